@@ -1,0 +1,23 @@
+# Entry points; the build itself is CMake with Ninja.
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build run test bench clean
+
+deps:
+	scripts/install-deps
+
+build: deps
+	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build build -j $(JOBS)
+
+run: build
+	@if [ -x build/src/app/vantorel ]; then build/src/app/vantorel; else echo "vantorel: the application is not built yet"; fi
+
+test:
+	scripts/run-tests
+
+bench: build
+	@for b in build/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf build build-asan

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+namespace vantorel::Text {
+
+// A UUID in its stored form: 36 characters, upper-case hexadecimal, hyphenated.
+QString uuidText(const QUuid& uuid);
+QString newUuidText();
+// True for a text in exactly that form (upper or lower case digits accepted).
+bool isUuidText(QStringView text);
+
+// User-perceived characters (extended grapheme clusters).
+qsizetype characterCount(QStringView text);
+// The first `count` characters of the text (the whole text when it is shorter).
+QString prefixCharacters(const QString& text, qsizetype count);
+// Each character of the text as its own string, in order.
+QStringList characters(const QString& text);
+
+// Case- and diacritic-insensitive folding with a fixed locale: lower case, accents removed
+// ("Réunion URGENTE" becomes "reunion urgente"). Independent of the user's locale.
+QString folded(const QString& text);
+
+// The newline characters: U+000A to U+000D, U+0085, U+2028 and U+2029.
+bool isNewline(QChar c);
+// Splits at every newline character; empty pieces are kept.
+QStringList splitLines(const QString& text);
+// Trims white space and newlines at both ends.
+QString trimmed(const QString& text);
+// True when the text holds a character of the Unicode categories Cc or Cf.
+bool containsControl(QStringView text);
+
+} // namespace vantorel::Text

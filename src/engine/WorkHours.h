@@ -1,0 +1,34 @@
+#pragma once
+
+#include "engine/TimePoint.h"
+
+#include <QJsonObject>
+#include <QSet>
+#include <optional>
+
+namespace vantorel {
+
+// A weekly window of working time. A window that runs past midnight belongs to the weekday on
+// which it starts. Values are stored as given; `isValidSchedule` says whether they make sense.
+struct WorkHours {
+    bool enabled = true;
+    qint64 startHour = 9;
+    qint64 endHour = 18;
+    std::optional<qint64> startMinute;
+    std::optional<qint64> endMinute;
+    QSet<qint64> weekdays { 2, 3, 4, 5, 6 }; // 1 = Sunday ... 7 = Saturday
+
+    bool operator==(const WorkHours&) const = default;
+
+    // Minutes since midnight; saturate instead of overflowing for absurd stored hours.
+    qint64 startMinuteOfDay() const;
+    qint64 endMinuteOfDay() const;
+    bool isValidSchedule() const;
+    // Whether the moment lies inside the window, read in the given zone.
+    bool includes(TimePoint t, const QTimeZone& zone) const;
+
+    QJsonObject toJson() const;
+    static std::optional<WorkHours> fromJson(const QJsonObject& object);
+};
+
+} // namespace vantorel

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace vantorel {
+
+// The user's settings and stored state: typed values in one JSON file, written through at once
+// (atomically, readable by the user only). Each value keeps its type (bool, integer, double,
+// text, list, dictionary, data), so a value of the wrong type can be told from a missing one.
+class UserDefaults : public QObject {
+    Q_OBJECT
+public:
+    // Values live in `filePath`; an empty path keeps them in memory only (tests).
+    explicit UserDefaults(QString filePath, QObject* parent = nullptr);
+
+    // The process-wide instance: $XDG_CONFIG_HOME/vantorel/settings.json unless replaced.
+    static UserDefaults& standard();
+    // Replaces the process-wide instance (tests); null restores the default one.
+    static void setStandard(UserDefaults* defaults);
+
+    const QString& filePath() const { return m_path; }
+
+    // The stored value with its own type, or an invalid QVariant when nothing is stored.
+    // Types: bool, qlonglong, double, QString, QVariantList, QVariantMap, QByteArray.
+    QVariant object(const QString& key) const { return m_values.value(key); }
+    bool contains(const QString& key) const { return m_values.contains(key); }
+
+    std::optional<bool> boolValue(const QString& key) const;
+    std::optional<qint64> integer(const QString& key) const;
+    // An integer or a double, as a double.
+    std::optional<double> number(const QString& key) const;
+    std::optional<QString> string(const QString& key) const;
+    std::optional<QByteArray> data(const QString& key) const;
+    std::optional<QVariantList> list(const QString& key) const;
+    std::optional<QVariantMap> dictionary(const QString& key) const;
+
+    void setBool(const QString& key, bool value) { set(key, QVariant(value)); }
+    void setInteger(const QString& key, qint64 value) { set(key, QVariant(qlonglong(value))); }
+    void setDouble(const QString& key, double value) { set(key, QVariant(value)); }
+    void setString(const QString& key, const QString& value) { set(key, QVariant(value)); }
+    void setData(const QString& key, const QByteArray& value) { set(key, QVariant(value)); }
+    void setList(const QString& key, const QVariantList& value) { set(key, QVariant(value)); }
+    void setDictionary(const QString& key, const QVariantMap& value) { set(key, QVariant(value)); }
+    // Stores a value of one of the supported types; anything else is ignored.
+    void set(const QString& key, const QVariant& value);
+    void remove(const QString& key);
+
+    // False when the last write to the file failed.
+    bool lastWriteSucceeded() const { return m_lastWriteOk; }
+
+signals:
+    void changed(const QString& key);
+
+private:
+    void load();
+    void save();
+
+    QString m_path;
+    QHash<QString, QVariant> m_values;
+    bool m_lastWriteOk = true;
+};
+
+} // namespace vantorel
