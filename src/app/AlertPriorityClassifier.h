@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/AlertOccurrence.h"
+#include "engine/AlertPriority.h"
+#include "engine/TimePoint.h"
+#include "platform/LanguageModel.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vantorel {
+
+// Grades the titles of the items due within a day with the on-device language model, in the
+// background, and merges each grade with the keyword rules. Alerts never wait for it: titles
+// the model has not graded take the rule grade.
+class AlertPriorityClassifier : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+public:
+    // Seconds on a clock that never goes back; measures the back-off after a failed request.
+    using Uptime = std::function<double()>;
+
+    // The model must outlive the classifier. Without `uptime` the system's monotonic clock is used.
+    explicit AlertPriorityClassifier(LanguageModel& model, Uptime uptime = {}, QObject* parent = nullptr);
+    ~AlertPriorityClassifier() override;
+
+    const QString& status() const { return m_status; }
+    // The setting "onDevicePriorityEnabled", read afresh: missing or not a Boolean counts as on.
+    bool enabled() const;
+
+    // A copy whose priority is the cached grade of its title, or else the rule grade.
+    AlertOccurrence applying(const AlertOccurrence& occurrence) const;
+    // Chooses the candidates among `occurrences`, prunes the cache and starts a pass when the
+    // model is usable and idle. Returns at once.
+    void prepare(const QList<AlertOccurrence>& occurrences, TimePoint now);
+    // Abandons the running pass; its late answers are dropped.
+    void cancel();
+
+    // "true" or "false" for the meeting flag, a colon, then the title's first 512 characters.
+    static QString key(const AlertOccurrence& occurrence);
+    static AlertPriority merged(AlertPriority rule, AlertPriority model);
+
+signals:
+    void statusChanged();
+
+private:
+    struct PassHandle {
+        bool cancelled = false;
+    };
+
+    static QCoro::Task<> classify(QPointer<AlertPriorityClassifier> self, QUuid generation,
+        QList<AlertOccurrence> batch, std::shared_ptr<PassHandle> handle);
+    void setStatus(const QString& text);
+
+    LanguageModel& m_model;
+    Uptime m_uptime;
+    QString m_status;
+    QHash<QString, AlertPriority> m_cache;
+    QSet<QString> m_activeKeys;
+    std::shared_ptr<PassHandle> m_worker;
+    QUuid m_generation;
+    std::optional<double> m_retryAfter;
+};
+
+} // namespace vantorel

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/LanguageModel.h"
+
+namespace vantorel {
+
+// Linux offers no system language model: always unavailable, so the keyword rules decide.
+class UnavailableLanguageModel final : public LanguageModel {
+public:
+    bool systemSupported() const override { return true; }
+    Availability availability() const override { return Availability::other; }
+    QCoro::Task<std::expected<QJsonObject, QString>> respond(LanguageModelRequest request) override;
+};
+
+} // namespace vantorel
