@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
-#include <chrono>
 
 namespace vantorel {
 
@@ -55,12 +54,6 @@ const QString instructions = QStringLiteral(
     "Important customer call -> urgent\n"
     "SEV1 production incident -> urgent\n"
     "Review non-urgent tickets -> timeSensitive");
-
-double steadySeconds()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 bool isBreak(const AlertOccurrence& occurrence)
 {
@@ -123,10 +116,10 @@ std::optional<AlertPriority> decodedGrade(const QJsonObject& answer)
 
 } // namespace
 
-AlertPriorityClassifier::AlertPriorityClassifier(LanguageModel& model, Uptime uptime, QObject* parent)
+AlertPriorityClassifier::AlertPriorityClassifier(LanguageModel& model, const Clock& clock, QObject* parent)
     : QObject(parent)
     , m_model(model)
-    , m_uptime(uptime ? std::move(uptime) : Uptime(steadySeconds))
+    , m_clock(clock)
     , m_status(statusReady)
     , m_generation(QUuid::createUuid())
 {
@@ -219,7 +212,7 @@ void AlertPriorityClassifier::prepare(const QList<AlertOccurrence>& occurrences,
     }
 
     if (m_worker) return;
-    if (m_retryAfter && m_uptime() < *m_retryAfter) return;
+    if (m_retryAfter && m_clock.monotonic() < *m_retryAfter) return;
 
     QList<AlertOccurrence> batch;
     QSet<QString> seen;
@@ -280,7 +273,7 @@ QCoro::Task<> AlertPriorityClassifier::classify(QPointer<AlertPriorityClassifier
         const std::optional<AlertPriority> grade = answer ? decodedGrade(*answer) : std::nullopt;
         if (!grade) {
             if (!handle->cancelled) {
-                self->m_retryAfter = self->m_uptime() + retrySeconds;
+                self->m_retryAfter = self->m_clock.monotonic() + retrySeconds;
                 self->setStatus(statusRetry);
             }
             finished = false;

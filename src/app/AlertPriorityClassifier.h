@@ -3,6 +3,7 @@
 #include "engine/AlertOccurrence.h"
 #include "engine/AlertPriority.h"
 #include "engine/TimePoint.h"
+#include "platform/Clock.h"
 #include "platform/LanguageModel.h"
 
 #include <QHash>
@@ -13,7 +14,6 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,11 +26,9 @@ class AlertPriorityClassifier : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 public:
-    // Seconds on a clock that never goes back; measures the back-off after a failed request.
-    using Uptime = std::function<double()>;
-
-    // The model must outlive the classifier. Without `uptime` the system's monotonic clock is used.
-    explicit AlertPriorityClassifier(LanguageModel& model, Uptime uptime = {}, QObject* parent = nullptr);
+    // The model and the clock must outlive the classifier. The clock's monotonic time measures
+    // the back-off after a failed request.
+    AlertPriorityClassifier(LanguageModel& model, const Clock& clock, QObject* parent = nullptr);
     ~AlertPriorityClassifier() override;
 
     const QString& status() const { return m_status; }
@@ -62,7 +60,7 @@ private:
     void setStatus(const QString& text);
 
     LanguageModel& m_model;
-    Uptime m_uptime;
+    const Clock& m_clock;
     QString m_status;
     QHash<QString, AlertPriority> m_cache;
     QSet<QString> m_activeKeys;

@@ -30,6 +30,13 @@ AlertOccurrence item(const QString& id, const QString& title, TimePoint date,
     };
 }
 
+// A clock the test moves; only its monotonic time matters here.
+struct TestClock : Clock {
+    double uptime = 5000;
+    TimePoint now() const override { return 0; }
+    double monotonic() const override { return uptime; }
+};
+
 AlertOccurrence meeting(const QString& title, TimePoint date)
 {
     return item("apple:" + title, title, date);
@@ -67,9 +74,9 @@ protected:
 
     UserDefaults defaults { QString() };
     FakeLanguageModel model;
-    double uptime = 5000;
+    TestClock clock;
     std::unique_ptr<AlertPriorityClassifier> classifier
-        = std::make_unique<AlertPriorityClassifier>(model, [this] { return uptime; });
+        = std::make_unique<AlertPriorityClassifier>(model, clock);
 };
 
 } // namespace
@@ -108,7 +115,7 @@ TEST_F(ClassifierTest, GatesDecideTheStatusAndWhetherTheModelIsAsked)
         m.modelAvailability = c.availability;
         defaults.remove("onDevicePriorityEnabled");
         if (c.setting.isValid()) defaults.set("onDevicePriorityEnabled", c.setting);
-        AlertPriorityClassifier k(m);
+        AlertPriorityClassifier k(m, clock);
         EXPECT_EQ(k.status(), "Local rules are ready.");
         k.prepare({ reminder("Drink water", now + 60) }, now);
         EXPECT_EQ(k.status(), c.status);
@@ -120,7 +127,7 @@ TEST_F(ClassifierTest, GatesDecideTheStatusAndWhetherTheModelIsAsked)
 
 TEST_F(ClassifierTest, TheLinuxModelIsUnavailableAndTheRulesDecide)
 {
-    AlertPriorityClassifier k(LanguageModel::systemDefault());
+    AlertPriorityClassifier k(LanguageModel::systemDefault(), clock);
     k.prepare({ meeting("Weekly sync", now + 60), reminder("FYI: new badge", now + 60) }, now);
     EXPECT_EQ(k.status(), "Local rules are active. On-device intelligence is unavailable.");
     EXPECT_EQ(k.applying(meeting("Weekly sync", now + 60)).priority, AlertPriority::timeSensitive);
@@ -371,7 +378,7 @@ TEST_F(ClassifierTest, LateAnswersAreDiscarded)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        classifier = std::make_unique<AlertPriorityClassifier>(model, [this] { return uptime; });
+        classifier = std::make_unique<AlertPriorityClassifier>(model, clock);
         defaults.remove("onDevicePriorityEnabled");
         classifier->prepare({ water }, now);
         ASSERT_EQ(model.openCount(), 1);
@@ -411,7 +418,7 @@ TEST_F(ClassifierTest, AFailedRequestBacksOffForFiveMinutes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        classifier = std::make_unique<AlertPriorityClassifier>(model, [this] { return uptime; });
+        classifier = std::make_unique<AlertPriorityClassifier>(model, clock);
         const qsizetype before = model.requests().size();
         classifier->prepare(items, now);
         model.answerOldest(FakeLanguageModel::grade(AlertPriority::urgent));
@@ -421,11 +428,11 @@ TEST_F(ClassifierTest, AFailedRequestBacksOffForFiveMinutes)
         EXPECT_EQ(priorityOf(items[0]), AlertPriority::urgent); // kept
         EXPECT_EQ(priorityOf(items[1]), AlertPriority::gentle);
 
-        uptime += 299;
+        clock.uptime += 299;
         classifier->prepare(items, now + 299);
         EXPECT_EQ(model.requests().size(), before + 2);
         EXPECT_EQ(classifier->status(), retry);
-        uptime += 1;
+        clock.uptime += 1;
         classifier->prepare(items, now + 300);
         ASSERT_EQ(model.requests().size(), before + 3);
         EXPECT_EQ(FakeLanguageModel::promptMember(model.requests().last().prompt, "title"), "Walk");
