@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/AlertOccurrence.h"
+#include "platform/NotificationCenter.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace vantorel {
+
+// Sends the chimes whose schedules ask for it as desktop notifications instead of full-screen
+// alerts, withdraws those whose chime is no longer enabled, and tracks the notification
+// permission. A false result from `deliver` tells the caller to show the full-screen alert.
+class ChimeNotificationService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString status READ status NOTIFY authorizationChanged)
+public:
+    // The notification sound of the chosen alert sound: a cue's file name, or none for the
+    // desktop's default sound.
+    using ChosenSound = std::function<std::optional<QString>()>;
+
+    static const QString prefix;
+
+    // The centre must outlive the service.
+    ChimeNotificationService(NotificationCenter& center, ChosenSound chosenSound, QObject* parent = nullptr);
+
+    NotificationAuthorization authorization() const { return m_authorization; }
+    const std::optional<QString>& error() const { return m_error; }
+    const QSet<QString>& enabledIDs() const { return m_enabledIDs; }
+    bool permitted() const;
+    QString status() const;
+
+    // Called when the user opens one of the chime notifications.
+    std::function<void()> onOpenApp;
+
+    void setEnabledIDs(const QSet<QString>& ids);
+    // True when the notification was handed to the desktop and its chime is still enabled.
+    QCoro::Task<bool> deliver(AlertOccurrence occurrence);
+    void remove(const AlertOccurrence& occurrence);
+    QCoro::Task<> refreshAuthorization();
+    QCoro::Task<> requestAccess();
+
+signals:
+    void authorizationChanged();
+    void errorChanged();
+
+private:
+    QCoro::Task<> start();
+    QCoro::Task<> withdrawObsolete();
+    bool allowed(const AlertOccurrence& occurrence) const;
+    NotificationRequest request(const AlertOccurrence& occurrence) const;
+    void setError(std::optional<QString> error);
+
+    NotificationCenter& m_center;
+    ChosenSound m_chosenSound;
+    NotificationAuthorization m_authorization = NotificationAuthorization::notDetermined;
+    std::optional<QString> m_error;
+    QSet<QString> m_enabledIDs;
+};
+
+} // namespace vantorel
