@@ -112,6 +112,8 @@ TEST_F(ChimeBusTest, NotificationFormatOnTheBus)
     EXPECT_EQ(server->notifications.first().replacesID, server->notifications.first().id);
     EXPECT_EQ(service->error(), std::nullopt);
     EXPECT_EQ(service->authorization(), NotificationAuthorization::authorized);
+    QCoro::waitFor(service->requestAccess()); // a running server is the permission
+    EXPECT_EQ(service->error(), std::nullopt);
 }
 
 TEST_F(ChimeBusTest, DisabledChimesAreClosed)
