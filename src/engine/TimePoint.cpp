@@ -14,21 +14,22 @@ constexpr double twoTo63 = 9223372036854775808.0;
 std::optional<qint64> unixSeconds(TimePoint t)
 {
     const double u = toUnix(t);
-    if (!std::isfinite(u)) return std::nullopt;
+    if (!std::isfinite(u))
+        return std::nullopt;
     const double whole = std::trunc(u);
-    if (whole >= twoTo63 || whole < -twoTo63) return std::nullopt;
+    if (whole >= twoTo63 || whole < -twoTo63)
+        return std::nullopt;
     return static_cast<qint64>(whole);
 }
 
-bool isRepresentable(TimePoint t)
-{
-    return unixSeconds(t).has_value();
-}
+bool isRepresentable(TimePoint t) { return unixSeconds(t).has_value(); }
 
 qint64 unixSecondsClamped(TimePoint t)
 {
-    if (auto s = unixSeconds(t)) return *s;
-    if (std::isnan(t)) return 0;
+    if (auto s = unixSeconds(t))
+        return *s;
+    if (std::isnan(t))
+        return 0;
     return t > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
 }
 
@@ -36,7 +37,8 @@ QDateTime toDateTime(TimePoint t, const QTimeZone& zone)
 {
     const double ms = std::floor(toUnix(t) * 1000.0);
     // Far times have whole seconds but no millisecond count; converting them would overflow.
-    if (!(ms >= -twoTo63 && ms < twoTo63)) return QDateTime();
+    if (!(ms >= -twoTo63 && ms < twoTo63))
+        return QDateTime();
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), zone);
 }
 
@@ -47,7 +49,8 @@ TimePoint fromDateTime(const QDateTime& dateTime)
 
 std::optional<TimePoint> wallTime(QDate date, QTime time, const QTimeZone& zone)
 {
-    if (!date.isValid() || !time.isValid() || !zone.isValid()) return std::nullopt;
+    if (!date.isValid() || !time.isValid() || !zone.isValid())
+        return std::nullopt;
     // The wall time read as if it were UTC; the real moment is this minus the zone's offset.
     const qint64 naiveMs = QDateTime(date, time, QTimeZone::utc()).toMSecsSinceEpoch();
     auto offsetAt = [&](qint64 utcMs) {
@@ -59,26 +62,22 @@ std::optional<TimePoint> wallTime(QDate date, QTime time, const QTimeZone& zone)
     std::optional<qint64> best;
     for (qint64 offset : { before, after }) {
         const qint64 candidate = naiveMs - offset;
-        if (offsetAt(candidate) == offset && (!best || candidate < *best)) best = candidate;
+        if (offsetAt(candidate) == offset && (!best || candidate < *best))
+            best = candidate;
     }
     if (!best) {
         // Skipped by a clock change: the first moment after the gap is the transition itself.
         const auto transition = zone.nextTransition(
             QDateTime::fromMSecsSinceEpoch(naiveMs - std::max(before, after) - 1, QTimeZone::utc()));
-        if (!transition.atUtc.isValid()) return std::nullopt;
+        if (!transition.atUtc.isValid())
+            return std::nullopt;
         best = transition.atUtc.toMSecsSinceEpoch();
     }
     return fromUnix(static_cast<double>(*best) / 1000.0);
 }
 
-QDate localDate(TimePoint t, const QTimeZone& zone)
-{
-    return toDateTime(t, zone).date();
-}
+QDate localDate(TimePoint t, const QTimeZone& zone) { return toDateTime(t, zone).date(); }
 
-int weekday(QDate date)
-{
-    return date.dayOfWeek() % 7 + 1;
-}
+int weekday(QDate date) { return date.dayOfWeek() % 7 + 1; }
 
 } // namespace vantorel::TimePoints

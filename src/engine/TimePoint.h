@@ -17,14 +17,8 @@ namespace TimePoints {
 // Seconds from 1970-01-01 to 2001-01-01, both UTC.
 inline constexpr double unixEpochOffset = 978307200.0;
 
-inline double toUnix(TimePoint t)
-{
-    return t + unixEpochOffset;
-}
-inline TimePoint fromUnix(double unixSeconds)
-{
-    return unixSeconds - unixEpochOffset;
-}
+inline double toUnix(TimePoint t) { return t + unixEpochOffset; }
+inline TimePoint fromUnix(double unixSeconds) { return unixSeconds - unixEpochOffset; }
 
 // Whole seconds since 1970, truncated toward zero; none when the time is not finite or the
 // count does not fit a 64-bit signed integer.
@@ -37,7 +31,7 @@ bool isRepresentable(TimePoint t);
 // nearest representable count (0 for NaN) instead of undefined behaviour.
 qint64 unixSecondsClamped(TimePoint t);
 
-// An invalid QDateTime for a time whose millisecond count does not fit 64 bits (or is not finite).
+// Invalid for a time whose millisecond count is not finite or does not fit 64 bits.
 QDateTime toDateTime(TimePoint t, const QTimeZone& zone);
 TimePoint fromDateTime(const QDateTime& dateTime);
 
