@@ -194,7 +194,8 @@ TEST(ChimeStore, ScheduleRules)
         { "plain interval", [](ChimeSchedule&) {}, true },
         { "interval 0", [](ChimeSchedule& s) { s.intervalMinutes = 0; }, false },
         { "interval 1441", [](ChimeSchedule& s) { s.intervalMinutes = 1441; }, false },
-        { "interval 1 and 1440",
+        { "interval 1440", [](ChimeSchedule& s) { s.intervalMinutes = 1440; }, true },
+        { "interval 1, break 5",
             [](ChimeSchedule& s) {
                 s.intervalMinutes = 1;
                 s.breakDurationSeconds = 5;
