@@ -12,25 +12,21 @@ struct RefreshCoordinator::Run {
     std::vector<std::coroutine_handle<>> waiters;
 };
 
+// Waits for the end of a run. Holds a plain pointer on purpose: with g++ 12, an awaiter owning a
+// shared pointer was destroyed twice, and the run awaited by reference never resumed its callers.
+struct RefreshCoordinator::RunEnd {
+    Run* run;
+
+    bool await_ready() const noexcept { return run->finished; }
+    void await_suspend(std::coroutine_handle<> caller) const { run->waiters.push_back(caller); }
+    void await_resume() const noexcept { }
+};
+
 // Shared with the running task, so that the task outlives a destroyed coordinator safely.
 struct RefreshCoordinator::State {
     bool pending = false;
     std::shared_ptr<Run> run;
 };
-
-namespace {
-
-struct RunEnd {
-    std::shared_ptr<void> keepAlive;
-    bool* finished;
-    std::vector<std::coroutine_handle<>>* waiters;
-
-    bool await_ready() const noexcept { return *finished; }
-    void await_suspend(std::coroutine_handle<> caller) { waiters->push_back(caller); }
-    void await_resume() const noexcept { }
-};
-
-} // namespace
 
 RefreshCoordinator::RefreshCoordinator()
     : m_state(std::make_shared<State>())
@@ -50,7 +46,8 @@ QCoro::Task<> RefreshCoordinator::perform(Operation operation)
         // Starts at once and runs until the operation first suspends; it ends on its own.
         loop(state, run, std::move(operation));
     }
-    co_await RunEnd { run, &run->finished, &run->waiters };
+    // The local keeps the run alive until this caller is resumed.
+    co_await RunEnd { run.get() };
 }
 
 QCoro::Task<> RefreshCoordinator::loop(

@@ -25,6 +25,7 @@ public:
 
 private:
     struct Run;
+    struct RunEnd;
     struct State;
     static QCoro::Task<> loop(std::shared_ptr<State> state, std::shared_ptr<Run> run, Operation operation);
 
