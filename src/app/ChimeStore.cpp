@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QTimeZone>
 #include <algorithm>
+#include <vector>
 
 namespace vantorel {
 
@@ -93,6 +94,49 @@ std::optional<QByteArray> encode(const QList<ChimeSchedule>& list)
         array.append(*object);
     }
     return Json::compact(array);
+}
+
+// The occurrences of all schedules by date, equal dates in schedule order. The times of each
+// schedule are already in order, so they are merged first and every record is built once.
+QList<AlertOccurrence> mergedOccurrences(
+    const QList<ChimeSchedule>& schedules, TimePoint now, const QTimeZone& zone)
+{
+    struct Head {
+        TimePoint date;
+        qsizetype schedule;
+        qsizetype index;
+    };
+    // The heap keeps its largest on top: "later" means a later date, then a later schedule.
+    auto later = [](const Head& a, const Head& b) {
+        return a.date > b.date || (a.date == b.date && a.schedule > b.schedule);
+    };
+    QList<QList<TimePoint>> times;
+    QList<AlertOccurrence> records;
+    std::vector<Head> heads;
+    qsizetype total = 0;
+    for (qsizetype i = 0; i < schedules.size(); ++i) {
+        times.append(schedules[i].times(now, zone));
+        records.append(schedules[i].occurrence(0));
+        total += times[i].size();
+        if (!times[i].isEmpty())
+            heads.push_back({ times[i].first(), i, 0 });
+    }
+    std::make_heap(heads.begin(), heads.end(), later);
+    QList<AlertOccurrence> merged;
+    merged.reserve(total);
+    while (!heads.empty()) {
+        std::pop_heap(heads.begin(), heads.end(), later);
+        Head& head = heads.back();
+        merged.emplace_back(records[head.schedule]).date = head.date;
+        const QList<TimePoint>& list = times[head.schedule];
+        if (++head.index < list.size()) {
+            head.date = list[head.index];
+            std::push_heap(heads.begin(), heads.end(), later);
+        } else {
+            heads.pop_back();
+        }
+    }
+    return merged;
 }
 
 } // namespace
@@ -204,11 +248,7 @@ QList<AlertOccurrence> ChimeStore::occurrences(TimePoint now)
     const QString zoneId = QString::fromUtf8(zone.id());
     if (now - m_cacheDate < cacheSeconds && now >= m_cacheDate && zoneId == m_cacheTimeZone)
         return m_cachedOccurrences;
-    QList<AlertOccurrence> merged;
-    for (const ChimeSchedule& s : m_schedules)
-        merged.append(s.occurrences(now, zone));
-    std::stable_sort(merged.begin(), merged.end(),
-        [](const AlertOccurrence& a, const AlertOccurrence& b) { return a.date < b.date; });
+    const QList<AlertOccurrence> merged = mergedOccurrences(m_schedules, now, zone);
     m_cachedOccurrences = merged;
     m_cacheDate = now;
     m_cacheTimeZone = zoneId;

@@ -68,35 +68,44 @@ QString ChimeSchedule::occurrenceID() const
     return QStringLiteral("break:chime:") + Text::uuidText(id);
 }
 
-QList<AlertOccurrence> ChimeSchedule::occurrences(TimePoint now, const QTimeZone& zone) const
+QList<TimePoint> ChimeSchedule::times(TimePoint now, const QTimeZone& zone) const
 {
-    QList<AlertOccurrence> result;
+    QList<TimePoint> candidates;
     // A time with no place on the calendar counts as not finite.
     if (!enabled || !TimePoints::isRepresentable(anchor) || !TimePoints::isRepresentable(now))
-        return result;
+        return candidates;
     const TimePoint start = now - lookBack;
     const TimePoint end = now + lookAhead;
-    QList<TimePoint> candidates;
     if (mode == Mode::interval)
         intervalCandidates(*this, start, end, candidates);
     else
         hourlyCandidates(*this, start, end, zone, candidates);
+    candidates.removeIf([&](TimePoint t) { return !hours.includes(t, zone); });
+    return candidates;
+}
 
-    std::optional<qint64> breakLength;
+AlertOccurrence ChimeSchedule::occurrence(TimePoint t) const
+{
+    AlertOccurrence o;
+    o.id = occurrenceID();
+    o.title = title;
+    o.date = t;
+    o.source = QStringLiteral("Chime");
     if (breakDurationSeconds && *breakDurationSeconds >= 5 && *breakDurationSeconds <= 3600)
-        breakLength = breakDurationSeconds;
-    const QString occurrenceId = occurrenceID();
-    for (TimePoint t : candidates) {
-        if (!hours.includes(t, zone))
-            continue;
-        AlertOccurrence o;
-        o.id = occurrenceId;
-        o.title = title;
-        o.date = t;
-        o.source = QStringLiteral("Chime");
-        o.breakDurationSeconds = breakLength;
-        result.append(std::move(o));
-    }
+        o.breakDurationSeconds = breakDurationSeconds;
+    return o;
+}
+
+QList<AlertOccurrence> ChimeSchedule::occurrences(TimePoint now, const QTimeZone& zone) const
+{
+    const QList<TimePoint> chimes = times(now, zone);
+    QList<AlertOccurrence> result;
+    if (chimes.isEmpty())
+        return result;
+    const AlertOccurrence first = occurrence(0);
+    result.reserve(chimes.size());
+    for (TimePoint t : chimes)
+        result.emplace_back(first).date = t;
     return result;
 }
 

@@ -40,6 +40,10 @@ struct ChimeSchedule {
 
     // The chimes from five minutes before now to 48 hours after it, in time order.
     QList<AlertOccurrence> occurrences(TimePoint now, const QTimeZone& zone) const;
+    // The same chimes as bare times, and the record of one chime: lets a caller merge many
+    // schedules by time before it builds the (large) records.
+    QList<TimePoint> times(TimePoint now, const QTimeZone& zone) const;
+    AlertOccurrence occurrence(TimePoint t) const;
 
     // None when the anchor has no stored form (not a finite, representable time).
     std::optional<QJsonObject> toJson() const;
