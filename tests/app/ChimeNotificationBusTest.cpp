@@ -1,6 +1,7 @@
 // The chime notifications end to end: the service, the desktop notification centre and a fake
 // notification server on a private session bus.
 #include "app/ChimeNotificationService.h"
+#include "engine/ChimeSchedule.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/FreedesktopNotificationCenter.h"
 #include "support/FakeNotificationServer.h"
@@ -15,16 +16,26 @@ using namespace vantorel;
 
 namespace {
 
-const QString chimeA = "break:chime:6BA7B810-9DAD-11D1-80B4-00C04FD430C8";
-const QString chimeB = "break:chime:00000000-0000-0000-0000-0000000000B0";
+ChimeSchedule schedule(const char* uuid)
+{
+    ChimeSchedule s;
+    s.id = QUuid(QString::fromLatin1(uuid));
+    s.title = "Stretch";
+    s.presentation = "notification";
+    return s;
+}
+
+const ChimeSchedule scheduleA = schedule("6ba7b810-9dad-11d1-80b4-00c04fd430c8");
+const ChimeSchedule scheduleB = schedule("00000000-0000-0000-0000-0000000000b0");
+const QString chimeA = scheduleA.occurrenceID();
+const QString chimeB = scheduleB.occurrenceID();
 const QString failedPost
     = "The chime couldn\u2019t be sent as a notification. A vantorel alert will be used.";
 
-AlertOccurrence chime(const QString& id, const QString& title = "Stretch", double unix = 1'800'000'000)
+AlertOccurrence chime(const QString& id)
 {
-    return AlertOccurrence {
-        .id = id, .title = title, .date = TimePoints::fromUnix(unix), .source = "Chime"
-    };
+    const ChimeSchedule& s = id == chimeA ? scheduleA : scheduleB;
+    return s.occurrence(TimePoints::fromUnix(1'800'000'000));
 }
 
 class ChimeBusTest : public ::testing::Test {
@@ -105,7 +116,8 @@ TEST_F(ChimeBusTest, NotificationFormatOnTheBus)
 
         const QList<NotificationRequest> shown = QCoro::waitFor(center->deliveredNotifications());
         ASSERT_EQ(shown.size(), 1); // the same chime time replaces its notification
-        EXPECT_EQ(shown.first().identifier, "vantorel.chime." + chimeA + "|1800000000");
+        EXPECT_EQ(shown.first().identifier,
+            "vantorel.chime.break:chime:6BA7B810-9DAD-11D1-80B4-00C04FD430C8|1800000000");
         EXPECT_EQ(shown.first().content.userInfo, (QVariantMap { { "chimeID", chimeA } }));
     }
     // Posted again under the same identifier: the server replaces the one it shows.
