@@ -67,6 +67,11 @@ std::optional<OAuthIdentityClient::Configuration> OAuthIdentityClient::Configura
 
 std::optional<OAuthIdentityClient::Claims> OAuthIdentityClient::claims(const QString& idToken)
 {
+    // A JWT is three base64url pieces; anything else (white space, line breaks) is refused, as the
+    // token goes into a header.
+    for (QChar c : idToken)
+        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'-' && c != u'_' && c != u'.')
+            return std::nullopt;
     const QStringList parts = idToken.split(u'.');
     if (parts.size() != 3)
         return std::nullopt;
