@@ -109,7 +109,7 @@ QUrl LoopbackHttpServer::url(const QString& path) const
 
 void LoopbackHttpServer::reply(const QByteArray& method, const QString& path, Reply reply)
 {
-    m_script[method + ' ' + path.toUtf8()].append(std::move(reply));
+    m_script[method + ' ' + path.toUtf8()].replies.append(std::move(reply));
 }
 
 void LoopbackHttpServer::clearReplies() { m_script.clear(); }
@@ -200,8 +200,10 @@ void LoopbackHttpServer::onReadable(QTcpSocket* socket)
 
     Reply reply = Reply::empty(404);
     auto script = m_script.find(request.method + ' ' + request.path.toUtf8());
-    if (script != m_script.end() && !script->isEmpty())
-        reply = script->size() > 1 ? script->takeFirst() : script->first();
+    if (script != m_script.end() && !script->replies.isEmpty()) {
+        reply = script->replies[std::min(script->next, script->replies.size() - 1)];
+        ++script->next;
+    }
 
     emit requestReceived();
     if (reply.hold)

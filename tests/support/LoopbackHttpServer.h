@@ -21,8 +21,9 @@ namespace vantorel::test {
 // script of replies. Nothing leaves the loopback interface.
 //
 // Scripting: `reply(method, path, ...)` queues replies for one method and path (the path
-// without its query, e.g. "/v1/account"). Queued replies are served in order; the last one
-// stays and answers every later request. A request with no script gets 404 with an empty body.
+// without its query, e.g. "/v1/account"). Queued replies are served in order, one per request;
+// once all have been served, the last one answers every later request until another is queued.
+// A request with no script gets 404 with an empty body.
 //
 //     LoopbackHttpServer server;
 //     server.reply("GET", "/v1/account", LoopbackHttpServer::Reply::json(200, R"({"a":1})"));
@@ -100,7 +101,11 @@ private:
     void answer(QTcpSocket* socket, const Reply& reply);
 
     QTcpServer* m_server;
-    QHash<QByteArray, QList<Reply>> m_script; // "METHOD path" -> replies
+    struct Script {
+        QList<Reply> replies;
+        qsizetype next = 0;
+    };
+    QHash<QByteArray, Script> m_script; // "METHOD path" -> replies
     QList<Request> m_requests;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<QPair<QPointer<QTcpSocket>, Reply>> m_held;
