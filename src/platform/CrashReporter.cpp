@@ -14,13 +14,15 @@ CrashReporter*& replacement()
 
 CrashReporter& CrashReporter::shared()
 {
-    if (CrashReporter* reporter = replacement())
-        return *reporter;
+    if (CrashReporter* reporter = replacement()) return *reporter;
     // Never destroyed: it must outlive everything that could still crash.
     static SignalCrashReporter* reporter = new SignalCrashReporter();
     return *reporter;
 }
 
-void CrashReporter::setShared(CrashReporter* reporter) { replacement() = reporter; }
+void CrashReporter::setShared(CrashReporter* reporter)
+{
+    replacement() = reporter;
+}
 
 } // namespace vantorel

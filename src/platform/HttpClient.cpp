@@ -1,10 +1,10 @@
 #include "platform/HttpClient.h"
 
+#include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
-#include <QCoroNetworkReply>
 #include <memory>
 
 namespace vantorel {
@@ -13,10 +13,8 @@ namespace {
 
 int defaultPort(const QString& scheme)
 {
-    if (scheme == u"https")
-        return 443;
-    if (scheme == u"http")
-        return 80;
+    if (scheme == u"https") return 443;
+    if (scheme == u"http") return 80;
     return -1;
 }
 
@@ -55,7 +53,11 @@ struct ReplyDeleter {
 
 } // namespace
 
-HttpClient::HttpClient(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this)) { }
+HttpClient::HttpClient(QObject* parent)
+    : QObject(parent)
+    , m_manager(new QNetworkAccessManager(this))
+{
+}
 
 HttpClient::~HttpClient() = default;
 
@@ -77,7 +79,8 @@ bool HttpClient::sameOrigin(const QUrl& a, const QUrl& b)
 QCoro::Task<std::expected<HttpReply, HttpFailure>> HttpClient::send(HttpRequest request)
 {
     QNetworkRequest networkRequest(request.url);
-    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    networkRequest.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     networkRequest.setMaximumRedirectsAllowed(10);
     networkRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     for (const auto& [name, value] : std::as_const(request.headers))
@@ -125,8 +128,7 @@ QCoro::Task<std::expected<HttpReply, HttpFailure>> HttpClient::send(HttpRequest 
     });
     idle->start();
 
-    if (!raw->isFinished())
-        co_await raw;
+    if (!raw->isFinished()) co_await raw;
     idle->stop();
 
     auto fail = [&](HttpFailure::Kind kind, QString description) {
@@ -148,7 +150,8 @@ QCoro::Task<std::expected<HttpReply, HttpFailure>> HttpClient::send(HttpRequest 
     if (status.isValid() && !isTransportError(raw->error()))
         co_return HttpReply { status.toInt(), std::move(state->body) };
     if (raw->error() == QNetworkReply::ProtocolFailure || raw->error() == QNetworkReply::NoError)
-        co_return fail(HttpFailure::Kind::badServerResponse, QStringLiteral("The server’s response could not be read."));
+        co_return fail(
+            HttpFailure::Kind::badServerResponse, QStringLiteral("The server’s response could not be read."));
     co_return fail(HttpFailure::Kind::transport, transportDescription(raw->error()));
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <QUrl>
-#include <QCoroTask>
 #include <chrono>
 #include <expected>
 #include <optional>
@@ -31,11 +31,11 @@ struct HttpReply {
 
 struct HttpFailure {
     enum class Kind {
-        transport,           // no connection, reset, TLS failure, cancelled
-        timedOut,            // nothing moved for the whole timeout
-        redirectRefused,     // a redirect pointed at another origin
-        bodyTooLarge,        // the reply body passed the cap
-        badServerResponse,   // the peer did not answer with HTTP
+        transport, // no connection, reset, TLS failure, cancelled
+        timedOut, // nothing moved for the whole timeout
+        redirectRefused, // a redirect pointed at another origin
+        bodyTooLarge, // the reply body passed the cap
+        badServerResponse, // the peer did not answer with HTTP
     };
     Kind kind = Kind::transport;
     QNetworkReply::NetworkError code = QNetworkReply::UnknownNetworkError;

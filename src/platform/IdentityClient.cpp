@@ -14,17 +14,18 @@ QPointer<IdentityClient>& sharedClient()
 }
 } // namespace
 
-IdentityClient* IdentityClient::shared() { return sharedClient().data(); }
+IdentityClient* IdentityClient::shared()
+{
+    return sharedClient().data();
+}
 
 void IdentityClient::setShared(IdentityClient* client)
 {
     QPointer<IdentityClient>& current = sharedClient();
-    if (current == client)
-        return;
+    if (current == client) return;
     delete current.data();
     // Owned by the application from here on, so it goes before the event loop does.
-    if (client && !client->parent())
-        client->setParent(QCoreApplication::instance());
+    if (client && !client->parent()) client->setParent(QCoreApplication::instance());
     current = client;
 }
 
@@ -35,7 +36,10 @@ IdentityClient::ListenerHandle IdentityClient::addStateListener(StateListener li
     return handle;
 }
 
-void IdentityClient::removeStateListener(ListenerHandle handle) { m_listeners.erase(handle); }
+void IdentityClient::removeStateListener(ListenerHandle handle)
+{
+    m_listeners.erase(handle);
+}
 
 void IdentityClient::notifyStateChanged()
 {
@@ -43,8 +47,7 @@ void IdentityClient::notifyStateChanged()
     QTimer::singleShot(0, this, [this, user = currentUser()] {
         const auto listeners = m_listeners; // a listener may remove itself
         for (const auto& [handle, listener] : listeners)
-            if (m_listeners.contains(handle))
-                listener(user);
+            if (m_listeners.contains(handle)) listener(user);
     });
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
-#include <QCoroTask>
 #include <expected>
 #include <functional>
 #include <map>
@@ -20,11 +20,11 @@ struct IdentityUser {
 
 struct IdentityError {
     enum class Kind {
-        notSignedIn,        // there is no current user
+        notSignedIn, // there is no current user
         keyringUnavailable, // the desktop keyring is locked, refused or absent
-        transport,          // the identity service could not be reached
-        rejected,           // the service refused the token or the sign-in
-        badResponse,        // the service answered with something unreadable
+        transport, // the identity service could not be reached
+        rejected, // the service refused the token or the sign-in
+        badResponse, // the service answered with something unreadable
     };
     Kind kind = Kind::transport;
     QString message;
@@ -41,7 +41,10 @@ public:
     using StateListener = std::function<void(const std::optional<IdentityUser>&)>;
     using ListenerHandle = quint64;
 
-    explicit IdentityClient(QObject* parent = nullptr) : QObject(parent) { }
+    explicit IdentityClient(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     // The configured client, or null when the build has no identity configuration.
     static IdentityClient* shared();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QCoroTask>
+#include <QString>
 
 namespace vantorel {
 
@@ -11,7 +11,7 @@ class SecretStore {
 public:
     enum class Status {
         ok,
-        notFound,    // the keyring works and holds no such secret
+        notFound, // the keyring works and holds no such secret
         unavailable, // locked, refused by the user, or no keyring service at all
     };
     struct ReadResult {

@@ -19,7 +19,10 @@
 #endif
 
 // Resources of a static library are registered by hand.
-static void registerConfigurationResource() { Q_INIT_RESOURCE(AppConfig); }
+static void registerConfigurationResource()
+{
+    Q_INIT_RESOURCE(AppConfig);
+}
 
 namespace vantorel {
 
@@ -31,15 +34,16 @@ constexpr qint64 maximumConfigurationBytes = 64 * 1024;
 std::optional<QByteArray> readSmallFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumConfigurationBytes)
-        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumConfigurationBytes) return std::nullopt;
     QByteArray bytes = file.read(maximumConfigurationBytes + 1);
-    if (bytes.size() > maximumConfigurationBytes)
-        return std::nullopt;
+    if (bytes.size() > maximumConfigurationBytes) return std::nullopt;
     return bytes;
 }
 
-QString encodedQueryPart(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+QString encodedQueryPart(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
 
 } // namespace
 
@@ -47,13 +51,11 @@ AppConfiguration::Values AppConfiguration::parseValues(const QByteArray& bytes)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return {};
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return {};
     Values out;
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isString())
-            return {};
+        if (!it.value().isString()) return {};
         out.insert(it.key(), it.value().toString());
     }
     return out;
@@ -66,8 +68,7 @@ DistributionChannel AppConfiguration::channelNamed(const QString& name)
 
 QString AppConfiguration::packagerFolder()
 {
-    if (!QCoreApplication::instance())
-        return {};
+    if (!QCoreApplication::instance()) return {};
     const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/vantorel"));
     return folder.exists() ? folder.canonicalPath() : QString();
 }
@@ -75,8 +76,7 @@ QString AppConfiguration::packagerFolder()
 std::optional<QByteArray> AppConfiguration::configurationFile(const QString& name)
 {
     const QString folder = packagerFolder();
-    if (!folder.isEmpty() && QFile::exists(folder + u'/' + name))
-        return readSmallFile(folder + u'/' + name);
+    if (!folder.isEmpty() && QFile::exists(folder + u'/' + name)) return readSmallFile(folder + u'/' + name);
     registerConfigurationResource();
     return readSmallFile(QStringLiteral(":/vantorel/") + name);
 }
@@ -96,46 +96,55 @@ DistributionChannel AppConfiguration::distribution()
     return channel;
 }
 
-Url AppConfiguration::builtInAPIURL() { return *Url::parse(QStringLiteral("https://api.vantorel.invalid")); }
+Url AppConfiguration::builtInAPIURL()
+{
+    return *Url::parse(QStringLiteral("https://api.vantorel.invalid"));
+}
 
-Url AppConfiguration::builtInWebURL() { return *Url::parse(QStringLiteral("https://www.vantorel.invalid")); }
+Url AppConfiguration::builtInWebURL()
+{
+    return *Url::parse(QStringLiteral("https://www.vantorel.invalid"));
+}
 
 std::optional<Url> AppConfiguration::configuredURL(const Values& values, const QString& key)
 {
     const auto value = values.constFind(key);
-    if (value == values.constEnd())
-        return std::nullopt;
+    if (value == values.constEnd()) return std::nullopt;
     const auto url = Url::parse(*value);
-    if (!url)
-        return std::nullopt;
+    if (!url) return std::nullopt;
     const auto host = url->host();
-    if (!host || host->isEmpty())
-        return std::nullopt;
-    if (url->user() || url->password() || url->query() || url->fragment())
-        return std::nullopt;
-    if (url->scheme() != u"https")
-        return std::nullopt;
+    if (!host || host->isEmpty()) return std::nullopt;
+    if (url->user() || url->password() || url->query() || url->fragment()) return std::nullopt;
+    if (url->scheme() != u"https") return std::nullopt;
     return url;
 }
 
-Url AppConfiguration::apiURL() { return configuredURL(values(), apiURLKey).value_or(builtInAPIURL()); }
+Url AppConfiguration::apiURL()
+{
+    return configuredURL(values(), apiURLKey).value_or(builtInAPIURL());
+}
 
 bool AppConfiguration::cloudConfigured(const Values& values, bool identityConfigured)
 {
     return identityConfigured && configuredURL(values, apiURLKey) && configuredURL(values, webURLKey);
 }
 
-bool AppConfiguration::cloudConfigured() { return cloudConfigured(values(), IdentityClient::shared() != nullptr); }
+bool AppConfiguration::cloudConfigured()
+{
+    return cloudConfigured(values(), IdentityClient::shared() != nullptr);
+}
 
-QueryItem AppConfiguration::appStoreChannel() { return { QStringLiteral("channel"), QStringLiteral("app-store") }; }
+QueryItem AppConfiguration::appStoreChannel()
+{
+    return { QStringLiteral("channel"), QStringLiteral("app-store") };
+}
 
 Url AppConfiguration::appendingPath(const Url& base, const QString& path)
 {
     QStringList pieces;
     for (const QString& piece : path.split(u'/', Qt::SkipEmptyParts))
         pieces.append(encodedQueryPart(piece));
-    if (pieces.isEmpty())
-        return base;
+    if (pieces.isEmpty()) return base;
     UrlComponents parts = base.components();
     QString basePath = parts.path;
     while (basePath.endsWith(u'/'))
@@ -151,16 +160,13 @@ Url AppConfiguration::webURL(
 {
     QStringList items;
     auto add = [&items](const QueryItem& item) {
-        if (item.value)
-            items.append(encodedQueryPart(item.name) + u'=' + encodedQueryPart(*item.value));
+        if (item.value) items.append(encodedQueryPart(item.name) + u'=' + encodedQueryPart(*item.value));
     };
     for (const QueryItem& item : query)
         add(item);
-    if (channel == DistributionChannel::appStore)
-        add(appStoreChannel());
+    if (channel == DistributionChannel::appStore) add(appStoreChannel());
     const Url page = appendingPath(base, path);
-    if (items.isEmpty())
-        return page;
+    if (items.isEmpty()) return page;
     UrlComponents parts = page.components();
     parts.query = items.join(u'&');
     const auto url = Url::parse(parts.toString());
@@ -173,11 +179,17 @@ Url AppConfiguration::webURL(const QString& path, const QList<QueryItem>& query)
     return webURL(configuredURL(values(), webURLKey).value_or(builtInWebURL()), distribution(), path, query);
 }
 
-Url AppConfiguration::privacyPolicyURL() { return webURL(QStringLiteral("privacy")); }
+Url AppConfiguration::privacyPolicyURL()
+{
+    return webURL(QStringLiteral("privacy"));
+}
 
 // A store build has no platform-wide licence page on Linux; its terms are the site's own terms
 // page, which the channel item marks as the store edition.
-Url AppConfiguration::termsOfUseURL() { return webURL(QStringLiteral("terms")); }
+Url AppConfiguration::termsOfUseURL()
+{
+    return webURL(QStringLiteral("terms"));
+}
 
 QString AppConfiguration::termsOfUseTitle()
 {
@@ -190,17 +202,18 @@ bool AppConfiguration::diagnosticsConfigured(const Values& values)
     return !Text::trimmed(values.value(crashReportEndpointKey)).isEmpty();
 }
 
-bool AppConfiguration::diagnosticsConfigured() { return diagnosticsConfigured(values()); }
+bool AppConfiguration::diagnosticsConfigured()
+{
+    return diagnosticsConfigured(values());
+}
 
 std::optional<CrashReporterOptions> AppConfiguration::diagnosticsOptions(const Values& values, bool consent)
 {
-    if (!consent || !diagnosticsConfigured(values))
-        return std::nullopt;
+    if (!consent || !diagnosticsConfigured(values)) return std::nullopt;
     const QString endpoint = values.value(crashReportEndpointKey);
     // Reports leave the machine only over https.
     const auto url = Url::parse(endpoint);
-    if (!url || url->scheme() != u"https" || !url->host() || url->host()->isEmpty())
-        return std::nullopt;
+    if (!url || url->scheme() != u"https" || !url->host() || url->host()->isEmpty()) return std::nullopt;
     CrashReporterOptions options;
     options.endpoint = endpoint;
     options.release = QStringLiteral("vantorel@" VANTOREL_VERSION " (" VANTOREL_DISTRIBUTION_CHANNEL ")");
@@ -220,7 +233,10 @@ void AppConfiguration::updateDiagnostics(const Values& values, bool consent, Cra
         reporter.close();
 }
 
-void AppConfiguration::updateDiagnostics(bool consent) { updateDiagnostics(values(), consent, CrashReporter::shared()); }
+void AppConfiguration::updateDiagnostics(bool consent)
+{
+    updateDiagnostics(values(), consent, CrashReporter::shared());
+}
 
 void AppConfiguration::configure()
 {

@@ -74,7 +74,8 @@ public:
     static bool cloudConfigured(const Values& values, bool identityConfigured);
     // `path` appended to the base's own path, one component per "/"-separated piece.
     static Url appendingPath(const Url& base, const QString& path);
-    static Url webURL(const Url& base, DistributionChannel channel, const QString& path, const QList<QueryItem>& query);
+    static Url webURL(
+        const Url& base, DistributionChannel channel, const QString& path, const QList<QueryItem>& query);
     static bool diagnosticsConfigured(const Values& values);
     // The reporter's options when it may run: consent, and an endpoint that is an https address.
     static std::optional<CrashReporterOptions> diagnosticsOptions(const Values& values, bool consent);

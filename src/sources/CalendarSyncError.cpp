@@ -7,14 +7,12 @@ namespace vantorel {
 std::optional<CalendarSyncError> CalendarSyncError::fromJson(const QJsonValue& value)
 {
     const auto object = Json::toObject(value);
-    if (!object)
-        return std::nullopt;
+    if (!object) return std::nullopt;
     Json::Reader reader(*object);
     CalendarSyncError error;
     error.provider = reader.required(u"provider", Json::toString);
     error.message = reader.required(u"message", Json::toString);
-    if (!reader.ok())
-        return std::nullopt;
+    if (!reader.ok()) return std::nullopt;
     return error;
 }
 

@@ -4,11 +4,11 @@
 #include "sources/CloudRequestFailure.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QCoroTask>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -52,11 +52,9 @@ public:
             CloudRequestFailure>>
     {
         auto bytes = co_await rawRequest(std::move(path), std::move(method), std::move(body), authenticated);
-        if (!bytes)
-            co_return std::unexpected(bytes.error());
+        if (!bytes) co_return std::unexpected(bytes.error());
         auto record = decode(bytes->bytes);
-        if (!record)
-            co_return std::unexpected(CloudRequestFailure::decodingFailed());
+        if (!record) co_return std::unexpected(CloudRequestFailure::decodingFailed());
         co_return std::move(*record);
     }
 

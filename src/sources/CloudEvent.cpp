@@ -7,8 +7,7 @@ namespace vantorel {
 std::optional<CloudEvent> CloudEvent::fromJson(const QJsonValue& value)
 {
     const auto object = Json::toObject(value);
-    if (!object)
-        return std::nullopt;
+    if (!object) return std::nullopt;
     Json::Reader reader(*object);
     CloudEvent event;
     event.id = reader.required(u"id", Json::toString);
@@ -29,8 +28,7 @@ std::optional<CloudEvent> CloudEvent::fromJson(const QJsonValue& value)
     event.notes = reader.optional(u"notes", Json::toString);
     event.allDayDate = reader.optional(u"allDayDate", Json::toString);
     event.allDayEndDate = reader.optional(u"allDayEndDate", Json::toString);
-    if (!reader.ok())
-        return std::nullopt;
+    if (!reader.ok()) return std::nullopt;
     return event;
 }
 

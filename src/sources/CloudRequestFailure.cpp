@@ -10,8 +10,8 @@ CloudRequestFailure CloudRequestFailure::fromAPI(CloudAPIError error)
 
 CloudRequestFailure CloudRequestFailure::decodingFailed()
 {
-    return { Kind::decoding, QStringLiteral("The data couldn’t be read because it isn’t in the correct format."),
-        std::nullopt };
+    return { Kind::decoding,
+        QStringLiteral("The data couldn’t be read because it isn’t in the correct format."), std::nullopt };
 }
 
 } // namespace vantorel

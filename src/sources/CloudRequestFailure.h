@@ -11,11 +11,11 @@ namespace vantorel {
 struct CloudRequestFailure {
     enum class Kind {
         authenticationRequired, // an authenticated request with nobody signed in; nothing was sent
-        identity,               // the identity client could not give a token
-        transport,              // no reply: network, timeout, refused redirect, oversized body
-        badServerResponse,      // the peer did not answer with HTTP
-        api,                    // a reply outside 200 to 299: see `api`
-        decoding,               // the reply body is not the expected record
+        identity, // the identity client could not give a token
+        transport, // no reply: network, timeout, refused redirect, oversized body
+        badServerResponse, // the peer did not answer with HTTP
+        api, // a reply outside 200 to 299: see `api`
+        decoding, // the reply body is not the expected record
     };
     Kind kind = Kind::transport;
     QString description;

@@ -1,4 +1,5 @@
 #include "platform/HttpClient.h"
+
 #include "support/LoopbackHttpServer.h"
 
 #include <QCoroTask>
@@ -55,8 +56,8 @@ TEST(HttpClient, SendsMethodHeadersAndBody)
     server.reply("POST", "/post", Reply::json(200, "{}"));
     HttpClient client;
     const auto result = run(client,
-        HttpRequest { server.url("/post"), "POST", { { "Content-Type", "application/json" }, { "X-Probe", "1" } },
-            QByteArray(R"({"k":"v"})") });
+        HttpRequest { server.url("/post"), "POST",
+            { { "Content-Type", "application/json" }, { "X-Probe", "1" } }, QByteArray(R"({"k":"v"})") });
     ASSERT_TRUE(result.has_value());
     ASSERT_EQ(server.requests().size(), 1);
     const auto& request = server.requests().first();

@@ -1,12 +1,12 @@
 #include "platform/linux/KeychainSecretStore.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QCoroTask>
 #include <gtest/gtest.h>
 
 using namespace vantorel;
@@ -24,11 +24,11 @@ bool runChild(const QString& program, QStringList arguments, const QProcessEnvir
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(60'000))
-        return false;
+    if (!process.waitForFinished(60'000)) return false;
     const QByteArray output = process.readAll();
     EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && output.contains("[  PASSED  ] 1 test");
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
+        && output.contains("[  PASSED  ] 1 test");
 }
 
 bool anyFileHolds(const QString& folder, const QByteArray& text)
@@ -36,8 +36,7 @@ bool anyFileHolds(const QString& folder, const QByteArray& text)
     QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
-            return true;
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text)) return true;
     }
     return false;
 }
@@ -49,7 +48,8 @@ TEST(KeychainSecretStoreChild, UsesTheSessionKeyring)
 {
     const QByteArray expect = qgetenv(expectVariable);
     if (expect.isEmpty())
-        GTEST_SKIP() << "runs only inside the session that KeychainSecretStore.KeepsSecretsOnlyInTheKeyring prepares";
+        GTEST_SKIP()
+            << "runs only inside the session that KeychainSecretStore.KeepsSecretsOnlyInTheKeyring prepares";
     KeychainSecretStore store(QStringLiteral("vantorel-tests"));
     const QString key = QStringLiteral("refresh");
     if (expect == "absent") {
@@ -89,8 +89,8 @@ TEST(KeychainSecretStore, KeepsSecretsOnlyInTheKeyring)
     present.insert(expectVariable, "present");
     EXPECT_TRUE(runChild(session,
         { "--", "sh", "-c",
-            "printf test | \"$1\" --unlock --components=secrets >/dev/null 2>&1; exec \"$2\" \"$3\"", "sh", keyring,
-            self, filter },
+            "printf test | \"$1\" --unlock --components=secrets >/dev/null 2>&1; exec \"$2\" \"$3\"", "sh",
+            keyring, self, filter },
         present));
 
     // No keyring at all: every operation fails, and nothing is written anywhere instead.

@@ -1,6 +1,7 @@
+#include "platform/linux/OAuthIdentityClient.h"
+
 #include "platform/HttpClient.h"
 #include "platform/UserDefaults.h"
-#include "platform/linux/OAuthIdentityClient.h"
 #include "support/FakeSecretStore.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -24,17 +25,18 @@ const QString idTokenType = "urn:ietf:params:oauth:token-type:id_token";
 QString jwt(const QJsonObject& claims)
 {
     auto part = [](const QByteArray& bytes) {
-        return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        return QString::fromLatin1(
+            bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     };
-    return part(R"({"alg":"RS256","typ":"JWT"})") + '.' + part(QJsonDocument(claims).toJson(QJsonDocument::Compact))
-        + ".c2lnbmF0dXJl";
+    return part(R"({"alg":"RS256","typ":"JWT"})") + '.'
+        + part(QJsonDocument(claims).toJson(QJsonDocument::Compact)) + ".c2lnbmF0dXJl";
 }
 
-QString idToken(const QString& uid, qint64 expiresAt, std::optional<QString> email = QStringLiteral("ann@example.org"))
+QString idToken(
+    const QString& uid, qint64 expiresAt, std::optional<QString> email = QStringLiteral("ann@example.org"))
 {
     QJsonObject claims { { "sub", uid }, { "exp", expiresAt }, { "iat", expiresAt - 3600 } };
-    if (email)
-        claims.insert("email", *email);
+    if (email) claims.insert("email", *email);
     return jwt(claims);
 }
 
@@ -48,8 +50,7 @@ QByteArray exchangeReply(const QString& token, const QString& refresh = "refresh
 QByteArray refreshReply(const QString& token, std::optional<QString> rotated = std::nullopt)
 {
     QJsonObject object { { "id_token", token }, { "access_token", "opaque" }, { "token_type", "Bearer" } };
-    if (rotated)
-        object.insert("refresh_token", *rotated);
+    if (rotated) object.insert("refresh_token", *rotated);
     return QJsonDocument(object).toJson();
 }
 
@@ -78,8 +79,8 @@ struct Fixture {
     std::unique_ptr<OAuthIdentityClient> makeClient()
     {
         return std::make_unique<OAuthIdentityClient>(
-            OAuthIdentityClient::Configuration { server.url("/token"), "desktop-app" }, defaults, secrets, &http,
-            [this] { return now; });
+            OAuthIdentityClient::Configuration { server.url("/token"), "desktop-app" }, defaults, secrets,
+            &http, [this] { return now; });
     }
 
     void listen()
@@ -100,7 +101,10 @@ struct Fixture {
         return QCoro::waitFor(client->signIn(custom));
     }
 
-    std::expected<QString, IdentityError> token(bool force = false) { return QCoro::waitFor(client->idToken(force)); }
+    std::expected<QString, IdentityError> token(bool force = false)
+    {
+        return QCoro::waitFor(client->idToken(force));
+    }
 
     void settle() { QTest::qWait(10); }
 };
@@ -142,7 +146,8 @@ TEST(OAuthIdentityClient, ReadsUidEmailAndExpiryFromTheIdToken)
 {
     using Claims = OAuthIdentityClient::Claims;
     EXPECT_EQ(OAuthIdentityClient::claims(idToken("u1", start)), (Claims { "u1", "ann@example.org", start }));
-    EXPECT_EQ(OAuthIdentityClient::claims(idToken("u1", start, std::nullopt)), (Claims { "u1", std::nullopt, start }));
+    EXPECT_EQ(OAuthIdentityClient::claims(idToken("u1", start, std::nullopt)),
+        (Claims { "u1", std::nullopt, start }));
 
     struct Case {
         const char* name;
@@ -160,7 +165,8 @@ TEST(OAuthIdentityClient, ReadsUidEmailAndExpiryFromTheIdToken)
         { "two parts", good.section('.', 0, 1) },
         { "four parts", good + ".x" },
         { "payload not base64", "a.!!!.c" },
-        { "payload not an object", "a." + QString::fromLatin1(QByteArray("[1]").toBase64(QByteArray::Base64UrlEncoding)) + ".c" },
+        { "payload not an object",
+            "a." + QString::fromLatin1(QByteArray("[1]").toBase64(QByteArray::Base64UrlEncoding)) + ".c" },
         { "line break", good + "\r\nX-Injected: 1" },
         { "blank", good + ' ' },
         { "empty", "" },
@@ -197,7 +203,8 @@ TEST(OAuthIdentityClient, SignInExchangesTheCustomTokenAndKeepsTheRefreshTokenIn
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, (QVariantMap { { "uid", "user-42" }, { "email", "ann@example.org" } }));
     for (const QString& key : { OAuthIdentityClient::userKey }) {
-        const QByteArray all = QJsonDocument(QJsonObject::fromVariantMap(*f.defaults.dictionary(key))).toJson();
+        const QByteArray all
+            = QJsonDocument(QJsonObject::fromVariantMap(*f.defaults.dictionary(key))).toJson();
         EXPECT_FALSE(all.contains("refresh-secret"));
         EXPECT_FALSE(all.contains(issued.toUtf8()));
     }
@@ -226,13 +233,18 @@ TEST(OAuthIdentityClient, FailedSignInChangesNothing)
     QJsonObject badToken = QJsonDocument::fromJson(exchangeReply(issued)).object();
     badToken.insert("access_token", "not-a-jwt");
     const Case cases[] = {
-        { "refused grant", Reply::json(400, R"({"error":"invalid_grant"})"), FakeSecretStore::Status::ok, Kind::rejected },
+        { "refused grant", Reply::json(400, R"({"error":"invalid_grant"})"), FakeSecretStore::Status::ok,
+            Kind::rejected },
         { "server error", Reply::json(503, "{}"), FakeSecretStore::Status::ok, Kind::transport },
-        { "not an id token", Reply::json(200, QJsonDocument(accessType).toJson()), FakeSecretStore::Status::ok, Kind::badResponse },
-        { "no refresh token", Reply::json(200, QJsonDocument(noRefresh).toJson()), FakeSecretStore::Status::ok, Kind::badResponse },
-        { "token without claims", Reply::json(200, QJsonDocument(badToken).toJson()), FakeSecretStore::Status::ok, Kind::badResponse },
+        { "not an id token", Reply::json(200, QJsonDocument(accessType).toJson()),
+            FakeSecretStore::Status::ok, Kind::badResponse },
+        { "no refresh token", Reply::json(200, QJsonDocument(noRefresh).toJson()),
+            FakeSecretStore::Status::ok, Kind::badResponse },
+        { "token without claims", Reply::json(200, QJsonDocument(badToken).toJson()),
+            FakeSecretStore::Status::ok, Kind::badResponse },
         { "html", Reply::text(200, "text/html", "<html/>"), FakeSecretStore::Status::ok, Kind::badResponse },
-        { "locked keyring", Reply::json(200, exchangeReply(issued)), FakeSecretStore::Status::unavailable, Kind::keyringUnavailable },
+        { "locked keyring", Reply::json(200, exchangeReply(issued)), FakeSecretStore::Status::unavailable,
+            Kind::keyringUnavailable },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,8 +283,8 @@ TEST(OAuthIdentityClient, RefreshesWithTheRefreshTokenGrantBeforeExpiry)
     ASSERT_EQ(f.server.requests().size(), 2);
     // The plain refresh-token grant: no code, no verifier, no redirect address.
     EXPECT_EQ(form(f.server.requests()[1].body),
-        (QMap<QString, QString> {
-            { "grant_type", "refresh_token" }, { "refresh_token", "refresh-1" }, { "client_id", "desktop-app" } }));
+        (QMap<QString, QString> { { "grant_type", "refresh_token" }, { "refresh_token", "refresh-1" },
+            { "client_id", "desktop-app" } }));
     // A rotated refresh token replaces the old one in the keyring.
     EXPECT_EQ(f.secrets->secrets.value(OAuthIdentityClient::refreshTokenKey), "refresh-2");
     EXPECT_EQ(f.token(), second);
@@ -301,7 +313,8 @@ TEST(OAuthIdentityClient, ForcedRefreshAndConcurrentCallersShareOneRequest)
 TEST(OAuthIdentityClient, ARestartKnowsTheUserAndReadsTheKeyringOnlyForATokenRequest)
 {
     Fixture f;
-    f.server.reply("POST", "/token", Reply::json(200, exchangeReply(idToken("user-42", start + 3600), "refresh-1")));
+    f.server.reply(
+        "POST", "/token", Reply::json(200, exchangeReply(idToken("user-42", start + 3600), "refresh-1")));
     ASSERT_TRUE(f.signIn().has_value());
 
     f.restart();
@@ -349,7 +362,8 @@ TEST(OAuthIdentityClient, ASessionEndsWhenItsRefreshTokenIsGoneOrRefused)
     };
     const Case cases[] = {
         { "no refresh token in the keyring", true, Reply::json(200, "{}") },
-        { "refresh token refused", false, Reply::json(400, R"({"error":"invalid_grant","error_description":"revoked"})") },
+        { "refresh token refused", false,
+            Reply::json(400, R"({"error":"invalid_grant","error_description":"revoked"})") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,8 +372,7 @@ TEST(OAuthIdentityClient, ASessionEndsWhenItsRefreshTokenIsGoneOrRefused)
         f.server.reply("POST", "/token", c.refresh);
         ASSERT_TRUE(f.signIn().has_value());
         f.restart();
-        if (c.removeSecret)
-            f.secrets->secrets.clear();
+        if (c.removeSecret) f.secrets->secrets.clear();
 
         const auto token = f.token();
         ASSERT_FALSE(token.has_value());
@@ -382,8 +395,10 @@ TEST(OAuthIdentityClient, TransientRefreshFailuresKeepTheSession)
     const Case cases[] = {
         { "server error", Reply::json(503, R"({"error":"temporarily_unavailable"})"), Kind::transport },
         { "dropped connection", Reply::dropped(), Kind::transport },
-        { "token of another user", Reply::json(200, refreshReply(idToken("someone-else", start + 7200))), Kind::badResponse },
-        { "no id token", Reply::json(200, R"({"access_token":"x","token_type":"Bearer"})"), Kind::badResponse },
+        { "token of another user", Reply::json(200, refreshReply(idToken("someone-else", start + 7200))),
+            Kind::badResponse },
+        { "no id token", Reply::json(200, R"({"access_token":"x","token_type":"Bearer"})"),
+            Kind::badResponse },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -403,7 +418,8 @@ TEST(OAuthIdentityClient, AChangedEmailIsReported)
 {
     Fixture f;
     f.server.reply("POST", "/token", Reply::json(200, exchangeReply(idToken("user-42", start + 3600))));
-    f.server.reply("POST", "/token", Reply::json(200, refreshReply(idToken("user-42", start + 7200, "new@example.org"))));
+    f.server.reply("POST", "/token",
+        Reply::json(200, refreshReply(idToken("user-42", start + 7200, "new@example.org"))));
     ASSERT_TRUE(f.signIn().has_value());
     ASSERT_TRUE(f.token(true).has_value());
     const IdentityUser renamed { "user-42", "new@example.org" };
@@ -437,7 +453,8 @@ TEST(OAuthIdentityClient, SignOutForgetsUserTokensAndKeyringEntry)
 TEST(OAuthIdentityClient, ASignOutDuringSignInWins)
 {
     Fixture f;
-    f.server.reply("POST", "/token", Reply::json(200, exchangeReply(idToken("user-42", start + 3600))).held());
+    f.server.reply(
+        "POST", "/token", Reply::json(200, exchangeReply(idToken("user-42", start + 3600))).held());
     auto signIn = f.client->signIn("custom");
     ASSERT_TRUE(f.server.waitForRequests(1));
     EXPECT_TRUE(f.client->signOut().has_value());

@@ -1,5 +1,6 @@
-#include "platform/HttpClient.h"
 #include "platform/linux/SignalCrashReporter.h"
+
+#include "platform/HttpClient.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <QDir>
@@ -8,8 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -39,8 +40,7 @@ public:
     }
     ~CrashFolder()
     {
-        if (m_owner)
-            qunsetenv(folderVariable);
+        if (m_owner) qunsetenv(folderVariable);
     }
     const QString& path() const { return m_path; }
     QString report() const { return m_path + "/crash-report"; }
@@ -59,7 +59,10 @@ private:
 }
 
 // Killed by the signal, or (under the sanitizers, whose handler came first) ended with an error.
-bool diedAbnormally(int status) { return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0); }
+bool diedAbnormally(int status)
+{
+    return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -71,7 +74,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 void* currentHandler(int signal)
 {
-    struct sigaction action {};
+    struct sigaction action { };
     ::sigaction(signal, nullptr, &action);
     return (action.sa_flags & SA_SIGINFO) ? reinterpret_cast<void*>(action.sa_sigaction)
                                           : reinterpret_cast<void*>(action.sa_handler);
@@ -92,8 +95,11 @@ TEST_P(SignalCrashReporterCapture, RecordsTheFatalSignalInAPrivateFile)
 
     QFile file(folder.report());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther), 0);
-    EXPECT_EQ(QFileInfo(folder.path()).permissions() & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup), 0);
+    EXPECT_EQ(
+        file.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+        0);
+    EXPECT_EQ(
+        QFileInfo(folder.path()).permissions() & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup), 0);
     const auto report = SignalCrashReporter::parseReport(file.readAll());
     ASSERT_TRUE(report);
     EXPECT_EQ(report->value("signal").toInt(), signal);
@@ -102,7 +108,8 @@ TEST_P(SignalCrashReporterCapture, RecordsTheFatalSignalInAPrivateFile)
     EXPECT_GE(report->value("frames").toArray().size(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(FatalSignals, SignalCrashReporterCapture, testing::Values(SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT));
+INSTANTIATE_TEST_SUITE_P(
+    FatalSignals, SignalCrashReporterCapture, testing::Values(SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT));
 
 TEST(SignalCrashReporter, SendsTheReportOnTheNextStartAndDeletesIt)
 {
@@ -151,7 +158,8 @@ TEST(SignalCrashReporter, DropsReportsTheHookRefusesAndFilesThatAreNotReports)
         bool refuse;
     };
     const Case cases[] = {
-        { "refused by the hook", "vantorel-crash 1\nsignal 11\nrelease r\nbase 0x1000\nframe 0x1234\n", true },
+        { "refused by the hook", "vantorel-crash 1\nsignal 11\nrelease r\nbase 0x1000\nframe 0x1234\n",
+            true },
         { "not a report", "hello\n", false },
         { "bad signal", "vantorel-crash 1\nsignal eleven\n", false },
         { "empty", "", false },
@@ -165,8 +173,10 @@ TEST(SignalCrashReporter, DropsReportsTheHookRefusesAndFilesThatAreNotReports)
         HttpClient http;
         SignalCrashReporter reporter(folder.path(), &http);
         QSignalSpy handled(&reporter, &SignalCrashReporter::pendingReportHandled);
-        reporter.start(CrashReporterOptions { server.url("/crash").toString(), "r",
-            [refuse = c.refuse](QJsonObject event) { return refuse ? std::nullopt : std::optional(event); } });
+        reporter.start(CrashReporterOptions {
+            server.url("/crash").toString(), "r", [refuse = c.refuse](QJsonObject event) {
+                return refuse ? std::nullopt : std::optional(event);
+            } });
         ASSERT_TRUE(QTest::qWaitFor([&handled] { return handled.size() == 1; }, 5000));
         QTest::qWait(20);
         EXPECT_TRUE(server.requests().isEmpty());
@@ -200,16 +210,17 @@ TEST(SignalCrashReporter, InstallsHandlersOnlyWhileStarted)
 
 TEST(SignalCrashReporter, ParsesOnlyWhatTheHandlerWrites)
 {
-    const auto report = SignalCrashReporter::parseReport(
-        "vantorel-crash 1\nsignal 11\nrelease vantorel@1 (direct)\nbase 0x55d0\nframe 0x55d1\nframe 0x7f00\n");
+    const auto report
+        = SignalCrashReporter::parseReport("vantorel-crash 1\nsignal 11\nrelease vantorel@1 (direct)\nbase "
+                                           "0x55d0\nframe 0x55d1\nframe 0x7f00\n");
     ASSERT_TRUE(report);
     EXPECT_EQ(*report,
         (QJsonObject { { "platform", "linux" }, { "signal", 11 }, { "release", "vantorel@1 (direct)" },
             { "base", "0x55d0" }, { "frames", QJsonArray { "0x55d1", "0x7f00" } } }));
 
-    for (const char* text : { "", "vantorel-crash 2\nsignal 11\n", "vantorel-crash 1\n", "vantorel-crash 1\nsignal\n",
-             "vantorel-crash 1\nsignal 11\nframe zz\n", "vantorel-crash 1\nsignal 11\nuser someone\n",
-             "vantorel-crash 1\nsignal 11\nframe 0x\n" }) {
+    for (const char* text : { "", "vantorel-crash 2\nsignal 11\n", "vantorel-crash 1\n",
+             "vantorel-crash 1\nsignal\n", "vantorel-crash 1\nsignal 11\nframe zz\n",
+             "vantorel-crash 1\nsignal 11\nuser someone\n", "vantorel-crash 1\nsignal 11\nframe 0x\n" }) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(SignalCrashReporter::parseReport(text));
     }

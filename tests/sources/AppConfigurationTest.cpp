@@ -1,6 +1,7 @@
+#include "sources/AppConfiguration.h"
+
 #include "platform/IdentityClient.h"
 #include "platform/UserDefaults.h"
-#include "sources/AppConfiguration.h"
 #include "support/FakeCrashReporter.h"
 
 #include <QCoreApplication>
@@ -15,9 +16,15 @@ using vantorel::test::FakeCrashReporter;
 
 namespace {
 
-AppConfiguration::Values valuesWith(const QString& key, const QString& value) { return { { key, value } }; }
+AppConfiguration::Values valuesWith(const QString& key, const QString& value)
+{
+    return { { key, value } };
+}
 
-QString text(const std::optional<Url>& url) { return url ? url->text() : QStringLiteral("<none>"); }
+QString text(const std::optional<Url>& url)
+{
+    return url ? url->text() : QStringLiteral("<none>");
+}
 
 } // namespace
 
@@ -79,7 +86,8 @@ TEST(AppConfiguration, AcceptsOnlyPlainHttpsBaseAddresses)
 
 TEST(AppConfiguration, OffersTheCloudOnlyWithIdentityAndBothAddresses)
 {
-    const AppConfiguration::Values both { { "API_URL", "https://a.example" }, { "WEB_URL", "https://w.example" } };
+    const AppConfiguration::Values both { { "API_URL", "https://a.example" },
+        { "WEB_URL", "https://w.example" } };
     EXPECT_TRUE(AppConfiguration::cloudConfigured(both, true));
     EXPECT_FALSE(AppConfiguration::cloudConfigured(both, false));
     EXPECT_FALSE(AppConfiguration::cloudConfigured(valuesWith("API_URL", "https://a.example"), true));
@@ -142,7 +150,8 @@ TEST(AppConfiguration, BuildsWebPagesWithTheChannelLast)
             Items { { "desktop", "1" }, { "state", "S" } },
             "https://w.example/site/account?desktop=1&state=S&channel=app-store" },
         { "item without value dropped", DistributionChannel::direct, "account",
-            Items { { "desktop", "1" }, { "reauth", std::nullopt } }, "https://w.example/site/account?desktop=1" },
+            Items { { "desktop", "1" }, { "reauth", std::nullopt } },
+            "https://w.example/site/account?desktop=1" },
         { "only valueless items", DistributionChannel::direct, "terms", Items { { "reauth", std::nullopt } },
             "https://w.example/site/terms" },
         { "empty value kept", DistributionChannel::direct, "account", Items { { "code", "" } },
@@ -161,7 +170,8 @@ TEST(AppConfiguration, DiagnosticsNeedANonBlankEndpoint)
     EXPECT_FALSE(AppConfiguration::diagnosticsConfigured({}));
     EXPECT_FALSE(AppConfiguration::diagnosticsConfigured(valuesWith("CRASH_REPORT_URL", "")));
     EXPECT_FALSE(AppConfiguration::diagnosticsConfigured(valuesWith("CRASH_REPORT_URL", " \t\n\u2028 ")));
-    EXPECT_TRUE(AppConfiguration::diagnosticsConfigured(valuesWith("CRASH_REPORT_URL", "https://c.example/r")));
+    EXPECT_TRUE(
+        AppConfiguration::diagnosticsConfigured(valuesWith("CRASH_REPORT_URL", "https://c.example/r")));
 }
 
 TEST(AppConfiguration, StartsTheReporterOnlyWithConsentAndAnHttpsEndpoint)
@@ -207,7 +217,8 @@ TEST(AppConfiguration, WithdrawnConsentClosesARunningReporter)
 
 TEST(AppConfiguration, ReportsLoseTheUserAndBreadcrumbsBeforeSending)
 {
-    const auto options = AppConfiguration::diagnosticsOptions(valuesWith("CRASH_REPORT_URL", "https://c.example/r"), true);
+    const auto options
+        = AppConfiguration::diagnosticsOptions(valuesWith("CRASH_REPORT_URL", "https://c.example/r"), true);
     ASSERT_TRUE(options);
     ASSERT_TRUE(options->beforeSend);
     EXPECT_TRUE(options->release.startsWith("vantorel@"));
@@ -229,7 +240,8 @@ TEST(AppConfiguration, ShippedConfigurationUsesTheReservedBuiltInAddresses)
     EXPECT_TRUE(AppConfiguration::builtInAPIURL().path().isEmpty());
     EXPECT_FALSE(AppConfiguration::cloudConfigured());
     EXPECT_FALSE(AppConfiguration::diagnosticsConfigured());
-    EXPECT_EQ(AppConfiguration::privacyPolicyURL().text(), AppConfiguration::builtInWebURL().text() + "/privacy");
+    EXPECT_EQ(
+        AppConfiguration::privacyPolicyURL().text(), AppConfiguration::builtInWebURL().text() + "/privacy");
     EXPECT_EQ(AppConfiguration::distribution(), DistributionChannel::direct);
     EXPECT_EQ(AppConfiguration::termsOfUseTitle(), "Terms of Use");
     EXPECT_EQ(AppConfiguration::termsOfUseURL().text(), AppConfiguration::builtInWebURL().text() + "/terms");
@@ -266,12 +278,53 @@ TEST(AppConfiguration, APackagerFileTakesThePlaceOfTheShippedOne)
     }
     const auto bytes = AppConfiguration::configurationFile(name);
     QFile::remove(folder + '/' + name);
-    if (!existed)
-        QDir(folder).removeRecursively();
+    if (!existed) QDir(folder).removeRecursively();
 
     ASSERT_TRUE(bytes);
     EXPECT_EQ(AppConfiguration::parseValues(*bytes).value("API_URL"), "https://packager.example");
     // The shipped resource answers when the packager has no file of that name.
     EXPECT_EQ(AppConfiguration::configurationFile("AppConfig.json"), QByteArray("{}\n"));
     EXPECT_FALSE(AppConfiguration::configurationFile("IdentityConfig.json"));
+}
+
+TEST(AppConfiguration, ConfigureSetsUpTheIdentityClientFromItsConfiguration)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool configured;
+    };
+    const Case cases[] = {
+        { "valid", R"({"tokenEndpoint":"https://id.example/token","clientID":"desktop"})", true },
+        { "plain http endpoint", R"({"tokenEndpoint":"http://id.example/token","clientID":"desktop"})",
+            false },
+        { "not JSON", "tokenEndpoint=https://id.example/token", false },
+    };
+    const QString folder = QCoreApplication::applicationDirPath() + "/../share/vantorel";
+    const bool existed = QDir(folder).exists();
+    UserDefaults defaults(QString {});
+    UserDefaults::setStandard(&defaults);
+    FakeCrashReporter reporter;
+    CrashReporter::setShared(&reporter);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        {
+            QFile file(folder + "/IdentityConfig.json");
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.file);
+        }
+        AppConfiguration::configure();
+        QFile::remove(folder + "/IdentityConfig.json");
+        EXPECT_EQ(IdentityClient::shared() != nullptr, c.configured);
+        if (IdentityClient::shared()) {
+            EXPECT_FALSE(IdentityClient::shared()->currentUser());
+        }
+        // Still no cloud: the shipped configuration has no service addresses.
+        EXPECT_FALSE(AppConfiguration::cloudConfigured());
+        IdentityClient::setShared(nullptr);
+    }
+    if (!existed) QDir(folder).removeRecursively();
+    CrashReporter::setShared(nullptr);
+    UserDefaults::setStandard(nullptr);
 }

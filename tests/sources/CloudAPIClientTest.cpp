@@ -1,8 +1,9 @@
+#include "sources/CloudAPIClient.h"
+
 #include "engine/Text.h"
 #include "platform/HttpClient.h"
 #include "sources/CalendarProvidersResponse.h"
 #include "sources/CalendarResponse.h"
-#include "sources/CloudAPIClient.h"
 #include "support/FakeIdentityClient.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -30,8 +31,9 @@ struct Fixture {
 
     Fixture() { identity.setUser(IdentityUser { "user-1", QStringLiteral("a@example.org") }); }
 
-    std::expected<CloudAPIClient::ReplyBody, CloudRequestFailure> raw(const QString& path, const QString& method = "GET",
-        std::optional<CloudAPIClient::Body> body = std::nullopt, bool authenticated = false)
+    std::expected<CloudAPIClient::ReplyBody, CloudRequestFailure> raw(const QString& path,
+        const QString& method = "GET", std::optional<CloudAPIClient::Body> body = std::nullopt,
+        bool authenticated = false)
     {
         return QCoro::waitFor(client.rawRequest(path, method, std::move(body), authenticated));
     }
@@ -49,7 +51,8 @@ TEST(CloudAPIClient, TurnsFailedRepliesIntoReadableMessages)
         QString message;
     };
     const Case cases[] = {
-        { "message text", Reply::json(404, R"({"message":"Calendar not found"})"), 404, "Calendar not found" },
+        { "message text", Reply::json(404, R"({"message":"Calendar not found"})"), 404,
+            "Calendar not found" },
         { "message list", Reply::json(400, R"({"message":["code is required","verifier is required"]})"), 400,
             "code is required verifier is required" },
         { "empty message", Reply::json(409, R"({"message":""})"), 409, "" },
@@ -57,15 +60,17 @@ TEST(CloudAPIClient, TurnsFailedRepliesIntoReadableMessages)
             "Request failed (HTTP 502): Bad Gateway." },
         { "numeric message", Reply::json(500, R"({"message":5})"), 500,
             "Request failed (HTTP 500): Internal Server Error." },
-        { "no message", Reply::json(403, R"({"error":"nope"})"), 403, "Request failed (HTTP 403): Forbidden." },
-        { "mixed list", Reply::json(400, R"({"message":["a",1]})"), 400, "Request failed (HTTP 400): Bad Request." },
+        { "no message", Reply::json(403, R"({"error":"nope"})"), 403,
+            "Request failed (HTTP 403): Forbidden." },
+        { "mixed list", Reply::json(400, R"({"message":["a",1]})"), 400,
+            "Request failed (HTTP 400): Bad Request." },
         { "array body", Reply::json(401, R"(["message"])"), 401, "Request failed (HTTP 401): Unauthorized." },
         { "null body", Reply::json(503, "null"), 503, "Request failed (HTTP 503): Service Unavailable." },
         { "empty body", Reply::empty(500), 500, "Request failed (HTTP 500): Internal Server Error." },
         { "unlisted status", Reply::empty(499), 499, "Request failed (HTTP 499): Client Error." },
         { "redirect without location", Reply::empty(304), 304, "Request failed (HTTP 304): Not Modified." },
-        { "long message", Reply::json(422, QJsonDocument(QJsonObject { { "message", longText } }).toJson()), 422,
-            longText.left(1500) },
+        { "long message", Reply::json(422, QJsonDocument(QJsonObject { { "message", longText } }).toJson()),
+            422, longText.left(1500) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,11 +91,13 @@ TEST(CloudAPIClient, CutsLongMessagesOnWholeCharacters)
     // A family emoji is one character made of seven code points.
     const QString family = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466");
     const QString message = QString(1499, u'a') + family + family;
-    const QString cut = CloudAPIClient::failureMessage(400, QJsonDocument(QJsonObject { { "message", message } }).toJson());
+    const QString cut
+        = CloudAPIClient::failureMessage(400, QJsonDocument(QJsonObject { { "message", message } }).toJson());
     EXPECT_EQ(cut, QString(1499, u'a') + family);
     EXPECT_EQ(Text::characterCount(cut), 1500);
     const QString accents = QString(1500, u'e') + QStringLiteral("\u0301");
-    EXPECT_EQ(CloudAPIClient::failureMessage(400, QJsonDocument(QJsonObject { { "message", accents } }).toJson()),
+    EXPECT_EQ(
+        CloudAPIClient::failureMessage(400, QJsonDocument(QJsonObject { { "message", accents } }).toJson()),
         QString(1499, u'e') + QStringLiteral("e\u0301"));
 }
 
@@ -176,7 +183,8 @@ TEST(CloudAPIClient, AuthenticatedRequestWithoutUserSendsNothing)
 TEST(CloudAPIClient, PassesOnTheIdentityClientsFailure)
 {
     Fixture f;
-    f.identity.token = std::unexpected(IdentityError { IdentityError::Kind::keyringUnavailable, "Keyring locked." });
+    f.identity.token
+        = std::unexpected(IdentityError { IdentityError::Kind::keyringUnavailable, "Keyring locked." });
     const auto result = f.raw("v1/account", "GET", std::nullopt, true);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, Kind::identity);
@@ -220,14 +228,16 @@ TEST(CloudAPIClient, PassesOnTransportFailures)
 TEST(CloudAPIClient, RunsRequestsSideBySide)
 {
     Fixture f;
-    f.server.reply("GET", "/api/v1/calendar/events", Reply::json(200, R"({"events":[],"calendars":[]})").held());
+    f.server.reply(
+        "GET", "/api/v1/calendar/events", Reply::json(200, R"({"events":[],"calendars":[]})").held());
     f.server.reply("GET", "/api/v1/calendar/providers", Reply::json(200, "null"));
 
-    auto events = f.client.request("v1/calendar/events", "GET", std::nullopt, true, CalendarResponse::decoded);
+    auto events
+        = f.client.request("v1/calendar/events", "GET", std::nullopt, true, CalendarResponse::decoded);
     ASSERT_TRUE(f.server.waitForRequests(1));
     // The providers request completes while the events request is still held.
-    const auto providers = QCoro::waitFor(
-        f.client.request("v1/calendar/providers", "GET", std::nullopt, false, CalendarProvidersResponse::decoded));
+    const auto providers = QCoro::waitFor(f.client.request(
+        "v1/calendar/providers", "GET", std::nullopt, false, CalendarProvidersResponse::decoded));
     ASSERT_TRUE(providers.has_value());
     EXPECT_FALSE(providers->has_value());
     EXPECT_EQ(f.server.heldCount(), 1);
@@ -244,20 +254,24 @@ TEST(CloudAPIClient, DecodesRepliesStrictly)
     f.server.reply("GET", "/api/empty", Reply::empty(204));
     f.server.reply("GET", "/api/malformed", Reply::json(200, R"({"events":[)"));
     f.server.reply("GET", "/api/null", Reply::json(200, "null"));
-    f.server.reply("GET", "/api/good", Reply::json(200, R"({"events":[],"calendars":[{"id":"c","name":"Work","provider":"google"}]})"));
+    f.server.reply("GET", "/api/good",
+        Reply::json(200, R"({"events":[],"calendars":[{"id":"c","name":"Work","provider":"google"}]})"));
 
     for (const char* path : { "empty", "malformed", "null" }) {
         SCOPED_TRACE(path);
-        const auto result = QCoro::waitFor(f.client.request(path, "GET", std::nullopt, false, CalendarResponse::decoded));
+        const auto result
+            = QCoro::waitFor(f.client.request(path, "GET", std::nullopt, false, CalendarResponse::decoded));
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error().kind, Kind::decoding);
     }
-    const auto good = QCoro::waitFor(f.client.request("good", "GET", std::nullopt, false, CalendarResponse::decoded));
+    const auto good
+        = QCoro::waitFor(f.client.request("good", "GET", std::nullopt, false, CalendarResponse::decoded));
     ASSERT_TRUE(good.has_value());
     EXPECT_EQ(good->calendars, (QList<CloudCalendar> { { "c", "Work", "google" } }));
     // A failed status is reported as such, not as a decoding failure.
     f.server.reply("GET", "/api/gone", Reply::json(410, R"({"message":"Gone for good"})"));
-    const auto gone = QCoro::waitFor(f.client.request("gone", "GET", std::nullopt, false, CalendarResponse::decoded));
+    const auto gone
+        = QCoro::waitFor(f.client.request("gone", "GET", std::nullopt, false, CalendarResponse::decoded));
     ASSERT_FALSE(gone.has_value());
     EXPECT_EQ(gone.error().kind, Kind::api);
 }

@@ -41,7 +41,8 @@ TEST(CloudRecords, EventReadsEveryField)
         "allDay": false, "accepted": true, "attendance": "tentative", "availability": "busy",
         "hasAlarms": true, "location": "Room 1", "notes": "Bring notes", "allDayDate": "2026-03-01",
         "allDayEndDate": "2026-03-02", "somethingNew": {"ignored": true}
-    })").object());
+    })")
+                                                .object());
     ASSERT_TRUE(event);
     CloudEvent expected;
     expected.id = "e1";
@@ -72,8 +73,8 @@ TEST(CloudRecords, EventOptionalsMayBeMissingOrNull)
     EXPECT_FALSE(minimal->joinUrls);
     EXPECT_FALSE(minimal->allDay);
     EXPECT_FALSE(minimal->notes);
-    for (const char* key : { "joinUrl", "joinUrls", "allDay", "accepted", "attendance", "availability", "hasAlarms",
-             "location", "notes", "allDayDate", "allDayEndDate" }) {
+    for (const char* key : { "joinUrl", "joinUrls", "allDay", "accepted", "attendance", "availability",
+             "hasAlarms", "location", "notes", "allDayDate", "allDayEndDate" }) {
         SCOPED_TRACE(key);
         const auto event = eventWith(key, QJsonValue::Null);
         ASSERT_TRUE(event);
@@ -88,11 +89,24 @@ TEST(CloudRecords, EventFailsOnAnyWrongTypeOrMissingRequiredKey)
         QJsonValue value;
     };
     const Case wrongTypes[] = {
-        { "id", 7 }, { "title", true }, { "startAt", 1700000000 }, { "endAt", QJsonArray {} },
-        { "calendarId", QJsonObject {} }, { "provider", 1 }, { "joinUrl", 5 }, { "joinUrls", "https://a.example" },
-        { "joinUrls", QJsonArray { "https://a.example", 1 } }, { "allDay", "true" }, { "accepted", 1 },
-        { "attendance", false }, { "availability", 0 }, { "hasAlarms", "yes" }, { "location", QJsonArray {} },
-        { "notes", QJsonObject {} }, { "allDayDate", 20260301 }, { "allDayEndDate", true },
+        { "id", 7 },
+        { "title", true },
+        { "startAt", 1700000000 },
+        { "endAt", QJsonArray {} },
+        { "calendarId", QJsonObject {} },
+        { "provider", 1 },
+        { "joinUrl", 5 },
+        { "joinUrls", "https://a.example" },
+        { "joinUrls", QJsonArray { "https://a.example", 1 } },
+        { "allDay", "true" },
+        { "accepted", 1 },
+        { "attendance", false },
+        { "availability", 0 },
+        { "hasAlarms", "yes" },
+        { "location", QJsonArray {} },
+        { "notes", QJsonObject {} },
+        { "allDayDate", 20260301 },
+        { "allDayEndDate", true },
     };
     for (const Case& c : wrongTypes) {
         SCOPED_TRACE(c.key);
@@ -108,14 +122,18 @@ TEST(CloudRecords, EventFailsOnAnyWrongTypeOrMissingRequiredKey)
 
 TEST(CloudRecords, CalendarsAndSyncErrorsNeedEveryKey)
 {
-    EXPECT_EQ(CloudCalendar::fromJson(QJsonObject { { "id", "c" }, { "name", "Work" }, { "provider", "google" }, { "x", 1 } }),
+    EXPECT_EQ(CloudCalendar::fromJson(
+                  QJsonObject { { "id", "c" }, { "name", "Work" }, { "provider", "google" }, { "x", 1 } }),
         (CloudCalendar { "c", "Work", "google" }));
     EXPECT_FALSE(CloudCalendar::fromJson(QJsonObject { { "id", "c" }, { "name", "Work" } }));
-    EXPECT_FALSE(CloudCalendar::fromJson(QJsonObject { { "id", "c" }, { "name", 3 }, { "provider", "google" } }));
-    EXPECT_EQ(CalendarSyncError::fromJson(QJsonObject { { "provider", "Google" }, { "message", "Token expired" } }),
+    EXPECT_FALSE(
+        CloudCalendar::fromJson(QJsonObject { { "id", "c" }, { "name", 3 }, { "provider", "google" } }));
+    EXPECT_EQ(
+        CalendarSyncError::fromJson(QJsonObject { { "provider", "Google" }, { "message", "Token expired" } }),
         (CalendarSyncError { "Google", "Token expired" }));
     EXPECT_FALSE(CalendarSyncError::fromJson(QJsonObject { { "provider", "google" } }));
-    EXPECT_FALSE(CalendarSyncError::fromJson(QJsonObject { { "provider", "google" }, { "message", QJsonValue::Null } }));
+    EXPECT_FALSE(CalendarSyncError::fromJson(
+        QJsonObject { { "provider", "google" }, { "message", QJsonValue::Null } }));
 }
 
 TEST(CloudRecords, CalendarResponseIsReadWholeOrNotAtAll)
@@ -129,7 +147,8 @@ TEST(CloudRecords, CalendarResponseIsReadWholeOrNotAtAll)
     };
     const Case cases[] = {
         { "minimal", R"({"events":[],"calendars":[]})", true },
-        { "with errors", R"({"events":[],"calendars":[],"errors":[{"provider":"google","message":"m"}]})", true, 0, true },
+        { "with errors", R"({"events":[],"calendars":[],"errors":[{"provider":"google","message":"m"}]})",
+            true, 0, true },
         { "null errors", R"({"events":[],"calendars":[],"errors":null})", true },
         { "one event",
             R"({"events":[{"id":"e","title":"t","startAt":"s","endAt":"e","calendarId":"c","provider":"google"}],"calendars":[]})",
@@ -165,8 +184,9 @@ TEST(CloudRecords, ProvidersReplyIsNullOrAListOfTexts)
     const auto list = CalendarProvidersResponse::decoded(R"({"providers":["google","Microsoft"],"extra":1})");
     ASSERT_TRUE(list && list->has_value());
     EXPECT_EQ((*list)->providers, (QStringList { "google", "Microsoft" }));
-    for (const char* body : { R"({})", R"({"providers":null})", R"({"providers":["google",1]})", R"({"providers":"google"})",
-             R"(["google"])", R"("google")", "", "nul", "null]", "null,null", "1],[2" }) {
+    for (const char* body :
+        { R"({})", R"({"providers":null})", R"({"providers":["google",1]})", R"({"providers":"google"})",
+            R"(["google"])", R"("google")", "", "nul", "null]", "null,null", "1],[2" }) {
         SCOPED_TRACE(body);
         EXPECT_FALSE(CalendarProvidersResponse::decoded(body));
     }

@@ -19,7 +19,8 @@ public:
     // What idToken() answers while a user is signed in.
     std::expected<QString, IdentityError> token = QStringLiteral("header.payload.signature");
     // What signIn() answers; on success the user becomes current.
-    std::expected<IdentityUser, IdentityError> signInResult = IdentityUser { QStringLiteral("uid-1"), std::nullopt };
+    std::expected<IdentityUser, IdentityError> signInResult
+        = IdentityUser { QStringLiteral("uid-1"), std::nullopt };
     // When set, signIn() waits for releaseSignIn() before answering.
     bool holdSignIn = false;
     // What signOut() answers; on success nobody is signed in.
@@ -27,7 +28,7 @@ public:
 
     // What was asked of it.
     QList<bool> tokenRequests; // the forceRefresh flag of each idToken() call
-    QStringList customTokens;  // each signIn() argument
+    QStringList customTokens; // each signIn() argument
     int signOutCalls = 0;
 
     void releaseSignIn() { emit signInReleased(); }

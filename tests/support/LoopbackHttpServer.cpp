@@ -12,21 +12,36 @@ namespace {
 QByteArray standardReason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -92,7 +107,9 @@ LoopbackHttpServer::Reply LoopbackHttpServer::Reply::withHeader(QByteArray name,
     return r;
 }
 
-LoopbackHttpServer::LoopbackHttpServer(QObject* parent) : QObject(parent), m_server(new QTcpServer(this))
+LoopbackHttpServer::LoopbackHttpServer(QObject* parent)
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
 {
     m_server->listen(QHostAddress::LocalHost, 0);
     connect(m_server, &QTcpServer::newConnection, this, &LoopbackHttpServer::onConnection);
@@ -100,7 +117,10 @@ LoopbackHttpServer::LoopbackHttpServer(QObject* parent) : QObject(parent), m_ser
 
 LoopbackHttpServer::~LoopbackHttpServer() = default;
 
-quint16 LoopbackHttpServer::port() const { return m_server->serverPort(); }
+quint16 LoopbackHttpServer::port() const
+{
+    return m_server->serverPort();
+}
 
 QUrl LoopbackHttpServer::url(const QString& path) const
 {
@@ -112,14 +132,16 @@ void LoopbackHttpServer::reply(const QByteArray& method, const QString& path, Re
     m_script[method + ' ' + path.toUtf8()].replies.append(std::move(reply));
 }
 
-void LoopbackHttpServer::clearReplies() { m_script.clear(); }
+void LoopbackHttpServer::clearReplies()
+{
+    m_script.clear();
+}
 
 QList<LoopbackHttpServer::Request> LoopbackHttpServer::requestsTo(const QString& path) const
 {
     QList<Request> out;
     for (const Request& r : m_requests)
-        if (r.path == path)
-            out.append(r);
+        if (r.path == path) out.append(r);
     return out;
 }
 
@@ -132,8 +154,7 @@ qsizetype LoopbackHttpServer::heldCount() const
 {
     qsizetype n = 0;
     for (const auto& [socket, reply] : m_held)
-        if (socket)
-            ++n;
+        if (socket) ++n;
     return n;
 }
 
@@ -141,8 +162,7 @@ void LoopbackHttpServer::releaseHeld()
 {
     const auto held = std::exchange(m_held, {});
     for (const auto& [socket, reply] : held) {
-        if (!socket)
-            continue;
+        if (!socket) continue;
         Reply now = reply;
         now.hold = false;
         answer(socket, now);
@@ -165,8 +185,7 @@ void LoopbackHttpServer::onReadable(QTcpSocket* socket)
     buffer += socket->readAll();
     const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
     if (headEnd < 0) {
-        if (buffer.size() > maximumHeadBytes)
-            socket->abort();
+        if (buffer.size() > maximumHeadBytes) socket->abort();
         return;
     }
     const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
@@ -186,8 +205,7 @@ void LoopbackHttpServer::onReadable(QTcpSocket* socket)
         socket->abort();
         return;
     }
-    if (buffer.size() < headEnd + 4 + length)
-        return; // the body is still arriving
+    if (buffer.size() < headEnd + 4 + length) return; // the body is still arriving
     request.body = buffer.mid(headEnd + 4, length);
     buffer.clear();
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);

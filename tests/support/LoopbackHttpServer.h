@@ -62,8 +62,8 @@ public:
     struct Request {
         QByteArray method;
         QByteArray target; // as sent: path and query
-        QString path;      // decoded path without the query
-        QByteArray query;  // raw query text, empty when none
+        QString path; // decoded path without the query
+        QByteArray query; // raw query text, empty when none
         QHash<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
 

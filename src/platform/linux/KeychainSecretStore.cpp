@@ -28,8 +28,7 @@ QCoro::Task<QKeychain::Error> run(QKeychain::Job* job)
     auto finished = std::make_shared<bool>(false);
     QObject::connect(job, &QKeychain::Job::finished, job, [finished] { *finished = true; });
     job->start();
-    if (!*finished)
-        co_await qCoro(job, &QKeychain::Job::finished);
+    if (!*finished) co_await qCoro(job, &QKeychain::Job::finished);
     co_return job->error();
 }
 
@@ -47,7 +46,10 @@ SecretStore::Status statusOf(QKeychain::Error error)
 
 } // namespace
 
-KeychainSecretStore::KeychainSecretStore(QString service) : m_service(std::move(service)) { }
+KeychainSecretStore::KeychainSecretStore(QString service)
+    : m_service(std::move(service))
+{
+}
 
 QCoro::Task<SecretStore::ReadResult> KeychainSecretStore::read(QString key)
 {

@@ -38,8 +38,7 @@ QByteArray formEncoded(const QList<QPair<QString, QString>>& form)
 {
     QByteArray out;
     for (const auto& [name, value] : form) {
-        if (!out.isEmpty())
-            out += '&';
+        if (!out.isEmpty()) out += '&';
         out += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
     }
     return out;
@@ -47,16 +46,15 @@ QByteArray formEncoded(const QList<QPair<QString, QString>>& form)
 
 } // namespace
 
-std::optional<OAuthIdentityClient::Configuration> OAuthIdentityClient::Configuration::parse(const QByteArray& bytes)
+std::optional<OAuthIdentityClient::Configuration> OAuthIdentityClient::Configuration::parse(
+    const QByteArray& bytes)
 {
     const auto object = Json::parseObject(bytes);
-    if (!object)
-        return std::nullopt;
+    if (!object) return std::nullopt;
     Json::Reader reader(*object);
     const auto endpoint = Url::parse(reader.required(u"tokenEndpoint", Json::toString));
     const QString clientID = reader.required(u"clientID", Json::toString);
-    if (!reader.ok() || !endpoint || clientID.isEmpty())
-        return std::nullopt;
+    if (!reader.ok() || !endpoint || clientID.isEmpty()) return std::nullopt;
     // Tokens travel only over https, to a plain address.
     const auto host = endpoint->host();
     if (endpoint->scheme() != u"https" || !host || host->isEmpty() || endpoint->user() || endpoint->password()
@@ -73,22 +71,19 @@ std::optional<OAuthIdentityClient::Claims> OAuthIdentityClient::claims(const QSt
         if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != u'-' && c != u'_' && c != u'.')
             return std::nullopt;
     const QStringList parts = idToken.split(u'.');
-    if (parts.size() != 3)
-        return std::nullopt;
+    if (parts.size() != 3) return std::nullopt;
     const auto decoded = QByteArray::fromBase64Encoding(parts[1].toLatin1(),
-        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
+        QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals
+            | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
     const auto object = Json::parseObject(*decoded);
-    if (!object)
-        return std::nullopt;
+    if (!object) return std::nullopt;
     Json::Reader reader(*object);
     Claims claims;
     claims.uid = reader.required(u"sub", Json::toString);
     claims.email = reader.optional(u"email", Json::toString);
     claims.expiresAt = reader.required(u"exp", Json::toInteger);
-    if (!reader.ok() || claims.uid.isEmpty())
-        return std::nullopt;
+    if (!reader.ok() || claims.uid.isEmpty()) return std::nullopt;
     return claims;
 }
 
@@ -106,8 +101,7 @@ OAuthIdentityClient::OAuthIdentityClient(Configuration configuration, UserDefaul
         const QVariant email = stored->value(QStringLiteral("email"));
         if (uid.typeId() == QMetaType::QString && !uid.toString().isEmpty()) {
             m_user = IdentityUser { uid.toString(), std::nullopt };
-            if (email.typeId() == QMetaType::QString)
-                m_user->email = email.toString();
+            if (email.typeId() == QMetaType::QString) m_user->email = email.toString();
         }
     }
 }
@@ -121,17 +115,15 @@ void OAuthIdentityClient::storeUser()
         return;
     }
     QVariantMap stored { { QStringLiteral("uid"), m_user->uid } };
-    if (m_user->email)
-        stored.insert(QStringLiteral("email"), *m_user->email);
+    if (m_user->email) stored.insert(QStringLiteral("email"), *m_user->email);
     m_defaults.setDictionary(userKey, stored);
 }
 
 void OAuthIdentityClient::forgetStoredSecret()
 {
     // Runs on after this call returns; holds the store, not the client.
-    [](std::shared_ptr<SecretStore> secrets) -> QCoro::Task<> {
-        co_await secrets->remove(refreshTokenKey);
-    }(m_secrets);
+    [](std::shared_ptr<SecretStore> secrets) -> QCoro::Task<> { co_await secrets->remove(refreshTokenKey); }(
+                                                 m_secrets);
 }
 
 void OAuthIdentityClient::endSession()
@@ -144,8 +136,7 @@ void OAuthIdentityClient::endSession()
     m_refreshToken.reset();
     storeUser();
     forgetStoredSecret();
-    if (hadUser)
-        notifyStateChanged();
+    if (hadUser) notifyStateChanged();
 }
 
 std::expected<void, IdentityError> OAuthIdentityClient::signOut()
@@ -161,25 +152,25 @@ QCoro::Task<std::expected<QJsonObject, IdentityError>> OAuthIdentityClient::post
     HttpRequest request;
     request.url = m_configuration.tokenEndpoint;
     request.method = "POST";
-    request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")));
+    request.headers.append(
+        qMakePair(QByteArray("Content-Type"), QByteArray("application/x-www-form-urlencoded")));
     request.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
     request.body = formEncoded(form);
     const auto reply = co_await m_http->send(std::move(request));
     if (!reply)
-        co_return std::unexpected(IdentityError { IdentityError::Kind::transport, reply.error().description });
+        co_return std::unexpected(
+            IdentityError { IdentityError::Kind::transport, reply.error().description });
     if (reply->status < 200 || reply->status > 299) {
         // RFC 6749 section 5.2: a refused grant is 400 (or 401 for the client) with an "error" code.
         const auto object = Json::parseObject(reply->body);
         const bool refused = (reply->status == 400 || reply->status == 401) && object
             && Json::toString(object->value(u"error")).has_value();
-        if (refused)
-            co_return std::unexpected(IdentityError { IdentityError::Kind::rejected, refusal });
+        if (refused) co_return std::unexpected(IdentityError { IdentityError::Kind::rejected, refusal });
         co_return std::unexpected(IdentityError { IdentityError::Kind::transport,
             QStringLiteral("The sign-in service is not available right now. Please try again later.") });
     }
     const auto object = Json::parseObject(reply->body);
-    if (!object)
-        co_return std::unexpected(error(IdentityError::Kind::badResponse));
+    if (!object) co_return std::unexpected(error(IdentityError::Kind::badResponse));
     co_return *object;
 }
 
@@ -193,11 +184,10 @@ QCoro::Task<std::expected<IdentityUser, IdentityError>> OAuthIdentityClient::sig
     form.append({ QStringLiteral("subject_token"), customToken });
     form.append({ QStringLiteral("subject_token_type"), jwtTokenType });
     form.append({ QStringLiteral("requested_token_type"), idTokenType });
-    const auto reply = co_await post(std::move(form), QStringLiteral("The sign-in was refused. Please try again."));
-    if (!self)
-        co_return std::unexpected(error(IdentityError::Kind::notSignedIn));
-    if (!reply)
-        co_return std::unexpected(reply.error());
+    const auto reply
+        = co_await post(std::move(form), QStringLiteral("The sign-in was refused. Please try again."));
+    if (!self) co_return std::unexpected(error(IdentityError::Kind::notSignedIn));
+    if (!reply) co_return std::unexpected(reply.error());
 
     // RFC 8693 section 2.2.1: the issued token is in "access_token", its kind in "issued_token_type".
     Json::Reader reader(*reply);
@@ -210,8 +200,7 @@ QCoro::Task<std::expected<IdentityUser, IdentityError>> OAuthIdentityClient::sig
         co_return std::unexpected(error(IdentityError::Kind::badResponse));
 
     const auto stored = co_await m_secrets->write(refreshTokenKey, refreshToken);
-    if (!self)
-        co_return std::unexpected(error(IdentityError::Kind::notSignedIn));
+    if (!self) co_return std::unexpected(error(IdentityError::Kind::notSignedIn));
     if (stored != SecretStore::Status::ok)
         co_return std::unexpected(error(IdentityError::Kind::keyringUnavailable));
     if (generation != m_generation) // signed out or in again meanwhile; the later call wins
@@ -224,17 +213,14 @@ QCoro::Task<std::expected<IdentityUser, IdentityError>> OAuthIdentityClient::sig
     m_expiresAt = tokenClaims->expiresAt;
     m_refreshToken = refreshToken;
     storeUser();
-    if (changed)
-        notifyStateChanged();
+    if (changed) notifyStateChanged();
     co_return user;
 }
 
 QCoro::Task<std::expected<QString, IdentityError>> OAuthIdentityClient::idToken(bool forceRefresh)
 {
-    if (!m_user)
-        co_return std::unexpected(error(IdentityError::Kind::notSignedIn));
-    if (!forceRefresh && !m_idToken.isEmpty() && m_clock() < m_expiresAt - refreshMargin)
-        co_return m_idToken;
+    if (!m_user) co_return std::unexpected(error(IdentityError::Kind::notSignedIn));
+    if (!forceRefresh && !m_idToken.isEmpty() && m_clock() < m_expiresAt - refreshMargin) co_return m_idToken;
     co_return co_await refresh();
 }
 
@@ -244,8 +230,7 @@ QCoro::Task<std::expected<QString, IdentityError>> OAuthIdentityClient::refresh(
     if (m_refreshing) {
         // One refresh at a time; later callers share its outcome.
         co_await qCoro(this, &OAuthIdentityClient::refreshFinished);
-        if (!self || !m_lastRefresh)
-            co_return std::unexpected(error(IdentityError::Kind::notSignedIn));
+        if (!self || !m_lastRefresh) co_return std::unexpected(error(IdentityError::Kind::notSignedIn));
         co_return *m_lastRefresh;
     }
     m_refreshing = true;
@@ -266,8 +251,7 @@ QCoro::Task<std::expected<QString, IdentityError>> OAuthIdentityClient::refreshO
 
     if (!m_refreshToken) {
         const auto read = co_await m_secrets->read(refreshTokenKey);
-        if (stale())
-            co_return std::unexpected(error(IdentityError::Kind::notSignedIn));
+        if (stale()) co_return std::unexpected(error(IdentityError::Kind::notSignedIn));
         if (read.status == SecretStore::Status::unavailable)
             co_return std::unexpected(error(IdentityError::Kind::keyringUnavailable));
         if (read.status == SecretStore::Status::notFound || read.secret.isEmpty()) {
@@ -281,8 +265,7 @@ QCoro::Task<std::expected<QString, IdentityError>> OAuthIdentityClient::refreshO
     form.append({ QStringLiteral("grant_type"), QStringLiteral("refresh_token") });
     form.append({ QStringLiteral("refresh_token"), *m_refreshToken });
     const auto reply = co_await post(std::move(form), error(IdentityError::Kind::rejected).message);
-    if (stale())
-        co_return std::unexpected(error(IdentityError::Kind::notSignedIn));
+    if (stale()) co_return std::unexpected(error(IdentityError::Kind::notSignedIn));
     if (!reply) {
         if (reply.error().kind == IdentityError::Kind::rejected)
             endSession(); // the refresh token is no longer good: the session is over
@@ -308,8 +291,7 @@ QCoro::Task<std::expected<QString, IdentityError>> OAuthIdentityClient::refreshO
     if (rotated && !rotated->isEmpty() && rotated != m_refreshToken) {
         m_refreshToken = *rotated;
         const auto stored = co_await m_secrets->write(refreshTokenKey, *rotated);
-        if (stale())
-            co_return std::unexpected(error(IdentityError::Kind::notSignedIn));
+        if (stale()) co_return std::unexpected(error(IdentityError::Kind::notSignedIn));
         if (stored != SecretStore::Status::ok)
             co_return std::unexpected(error(IdentityError::Kind::keyringUnavailable));
     }

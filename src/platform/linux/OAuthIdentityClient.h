@@ -68,7 +68,8 @@ signals:
 private:
     QCoro::Task<std::expected<QString, IdentityError>> refresh();
     QCoro::Task<std::expected<QString, IdentityError>> refreshOnce();
-    QCoro::Task<std::expected<QJsonObject, IdentityError>> post(QList<QPair<QString, QString>> form, QString refusal);
+    QCoro::Task<std::expected<QJsonObject, IdentityError>> post(
+        QList<QPair<QString, QString>> form, QString refusal);
     void endSession();
     void storeUser();
     void forgetStoredSecret();
@@ -83,7 +84,7 @@ private:
     QString m_idToken;
     qint64 m_expiresAt = 0;
     std::optional<QString> m_refreshToken; // once read from the keyring
-    quint64 m_generation = 0;              // changes with every sign-in and sign-out
+    quint64 m_generation = 0; // changes with every sign-in and sign-out
     bool m_refreshing = false;
     std::optional<std::expected<QString, IdentityError>> m_lastRefresh;
 };

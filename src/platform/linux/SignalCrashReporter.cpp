@@ -40,8 +40,7 @@ void writeText(int fd, const char* text)
     size_t length = std::strlen(text);
     while (length > 0) {
         const ssize_t written = ::write(fd, text, length);
-        if (written <= 0)
-            return;
+        if (written <= 0) return;
         text += written;
         length -= size_t(written);
     }
@@ -139,8 +138,7 @@ void SignalCrashReporter::start(CrashReporterOptions options)
         QDir().mkpath(m_folder);
         QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QByteArray path = QFile::encodeName(reportPath());
-        if (handlerState.installed || size_t(path.size()) >= sizeof(handlerState.path))
-            return;
+        if (handlerState.installed || size_t(path.size()) >= sizeof(handlerState.path)) return;
         copyInto(handlerState.path, sizeof(handlerState.path), path);
         copyInto(handlerState.release, sizeof(handlerState.release), m_options.release.toUtf8());
         Dl_info info;
@@ -157,7 +155,7 @@ void SignalCrashReporter::start(CrashReporterOptions options)
             stack.ss_size = sizeof(alternateStack);
             ::sigaltstack(&stack, nullptr);
         }
-        struct sigaction action {};
+        struct sigaction action { };
         action.sa_sigaction = &onFatalSignal;
         action.sa_flags = SA_SIGINFO | SA_ONSTACK;
         sigemptyset(&action.sa_mask);
@@ -170,8 +168,7 @@ void SignalCrashReporter::start(CrashReporterOptions options)
     }
     if (QFile::exists(reportPath())) {
         [](QPointer<SignalCrashReporter> self) -> QCoro::Task<> {
-            if (self)
-                co_await self->sendPendingReport();
+            if (self) co_await self->sendPendingReport();
         }(this);
     }
 }
@@ -191,8 +188,7 @@ void SignalCrashReporter::close()
 std::optional<QJsonObject> SignalCrashReporter::parseReport(const QByteArray& text)
 {
     const QList<QByteArray> lines = text.split('\n');
-    if (lines.value(0) != reportHeader)
-        return std::nullopt;
+    if (lines.value(0) != reportHeader) return std::nullopt;
     std::optional<int> signal;
     QString release;
     QString base;
@@ -204,18 +200,15 @@ std::optional<QJsonObject> SignalCrashReporter::parseReport(const QByteArray& te
     };
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray& line = lines[i];
-        if (line.isEmpty())
-            continue;
+        if (line.isEmpty()) continue;
         const qsizetype space = line.indexOf(' ');
-        if (space < 0)
-            return std::nullopt;
+        if (space < 0) return std::nullopt;
         const QByteArray key = line.left(space);
         const QByteArray value = line.mid(space + 1);
         if (key == "signal") {
             bool ok = false;
             signal = value.toInt(&ok);
-            if (!ok)
-                return std::nullopt;
+            if (!ok) return std::nullopt;
         } else if (key == "release") {
             release = QString::fromUtf8(value);
         } else if (key == "base" && isHex(value)) {
@@ -226,8 +219,7 @@ std::optional<QJsonObject> SignalCrashReporter::parseReport(const QByteArray& te
             return std::nullopt;
         }
     }
-    if (!signal)
-        return std::nullopt;
+    if (!signal) return std::nullopt;
     return QJsonObject {
         { QStringLiteral("platform"), QStringLiteral("linux") },
         { QStringLiteral("signal"), *signal },
@@ -249,8 +241,7 @@ QCoro::Task<> SignalCrashReporter::sendPendingReport()
     }
     // One attempt per report: it is removed whatever the outcome, so nothing piles up.
     QFile::remove(path);
-    if (report && m_options.beforeSend)
-        report = m_options.beforeSend(std::move(*report));
+    if (report && m_options.beforeSend) report = m_options.beforeSend(std::move(*report));
     const QUrl endpoint(m_options.endpoint, QUrl::StrictMode);
     if (report && endpoint.isValid()) {
         HttpRequest request;
@@ -260,8 +251,7 @@ QCoro::Task<> SignalCrashReporter::sendPendingReport()
         request.body = QJsonDocument(*report).toJson(QJsonDocument::Compact);
         co_await m_http->send(std::move(request));
     }
-    if (self)
-        emit self->pendingReportHandled();
+    if (self) emit self->pendingReportHandled();
 }
 
 } // namespace vantorel

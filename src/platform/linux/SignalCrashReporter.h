@@ -2,8 +2,8 @@
 
 #include "platform/CrashReporter.h"
 
-#include <QObject>
 #include <QCoroTask>
+#include <QObject>
 
 namespace vantorel {
 
