@@ -40,7 +40,7 @@ std::optional<QByteArray> readSmallFile(const QString& path)
     return bytes;
 }
 
-QString encodedQueryPart(const QString& text)
+QString percentEncoded(const QString& text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
@@ -143,7 +143,7 @@ Url AppConfiguration::appendingPath(const Url& base, const QString& path)
 {
     QStringList pieces;
     for (const QString& piece : path.split(u'/', Qt::SkipEmptyParts))
-        pieces.append(encodedQueryPart(piece));
+        pieces.append(percentEncoded(piece));
     if (pieces.isEmpty()) return base;
     UrlComponents parts = base.components();
     QString basePath = parts.path;
@@ -160,7 +160,7 @@ Url AppConfiguration::webURL(
 {
     QStringList items;
     auto add = [&items](const QueryItem& item) {
-        if (item.value) items.append(encodedQueryPart(item.name) + u'=' + encodedQueryPart(*item.value));
+        if (item.value) items.append(percentEncoded(item.name) + u'=' + percentEncoded(*item.value));
     };
     for (const QueryItem& item : query)
         add(item);
