@@ -48,7 +48,8 @@ public:
 
     // The configured client, or null when the build has no identity configuration.
     static IdentityClient* shared();
-    // Replaces the process-wide client and takes ownership of it; null removes it.
+    // Replaces the process-wide client, deleting the one before; a client without a parent becomes
+    // a child of the application. Null removes it.
     static void setShared(IdentityClient* client);
 
     virtual std::optional<IdentityUser> currentUser() const = 0;
