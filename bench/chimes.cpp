@@ -25,8 +25,9 @@ void expand(benchmark::State& state, ChimeSchedule::Mode mode)
         if (!store.save(s))
             state.SkipWithError("schedule refused");
     }
+    // The steady state: the store has expanded before and its last list is no longer held.
     TimePoint t = now;
-    qsizetype produced = 0;
+    qsizetype produced = store.occurrences(t).size();
     for (auto _ : state) {
         t += 31; // past the cache's 30 seconds, so every call expands
         produced = store.occurrences(t).size();

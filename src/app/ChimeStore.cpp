@@ -96,10 +96,12 @@ std::optional<QByteArray> encode(const QList<ChimeSchedule>& list)
     return Json::compact(array);
 }
 
-// The occurrences of all schedules by date, equal dates in schedule order. The times of each
-// schedule are already in order, so they are merged first and every record is built once.
-QList<AlertOccurrence> mergedOccurrences(
-    const QList<ChimeSchedule>& schedules, TimePoint now, const QTimeZone& zone)
+// Fills `out` with the occurrences of all schedules by date, equal dates in schedule order. The
+// times of each schedule are already in order, so they are merged first and every record is
+// built once. `out` keeps its storage when nobody else holds it: the list can be large, and
+// memory already in use is cheaper to write than fresh pages.
+void mergeOccurrences(
+    const QList<ChimeSchedule>& schedules, TimePoint now, const QTimeZone& zone, QList<AlertOccurrence>& out)
 {
     struct Head {
         TimePoint date;
@@ -122,12 +124,13 @@ QList<AlertOccurrence> mergedOccurrences(
             heads.push_back({ times[i].first(), i, 0 });
     }
     std::make_heap(heads.begin(), heads.end(), later);
-    QList<AlertOccurrence> merged;
-    merged.reserve(total);
+    out.clear();
+    if (total > out.capacity())
+        out.reserve(total + total / 16); // the count varies a little from call to call
     while (!heads.empty()) {
         std::pop_heap(heads.begin(), heads.end(), later);
         Head& head = heads.back();
-        merged.emplace_back(records[head.schedule]).date = head.date;
+        out.emplace_back(records[head.schedule]).date = head.date;
         const QList<TimePoint>& list = times[head.schedule];
         if (++head.index < list.size()) {
             head.date = list[head.index];
@@ -136,7 +139,6 @@ QList<AlertOccurrence> mergedOccurrences(
             heads.pop_back();
         }
     }
-    return merged;
 }
 
 } // namespace
@@ -248,11 +250,10 @@ QList<AlertOccurrence> ChimeStore::occurrences(TimePoint now)
     const QString zoneId = QString::fromUtf8(zone.id());
     if (now - m_cacheDate < cacheSeconds && now >= m_cacheDate && zoneId == m_cacheTimeZone)
         return m_cachedOccurrences;
-    const QList<AlertOccurrence> merged = mergedOccurrences(m_schedules, now, zone);
-    m_cachedOccurrences = merged;
+    mergeOccurrences(m_schedules, now, zone, m_cachedOccurrences);
     m_cacheDate = now;
     m_cacheTimeZone = zoneId;
-    return merged;
+    return m_cachedOccurrences;
 }
 
 } // namespace vantorel

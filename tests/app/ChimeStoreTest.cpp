@@ -380,7 +380,9 @@ TEST(ChimeStore, OccurrencesAreCachedForThirtySeconds)
     auto first = [&](TimePoint t) { return wall(store.occurrences(t).first().date, kolkata); };
     EXPECT_EQ(first(now), "2026-12-14 10:01:00");
     EXPECT_EQ(first(now + 29), "2026-12-14 10:01:00"); // cached
+    const QList<AlertOccurrence> held = store.occurrences(now + 29);
     EXPECT_EQ(first(now + 30), "2026-12-14 10:02:00"); // recomputed
+    EXPECT_EQ(wall(held.first().date, kolkata), "2026-12-14 10:01:00"); // a list handed out stays as it was
     EXPECT_EQ(first(now - 60), "2026-12-14 10:00:00"); // clock set back
     EXPECT_EQ(first(now - 50), "2026-12-14 10:00:00"); // cached again
 
