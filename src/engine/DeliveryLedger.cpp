@@ -113,8 +113,10 @@ void DeliveryLedger::prune(TimePoint now, double grace)
     snoozed.removeIf([&](const AlertOccurrence& item) {
         return item.date < now - grace || fired.contains(item.occurrenceKey()) || ended(item);
     });
-    fired.removeIf(
-        [&](const QHash<QString, TimePoint>::iterator& it) { return now - it.value() >= firedRetention; });
+    // Look before removing: removal copies a shared map, and most ticks have nothing to forget.
+    auto expired = [&](TimePoint stamp) { return now - stamp >= firedRetention; };
+    if (std::any_of(fired.cbegin(), fired.cend(), expired))
+        fired.removeIf([&](const QHash<QString, TimePoint>::iterator& it) { return expired(it.value()); });
 }
 
 void DeliveryLedger::remove(const std::function<bool(const AlertOccurrence&)>& predicate)
