@@ -30,12 +30,11 @@ std::optional<AlertOccurrence> toOccurrence(const QJsonValue& value)
     return AlertOccurrence::fromJson(value.toObject());
 }
 
-std::optional<QHash<QString, TimePoint>> toStamps(const QJsonValue& value)
+std::optional<QMap<QString, TimePoint>> toStamps(const QJsonValue& value)
 {
     if (!value.isObject()) return std::nullopt;
     const QJsonObject object = value.toObject();
-    QHash<QString, TimePoint> stamps;
-    stamps.reserve(object.size());
+    QMap<QString, TimePoint> stamps;
     for (auto it = object.begin(); it != object.end(); ++it) {
         const auto time = Json::toTime(it.value());
         if (!time) return std::nullopt;
@@ -116,7 +115,7 @@ void DeliveryLedger::prune(TimePoint now, double grace)
     // Look before removing: removal copies a shared map, and most ticks have nothing to forget.
     auto expired = [&](TimePoint stamp) { return now - stamp >= firedRetention; };
     if (std::any_of(fired.cbegin(), fired.cend(), expired))
-        fired.removeIf([&](const QHash<QString, TimePoint>::iterator& it) { return expired(it.value()); });
+        fired.removeIf([&](const QMap<QString, TimePoint>::iterator& it) { return expired(it.value()); });
 }
 
 void DeliveryLedger::remove(const std::function<bool(const AlertOccurrence&)>& predicate)

@@ -4,9 +4,9 @@
 #include "engine/TimePoint.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -20,7 +20,7 @@ struct DeliveryLedger {
     // How long a fired stamp is remembered.
     static constexpr double firedRetention = 1209600; // 14 days
 
-    QHash<QString, TimePoint> fired; // by occurrenceKey: when the delivery was staged
+    QMap<QString, TimePoint> fired; // by occurrenceKey: when the delivery was staged
     QList<AlertOccurrence> pending; // ascending by date after each staging
     QList<AlertOccurrence> snoozed;
 
