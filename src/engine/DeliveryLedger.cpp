@@ -1,5 +1,6 @@
 #include "engine/DeliveryLedger.h"
 
+#include "engine/AlertRules.h"
 #include "engine/Json.h"
 #include "engine/Text.h"
 
@@ -127,6 +128,33 @@ void DeliveryLedger::remove(const std::function<bool(const AlertOccurrence&)>& p
 void DeliveryLedger::reconcileBreaks(bool enabled)
 {
     if (!enabled) remove([](const AlertOccurrence& o) { return o.originalID() == u"break"; });
+}
+
+void DeliveryLedger::reconcileLocalRules(const AlertRules& rules,
+    const std::function<AlertPriority(const AlertOccurrence&)>& automaticPriority, const QTimeZone& zone)
+{
+    auto isCustom = [](const AlertOccurrence& o) { return o.originalID().startsWith(u"custom:"); };
+    remove([&](const AlertOccurrence& item) {
+        if (!isCustom(item)) return false;
+        if (rules.exclusionReason(item)) return true;
+        if (item.id.contains(u":snooze:")) return false;
+        AlertOccurrence source = item;
+        source.id = item.originalID();
+        source.date = item.eventDate();
+        source.scheduledDate.reset();
+        const QString key = item.occurrenceKey();
+        const QList<AlertOccurrence> deliveries = rules.deliveries({ source }, zone);
+        return std::none_of(deliveries.begin(), deliveries.end(),
+            [&](const AlertOccurrence& d) { return d.occurrenceKey() == key; });
+    });
+    for (QList<AlertOccurrence>* list : { &pending, &snoozed }) {
+        for (AlertOccurrence& item : *list) {
+            if (!isCustom(item)) continue;
+            AlertOccurrence updated = item;
+            if (automaticPriority) updated.priority = automaticPriority(item);
+            item = rules.applyingOverrides(updated);
+        }
+    }
 }
 
 void DeliveryLedger::reconcile(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AlertOccurrence.h"
+#include "engine/AlertPriority.h"
 #include "engine/TimePoint.h"
 
 #include <QByteArray>
@@ -8,10 +9,13 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QTimeZone>
 #include <functional>
 #include <optional>
 
 namespace vantorel {
+
+struct AlertRules;
 
 // What has been delivered: every delivery that fired (so none alerts twice), the fired ones
 // still waiting for the user, and the snoozed copies waiting for their new time. A value with
@@ -41,6 +45,11 @@ struct DeliveryLedger {
     void remove(const std::function<bool(const AlertOccurrence&)>& predicate);
     // With breaks switched off, forgets the recurring break's deliveries.
     void reconcileBreaks(bool enabled);
+    // Re-tests the user's own reminders against the current rules: drops those the rules now
+    // exclude and, unless snoozed, those whose alert time the rules no longer produce (the zone
+    // decides work hours); the rest get the automatic priority, when given, and their overrides.
+    void reconcileLocalRules(const AlertRules& rules,
+        const std::function<AlertPriority(const AlertOccurrence&)>& automaticPriority, const QTimeZone& zone);
     // Replaces the selected deliveries by the source's current details, keeping each one's id,
     // alert time and event time; drops those the source no longer reports at that time.
     void reconcile(

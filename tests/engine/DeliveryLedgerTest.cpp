@@ -1,5 +1,6 @@
 #include "engine/DeliveryLedger.h"
 
+#include "engine/AlertRules.h"
 #include "engine/Text.h"
 
 #include <QJsonArray>
@@ -317,4 +318,61 @@ TEST(DeliveryLedgerTest, DecodingIsStrict)
     };
     for (const char* json : rejected)
         EXPECT_FALSE(DeliveryLedger::decode(json)) << json;
+}
+
+TEST(DeliveryLedgerTest, ReconcileLocalRulesRetestsTheUsersOwnReminders)
+{
+    const AlertOccurrence reminder = item(u"custom:R"_qs, T);
+    const AlertOccurrence snoozedCopy = item(u"custom:R:snooze:S"_qs, T + 600, T);
+    AlertOccurrence meeting = lead(0);
+    meeting.priority = AlertPriority::gentle;
+    DeliveryLedger start;
+    start.fired.insert(reminder.occurrenceKey(), T);
+    start.pending = { reminder, meeting };
+    start.snoozed = { snoozedCopy };
+    const QTimeZone zone = QTimeZone::utc();
+
+    // The rules still alert at the reminder's time: everything stays, priorities refreshed.
+    DeliveryLedger ledger = start;
+    ledger.reconcileLocalRules(
+        AlertRules(), [](const AlertOccurrence&) { return AlertPriority::timeSensitive; }, zone);
+    EXPECT_EQ(ids(ledger.pending), (Ids { "custom:R", "apple:E" }));
+    EXPECT_EQ(ledger.pending[0].priority, AlertPriority::timeSensitive);
+    EXPECT_EQ(ledger.pending[1].priority, AlertPriority::gentle);
+    ASSERT_EQ(ledger.snoozed.size(), 1);
+    EXPECT_EQ(ledger.snoozed[0].priority, AlertPriority::timeSensitive);
+    EXPECT_EQ(ledger.fired, start.fired);
+
+    // Without a priority function the priority is left alone; the override's priority wins.
+    AlertRules rules;
+    EventAlertOverride choice;
+    choice.priority = AlertPriority::urgent;
+    rules.overrides.insert(reminder.eventKey(), choice);
+    ledger = start;
+    ledger.reconcileLocalRules(rules, {}, zone);
+    EXPECT_EQ(ledger.pending[0].priority, AlertPriority::urgent);
+    EXPECT_EQ(ledger.snoozed[0].priority, AlertPriority::urgent);
+    ledger = start;
+    ledger.reconcileLocalRules(AlertRules(), {}, zone);
+    EXPECT_EQ(ledger, start);
+
+    // Lead time changed from 0 to 10 minutes: the alert at the reminder's own time goes, the
+    // 10-minute one and the snoozed copy stay.
+    EventAlertOverride tenMinutes;
+    tenMinutes.leadMinutes = QList<qint64> { 10 };
+    rules.overrides.insert(reminder.eventKey(), tenMinutes);
+    ledger = start;
+    ledger.pending.append(item(u"custom:R:alert:10"_qs, T - 600, T));
+    ledger.reconcileLocalRules(rules, {}, zone);
+    EXPECT_EQ(ids(ledger.pending), (Ids { "apple:E", "custom:R:alert:10" }));
+    EXPECT_EQ(ids(ledger.snoozed), Ids { "custom:R:snooze:S" });
+
+    // A reminder the user hid is excluded: its snoozed copy goes too.
+    EventAlertOverride hidden;
+    hidden.hidden = true;
+    rules.overrides.insert(reminder.eventKey(), hidden);
+    ledger = start;
+    ledger.reconcileLocalRules(rules, {}, zone);
+    EXPECT_EQ(ids(ledger.pending), Ids { "apple:E" });
+    EXPECT_TRUE(ledger.snoozed.isEmpty());
 }
