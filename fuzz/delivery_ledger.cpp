@@ -1,5 +1,6 @@
 // Decoding a stored delivery ledger. Whatever decodes must encode again, decode to the same
 // value, and survive the ledger's operations.
+#include "engine/AlertRules.h"
 #include "engine/DeliveryLedger.h"
 
 #include <cstdint>
@@ -31,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     copy.reconcile(ledger->pending, [](const AlertOccurrence&) { return true; });
     copy.reconcileBreaks(false);
+    copy.reconcileLocalRules(
+        AlertRules(), [](const AlertOccurrence&) { return AlertPriority::gentle; }, QTimeZone::utc());
     copy.prune(now, 300);
     if (!DeliveryLedger::decode(copy.encoded())) std::abort();
     return 0;
