@@ -1,6 +1,7 @@
 #include "engine/AlertRules.h"
 
 #include "engine/Json.h"
+#include "engine/OccurrenceTexts.h"
 #include "engine/Text.h"
 
 #include <algorithm>
@@ -27,16 +28,17 @@ std::optional<AlertExclusionReason> meetingFilterReason(const AlertRules& rules,
     return std::nullopt;
 }
 
-bool matchesKeyword(const QString& excludedKeywords, const AlertOccurrence& o)
+// Each line of the excluded words is a phrase looked for in the title, the location and the
+// notes; never across the line feeds that join them, which no trimmed line can hold.
+bool matchesKeyword(const QString& excludedKeywords, OccurrenceTexts& texts)
 {
-    std::optional<QString> searched; // folded only when there is a word to look for
+    using Field = EventExclusionRule::Field;
     for (const QString& line : Text::splitLines(excludedKeywords)) {
         const QString keyword = Text::trimmed(line);
         if (keyword.isEmpty()) continue;
-        if (!searched)
-            searched = Text::caseFolded(
-                o.title + u'\n' + o.location.value_or(QString()) + u'\n' + o.notes.value_or(QString()));
-        if (Text::containsCharacters(*searched, Text::caseFolded(keyword))) return true;
+        const QString folded = Text::caseFolded(keyword);
+        for (Field field : { Field::title, Field::location, Field::notes })
+            if (Text::containsCharacters(texts.whole(field, false), folded)) return true;
     }
     return false;
 }
@@ -143,7 +145,8 @@ std::optional<AlertExclusionReason> AlertRules::exclusionReason(const AlertOccur
 {
     if (const auto it = overrides.constFind(occurrence.eventKey()); it != overrides.cend() && it->hidden)
         return AlertExclusionReason::dismissed;
-    if (exclusionRules && EventExclusionRule::anyMatches(*exclusionRules, occurrence))
+    OccurrenceTexts texts(occurrence);
+    if (exclusionRules && EventExclusionRule::anyMatches(*exclusionRules, texts))
         return AlertExclusionReason::fieldRule;
     if (occurrence.isMeeting()) {
         if (const auto reason = meetingFilterReason(*this, occurrence)) return reason;
@@ -151,7 +154,7 @@ std::optional<AlertExclusionReason> AlertRules::exclusionReason(const AlertOccur
         && !includeDateOnlyReminders) {
         return AlertExclusionReason::dateOnlyReminder;
     }
-    if (matchesKeyword(excludedKeywords, occurrence)) return AlertExclusionReason::keyword;
+    if (matchesKeyword(excludedKeywords, texts)) return AlertExclusionReason::keyword;
     return std::nullopt;
 }
 
