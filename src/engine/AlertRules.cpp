@@ -76,10 +76,17 @@ std::optional<WorkHours> toHours(const QJsonValue& value)
 
 } // namespace
 
+const EventAlertOverride* AlertRules::overrideFor(const AlertOccurrence& occurrence) const
+{
+    if (overrides.isEmpty()) // spares building the key on every tick for most users
+        return nullptr;
+    const auto it = overrides.constFind(occurrence.eventKey());
+    return it == overrides.cend() ? nullptr : &*it;
+}
+
 QList<qint64> AlertRules::normalized(const QList<qint64>& minutes)
 {
-    QList<qint64> out;
-    out.reserve(minutes.size());
+    QList<qint64> out; // not reserved: comparing an allocated empty list trips a null memcmp in Qt 6.4
     for (qint64 m : minutes)
         if (m >= 0 && m <= longestLeadMinutes) out.append(m);
     std::sort(out.begin(), out.end());
@@ -89,8 +96,8 @@ QList<qint64> AlertRules::normalized(const QList<qint64>& minutes)
 
 QList<qint64> AlertRules::times(const AlertOccurrence& occurrence) const
 {
-    if (const auto it = overrides.constFind(occurrence.eventKey()); it != overrides.cend() && it->leadMinutes)
-        return normalized(*it->leadMinutes);
+    if (const EventAlertOverride* o = overrideFor(occurrence); o && o->leadMinutes)
+        return normalized(*o->leadMinutes);
     if (const auto it = calendarLeadMinutes.constFind(occurrence.calendarID.value_or(QString()));
         it != calendarLeadMinutes.cend())
         return normalized(*it);
@@ -143,7 +150,7 @@ QList<AlertOccurrence> AlertRules::deliveries(
 
 std::optional<AlertExclusionReason> AlertRules::exclusionReason(const AlertOccurrence& occurrence) const
 {
-    if (const auto it = overrides.constFind(occurrence.eventKey()); it != overrides.cend() && it->hidden)
+    if (const EventAlertOverride* o = overrideFor(occurrence); o && o->hidden)
         return AlertExclusionReason::dismissed;
     OccurrenceTexts texts(occurrence);
     if (exclusionRules && EventExclusionRule::anyMatches(*exclusionRules, texts))
