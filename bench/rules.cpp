@@ -66,7 +66,7 @@ AlertRules userRules()
         C comparison;
         const char* pattern;
         bool caseSensitive;
-    } specs[] {
+    } shapes[] {
         { F::title, C::contains, "Out of office", false },
         { F::title, C::equals, "Busy", false },
         { F::title, C::prefix, "[Hold]", false },
@@ -85,7 +85,7 @@ AlertRules userRules()
     rules.acceptedOnly = true;
     rules.conferenceOnly = true;
     QList<EventExclusionRule> list;
-    for (const auto& s : specs) {
+    for (const auto& s : shapes) {
         EventExclusionRule rule;
         rule.field = s.field;
         rule.comparison = s.comparison;

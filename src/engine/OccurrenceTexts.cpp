@@ -76,12 +76,12 @@ OccurrenceTexts::Characters::Characters(const QString& text, bool caseSensitive)
     }
 }
 
-void OccurrenceTexts::Characters::appendSegmented(QStringView piece, bool caseSensitive)
+void OccurrenceTexts::Characters::appendSegmented(QStringView stretch, bool caseSensitive)
 {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, piece.data(), piece.size());
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, stretch.data(), stretch.size());
     qsizetype start = 0;
     for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
-        m_buffer.append(normalized(piece.sliced(start, end - start).toString(), caseSensitive));
+        m_buffer.append(normalized(stretch.sliced(start, end - start).toString(), caseSensitive));
         m_ends.append(m_buffer.size());
         start = end;
     }

@@ -35,7 +35,7 @@ public:
         }
 
     private:
-        void appendSegmented(QStringView piece, bool caseSensitive);
+        void appendSegmented(QStringView stretch, bool caseSensitive);
         QString m_buffer;
         QList<qsizetype> m_ends;
     };
