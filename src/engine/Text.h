@@ -26,6 +26,8 @@ QString folded(const QString& text);
 // Letter case folded with a fixed locale, accents and other marks kept, in composed form (NFC), so
 // that canonically equivalent texts compare equal: "RE\u0301SUME\u0301" becomes "résumé".
 QString caseFolded(const QString& text);
+// The composed form (NFC) alone.
+QString composed(const QString& text);
 // Whether `part` occurs in `text` starting and ending on character boundaries, so that a letter
 // is never found inside a letter carrying a combining mark. False for an empty part.
 bool containsCharacters(const QString& text, const QString& part);
