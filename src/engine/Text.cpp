@@ -169,6 +169,18 @@ bool endsWithCharacters(const QString& text, const QString& part)
     return isBoundary(finder, text.size() - part.size());
 }
 
+QString capitalized(const QString& text)
+{
+    QString out = text.toLower();
+    bool startOfWord = true;
+    for (QChar& c : out) {
+        if (startOfWord && c.isLetter())
+            c = c.toUpper();
+        startOfWord = c.isSpace();
+    }
+    return out;
+}
+
 bool isNewline(QChar c)
 {
     const char16_t u = c.unicode();

@@ -35,6 +35,10 @@ bool containsCharacters(const QString& text, const QString& part);
 bool startsWithCharacters(const QString& text, const QString& part);
 bool endsWithCharacters(const QString& text, const QString& part);
 
+// Each word with its first letter in upper case and the rest in lower case ("gOOGLE cal" gives
+// "Google Cal"); words are separated by white space.
+QString capitalized(const QString& text);
+
 // The newline characters: U+000A to U+000D, U+0085, U+2028 and U+2029.
 bool isNewline(QChar c);
 // Splits at every newline character; empty pieces are kept.
