@@ -2,6 +2,7 @@
 
 #include "platform/MonotonicClock.h"
 
+#include <QtGlobal>
 #include <map>
 #include <memory>
 
