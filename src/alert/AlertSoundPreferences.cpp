@@ -272,8 +272,10 @@ void AlertSoundPreferences::refresh()
     m_lengthCaption->setVisible(music);
     m_systemCaption->setVisible(!music);
 
-    const double volume = AlertControlsSettings::volume();
-    const int percent = int(volume * 100);
+    const double volume = AlertControlsSettings::number(SettingsKeys::alertSoundVolume,
+        SettingsDefaults::alertSoundVolume, 0, 1);
+    // The whole-number part, read past binary rounding: a stored 0.29 shows 29, not 28.
+    const int percent = int(std::floor(volume * 100 + 1e-9));
     m_volume->setValue(int(std::lround(volume * sliderSteps)));
     m_volume->setAccessibleDescription(QStringLiteral("%1 percent").arg(percent));
     m_volumeText->setText(QString::number(percent) + QLatin1Char('%'));

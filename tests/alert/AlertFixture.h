@@ -33,6 +33,9 @@ protected:
     }
     void TearDown() override
     {
+        // Pending fades end while the test's own objects still exist.
+        clock().advance(1);
+        settle();
         UserDefaults::setStandard(nullptr);
         MonotonicClock::setStandard(nullptr);
         SoundDevice::setStandard(nullptr);
