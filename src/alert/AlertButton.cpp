@@ -171,7 +171,10 @@ void AlertButton::paintEvent(QPaintEvent*)
     if (hasFocus() && focusPolicy() != Qt::NoFocus) {
         QPainterPath ring;
         ring.addRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), radius() - 1.5, radius() - 1.5);
-        p.strokePath(ring, QPen(withAlpha(palette().color(QPalette::Highlight), 0.8), 2));
+        const QColor ringColor = look() == AlertButtonStyle::Look::themed
+            ? AlertThemeEnvironment::theme(this)->foreground()
+            : palette().color(QPalette::Highlight);
+        p.strokePath(ring, QPen(withAlpha(ringColor, 0.7), 2));
     }
     if (m_content)
         return;

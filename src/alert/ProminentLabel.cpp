@@ -11,6 +11,8 @@ ProminentLabel::ProminentLabel(const QString& title, QWidget* parent)
     setTextFormat(Qt::PlainText);
     setText(title);
     setAlignment(Qt::AlignCenter);
+    // Inside a button a label would take the button's text role; this one has its own colour.
+    setForegroundRole(QPalette::WindowText);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     QFont f = font();
     f.setWeight(QFont::DemiBold);
