@@ -62,8 +62,10 @@ void AlertBackdrop::setColorScheme(AlertColorScheme scheme)
 {
     if (m_material)
         m_material->setColorScheme(scheme);
-    if (m_glow)
+    if (m_glow) {
         m_glow->setColorScheme(scheme);
+        m_glow->setBase(m_material->fillColor());
+    }
     update();
 }
 

@@ -42,31 +42,39 @@ std::array<AlertGlow::Spot, 2> AlertGlow::spots(double t, AlertColorScheme schem
         { QPointF(0.8 + 0.1 * std::cos(0.7 * t), 0.85 + 0.1 * std::sin(0.7 * t)), dark ? 0.14 : 0.10, 0.65 } } };
 }
 
-void AlertGlow::paint(QPainter& painter, QSize size, AlertPriority priority, AlertColorScheme scheme, double t)
+QImage AlertGlow::render(QSize size, AlertPriority priority, AlertColorScheme scheme, double t, const QColor& base)
+{
+    const QSize small(std::max(1, (size.width() + downscale - 1) / downscale),
+        std::max(1, (size.height() + downscale - 1) / downscale));
+    QImage image(small, QImage::Format_ARGB32_Premultiplied);
+    image.fill(base);
+    QPainter p(&image);
+    const double d = std::max(small.width(), small.height());
+    for (const Spot& spot : spots(t, scheme)) {
+        const QPointF centre(spot.centre.x() * small.width(), spot.centre.y() * small.height());
+        QRadialGradient gradient(centre, spot.radius * d);
+        QColor inner = color(priority);
+        inner.setAlphaF(float(spot.opacity));
+        QColor outer = inner;
+        outer.setAlpha(0);
+        gradient.setColorAt(0, inner);
+        gradient.setColorAt(1, outer);
+        p.fillRect(image.rect(), gradient);
+    }
+    return image;
+}
+
+void AlertGlow::paint(QPainter& painter, QSize size, AlertPriority priority, AlertColorScheme scheme, double t,
+    const QColor& base)
 {
     if (size.isEmpty())
         return;
-    const QSize small((size.width() + downscale - 1) / downscale, (size.height() + downscale - 1) / downscale);
-    QImage image(small, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        const double d = std::max(small.width(), small.height());
-        for (const Spot& spot : spots(t, scheme)) {
-            const QPointF centre(spot.centre.x() * small.width(), spot.centre.y() * small.height());
-            QRadialGradient gradient(centre, spot.radius * d);
-            QColor inner = color(priority);
-            inner.setAlphaF(float(spot.opacity));
-            QColor outer = inner;
-            outer.setAlpha(0);
-            gradient.setColorAt(0, inner);
-            gradient.setColorAt(1, outer);
-            p.fillRect(image.rect(), gradient);
-        }
-    }
+    const QImage small = render(size, priority, scheme, t, base);
+    // One pass over the screen: stretched smoothly, replacing what was there.
     painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), image);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), small);
     painter.restore();
 }
 
@@ -82,6 +90,14 @@ void AlertGlow::setMoving(bool moving)
 void AlertGlow::setColorScheme(AlertColorScheme scheme)
 {
     m_scheme = scheme;
+    update();
+}
+
+void AlertGlow::setBase(const QColor& base)
+{
+    m_base = base;
+    // Every pixel is drawn, material included: nothing under the glow needs painting.
+    setAttribute(Qt::WA_OpaquePaintEvent, base.alpha() > 0);
     update();
 }
 
@@ -122,7 +138,7 @@ void AlertGlow::frame()
 void AlertGlow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paint(p, size(), m_priority, m_scheme, phase());
+    paint(p, size(), m_priority, m_scheme, phase(), m_base);
 }
 
 } // namespace vantorel
