@@ -42,6 +42,8 @@ PortalDisplayPrefs::PortalDisplayPrefs(QDBusConnection session, QDBusConnection 
     , m_system(std::move(system))
 {
     if (m_session.isConnected()) {
+        // The slot's argument type is found by name, so it must be known before connecting.
+        qRegisterMetaType<QDBusVariant>();
         m_session.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
             SLOT(settingChanged(QString, QString, QDBusVariant)));
         readSettings();
