@@ -39,10 +39,12 @@ std::array<AlertGlow::Spot, 2> AlertGlow::spots(double t, AlertColorScheme schem
 {
     const bool dark = scheme == AlertColorScheme::dark;
     return { { { QPointF(0.2 + 0.12 * std::sin(t), 0.2 + 0.12 * std::cos(t)), dark ? 0.26 : 0.18, 0.8 },
-        { QPointF(0.8 + 0.1 * std::cos(0.7 * t), 0.85 + 0.1 * std::sin(0.7 * t)), dark ? 0.14 : 0.10, 0.65 } } };
+        { QPointF(0.8 + 0.1 * std::cos(0.7 * t), 0.85 + 0.1 * std::sin(0.7 * t)), dark ? 0.14 : 0.10,
+            0.65 } } };
 }
 
-QImage AlertGlow::render(QSize size, AlertPriority priority, AlertColorScheme scheme, double t, const QColor& base)
+QImage AlertGlow::render(
+    QSize size, AlertPriority priority, AlertColorScheme scheme, double t, const QColor& base)
 {
     const QSize small(std::max(1, (size.width() + downscale - 1) / downscale),
         std::max(1, (size.height() + downscale - 1) / downscale));
@@ -64,11 +66,10 @@ QImage AlertGlow::render(QSize size, AlertPriority priority, AlertColorScheme sc
     return image;
 }
 
-void AlertGlow::paint(QPainter& painter, QSize size, AlertPriority priority, AlertColorScheme scheme, double t,
-    const QColor& base)
+void AlertGlow::paint(QPainter& painter, QSize size, AlertPriority priority, AlertColorScheme scheme,
+    double t, const QColor& base)
 {
-    if (size.isEmpty())
-        return;
+    if (size.isEmpty()) return;
     const QImage small = render(size, priority, scheme, t, base);
     // One pass over the screen: stretched smoothly, replacing what was there.
     painter.save();
@@ -80,8 +81,7 @@ void AlertGlow::paint(QPainter& painter, QSize size, AlertPriority priority, Ale
 
 void AlertGlow::setMoving(bool moving)
 {
-    if (m_moving == moving)
-        return;
+    if (m_moving == moving) return;
     m_moving = moving;
     syncTimer();
     update(); // rest position, or the current phase, at the next frame
@@ -101,7 +101,10 @@ void AlertGlow::setBase(const QColor& base)
     update();
 }
 
-double AlertGlow::phase() const { return m_moving ? m_now() / secondsPerRadian : 0; }
+double AlertGlow::phase() const
+{
+    return m_moving ? m_now() / secondsPerRadian : 0;
+}
 
 void AlertGlow::syncTimer()
 {

@@ -40,8 +40,8 @@ public:
     static QImage render(QSize size, AlertPriority priority, AlertColorScheme scheme, double t,
         const QColor& base = Qt::transparent);
     // Paints one frame over `size`, replacing what `painter` had there.
-    static void paint(QPainter& painter, QSize size, AlertPriority priority, AlertColorScheme scheme, double t,
-        const QColor& base = Qt::transparent);
+    static void paint(QPainter& painter, QSize size, AlertPriority priority, AlertColorScheme scheme,
+        double t, const QColor& base = Qt::transparent);
 
     void setMoving(bool moving);
     bool isMoving() const { return m_moving; }

@@ -106,7 +106,8 @@ AlertSoundPreferences::AlertSoundPreferences(QWidget* parent)
         m_length->addItem(title(length), rawValue(length));
     box->addWidget(m_length, 1);
     column->addWidget(m_lengthRow);
-    m_lengthCaption = caption(QStringLiteral("Brief is best for everyday alerts. Longer versions fade gently in and out."),
+    m_lengthCaption = caption(
+        QStringLiteral("Brief is best for everyday alerts. Longer versions fade gently in and out."),
         QStringLiteral("lengthCaption"), this);
     column->addWidget(m_lengthCaption);
     m_systemCaption = caption(QStringLiteral("macOS sounds keep their original length."),
@@ -130,11 +131,13 @@ AlertSoundPreferences::AlertSoundPreferences(QWidget* parent)
     box->addWidget(m_volumeText);
     column->addWidget(m_volumeRow);
 
-    column->addWidget(caption(QStringLiteral("Plays once, at your chosen volume. Notification chimes use the brief "
-                                             "version and follow macOS volume and Focus settings; macOS sounds use "
-                                             "the default notification tone."),
-        QStringLiteral("volumeCaption"), this));
-    m_failure = caption(QStringLiteral("The sound couldn\u2019t play. Check your Mac\u2019s audio output and try again."),
+    column->addWidget(
+        caption(QStringLiteral("Plays once, at your chosen volume. Notification chimes use the brief "
+                               "version and follow macOS volume and Focus settings; macOS sounds use "
+                               "the default notification tone."),
+            QStringLiteral("volumeCaption"), this));
+    m_failure = caption(
+        QStringLiteral("The sound couldn\u2019t play. Check your Mac\u2019s audio output and try again."),
         QStringLiteral("failureCaption"), this);
     QPalette red = m_failure->palette();
     red.setColor(QPalette::WindowText, QColor(255, 59, 48));
@@ -148,16 +151,15 @@ AlertSoundPreferences::AlertSoundPreferences(QWidget* parent)
 
     UserDefaults& store = UserDefaults::standard();
     connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) {
-        if (!m_refreshing)
-            UserDefaults::standard().setBool(SettingsKeys::soundEnabled, on);
+        if (!m_refreshing) UserDefaults::standard().setBool(SettingsKeys::soundEnabled, on);
     });
     connect(m_sound, &QComboBox::activated, this, [this](int index) {
         const QString id = m_sound->itemData(index).toString();
-        if (!id.isEmpty())
-            UserDefaults::standard().setString(SettingsKeys::alertSound, id);
+        if (!id.isEmpty()) UserDefaults::standard().setString(SettingsKeys::alertSound, id);
     });
     connect(m_length, &QComboBox::activated, this, [this](int index) {
-        UserDefaults::standard().setString(SettingsKeys::alertSoundLength, m_length->itemData(index).toString());
+        UserDefaults::standard().setString(
+            SettingsKeys::alertSoundLength, m_length->itemData(index).toString());
     });
     connect(m_volume, &QSlider::valueChanged, this, [this](int value) {
         if (!m_refreshing)
@@ -169,21 +171,30 @@ AlertSoundPreferences::AlertSoundPreferences(QWidget* parent)
     refresh();
 }
 
-AlertSoundPreferences::~AlertSoundPreferences() { m_preview->stop(); }
+AlertSoundPreferences::~AlertSoundPreferences()
+{
+    m_preview->stop();
+}
 
 bool AlertSoundPreferences::storedEnabled()
 {
-    return UserDefaults::standard().boolValue(SettingsKeys::soundEnabled).value_or(SettingsDefaults::soundEnabled);
+    return UserDefaults::standard()
+        .boolValue(SettingsKeys::soundEnabled)
+        .value_or(SettingsDefaults::soundEnabled);
 }
 
 QString AlertSoundPreferences::storedSound()
 {
-    return UserDefaults::standard().string(SettingsKeys::alertSound).value_or(QString(SettingsDefaults::alertSound));
+    return UserDefaults::standard()
+        .string(SettingsKeys::alertSound)
+        .value_or(QString(SettingsDefaults::alertSound));
 }
 
 double AlertSoundPreferences::storedVolume()
 {
-    return UserDefaults::standard().number(SettingsKeys::alertSoundVolume).value_or(SettingsDefaults::alertSoundVolume);
+    return UserDefaults::standard()
+        .number(SettingsKeys::alertSoundVolume)
+        .value_or(SettingsDefaults::alertSoundVolume);
 }
 
 QString AlertSoundPreferences::storedLength()
@@ -197,8 +208,7 @@ bool AlertSoundPreferences::isMusic() const
 {
     const QString sound = storedSound();
     for (const AlertSoundClip& clip : AlertSounds::recommended())
-        if (clip.id == sound)
-            return true;
+        if (clip.id == sound) return true;
     return false;
 }
 
@@ -207,7 +217,8 @@ void AlertSoundPreferences::repair()
     if (!AlertSounds::validID(storedSound()))
         UserDefaults::standard().setString(SettingsKeys::alertSound, QString(SettingsDefaults::alertSound));
     if (!alertSoundLengthFromRawValue(storedLength()))
-        UserDefaults::standard().setString(SettingsKeys::alertSoundLength, QString(SettingsDefaults::alertSoundLength));
+        UserDefaults::standard().setString(
+            SettingsKeys::alertSoundLength, QString(SettingsDefaults::alertSoundLength));
 }
 
 void AlertSoundPreferences::showEvent(QShowEvent* event)
@@ -225,11 +236,9 @@ void AlertSoundPreferences::hideEvent(QHideEvent* event)
 void AlertSoundPreferences::settingChanged(const QString& key)
 {
     if (key == SettingsKeys::alertSound) {
-        if (std::exchange(m_lastSound, storedSound()) != m_lastSound)
-            m_preview->stop();
+        if (std::exchange(m_lastSound, storedSound()) != m_lastSound) m_preview->stop();
     } else if (key == SettingsKeys::alertSoundLength) {
-        if (std::exchange(m_lastLength, storedLength()) != m_lastLength)
-            m_preview->stop();
+        if (std::exchange(m_lastLength, storedLength()) != m_lastLength) m_preview->stop();
     } else if (key == SettingsKeys::soundEnabled) {
         const bool was = std::exchange(m_lastEnabled, storedEnabled());
         if (was && !m_lastEnabled) {
@@ -237,8 +246,7 @@ void AlertSoundPreferences::settingChanged(const QString& key)
             AlertSoundPlayer::stopAll();
         }
     } else if (key == SettingsKeys::alertSoundVolume) {
-        if (std::exchange(m_lastVolume, storedVolume()) != m_lastVolume)
-            m_preview->updateVolume();
+        if (std::exchange(m_lastVolume, storedVolume()) != m_lastVolume) m_preview->updateVolume();
     } else {
         return;
     }
@@ -272,8 +280,8 @@ void AlertSoundPreferences::refresh()
     m_lengthCaption->setVisible(music);
     m_systemCaption->setVisible(!music);
 
-    const double volume = AlertControlsSettings::number(SettingsKeys::alertSoundVolume,
-        SettingsDefaults::alertSoundVolume, 0, 1);
+    const double volume = AlertControlsSettings::number(
+        SettingsKeys::alertSoundVolume, SettingsDefaults::alertSoundVolume, 0, 1);
     // The whole-number part, read past binary rounding: a stored 0.29 shows 29, not 28.
     const int percent = int(std::floor(volume * 100 + 1e-9));
     m_volume->setValue(int(std::lround(volume * sliderSteps)));
@@ -283,8 +291,10 @@ void AlertSoundPreferences::refresh()
     const bool playing = m_preview->isPlaying();
     m_play->setText(playing ? QStringLiteral("Stop") : QStringLiteral("Play"));
     m_play->setSymbol(playing ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"));
-    m_play->setAccessibleName(playing ? QStringLiteral("Stop sound preview") : QStringLiteral("Preview alert sound"));
-    m_play->setToolTip(playing ? QStringLiteral("Stop the sound preview") : QStringLiteral("Play the selected sound"));
+    m_play->setAccessibleName(
+        playing ? QStringLiteral("Stop sound preview") : QStringLiteral("Preview alert sound"));
+    m_play->setToolTip(
+        playing ? QStringLiteral("Stop the sound preview") : QStringLiteral("Play the selected sound"));
     m_failure->setVisible(m_preview->failed());
     m_refreshing = false;
 }

@@ -14,7 +14,10 @@ NativeWindowMaterial::NativeWindowMaterial(Material material, QWidget* parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-NativeWindowMaterial::~NativeWindowMaterial() { requestBlur(false); }
+NativeWindowMaterial::~NativeWindowMaterial()
+{
+    requestBlur(false);
+}
 
 void NativeWindowMaterial::prepare(QWidget* window)
 {
@@ -45,9 +48,15 @@ QColor NativeWindowMaterial::fillColor() const
     QColor c = m_scheme == AlertColorScheme::dark ? QColor(24, 24, 28) : QColor(240, 240, 244);
     // Without blur the desktop would show through sharp, so the tint is denser.
     switch (support()) {
-    case WindowMaterial::Support::blur: c.setAlphaF(m_scheme == AlertColorScheme::dark ? 0.55f : 0.6f); break;
-    case WindowMaterial::Support::translucent: c.setAlphaF(0.86f); break;
-    case WindowMaterial::Support::opaque: c.setAlphaF(1); break;
+    case WindowMaterial::Support::blur:
+        c.setAlphaF(m_scheme == AlertColorScheme::dark ? 0.55f : 0.6f);
+        break;
+    case WindowMaterial::Support::translucent:
+        c.setAlphaF(0.86f);
+        break;
+    case WindowMaterial::Support::opaque:
+        c.setAlphaF(1);
+        break;
     }
     return c;
 }
@@ -60,12 +69,10 @@ void NativeWindowMaterial::showEvent(QShowEvent* event)
 
 void NativeWindowMaterial::requestBlur(bool enabled)
 {
-    if (enabled == m_blurRequested)
-        return;
+    if (enabled == m_blurRequested) return;
     QWidget* top = window();
     QWindow* handle = top ? top->windowHandle() : nullptr;
-    if (!handle)
-        return;
+    if (!handle) return;
     m_blurRequested = WindowMaterial::standard().setBlurBehind(handle, enabled) && enabled;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/linux/PortalDisplayPrefs.h"
+
 #include "support/PrivateBus.h"
 
 #include <QDBusMessage>
@@ -22,8 +23,8 @@ public:
     void change(const QString& group, const QString& key, const QVariant& value)
     {
         values[group][key] = value;
-        QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/portal/desktop",
-            "org.freedesktop.portal.Settings", "SettingChanged");
+        QDBusMessage signal = QDBusMessage::createSignal(
+            "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged");
         signal << group << key << QVariant::fromValue(QDBusVariant(value));
         connection->send(signal);
     }
@@ -34,8 +35,7 @@ public slots:
     {
         SettingsMap out;
         for (const QString& g : groups)
-            if (values.contains(g))
-                out.insert(g, values.value(g));
+            if (values.contains(g)) out.insert(g, values.value(g));
         return out;
     }
 };
@@ -52,9 +52,10 @@ public:
     void switchTo(const QString& next)
     {
         profile = next;
-        QDBusMessage signal = QDBusMessage::createSignal("/net/hadess/PowerProfiles",
-            "org.freedesktop.DBus.Properties", "PropertiesChanged");
-        signal << QString("net.hadess.PowerProfiles") << QVariantMap { { "ActiveProfile", next } } << QStringList();
+        QDBusMessage signal = QDBusMessage::createSignal(
+            "/net/hadess/PowerProfiles", "org.freedesktop.DBus.Properties", "PropertiesChanged");
+        signal << QString("net.hadess.PowerProfiles") << QVariantMap { { "ActiveProfile", next } }
+               << QStringList();
         connection->send(signal);
     }
     QDBusConnection* connection = nullptr;
@@ -93,15 +94,18 @@ TEST_F(DisplayPrefsOverDBus, ReadsAndFollowsThePortalAndThePowerProfile)
     portal.values["org.freedesktop.appearance"]["contrast"] = 1u;
     portal.values["org.freedesktop.appearance"]["color-scheme"] = 1u;
     portal.values["org.gnome.desktop.interface"]["enable-animations"] = false;
-    ASSERT_TRUE(service.registerObject("/org/freedesktop/portal/desktop", &portal, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(
+        service.registerObject("/org/freedesktop/portal/desktop", &portal, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(service.registerService("org.freedesktop.portal.Desktop"));
     FakePowerProfiles power;
     power.connection = &service;
-    ASSERT_TRUE(service.registerObject("/net/hadess/PowerProfiles", &power, QDBusConnection::ExportAllProperties));
+    ASSERT_TRUE(
+        service.registerObject("/net/hadess/PowerProfiles", &power, QDBusConnection::ExportAllProperties));
     ASSERT_TRUE(service.registerService("net.hadess.PowerProfiles"));
 
     PortalDisplayPrefs prefs(bus.connect("client-session"), bus.connect("client-system"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.increasedContrast() && prefs.reduceMotion() && prefs.lowPower(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return prefs.increasedContrast() && prefs.reduceMotion() && prefs.lowPower(); }, 3000));
     EXPECT_FALSE(prefs.reduceTransparency());
 
     QSignalSpy contrast(&prefs, &DisplayPrefs::increasedContrastChanged);

@@ -6,8 +6,7 @@ PrivateBus::PrivateBus()
 {
     m_daemon.start(QStringLiteral("dbus-daemon"),
         { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-    if (!m_daemon.waitForStarted(5000))
-        return;
+    if (!m_daemon.waitForStarted(5000)) return;
     QByteArray line;
     while (!line.contains('\n') && m_daemon.waitForReadyRead(5000))
         line += m_daemon.readAllStandardOutput();
@@ -19,8 +18,7 @@ PrivateBus::~PrivateBus()
     for (const QString& name : m_connections)
         QDBusConnection::disconnectFromBus(name);
     m_daemon.terminate();
-    if (!m_daemon.waitForFinished(3000))
-        m_daemon.kill();
+    if (!m_daemon.waitForFinished(3000)) m_daemon.kill();
 }
 
 QDBusConnection PrivateBus::connect(const QString& name) const
