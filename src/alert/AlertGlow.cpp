@@ -128,9 +128,9 @@ void AlertGlow::hideEvent(QHideEvent* event)
 
 void AlertGlow::frame()
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (!m_occluder || !m_occluder->isVisible() || now - m_lastFull >= occludedIntervalMs) {
-        m_lastFull = now;
+    if (!m_occluder || !m_occluder->isVisible() || !m_sinceFull.isValid()
+        || m_sinceFull.elapsed() >= occludedIntervalMs) {
+        m_sinceFull.start();
         update();
         return;
     }

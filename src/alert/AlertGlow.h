@@ -3,6 +3,7 @@
 #include "alert/AlertColorScheme.h"
 #include "engine/AlertPriority.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
@@ -70,7 +71,7 @@ private:
     QColor m_base = Qt::transparent;
     bool m_moving = false;
     QTimer m_timer;
-    qint64 m_lastFull = 0;
+    QElapsedTimer m_sinceFull;
     std::function<double()> m_now;
     QPointer<QWidget> m_occluder;
 };

@@ -72,7 +72,8 @@ void NativeWindowMaterial::requestBlur(bool enabled)
     if (enabled == m_blurRequested) return;
     QWidget* top = window();
     QWindow* handle = top ? top->windowHandle() : nullptr;
-    if (!handle) return;
+    // Only a window that exists on the desktop: asking a closing one would create it anew.
+    if (!handle || !handle->handle()) return;
     m_blurRequested = WindowMaterial::standard().setBlurBehind(handle, enabled) && enabled;
 }
 

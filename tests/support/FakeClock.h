@@ -15,6 +15,13 @@ public:
         : m_now(start)
     {
     }
+    // Pending actions may own objects whose handles still point here.
+    ~FakeClock() override
+    {
+        auto pending = std::move(m_pending);
+        m_pending.clear();
+        pending.clear();
+    }
 
     double uptime() const override { return m_now; }
     std::unique_ptr<Timer> after(double seconds, std::function<void()> action) override;
