@@ -2,6 +2,7 @@
 
 #include "AlertFixture.h"
 #include "alert/AlertResources.h"
+#include "platform/linux/QtSoundDevice.h"
 #include "support/FakeResourceBundle.h"
 
 #include <QFile>
@@ -223,11 +224,19 @@ TEST(SoundResources, EveryCueAndSystemSoundIsBuiltIn)
     EXPECT_FALSE(bundle.path("sounds/../sounds/VNL_Soft_Arrival", "wav").has_value());
 }
 
+// The real device is not started here (its sample cache outlives the test process's tidy-up);
+// what it accepts is decided before any playing begins.
 TEST(SoundResources, RealDeviceOpensOnlyWaveFiles)
 {
     AlertResources::load();
-    auto& device = SoundDevice::standard();
-    EXPECT_NE(device.open(":/sounds/system/Glass.wav"), nullptr);
+    QFile cue(":/sounds/system/Glass.wav");
+    ASSERT_TRUE(cue.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QtSoundDevice::looksLikeWave(cue.read(12)));
+    QFile svg(":/artwork/AlertReminder.svg");
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QtSoundDevice::looksLikeWave(svg.read(12)));
+    EXPECT_FALSE(QtSoundDevice::looksLikeWave("RIFF"));
+    QtSoundDevice device;
     EXPECT_EQ(device.open(":/artwork/AlertReminder.svg"), nullptr);
     EXPECT_EQ(device.open("/nonexistent/file.wav"), nullptr);
 }
