@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +22,8 @@ namespace vantorel {
 namespace {
 
 constexpr int sliderSteps = 1000;
+// Captions drawn in the secondary text colour of wherever the editor is placed.
+constexpr const char* secondaryProperty = "vantorelSecondaryText";
 
 QLabel* caption(const QString& text, const QString& name, QWidget* parent)
 {
@@ -32,11 +35,7 @@ QLabel* caption(const QString& text, const QString& name, QWidget* parent)
     QFont f = label->font();
     f.setPointSizeF(f.pointSizeF() * 0.85);
     label->setFont(f);
-    QPalette pal = label->palette();
-    QColor secondary = pal.color(QPalette::WindowText);
-    secondary.setAlphaF(0.6f);
-    pal.setColor(QPalette::WindowText, secondary);
-    label->setPalette(pal);
+    label->setProperty(secondaryProperty, true);
     return label;
 }
 
@@ -139,6 +138,7 @@ AlertSoundPreferences::AlertSoundPreferences(QWidget* parent)
     m_failure = caption(
         QStringLiteral("The sound couldn\u2019t play. Check your Mac\u2019s audio output and try again."),
         QStringLiteral("failureCaption"), this);
+    m_failure->setProperty(secondaryProperty, false);
     QPalette red = m_failure->palette();
     red.setColor(QPalette::WindowText, QColor(255, 59, 48));
     m_failure->setPalette(red);
@@ -168,6 +168,7 @@ AlertSoundPreferences::AlertSoundPreferences(QWidget* parent)
     connect(m_play, &QPushButton::clicked, this, &AlertSoundPreferences::previewPressed);
     connect(m_preview, &AlertSoundPreview::changed, this, &AlertSoundPreferences::refresh);
     connect(&store, &UserDefaults::changed, this, &AlertSoundPreferences::settingChanged);
+    colourCaptions();
     refresh();
 }
 
@@ -219,6 +220,27 @@ void AlertSoundPreferences::repair()
     if (!alertSoundLengthFromRawValue(storedLength()))
         UserDefaults::standard().setString(
             SettingsKeys::alertSoundLength, QString(SettingsDefaults::alertSoundLength));
+}
+
+void AlertSoundPreferences::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !m_colouring) colourCaptions();
+}
+
+void AlertSoundPreferences::colourCaptions()
+{
+    m_colouring = true;
+    QColor secondary = palette().color(QPalette::WindowText);
+    secondary.setAlphaF(0.6f);
+    const auto labels = findChildren<QLabel*>();
+    for (QLabel* label : labels) {
+        if (!label->property(secondaryProperty).toBool()) continue;
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, secondary);
+        label->setPalette(pal);
+    }
+    m_colouring = false;
 }
 
 void AlertSoundPreferences::showEvent(QShowEvent* event)
