@@ -59,6 +59,7 @@ void AlertBackdrop::updateMotion()
 
 void AlertBackdrop::setColorScheme(AlertColorScheme scheme)
 {
+    m_scheme = scheme;
     if (m_material) m_material->setColorScheme(scheme);
     if (m_glow) {
         m_glow->setColorScheme(scheme);
@@ -81,6 +82,13 @@ QColor AlertBackdrop::fillColor() const
         return tint;
     }
     return m_theme ? m_theme->background() : palette().color(QPalette::Window);
+}
+
+void AlertBackdrop::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The material has just asked the desktop what it offers; the glow draws the same colour.
+    setColorScheme(m_scheme);
 }
 
 void AlertBackdrop::resizeEvent(QResizeEvent* event)

@@ -9,6 +9,7 @@ namespace vantorel {
 NativeWindowMaterial::NativeWindowMaterial(Material material, QWidget* parent)
     : QWidget(parent)
     , m_material(material)
+    , m_support(WindowMaterial::standard().support())
 {
     setObjectName(QStringLiteral("nativeWindowMaterial"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -64,7 +65,8 @@ QColor NativeWindowMaterial::fillColor() const
 void NativeWindowMaterial::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    requestBlur(support() == WindowMaterial::Support::blur);
+    m_support = WindowMaterial::standard().support();
+    requestBlur(m_support == WindowMaterial::Support::blur);
 }
 
 void NativeWindowMaterial::requestBlur(bool enabled)
