@@ -73,8 +73,8 @@ protected:
 
 TEST_F(DisplayPrefsOverDBus, AbsentServicesLeaveEverythingOff)
 {
-    QDBusConnection session = bus.connect("absent-session");
-    QDBusConnection system = bus.connect("absent-system");
+    QDBusConnection session = bus.connection("absent-session");
+    QDBusConnection system = bus.connection("absent-system");
     PortalDisplayPrefs prefs(session, system);
     QTest::qWait(300);
     EXPECT_FALSE(prefs.reduceMotion());
@@ -88,7 +88,7 @@ TEST_F(DisplayPrefsOverDBus, AbsentServicesLeaveEverythingOff)
 
 TEST_F(DisplayPrefsOverDBus, ReadsAndFollowsThePortalAndThePowerProfile)
 {
-    QDBusConnection service = bus.connect("services");
+    QDBusConnection service = bus.connection("services");
     FakePortal portal;
     portal.connection = &service;
     portal.values["org.freedesktop.appearance"]["contrast"] = 1u;
@@ -103,7 +103,7 @@ TEST_F(DisplayPrefsOverDBus, ReadsAndFollowsThePortalAndThePowerProfile)
         service.registerObject("/net/hadess/PowerProfiles", &power, QDBusConnection::ExportAllProperties));
     ASSERT_TRUE(service.registerService("net.hadess.PowerProfiles"));
 
-    PortalDisplayPrefs prefs(bus.connect("client-session"), bus.connect("client-system"));
+    PortalDisplayPrefs prefs(bus.connection("client-session"), bus.connection("client-system"));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return prefs.increasedContrast() && prefs.reduceMotion() && prefs.lowPower(); }, 3000));
     EXPECT_FALSE(prefs.reduceTransparency());

@@ -1,29 +1,34 @@
 #include "support/PrivateBus.h"
 
+#include <QDBusConnection>
+
 namespace vantorel::test {
 
 PrivateBus::PrivateBus()
 {
     m_daemon.start(QStringLiteral("dbus-daemon"),
-        { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
-    if (!m_daemon.waitForStarted(5000)) return;
-    QByteArray line;
-    while (!line.contains('\n') && m_daemon.waitForReadyRead(5000))
-        line += m_daemon.readAllStandardOutput();
-    m_address = QString::fromUtf8(line).trimmed();
+        { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address") });
+    if (!m_daemon.waitForStarted(5000))
+        return;
+    while (m_daemon.waitForReadyRead(5000)) {
+        if (m_daemon.canReadLine()) {
+            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+            break;
+        }
+    }
 }
 
 PrivateBus::~PrivateBus()
 {
-    for (const QString& name : m_connections)
+    for (const QString& name : m_names)
         QDBusConnection::disconnectFromBus(name);
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(3000)) m_daemon.kill();
+    m_daemon.kill();
+    m_daemon.waitForFinished(2000);
 }
 
-QDBusConnection PrivateBus::connect(const QString& name) const
+QDBusConnection PrivateBus::connection(const QString& name)
 {
-    const_cast<PrivateBus*>(this)->m_connections.append(name);
+    m_names.append(name);
     return QDBusConnection::connectToBus(m_address, name);
 }
 

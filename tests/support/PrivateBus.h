@@ -6,20 +6,23 @@
 
 namespace vantorel::test {
 
-// A D-Bus daemon of the test's own, so nothing reaches the desktop's buses.
+// A D-Bus daemon of the test's own, so that tests never talk to the desktop's buses.
+// `connection(name)` opens a further client connection (a peer, a fake service).
 class PrivateBus {
 public:
     PrivateBus();
     ~PrivateBus();
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
 
     bool isRunning() const { return !m_address.isEmpty(); }
-    // A new connection to the bus, under `name`.
-    QDBusConnection connect(const QString& name) const;
+    const QString& address() const { return m_address; }
+    QDBusConnection connection(const QString& name);
 
 private:
     QProcess m_daemon;
     QString m_address;
-    QStringList m_connections;
+    QStringList m_names;
 };
 
 } // namespace vantorel::test
