@@ -1,5 +1,7 @@
 #include "app/ChimeNotificationService.h"
 
+#include "alert/AlertControlsSettings.h"
+#include "alert/AlertSounds.h"
 #include "platform/UserDefaults.h"
 
 #include <QPointer>
@@ -16,11 +18,9 @@ const QString chimeIDKey = QStringLiteral("chimeID");
 
 const QString ChimeNotificationService::prefix = QStringLiteral("vantorel.chime.");
 
-ChimeNotificationService::ChimeNotificationService(
-    NotificationCenter& center, ChosenSound chosenSound, QObject* parent)
+ChimeNotificationService::ChimeNotificationService(NotificationCenter& center, QObject* parent)
     : QObject(parent)
     , m_center(center)
-    , m_chosenSound(std::move(chosenSound))
 {
     connect(&m_center, &NotificationCenter::opened, this, [this](const QString&) {
         QTimer::singleShot(0, this, [this] {
@@ -115,8 +115,8 @@ NotificationRequest ChimeNotificationService::request(const AlertOccurrence& occ
         .userInfo = { { chimeIDKey, occurrence.originalID() } },
     };
     if (defaults.boolValue(QStringLiteral("soundEnabled")).value_or(true)) {
-        const std::optional<QString> chosen = m_chosenSound ? m_chosenSound() : std::nullopt;
-        content.sound = NotificationSound { chosen.value_or(QString()) };
+        const std::optional<QString> cue = AlertSounds::notificationSound(AlertControlsSettings::soundName());
+        content.sound = NotificationSound { cue.value_or(QString()) };
     }
     return NotificationRequest { prefix + occurrence.occurrenceKey(), content };
 }

@@ -18,14 +18,10 @@ class ChimeNotificationService : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString status READ status NOTIFY authorizationChanged)
 public:
-    // The notification sound of the chosen alert sound: a cue's file name, or none for the
-    // desktop's default sound.
-    using ChosenSound = std::function<std::optional<QString>()>;
-
     static const QString prefix;
 
     // The centre must outlive the service.
-    ChimeNotificationService(NotificationCenter& center, ChosenSound chosenSound, QObject* parent = nullptr);
+    explicit ChimeNotificationService(NotificationCenter& center, QObject* parent = nullptr);
 
     NotificationAuthorization authorization() const { return m_authorization; }
     const std::optional<QString>& error() const { return m_error; }
@@ -55,7 +51,6 @@ private:
     void setError(std::optional<QString> error);
 
     NotificationCenter& m_center;
-    ChosenSound m_chosenSound;
     NotificationAuthorization m_authorization = NotificationAuthorization::notDetermined;
     std::optional<QString> m_error;
     QSet<QString> m_enabledIDs;

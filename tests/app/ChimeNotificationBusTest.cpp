@@ -2,9 +2,11 @@
 // notification server on a private session bus.
 #include "app/ChimeNotificationService.h"
 #include "engine/ChimeSchedule.h"
+#include "platform/ResourceBundle.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/FreedesktopNotificationCenter.h"
 #include "support/FakeNotificationServer.h"
+#include "support/FakeResourceBundle.h"
 #include "support/PrivateBus.h"
 #include "support/TestPrinters.h"
 
@@ -43,12 +45,14 @@ protected:
     void SetUp() override
     {
         UserDefaults::setStandard(&defaults);
+        ResourceBundle::setMain(&bundle);
         ASSERT_TRUE(bus.isRunning());
     }
     void TearDown() override
     {
         service.reset();
         center.reset();
+        ResourceBundle::setMain(nullptr);
         UserDefaults::setStandard(nullptr);
     }
     // The server first, when the test wants one; then the application's side.
@@ -61,7 +65,7 @@ protected:
         center = std::make_unique<FreedesktopNotificationCenter>(
             bus.connection("app"),
             [](const QString& name) { return std::optional<QString>("/opt/cues/" + name); }, 300);
-        service = std::make_unique<ChimeNotificationService>(*center, [this] { return chosenSound; });
+        service = std::make_unique<ChimeNotificationService>(*center);
         service->onOpenApp = [this] { ++opens; };
     }
     bool deliver(const AlertOccurrence& occurrence) { return QCoro::waitFor(service->deliver(occurrence)); }
@@ -71,7 +75,7 @@ protected:
     std::unique_ptr<test::FakeNotificationServer> server;
     std::unique_ptr<FreedesktopNotificationCenter> center;
     std::unique_ptr<ChimeNotificationService> service;
-    std::optional<QString> chosenSound = QString("VNL_Soft_Arrival.aiff");
+    test::FakeResourceBundle bundle { { "sounds/VNL_Soft_Arrival.wav" } };
     int opens = 0;
 };
 
@@ -83,15 +87,15 @@ TEST_F(ChimeBusTest, NotificationFormatOnTheBus)
         const char* name;
         bool privateTitles;
         QVariant soundEnabled;
-        std::optional<QString> chosen;
+        QString alertSound;
         QString summary;
         QVariantMap soundHints;
     } cases[] = {
-        { "chosen cue", false, {}, "VNL_Soft_Arrival.aiff", "Stretch",
-            { { "sound-file", "/opt/cues/VNL_Soft_Arrival.aiff" } } },
-        { "default sound, private title", true, true, std::nullopt, "Time for a break",
+        { "chosen cue", false, {}, "VNL_Soft_Arrival", "Stretch",
+            { { "sound-file", "/opt/cues/VNL_Soft_Arrival.wav" } } },
+        { "default sound, private title", true, true, "Ping", "Time for a break",
             { { "sound-name", "message-new-instant" } } },
-        { "sound off", false, false, "VNL_Soft_Arrival.aiff", "Stretch", { { "suppress-sound", true } } },
+        { "sound off", false, false, "VNL_Soft_Arrival", "Stretch", { { "suppress-sound", true } } },
     };
     start();
     service->setEnabledIDs({ chimeA });
@@ -100,7 +104,7 @@ TEST_F(ChimeBusTest, NotificationFormatOnTheBus)
         defaults.setBool("privateTitles", c.privateTitles);
         defaults.remove("soundEnabled");
         if (c.soundEnabled.isValid()) defaults.set("soundEnabled", c.soundEnabled);
-        chosenSound = c.chosen;
+        defaults.setString("alertSound", c.alertSound);
         server->notifications.clear();
         ASSERT_TRUE(deliver(chime(chimeA)));
         ASSERT_EQ(server->notifications.size(), 1);

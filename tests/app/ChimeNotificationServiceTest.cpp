@@ -1,7 +1,9 @@
 #include "app/ChimeNotificationService.h"
 
+#include "platform/ResourceBundle.h"
 #include "platform/UserDefaults.h"
 #include "support/FakeNotificationCenter.h"
+#include "support/FakeResourceBundle.h"
 #include "support/TestPrinters.h"
 
 #include <QSignalSpy>
@@ -32,20 +34,28 @@ NotificationRequest shown(const QString& identifier, QVariantMap userInfo)
 
 class ChimeServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override { UserDefaults::setStandard(&defaults); }
-    void TearDown() override { UserDefaults::setStandard(nullptr); }
+    void SetUp() override
+    {
+        UserDefaults::setStandard(&defaults);
+        ResourceBundle::setMain(&bundle);
+    }
+    void TearDown() override
+    {
+        ResourceBundle::setMain(nullptr);
+        UserDefaults::setStandard(nullptr);
+    }
 
     ChimeNotificationService& service()
     {
-        if (!m_service)
-            m_service = std::make_unique<ChimeNotificationService>(center, [this] { return chosenSound; });
+        if (!m_service) m_service = std::make_unique<ChimeNotificationService>(center);
         return *m_service;
     }
     bool deliver(const AlertOccurrence& occurrence) { return QCoro::waitFor(service().deliver(occurrence)); }
 
     UserDefaults defaults { QString() };
     FakeNotificationCenter center;
-    std::optional<QString> chosenSound = QString("VNL_Soft_Arrival.aiff");
+    // The cues the application has; "VNL_Glass_Horizon" is missing.
+    test::FakeResourceBundle bundle { { "sounds/VNL_Soft_Arrival.wav", "sounds/VNL_Clear_Arrival.wav" } };
     std::unique_ptr<ChimeNotificationService> m_service;
 };
 
@@ -53,32 +63,31 @@ protected:
 
 TEST_F(ChimeServiceTest, NotificationFormat)
 {
+    const NotificationSound softArrival { "VNL_Soft_Arrival.wav" };
     const struct {
         const char* name;
-        QVariant privateTitles, soundEnabled;
-        std::optional<QString> chosen;
+        QVariant privateTitles, soundEnabled, alertSound;
         QString title;
         std::optional<NotificationSound> sound;
     } cases[] = {
-        { "defaults", {}, {}, "VNL_Soft_Arrival.aiff", "Stretch",
-            NotificationSound { "VNL_Soft_Arrival.aiff" } },
-        { "private titles", true, {}, "VNL_Soft_Arrival.aiff", "Time for a break",
-            NotificationSound { "VNL_Soft_Arrival.aiff" } },
-        { "private titles off", false, true, "VNL_Soft_Arrival.aiff", "Stretch",
-            NotificationSound { "VNL_Soft_Arrival.aiff" } },
-        { "private titles not a Boolean", "yes", {}, std::nullopt, "Stretch", NotificationSound {} },
-        { "sound off", {}, false, "VNL_Soft_Arrival.aiff", "Stretch", std::nullopt },
-        { "sound not a Boolean", {}, 0, "VNL_Soft_Arrival.aiff", "Stretch",
-            NotificationSound { "VNL_Soft_Arrival.aiff" } },
-        { "default sound", {}, {}, std::nullopt, "Stretch", NotificationSound {} },
+        { "defaults", {}, {}, {}, "Stretch", softArrival },
+        { "private titles", true, {}, {}, "Time for a break", softArrival },
+        { "private titles off", false, true, "VNL_Clear_Arrival", "Stretch",
+            NotificationSound { "VNL_Clear_Arrival.wav" } },
+        { "private titles not a Boolean", "yes", {}, {}, "Stretch", softArrival },
+        { "sound off", {}, false, {}, "Stretch", std::nullopt },
+        { "sound not a Boolean", {}, 0, {}, "Stretch", softArrival },
+        { "a system sound", {}, {}, "Ping", "Stretch", NotificationSound {} },
+        { "a cue without its file", {}, {}, "VNL_Glass_Horizon", "Stretch", NotificationSound {} },
+        { "an unknown sound", {}, {}, "Nope", "Stretch", softArrival },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        defaults.remove("privateTitles");
-        defaults.remove("soundEnabled");
+        for (const char* key : { "privateTitles", "soundEnabled", "alertSound" })
+            defaults.remove(key);
         if (c.privateTitles.isValid()) defaults.set("privateTitles", c.privateTitles);
         if (c.soundEnabled.isValid()) defaults.set("soundEnabled", c.soundEnabled);
-        chosenSound = c.chosen;
+        if (c.alertSound.isValid()) defaults.set("alertSound", c.alertSound);
         center.delivered.clear();
         service().setEnabledIDs({ chimeID });
         ASSERT_TRUE(deliver(chime()));
