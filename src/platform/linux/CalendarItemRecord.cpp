@@ -170,23 +170,37 @@ QList<ItemInstance> CalendarItemRecord::expand(double from, double to, const QTi
     addOriginal(*firstMoment);
     if (!m.rule.isEmpty()) {
         const icalrecurrencetype rule = icalrecurrencetype_from_string(m.rule.constData());
-        icalrecur_iterator* it = rule.freq == ICAL_NO_RECURRENCE
-            ? nullptr
-            : icalrecur_iterator_new(rule, icalWall(first.date, first.time, first.isDate));
-        if (it) {
-            // Start near the window instead of walking from the first instance; the iterator
-            // works in wall time of the item's zone, so step back a day for any offset.
-            const double near = from - longest - day;
-            if (rule.count == 0 && near > *firstMoment) {
-                std::pair<QDate, QTime> wall;
-                if (first.isDate || !first.zone) {
-                    const QDateTime local_ = TimePoints::toDateTime(near, local);
-                    wall = { local_.date(), local_.time() };
-                } else {
-                    wall = first.zone->wallTime(near);
-                }
-                icalrecur_iterator_set_start(it, icalWall(wall.first, wall.second, first.isDate));
+        // Start near the window instead of walking from the first instance. The iterator works
+        // in the item's wall time, so step back a day for any offset.
+        icaltimetype begin = icalWall(first.date, first.time, first.isDate);
+        const double near = from - longest - day;
+        bool startNear = false;
+        std::pair<QDate, QTime> wall;
+        if (rule.freq != ICAL_NO_RECURRENCE && rule.count == 0 && near > *firstMoment) {
+            if (first.isDate || !first.zone) {
+                const QDateTime l = TimePoints::toDateTime(near, local);
+                wall = { l.date(), l.time() };
+            } else {
+                wall = first.zone->wallTime(near);
             }
+            if (!first.isDate && (rule.freq == ICAL_HOURLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE)) {
+                // The iterator's own restart loses the phase of an hourly or minutely interval:
+                // begin instead at the last instance of the lattice before the window.
+                const qint64 step = qint64(std::max<short>(rule.interval, 1))
+                    * (rule.freq == ICAL_HOURLY_RECURRENCE ? 3600 : 60);
+                const QDateTime a(first.date, first.time, QTimeZone::utc());
+                const QDateTime b(wall.first, wall.second, QTimeZone::utc());
+                const qint64 skip = (a.secsTo(b) / step) * step;
+                const QDateTime aligned = a.addSecs(skip);
+                begin = icalWall(aligned.date(), aligned.time(), false);
+            } else if (rule.freq != ICAL_SECONDLY_RECURRENCE) {
+                startNear = true;
+            }
+        }
+        icalrecur_iterator* it = rule.freq == ICAL_NO_RECURRENCE ? nullptr : icalrecur_iterator_new(rule, begin);
+        if (it) {
+            if (startNear)
+                icalrecur_iterator_set_start(it, icalWall(wall.first, wall.second, first.isDate));
             for (int step = 0; step < maximumSteps; ++step) {
                 const icaltimetype next = icalrecur_iterator_next(it);
                 if (icaltime_is_null_time(next))
