@@ -14,7 +14,7 @@ namespace {
 constexpr double cacheMargin = 86'400;
 // Most rule instances walked for one expansion: rules counted from far in the past walk from
 // their start; everything else starts near the window.
-constexpr int maximumSteps = 200'000;
+constexpr int maximumSteps = 50'000;
 constexpr double day = 86'400;
 
 bool overlaps(double start, double end, double from, double to)
@@ -183,17 +183,21 @@ QList<ItemInstance> CalendarItemRecord::expand(double from, double to, const QTi
             } else {
                 wall = first.zone->wallTime(near);
             }
-            if (!first.isDate && (rule.freq == ICAL_HOURLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE)) {
-                // The iterator's own restart loses the phase of an hourly or minutely interval:
-                // begin instead at the last instance of the lattice before the window.
-                const qint64 step = qint64(std::max<short>(rule.interval, 1))
-                    * (rule.freq == ICAL_HOURLY_RECURRENCE ? 3600 : 60);
+            const bool subDaily = rule.freq == ICAL_HOURLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE
+                || rule.freq == ICAL_SECONDLY_RECURRENCE;
+            if (subDaily && !first.isDate) {
+                // The iterator's own restart loses the phase of a sub-daily interval: begin
+                // instead at the last point of the rule's lattice before the window.
+                const qint64 unit = rule.freq == ICAL_HOURLY_RECURRENCE ? 3600
+                    : rule.freq == ICAL_MINUTELY_RECURRENCE             ? 60
+                                                                        : 1;
+                const qint64 step = qint64(std::max<short>(rule.interval, 1)) * unit;
                 const QDateTime a(first.date, first.time, QTimeZone::utc());
                 const QDateTime b(wall.first, wall.second, QTimeZone::utc());
                 const qint64 skip = (a.secsTo(b) / step) * step;
                 const QDateTime aligned = a.addSecs(skip);
                 begin = icalWall(aligned.date(), aligned.time(), false);
-            } else if (rule.freq != ICAL_SECONDLY_RECURRENCE) {
+            } else {
                 startNear = true;
             }
         }
