@@ -51,26 +51,32 @@ CalendarTimeZones::~CalendarTimeZones()
 
 namespace {
 
+// A zone of the system's database by that exact name. (QTimeZone alone would also read any
+// text as a POSIX rule, so "Office" would become a zone without offset.)
+QTimeZone named(const QByteArray& id)
+{
+    if (!QTimeZone::isTimeZoneIdAvailable(id))
+        return {};
+    return QTimeZone(id);
+}
+
 QTimeZone systemZone(const QByteArray& tzid)
 {
     if (tzid.isEmpty() || tzid.size() > 200)
         return {};
-    QTimeZone zone(tzid);
-    if (zone.isValid())
+    if (QTimeZone zone = named(tzid); zone.isValid())
         return zone;
     // Some writers prefix the zone name with their own path ("/example.org/2005_1/Europe/Berlin").
     if (tzid.startsWith('/')) {
         const QList<QByteArray> parts = tzid.split('/');
         for (qsizetype take = std::min<qsizetype>(3, parts.size() - 1); take >= 1; --take) {
-            const QByteArray suffix = parts.mid(parts.size() - take).join('/');
-            QTimeZone named(suffix);
-            if (named.isValid())
-                return named;
+            if (QTimeZone zone = named(parts.mid(parts.size() - take).join('/')); zone.isValid())
+                return zone;
         }
     }
     const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(tzid);
     if (!iana.isEmpty())
-        return QTimeZone(iana);
+        return named(iana);
     return {};
 }
 

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
@@ -90,6 +89,55 @@ ReadOutcome readFile(const QString& path, qsizetype limit)
         out.kind = ReadOutcome::ok;
         out.data = std::move(data);
         return out;
+    }
+    return {};
+}
+
+// Writes a new version of a file through a temporary file in the same folder and a rename, so
+// that the file is whole either way. Every write is checked (a buffered writer can report a
+// short write as success). Refuses, with an empty reason, when the file is no longer `expected`.
+std::expected<void, QString> replaceFile(const QString& path, const QByteArray& data, const struct stat& expected)
+{
+    const QFileInfo info(path);
+    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return std::unexpected(QString::fromLocal8Bit(std::strerror(errno)));
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(pattern.constData());
+        return std::unexpected(QString::fromLocal8Bit(std::strerror(error)));
+    };
+    if (::fchmod(fd, expected.st_mode & 07777) != 0)
+        return fail(errno);
+    if (::geteuid() == 0)
+        (void)!::fchown(fd, expected.st_uid, expected.st_gid);
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : EIO);
+        done += n;
+    }
+    if (::fsync(fd) != 0)
+        return fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(pattern.constData());
+        return std::unexpected(QString::fromLocal8Bit(std::strerror(error)));
+    }
+    struct stat now { };
+    const QByteArray target = QFile::encodeName(path);
+    if (::stat(target.constData(), &now) != 0 || !sameFile(now, expected)) {
+        ::unlink(pattern.constData());
+        return std::unexpected(QString());
+    }
+    if (::rename(pattern.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(pattern.constData());
+        return std::unexpected(QString::fromLocal8Bit(std::strerror(error)));
     }
     return {};
 }
@@ -485,6 +533,7 @@ std::optional<CalendarStoreReminder> LinuxCalendarStore::reminder(const QString&
         m_dirty = true;
     if (!f.record || !f.record->isTodo || !f.record->main || f.duplicate)
         return std::nullopt;
+    m_handedOut.insert(identifier, f.key);
     return reminderOf(*found->collection, f);
 }
 
@@ -496,34 +545,27 @@ std::expected<void, QString> LinuxCalendarStore::saveCompletedReminder(
     if (!found)
         return std::unexpected(QStringLiteral("The reminder is no longer in the calendar folder."));
     FileEntry& f = *found->file;
+    // The reminder must still be the one the caller last read, not merely the one last scanned.
+    const FileKey expected = m_handedOut.value(identifier, f.key);
     const ReadOutcome read = readFile(f.path, CalendarItemParser::maximumFileBytes);
     if (read.kind != ReadOutcome::ok)
         return std::unexpected(QStringLiteral("The reminder’s file could not be read."));
     const FileKey current { qint64(read.info.st_size),
         qint64(read.info.st_mtim.tv_sec) * 1'000'000'000 + read.info.st_mtim.tv_nsec,
         qint64(read.info.st_ctim.tv_sec) * 1'000'000'000 + read.info.st_ctim.tv_nsec, quint64(read.info.st_ino) };
-    if (!(current == f.key))
+    if (!(current == expected))
         return std::unexpected(changedText);
     auto text = ReminderCompletion::completed(read.data, completionDate);
     if (!text)
         return std::unexpected(text.error());
 
-    QSaveFile out(f.path);
-    if (!out.open(QIODevice::WriteOnly))
-        return std::unexpected(QStringLiteral("The reminder’s file could not be written: %1").arg(out.errorString()));
-    if (out.write(*text) != text->size()) {
-        const QString reason = out.errorString();
-        out.cancelWriting();
-        return std::unexpected(QStringLiteral("The reminder’s file could not be written: %1").arg(reason));
+    if (auto written = replaceFile(f.path, *text, read.info); !written) {
+        if (written.error().isEmpty())
+            return std::unexpected(changedText);
+        return std::unexpected(QStringLiteral("The reminder’s file could not be written: %1").arg(written.error()));
     }
-    struct stat now { };
-    if (::stat(QFile::encodeName(f.path).constData(), &now) != 0 || !sameFile(now, read.info)) {
-        out.cancelWriting();
-        return std::unexpected(changedText);
-    }
-    if (!out.commit())
-        return std::unexpected(QStringLiteral("The reminder’s file could not be written: %1").arg(out.errorString()));
     load(f);
+    m_handedOut.remove(identifier);
     m_dirty = true;
     return {};
 }

@@ -91,6 +91,7 @@ private:
     CalendarTimeZones m_zones;
     std::vector<Collection> m_collections;
     QHash<QString, std::pair<size_t, size_t>> m_index;
+    QHash<QString, FileKey> m_handedOut; // file state of each reminder when `reminder` last read it
     QElapsedTimer m_lastScan;
     bool m_dirty = true;
     int m_scanLifetime = 1000;
