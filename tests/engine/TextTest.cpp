@@ -1,0 +1,49 @@
+#include "engine/Text.h"
+
+#include "support/TestPrinters.h"
+
+#include <gtest/gtest.h>
+
+using namespace vantorel;
+
+TEST(Text, UuidTextIsUpperCase)
+{
+    const QString text = Text::newUuidText();
+    EXPECT_EQ(text.size(), 36);
+    EXPECT_EQ(text, text.toUpper());
+    EXPECT_TRUE(Text::isUuidText(text));
+    EXPECT_EQ(Text::uuidText(QUuid("{6ba7b810-9dad-11d1-80b4-00c04fd430c8}")), "6BA7B810-9DAD-11D1-80B4-00C04FD430C8");
+    EXPECT_FALSE(Text::isUuidText(u"6BA7B810-9DAD-11D1-80B4-00C04FD430C"));
+    EXPECT_FALSE(Text::isUuidText(u"6BA7B810x9DAD-11D1-80B4-00C04FD430C8"));
+}
+
+TEST(Text, CharactersAreGraphemeClusters)
+{
+    const QString family = QString::fromUtf8("\U0001F469\u200D\U0001F469\u200D\U0001F467"); // one character
+    const QString accented = QString::fromUtf8("e\u0301");                                    // one character
+    const QString text = family + accented + "x";
+    EXPECT_EQ(Text::characterCount(text), 3);
+    EXPECT_EQ(Text::prefixCharacters(text, 1), family);
+    EXPECT_EQ(Text::prefixCharacters(text, 2), family + accented);
+    EXPECT_EQ(Text::prefixCharacters(text, 9), text);
+    EXPECT_EQ(Text::characters(text), (QStringList { family, accented, "x" }));
+    EXPECT_EQ(Text::characterCount(u""), 0);
+}
+
+TEST(Text, FoldingRemovesCaseAndAccents)
+{
+    EXPECT_EQ(Text::folded(QString::fromUtf8("R\u00e9union URGENTE")), "reunion urgente");
+    EXPECT_EQ(Text::folded(QString::fromUtf8("Re\u0301union")), "reunion");
+    EXPECT_EQ(Text::folded(QString::fromUtf8("\u00c5NGSTR\u00d6M")), "angstrom");
+}
+
+TEST(Text, NewlinesAndTrimming)
+{
+    const QString text = QString::fromUtf8("a\nb\rc\u0085d\u2028e\u2029f\u000Bg\u000Ch");
+    EXPECT_EQ(Text::splitLines(text), (QStringList { "a", "b", "c", "d", "e", "f", "g", "h" }));
+    EXPECT_EQ(Text::splitLines("a\r\nb"), (QStringList { "a", "", "b" }));
+    EXPECT_EQ(Text::trimmed(QString::fromUtf8("\u2028 x y \n")), "x y");
+    EXPECT_TRUE(Text::containsControl(u"a\tb"));
+    EXPECT_TRUE(Text::containsControl(QString::fromUtf8("a\u200Bb"))); // a format character
+    EXPECT_FALSE(Text::containsControl(QString::fromUtf8("caf\u00e9 \U0001F600")));
+}
