@@ -93,7 +93,9 @@ QList<Url> meetingURLs(const std::optional<Url>& direct, const QString& text)
 // digit runs as numbers.
 void sortChoices(QList<CalendarChoice>& choices)
 {
-    QCollator collator(QLocale::system());
+    // The C locale compares code points only (no numeric runs): order as English does then.
+    const QLocale system = QLocale::system();
+    QCollator collator(system.language() == QLocale::C ? QLocale(QLocale::English) : system);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
     std::stable_sort(choices.begin(), choices.end(), [&](const CalendarChoice& a, const CalendarChoice& b) {
