@@ -72,6 +72,7 @@ protected:
         UserDefaults::setStandard(nullptr);
     }
 
+public:
     UserDefaults defaults { QString() };
     FixedClock clock;
     FakeCalendarStore* store = nullptr;
