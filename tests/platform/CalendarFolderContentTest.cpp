@@ -1,6 +1,7 @@
 #include "CalendarFolderFixture.h"
 
 #include <QSignalSpy>
+#include <cstdio>
 #include <QTest>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -327,4 +328,30 @@ TEST_F(CalendarFolder, ChangesOnDiskArriveAsOneNotice)
     write(QStringLiteral("home/.t"), plain);
     QFile::rename(root + QStringLiteral("/home/.t"), root + QStringLiteral("/home/i.ics"));
     EXPECT_TRUE(spy.wait(3000));
+}
+
+TEST_F(CalendarFolder, WatchedFolderIsLookedAtAgainOnlyAfterANotice)
+{
+    write(QStringLiteral("work/a.ics"), plain);
+    auto store = open();
+    store->setWatchedScanLifetime(60'000);
+    store->setChangeDelay(50);
+    EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "Good" }));
+
+    // Rewritten in place: the watch says nothing, so the last look still holds.
+    {
+        QFile f(root + QStringLiteral("/work/a.ics"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(event("UID:good\r\nSUMMARY:Gold\r\nDTSTART:20260310T090000Z\r\n"));
+    }
+    EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "Good" }));
+
+    // Replaced as sync tools do: the notice makes the next read look again.
+    QSignalSpy spy(store.get(), &CalendarStore::changed);
+    write(QStringLiteral("work/.new"), event("UID:good\r\nSUMMARY:Replaced\r\nDTSTART:20260310T090000Z\r\n"));
+    ASSERT_EQ(::rename(QFile::encodeName(root + QStringLiteral("/work/.new")).constData(),
+                  QFile::encodeName(root + QStringLiteral("/work/a.ics")).constData()),
+        0);
+    ASSERT_TRUE(spy.wait(3000));
+    EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "Replaced" }));
 }

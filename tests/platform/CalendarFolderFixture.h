@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/LinuxCalendarStore.h"
+#include "support/TestPrinters.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -59,6 +60,7 @@ protected:
         auto store = std::make_unique<LinuxCalendarStore>(root);
         store->setUserAddresses(addresses);
         store->setScanLifetime(0);
+        store->setWatchedScanLifetime(0);
         return store;
     }
 

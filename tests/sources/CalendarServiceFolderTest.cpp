@@ -38,6 +38,7 @@ protected:
             "END:VTODO\r\nEND:VCALENDAR\r\n");
         auto store = std::make_unique<LinuxCalendarStore>(root);
         store->setScanLifetime(0);
+        store->setWatchedScanLifetime(0);
         service = std::make_unique<CalendarService>(std::move(store), std::make_unique<FakeSystemHandoff>(), &clock);
         service->setTimeZone(QTimeZone("Europe/Berlin"));
     }

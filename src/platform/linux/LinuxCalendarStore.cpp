@@ -279,7 +279,8 @@ std::optional<QString> LinuxCalendarStore::resolveInside(const QString& path) co
 
 void LinuxCalendarStore::ensureScanned()
 {
-    if (m_dirty || !m_lastScan.isValid() || m_lastScan.elapsed() >= m_scanLifetime)
+    const int lifetime = m_watchComplete ? std::max(m_scanLifetime, m_watchedScanLifetime) : m_scanLifetime;
+    if (m_dirty || !m_lastScan.isValid() || m_lastScan.elapsed() >= lifetime)
         scan();
 }
 
@@ -303,11 +304,10 @@ bool LinuxCalendarStore::load(FileEntry& entry)
 
 void LinuxCalendarStore::scan()
 {
-    QHash<QString, FileEntry> previous;
-    for (Collection& c : m_collections) {
-        for (FileEntry& f : c.files)
-            previous.insert(c.name + u'/' + f.name, std::move(f));
-    }
+    std::vector<Collection> previous = std::move(m_collections);
+    QHash<QString, Collection*> previousByName;
+    for (Collection& c : previous)
+        previousByName.insert(c.name, &c);
     m_collections.clear();
     m_index.clear();
     m_dirty = false;
@@ -344,6 +344,9 @@ void LinuxCalendarStore::scan()
         if (dirFd < 0)
             continue;
         QSet<QString> uids;
+        // Both listings are sorted by name: walk the old one alongside to find unchanged files.
+        Collection* old = previousByName.value(name);
+        size_t oldIndex = 0;
         for (const QString& fileName : entriesOf(folder)) {
             if (!fileName.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive))
                 continue;
@@ -363,9 +366,11 @@ void LinuxCalendarStore::scan()
             const FileKey key { qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
                 qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec, quint64(info.st_ino) };
             FileEntry entry;
-            auto old = previous.find(c.name + u'/' + fileName);
-            if (old != previous.end() && old->key == key && old->path == filePath) {
-                entry = std::move(*old);
+            while (old && oldIndex < old->files.size() && old->files[oldIndex].name < fileName)
+                ++oldIndex;
+            FileEntry* same = old && oldIndex < old->files.size() ? &old->files[oldIndex] : nullptr;
+            if (same && same->name == fileName && same->key == key && same->path == filePath) {
+                entry = std::move(*same);
             } else {
                 entry.name = fileName;
                 entry.path = filePath;
@@ -594,10 +599,15 @@ void LinuxCalendarStore::watch()
         if (!watched.contains(w))
             added.append(w);
     }
-    if (!added.isEmpty())
-        m_watcher.addPaths(added);
+    const QStringList failed = added.isEmpty() ? QStringList() : m_watcher.addPaths(added);
+    m_watchComplete = !wanted.isEmpty() && failed.isEmpty();
 }
 
-void LinuxCalendarStore::onDiskChange() { m_debounce.start(); }
+void LinuxCalendarStore::onDiskChange()
+{
+    // Anything read from now on looks at the folder again; the notice waits for quiet.
+    m_dirty = true;
+    m_debounce.start();
+}
 
 } // namespace vantorel

@@ -31,8 +31,12 @@ public:
 
     const QString& root() const { return m_root; }
     void setUserAddresses(const QStringList& addresses);
-    // How long one scan of the folder serves further calls (a refresh asks several times).
+    // How long one look at every file serves further calls (a refresh asks several times).
     void setScanLifetime(int milliseconds) { m_scanLifetime = milliseconds; }
+    // How long it serves while the folder watch covers every folder and has reported nothing: a
+    // file rewritten in place (not replaced) is not reported by the watch, so it is seen at the
+    // next full look at most this late.
+    void setWatchedScanLifetime(int milliseconds) { m_watchedScanLifetime = milliseconds; }
     // Quiet time after the last change on disk before `changed` is sent.
     void setChangeDelay(int milliseconds) { m_debounce.setInterval(milliseconds); }
 
@@ -94,7 +98,9 @@ private:
     QHash<QString, FileKey> m_handedOut; // file state of each reminder when `reminder` last read it
     QElapsedTimer m_lastScan;
     bool m_dirty = true;
+    bool m_watchComplete = false;
     int m_scanLifetime = 1000;
+    int m_watchedScanLifetime = 10 * 60 * 1000;
     QFileSystemWatcher m_watcher;
     QTimer m_debounce;
 };
