@@ -24,27 +24,31 @@ namespace {
 const TimePoint now = TimePoints::fromUnix(1773144000); // 2026-03-10 12:00 UTC
 const QTimeZone berlin("Europe/Berlin");
 
-const QByteArray zone = "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nX-LIC-LOCATION:Europe/Berlin\r\n"
-                        "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nTZNAME:CEST\r\n"
-                        "DTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
-                        "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nTZNAME:CET\r\n"
-                        "DTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
-                        "END:VTIMEZONE\r\n";
+const QByteArray zone
+    = "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nX-LIC-LOCATION:Europe/Berlin\r\n"
+      "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nTZNAME:CEST\r\n"
+      "DTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
+      "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nTZNAME:CET\r\n"
+      "DTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
+      "END:VTIMEZONE\r\n";
 
 QByteArray item(int i)
 {
     const bool repeating = i % 5 == 0;
     const QDateTime base = TimePoints::toDateTime(now, berlin);
-    const QDate day = repeating ? base.date().addDays(-365 + i % 7) : base.date().addDays((i * 7919) % 365 - 182);
+    const QDate day
+        = repeating ? base.date().addDays(-365 + i % 7) : base.date().addDays((i * 7919) % 365 - 182);
     const QTime time(8 + i % 9, (i % 4) * 15);
     const QString start = QDateTime(day, time).toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
     const QString end = QDateTime(day, time.addSecs(1800)).toString(QStringLiteral("yyyyMMdd'T'HHmmss"));
     QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\n" + zone
-        + "BEGIN:VEVENT\r\nUID:event-" + QByteArray::number(i) + "@bench.example\r\nDTSTAMP:20260101T000000Z\r\n"
-        + "DTSTART;TZID=Europe/Berlin:" + start.toLatin1() + "\r\nDTEND;TZID=Europe/Berlin:" + end.toLatin1() + "\r\n"
-        + "SUMMARY:Project meeting " + QByteArray::number(i) + "\r\nLOCATION:Room " + QByteArray::number(i % 40)
+        + "BEGIN:VEVENT\r\nUID:event-" + QByteArray::number(i)
+        + "@bench.example\r\nDTSTAMP:20260101T000000Z\r\n" + "DTSTART;TZID=Europe/Berlin:" + start.toLatin1()
+        + "\r\nDTEND;TZID=Europe/Berlin:" + end.toLatin1() + "\r\n" + "SUMMARY:Project meeting "
+        + QByteArray::number(i) + "\r\nLOCATION:Room " + QByteArray::number(i % 40)
         + "\r\nDESCRIPTION:Agenda for the week\\nJoin: https://zoom.us/j/" + QByteArray::number(100000000 + i)
-        + "\r\nORGANIZER;CN=Boss:mailto:boss@example.com\r\nATTENDEE;PARTSTAT=ACCEPTED:mailto:me@example.com\r\n";
+        + "\r\nORGANIZER;CN=Boss:mailto:boss@example.com\r\nATTENDEE;PARTSTAT=ACCEPTED:mailto:me@example."
+          "com\r\n";
     if (repeating)
         text += i % 10 == 0 ? "RRULE:FREQ=WEEKLY;BYDAY=MO,WE\r\n" : "RRULE:FREQ=DAILY;INTERVAL=2\r\n";
     text += "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\nTRIGGER:-PT10M\r\nEND:VALARM\r\n"

@@ -13,8 +13,7 @@ using namespace vantorel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > size_t(CalendarItemParser::maximumFileBytes))
-        return 0;
+    if (size > size_t(CalendarItemParser::maximumFileBytes)) return 0;
     const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
     CalendarTimeZones zones;
     static const QSet<QString> user { QStringLiteral("me@example.com") };

@@ -135,13 +135,13 @@ public:
 
     // Event instances overlapping [start, end) in the given calendars. Floating times and
     // all-day dates are read in `localZone`.
-    virtual QList<CalendarStoreEvent> events(TimePoint start, TimePoint end,
-        const QStringList& calendarIdentifiers, const QTimeZone& localZone)
+    virtual QList<CalendarStoreEvent> events(
+        TimePoint start, TimePoint end, const QStringList& calendarIdentifiers, const QTimeZone& localZone)
         = 0;
 
     // Incomplete reminders whose due date lies in [start, end], in the given lists.
-    virtual QCoro::Task<QList<CalendarStoreReminder>> incompleteReminders(TimePoint start, TimePoint end,
-        const QStringList& calendarIdentifiers, const QTimeZone& localZone)
+    virtual QCoro::Task<QList<CalendarStoreReminder>> incompleteReminders(
+        TimePoint start, TimePoint end, const QStringList& calendarIdentifiers, const QTimeZone& localZone)
         = 0;
 
     // The reminder with this identifier as it stands in the store now (re-read); none when no
@@ -150,7 +150,8 @@ public:
 
     // Marks the reminder completed at `completionDate` (a repeating one moves on to its next
     // due date). The error text says why it could not be saved.
-    virtual std::expected<void, QString> saveCompletedReminder(const QString& identifier, TimePoint completionDate)
+    virtual std::expected<void, QString> saveCompletedReminder(
+        const QString& identifier, TimePoint completionDate)
         = 0;
 
 signals:

@@ -18,38 +18,40 @@ namespace {
 constexpr double eventLookBack = 600;
 constexpr double lookAhead = 604'800;
 
-const QString internetAccountsText = QStringLiteral(
-    "Could not open Internet Accounts. Open System Settings → Internet Accounts to add your calendar account.");
+const QString internetAccountsText = QStringLiteral("Could not open Internet Accounts. Open System Settings "
+                                                    "→ Internet Accounts to add your calendar account.");
 
 qint64 integerSetting(const QString& key, qint64 fallback)
 {
     return UserDefaults::standard().integer(key).value_or(fallback);
 }
 
-QString textSetting(const QString& key) { return UserDefaults::standard().string(key).value_or(QString()); }
+QString textSetting(const QString& key)
+{
+    return UserDefaults::standard().string(key).value_or(QString());
+}
 
 QSet<QString> excludedCalendars()
 {
     QSet<QString> out;
     const auto list = UserDefaults::standard().list(QStringLiteral("excludedCalendars"));
-    if (!list)
-        return out;
+    if (!list) return out;
     for (const QVariant& v : *list) {
-        if (v.typeId() != QMetaType::QString)
-            return {}; // a list of anything but text counts as missing
+        if (v.typeId() != QMetaType::QString) return {}; // a list of anything but text counts as missing
         out.insert(v.toString());
     }
     return out;
 }
 
-qint64 reminderHour() { return integerSetting(QStringLiteral("allDayReminderHour"), 9); }
+qint64 reminderHour()
+{
+    return integerSetting(QStringLiteral("allDayReminderHour"), 9);
+}
 
 std::optional<QString> attendance(const CalendarStoreEvent& e)
 {
-    if (e.organizerIsCurrentUser)
-        return QStringLiteral("organizer");
-    if (e.currentUserAttendeeStatuses.isEmpty())
-        return std::nullopt;
+    if (e.organizerIsCurrentUser) return QStringLiteral("organizer");
+    if (e.currentUserAttendeeStatuses.isEmpty()) return std::nullopt;
     switch (e.currentUserAttendeeStatuses.first()) {
     case ParticipantStatus::pending:
         return QStringLiteral("pending");
@@ -86,7 +88,8 @@ QList<Url> meetingURLs(const std::optional<Url>& direct, const QString& text)
 {
     return ConferenceLinks::allURLs(direct, text,
         ConferenceLinks::customDomains(textSetting(QStringLiteral("customMeetingDomains"))),
-        ConferenceLinks::customPatterns(textSetting(QStringLiteral("customMeetingPatterns"))), &LinkDetector::links);
+        ConferenceLinks::customPatterns(textSetting(QStringLiteral("customMeetingPatterns"))),
+        &LinkDetector::links);
 }
 
 // Account and title joined, compared as the user's locale orders names: case-insensitive,
@@ -112,8 +115,10 @@ CalendarService::CalendarService(std::unique_ptr<CalendarStore> store, std::uniq
     , m_handoff(std::move(handoff))
     , m_clock(clock)
 {
-    m_calendarPermission = vantorel::calendarPermission(m_store->authorizationStatus(CalendarEntityType::event));
-    m_remindersPermission = vantorel::calendarPermission(m_store->authorizationStatus(CalendarEntityType::reminder));
+    m_calendarPermission
+        = vantorel::calendarPermission(m_store->authorizationStatus(CalendarEntityType::event));
+    m_remindersPermission
+        = vantorel::calendarPermission(m_store->authorizationStatus(CalendarEntityType::reminder));
     connect(m_store.get(), &CalendarStore::changed, this, &CalendarService::storeChanged);
 }
 
@@ -125,7 +130,10 @@ TimePoint CalendarService::now() const
     return (m_clock ? m_clock : &system)->now();
 }
 
-QTimeZone CalendarService::timeZone() const { return m_zone.value_or(QTimeZone::systemTimeZone()); }
+QTimeZone CalendarService::timeZone() const
+{
+    return m_zone.value_or(QTimeZone::systemTimeZone());
+}
 
 bool CalendarService::calendarAccess() const
 {
@@ -134,14 +142,17 @@ bool CalendarService::calendarAccess() const
 
 bool CalendarService::remindersAccess() const
 {
-    return m_store->authorizationStatus(CalendarEntityType::reminder) == CalendarAuthorizationStatus::fullAccess;
+    return m_store->authorizationStatus(CalendarEntityType::reminder)
+        == CalendarAuthorizationStatus::fullAccess;
 }
 
 void CalendarService::updatePermissions()
 {
-    m_calendarPermission = vantorel::calendarPermission(m_store->authorizationStatus(CalendarEntityType::event));
+    m_calendarPermission
+        = vantorel::calendarPermission(m_store->authorizationStatus(CalendarEntityType::event));
     emit calendarPermissionChanged();
-    m_remindersPermission = vantorel::calendarPermission(m_store->authorizationStatus(CalendarEntityType::reminder));
+    m_remindersPermission
+        = vantorel::calendarPermission(m_store->authorizationStatus(CalendarEntityType::reminder));
     emit remindersPermissionChanged();
 }
 
@@ -157,14 +168,19 @@ void CalendarService::setHandoffStatus(const QString& status)
     emit handoffStatusChanged();
 }
 
-QCoro::Task<> CalendarService::requestCalendars() { return requestAccess(CalendarEntityType::event); }
+QCoro::Task<> CalendarService::requestCalendars()
+{
+    return requestAccess(CalendarEntityType::event);
+}
 
-QCoro::Task<> CalendarService::requestReminders() { return requestAccess(CalendarEntityType::reminder); }
+QCoro::Task<> CalendarService::requestReminders()
+{
+    return requestAccess(CalendarEntityType::reminder);
+}
 
 QCoro::Task<> CalendarService::requestAccess(CalendarEntityType type)
 {
-    if (m_requestingCalendars || m_requestingReminders)
-        co_return;
+    if (m_requestingCalendars || m_requestingReminders) co_return;
     const bool reminders = type == CalendarEntityType::reminder;
     auto setFlag = [this, reminders](bool value) {
         if (reminders) {
@@ -180,18 +196,18 @@ QCoro::Task<> CalendarService::requestAccess(CalendarEntityType type)
     setError(std::nullopt);
 
     const CalendarAccessResult answer = co_await m_store->requestFullAccess(type);
-    if (!self)
-        co_return;
+    if (!self) co_return;
     if (answer.error)
         setError(*answer.error);
     else if (!answer.granted)
         setError(reminders
-                ? QString::fromUtf8("Reminders access was not allowed. You can enable it in macOS Privacy settings.")
-                : QString::fromUtf8("Calendar access was not allowed. You can enable it in macOS Privacy settings."));
+                ? QString::fromUtf8(
+                    "Reminders access was not allowed. You can enable it in macOS Privacy settings.")
+                : QString::fromUtf8(
+                    "Calendar access was not allowed. You can enable it in macOS Privacy settings."));
 
     co_await refresh();
-    if (!self)
-        co_return;
+    if (!self) co_return;
     setFlag(false);
 }
 
@@ -199,10 +215,10 @@ void CalendarService::openPrivacy(bool reminders)
 {
     const QString address = QStringLiteral("x-apple.systempreferences:com.apple.preference.security?")
         + (reminders ? QStringLiteral("Privacy_Reminders") : QStringLiteral("Privacy_Calendars"));
-    if (m_handoff->openURL(address))
-        return;
+    if (m_handoff->openURL(address)) return;
     setError(QStringLiteral("Open System Settings → Privacy & Security → ")
-        + (reminders ? QStringLiteral("Reminders") : QStringLiteral("Calendars")) + QStringLiteral(" to manage access."));
+        + (reminders ? QStringLiteral("Reminders") : QStringLiteral("Calendars"))
+        + QStringLiteral(" to manage access."));
 }
 
 std::optional<TimePoint> CalendarService::reminderDueDate(
@@ -225,13 +241,10 @@ AlertOccurrence CalendarService::occurrence(const CalendarStoreEvent& e, const Q
     }
     o.endDate = e.endDate;
     QStringList text;
-    if (e.location)
-        text.append(*e.location);
-    if (e.notes)
-        text.append(*e.notes);
+    if (e.location) text.append(*e.location);
+    if (e.notes) text.append(*e.notes);
     const QList<Url> links = meetingURLs(e.url, text.join(u' '));
-    if (!links.isEmpty())
-        o.joinURL = links.first();
+    if (!links.isEmpty()) o.joinURL = links.first();
     o.joinURLs = links;
     o.source = e.calendarTitle;
     o.calendarID = e.calendarIdentifier;
@@ -244,13 +257,12 @@ AlertOccurrence CalendarService::occurrence(const CalendarStoreEvent& e, const Q
     return o;
 }
 
-std::optional<AlertOccurrence> CalendarService::occurrence(const CalendarStoreReminder& r, const QTimeZone& zone) const
+std::optional<AlertOccurrence> CalendarService::occurrence(
+    const CalendarStoreReminder& r, const QTimeZone& zone) const
 {
-    if (!r.dueDateComponents)
-        return std::nullopt;
+    if (!r.dueDateComponents) return std::nullopt;
     const auto due = reminderDueDate(*r.dueDateComponents, reminderHour(), zone);
-    if (!due)
-        return std::nullopt;
+    if (!due) return std::nullopt;
     AlertOccurrence o;
     o.id = QStringLiteral("reminder:") + r.calendarItemIdentifier;
     o.title = r.title;
@@ -278,9 +290,9 @@ QCoro::Task<> CalendarService::refresh()
     auto listAndKeep = [&](CalendarEntityType type) {
         QStringList kept;
         for (const CalendarStoreCalendar& c : m_store->calendars(type)) {
-            choices.append({ c.identifier, c.title, type == CalendarEntityType::reminder, c.sourceTitle, c.isSubscribed });
-            if (!excluded.contains(c.identifier))
-                kept.append(c.identifier);
+            choices.append({ c.identifier, c.title, type == CalendarEntityType::reminder, c.sourceTitle,
+                c.isSubscribed });
+            if (!excluded.contains(c.identifier)) kept.append(c.identifier);
         }
         return kept;
     };
@@ -303,11 +315,9 @@ QCoro::Task<> CalendarService::refresh()
                 = TimePoints::wallTime(TimePoints::localDate(start, zone), QTime(0, 0), zone).value_or(start);
             const QList<CalendarStoreReminder> reminders
                 = co_await m_store->incompleteReminders(dayStart - 86'400, end, kept, zone);
-            if (!self)
-                co_return;
+            if (!self) co_return;
             for (const CalendarStoreReminder& r : reminders) {
-                if (auto o = occurrence(r, zone))
-                    found.append(*o);
+                if (auto o = occurrence(r, zone)) found.append(*o);
             }
         }
     }
@@ -320,16 +330,14 @@ QCoro::Task<> CalendarService::refresh()
     const bool reminders = remindersAccess();
     QList<CalendarChoice> published;
     for (const CalendarChoice& c : choices) {
-        if (c.isReminder ? reminders : events)
-            published.append(c);
+        if (c.isReminder ? reminders : events) published.append(c);
     }
     sortChoices(published);
     m_calendars = published;
     emit calendarsChanged();
     QList<AlertOccurrence> occurrences;
     for (const AlertOccurrence& o : found) {
-        if (o.id.startsWith(QLatin1String("reminder:")) ? reminders : events)
-            occurrences.append(o);
+        if (o.id.startsWith(QLatin1String("reminder:")) ? reminders : events) occurrences.append(o);
     }
     m_occurrences = occurrences;
     emit occurrencesChanged();
@@ -338,7 +346,8 @@ QCoro::Task<> CalendarService::refresh()
 QCoro::Task<bool> CalendarService::completeReminder(AlertOccurrence o)
 {
     QPointer<CalendarService> self(this);
-    const QString gone = QString::fromUtf8("This reminder is no longer available. Refresh your calendars and try again.");
+    const QString gone
+        = QString::fromUtf8("This reminder is no longer available. Refresh your calendars and try again.");
     setError(std::nullopt);
     if (!remindersAccess()) {
         updatePermissions();
@@ -364,13 +373,15 @@ QCoro::Task<bool> CalendarService::completeReminder(AlertOccurrence o)
         co_await refresh();
         co_return true;
     }
-    const bool same = o.calendarID && *o.calendarID == reminder->calendarIdentifier && reminder->dueDateComponents
+    const bool same = o.calendarID && *o.calendarID == reminder->calendarIdentifier
+        && reminder->dueDateComponents
         && reminderDueDate(*reminder->dueDateComponents, reminderHour(), timeZone()) == o.eventDate();
     if (!same) {
         co_await refresh();
         if (self)
-            setError(QString::fromUtf8("This reminder changed since you opened it. Refresh and select its current "
-                                    "occurrence before completing it."));
+            setError(
+                QString::fromUtf8("This reminder changed since you opened it. Refresh and select its current "
+                                  "occurrence before completing it."));
         co_return false;
     }
     const auto saved = m_store->saveCompletedReminder(identifier, now());
@@ -387,8 +398,7 @@ void CalendarService::openInternetAccounts()
     setError(std::nullopt);
     for (const QString& pane : { QStringLiteral("com.apple.Internet-Accounts-Settings.extension"),
              QStringLiteral("com.apple.preferences.internetaccounts") }) {
-        if (m_handoff->openURL(QStringLiteral("x-apple.systempreferences:") + pane))
-            return;
+        if (m_handoff->openURL(QStringLiteral("x-apple.systempreferences:") + pane)) return;
     }
     setError(internetAccountsText);
 }
@@ -396,11 +406,11 @@ void CalendarService::openInternetAccounts()
 bool CalendarService::openAppleApp(bool reminders)
 {
     setError(std::nullopt);
-    const auto application
-        = m_handoff->applicationFor(reminders ? QStringLiteral("com.apple.reminders") : QStringLiteral("com.apple.iCal"));
-    if (application && m_handoff->openApplication(*application))
-        return true;
-    setError(QStringLiteral("Could not open Apple ") + (reminders ? QStringLiteral("Reminders") : QStringLiteral("Calendar"))
+    const auto application = m_handoff->applicationFor(
+        reminders ? QStringLiteral("com.apple.reminders") : QStringLiteral("com.apple.iCal"));
+    if (application && m_handoff->openApplication(*application)) return true;
+    setError(QStringLiteral("Could not open Apple ")
+        + (reminders ? QStringLiteral("Reminders") : QStringLiteral("Calendar"))
         + QStringLiteral(" on this Mac."));
     return false;
 }
@@ -421,8 +431,7 @@ QCoro::Task<bool> CalendarService::openInCalendar(QUrl url)
     }
     const QList<QUrl> urls { url }; // (a braced list inside co_await trips GCC 12)
     const auto opened = co_await m_handoff->open(urls, *application);
-    if (!self)
-        co_return opened.has_value();
+    if (!self) co_return opened.has_value();
     if (!opened) {
         setError(QString::fromUtf8("Could not open Apple Calendar: ") + opened.error());
         co_return false;
@@ -439,28 +448,24 @@ QCoro::Task<bool> CalendarService::importCalendarFile(QUrl url)
     }
     const bool opened = co_await openInCalendar(url);
     if (opened && self)
-        setHandoffStatus(QString::fromUtf8(
-            "Finish importing in Apple Calendar. Imported events appear here when Calendar finishes syncing."));
+        setHandoffStatus(QString::fromUtf8("Finish importing in Apple Calendar. Imported events appear here "
+                                           "when Calendar finishes syncing."));
     co_return opened;
 }
 
 std::optional<Url> CalendarService::subscriptionURL(const QString& text)
 {
     const QString trimmed = Text::trimmed(text);
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    if (std::any_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isSpace() || Text::isNewline(c); }))
+    if (trimmed.isEmpty()) return std::nullopt;
+    if (std::any_of(
+            trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isSpace() || Text::isNewline(c); }))
         return std::nullopt;
     auto parts = Url::split(trimmed);
-    if (!parts || !parts->scheme)
-        return std::nullopt;
+    if (!parts || !parts->scheme) return std::nullopt;
     const QString scheme = parts->scheme->toLower();
-    if (scheme != u"https" && scheme != u"webcal" && scheme != u"webcals")
-        return std::nullopt;
-    if (!parts->host || parts->host->isEmpty())
-        return std::nullopt;
-    if (parts->user || parts->password || parts->fragment)
-        return std::nullopt;
+    if (scheme != u"https" && scheme != u"webcal" && scheme != u"webcals") return std::nullopt;
+    if (!parts->host || parts->host->isEmpty()) return std::nullopt;
+    if (parts->user || parts->password || parts->fragment) return std::nullopt;
     parts->scheme = scheme == u"webcals" ? QStringLiteral("https") : scheme;
     return Url::parse(parts->toString());
 }
@@ -470,21 +475,23 @@ QCoro::Task<bool> CalendarService::subscribe(QString address)
     QPointer<CalendarService> self(this);
     const auto url = subscriptionURL(address);
     if (!url) {
-        setError(QString::fromUtf8(
-            "Enter a valid https://, webcal:// or webcals:// calendar address without a username or password."));
+        setError(QString::fromUtf8("Enter a valid https://, webcal:// or webcals:// calendar address without "
+                                   "a username or password."));
         co_return false;
     }
     if (url->scheme() == u"webcal") {
         const bool opened = co_await openInCalendar(QUrl(url->text(), QUrl::StrictMode));
         if (opened && self)
-            setHandoffStatus(QString::fromUtf8("Finish subscribing in Apple Calendar, then return here and choose the new calendar."));
+            setHandoffStatus(QString::fromUtf8(
+                "Finish subscribing in Apple Calendar, then return here and choose the new calendar."));
         co_return opened;
     }
     m_handoff->setClipboardText(url->text());
     const bool opened = openAppleApp(false);
     if (opened)
-        setHandoffStatus(QString::fromUtf8("Address copied. In Calendar choose File → New Calendar Subscription, paste "
-                                        "it, and subscribe. Then return here and refresh."));
+        setHandoffStatus(
+            QString::fromUtf8("Address copied. In Calendar choose File → New Calendar Subscription, paste "
+                              "it, and subscribe. Then return here and refresh."));
     co_return opened;
 }
 

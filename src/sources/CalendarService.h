@@ -27,8 +27,10 @@ class CalendarService : public QObject {
     Q_PROPERTY(QList<vantorel::AlertOccurrence> occurrences READ occurrences NOTIFY occurrencesChanged)
     Q_PROPERTY(std::optional<QString> error READ error NOTIFY errorChanged)
     Q_PROPERTY(std::optional<QString> handoffStatus READ handoffStatus NOTIFY handoffStatusChanged)
-    Q_PROPERTY(vantorel::CalendarPermission calendarPermission READ calendarPermission NOTIFY calendarPermissionChanged)
-    Q_PROPERTY(vantorel::CalendarPermission remindersPermission READ remindersPermission NOTIFY remindersPermissionChanged)
+    Q_PROPERTY(vantorel::CalendarPermission calendarPermission READ calendarPermission NOTIFY
+            calendarPermissionChanged)
+    Q_PROPERTY(vantorel::CalendarPermission remindersPermission READ remindersPermission NOTIFY
+            remindersPermissionChanged)
     Q_PROPERTY(bool requestingCalendars READ requestingCalendars NOTIFY requestingCalendarsChanged)
     Q_PROPERTY(bool requestingReminders READ requestingReminders NOTIFY requestingRemindersChanged)
 public:
@@ -91,7 +93,8 @@ private:
     void setHandoffStatus(const QString& status);
     TimePoint now() const;
     AlertOccurrence occurrence(const CalendarStoreEvent& event, const QTimeZone& zone) const;
-    std::optional<AlertOccurrence> occurrence(const CalendarStoreReminder& reminder, const QTimeZone& zone) const;
+    std::optional<AlertOccurrence> occurrence(
+        const CalendarStoreReminder& reminder, const QTimeZone& zone) const;
 
     std::unique_ptr<CalendarStore> m_store;
     std::unique_ptr<SystemHandoff> m_handoff;

@@ -1,8 +1,8 @@
 #include "CalendarFolderFixture.h"
 
 #include <QSignalSpy>
-#include <cstdio>
 #include <QTest>
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,7 +52,8 @@ TEST_F(CalendarFolder, CollectionsBecomeCalendarsAndListsWithDistinctIdentifiers
     EXPECT_EQ(calendars,
         QStringList({ QStringLiteral("events/empty=empty"), QStringLiteral("events/mixed=mixed"),
             QStringLiteral("events/work=Work — team") }));
-    EXPECT_EQ(lists, QStringList({ QStringLiteral("tasks/chores=\uFFFD\uFFFD"), QStringLiteral("tasks/mixed=mixed") }));
+    EXPECT_EQ(lists,
+        QStringList({ QStringLiteral("tasks/chores=\uFFFD\uFFFD"), QStringLiteral("tasks/mixed=mixed") }));
     for (const auto& c : store->calendars(CalendarEntityType::event))
         EXPECT_EQ(c.sourceTitle, QStringLiteral("calendars"));
 }
@@ -74,7 +75,8 @@ TEST_F(CalendarFolder, EventFieldsMapToWhatTheServiceReads)
     auto store = open({ QStringLiteral(" me@example.com"), QStringLiteral("second@example.com") });
     auto events = eventsIn(*store, at(from), at(to));
     ASSERT_EQ(events.size(), 2);
-    std::sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return *a.startDate < *b.startDate; });
+    std::sort(events.begin(), events.end(),
+        [](const auto& a, const auto& b) { return *a.startDate < *b.startDate; });
 
     const CalendarStoreEvent& a = events[0];
     EXPECT_EQ(a.title, QStringLiteral("Planning"));
@@ -90,7 +92,8 @@ TEST_F(CalendarFolder, EventFieldsMapToWhatTheServiceReads)
     EXPECT_EQ(a.notes, QStringLiteral("Agenda\nline two"));
     EXPECT_TRUE(a.hasAlarms);
     EXPECT_FALSE(a.organizerIsCurrentUser);
-    EXPECT_EQ(a.currentUserAttendeeStatuses, QList<int>({ ParticipantStatus::tentative, ParticipantStatus::pending }));
+    EXPECT_EQ(a.currentUserAttendeeStatuses,
+        QList<int>({ ParticipantStatus::tentative, ParticipantStatus::pending }));
     EXPECT_FALSE(a.isAllDay);
 
     const CalendarStoreEvent& b = events[1];
@@ -136,12 +139,19 @@ public:
     QString outside() const { return dir.path(); }
 };
 
-void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadInput& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const BadInput badInputs[] = {
-    { "unparsable", [](CalendarFolder& f) { static_cast<BadFolders&>(f).put("work/x.ics", "\x00\x01garbage{}\n\n"); }, {} },
+    { "unparsable",
+        [](CalendarFolder& f) { static_cast<BadFolders&>(f).put("work/x.ics", "\x00\x01garbage{}\n\n"); },
+        {} },
     { "not a calendar",
-        [](CalendarFolder& f) { static_cast<BadFolders&>(f).put("work/x.ics", "BEGIN:VCARD\r\nFN:x\r\nEND:VCARD\r\n"); },
+        [](CalendarFolder& f) {
+            static_cast<BadFolders&>(f).put("work/x.ics", "BEGIN:VCARD\r\nFN:x\r\nEND:VCARD\r\n");
+        },
         {} },
     { "several calendars in one file",
         [](CalendarFolder& f) {
@@ -152,38 +162,48 @@ const BadInput badInputs[] = {
         {} },
     { "missing UID is still read",
         [](CalendarFolder& f) {
-            static_cast<BadFolders&>(f).put("work/x.ics", event("SUMMARY:No uid\r\nDTSTART:20260310T100000Z\r\n"));
+            static_cast<BadFolders&>(f).put(
+                "work/x.ics", event("SUMMARY:No uid\r\nDTSTART:20260310T100000Z\r\n"));
         },
         { "No uid" } },
     { "duplicate UID in a collection keeps the first file",
         [](CalendarFolder& f) {
-            static_cast<BadFolders&>(f).put("work/x.ics", event("UID:same\r\nSUMMARY:Kept\r\nDTSTART:20260310T100000Z\r\n"));
-            static_cast<BadFolders&>(f).put("work/y.ics", event("UID:same\r\nSUMMARY:Copy\r\nDTSTART:20260310T100000Z\r\n"));
+            static_cast<BadFolders&>(f).put(
+                "work/x.ics", event("UID:same\r\nSUMMARY:Kept\r\nDTSTART:20260310T100000Z\r\n"));
+            static_cast<BadFolders&>(f).put(
+                "work/y.ics", event("UID:same\r\nSUMMARY:Copy\r\nDTSTART:20260310T100000Z\r\n"));
         },
         { "Kept" } },
     { "two main entries in a file keep the first",
         [](CalendarFolder& f) {
             static_cast<BadFolders&>(f).put("work/x.ics",
-                event("UID:z\r\nSUMMARY:Main\r\nDTSTART:20260310T100000Z\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:z\r\n"
+                event("UID:z\r\nSUMMARY:Main\r\nDTSTART:20260310T100000Z\r\nEND:VEVENT\r\nBEGIN:"
+                      "VEVENT\r\nUID:z\r\n"
                       "SUMMARY:Again\r\nDTSTART:20260310T110000Z\r\n"));
         },
         { "Main" } },
     { "invalid UTF-8 shown with replacement characters",
         [](CalendarFolder& f) {
-            static_cast<BadFolders&>(f).put("work/x.ics", event("UID:u\r\nSUMMARY:Caf\xE9 \xFF\r\nDTSTART:20260310T100000Z\r\n"));
+            static_cast<BadFolders&>(f).put(
+                "work/x.ics", event("UID:u\r\nSUMMARY:Caf\xE9 \xFF\r\nDTSTART:20260310T100000Z\r\n"));
         },
         { "Caf\uFFFD \uFFFD" } },
-    { "event without a start", [](CalendarFolder& f) { static_cast<BadFolders&>(f).put("work/x.ics", event("UID:s\r\nSUMMARY:Nothing\r\n")); },
+    { "event without a start",
+        [](CalendarFolder& f) {
+            static_cast<BadFolders&>(f).put("work/x.ics", event("UID:s\r\nSUMMARY:Nothing\r\n"));
+        },
         {} },
     { "impossible date",
         [](CalendarFolder& f) {
-            static_cast<BadFolders&>(f).put("work/x.ics", event("UID:d\r\nSUMMARY:Bad\r\nDTSTART:20261345T990000Z\r\n"));
+            static_cast<BadFolders&>(f).put(
+                "work/x.ics", event("UID:d\r\nSUMMARY:Bad\r\nDTSTART:20261345T990000Z\r\n"));
         },
         {} },
     { "file over 4 MiB",
         [](CalendarFolder& f) {
             QByteArray notes = "DESCRIPTION:" + QByteArray(4 * 1024 * 1024, 'a') + "\r\n";
-            static_cast<BadFolders&>(f).put("work/x.ics", event("UID:big\r\nSUMMARY:Big\r\nDTSTART:20260310T100000Z\r\n" + notes));
+            static_cast<BadFolders&>(f).put(
+                "work/x.ics", event("UID:big\r\nSUMMARY:Big\r\nDTSTART:20260310T100000Z\r\n" + notes));
         },
         {} },
     { "link leaving the root",
@@ -216,7 +236,8 @@ const BadInput badInputs[] = {
     { "daily rule from 1970 with an unknown zone",
         [](CalendarFolder& f) {
             static_cast<BadFolders&>(f).put("work/x.ics",
-                event("UID:r\r\nSUMMARY:Daily\r\nDTSTART;TZID=Mars/Olympus:19700101T100000\r\nRRULE:FREQ=DAILY\r\n"));
+                event("UID:r\r\nSUMMARY:Daily\r\nDTSTART;TZID=Mars/"
+                      "Olympus:19700101T100000\r\nRRULE:FREQ=DAILY\r\n"));
         },
         { "Daily" } },
     { "unbounded secondly rule",
@@ -227,8 +248,8 @@ const BadInput badInputs[] = {
         {} },
     { "override without its series",
         [](CalendarFolder& f) {
-            static_cast<BadFolders&>(f).put("work/x.ics",
-                event("UID:r\r\nSUMMARY:Lone\r\nRECURRENCE-ID:20260310T100000Z\r\n"));
+            static_cast<BadFolders&>(f).put(
+                "work/x.ics", event("UID:r\r\nSUMMARY:Lone\r\nRECURRENCE-ID:20260310T100000Z\r\n"));
         },
         { "Lone" } },
 };
@@ -247,17 +268,16 @@ TEST_P(BadFolders, ReadsTheRest)
 INSTANTIATE_TEST_SUITE_P(Cases, BadFolders, ::testing::ValuesIn(badInputs), [](const auto& info) {
     std::string n = info.param.name;
     for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;
 });
 
 TEST_F(CalendarFolder, UnreadableFileIsSkipped)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser reads every file";
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
     write(QStringLiteral("work/good.ics"), plain);
-    write(QStringLiteral("work/locked.ics"), event("UID:l\r\nSUMMARY:Locked\r\nDTSTART:20260310T100000Z\r\n"));
+    write(
+        QStringLiteral("work/locked.ics"), event("UID:l\r\nSUMMARY:Locked\r\nDTSTART:20260310T100000Z\r\n"));
     QFile::setPermissions(root + QStringLiteral("/work/locked.ics"), QFileDevice::Permissions {});
     auto store = open();
     EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ QStringLiteral("Good") }));
@@ -269,7 +289,8 @@ TEST_F(CalendarFolder, ChangedFilesAreReadAgainAndRemovedOnesForgotten)
     write(QStringLiteral("work/b.ics"), event("UID:b\r\nSUMMARY:Before\r\nDTSTART:20260310T100000Z\r\n"));
     auto store = open();
     EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "Before", "Good" }));
-    write(QStringLiteral("work/b.ics"), event("UID:b\r\nSUMMARY:After, longer\r\nDTSTART:20260310T100000Z\r\n"));
+    write(QStringLiteral("work/b.ics"),
+        event("UID:b\r\nSUMMARY:After, longer\r\nDTSTART:20260310T100000Z\r\n"));
     QFile::remove(root + QStringLiteral("/work/a.ics"));
     EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "After, longer" }));
 }
@@ -278,8 +299,10 @@ TEST_F(CalendarFolder, AccessFollowsTheFolder)
 {
     root = dir.path() + QStringLiteral("/not/yet");
     LinuxCalendarStore store(root);
-    EXPECT_EQ(store.authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::notDetermined);
-    EXPECT_EQ(store.authorizationStatus(CalendarEntityType::reminder), CalendarAuthorizationStatus::notDetermined);
+    EXPECT_EQ(
+        store.authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::notDetermined);
+    EXPECT_EQ(
+        store.authorizationStatus(CalendarEntityType::reminder), CalendarAuthorizationStatus::notDetermined);
     EXPECT_TRUE(store.calendars(CalendarEntityType::event).isEmpty());
 
     const CalendarAccessResult result = await(store.requestFullAccess(CalendarEntityType::reminder));
@@ -302,7 +325,8 @@ TEST_F(CalendarFolder, AccessFollowsTheFolder)
 
     // A folder that cannot be made: the request fails with a reason.
     LinuxCalendarStore impossible(QStringLiteral("/proc/vantorel-test/calendars"));
-    EXPECT_EQ(impossible.authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::notDetermined);
+    EXPECT_EQ(impossible.authorizationStatus(CalendarEntityType::event),
+        CalendarAuthorizationStatus::notDetermined);
     const auto failed = await(impossible.requestFullAccess(CalendarEntityType::event));
     EXPECT_FALSE(failed.granted);
     EXPECT_TRUE(failed.error.has_value());
@@ -317,7 +341,8 @@ TEST_F(CalendarFolder, ChangesOnDiskArriveAsOneNotice)
     // Atomic writes as sync tools make them, several in a row, plus a new collection.
     for (int i = 0; i < 5; ++i) {
         write(QStringLiteral("work/.tmp%1").arg(i), plain);
-        QFile::rename(root + QStringLiteral("/work/.tmp%1").arg(i), root + QStringLiteral("/work/n%1.ics").arg(i));
+        QFile::rename(
+            root + QStringLiteral("/work/.tmp%1").arg(i), root + QStringLiteral("/work/n%1.ics").arg(i));
     }
     write(QStringLiteral("home/h.ics"), plain);
     ASSERT_TRUE(spy.wait(3000));

@@ -12,8 +12,10 @@
 
 namespace vantorel::testing {
 
-
-inline TimePoint at(const char* iso) { return TimePoints::fromDateTime(QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate)); }
+inline TimePoint at(const char* iso)
+{
+    return TimePoints::fromDateTime(QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate));
+}
 
 inline QString iso(TimePoint t)
 {
@@ -26,10 +28,19 @@ inline QByteArray calendar(const QByteArray& body)
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + body + "END:VCALENDAR\r\n";
 }
 
-inline QByteArray event(const QByteArray& lines) { return calendar("BEGIN:VEVENT\r\n" + lines + "END:VEVENT\r\n"); }
-inline QByteArray todo(const QByteArray& lines) { return calendar("BEGIN:VTODO\r\n" + lines + "END:VTODO\r\n"); }
+inline QByteArray event(const QByteArray& lines)
+{
+    return calendar("BEGIN:VEVENT\r\n" + lines + "END:VEVENT\r\n");
+}
+inline QByteArray todo(const QByteArray& lines)
+{
+    return calendar("BEGIN:VTODO\r\n" + lines + "END:VTODO\r\n");
+}
 
-template <typename T> T await(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
+template <typename T> T await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
 
 class CalendarFolder : public ::testing::Test {
 protected:
@@ -64,8 +75,8 @@ protected:
         return store;
     }
 
-    QList<CalendarStoreEvent> eventsIn(LinuxCalendarStore& store, TimePoint from, TimePoint to,
-        const QTimeZone& zone = QTimeZone::utc())
+    QList<CalendarStoreEvent> eventsIn(
+        LinuxCalendarStore& store, TimePoint from, TimePoint to, const QTimeZone& zone = QTimeZone::utc())
     {
         QStringList ids;
         for (const auto& c : store.calendars(CalendarEntityType::event))
@@ -73,8 +84,8 @@ protected:
         return store.events(from, to, ids, zone);
     }
 
-    QList<CalendarStoreReminder> remindersIn(LinuxCalendarStore& store, TimePoint from, TimePoint to,
-        const QTimeZone& zone = QTimeZone::utc())
+    QList<CalendarStoreReminder> remindersIn(
+        LinuxCalendarStore& store, TimePoint from, TimePoint to, const QTimeZone& zone = QTimeZone::utc())
     {
         QStringList ids;
         for (const auto& c : store.calendars(CalendarEntityType::reminder))

@@ -1,5 +1,7 @@
 #include "CalendarFolderFixture.h"
 
+#include <QSignalSpy>
+
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -17,8 +19,7 @@ QStringList lines(const QByteArray& text)
     unfolded.replace("\r\n ", "").replace("\r\n\t", "");
     for (const QByteArray& l : unfolded.split('\n')) {
         const QByteArray t = l.trimmed();
-        if (!t.isEmpty())
-            out.append(QString::fromUtf8(t));
+        if (!t.isEmpty()) out.append(QString::fromUtf8(t));
     }
     return out;
 }
@@ -27,8 +28,7 @@ QStringList withPrefix(const QByteArray& text, const QString& prefix)
 {
     QStringList out;
     for (const QString& l : lines(text))
-        if (l.startsWith(prefix))
-            out.append(l);
+        if (l.startsWith(prefix)) out.append(l);
     return out;
 }
 
@@ -37,22 +37,29 @@ QStringList withPrefix(const QByteArray& text, const QString& prefix)
 TEST_F(CalendarFolder, IncompleteRemindersWithTheirDueDates)
 {
     write(QStringLiteral("chores/date.ics"),
-        todo("UID:1\r\nSUMMARY:Bins\r\nDUE;VALUE=DATE:20260310\r\nLOCATION:Yard\r\nDESCRIPTION:Blue one\r\n"));
-    write(QStringLiteral("chores/zoned.ics"), todo("UID:2\r\nSUMMARY:Call\r\nDUE;TZID=Europe/Berlin:20260310T150000\r\n"));
+        todo(
+            "UID:1\r\nSUMMARY:Bins\r\nDUE;VALUE=DATE:20260310\r\nLOCATION:Yard\r\nDESCRIPTION:Blue one\r\n"));
+    write(QStringLiteral("chores/zoned.ics"),
+        todo("UID:2\r\nSUMMARY:Call\r\nDUE;TZID=Europe/Berlin:20260310T150000\r\n"));
     write(QStringLiteral("chores/floating.ics"), todo("UID:3\r\nSUMMARY:Float\r\nDUE:20260310T080000\r\n"));
     write(QStringLiteral("chores/utc.ics"), todo("UID:4\r\nSUMMARY:Utc\r\nDUE:20260310T070000Z\r\n"));
-    write(QStringLiteral("chores/done.ics"), todo("UID:5\r\nSUMMARY:Done\r\nDUE:20260310T070000Z\r\nSTATUS:COMPLETED\r\n"));
-    write(QStringLiteral("chores/done2.ics"), todo("UID:6\r\nSUMMARY:Done2\r\nDUE:20260310T070000Z\r\nCOMPLETED:20260309T070000Z\r\n"));
-    write(QStringLiteral("chores/cancelled.ics"), todo("UID:7\r\nSUMMARY:Off\r\nDUE:20260310T070000Z\r\nSTATUS:CANCELLED\r\n"));
+    write(QStringLiteral("chores/done.ics"),
+        todo("UID:5\r\nSUMMARY:Done\r\nDUE:20260310T070000Z\r\nSTATUS:COMPLETED\r\n"));
+    write(QStringLiteral("chores/done2.ics"),
+        todo("UID:6\r\nSUMMARY:Done2\r\nDUE:20260310T070000Z\r\nCOMPLETED:20260309T070000Z\r\n"));
+    write(QStringLiteral("chores/cancelled.ics"),
+        todo("UID:7\r\nSUMMARY:Off\r\nDUE:20260310T070000Z\r\nSTATUS:CANCELLED\r\n"));
     write(QStringLiteral("chores/undated.ics"), todo("UID:8\r\nSUMMARY:Someday\r\n"));
     write(QStringLiteral("chores/later.ics"), todo("UID:9\r\nSUMMARY:Later\r\nDUE:20260320T070000Z\r\n"));
     write(QStringLiteral("chores/own.ics"),
-        calendar("BEGIN:VTIMEZONE\r\nTZID:Office\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0530\r\n"
-                 "TZOFFSETTO:+0530\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\nBEGIN:VTODO\r\nUID:10\r\nSUMMARY:Own\r\n"
-                 "DUE;TZID=Office:20260310T120000\r\nEND:VTODO\r\n"));
+        calendar(
+            "BEGIN:VTIMEZONE\r\nTZID:Office\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+"
+            "0530\r\n"
+            "TZOFFSETTO:+0530\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\nBEGIN:VTODO\r\nUID:10\r\nSUMMARY:Own\r\n"
+            "DUE;TZID=Office:20260310T120000\r\nEND:VTODO\r\n"));
     auto store = open();
-    const auto reminders
-        = remindersIn(*store, at("2026-03-09T00:00:00Z"), at("2026-03-11T00:00:00Z"), QTimeZone("America/New_York"));
+    const auto reminders = remindersIn(
+        *store, at("2026-03-09T00:00:00Z"), at("2026-03-11T00:00:00Z"), QTimeZone("America/New_York"));
     QMap<QString, CalendarStoreReminder> byTitle;
     for (const auto& r : reminders)
         byTitle.insert(r.title, r);
@@ -69,7 +76,8 @@ TEST_F(CalendarFolder, IncompleteRemindersWithTheirDueDates)
     EXPECT_FALSE(bins.isCompleted);
     EXPECT_EQ(byTitle.value("Call").dueDateComponents,
         (DueDateComponents { QDate(2026, 3, 10), QTime(15, 0), QTimeZone("Europe/Berlin") }));
-    EXPECT_EQ(byTitle.value("Float").dueDateComponents, (DueDateComponents { QDate(2026, 3, 10), QTime(8, 0), std::nullopt }));
+    EXPECT_EQ(byTitle.value("Float").dueDateComponents,
+        (DueDateComponents { QDate(2026, 3, 10), QTime(8, 0), std::nullopt }));
     EXPECT_EQ(byTitle.value("Utc").dueDateComponents,
         (DueDateComponents { QDate(2026, 3, 10), QTime(7, 0), QTimeZone::utc() }));
     // A zone only the file defines is given as the same moment in UTC.
@@ -99,13 +107,15 @@ TEST_F(CalendarFolder, ReminderIsReadAgainWhenAsked)
 
 TEST_F(CalendarFolder, CompletionWritesTheFileAndKeepsWhatItDoesNotKnow)
 {
-    const QByteArray original = todo("UID:1\r\nSUMMARY:Bins\r\nDUE;TZID=Europe/Berlin:20260310T070000\r\n"
-                                     "X-OTHER-APP;X-PARAM=1:kept value\r\nCATEGORIES:home\r\nSTATUS:NEEDS-ACTION\r\n");
+    const QByteArray original
+        = todo("UID:1\r\nSUMMARY:Bins\r\nDUE;TZID=Europe/Berlin:20260310T070000\r\n"
+               "X-OTHER-APP;X-PARAM=1:kept value\r\nCATEGORIES:home\r\nSTATUS:NEEDS-ACTION\r\n");
     write(QStringLiteral("chores/a.ics"), original);
     ::chmod(QFile::encodeName(root + QStringLiteral("/chores/a.ics")).constData(), 0640);
     auto store = open();
     ASSERT_TRUE(store->reminder(QStringLiteral("chores/a.ics")).has_value());
-    ASSERT_TRUE(store->saveCompletedReminder(QStringLiteral("chores/a.ics"), at("2026-03-10T08:15:30Z")).has_value());
+    ASSERT_TRUE(
+        store->saveCompletedReminder(QStringLiteral("chores/a.ics"), at("2026-03-10T08:15:30Z")).has_value());
 
     const QByteArray written = read(QStringLiteral("chores/a.ics"));
     EXPECT_EQ(withPrefix(written, "STATUS"), QStringList({ "STATUS:COMPLETED" }));
@@ -139,9 +149,11 @@ TEST_F(CalendarFolder, RepeatingReminderMovesOnInsteadOfEnding)
         write(QStringLiteral("chores/r.ics"), todo("UID:r\r\nSUMMARY:Water plants\r\n" + c.lines));
         auto store = open();
         ASSERT_TRUE(store->reminder(QStringLiteral("chores/r.ics")).has_value());
-        ASSERT_TRUE(store->saveCompletedReminder(QStringLiteral("chores/r.ics"), at("2026-03-10T08:00:00Z")).has_value());
+        ASSERT_TRUE(store->saveCompletedReminder(QStringLiteral("chores/r.ics"), at("2026-03-10T08:00:00Z"))
+                        .has_value());
         const QByteArray written = read(QStringLiteral("chores/r.ics"));
-        QStringList got = withPrefix(written, "DTSTART") + withPrefix(written, "DUE") + withPrefix(written, "RRULE");
+        QStringList got
+            = withPrefix(written, "DTSTART") + withPrefix(written, "DUE") + withPrefix(written, "RRULE");
         EXPECT_EQ(got, c.expected) << c.lines.constData();
         EXPECT_TRUE(withPrefix(written, "STATUS").isEmpty()) << c.lines.constData();
         EXPECT_TRUE(withPrefix(written, "COMPLETED").isEmpty()) << c.lines.constData();
@@ -152,8 +164,10 @@ TEST_F(CalendarFolder, RepeatingReminderMovesOnInsteadOfEnding)
         todo("UID:r\r\nSUMMARY:Last\r\nDUE:20260310T090000Z\r\nRRULE:FREQ=DAILY;COUNT=1\r\n"));
     auto store = open();
     ASSERT_TRUE(store->reminder(QStringLiteral("chores/r.ics")).has_value());
-    ASSERT_TRUE(store->saveCompletedReminder(QStringLiteral("chores/r.ics"), at("2026-03-10T08:00:00Z")).has_value());
-    EXPECT_EQ(withPrefix(read(QStringLiteral("chores/r.ics")), "STATUS"), QStringList({ "STATUS:COMPLETED" }));
+    ASSERT_TRUE(
+        store->saveCompletedReminder(QStringLiteral("chores/r.ics"), at("2026-03-10T08:00:00Z")).has_value());
+    EXPECT_EQ(
+        withPrefix(read(QStringLiteral("chores/r.ics")), "STATUS"), QStringList({ "STATUS:COMPLETED" }));
 }
 
 TEST_F(CalendarFolder, CompletionRefusesAndLeavesTheFileAlone)
@@ -184,22 +198,24 @@ TEST_F(CalendarFolder, CompletionRefusesAndLeavesTheFileAlone)
     std::signal(SIGXFSZ, previousHandler);
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(read(QStringLiteral("chores/a.ics")), theirs);
-    EXPECT_EQ(QDir(root + QStringLiteral("/chores")).entryList(QDir::Files | QDir::Hidden), QStringList({ "a.ics" }));
+    EXPECT_EQ(QDir(root + QStringLiteral("/chores")).entryList(QDir::Files | QDir::Hidden),
+        QStringList({ "a.ics" }));
 
     // Content the parser could not read would be lost by writing: refused.
     const QByteArray odd = todo("UID:1\r\nSUMMARY:Odd\r\nDUE:20260310T070000Z\r\nDTSTART:not-a-date\r\n");
     write(QStringLiteral("chores/a.ics"), odd);
     ASSERT_TRUE(store->reminder(QStringLiteral("chores/a.ics")).has_value());
-    EXPECT_FALSE(store->saveCompletedReminder(QStringLiteral("chores/a.ics"), at("2026-03-10T08:00:00Z")).has_value());
+    EXPECT_FALSE(
+        store->saveCompletedReminder(QStringLiteral("chores/a.ics"), at("2026-03-10T08:00:00Z")).has_value());
     EXPECT_EQ(read(QStringLiteral("chores/a.ics")), odd);
 
-    EXPECT_FALSE(store->saveCompletedReminder(QStringLiteral("chores/none.ics"), at("2026-03-10T08:00:00Z")).has_value());
+    EXPECT_FALSE(store->saveCompletedReminder(QStringLiteral("chores/none.ics"), at("2026-03-10T08:00:00Z"))
+                     .has_value());
 }
 
 TEST_F(CalendarFolder, ReadOnlyListsSayTheyCannotBeChanged)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes into every folder";
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into every folder";
     write(QStringLiteral("feed/a.ics"), todo("UID:1\r\nSUMMARY:Bins\r\nDUE:20260310T070000Z\r\n"));
     QFile::setPermissions(root + QStringLiteral("/feed"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     auto store = open();
@@ -207,5 +223,6 @@ TEST_F(CalendarFolder, ReadOnlyListsSayTheyCannotBeChanged)
     ASSERT_EQ(lists.size(), 1);
     EXPECT_FALSE(lists[0].allowsContentModifications);
     EXPECT_FALSE(store->reminder(QStringLiteral("feed/a.ics"))->calendarAllowsContentModifications);
-    QFile::setPermissions(root + QStringLiteral("/feed"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(root + QStringLiteral("/feed"),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

@@ -20,7 +20,10 @@ struct CommandCase {
     std::optional<QStringList> expected;
 };
 
-void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CommandCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const QUrl file = QUrl::fromLocalFile(QStringLiteral("/tmp/my cal;rm -rf ~.ics"));
 const QUrl feed = QUrl(QStringLiteral("webcal://example.com/feed.ics"));
@@ -28,13 +31,15 @@ const QUrl feed = QUrl(QStringLiteral("webcal://example.com/feed.ics"));
 const CommandCase commandCases[] = {
     { "address list", "cal %U", { file }, QStringList { "cal", "file:///tmp/my%20cal;rm%20-rf%20~.ics" } },
     { "file path stays one argument", "cal %f", { file }, QStringList { "cal", "/tmp/my cal;rm -rf ~.ics" } },
-    { "file code inside an argument", "cal --import=%f", { file }, QStringList { "cal", "--import=/tmp/my cal;rm -rf ~.ics" } },
+    { "file code inside an argument", "cal --import=%f", { file },
+        QStringList { "cal", "--import=/tmp/my cal;rm -rf ~.ics" } },
     { "address given to a file-only entry", "cal %f", { feed }, std::nullopt },
     { "address given to a file-list entry", "cal %F", { feed }, std::nullopt },
     { "entry that takes nothing", "cal --new", { file }, std::nullopt },
     { "starting without addresses drops the codes", "\"/opt/My Cal/cal\" --new %U %i %c %k", {},
         QStringList { "/opt/My Cal/cal", "--new" } },
-    { "quoted escapes and percent", "cal \"say \\\"hi\\\"\" 100%%", {}, QStringList { "cal", "say \"hi\"", "100%" } },
+    { "quoted escapes and percent", "cal \"say \\\"hi\\\"\" 100%%", {},
+        QStringList { "cal", "say \"hi\"", "100%" } },
     { "unbalanced quote", "cal \"open", {}, std::nullopt },
     { "empty", "", {}, std::nullopt },
 };
@@ -51,8 +56,7 @@ TEST_P(CommandLines, FromDesktopEntries)
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLines, ::testing::ValuesIn(commandCases), [](const auto& info) {
     std::string n = info.param.name;
     for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;
 });
 
@@ -74,8 +78,10 @@ protected:
         qputenv("PATH", QFile::encodeName(bin) + ":/usr/bin:/bin");
         qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.path() + QStringLiteral("/data")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("/home")));
-        script(QStringLiteral("fakecal"), QStringLiteral("printf '%s\\n' \"$@\" > '%1/cal.args'").arg(dir.path()));
-        script(QStringLiteral("gnome-control-center"), QStringLiteral("printf '%s\\n' \"$@\" > '%1/settings.args'").arg(dir.path()));
+        script(QStringLiteral("fakecal"),
+            QStringLiteral("printf '%s\\n' \"$@\" > '%1/cal.args'").arg(dir.path()));
+        script(QStringLiteral("gnome-control-center"),
+            QStringLiteral("printf '%s\\n' \"$@\" > '%1/settings.args'").arg(dir.path()));
         QFile entry(dir.path() + QStringLiteral("/data/applications/test-calendar.desktop"));
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
         entry.write("[Desktop Entry]\nType=Application\nName=Calendar\nExec=" + QFile::encodeName(bin)
@@ -97,7 +103,10 @@ protected:
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
     }
 
-    void defaultCalendar(const QString& desktopId) { script(QStringLiteral("xdg-mime"), QStringLiteral("echo %1").arg(desktopId)); }
+    void defaultCalendar(const QString& desktopId)
+    {
+        script(QStringLiteral("xdg-mime"), QStringLiteral("echo %1").arg(desktopId));
+    }
 
     QStringList argumentsWritten(const QString& name)
     {
@@ -120,8 +129,10 @@ TEST_F(FakeDesktop, DefaultCalendarApplicationStandsForCalendarAndReminders)
 {
     LinuxSystemHandoff handoff;
     defaultCalendar(QStringLiteral("test-calendar.desktop"));
-    EXPECT_EQ(handoff.applicationFor(QStringLiteral("com.apple.iCal")), QStringLiteral("test-calendar.desktop"));
-    EXPECT_EQ(handoff.applicationFor(QStringLiteral("com.apple.reminders")), QStringLiteral("test-calendar.desktop"));
+    EXPECT_EQ(
+        handoff.applicationFor(QStringLiteral("com.apple.iCal")), QStringLiteral("test-calendar.desktop"));
+    EXPECT_EQ(handoff.applicationFor(QStringLiteral("com.apple.reminders")),
+        QStringLiteral("test-calendar.desktop"));
     EXPECT_EQ(handoff.applicationFor(QStringLiteral("com.example.other")), std::nullopt);
 
     defaultCalendar(QStringLiteral("missing.desktop"));
@@ -139,7 +150,8 @@ TEST_F(FakeDesktop, OpensTheApplicationAndAddressesWithIt)
 
     const auto opened = QCoro::waitFor(handoff.open({ feed }, QStringLiteral("test-calendar.desktop")));
     EXPECT_TRUE(opened.has_value());
-    EXPECT_EQ(argumentsWritten(QStringLiteral("cal.args")), QStringList({ QStringLiteral("webcal://example.com/feed.ics") }));
+    EXPECT_EQ(argumentsWritten(QStringLiteral("cal.args")),
+        QStringList({ QStringLiteral("webcal://example.com/feed.ics") }));
 
     EXPECT_FALSE(handoff.openApplication(QStringLiteral("missing.desktop")));
     EXPECT_FALSE(handoff.openApplication(QStringLiteral("../applications/test-calendar.desktop")));
@@ -151,11 +163,15 @@ TEST_F(FakeDesktop, OpensTheApplicationAndAddressesWithIt)
 TEST_F(FakeDesktop, SettingsPanes)
 {
     LinuxSystemHandoff handoff;
-    EXPECT_FALSE(handoff.openURL(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars")));
-    EXPECT_TRUE(handoff.openURL(QStringLiteral("x-apple.systempreferences:com.apple.Internet-Accounts-Settings.extension")));
-    EXPECT_EQ(argumentsWritten(QStringLiteral("settings.args")), QStringList({ QStringLiteral("online-accounts") }));
+    EXPECT_FALSE(handoff.openURL(
+        QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars")));
+    EXPECT_TRUE(handoff.openURL(
+        QStringLiteral("x-apple.systempreferences:com.apple.Internet-Accounts-Settings.extension")));
+    EXPECT_EQ(argumentsWritten(QStringLiteral("settings.args")),
+        QStringList({ QStringLiteral("online-accounts") }));
     QFile::remove(bin + QStringLiteral("/gnome-control-center"));
-    EXPECT_FALSE(handoff.openURL(QStringLiteral("x-apple.systempreferences:com.apple.preferences.internetaccounts")));
+    EXPECT_FALSE(
+        handoff.openURL(QStringLiteral("x-apple.systempreferences:com.apple.preferences.internetaccounts")));
     EXPECT_FALSE(handoff.openURL(QStringLiteral("file:///etc/passwd")));
 }
 

@@ -1,5 +1,4 @@
 #include "CalendarServiceFixture.h"
-
 #include "engine/Text.h"
 
 #include <QSignalSpy>
@@ -9,11 +8,14 @@ using namespace vantorel::testing;
 
 namespace {
 
-const QString refusedCalendars = QStringLiteral("Calendar access was not allowed. You can enable it in macOS Privacy settings.");
-const QString refusedReminders = QStringLiteral("Reminders access was not allowed. You can enable it in macOS Privacy settings.");
-const QString gone = QStringLiteral("This reminder is no longer available. Refresh your calendars and try again.");
-const QString changed = QStringLiteral(
-    "This reminder changed since you opened it. Refresh and select its current occurrence before completing it.");
+const QString refusedCalendars
+    = QStringLiteral("Calendar access was not allowed. You can enable it in macOS Privacy settings.");
+const QString refusedReminders
+    = QStringLiteral("Reminders access was not allowed. You can enable it in macOS Privacy settings.");
+const QString gone
+    = QStringLiteral("This reminder is no longer available. Refresh your calendars and try again.");
+const QString changed = QStringLiteral("This reminder changed since you opened it. Refresh and select its "
+                                       "current occurrence before completing it.");
 
 } // namespace
 
@@ -28,7 +30,8 @@ TEST_F(ServiceTest, AccessRequestOutcomes)
         { false, { true, std::nullopt }, std::nullopt },
         { false, { false, std::nullopt }, refusedCalendars },
         { true, { false, std::nullopt }, refusedReminders },
-        { true, { false, QStringLiteral("The folder could not be created.") }, QStringLiteral("The folder could not be created.") },
+        { true, { false, QStringLiteral("The folder could not be created.") },
+            QStringLiteral("The folder could not be created.") },
     };
     for (const Case& c : cases) {
         store->accessAnswer = c.answer;
@@ -36,17 +39,22 @@ TEST_F(ServiceTest, AccessRequestOutcomes)
         ASSERT_TRUE(service->error().has_value());
         // Record the order in which the lists and the flag are announced.
         QStringList order;
-        auto a = QObject::connect(service.get(), &CalendarService::calendarsChanged, [&] { order.append("calendars"); });
-        auto b = QObject::connect(service.get(), c.reminders ? &CalendarService::requestingRemindersChanged
-                                                             : &CalendarService::requestingCalendarsChanged,
-            [&] { order.append(c.reminders ? (service->requestingReminders() ? "on" : "off")
-                                           : (service->requestingCalendars() ? "on" : "off")); });
+        auto a = QObject::connect(
+            service.get(), &CalendarService::calendarsChanged, [&] { order.append("calendars"); });
+        auto b = QObject::connect(service.get(),
+            c.reminders ? &CalendarService::requestingRemindersChanged
+                        : &CalendarService::requestingCalendarsChanged,
+            [&] {
+                order.append(c.reminders ? (service->requestingReminders() ? "on" : "off")
+                                         : (service->requestingCalendars() ? "on" : "off"));
+            });
         await(c.reminders ? service->requestReminders() : service->requestCalendars());
         QObject::disconnect(a);
         QObject::disconnect(b);
         EXPECT_EQ(service->error(), c.error);
         EXPECT_EQ(order, QStringList({ "on", "calendars", "off" }));
-        EXPECT_EQ(store->accessRequests.last(), c.reminders ? CalendarEntityType::reminder : CalendarEntityType::event);
+        EXPECT_EQ(store->accessRequests.last(),
+            c.reminders ? CalendarEntityType::reminder : CalendarEntityType::event);
     }
 }
 
@@ -77,15 +85,18 @@ TEST_F(ServiceTest, PrivacyPanes)
     service->openPrivacy(true);
     EXPECT_EQ(handoff->openedAddresses.last(),
         QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Reminders"));
-    EXPECT_EQ(service->error(), QStringLiteral("Open System Settings → Privacy & Security → Reminders to manage access."));
+    EXPECT_EQ(service->error(),
+        QStringLiteral("Open System Settings → Privacy & Security → Reminders to manage access."));
     service->openPrivacy(false);
-    EXPECT_EQ(service->error(), QStringLiteral("Open System Settings → Privacy & Security → Calendars to manage access."));
+    EXPECT_EQ(service->error(),
+        QStringLiteral("Open System Settings → Privacy & Security → Calendars to manage access."));
 
-    handoff->openableAddresses = { QStringLiteral(
-        "x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars") };
+    handoff->openableAddresses
+        = { QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars") };
     service->openPrivacy(false);
     // Opened: the previous message stays.
-    EXPECT_EQ(service->error(), QStringLiteral("Open System Settings → Privacy & Security → Calendars to manage access."));
+    EXPECT_EQ(service->error(),
+        QStringLiteral("Open System Settings → Privacy & Security → Calendars to manage access."));
 }
 
 namespace {
@@ -95,7 +106,8 @@ struct Completion : ServiceTest {
     void SetUp() override
     {
         ServiceTest::SetUp();
-        store->storedReminders = { storeReminder("r1", "errands", { QDate(2026, 3, 10), std::nullopt, std::nullopt }) };
+        store->storedReminders
+            = { storeReminder("r1", "errands", { QDate(2026, 3, 10), std::nullopt, std::nullopt }) };
         await(service->refresh());
         ASSERT_EQ(service->occurrences().size(), 1);
         occurrence = service->occurrences()[0];
@@ -129,33 +141,45 @@ TEST_F(Completion, ChecksInOrder)
     };
     const Case cases[] = {
         { "write-only access",
-            [](Completion& t, AlertOccurrence&) { t.store->reminderStatus = CalendarAuthorizationStatus::writeOnly; }, false,
-            QStringLiteral("Allow Reminders access before marking a reminder complete."), false, false },
-        { "an event", [](Completion&, AlertOccurrence& o) { o.id = QStringLiteral("apple:r1"); }, false, gone, false, false },
-        { "gone from the store", [](Completion& t, AlertOccurrence&) { t.store->storedReminders.clear(); }, false, gone, false,
+            [](Completion& t, AlertOccurrence&) {
+                t.store->reminderStatus = CalendarAuthorizationStatus::writeOnly;
+            },
+            false, QStringLiteral("Allow Reminders access before marking a reminder complete."), false,
             false },
+        { "an event", [](Completion&, AlertOccurrence& o) { o.id = QStringLiteral("apple:r1"); }, false, gone,
+            false, false },
+        { "gone from the store", [](Completion& t, AlertOccurrence&) { t.store->storedReminders.clear(); },
+            false, gone, false, false },
         { "read-only list",
-            [](Completion& t, AlertOccurrence&) { t.store->storedReminders[0].calendarAllowsContentModifications = false; },
+            [](Completion& t, AlertOccurrence&) {
+                t.store->storedReminders[0].calendarAllowsContentModifications = false;
+            },
             false, QStringLiteral("This reminder list is read-only."), false, false },
-        { "already completed", [](Completion& t, AlertOccurrence&) { t.store->storedReminders[0].isCompleted = true; }, true,
+        { "already completed",
+            [](Completion& t, AlertOccurrence&) { t.store->storedReminders[0].isCompleted = true; }, true,
             std::nullopt, true, false },
-        { "moved to another list", [](Completion& t, AlertOccurrence&) { t.store->storedReminders[0].calendarIdentifier = "other"; },
+        { "moved to another list",
+            [](Completion& t, AlertOccurrence&) { t.store->storedReminders[0].calendarIdentifier = "other"; },
             false, changed, true, false },
-        { "occurrence without a calendar", [](Completion&, AlertOccurrence& o) { o.calendarID.reset(); }, false, changed, true,
-            false },
-        { "due date removed", [](Completion& t, AlertOccurrence&) { t.store->storedReminders[0].dueDateComponents.reset(); },
+        { "occurrence without a calendar", [](Completion&, AlertOccurrence& o) { o.calendarID.reset(); },
+            false, changed, true, false },
+        { "due date removed",
+            [](Completion& t, AlertOccurrence&) { t.store->storedReminders[0].dueDateComponents.reset(); },
             false, changed, true, false },
         { "due date changed",
-            [](Completion& t, AlertOccurrence&) { t.store->storedReminders[0].dueDateComponents->date = QDate(2026, 3, 11); },
+            [](Completion& t, AlertOccurrence&) {
+                t.store->storedReminders[0].dueDateComponents->date = QDate(2026, 3, 11);
+            },
             false, changed, true, false },
         { "all-day hour changed since the refresh",
-            [](Completion& t, AlertOccurrence&) { t.defaults.setInteger("allDayReminderHour", 10); }, false, changed, true,
-            false },
-        { "snoozed copy", [](Completion&, AlertOccurrence& o) { o = o.snoozed(o.date + 600, Text::newUuidText()); }, true,
+            [](Completion& t, AlertOccurrence&) { t.defaults.setInteger("allDayReminderHour", 10); }, false,
+            changed, true, false },
+        { "snoozed copy",
+            [](Completion&, AlertOccurrence& o) { o = o.snoozed(o.date + 600, Text::newUuidText()); }, true,
             std::nullopt, true, true },
         { "store refuses the save",
-            [](Completion& t, AlertOccurrence&) { t.store->saveError = QStringLiteral("The file changed."); }, false,
-            QStringLiteral("Could not complete the reminder: The file changed."), false, false },
+            [](Completion& t, AlertOccurrence&) { t.store->saveError = QStringLiteral("The file changed."); },
+            false, QStringLiteral("Could not complete the reminder: The file changed."), false, false },
     };
     for (const Case& c : cases) {
         TearDown();
@@ -188,12 +212,14 @@ TEST_F(Completion, RetryAfterTheAllDayHourChangedSucceedsOnTheRefreshedOccurrenc
 
 TEST_F(ServiceTest, InternetAccounts)
 {
-    const QString first = QStringLiteral("x-apple.systempreferences:com.apple.Internet-Accounts-Settings.extension");
+    const QString first
+        = QStringLiteral("x-apple.systempreferences:com.apple.Internet-Accounts-Settings.extension");
     const QString second = QStringLiteral("x-apple.systempreferences:com.apple.preferences.internetaccounts");
     service->openInternetAccounts();
     EXPECT_EQ(handoff->openedAddresses, QStringList({ first, second }));
-    EXPECT_EQ(service->error(), QStringLiteral("Could not open Internet Accounts. Open System Settings → Internet "
-                                               "Accounts to add your calendar account."));
+    EXPECT_EQ(service->error(),
+        QStringLiteral("Could not open Internet Accounts. Open System Settings → Internet "
+                       "Accounts to add your calendar account."));
     handoff->openedAddresses.clear();
     handoff->openableAddresses = { first };
     service->openInternetAccounts();
@@ -252,7 +278,8 @@ TEST_F(ServiceTest, ImportingAFile)
         EXPECT_EQ(service->error(), c.error);
         EXPECT_EQ(service->handoffStatus(), c.result ? std::optional(done) : before);
     }
-    EXPECT_EQ(handoff->openedWithApplication, QList<QList<QUrl>>({ { QUrl::fromLocalFile("/home/me/Team.ICS") } }));
+    EXPECT_EQ(
+        handoff->openedWithApplication, QList<QList<QUrl>>({ { QUrl::fromLocalFile("/home/me/Team.ICS") } }));
 
     handoff->openError = QStringLiteral("It refused.");
     EXPECT_FALSE(await(service->importCalendarFile(QUrl::fromLocalFile("/tmp/a.ics"))));
@@ -267,7 +294,8 @@ TEST(SubscriptionAddress, Table)
     const std::pair<const char*, std::optional<QString>> cases[] = {
         { "  webcals://example.com/cal.ics \n", QStringLiteral("https://example.com/cal.ics") },
         { "WEBCAL://Example.com/a", QStringLiteral("webcal://Example.com/a") },
-        { "https://example.com:8443/path/cal.ics?token=1", QStringLiteral("https://example.com:8443/path/cal.ics?token=1") },
+        { "https://example.com:8443/path/cal.ics?token=1",
+            QStringLiteral("https://example.com:8443/path/cal.ics?token=1") },
         { "webcal://example.com/my cal.ics", std::nullopt },
         { "webcal://example.com/my\u00A0cal.ics", std::nullopt },
         { "https://user:secret@example.com/cal.ics", std::nullopt },
@@ -295,11 +323,13 @@ TEST_F(ServiceTest, Subscribing)
     EXPECT_TRUE(await(service->subscribe(QStringLiteral("webcal://example.com/x.ics"))));
     EXPECT_EQ(handoff->openedWithApplication.last(), QList<QUrl>({ QUrl("webcal://example.com/x.ics") }));
     EXPECT_EQ(service->handoffStatus(),
-        QStringLiteral("Finish subscribing in Apple Calendar, then return here and choose the new calendar."));
+        QStringLiteral(
+            "Finish subscribing in Apple Calendar, then return here and choose the new calendar."));
     EXPECT_EQ(service->error(), std::nullopt);
 
-    const QString copied = QStringLiteral("Address copied. In Calendar choose File → New Calendar Subscription, paste "
-                                          "it, and subscribe. Then return here and refresh.");
+    const QString copied
+        = QStringLiteral("Address copied. In Calendar choose File → New Calendar Subscription, paste "
+                         "it, and subscribe. Then return here and refresh.");
     EXPECT_TRUE(await(service->subscribe(QStringLiteral("webcals://example.com/y.ics"))));
     EXPECT_EQ(handoff->clipboard, QStringLiteral("https://example.com/y.ics"));
     EXPECT_EQ(service->handoffStatus(), copied);

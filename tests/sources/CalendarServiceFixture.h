@@ -23,8 +23,14 @@ inline TimePoint at(const char* iso)
     return TimePoints::fromDateTime(QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate));
 }
 
-template <typename T> T await(QCoro::Task<T> task) { return QCoro::waitFor(std::move(task)); }
-inline void await(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+template <typename T> T await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+inline void await(QCoro::Task<> task)
+{
+    QCoro::waitFor(std::move(task));
+}
 
 inline CalendarStoreEvent storeEvent(const QString& id, const QString& calendar, TimePoint start)
 {

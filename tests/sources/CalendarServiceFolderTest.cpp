@@ -1,6 +1,5 @@
 // The calendar service over a real calendar folder.
 #include "CalendarServiceFixture.h"
-
 #include "platform/linux/LinuxCalendarStore.h"
 
 #include <QDir>
@@ -25,7 +24,8 @@ protected:
             "DTSTART;TZID=Europe/Berlin:20260323T093000\r\nDURATION:PT15M\r\nRRULE:FREQ=DAILY\r\n"
             "EXDATE;TZID=Europe/Berlin:20260330T093000\r\n"
             "LOCATION:https://zoom.us/j/555\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:s\r\n"
-            "RECURRENCE-ID;TZID=Europe/Berlin:20260331T093000\r\nDTSTART;TZID=Europe/Berlin:20260331T140000\r\n"
+            "RECURRENCE-ID;TZID=Europe/Berlin:20260331T093000\r\nDTSTART;TZID=Europe/"
+            "Berlin:20260331T140000\r\n"
             "DURATION:PT15M\r\nSUMMARY:Standup (moved)\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
         write("work/running.ics",
             "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:r\r\nSUMMARY:Offsite\r\nDTSTART:20260329T040000Z\r\n"
@@ -39,7 +39,8 @@ protected:
         auto store = std::make_unique<LinuxCalendarStore>(root);
         store->setScanLifetime(0);
         store->setWatchedScanLifetime(0);
-        service = std::make_unique<CalendarService>(std::move(store), std::make_unique<FakeSystemHandoff>(), &clock);
+        service = std::make_unique<CalendarService>(
+            std::move(store), std::make_unique<FakeSystemHandoff>(), &clock);
         service->setTimeZone(QTimeZone("Europe/Berlin"));
     }
     void TearDown() override
@@ -80,9 +81,9 @@ TEST_F(ServiceOverFolder, WeekOfEventsAndReminders)
 {
     await(service->refresh());
     EXPECT_EQ(summary(service->occurrences()),
-        QStringList({ "Bins @ 03-29 07:00", "Holiday @ 03-30 07:00", "Offsite @ 03-29 04:00", "Standup (moved) @ 03-31 12:00",
-            "Standup @ 03-29 07:30", "Standup @ 04-01 07:30", "Standup @ 04-02 07:30", "Standup @ 04-03 07:30",
-            "Standup @ 04-04 07:30" }));
+        QStringList({ "Bins @ 03-29 07:00", "Holiday @ 03-30 07:00", "Offsite @ 03-29 04:00",
+            "Standup (moved) @ 03-31 12:00", "Standup @ 03-29 07:30", "Standup @ 04-01 07:30",
+            "Standup @ 04-02 07:30", "Standup @ 04-03 07:30", "Standup @ 04-04 07:30" }));
     for (const AlertOccurrence& o : service->occurrences()) {
         if (o.title == u"Standup") {
             ASSERT_TRUE(o.joinURL.has_value());
@@ -101,8 +102,7 @@ TEST_F(ServiceOverFolder, CompletingADateOnlyReminderWritesItsFile)
     await(service->refresh());
     AlertOccurrence bins;
     for (const auto& o : service->occurrences())
-        if (o.title == u"Bins")
-            bins = o;
+        if (o.title == u"Bins") bins = o;
     ASSERT_EQ(bins.id, QStringLiteral("reminder:chores/bins.ics"));
     EXPECT_TRUE(await(service->completeReminder(bins)));
     EXPECT_EQ(service->error(), std::nullopt);

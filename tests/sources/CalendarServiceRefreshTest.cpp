@@ -28,14 +28,17 @@ QStringList choiceIds(const QList<CalendarChoice>& list)
 TEST(CalendarPermissionTest, FromStoreStatusAndDescriptions)
 {
     const std::pair<int, CalendarPermission> table[] = { { 0, CalendarPermission::notRequested },
-        { 1, CalendarPermission::restricted }, { 2, CalendarPermission::denied }, { 3, CalendarPermission::allowed },
-        { 4, CalendarPermission::writeOnly }, { 7, CalendarPermission::denied }, { -1, CalendarPermission::denied } };
+        { 1, CalendarPermission::restricted }, { 2, CalendarPermission::denied },
+        { 3, CalendarPermission::allowed }, { 4, CalendarPermission::writeOnly },
+        { 7, CalendarPermission::denied }, { -1, CalendarPermission::denied } };
     for (auto [status, permission] : table)
         EXPECT_EQ(calendarPermission(status), permission) << status;
-    EXPECT_EQ(description(CalendarPermission::denied), QStringLiteral("Turned off. Allow it in System Settings."));
+    EXPECT_EQ(
+        description(CalendarPermission::denied), QStringLiteral("Turned off. Allow it in System Settings."));
     EXPECT_EQ(description(CalendarPermission::restricted),
         QStringLiteral("Restricted by this Mac’s management or parental controls."));
-    EXPECT_EQ(description(CalendarPermission::writeOnly), QStringLiteral("Needs full access to read your events."));
+    EXPECT_EQ(
+        description(CalendarPermission::writeOnly), QStringLiteral("Needs full access to read your events."));
     EXPECT_EQ(description(CalendarPermission::allowed), std::nullopt);
 }
 
@@ -58,7 +61,8 @@ TEST_F(ServiceTest, CreationReadsPermissionsWithoutAsking)
 TEST_F(ServiceTest, AccessDecidesWhatIsReadAndPublished)
 {
     store->storedEvents = { storeEvent("e", "work", clock.time + 3600) };
-    store->storedReminders = { storeReminder("r", "errands", { QDate(2026, 3, 10), QTime(15, 0), std::nullopt }) };
+    store->storedReminders
+        = { storeReminder("r", "errands", { QDate(2026, 3, 10), QTime(15, 0), std::nullopt }) };
     struct Case {
         int events;
         int reminders;
@@ -225,8 +229,8 @@ TEST_F(ServiceTest, AttendanceAvailabilityAndDroppedEvents)
         ASSERT_EQ(service->occurrences().size(), 1) << c.name;
         EXPECT_EQ(service->occurrences()[0].attendance, c.attendance) << c.name;
     }
-    const std::pair<int, std::optional<QString>> availability[]
-        = { { 0, "busy" }, { 1, "free" }, { 2, "tentative" }, { 3, "unavailable" }, { -1, std::nullopt }, { 9, std::nullopt } };
+    const std::pair<int, std::optional<QString>> availability[] = { { 0, "busy" }, { 1, "free" },
+        { 2, "tentative" }, { 3, "unavailable" }, { -1, std::nullopt }, { 9, std::nullopt } };
     for (auto [value, text] : availability) {
         CalendarStoreEvent e = storeEvent("e", "work", clock.time);
         e.availability = value;
@@ -273,7 +277,8 @@ TEST_F(ServiceTest, RemindersBecomeOccurrences)
     store->storedReminders = {
         // Date only, on the day Berlin moves its clocks forward: 09:00 there is 07:00 UTC.
         storeReminder("date", "errands", { QDate(2026, 3, 29), std::nullopt, std::nullopt }),
-        storeReminder("zoned", "errands", { QDate(2026, 3, 11), QTime(8, 30), QTimeZone("America/New_York") }),
+        storeReminder(
+            "zoned", "errands", { QDate(2026, 3, 11), QTime(8, 30), QTimeZone("America/New_York") }),
         storeReminder("floating", "errands", { QDate(2026, 3, 11), QTime(8, 30), std::nullopt }),
         storeReminder("badday", "errands", { QDate(), QTime(8, 30), std::nullopt }),
     };
@@ -283,7 +288,8 @@ TEST_F(ServiceTest, RemindersBecomeOccurrences)
     store->storedReminders[0].location = QStringLiteral("Shop");
     store->storedReminders[0].notes = QStringLiteral("Milk");
     await(service->refresh());
-    ASSERT_EQ(ids(service->occurrences()), QStringList({ "reminder:date", "reminder:zoned", "reminder:floating" }));
+    ASSERT_EQ(
+        ids(service->occurrences()), QStringList({ "reminder:date", "reminder:zoned", "reminder:floating" }));
     const AlertOccurrence& d = service->occurrences()[0];
     EXPECT_EQ(d.date, at("2026-03-29T07:00:00Z"));
     EXPECT_EQ(d.isAllDay, true);
@@ -311,22 +317,26 @@ TEST_F(ServiceTest, ReminderDueDateSkipsTheGapAndTakesTheEarlierRepeat)
     EXPECT_EQ(CalendarService::reminderDueDate({ QDate(2026, 3, 29), std::nullopt, std::nullopt }, 2, berlin),
         at("2026-03-29T01:00:00Z"));
     // 02:00 happens twice on 25 October: the first one.
-    EXPECT_EQ(CalendarService::reminderDueDate({ QDate(2026, 10, 25), std::nullopt, std::nullopt }, 2, berlin),
+    EXPECT_EQ(
+        CalendarService::reminderDueDate({ QDate(2026, 10, 25), std::nullopt, std::nullopt }, 2, berlin),
         at("2026-10-25T00:00:00Z"));
-    EXPECT_EQ(CalendarService::reminderDueDate({ QDate(2026, 3, 10), QTime(8, 0), QTimeZone::utc() }, 2, berlin),
+    EXPECT_EQ(
+        CalendarService::reminderDueDate({ QDate(2026, 3, 10), QTime(8, 0), QTimeZone::utc() }, 2, berlin),
         at("2026-03-10T08:00:00Z"));
 }
 
 TEST_F(ServiceTest, StaleRefreshNeverPublishes)
 {
-    store->storedReminders = { storeReminder("old", "errands", { QDate(2026, 3, 10), QTime(15, 0), std::nullopt }) };
+    store->storedReminders
+        = { storeReminder("old", "errands", { QDate(2026, 3, 10), QTime(15, 0), std::nullopt }) };
     store->holdReminderFetches = true;
     auto first = service->refresh();
     ASSERT_EQ(store->reminderQueries.size(), 1);
 
     // The second refresh sees other data and finishes first.
     store->holdReminderFetches = false;
-    store->storedReminders = { storeReminder("new", "errands", { QDate(2026, 3, 10), QTime(16, 0), std::nullopt }) };
+    store->storedReminders
+        = { storeReminder("new", "errands", { QDate(2026, 3, 10), QTime(16, 0), std::nullopt }) };
     store->storedEvents = { storeEvent("e", "work", clock.time) };
     await(service->refresh());
     EXPECT_EQ(ids(service->occurrences()), QStringList({ "apple:e", "reminder:new" }));
@@ -342,7 +352,8 @@ TEST_F(ServiceTest, StaleRefreshNeverPublishes)
 
 TEST_F(ServiceTest, AccessWithdrawnDuringARefreshEmptiesThatKind)
 {
-    store->storedReminders = { storeReminder("r", "errands", { QDate(2026, 3, 10), QTime(15, 0), std::nullopt }) };
+    store->storedReminders
+        = { storeReminder("r", "errands", { QDate(2026, 3, 10), QTime(15, 0), std::nullopt }) };
     store->storedEvents = { storeEvent("e", "work", clock.time) };
     store->duringReminderFetch = [this] { store->reminderStatus = CalendarAuthorizationStatus::denied; };
     await(service->refresh());
@@ -362,7 +373,8 @@ TEST_F(ServiceTest, CalendarListSorting)
     };
     store->reminderLists = { { "a-bc", "bc", "a", false, true }, { "lower", "team", "home", false, true } };
     await(service->refresh());
-    EXPECT_EQ(choiceIds(service->calendars()), QStringList({ "ab-c", "a-bc", "h-team", "lower", "o-team", "w2", "w10" }));
+    EXPECT_EQ(choiceIds(service->calendars()),
+        QStringList({ "ab-c", "a-bc", "h-team", "lower", "o-team", "w2", "w10" }));
     const CalendarChoice& home = service->calendars()[2];
     EXPECT_EQ(home, (CalendarChoice { "h-team", "Team", false, "Home", true }));
     EXPECT_TRUE(service->calendars()[1].isReminder);

@@ -14,10 +14,8 @@ QCoro::Task<CalendarAccessResult> FakeCalendarStore::requestFullAccess(CalendarE
 {
     accessRequests.append(type);
     QPointer<FakeCalendarStore> self(this);
-    if (holdAccessRequests)
-        co_await qCoro(this, &FakeCalendarStore::released);
-    if (!self)
-        co_return CalendarAccessResult {};
+    if (holdAccessRequests) co_await qCoro(this, &FakeCalendarStore::released);
+    if (!self) co_return CalendarAccessResult {};
     if (statusAfterAnswer)
         (type == CalendarEntityType::event ? eventStatus : reminderStatus) = *statusAfterAnswer;
     co_return accessAnswer;
@@ -34,8 +32,7 @@ QList<CalendarStoreEvent> FakeCalendarStore::events(
     eventQueries.append({ start, end, calendarIdentifiers });
     QList<CalendarStoreEvent> out;
     for (const auto& e : storedEvents) {
-        if (calendarIdentifiers.contains(e.calendarIdentifier))
-            out.append(e);
+        if (calendarIdentifiers.contains(e.calendarIdentifier)) out.append(e);
     }
     return out;
 }
@@ -45,16 +42,12 @@ QCoro::Task<QList<CalendarStoreReminder>> FakeCalendarStore::incompleteReminders
 {
     reminderQueries.append({ start, end, calendarIdentifiers });
     QPointer<FakeCalendarStore> self(this);
-    if (duringReminderFetch)
-        duringReminderFetch();
-    if (holdReminderFetches)
-        co_await qCoro(this, &FakeCalendarStore::released);
+    if (duringReminderFetch) duringReminderFetch();
+    if (holdReminderFetches) co_await qCoro(this, &FakeCalendarStore::released);
     QList<CalendarStoreReminder> out;
-    if (!self)
-        co_return out;
+    if (!self) co_return out;
     for (const auto& r : storedReminders) {
-        if (calendarIdentifiers.contains(r.calendarIdentifier) && !r.isCompleted)
-            out.append(r);
+        if (calendarIdentifiers.contains(r.calendarIdentifier) && !r.isCompleted) out.append(r);
     }
     co_return out;
 }
@@ -63,16 +56,15 @@ std::optional<CalendarStoreReminder> FakeCalendarStore::reminder(const QString& 
 {
     reminderLookups.append(identifier);
     for (const auto& r : storedReminders) {
-        if (r.calendarItemIdentifier == identifier)
-            return r;
+        if (r.calendarItemIdentifier == identifier) return r;
     }
     return std::nullopt;
 }
 
-std::expected<void, QString> FakeCalendarStore::saveCompletedReminder(const QString& identifier, TimePoint completionDate)
+std::expected<void, QString> FakeCalendarStore::saveCompletedReminder(
+    const QString& identifier, TimePoint completionDate)
 {
-    if (saveError)
-        return std::unexpected(*saveError);
+    if (saveError) return std::unexpected(*saveError);
     for (auto& r : storedReminders) {
         if (r.calendarItemIdentifier == identifier) {
             r.isCompleted = true;

@@ -22,7 +22,7 @@ public:
     int reminderStatus = CalendarAuthorizationStatus::fullAccess;
     QList<CalendarStoreCalendar> eventCalendars;
     QList<CalendarStoreCalendar> reminderLists;
-    QList<CalendarStoreEvent> storedEvents;       // returned for their calendars, window left to the test
+    QList<CalendarStoreEvent> storedEvents; // returned for their calendars, window left to the test
     QList<CalendarStoreReminder> storedReminders; // returned for their lists
 
     // Access requests: the answer, and the status each kind has once the answer is given.
@@ -52,7 +52,8 @@ public:
     QCoro::Task<QList<CalendarStoreReminder>> incompleteReminders(TimePoint start, TimePoint end,
         const QStringList& calendarIdentifiers, const QTimeZone& localZone) override;
     std::optional<CalendarStoreReminder> reminder(const QString& identifier) override;
-    std::expected<void, QString> saveCompletedReminder(const QString& identifier, TimePoint completionDate) override;
+    std::expected<void, QString> saveCompletedReminder(
+        const QString& identifier, TimePoint completionDate) override;
 
     void notifyChanged() { emit changed(); }
 

@@ -9,13 +9,13 @@ namespace vantorel::testing {
 // Hand-offs that only record what was asked and answer as the test says.
 class FakeSystemHandoff : public SystemHandoff {
 public:
-    QStringList openableAddresses;           // addresses openURL succeeds for
+    QStringList openableAddresses; // addresses openURL succeeds for
     std::optional<QString> calendarApplication = QStringLiteral("calendar.desktop");
     bool applicationStarts = true;
-    std::optional<QString> openError;        // the failure of open(), if any
+    std::optional<QString> openError; // the failure of open(), if any
     QString clipboard;
 
-    QStringList openedAddresses;             // every openURL call, in order
+    QStringList openedAddresses; // every openURL call, in order
     QStringList applicationQueries;
     QStringList startedApplications;
     QList<QList<QUrl>> openedWithApplication;
@@ -38,8 +38,7 @@ public:
     QCoro::Task<std::expected<void, QString>> open(const QList<QUrl>& urls, const QString&) override
     {
         openedWithApplication.append(urls);
-        if (openError)
-            co_return std::unexpected(*openError);
+        if (openError) co_return std::unexpected(*openError);
         co_return std::expected<void, QString> {};
     }
     void setClipboardText(const QString& text) override { clipboard = text; }

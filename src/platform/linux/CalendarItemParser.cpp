@@ -17,8 +17,7 @@ using ComponentPtr = std::unique_ptr<icalcomponent, ComponentDeleter>;
 
 std::optional<QString> text(const char* value)
 {
-    if (!value || !*value)
-        return std::nullopt;
+    if (!value || !*value) return std::nullopt;
     return QString::fromUtf8(value); // invalid UTF-8 becomes U+FFFD, the rest is kept
 }
 
@@ -26,15 +25,16 @@ class EntryReader {
 public:
     EntryReader(CalendarTimeZones& zones, const QHash<QByteArray, icalcomponent*>& definitions,
         const QSet<QString>& userAddresses)
-        : m_zones(zones), m_definitions(definitions), m_user(userAddresses)
+        : m_zones(zones)
+        , m_definitions(definitions)
+        , m_user(userAddresses)
     {
     }
 
     std::optional<ItemTime> time(icalproperty* property) const
     {
         icalvalue* value = icalproperty_get_value(property);
-        if (!value)
-            return std::nullopt;
+        if (!value) return std::nullopt;
         icaltimetype t;
         switch (icalvalue_isa(value)) {
         case ICAL_DATETIME_VALUE:
@@ -51,16 +51,13 @@ public:
         default:
             return std::nullopt;
         }
-        if (icaltime_is_null_time(t))
-            return std::nullopt;
+        if (icaltime_is_null_time(t)) return std::nullopt;
         ItemTime result;
         result.date = QDate(t.year, t.month, t.day);
         result.isDate = t.is_date != 0;
         result.time = result.isDate ? QTime(0, 0) : QTime(t.hour, t.minute, std::min(t.second, 59));
-        if (!result.date.isValid() || !result.time.isValid())
-            return std::nullopt;
-        if (result.isDate)
-            return result;
+        if (!result.date.isValid() || !result.time.isValid()) return std::nullopt;
+        if (result.isDate) return result;
         if (icaltime_is_utc(t)) {
             result.zone = m_zones.utc();
         } else if (icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
@@ -78,38 +75,30 @@ public:
              p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
             switch (icalproperty_isa(p)) {
             case ICAL_SUMMARY_PROPERTY:
-                if (!e.summary)
-                    e.summary = text(icalproperty_get_summary(p));
+                if (!e.summary) e.summary = text(icalproperty_get_summary(p));
                 break;
             case ICAL_LOCATION_PROPERTY:
-                if (!e.location)
-                    e.location = text(icalproperty_get_location(p));
+                if (!e.location) e.location = text(icalproperty_get_location(p));
                 break;
             case ICAL_DESCRIPTION_PROPERTY:
-                if (!e.description)
-                    e.description = text(icalproperty_get_description(p));
+                if (!e.description) e.description = text(icalproperty_get_description(p));
                 break;
             case ICAL_URL_PROPERTY:
                 if (!e.url) {
-                    if (auto t = text(icalproperty_get_url(p)))
-                        e.url = Url::parse(t->trimmed());
+                    if (auto t = text(icalproperty_get_url(p))) e.url = Url::parse(t->trimmed());
                 }
                 break;
             case ICAL_DTSTART_PROPERTY:
-                if (!e.start)
-                    e.start = time(p);
+                if (!e.start) e.start = time(p);
                 break;
             case ICAL_DTEND_PROPERTY:
-                if (!e.end)
-                    e.end = time(p);
+                if (!e.end) e.end = time(p);
                 break;
             case ICAL_DUE_PROPERTY:
-                if (!e.due)
-                    e.due = time(p);
+                if (!e.due) e.due = time(p);
                 break;
             case ICAL_RECURRENCEID_PROPERTY:
-                if (!e.recurrenceId)
-                    e.recurrenceId = time(p);
+                if (!e.recurrenceId) e.recurrenceId = time(p);
                 break;
             case ICAL_DURATION_PROPERTY:
                 if (!e.durationSeconds) {
@@ -125,12 +114,10 @@ public:
                 }
                 break;
             case ICAL_RDATE_PROPERTY:
-                if (auto t = time(p); t && e.extraDates.size() < 1000)
-                    e.extraDates.append(*t);
+                if (auto t = time(p); t && e.extraDates.size() < 1000) e.extraDates.append(*t);
                 break;
             case ICAL_EXDATE_PROPERTY:
-                if (auto t = time(p); t && e.excludedDates.size() < 10000)
-                    e.excludedDates.append(*t);
+                if (auto t = time(p); t && e.excludedDates.size() < 10000) e.excludedDates.append(*t);
                 break;
             case ICAL_STATUS_PROPERTY:
                 switch (icalproperty_get_status(p)) {
@@ -155,16 +142,15 @@ public:
                 e.completed = true;
                 break;
             case ICAL_TRANSP_PROPERTY:
-                e.availability = icalproperty_get_transp(p) == ICAL_TRANSP_TRANSPARENT ? EventAvailability::free
-                                                                                       : EventAvailability::busy;
+                e.availability = icalproperty_get_transp(p) == ICAL_TRANSP_TRANSPARENT
+                    ? EventAvailability::free
+                    : EventAvailability::busy;
                 break;
             case ICAL_ORGANIZER_PROPERTY:
-                if (isUser(icalproperty_get_organizer(p)))
-                    e.organizerIsCurrentUser = true;
+                if (isUser(icalproperty_get_organizer(p))) e.organizerIsCurrentUser = true;
                 break;
             case ICAL_ATTENDEE_PROPERTY:
-                if (isUser(icalproperty_get_attendee(p)))
-                    e.currentUserStatuses.append(participation(p));
+                if (isUser(icalproperty_get_attendee(p))) e.currentUserStatuses.append(participation(p));
                 break;
             default:
                 break;
@@ -183,8 +169,7 @@ private:
     static int participation(icalproperty* attendee)
     {
         icalparameter* p = icalproperty_get_first_parameter(attendee, ICAL_PARTSTAT_PARAMETER);
-        if (!p)
-            return ParticipantStatus::pending; // the default participation is NEEDS-ACTION
+        if (!p) return ParticipantStatus::pending; // the default participation is NEEDS-ACTION
         switch (icalparameter_get_partstat(p)) {
         case ICAL_PARTSTAT_NEEDSACTION:
             return ParticipantStatus::pending;
@@ -214,12 +199,9 @@ private:
 icalcomponent* onlyCalendar(icalcomponent* root)
 {
     const icalcomponent_kind kind = icalcomponent_isa(root);
-    if (kind == ICAL_VCALENDAR_COMPONENT)
-        return root;
-    if (kind != ICAL_XROOT_COMPONENT)
-        return nullptr;
-    if (icalcomponent_count_components(root, ICAL_ANY_COMPONENT) != 1)
-        return nullptr;
+    if (kind == ICAL_VCALENDAR_COMPONENT) return root;
+    if (kind != ICAL_XROOT_COMPONENT) return nullptr;
+    if (icalcomponent_count_components(root, ICAL_ANY_COMPONENT) != 1) return nullptr;
     icalcomponent* only = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
     return only;
 }
@@ -229,22 +211,18 @@ icalcomponent* onlyCalendar(icalcomponent* root)
 QString normalizedAddress(const QString& address)
 {
     QString a = address.trimmed();
-    if (a.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
-        a = a.mid(7).trimmed();
+    if (a.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)) a = a.mid(7).trimmed();
     return a.toLower();
 }
 
 std::optional<CalendarItemRecord> parse(
     const QByteArray& text, CalendarTimeZones& zones, const QSet<QString>& userAddresses)
 {
-    if (text.size() > maximumFileBytes || text.isEmpty())
-        return std::nullopt;
+    if (text.size() > maximumFileBytes || text.isEmpty()) return std::nullopt;
     ComponentPtr root(icalparser_parse_string(text.constData()));
-    if (!root)
-        return std::nullopt;
+    if (!root) return std::nullopt;
     icalcomponent* calendar = onlyCalendar(root.get());
-    if (!calendar)
-        return std::nullopt;
+    if (!calendar) return std::nullopt;
 
     QHash<QByteArray, icalcomponent*> definitions;
     for (icalcomponent* z = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT); z;
@@ -262,8 +240,7 @@ std::optional<CalendarItemRecord> parse(
     for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
          c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
         const icalcomponent_kind kind = icalcomponent_isa(c);
-        if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT)
-            continue;
+        if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) continue;
         const char* uidText = nullptr;
         if (icalproperty* uid = icalcomponent_get_first_property(c, ICAL_UID_PROPERTY))
             uidText = icalproperty_get_uid(uid);
@@ -277,15 +254,15 @@ std::optional<CalendarItemRecord> parse(
         }
         CalendarEntry entry = reader.read(c);
         if (!entry.recurrenceId) {
-            if (!record->main)
-                record->main = std::move(entry);
+            if (!record->main) record->main = std::move(entry);
             continue;
         }
-        const bool repeated = std::any_of(record->overrides.cbegin(), record->overrides.cend(), [&](const auto& o) {
-            return o.recurrenceId->date == entry.recurrenceId->date && o.recurrenceId->time == entry.recurrenceId->time;
-        });
-        if (!repeated && record->overrides.size() < 1000)
-            record->overrides.append(std::move(entry));
+        const bool repeated
+            = std::any_of(record->overrides.cbegin(), record->overrides.cend(), [&](const auto& o) {
+                  return o.recurrenceId->date == entry.recurrenceId->date
+                      && o.recurrenceId->time == entry.recurrenceId->time;
+              });
+        if (!repeated && record->overrides.size() < 1000) record->overrides.append(std::move(entry));
     }
     return record;
 }

@@ -19,8 +19,7 @@ constexpr double day = 86'400;
 
 bool overlaps(double start, double end, double from, double to)
 {
-    if (end <= start)
-        return start >= from && start < to;
+    if (end <= start) return start >= from && start < to;
     return start < to && end > from;
 }
 
@@ -60,8 +59,7 @@ Span spanOf(const ItemTime& start, const CalendarEntry& e, const QTimeZone& loca
     if (e.end) {
         const auto s = start.moment(local);
         const auto t = e.end->moment(local);
-        if (s && t)
-            span.seconds = std::max(0.0, *t - *s);
+        if (s && t) span.seconds = std::max(0.0, *t - *s);
     } else if (e.durationSeconds) {
         span.seconds = double(*e.durationSeconds);
     }
@@ -79,14 +77,16 @@ std::optional<double> endOf(const ItemTime& startTime, double start, const Span&
 }
 
 // Moments are compared in whole seconds: written times have no fractions.
-qint64 key(double moment) { return qint64(std::floor(moment)); }
+qint64 key(double moment)
+{
+    return qint64(std::floor(moment));
+}
 
 } // namespace
 
 std::optional<double> ItemTime::moment(const QTimeZone& local) const
 {
-    if (isDate || !zone)
-        return TimePoints::wallTime(date, time, local);
+    if (isDate || !zone) return TimePoints::wallTime(date, time, local);
     return zone->moment(date, time);
 }
 
@@ -101,8 +101,7 @@ QList<ItemInstance> CalendarItemRecord::instances(double from, double to, const 
     }
     QList<ItemInstance> result;
     for (const ItemInstance& i : m_cached) {
-        if (overlaps(i.start, i.end, from, to))
-            result.append(i);
+        if (overlaps(i.start, i.end, from, to)) result.append(i);
     }
     return result;
 }
@@ -113,18 +112,16 @@ QList<ItemInstance> CalendarItemRecord::expand(double from, double to, const QTi
     auto addStandalone = [&](const CalendarEntry& e, int index, const std::optional<Span>& inherited) {
         const ItemTime startTime = e.start ? *e.start : *e.recurrenceId;
         const auto start = startTime.moment(local);
-        if (!start)
-            return;
-        const Span span = (e.end || e.durationSeconds || !inherited) ? spanOf(startTime, e, local) : *inherited;
+        if (!start) return;
+        const Span span
+            = (e.end || e.durationSeconds || !inherited) ? spanOf(startTime, e, local) : *inherited;
         const auto end = endOf(startTime, *start, span, local);
-        if (end && overlaps(*start, *end, from, to))
-            result.append({ *start, *end, index });
+        if (end && overlaps(*start, *end, from, to)) result.append({ *start, *end, index });
     };
 
     if (!main || !main->start) {
         for (int i = 0; i < overrides.size(); ++i) {
-            if (overrides[i].start || overrides[i].recurrenceId)
-                addStandalone(overrides[i], i, std::nullopt);
+            if (overrides[i].start || overrides[i].recurrenceId) addStandalone(overrides[i], i, std::nullopt);
         }
         return result;
     }
@@ -132,8 +129,7 @@ QList<ItemInstance> CalendarItemRecord::expand(double from, double to, const QTi
     const CalendarEntry& m = *main;
     const ItemTime& first = *m.start;
     const auto firstMoment = first.moment(local);
-    if (!firstMoment)
-        return result;
+    if (!firstMoment) return result;
     const Span span = spanOf(first, m, local);
     const double longest = span.days >= 0 ? double(span.days + 1) * day : span.seconds;
 
@@ -145,26 +141,21 @@ QList<ItemInstance> CalendarItemRecord::expand(double from, double to, const QTi
             at = first;
             at.date = t.date;
         }
-        if (auto moment = at.moment(local))
-            skipped.insert(key(*moment));
+        if (auto moment = at.moment(local)) skipped.insert(key(*moment));
     }
     for (const CalendarEntry& o : overrides) {
-        if (auto moment = o.recurrenceId->moment(local))
-            skipped.insert(key(*moment));
+        if (auto moment = o.recurrenceId->moment(local)) skipped.insert(key(*moment));
     }
 
     QSet<qint64> seen;
     auto addOriginal = [&](double start) {
         const qint64 k = key(start);
-        if (skipped.contains(k) || seen.contains(k))
-            return;
+        if (skipped.contains(k) || seen.contains(k)) return;
         seen.insert(k);
         ItemTime startTime = first;
-        if (first.isDate)
-            startTime.date = TimePoints::localDate(start, local);
+        if (first.isDate) startTime.date = TimePoints::localDate(start, local);
         const auto end = endOf(startTime, start, span, local);
-        if (end && overlaps(start, *end, from, to))
-            result.append({ start, *end, -1 });
+        if (end && overlaps(start, *end, from, to)) result.append({ start, *end, -1 });
     };
 
     addOriginal(*firstMoment);
@@ -201,23 +192,19 @@ QList<ItemInstance> CalendarItemRecord::expand(double from, double to, const QTi
                 startNear = true;
             }
         }
-        icalrecur_iterator* it = rule.freq == ICAL_NO_RECURRENCE ? nullptr : icalrecur_iterator_new(rule, begin);
+        icalrecur_iterator* it
+            = rule.freq == ICAL_NO_RECURRENCE ? nullptr : icalrecur_iterator_new(rule, begin);
         if (it) {
-            if (startNear)
-                icalrecur_iterator_set_start(it, icalWall(wall.first, wall.second, first.isDate));
+            if (startNear) icalrecur_iterator_set_start(it, icalWall(wall.first, wall.second, first.isDate));
             for (int step = 0; step < maximumSteps; ++step) {
                 const icaltimetype next = icalrecur_iterator_next(it);
-                if (icaltime_is_null_time(next))
-                    break;
+                if (icaltime_is_null_time(next)) break;
                 ItemTime t = first;
                 t.date = QDate(next.year, next.month, next.day);
-                if (!first.isDate)
-                    t.time = QTime(next.hour, next.minute, std::min(next.second, 59));
+                if (!first.isDate) t.time = QTime(next.hour, next.minute, std::min(next.second, 59));
                 const auto moment = t.moment(local);
-                if (!moment)
-                    continue;
-                if (*moment >= to)
-                    break;
+                if (!moment) continue;
+                if (*moment >= to) break;
                 addOriginal(*moment);
             }
             icalrecur_iterator_free(it);
@@ -229,8 +216,7 @@ QList<ItemInstance> CalendarItemRecord::expand(double from, double to, const QTi
             at = first;
             at.date = t.date;
         }
-        if (auto moment = at.moment(local))
-            addOriginal(*moment);
+        if (auto moment = at.moment(local)) addOriginal(*moment);
     }
     for (int i = 0; i < overrides.size(); ++i)
         addStandalone(overrides[i], i, span);

@@ -15,7 +15,7 @@ namespace vantorel {
 // A date or date-time as an item wrote it.
 struct ItemTime {
     QDate date;
-    QTime time;                         // midnight for a date
+    QTime time; // midnight for a date
     bool isDate = false;
     const CalendarZone* zone = nullptr; // none: floating, read in the user's zone
 

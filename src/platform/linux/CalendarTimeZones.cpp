@@ -8,12 +8,9 @@ namespace vantorel {
 
 std::optional<double> CalendarZone::moment(QDate date, QTime time) const
 {
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    if (system.isValid())
-        return TimePoints::wallTime(date, time, system);
-    if (!defined)
-        return std::nullopt;
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    if (system.isValid()) return TimePoints::wallTime(date, time, system);
+    if (!defined) return std::nullopt;
     icaltimetype t = icaltime_null_time();
     t.year = date.year();
     t.month = date.month();
@@ -44,8 +41,7 @@ CalendarTimeZones::CalendarTimeZones()
 CalendarTimeZones::~CalendarTimeZones()
 {
     for (auto& zone : m_owned) {
-        if (zone->defined)
-            icaltimezone_free(zone->defined, 1);
+        if (zone->defined) icaltimezone_free(zone->defined, 1);
     }
 }
 
@@ -55,28 +51,23 @@ namespace {
 // text as a POSIX rule, so "Office" would become a zone without offset.)
 QTimeZone named(const QByteArray& id)
 {
-    if (!QTimeZone::isTimeZoneIdAvailable(id))
-        return {};
+    if (!QTimeZone::isTimeZoneIdAvailable(id)) return {};
     return QTimeZone(id);
 }
 
 QTimeZone systemZone(const QByteArray& tzid)
 {
-    if (tzid.isEmpty() || tzid.size() > 200)
-        return {};
-    if (QTimeZone zone = named(tzid); zone.isValid())
-        return zone;
+    if (tzid.isEmpty() || tzid.size() > 200) return {};
+    if (QTimeZone zone = named(tzid); zone.isValid()) return zone;
     // Some writers prefix the zone name with their own path ("/example.org/2005_1/Europe/Berlin").
     if (tzid.startsWith('/')) {
         const QList<QByteArray> parts = tzid.split('/');
         for (qsizetype take = std::min<qsizetype>(3, parts.size() - 1); take >= 1; --take) {
-            if (QTimeZone zone = named(parts.mid(parts.size() - take).join('/')); zone.isValid())
-                return zone;
+            if (QTimeZone zone = named(parts.mid(parts.size() - take).join('/')); zone.isValid()) return zone;
         }
     }
     const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(tzid);
-    if (!iana.isEmpty())
-        return named(iana);
+    if (!iana.isEmpty()) return named(iana);
     return {};
 }
 
@@ -93,8 +84,7 @@ const CalendarZone* CalendarTimeZones::add(const QByteArray& tzid, std::unique_p
 const CalendarZone* CalendarTimeZones::zone(const QByteArray& tzid, icalcomponent* definition)
 {
     if (auto it = m_byName.constFind(tzid); it != m_byName.constEnd()) {
-        if (!definition || !m_fallback.contains(tzid))
-            return *it;
+        if (!definition || !m_fallback.contains(tzid)) return *it;
     }
     if (!m_fallback.contains(tzid)) {
         if (QTimeZone system = systemZone(tzid); system.isValid())
@@ -107,10 +97,8 @@ const CalendarZone* CalendarTimeZones::zone(const QByteArray& tzid, icalcomponen
             m_fallback.remove(tzid);
             return add(tzid, std::make_unique<CalendarZone>(CalendarZone { {}, defined }));
         }
-        if (copy)
-            icalcomponent_free(copy);
-        if (defined)
-            icaltimezone_free(defined, 1);
+        if (copy) icalcomponent_free(copy);
+        if (defined) icaltimezone_free(defined, 1);
     }
     m_fallback.insert(tzid, true);
     m_byName.insert(tzid, m_utc.get());

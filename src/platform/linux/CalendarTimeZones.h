@@ -16,7 +16,7 @@ namespace vantorel {
 
 // A zone named by a TZID: a system zone when the name is one, else the definition a file gave.
 struct CalendarZone {
-    QTimeZone system;                     // valid when the TZID names a system zone (or UTC)
+    QTimeZone system; // valid when the TZID names a system zone (or UTC)
     struct _icaltimezone* defined = nullptr; // the file's own definition otherwise
 
     // The moment a wall time occurs in this zone, as seconds since 2001.

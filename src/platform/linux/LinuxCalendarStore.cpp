@@ -43,8 +43,7 @@ ReadOutcome readFile(const QString& path, qsizetype limit)
     for (int attempt = 0; attempt < 2; ++attempt) {
         ReadOutcome out;
         const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0)
-            return out;
+        if (fd < 0) return out;
         struct stat before { };
         if (::fstat(fd, &before) != 0) {
             ::close(fd);
@@ -61,30 +60,25 @@ ReadOutcome readFile(const QString& path, qsizetype limit)
         qsizetype used = 0;
         bool failed = false;
         while (used <= limit) {
-            if (used == data.size())
-                data.resize(std::min<qsizetype>(data.size() * 2 + 4096, limit + 1));
+            if (used == data.size()) data.resize(std::min<qsizetype>(data.size() * 2 + 4096, limit + 1));
             const ssize_t n = ::read(fd, data.data() + used, size_t(data.size() - used));
-            if (n < 0 && errno == EINTR)
-                continue;
+            if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 failed = true;
                 break;
             }
-            if (n == 0)
-                break;
+            if (n == 0) break;
             used += n;
         }
         struct stat after { };
         const bool statted = ::fstat(fd, &after) == 0;
         ::close(fd);
-        if (failed || !statted)
-            return out;
+        if (failed || !statted) return out;
         if (used > limit) {
             out.kind = ReadOutcome::skip;
             return out;
         }
-        if (!sameFile(before, after) || used != before.st_size)
-            continue;
+        if (!sameFile(before, after) || used != before.st_size) continue;
         data.resize(used);
         out.kind = ReadOutcome::ok;
         out.data = std::move(data);
@@ -96,33 +90,29 @@ ReadOutcome readFile(const QString& path, qsizetype limit)
 // Writes a new version of a file through a temporary file in the same folder and a rename, so
 // that the file is whole either way. Every write is checked (a buffered writer can report a
 // short write as success). Refuses, with an empty reason, when the file is no longer `expected`.
-std::expected<void, QString> replaceFile(const QString& path, const QByteArray& data, const struct stat& expected)
+std::expected<void, QString> replaceFile(
+    const QString& path, const QByteArray& data, const struct stat& expected)
 {
     const QFileInfo info(path);
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
+    QByteArray pattern
+        = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
     const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        return std::unexpected(QString::fromLocal8Bit(std::strerror(errno)));
+    if (fd < 0) return std::unexpected(QString::fromLocal8Bit(std::strerror(errno)));
     auto fail = [&](int error) {
         ::close(fd);
         ::unlink(pattern.constData());
         return std::unexpected(QString::fromLocal8Bit(std::strerror(error)));
     };
-    if (::fchmod(fd, expected.st_mode & 07777) != 0)
-        return fail(errno);
-    if (::geteuid() == 0)
-        (void)!::fchown(fd, expected.st_uid, expected.st_gid);
+    if (::fchmod(fd, expected.st_mode & 07777) != 0) return fail(errno);
+    if (::geteuid() == 0) (void)!::fchown(fd, expected.st_uid, expected.st_gid);
     qsizetype done = 0;
     while (done < data.size()) {
         const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail(n < 0 ? errno : EIO);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(n < 0 ? errno : EIO);
         done += n;
     }
-    if (::fsync(fd) != 0)
-        return fail(errno);
+    if (::fsync(fd) != 0) return fail(errno);
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(pattern.constData());
@@ -145,23 +135,18 @@ std::expected<void, QString> replaceFile(const QString& path, const QByteArray& 
 QString displayName(const QString& folder)
 {
     const ReadOutcome read = readFile(folder + QStringLiteral("/displayname"), maximumTitleBytes);
-    if (read.kind != ReadOutcome::ok)
-        return {};
+    if (read.kind != ReadOutcome::ok) return {};
     const QString text = QString::fromUtf8(read.data);
     QString line;
     for (QChar c : text) {
-        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            break;
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) break;
         const auto category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Other_Format)
-            continue;
+        if (category == QChar::Other_Control || category == QChar::Other_Format) continue;
         line.append(c);
     }
     line = line.trimmed();
-    if (line.size() > maximumTitleCharacters)
-        line = line.left(maximumTitleCharacters);
-    if (!line.isEmpty() && line.back().isHighSurrogate())
-        line.chop(1);
+    if (line.size() > maximumTitleCharacters) line = line.left(maximumTitleCharacters);
+    if (!line.isEmpty() && line.back().isHighSurrogate()) line.chop(1);
     return line;
 }
 
@@ -170,11 +155,9 @@ QStringList entriesOf(const QString& folder)
     QStringList names;
     const QByteArray native = QFile::encodeName(folder);
     DIR* dir = ::opendir(native.constData());
-    if (!dir)
-        return names;
+    if (!dir) return names;
     while (const dirent* d = ::readdir(dir)) {
-        if (d->d_name[0] == '.')
-            continue;
+        if (d->d_name[0] == '.') continue;
         names.append(QFile::decodeName(d->d_name));
     }
     ::closedir(dir);
@@ -206,8 +189,7 @@ LinuxCalendarStore::~LinuxCalendarStore() = default;
 QString LinuxCalendarStore::defaultRoot()
 {
     const QString chosen = qEnvironmentVariable("VANTOREL_CALENDAR_DIR");
-    if (!chosen.isEmpty())
-        return chosen;
+    if (!chosen.isEmpty()) return chosen;
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/vantorel/calendars");
 }
@@ -222,11 +204,9 @@ void LinuxCalendarStore::setUserAddresses(const QStringList& addresses)
     QSet<QString> normalized;
     for (const QString& a : addresses) {
         const QString n = CalendarItemParser::normalizedAddress(a);
-        if (!n.isEmpty())
-            normalized.insert(n);
+        if (!n.isEmpty()) normalized.insert(n);
     }
-    if (normalized == m_user)
-        return;
+    if (normalized == m_user) return;
     m_user = normalized;
     // Records hold who the user is; read everything again.
     m_collections.clear();
@@ -239,7 +219,8 @@ int LinuxCalendarStore::authorizationStatus(CalendarEntityType) const
     const QByteArray native = QFile::encodeName(m_root);
     struct stat info { };
     if (::stat(native.constData(), &info) != 0)
-        return errno == ENOENT ? CalendarAuthorizationStatus::notDetermined : CalendarAuthorizationStatus::denied;
+        return errno == ENOENT ? CalendarAuthorizationStatus::notDetermined
+                               : CalendarAuthorizationStatus::denied;
     if (!S_ISDIR(info.st_mode) || ::access(native.constData(), R_OK | X_OK) != 0)
         return CalendarAuthorizationStatus::denied;
     return CalendarAuthorizationStatus::fullAccess;
@@ -270,18 +251,15 @@ std::optional<QString> LinuxCalendarStore::resolveInside(const QString& path) co
 {
     const QString canonicalRoot = QFileInfo(m_root).canonicalFilePath();
     const QString resolved = QFileInfo(path).canonicalFilePath();
-    if (canonicalRoot.isEmpty() || resolved.isEmpty())
-        return std::nullopt;
-    if (!resolved.startsWith(canonicalRoot + u'/'))
-        return std::nullopt;
+    if (canonicalRoot.isEmpty() || resolved.isEmpty()) return std::nullopt;
+    if (!resolved.startsWith(canonicalRoot + u'/')) return std::nullopt;
     return resolved;
 }
 
 void LinuxCalendarStore::ensureScanned()
 {
     const int lifetime = m_watchComplete ? std::max(m_scanLifetime, m_watchedScanLifetime) : m_scanLifetime;
-    if (m_dirty || !m_lastScan.isValid() || m_lastScan.elapsed() >= lifetime)
-        scan();
+    if (m_dirty || !m_lastScan.isValid() || m_lastScan.elapsed() >= lifetime) scan();
 }
 
 bool LinuxCalendarStore::load(FileEntry& entry)
@@ -292,8 +270,10 @@ bool LinuxCalendarStore::load(FileEntry& entry)
         entry.record.reset();
         return false;
     }
-    entry.key = { qint64(read.info.st_size), qint64(read.info.st_mtim.tv_sec) * 1'000'000'000 + read.info.st_mtim.tv_nsec,
-        qint64(read.info.st_ctim.tv_sec) * 1'000'000'000 + read.info.st_ctim.tv_nsec, quint64(read.info.st_ino) };
+    entry.key = { qint64(read.info.st_size),
+        qint64(read.info.st_mtim.tv_sec) * 1'000'000'000 + read.info.st_mtim.tv_nsec,
+        qint64(read.info.st_ctim.tv_sec) * 1'000'000'000 + read.info.st_ctim.tv_nsec,
+        quint64(read.info.st_ino) };
     entry.record.reset();
     if (read.kind == ReadOutcome::ok) {
         if (auto record = CalendarItemParser::parse(read.data, m_zones, m_user))
@@ -320,50 +300,42 @@ void LinuxCalendarStore::scan()
     for (const QString& name : entriesOf(m_root)) {
         const QString path = m_root + u'/' + name;
         struct stat link { };
-        if (::lstat(QFile::encodeName(path).constData(), &link) != 0)
-            continue;
+        if (::lstat(QFile::encodeName(path).constData(), &link) != 0) continue;
         QString folder = path;
         if (S_ISLNK(link.st_mode)) {
             auto inside = resolveInside(path);
-            if (!inside)
-                continue;
+            if (!inside) continue;
             folder = *inside;
         }
-        if (!QFileInfo(folder).isDir())
-            continue;
+        if (!QFileInfo(folder).isDir()) continue;
         Collection c;
         c.name = name;
         c.path = folder;
         c.title = displayName(folder);
-        if (c.title.isEmpty())
-            c.title = name;
+        if (c.title.isEmpty()) c.title = name;
         c.writable = ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
 
         const QByteArray nativeFolder = QFile::encodeName(folder);
         const int dirFd = ::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd < 0)
-            continue;
+        if (dirFd < 0) continue;
         QSet<QString> uids;
         // Both listings are sorted by name: walk the old one alongside to find unchanged files.
         Collection* old = previousByName.value(name);
         size_t oldIndex = 0;
         for (const QString& fileName : entriesOf(folder)) {
-            if (!fileName.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive))
-                continue;
+            if (!fileName.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive)) continue;
             const QByteArray nativeName = QFile::encodeName(fileName);
             struct stat info { };
-            if (::fstatat(dirFd, nativeName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
+            if (::fstatat(dirFd, nativeName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
             QString filePath = folder + u'/' + fileName;
             if (S_ISLNK(info.st_mode)) {
                 auto inside = resolveInside(filePath);
-                if (!inside || ::stat(QFile::encodeName(*inside).constData(), &info) != 0)
-                    continue;
+                if (!inside || ::stat(QFile::encodeName(*inside).constData(), &info) != 0) continue;
                 filePath = *inside;
             }
-            if (!S_ISREG(info.st_mode))
-                continue;
-            const FileKey key { qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+            if (!S_ISREG(info.st_mode)) continue;
+            const FileKey key { qint64(info.st_size),
+                qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
                 qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec, quint64(info.st_ino) };
             FileEntry entry;
             while (old && oldIndex < old->files.size() && old->files[oldIndex].name < fileName)
@@ -386,8 +358,7 @@ void LinuxCalendarStore::scan()
                     entry.duplicate = true;
                 else if (!uid.isEmpty())
                     uids.insert(uid);
-                if (!entry.duplicate)
-                    (entry.record->isTodo ? c.hasTodos : c.hasEvents) = true;
+                if (!entry.duplicate) (entry.record->isTodo ? c.hasTodos : c.hasEvents) = true;
             }
             c.files.push_back(std::move(entry));
         }
@@ -409,8 +380,7 @@ QList<CalendarStoreCalendar> LinuxCalendarStore::calendars(CalendarEntityType ty
     for (const Collection& c : m_collections) {
         // A collection without items is offered as a calendar.
         const bool listed = type == CalendarEntityType::event ? (c.hasEvents || !c.hasTodos) : c.hasTodos;
-        if (!listed)
-            continue;
+        if (!listed) continue;
         result.append({ (type == CalendarEntityType::event ? eventPrefix : taskPrefix) + c.name, c.title,
             m_sourceTitle, false, c.writable });
     }
@@ -425,11 +395,9 @@ QList<CalendarStoreEvent> LinuxCalendarStore::events(
     QList<CalendarStoreEvent> result;
     for (const Collection& c : m_collections) {
         const QString calendarID = eventPrefix + c.name;
-        if (!wanted.contains(calendarID))
-            continue;
+        if (!wanted.contains(calendarID)) continue;
         for (const FileEntry& f : c.files) {
-            if (!f.record || f.record->isTodo || f.duplicate)
-                continue;
+            if (!f.record || f.record->isTodo || f.duplicate) continue;
             const CalendarItemRecord& r = *f.record;
             const QString itemID = c.name + u'/' + f.name;
             for (const ItemInstance& i : r.instances(start, end, localZone)) {
@@ -442,7 +410,8 @@ QList<CalendarStoreEvent> LinuxCalendarStore::events(
                 ev.title = e.summary;
                 ev.startDate = i.start;
                 ev.endDate = i.end;
-                const std::optional<ItemTime>& startTime = e.start ? e.start : (r.main ? r.main->start : e.recurrenceId);
+                const std::optional<ItemTime>& startTime
+                    = e.start ? e.start : (r.main ? r.main->start : e.recurrenceId);
                 ev.isAllDay = startTime && startTime->isDate;
                 ev.status = e.status;
                 ev.availability = e.availability;
@@ -497,17 +466,13 @@ QCoro::Task<QList<CalendarStoreReminder>> LinuxCalendarStore::incompleteReminder
     const QSet<QString> wanted(calendarIdentifiers.cbegin(), calendarIdentifiers.cend());
     QList<CalendarStoreReminder> result;
     for (const Collection& c : m_collections) {
-        if (!wanted.contains(taskPrefix + c.name))
-            continue;
+        if (!wanted.contains(taskPrefix + c.name)) continue;
         for (const FileEntry& f : c.files) {
-            if (!f.record || !f.record->isTodo || f.duplicate || !f.record->main)
-                continue;
+            if (!f.record || !f.record->isTodo || f.duplicate || !f.record->main) continue;
             const CalendarEntry& e = *f.record->main;
-            if (e.completed || e.cancelled || !e.due)
-                continue;
+            if (e.completed || e.cancelled || !e.due) continue;
             const auto due = e.due->moment(localZone);
-            if (due && *due >= start && *due <= end)
-                result.append(reminderOf(c, f));
+            if (due && *due >= start && *due <= end) result.append(reminderOf(c, f));
         }
     }
     co_return result;
@@ -517,8 +482,7 @@ std::optional<LinuxCalendarStore::Located> LinuxCalendarStore::locate(const QStr
 {
     ensureScanned();
     const auto it = m_index.constFind(identifier);
-    if (it == m_index.constEnd())
-        return std::nullopt;
+    if (it == m_index.constEnd()) return std::nullopt;
     Collection& c = m_collections[it->first];
     return Located { &c, &c.files[it->second] };
 }
@@ -526,18 +490,15 @@ std::optional<LinuxCalendarStore::Located> LinuxCalendarStore::locate(const QStr
 std::optional<CalendarStoreReminder> LinuxCalendarStore::reminder(const QString& identifier)
 {
     const auto found = locate(identifier);
-    if (!found)
-        return std::nullopt;
+    if (!found) return std::nullopt;
     FileEntry& f = *found->file;
     const FileKey before = f.key;
     if (!load(f)) {
         m_dirty = true;
         return std::nullopt;
     }
-    if (!(f.key == before))
-        m_dirty = true;
-    if (!f.record || !f.record->isTodo || !f.record->main || f.duplicate)
-        return std::nullopt;
+    if (!(f.key == before)) m_dirty = true;
+    if (!f.record || !f.record->isTodo || !f.record->main || f.duplicate) return std::nullopt;
     m_handedOut.insert(identifier, f.key);
     return reminderOf(*found->collection, f);
 }
@@ -547,8 +508,7 @@ std::expected<void, QString> LinuxCalendarStore::saveCompletedReminder(
 {
     const QString changedText = QStringLiteral("The reminder’s file changed since it was read.");
     const auto found = locate(identifier);
-    if (!found)
-        return std::unexpected(QStringLiteral("The reminder is no longer in the calendar folder."));
+    if (!found) return std::unexpected(QStringLiteral("The reminder is no longer in the calendar folder."));
     FileEntry& f = *found->file;
     // The reminder must still be the one the caller last read, not merely the one last scanned.
     const FileKey expected = m_handedOut.value(identifier, f.key);
@@ -557,17 +517,16 @@ std::expected<void, QString> LinuxCalendarStore::saveCompletedReminder(
         return std::unexpected(QStringLiteral("The reminder’s file could not be read."));
     const FileKey current { qint64(read.info.st_size),
         qint64(read.info.st_mtim.tv_sec) * 1'000'000'000 + read.info.st_mtim.tv_nsec,
-        qint64(read.info.st_ctim.tv_sec) * 1'000'000'000 + read.info.st_ctim.tv_nsec, quint64(read.info.st_ino) };
-    if (!(current == expected))
-        return std::unexpected(changedText);
+        qint64(read.info.st_ctim.tv_sec) * 1'000'000'000 + read.info.st_ctim.tv_nsec,
+        quint64(read.info.st_ino) };
+    if (!(current == expected)) return std::unexpected(changedText);
     auto text = ReminderCompletion::completed(read.data, completionDate);
-    if (!text)
-        return std::unexpected(text.error());
+    if (!text) return std::unexpected(text.error());
 
     if (auto written = replaceFile(f.path, *text, read.info); !written) {
-        if (written.error().isEmpty())
-            return std::unexpected(changedText);
-        return std::unexpected(QStringLiteral("The reminder’s file could not be written: %1").arg(written.error()));
+        if (written.error().isEmpty()) return std::unexpected(changedText);
+        return std::unexpected(
+            QStringLiteral("The reminder’s file could not be written: %1").arg(written.error()));
     }
     load(f);
     m_handedOut.remove(identifier);
@@ -582,22 +541,18 @@ void LinuxCalendarStore::watch()
         wanted.append(m_root);
         for (const QString& name : entriesOf(m_root)) {
             const QString path = m_root + u'/' + name;
-            if (QFileInfo(path).isDir())
-                wanted.append(path);
+            if (QFileInfo(path).isDir()) wanted.append(path);
         }
     }
     const QStringList watched = m_watcher.directories();
     QStringList gone;
     for (const QString& w : watched) {
-        if (!wanted.contains(w))
-            gone.append(w);
+        if (!wanted.contains(w)) gone.append(w);
     }
-    if (!gone.isEmpty())
-        m_watcher.removePaths(gone);
+    if (!gone.isEmpty()) m_watcher.removePaths(gone);
     QStringList added;
     for (const QString& w : wanted) {
-        if (!watched.contains(w))
-            added.append(w);
+        if (!watched.contains(w)) added.append(w);
     }
     const QStringList failed = added.isEmpty() ? QStringList() : m_watcher.addPaths(added);
     m_watchComplete = !wanted.isEmpty() && failed.isEmpty();

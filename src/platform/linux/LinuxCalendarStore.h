@@ -48,7 +48,8 @@ public:
     QCoro::Task<QList<CalendarStoreReminder>> incompleteReminders(TimePoint start, TimePoint end,
         const QStringList& calendarIdentifiers, const QTimeZone& localZone) override;
     std::optional<CalendarStoreReminder> reminder(const QString& identifier) override;
-    std::expected<void, QString> saveCompletedReminder(const QString& identifier, TimePoint completionDate) override;
+    std::expected<void, QString> saveCompletedReminder(
+        const QString& identifier, TimePoint completionDate) override;
 
 private:
     struct FileKey {
@@ -63,7 +64,7 @@ private:
         QString path; // resolved
         FileKey key;
         std::shared_ptr<const CalendarItemRecord> record; // none when unreadable or not an item
-        bool duplicate = false;                           // another file of the collection has its UID
+        bool duplicate = false; // another file of the collection has its UID
     };
     struct Collection {
         QString name;

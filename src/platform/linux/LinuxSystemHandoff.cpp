@@ -29,7 +29,11 @@ QString unescapeValue(const QString& value)
             continue;
         }
         const QChar n = value[++i];
-        out.append(n == u's' ? QChar(u' ') : n == u'n' ? QChar(u'\n') : n == u't' ? QChar(u'\t') : n == u'r' ? QChar(u'\r') : n);
+        out.append(n == u's' ? QChar(u' ')
+                : n == u'n'  ? QChar(u'\n')
+                : n == u't'  ? QChar(u'\t')
+                : n == u'r'  ? QChar(u'\r')
+                             : n);
     }
     return out;
 }
@@ -55,8 +59,7 @@ std::optional<QStringList> splitExec(const QString& exec)
             quoted = true;
             hasToken = true;
         } else if (c == u' ' || c == u'\t') {
-            if (hasToken)
-                args.append(current);
+            if (hasToken) args.append(current);
             current.clear();
             hasToken = false;
         } else {
@@ -64,10 +67,8 @@ std::optional<QStringList> splitExec(const QString& exec)
             hasToken = true;
         }
     }
-    if (quoted)
-        return std::nullopt;
-    if (hasToken)
-        args.append(current);
+    if (quoted) return std::nullopt;
+    if (hasToken) args.append(current);
     return args;
 }
 
@@ -76,12 +77,10 @@ std::optional<QStringList> splitExec(const QString& exec)
 std::optional<QStringList> LinuxSystemHandoff::commandLine(const QString& exec, const QList<QUrl>& urls)
 {
     const auto split = splitExec(exec);
-    if (!split || split->isEmpty())
-        return std::nullopt;
+    if (!split || split->isEmpty()) return std::nullopt;
     QStringList files;
     for (const QUrl& u : urls) {
-        if (u.isLocalFile())
-            files.append(u.toLocalFile());
+        if (u.isLocalFile()) files.append(u.toLocalFile());
     }
     QStringList addresses;
     for (const QUrl& u : urls)
@@ -100,8 +99,7 @@ std::optional<QStringList> LinuxSystemHandoff::commandLine(const QString& exec, 
                 missing = missing || (code == u'F' && files.size() != urls.size());
             } else if (code == u'f' || code == u'u') {
                 const QStringList& values = code == u'f' ? files : addresses;
-                if (!values.isEmpty())
-                    out.append(values.first());
+                if (!values.isEmpty()) out.append(values.first());
                 used = true;
                 missing = missing || values.isEmpty();
             } else if (code == u'%') {
@@ -120,18 +118,15 @@ std::optional<QStringList> LinuxSystemHandoff::commandLine(const QString& exec, 
                 filled.append(u'%');
             } else if (code == u'f' || code == u'u') {
                 const QStringList& values = code == u'f' ? files : addresses;
-                if (!values.isEmpty())
-                    filled.append(values.first());
+                if (!values.isEmpty()) filled.append(values.first());
                 used = true;
                 missing = missing || values.isEmpty();
             }
         }
         out.append(filled);
     }
-    if (!urls.isEmpty() && (!used || missing))
-        return std::nullopt;
-    if (out.isEmpty())
-        return std::nullopt;
+    if (!urls.isEmpty() && (!used || missing)) return std::nullopt;
+    if (out.isEmpty()) return std::nullopt;
     return out;
 }
 
@@ -141,8 +136,7 @@ std::optional<QString> LinuxSystemHandoff::execOf(const QString& desktopId) cons
         return std::nullopt;
     const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId);
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > 256 * 1024)
-        return std::nullopt;
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > 256 * 1024) return std::nullopt;
     bool inEntry = false;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
@@ -166,52 +160,50 @@ bool LinuxSystemHandoff::openURL(const QString& address)
         const QString pane = address.mid(settingsScheme.size());
         if (pane.contains(QLatin1String("Internet-Accounts"), Qt::CaseInsensitive)
             || pane.contains(QLatin1String("internetaccounts"), Qt::CaseInsensitive))
-            return startDetached({ QStringLiteral("gnome-control-center"), QStringLiteral("online-accounts") });
+            return startDetached(
+                { QStringLiteral("gnome-control-center"), QStringLiteral("online-accounts") });
         return false;
     }
     const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http"))
-        return false;
+    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http")) return false;
     return startDetached({ QStringLiteral("xdg-open"), url.toString(QUrl::FullyEncoded) });
 }
 
 std::optional<QString> LinuxSystemHandoff::applicationFor(const QString& identifier)
 {
-    if (identifier != u"com.apple.iCal" && identifier != u"com.apple.reminders")
-        return std::nullopt;
+    if (identifier != u"com.apple.iCal" && identifier != u"com.apple.reminders") return std::nullopt;
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (program.isEmpty())
-        return std::nullopt;
+    if (program.isEmpty()) return std::nullopt;
     QProcess query;
-    query.start(program, { QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/calendar") });
+    query.start(
+        program, { QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/calendar") });
     if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
         query.kill();
         query.waitForFinished(1000);
         return std::nullopt;
     }
     const QString id = QString::fromUtf8(query.readAllStandardOutput().left(1024)).trimmed();
-    if (!execOf(id))
-        return std::nullopt;
+    if (!execOf(id)) return std::nullopt;
     return id;
 }
 
 bool LinuxSystemHandoff::openApplication(const QString& application)
 {
     const auto exec = execOf(application);
-    if (!exec)
-        return false;
+    if (!exec) return false;
     const auto command = commandLine(*exec, {});
     return command && startDetached(*command);
 }
 
-QCoro::Task<std::expected<void, QString>> LinuxSystemHandoff::open(const QList<QUrl>& urls, const QString& application)
+QCoro::Task<std::expected<void, QString>> LinuxSystemHandoff::open(
+    const QList<QUrl>& urls, const QString& application)
 {
     const auto exec = execOf(application);
-    if (!exec)
-        co_return std::unexpected(QStringLiteral("The calendar application could not be found."));
+    if (!exec) co_return std::unexpected(QStringLiteral("The calendar application could not be found."));
     const auto command = commandLine(*exec, urls);
     if (!command)
-        co_return std::unexpected(QStringLiteral("The calendar application does not open this kind of address."));
+        co_return std::unexpected(
+            QStringLiteral("The calendar application does not open this kind of address."));
     if (!startDetached(*command))
         co_return std::unexpected(QStringLiteral("The calendar application could not be started."));
     co_return std::expected<void, QString> {};
@@ -219,8 +211,7 @@ QCoro::Task<std::expected<void, QString>> LinuxSystemHandoff::open(const QList<Q
 
 void LinuxSystemHandoff::setClipboardText(const QString& text)
 {
-    if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setText(text, QClipboard::Clipboard);
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text, QClipboard::Clipboard);
 }
 
 } // namespace vantorel

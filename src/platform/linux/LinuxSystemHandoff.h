@@ -15,7 +15,8 @@ public:
     bool openURL(const QString& address) override;
     std::optional<QString> applicationFor(const QString& identifier) override;
     bool openApplication(const QString& application) override;
-    QCoro::Task<std::expected<void, QString>> open(const QList<QUrl>& urls, const QString& application) override;
+    QCoro::Task<std::expected<void, QString>> open(
+        const QList<QUrl>& urls, const QString& application) override;
     void setClipboardText(const QString& text) override;
 
     // The command line of a desktop entry's Exec value with its field codes filled from the

@@ -15,12 +15,10 @@ struct ComponentDeleter {
 // back would drop what the user's file said.
 bool hasParseErrors(icalcomponent* c)
 {
-    if (icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY))
-        return true;
+    if (icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY)) return true;
     for (icalcomponent* child = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); child;
          child = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
-        if (hasParseErrors(child))
-            return true;
+        if (hasParseErrors(child)) return true;
     }
     return false;
 }
@@ -36,12 +34,9 @@ void removeAll(icalcomponent* c, icalproperty_kind kind)
 icaltimetype timeOf(icalproperty* p)
 {
     icalvalue* v = p ? icalproperty_get_value(p) : nullptr;
-    if (!v)
-        return icaltime_null_time();
-    if (icalvalue_isa(v) == ICAL_DATE_VALUE)
-        return icalvalue_get_date(v);
-    if (icalvalue_isa(v) == ICAL_DATETIME_VALUE)
-        return icalvalue_get_datetime(v);
+    if (!v) return icaltime_null_time();
+    if (icalvalue_isa(v) == ICAL_DATE_VALUE) return icalvalue_get_date(v);
+    if (icalvalue_isa(v) == ICAL_DATETIME_VALUE) return icalvalue_get_datetime(v);
     return icaltime_null_time();
 }
 
@@ -54,31 +49,25 @@ void setTime(icalproperty* p, icaltimetype t)
 bool advance(icalcomponent* todo)
 {
     icalproperty* ruleProperty = icalcomponent_get_first_property(todo, ICAL_RRULE_PROPERTY);
-    if (!ruleProperty)
-        return false;
+    if (!ruleProperty) return false;
     icalproperty* startProperty = icalcomponent_get_first_property(todo, ICAL_DTSTART_PROPERTY);
     icalproperty* dueProperty = icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY);
     // The rule counts from the start; a to-do without one repeats from its due date.
     icalproperty* baseProperty = startProperty ? startProperty : dueProperty;
     const icaltimetype base = timeOf(baseProperty);
-    if (icaltime_is_null_time(base))
-        return false;
+    if (icaltime_is_null_time(base)) return false;
     icalrecurrencetype rule = icalproperty_get_rrule(ruleProperty);
-    if (rule.freq == ICAL_NO_RECURRENCE || rule.count == 1)
-        return false;
+    if (rule.freq == ICAL_NO_RECURRENCE || rule.count == 1) return false;
 
     icaltimetype wall = base;
     wall.zone = nullptr;
     icalrecur_iterator* it = icalrecur_iterator_new(rule, wall);
-    if (!it)
-        return false;
+    if (!it) return false;
     icaltimetype next = icaltime_null_time();
     for (int step = 0; step < 100'000; ++step) {
         const icaltimetype t = icalrecur_iterator_next(it);
-        if (icaltime_is_null_time(t))
-            break;
-        if (icaltime_compare(t, wall) <= 0)
-            continue;
+        if (icaltime_is_null_time(t)) break;
+        if (icaltime_compare(t, wall) <= 0) continue;
         bool excluded = false;
         for (icalproperty* ex = icalcomponent_get_first_property(todo, ICAL_EXDATE_PROPERTY); ex && !excluded;
              ex = icalcomponent_get_next_property(todo, ICAL_EXDATE_PROPERTY)) {
@@ -92,8 +81,7 @@ bool advance(icalcomponent* todo)
         }
     }
     icalrecur_iterator_free(it);
-    if (icaltime_is_null_time(next))
-        return false;
+    if (icaltime_is_null_time(next)) return false;
 
     next.zone = base.zone;
     next.is_date = base.is_date;
@@ -121,8 +109,7 @@ std::expected<QByteArray, QString> completed(const QByteArray& text, TimePoint w
 {
     const QString unreadable = QStringLiteral("The reminder’s file could not be read.");
     std::unique_ptr<icalcomponent, ComponentDeleter> root(icalparser_parse_string(text.constData()));
-    if (!root)
-        return std::unexpected(unreadable);
+    if (!root) return std::unexpected(unreadable);
     icalcomponent* calendar = root.get();
     if (icalcomponent_isa(calendar) == ICAL_XROOT_COMPONENT) {
         if (icalcomponent_count_components(calendar, ICAL_ANY_COMPONENT) != 1)
@@ -140,15 +127,14 @@ std::expected<QByteArray, QString> completed(const QByteArray& text, TimePoint w
     for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
          c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
         const icalcomponent_kind kind = icalcomponent_isa(c);
-        if (kind == ICAL_VEVENT_COMPONENT)
-            break;
-        if (kind == ICAL_VTODO_COMPONENT && !icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
+        if (kind == ICAL_VEVENT_COMPONENT) break;
+        if (kind == ICAL_VTODO_COMPONENT
+            && !icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
             todo = c;
             break;
         }
     }
-    if (!todo)
-        return std::unexpected(QStringLiteral("The reminder is no longer in its file."));
+    if (!todo) return std::unexpected(QStringLiteral("The reminder is no longer in its file."));
 
     if (!advance(todo)) {
         removeAll(todo, ICAL_STATUS_PROPERTY);
@@ -159,8 +145,7 @@ std::expected<QByteArray, QString> completed(const QByteArray& text, TimePoint w
         icalcomponent_add_property(todo, icalproperty_new_completed(at));
     }
     char* out = icalcomponent_as_ical_string_r(calendar);
-    if (!out)
-        return std::unexpected(unreadable);
+    if (!out) return std::unexpected(unreadable);
     QByteArray result(out);
     icalmemory_free_buffer(out);
     return result;
