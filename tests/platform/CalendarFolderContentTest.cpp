@@ -148,6 +148,12 @@ const BadInput badInputs[] = {
     { "unparsable",
         [](CalendarFolder& f) { static_cast<BadFolders&>(f).put("work/x.ics", "\x00\x01garbage{}\n\n"); },
         {} },
+    { "end before begin",
+        [](CalendarFolder& f) {
+            static_cast<BadFolders&>(f).put(
+                "work/x.ics", "END:VEVENT\r\n" + event("UID:e\r\nSUMMARY:E\r\nDTSTART:20260310T100000Z\r\n"));
+        },
+        {} },
     { "not a calendar",
         [](CalendarFolder& f) {
             static_cast<BadFolders&>(f).put("work/x.ics", "BEGIN:VCARD\r\nFN:x\r\nEND:VCARD\r\n");

@@ -208,6 +208,30 @@ icalcomponent* onlyCalendar(icalcomponent* root)
 
 } // namespace
 
+bool nestingIsSound(const QByteArray& text)
+{
+    qsizetype depth = 0;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0) end = text.size();
+        const QByteArrayView line(text.constData() + start, end - start);
+        start = end + 1;
+        if (line.isEmpty() || line[0] == ' ' || line[0] == '\t') continue; // a folded continuation
+        qsizetype nameEnd = 0;
+        while (nameEnd < line.size() && line[nameEnd] != ':' && line[nameEnd] != ';')
+            ++nameEnd;
+        const QByteArrayView name = line.first(nameEnd).trimmed();
+        if (name.compare("BEGIN", Qt::CaseInsensitive) == 0) {
+            ++depth;
+        } else if (name.compare("END", Qt::CaseInsensitive) == 0) {
+            if (depth == 0) return false;
+            --depth;
+        }
+    }
+    return true;
+}
+
 QString normalizedAddress(const QString& address)
 {
     QString a = address.trimmed();
@@ -218,7 +242,7 @@ QString normalizedAddress(const QString& address)
 std::optional<CalendarItemRecord> parse(
     const QByteArray& text, CalendarTimeZones& zones, const QSet<QString>& userAddresses)
 {
-    if (text.size() > maximumFileBytes || text.isEmpty()) return std::nullopt;
+    if (text.size() > maximumFileBytes || text.isEmpty() || !nestingIsSound(text)) return std::nullopt;
     ComponentPtr root(icalparser_parse_string(text.constData()));
     if (!root) return std::nullopt;
     icalcomponent* calendar = onlyCalendar(root.get());

@@ -16,6 +16,10 @@ inline constexpr qsizetype maximumFileBytes = 4 * 1024 * 1024;
 // The address of a calendar user ("mailto:" removed, trimmed, lower case).
 QString normalizedAddress(const QString& address);
 
+// False when an END line comes before its BEGIN: such text is not a calendar, and the parser
+// would complain about it on the standard error stream.
+bool nestingIsSound(const QByteArray& text);
+
 // Parses the text of one calendar file holding one item. None when the text is not one
 // calendar with an event or to-do in it. `userAddresses` are normalised addresses.
 std::optional<CalendarItemRecord> parse(

@@ -1,5 +1,7 @@
 #include "platform/linux/ReminderCompletion.h"
 
+#include "platform/linux/CalendarItemParser.h"
+
 #include <libical/ical.h>
 #include <memory>
 
@@ -108,6 +110,7 @@ bool advance(icalcomponent* todo)
 std::expected<QByteArray, QString> completed(const QByteArray& text, TimePoint when)
 {
     const QString unreadable = QStringLiteral("The reminder’s file could not be read.");
+    if (!CalendarItemParser::nestingIsSound(text)) return std::unexpected(unreadable);
     std::unique_ptr<icalcomponent, ComponentDeleter> root(icalparser_parse_string(text.constData()));
     if (!root) return std::unexpected(unreadable);
     icalcomponent* calendar = root.get();
