@@ -84,12 +84,22 @@ std::optional<QString> availability(int value)
     }
 }
 
-QList<Url> meetingURLs(const std::optional<Url>& direct, const QString& text)
+// The meeting links of an item. The answer depends only on the four texts, so answers of the
+// last refresh are reused: a week of a repeating event, or an unchanged calendar, is searched once.
+QList<Url> meetingURLs(const std::optional<Url>& direct, const QString& text,
+    const QHash<QString, QList<Url>>& previous, QHash<QString, QList<Url>>& used)
 {
-    return ConferenceLinks::allURLs(direct, text,
-        ConferenceLinks::customDomains(textSetting(QStringLiteral("customMeetingDomains"))),
-        ConferenceLinks::customPatterns(textSetting(QStringLiteral("customMeetingPatterns"))),
-        &LinkDetector::links);
+    const QString domains = textSetting(QStringLiteral("customMeetingDomains"));
+    const QString patterns = textSetting(QStringLiteral("customMeetingPatterns"));
+    const QChar separator(0);
+    const QString key = (direct ? direct->text() : QString()) + separator + text + separator + domains
+        + separator + patterns;
+    if (auto it = used.constFind(key); it != used.constEnd()) return *it;
+    if (auto it = previous.constFind(key); it != previous.constEnd()) return used.insert(key, *it).value();
+    const QList<Url> links = ConferenceLinks::allURLs(direct, text, ConferenceLinks::customDomains(domains),
+        ConferenceLinks::customPatterns(patterns), &LinkDetector::links);
+    used.insert(key, links);
+    return links;
 }
 
 // Account and title joined, compared as the user's locale orders names: case-insensitive,
@@ -228,7 +238,8 @@ std::optional<TimePoint> CalendarService::reminderDueDate(
     return TimePoints::wallTime(components.date, time, components.timeZone.value_or(zone));
 }
 
-AlertOccurrence CalendarService::occurrence(const CalendarStoreEvent& e, const QTimeZone& zone) const
+AlertOccurrence CalendarService::occurrence(
+    const CalendarStoreEvent& e, const QTimeZone& zone, QHash<QString, QList<Url>>& links) const
 {
     AlertOccurrence o;
     o.id = QStringLiteral("apple:") + e.eventIdentifier.value_or(e.calendarItemIdentifier);
@@ -243,9 +254,9 @@ AlertOccurrence CalendarService::occurrence(const CalendarStoreEvent& e, const Q
     QStringList text;
     if (e.location) text.append(*e.location);
     if (e.notes) text.append(*e.notes);
-    const QList<Url> links = meetingURLs(e.url, text.join(u' '));
-    if (!links.isEmpty()) o.joinURL = links.first();
-    o.joinURLs = links;
+    const QList<Url> found = meetingURLs(e.url, text.join(u' '), m_links, links);
+    if (!found.isEmpty()) o.joinURL = found.first();
+    o.joinURLs = found;
     o.source = e.calendarTitle;
     o.calendarID = e.calendarIdentifier;
     o.isAllDay = e.isAllDay;
@@ -286,6 +297,7 @@ QCoro::Task<> CalendarService::refresh()
     const QSet<QString> excluded = excludedCalendars();
     QList<CalendarChoice> choices;
     QList<AlertOccurrence> found;
+    QHash<QString, QList<Url>> links;
 
     auto listAndKeep = [&](CalendarEntityType type) {
         QStringList kept;
@@ -300,11 +312,13 @@ QCoro::Task<> CalendarService::refresh()
     if (calendarAccess()) {
         const QStringList kept = listAndKeep(CalendarEntityType::event);
         if (!kept.isEmpty()) {
-            for (const CalendarStoreEvent& e : m_store->events(start - eventLookBack, end, kept, zone)) {
+            const QList<CalendarStoreEvent> events = m_store->events(start - eventLookBack, end, kept, zone);
+            found.reserve(events.size());
+            for (const CalendarStoreEvent& e : events) {
                 if (e.status == EventStatus::cancelled
                     || e.currentUserAttendeeStatuses.contains(ParticipantStatus::declined) || !e.startDate)
                     continue;
-                found.append(occurrence(e, zone));
+                found.append(occurrence(e, zone, links));
             }
         }
     }
@@ -324,6 +338,7 @@ QCoro::Task<> CalendarService::refresh()
     if (generation != m_refreshGeneration)
         co_return; // a newer refresh started meanwhile and publishes its own results
 
+    m_links = std::move(links);
     updatePermissions();
     m_hasRefreshed = true;
     const bool events = calendarAccess();
@@ -336,8 +351,10 @@ QCoro::Task<> CalendarService::refresh()
     m_calendars = published;
     emit calendarsChanged();
     QList<AlertOccurrence> occurrences;
-    for (const AlertOccurrence& o : found) {
-        if (o.id.startsWith(QLatin1String("reminder:")) ? reminders : events) occurrences.append(o);
+    occurrences.reserve(found.size());
+    for (AlertOccurrence& o : found) {
+        if (o.id.startsWith(QLatin1String("reminder:")) ? reminders : events)
+            occurrences.append(std::move(o));
     }
     m_occurrences = occurrences;
     emit occurrencesChanged();

@@ -9,6 +9,7 @@
 #include "sources/CalendarPermission.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QTimeZone>
@@ -92,7 +93,8 @@ private:
     void setError(std::optional<QString> error);
     void setHandoffStatus(const QString& status);
     TimePoint now() const;
-    AlertOccurrence occurrence(const CalendarStoreEvent& event, const QTimeZone& zone) const;
+    AlertOccurrence occurrence(
+        const CalendarStoreEvent& event, const QTimeZone& zone, QHash<QString, QList<Url>>& links) const;
     std::optional<AlertOccurrence> occurrence(
         const CalendarStoreReminder& reminder, const QTimeZone& zone) const;
 
@@ -110,6 +112,7 @@ private:
     bool m_requestingReminders = false;
     bool m_hasRefreshed = false;
     qint64 m_refreshGeneration = 0;
+    QHash<QString, QList<Url>> m_links; // meeting links found by the last published refresh
 };
 
 } // namespace vantorel
