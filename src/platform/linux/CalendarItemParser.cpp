@@ -221,7 +221,8 @@ bool nestingIsSound(const QByteArray& text)
         qsizetype nameEnd = 0;
         while (nameEnd < line.size() && line[nameEnd] != ':' && line[nameEnd] != ';')
             ++nameEnd;
-        const QByteArrayView name = line.first(nameEnd).trimmed();
+        if (nameEnd == line.size()) continue; // not a content line: the parser skips it too
+        const QByteArrayView name = line.first(nameEnd);
         if (name.compare("BEGIN", Qt::CaseInsensitive) == 0) {
             ++depth;
         } else if (name.compare("END", Qt::CaseInsensitive) == 0) {
