@@ -58,6 +58,11 @@ std::optional<QList<AlertOccurrence>> decodeOccurrences(const QByteArray& data)
     return list;
 }
 
+QCoro::Task<> nothing()
+{
+    co_return;
+}
+
 bool containsKey(const QList<AlertOccurrence>& list, const QString& key)
 {
     return std::any_of(list.begin(), list.end(), [&](const auto& o) { return o.occurrenceKey() == key; });
@@ -134,25 +139,18 @@ void AppModel::restoreLedger()
 
 void AppModel::installCallbacks()
 {
-    QPointer<AppModel> self(this);
-    m_chimeNotifications.onOpenApp = [self] {
-        if (self) self->setOpenDashboardRequested(true);
+    // The destructor removes these, so none runs once the model is gone.
+    m_chimeNotifications.onOpenApp = [this] { setOpenDashboardRequested(true); };
+    m_overlay.onDismiss = [this](const AlertOccurrence& occurrence) {
+        m_ledger.acknowledge(occurrence);
+        persistLedger();
     };
-    m_overlay.onDismiss = [self](const AlertOccurrence& occurrence) {
-        if (!self) return;
-        self->m_ledger.acknowledge(occurrence);
-        self->persistLedger();
-    };
-    m_overlay.onSnooze = [self](const AlertOccurrence& occurrence, qint64 minutes) {
-        if (self) self->snooze(occurrence, minutes);
-    };
-    m_overlay.onSnoozeUntil = [self](const AlertOccurrence& occurrence, TimePoint until) {
-        if (self) self->snoozeUntil(occurrence, until);
-    };
-    m_overlay.onCompleteReminder = [self](AlertOccurrence occurrence) -> QCoro::Task<bool> {
-        if (!self) co_return false;
-        co_return co_await self->completeAppleReminder(std::move(occurrence));
-    };
+    m_overlay.onSnooze
+        = [this](const AlertOccurrence& occurrence, qint64 minutes) { snooze(occurrence, minutes); };
+    m_overlay.onSnoozeUntil
+        = [this](const AlertOccurrence& occurrence, TimePoint until) { snoozeUntil(occurrence, until); };
+    m_overlay.onCompleteReminder
+        = [this](AlertOccurrence occurrence) { return completeAppleReminder(std::move(occurrence)); };
 }
 
 void AppModel::snooze(const AlertOccurrence& occurrence, qint64 minutes)
@@ -182,10 +180,10 @@ void AppModel::observe()
     using Reason = DeliverySession::Reason;
     auto add = [this](QMetaObject::Connection connection) { m_observers.append(connection); };
 
-    add(connect(&m_account, &AccountFeed::alertPreferencesApplied, this, [this] {
-        defer([this] { m_rules.setValue(AlertRuleStore(&m_defaults).value()); });
-    }));
-    add(connect(&m_chimes, &ChimeStore::schedulesChanged, this, [this] { defer([this] { chimeSchedulesChanged(); }); }));
+    add(connect(&m_account, &AccountFeed::alertPreferencesApplied, this,
+        [this] { defer([this] { m_rules.setValue(AlertRuleStore(&m_defaults).value()); }); }));
+    add(connect(&m_chimes, &ChimeStore::schedulesChanged, this,
+        [this] { defer([this] { chimeSchedulesChanged(); }); }));
     add(connect(&m_rules, &AlertRuleStore::valueChanged, this, [this] {
         defer([this] {
             reconcileSources();
@@ -200,22 +198,25 @@ void AppModel::observe()
     add(connect(m_timer, &QTimer::timeout, this, &AppModel::tick));
     m_timer->start();
 
-    auto refreshLater = [this] { defer([self = QPointer<AppModel>(this)] { startRefresh(self); }); };
+    auto refreshLater = [this] { defer([this] { startRefresh(); }); };
     add(connect(&m_calendar, &CalendarFeed::storeChanged, this, refreshLater));
 
     add(connect(&m_events, &PlatformEvents::willSleep, this, [this] { departed(Reason::systemSleep); }));
     add(connect(&m_events, &PlatformEvents::didWake, this, [this] { returned(Reason::systemSleep); }));
-    add(connect(&m_events, &PlatformEvents::screensDidSleep, this, [this] { departed(Reason::displaySleep); }));
-    add(connect(&m_events, &PlatformEvents::screensDidWake, this, [this] { returned(Reason::displaySleep); }));
     add(connect(
-        &m_events, &PlatformEvents::sessionDidResignActive, this, [this] { departed(Reason::inactiveSession); }));
+        &m_events, &PlatformEvents::screensDidSleep, this, [this] { departed(Reason::displaySleep); }));
     add(connect(
-        &m_events, &PlatformEvents::sessionDidBecomeActive, this, [this] { returned(Reason::inactiveSession); }));
+        &m_events, &PlatformEvents::screensDidWake, this, [this] { returned(Reason::displaySleep); }));
+    add(connect(&m_events, &PlatformEvents::sessionDidResignActive, this,
+        [this] { departed(Reason::inactiveSession); }));
+    add(connect(&m_events, &PlatformEvents::sessionDidBecomeActive, this,
+        [this] { returned(Reason::inactiveSession); }));
 
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        add(connect(application, &QGuiApplication::applicationStateChanged, this, [refreshLater](Qt::ApplicationState state) {
-            if (state == Qt::ApplicationActive) refreshLater();
-        }));
+        add(connect(application, &QGuiApplication::applicationStateChanged, this,
+            [refreshLater](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) refreshLater();
+            }));
 
     // Synchronous, so that shutdown has finished before the process exits.
     add(connect(&m_events, &PlatformEvents::terminateRequested, this, &AppModel::shutdown));
@@ -232,7 +233,8 @@ void AppModel::observe()
     sourcesChanged(); // the first value counts too
 
     add(connect(&m_events, &PlatformEvents::clockChanged, this, refreshLater));
-    add(connect(&m_events, &PlatformEvents::screensChanged, this, [this] { defer([this] { m_overlay.rebuild(); }); }));
+    add(connect(&m_events, &PlatformEvents::screensChanged, this,
+        [this] { defer([this] { m_overlay.rebuild(); }); }));
 
     refreshLater(); // start-up
 }
@@ -247,7 +249,7 @@ void AppModel::settingChanged()
     m_allDayHours = hours;
     m_meetingDomains = domains;
     m_meetingPatterns = patterns;
-    startRefresh(this);
+    startRefresh();
 }
 
 void AppModel::chimeSchedulesChanged()
@@ -269,7 +271,10 @@ void AppModel::chimeSchedulesChanged()
     tick();
 }
 
-bool AppModel::paused() const { return m_pausedUntil.value_or(-distantFuture) > m_clock.now(); }
+bool AppModel::paused() const
+{
+    return m_pausedUntil.value_or(-distantFuture) > m_clock.now();
+}
 
 void AppModel::persistLedger()
 {
@@ -331,7 +336,9 @@ void AppModel::tick()
         emit pausedUntilChanged();
     }
 
-    if (++m_tickCount % refreshEveryTicks == 0) startRefresh(this);
+    if (++m_tickCount % refreshEveryTicks == 0) {
+        startRefresh();
+    }
 
     const TimePoint now = m_clock.now();
     const QTimeZone zone = timeZone();
@@ -364,7 +371,8 @@ void AppModel::tick()
         const bool recent = o.date > now - grace || (o.endDate && *o.endDate > now);
         if (recent && !(o.date > now + windowAhead) && !ended) window.append(o);
     }
-    std::stable_sort(window.begin(), window.end(), [](const auto& a, const auto& b) { return a.date < b.date; });
+    std::stable_sort(
+        window.begin(), window.end(), [](const auto& a, const auto& b) { return a.date < b.date; });
     QList<AlertOccurrence> eligible;
     QList<AlertOccurrence> filtered;
     for (const auto& o : std::as_const(window))
@@ -415,7 +423,8 @@ void AppModel::tick()
             }
         }
         const auto minutes = m_defaults.integer(QStringLiteral("breakMinutes")).value_or(60);
-        due += Scheduler::due(Scheduler::breaks(now, minutes, hours, zone), now, 0, keysOf(m_ledger.fired), shortGrace);
+        due += Scheduler::due(
+            Scheduler::breaks(now, minutes, hours, zone), now, 0, keysOf(m_ledger.fired), shortGrace);
     }
     due += Scheduler::due(m_chimes.occurrences(now), now, 0, keysOf(m_ledger.fired), shortGrace);
 
@@ -427,7 +436,8 @@ void AppModel::tick()
     m_ledger.prune(now, grace);
     if (current && !current->isPreview() && (!current->endDate || *current->endDate > now)) {
         const auto key = current->occurrenceKey();
-        if (containsKey(staged, key) && !containsKey(m_ledger.pending, key)) m_ledger.pending.prepend(*current);
+        if (containsKey(staged, key) && !containsKey(m_ledger.pending, key))
+            m_ledger.pending.prepend(*current);
     }
     if (!(m_ledger == before)) persistLedger();
 
@@ -442,8 +452,8 @@ void AppModel::tick()
     const auto pending = m_ledger.pending;
     for (const auto& p : pending) {
         const auto originalID = p.originalID();
-        const auto schedule = std::find_if(
-            schedules.begin(), schedules.end(), [&](const auto& s) { return s.occurrenceID() == originalID; });
+        const auto schedule = std::find_if(schedules.begin(), schedules.end(),
+            [&](const auto& s) { return s.occurrenceID() == originalID; });
         if (schedule != schedules.end() && schedule->presentation == QStringLiteral("notification")
             && !m_notificationFallbacks.contains(p.occurrenceKey()))
             deliverChimeNotification(p);
@@ -456,11 +466,12 @@ void AppModel::deliverChimeNotification(const AlertOccurrence& occurrence)
 {
     if (m_notificationInFlight.contains(occurrence.occurrenceKey())) return;
     m_notificationInFlight.insert(occurrence.occurrenceKey());
-    deliverTask(this, occurrence);
+    deliverTask(occurrence);
 }
 
-QCoro::Task<> AppModel::deliverTask(QPointer<AppModel> model, AlertOccurrence occurrence)
+QCoro::Task<> AppModel::deliverTask(AlertOccurrence occurrence)
 {
+    const QPointer<AppModel> model(this);
     const auto key = occurrence.occurrenceKey();
     const bool delivered = co_await model->m_chimeNotifications.deliver(occurrence);
     if (!model) co_return;
@@ -479,18 +490,18 @@ QCoro::Task<> AppModel::deliverTask(QPointer<AppModel> model, AlertOccurrence oc
     model->m_notificationInFlight.remove(key);
 }
 
-QCoro::Task<> AppModel::startRefresh(QPointer<AppModel> model)
+QCoro::Task<> AppModel::startRefresh()
 {
-    if (model) co_await model->refresh();
+    co_await refresh();
 }
 
 QCoro::Task<> AppModel::refresh()
 {
     if (m_isShuttingDown) co_return;
     QPointer<AppModel> self(this);
-    co_await m_refreshCoordinator.perform([self]() -> QCoro::Task<> {
-        if (self) co_await self->refreshRun();
-    });
+    // Named, not a temporary of the co_await expression: g++ 12 destroys those twice.
+    const RefreshCoordinator::Operation operation = [self] { return self ? self->refreshRun() : nothing(); };
+    co_await m_refreshCoordinator.perform(operation);
 }
 
 QCoro::Task<> AppModel::refreshRun()
@@ -541,7 +552,8 @@ void AppModel::reconcileSources()
 
     m_ledger.reconcileLocalRules(
         rules,
-        [this](const AlertOccurrence& o) { return m_priorityClassifier.applying(o).resolvedPriority(); }, zone);
+        [this](const AlertOccurrence& o) { return m_priorityClassifier.applying(o).resolvedPriority(); },
+        zone);
 
     QSet<QString> keys;
     for (const auto& delivery : rules.deliveries(eligible, zone))
@@ -573,12 +585,13 @@ void AppModel::returned(DeliverySession::Reason reason)
         const int generation = ++m_sessionRefreshGeneration;
         m_session.suspend(DeliverySession::Reason::calendarRefresh);
         m_session.resume(reason);
-        afterReturn(this, generation);
+        afterReturn(generation);
     });
 }
 
-QCoro::Task<> AppModel::afterReturn(QPointer<AppModel> model, int generation)
+QCoro::Task<> AppModel::afterReturn(int generation)
 {
+    const QPointer<AppModel> model(this);
     co_await model->refresh();
     if (!model || model->m_sessionRefreshGeneration != generation) co_return;
     model->m_session.resume(DeliverySession::Reason::calendarRefresh);

@@ -133,9 +133,11 @@ private:
     void defer(std::function<void()> work);
     QCoro::Task<> refreshRun();
 
-    static QCoro::Task<> startRefresh(QPointer<AppModel> model);
-    static QCoro::Task<> afterReturn(QPointer<AppModel> model, int generation);
-    static QCoro::Task<> deliverTask(QPointer<AppModel> model, AlertOccurrence occurrence);
+    // Coroutines keep a guard of the model as a local, never as a parameter: g++ 12 mishandles
+    // the reference count of such a parameter.
+    QCoro::Task<> startRefresh();
+    QCoro::Task<> afterReturn(int generation);
+    QCoro::Task<> deliverTask(AlertOccurrence occurrence);
 
     UserDefaults& m_defaults;
     const Clock& m_clock;
