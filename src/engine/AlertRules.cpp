@@ -1,6 +1,7 @@
 #include "engine/AlertRules.h"
 
 #include "engine/Json.h"
+#include "engine/OccurrenceTexts.h"
 #include "engine/Text.h"
 
 #include <algorithm>
@@ -27,16 +28,17 @@ std::optional<AlertExclusionReason> meetingFilterReason(const AlertRules& rules,
     return std::nullopt;
 }
 
-bool matchesKeyword(const QString& excludedKeywords, const AlertOccurrence& o)
+// Each line of the excluded words is a phrase looked for in the title, the location and the
+// notes; never across the line feeds that join them, which no trimmed line can hold.
+bool matchesKeyword(const QString& excludedKeywords, OccurrenceTexts& texts)
 {
-    std::optional<QString> searched; // folded only when there is a word to look for
+    using Field = EventExclusionRule::Field;
     for (const QString& line : Text::splitLines(excludedKeywords)) {
         const QString keyword = Text::trimmed(line);
         if (keyword.isEmpty()) continue;
-        if (!searched)
-            searched = Text::caseFolded(
-                o.title + u'\n' + o.location.value_or(QString()) + u'\n' + o.notes.value_or(QString()));
-        if (Text::containsCharacters(*searched, Text::caseFolded(keyword))) return true;
+        const QString folded = Text::caseFolded(keyword);
+        for (Field field : { Field::title, Field::location, Field::notes })
+            if (Text::containsCharacters(texts.whole(field, false), folded)) return true;
     }
     return false;
 }
@@ -74,10 +76,17 @@ std::optional<WorkHours> toHours(const QJsonValue& value)
 
 } // namespace
 
+const EventAlertOverride* AlertRules::overrideFor(const AlertOccurrence& occurrence) const
+{
+    if (overrides.isEmpty()) // spares building the key on every tick for most users
+        return nullptr;
+    const auto it = overrides.constFind(occurrence.eventKey());
+    return it == overrides.cend() ? nullptr : &*it;
+}
+
 QList<qint64> AlertRules::normalized(const QList<qint64>& minutes)
 {
-    QList<qint64> out;
-    out.reserve(minutes.size());
+    QList<qint64> out; // not reserved: comparing an allocated empty list trips a null memcmp in Qt 6.4
     for (qint64 m : minutes)
         if (m >= 0 && m <= longestLeadMinutes) out.append(m);
     std::sort(out.begin(), out.end());
@@ -87,8 +96,8 @@ QList<qint64> AlertRules::normalized(const QList<qint64>& minutes)
 
 QList<qint64> AlertRules::times(const AlertOccurrence& occurrence) const
 {
-    if (const auto it = overrides.constFind(occurrence.eventKey()); it != overrides.cend() && it->leadMinutes)
-        return normalized(*it->leadMinutes);
+    if (const EventAlertOverride* o = overrideFor(occurrence); o && o->leadMinutes)
+        return normalized(*o->leadMinutes);
     if (const auto it = calendarLeadMinutes.constFind(occurrence.calendarID.value_or(QString()));
         it != calendarLeadMinutes.cend())
         return normalized(*it);
@@ -141,9 +150,10 @@ QList<AlertOccurrence> AlertRules::deliveries(
 
 std::optional<AlertExclusionReason> AlertRules::exclusionReason(const AlertOccurrence& occurrence) const
 {
-    if (const auto it = overrides.constFind(occurrence.eventKey()); it != overrides.cend() && it->hidden)
+    if (const EventAlertOverride* o = overrideFor(occurrence); o && o->hidden)
         return AlertExclusionReason::dismissed;
-    if (exclusionRules && EventExclusionRule::anyMatches(*exclusionRules, occurrence))
+    OccurrenceTexts texts(occurrence);
+    if (exclusionRules && EventExclusionRule::anyMatches(*exclusionRules, texts))
         return AlertExclusionReason::fieldRule;
     if (occurrence.isMeeting()) {
         if (const auto reason = meetingFilterReason(*this, occurrence)) return reason;
@@ -151,7 +161,7 @@ std::optional<AlertExclusionReason> AlertRules::exclusionReason(const AlertOccur
         && !includeDateOnlyReminders) {
         return AlertExclusionReason::dateOnlyReminder;
     }
-    if (matchesKeyword(excludedKeywords, occurrence)) return AlertExclusionReason::keyword;
+    if (matchesKeyword(excludedKeywords, texts)) return AlertExclusionReason::keyword;
     return std::nullopt;
 }
 

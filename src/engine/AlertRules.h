@@ -61,6 +61,7 @@ struct AlertRules {
     static std::optional<AlertRules> fromJson(const QJsonObject& object);
 
 private:
+    const EventAlertOverride* overrideFor(const AlertOccurrence& occurrence) const;
     void appendDeliveries(
         const AlertOccurrence& occurrence, const QTimeZone& zone, QList<AlertOccurrence>& out) const;
 };

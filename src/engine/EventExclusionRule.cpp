@@ -1,9 +1,8 @@
 #include "engine/EventExclusionRule.h"
 
 #include "engine/Json.h"
+#include "engine/OccurrenceTexts.h"
 #include "engine/Text.h"
-
-#include <QTextBoundaryFinder>
 
 namespace vantorel {
 
@@ -11,60 +10,27 @@ namespace {
 
 using Field = EventExclusionRule::Field;
 using Comparison = EventExclusionRule::Comparison;
-
-QString normalizedText(const QString& text, bool caseSensitive)
-{
-    return caseSensitive ? text.normalized(QString::NormalizationForm_C) : Text::caseFolded(text);
-}
-
-// A text split into user-perceived characters, each normalised on its own, kept in one buffer.
-class Characters {
-public:
-    Characters(const QString& text, bool caseSensitive)
-    {
-        m_buffer.reserve(text.size());
-        m_ends.reserve(text.size());
-        if (text.isEmpty()) return;
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-        qsizetype start = 0;
-        for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
-            const QStringView character = QStringView(text).sliced(start, end - start);
-            if (character.size() == 1 && character[0].unicode() < 0x80)
-                m_buffer.append(caseSensitive ? character[0] : character[0].toLower()); // ASCII needs no more
-            else
-                m_buffer.append(normalizedText(character.toString(), caseSensitive));
-            m_ends.append(m_buffer.size());
-            start = end;
-        }
-    }
-
-    qsizetype size() const { return m_ends.size(); }
-    QStringView at(qsizetype i) const
-    {
-        const qsizetype start = i == 0 ? 0 : m_ends[i - 1];
-        return QStringView(m_buffer).sliced(start, m_ends[i] - start);
-    }
-
-private:
-    QString m_buffer;
-    QList<qsizetype> m_ends;
-};
+using Characters = OccurrenceTexts::Characters;
 
 // Anchored match of "*" (any run) and "?" (one character). Only the last "*" is remembered,
 // so the work is bounded by pattern length times value length, whatever the pattern.
 bool wildcardMatches(const Characters& pattern, const Characters& value)
 {
+    enum Kind : char { literal, anyRun, anyOne };
     const qsizetype m = pattern.size();
+    QList<Kind> kinds(m, literal);
+    for (qsizetype i = 0; i < m; ++i)
+        kinds[i] = pattern.at(i) == u"*" ? anyRun : pattern.at(i) == u"?" ? anyOne : literal;
     const qsizetype n = value.size();
     qsizetype p = 0;
     qsizetype v = 0;
     qsizetype star = -1;
     qsizetype resume = 0;
     while (v < n) {
-        if (p < m && pattern.at(p) == u"*") {
+        if (p < m && kinds[p] == anyRun) {
             star = p++;
             resume = v;
-        } else if (p < m && (pattern.at(p) == u"?" || pattern.at(p) == value.at(v))) {
+        } else if (p < m && (kinds[p] == anyOne || pattern.same(p, value, v))) {
             ++p;
             ++v;
         } else if (star >= 0) {
@@ -74,82 +40,34 @@ bool wildcardMatches(const Characters& pattern, const Characters& value)
             return false;
         }
     }
-    while (p < m && pattern.at(p) == u"*")
+    while (p < m && kinds[p] == anyRun)
         ++p;
     return p == m;
 }
 
-// The occurrence's texts in the forms the rules compare, each made at most once.
-class PreparedTexts {
-public:
-    explicit PreparedTexts(const AlertOccurrence& occurrence)
-        : m_occurrence(occurrence)
-    {
-    }
+} // namespace
 
-    const QString& whole(Field field, bool caseSensitive)
-    {
-        auto& slot = m_whole[slotIndex(field, caseSensitive)];
-        if (!slot) slot = normalizedText(raw(field), caseSensitive);
-        return *slot;
-    }
-
-    const Characters& characters(Field field, bool caseSensitive)
-    {
-        auto& slot = m_characters[slotIndex(field, caseSensitive)];
-        if (!slot) slot.emplace(raw(field), caseSensitive);
-        return *slot;
-    }
-
-private:
-    static qsizetype slotIndex(Field field, bool caseSensitive)
-    {
-        return qsizetype(field) * 2 + (caseSensitive ? 1 : 0);
-    }
-
-    const QString& raw(Field field) const
-    {
-        static const QString empty;
-        switch (field) {
-        case Field::title:
-            return m_occurrence.title;
-        case Field::notes:
-            return m_occurrence.notes ? *m_occurrence.notes : empty;
-        case Field::location:
-            return m_occurrence.location ? *m_occurrence.location : empty;
-        }
-        return empty;
-    }
-
-    const AlertOccurrence& m_occurrence;
-    std::array<std::optional<QString>, 6> m_whole;
-    std::array<std::optional<Characters>, 6> m_characters;
-};
-
-bool matchesPrepared(const EventExclusionRule& rule, PreparedTexts& texts)
+bool EventExclusionRule::matches(OccurrenceTexts& texts) const
 {
-    if (!rule.enabled || !rule.isValid()) return false;
-    const bool cs = rule.caseSensitive;
-    if (rule.comparison == Comparison::wildcard)
-        return wildcardMatches(Characters(rule.pattern, cs), texts.characters(rule.field, cs));
-    const QString& value = texts.whole(rule.field, cs);
-    const QString pattern = normalizedText(rule.pattern, cs);
-    switch (rule.comparison) {
+    if (!enabled || !isValid()) return false;
+    if (comparison == Comparison::wildcard)
+        return wildcardMatches(Characters(pattern, caseSensitive), texts.characters(field, caseSensitive));
+    const QString& value = texts.whole(field, caseSensitive);
+    const QString normalizedPattern = OccurrenceTexts::normalized(pattern, caseSensitive);
+    switch (comparison) {
     case Comparison::contains:
-        return Text::containsCharacters(value, pattern);
+        return Text::containsCharacters(value, normalizedPattern);
     case Comparison::equals:
-        return value == pattern;
+        return value == normalizedPattern;
     case Comparison::prefix:
-        return Text::startsWithCharacters(value, pattern);
+        return Text::startsWithCharacters(value, normalizedPattern);
     case Comparison::suffix:
-        return Text::endsWithCharacters(value, pattern);
+        return Text::endsWithCharacters(value, normalizedPattern);
     case Comparison::wildcard:
         break;
     }
     return false;
 }
-
-} // namespace
 
 bool EventExclusionRule::isValid() const
 {
@@ -160,15 +78,14 @@ bool EventExclusionRule::isValid() const
 
 bool EventExclusionRule::matches(const AlertOccurrence& occurrence) const
 {
-    PreparedTexts texts(occurrence);
-    return matchesPrepared(*this, texts);
+    OccurrenceTexts texts(occurrence);
+    return matches(texts);
 }
 
-bool EventExclusionRule::anyMatches(const QList<EventExclusionRule>& rules, const AlertOccurrence& occurrence)
+bool EventExclusionRule::anyMatches(const QList<EventExclusionRule>& rules, OccurrenceTexts& texts)
 {
-    PreparedTexts texts(occurrence);
     for (const EventExclusionRule& rule : rules)
-        if (matchesPrepared(rule, texts)) return true;
+        if (rule.matches(texts)) return true;
     return false;
 }
 

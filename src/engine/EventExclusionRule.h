@@ -11,6 +11,8 @@
 
 namespace vantorel {
 
+class OccurrenceTexts;
+
 // One user rule that silences every item whose title, notes or location meets a text condition.
 struct EventExclusionRule {
     enum class Field { title, notes, location };
@@ -35,8 +37,9 @@ struct EventExclusionRule {
     bool isValid() const;
     // Whether this rule excludes the occurrence; a disabled or invalid rule never does.
     bool matches(const AlertOccurrence& occurrence) const;
-    // Whether any of the rules excludes the occurrence; each text is prepared once for all rules.
-    static bool anyMatches(const QList<EventExclusionRule>& rules, const AlertOccurrence& occurrence);
+    bool matches(OccurrenceTexts& texts) const;
+    // Whether any of the rules excludes the occurrence the texts belong to.
+    static bool anyMatches(const QList<EventExclusionRule>& rules, OccurrenceTexts& texts);
 
     static QString rawValue(Field field);
     static QString rawValue(Comparison comparison);

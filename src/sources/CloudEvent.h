@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/AlertOccurrence.h"
+#include "engine/TimePoint.h"
+
 #include <QJsonValue>
+#include <QTimeZone>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -31,6 +35,27 @@ struct CloudEvent {
 
     // Every required key present with its type; an optional key missing, null or of its type.
     static std::optional<CloudEvent> fromJson(const QJsonValue& value);
+
+    // The providers whose events become occurrences, in the order they are named.
+    static const QStringList& knownProviders();
+
+    // Where the links of an event's location and notes are looked for.
+    struct LinkSearch {
+        QStringList customDomains;
+        QStringList customPatterns;
+    };
+
+    // The occurrence of this event for the signed-in user, or none when its dates do not make
+    // sense, its provider is not one of ours, or its identifier could not be told apart from
+    // the delivery suffixes and keys the application builds on it.
+    std::optional<AlertOccurrence> occurrence(
+        const QString& accountID, qint64 allDayHour, const QTimeZone& zone, const LinkSearch& links) const;
+
+    // The first moment of a "yyyy-MM-dd" day in the zone; none for any other text or a day the
+    // calendar does not have (30 February).
+    static std::optional<TimePoint> day(const std::optional<QString>& text, const QTimeZone& zone);
+    // An internet date-time (RFC 3339) with a zone designator, with or without fractional seconds.
+    static std::optional<TimePoint> internetDateTime(const QString& text);
 
     bool operator==(const CloudEvent&) const = default;
 };

@@ -1,5 +1,7 @@
 #include "engine/EventExclusionRule.h"
 
+#include "engine/OccurrenceTexts.h"
+
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -30,6 +32,12 @@ EventExclusionRule rule(
     r.pattern = pattern;
     r.caseSensitive = caseSensitive;
     return r;
+}
+
+bool anyMatches(const QList<EventExclusionRule>& rules, const AlertOccurrence& occurrence)
+{
+    OccurrenceTexts texts(occurrence);
+    return EventExclusionRule::anyMatches(rules, texts);
 }
 
 struct MatchCase {
@@ -146,7 +154,7 @@ TEST(EventExclusionRule, Matching)
     for (const MatchCase& c : cases) {
         const EventExclusionRule r = rule(c.field, c.comparison, c.pattern, c.caseSensitive);
         EXPECT_EQ(r.matches(c.occurrence), c.matches) << c.what;
-        EXPECT_EQ(EventExclusionRule::anyMatches({ r }, c.occurrence), c.matches) << c.what;
+        EXPECT_EQ(anyMatches({ r }, c.occurrence), c.matches) << c.what;
     }
 }
 
@@ -159,10 +167,9 @@ TEST(EventExclusionRule, DisabledOrInvalidRulesNeverMatch)
     const AlertOccurrence o = item(" " + QString(300, u'x'));
     for (const EventExclusionRule& r : { disabled, blank, tooLong }) {
         EXPECT_FALSE(r.matches(o)) << r.pattern.size();
-        EXPECT_FALSE(EventExclusionRule::anyMatches({ r }, o)) << r.pattern.size();
+        EXPECT_FALSE(anyMatches({ r }, o)) << r.pattern.size();
     }
-    EXPECT_TRUE(EventExclusionRule::anyMatches(
-        { disabled, blank, tooLong, rule(Field::title, Comparison::contains, "xx") }, o));
+    EXPECT_TRUE(anyMatches({ disabled, blank, tooLong, rule(Field::title, Comparison::contains, "xx") }, o));
 }
 
 TEST(EventExclusionRule, RulesWithDifferentCaseModesDoNotShareTexts)
@@ -174,8 +181,8 @@ TEST(EventExclusionRule, RulesWithDifferentCaseModesDoNotShareTexts)
         rule(Field::title, Comparison::wildcard, "*zzz*", false),
         rule(Field::title, Comparison::wildcard, "*stand*", true),
     };
-    EXPECT_FALSE(EventExclusionRule::anyMatches(rules, item("STANDUP")));
-    EXPECT_TRUE(EventExclusionRule::anyMatches(rules, item("standup")));
+    EXPECT_FALSE(anyMatches(rules, item("STANDUP")));
+    EXPECT_TRUE(anyMatches(rules, item("standup")));
 }
 
 TEST(EventExclusionRule, Validity)

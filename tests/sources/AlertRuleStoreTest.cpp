@@ -1,4 +1,4 @@
-#include "app/AlertRuleStore.h"
+#include "sources/AlertRuleStore.h"
 
 #include "engine/Json.h"
 #include "platform/UserDefaults.h"
