@@ -17,7 +17,7 @@ class AccountFeed : public QObject {
 public:
     using QObject::QObject;
 
-    virtual const std::optional<QString>& userID() const = 0;
+    virtual std::optional<QString> userID() const = 0;
     // False while the stored sign-in is still being restored (a locked keyring): an absent user
     // then does not yet mean signed out.
     virtual bool identityKnown() const = 0;

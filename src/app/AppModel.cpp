@@ -320,7 +320,7 @@ QList<AlertOccurrence> AppModel::enabledCalendarEvents() const
         const bool access = o.id.startsWith(u"apple:") ? eventAccess : reminderAccess;
         if (access && !excluded.contains(o.calendarID.value_or(QString()))) take(o);
     }
-    if (const auto& user = m_account.userID())
+    if (const auto user = m_account.userID())
         for (const auto& o : m_account.events())
             if (o.accountID == user && !excludedCloud.contains(o.calendarID.value_or(QString()))) take(o);
     return result;

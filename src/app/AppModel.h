@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/AlertRuleStore.h"
 #include "app/ChimeStore.h"
 #include "app/CustomReminder.h"
 #include "app/OnboardingStore.h"
@@ -10,6 +9,7 @@
 #include "engine/DeliverySession.h"
 #include "engine/RefreshCoordinator.h"
 #include "engine/TimePoint.h"
+#include "sources/AlertRuleStore.h"
 
 #include <QCoroTask>
 #include <QHash>

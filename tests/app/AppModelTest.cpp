@@ -83,7 +83,7 @@ public:
     bool calendarsFetched = false;
     int shutdowns = 0;
 
-    const std::optional<QString>& userID() const override { return user; }
+    std::optional<QString> userID() const override { return user; }
     bool identityKnown() const override { return known; }
     const QList<AlertOccurrence>& events() const override { return items; }
     bool hasRefreshedCalendars() const override { return calendarsFetched; }
