@@ -1,0 +1,28 @@
+// Feeds arbitrary bytes to the calendar item parser, expands what it accepts over a window and
+// runs the completion rewrite on the same text.
+#include "platform/linux/CalendarItemParser.h"
+#include "platform/linux/ReminderCompletion.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QTimeZone>
+#include <cstddef>
+#include <cstdint>
+
+using namespace vantorel;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > size_t(CalendarItemParser::maximumFileBytes)) return 0;
+    const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
+    CalendarTimeZones zones;
+    static const QSet<QString> user { QStringLiteral("me@example.com") };
+    if (auto record = CalendarItemParser::parse(text, zones, user)) {
+        // A week around 2026-03-10, read in a zone with clock changes.
+        const double from = 795'000'000;
+        record->instances(from, from + 604'800, QTimeZone("Europe/Berlin"));
+        record->instances(from + 3600, from + 3600 + 604'800, QTimeZone("Europe/Berlin"));
+    }
+    (void)ReminderCompletion::completed(text, 795'000'000);
+    return 0;
+}

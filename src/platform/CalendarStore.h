@@ -1,0 +1,162 @@
+#pragma once
+
+#include "engine/TimePoint.h"
+#include "engine/Url.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QTimeZone>
+#include <expected>
+#include <optional>
+
+namespace vantorel {
+
+enum class CalendarEntityType { event = 0, reminder = 1 };
+
+// Authorisation values as the calendar store reports them. Other values may arrive and must be
+// treated as no access.
+namespace CalendarAuthorizationStatus {
+inline constexpr int notDetermined = 0;
+inline constexpr int restricted = 1;
+inline constexpr int denied = 2;
+inline constexpr int fullAccess = 3;
+inline constexpr int writeOnly = 4;
+} // namespace CalendarAuthorizationStatus
+
+// Participation statuses of an attendee, numbered as the calendar store numbers them.
+namespace ParticipantStatus {
+inline constexpr int unknown = 0;
+inline constexpr int pending = 1;
+inline constexpr int accepted = 2;
+inline constexpr int declined = 3;
+inline constexpr int tentative = 4;
+inline constexpr int delegated = 5;
+inline constexpr int completed = 6;
+inline constexpr int inProcess = 7;
+} // namespace ParticipantStatus
+
+namespace EventStatus {
+inline constexpr int none = 0;
+inline constexpr int confirmed = 1;
+inline constexpr int tentative = 2;
+inline constexpr int cancelled = 3;
+} // namespace EventStatus
+
+namespace EventAvailability {
+inline constexpr int notSupported = -1;
+inline constexpr int busy = 0;
+inline constexpr int free = 1;
+inline constexpr int tentative = 2;
+inline constexpr int unavailable = 3;
+} // namespace EventAvailability
+
+// One calendar (events) or reminder list (to-dos).
+struct CalendarStoreCalendar {
+    QString identifier;
+    QString title;
+    QString sourceTitle;
+    bool isSubscribed = false;
+    bool allowsContentModifications = true;
+
+    bool operator==(const CalendarStoreCalendar&) const = default;
+};
+
+// One instance of an event overlapping the asked window; a recurring event gives one per
+// instance, all with the same identifiers.
+struct CalendarStoreEvent {
+    std::optional<QString> eventIdentifier;
+    QString calendarItemIdentifier;
+    QString calendarIdentifier;
+    QString calendarTitle;
+    std::optional<QString> title;
+    std::optional<TimePoint> startDate;
+    std::optional<TimePoint> endDate;
+    bool isAllDay = false;
+    int status = EventStatus::none;
+    int availability = EventAvailability::busy;
+    std::optional<Url> url;
+    std::optional<QString> location;
+    std::optional<QString> notes;
+    bool hasAlarms = false;
+    bool organizerIsCurrentUser = false;
+    // Statuses of the attendees that are the current user, in attendee order.
+    QList<int> currentUserAttendeeStatuses;
+
+    bool operator==(const CalendarStoreEvent&) const = default;
+};
+
+// A due date as written: a day, with a time unless the reminder is due on the day as a whole,
+// and a zone unless the time is floating (then the user's zone applies).
+struct DueDateComponents {
+    QDate date;
+    std::optional<QTime> time;
+    std::optional<QTimeZone> timeZone;
+
+    bool operator==(const DueDateComponents&) const = default;
+};
+
+struct CalendarStoreReminder {
+    QString calendarItemIdentifier;
+    QString calendarIdentifier;
+    QString calendarTitle;
+    bool calendarAllowsContentModifications = true;
+    QString title;
+    std::optional<DueDateComponents> dueDateComponents;
+    std::optional<QString> location;
+    std::optional<QString> notes;
+    bool isCompleted = false;
+
+    bool operator==(const CalendarStoreReminder&) const = default;
+};
+
+struct CalendarAccessResult {
+    bool granted = false;
+    // Set when the request itself failed; the text says why.
+    std::optional<QString> error;
+};
+
+// The user's calendars and reminder lists. One store is owned by the calendar service; it lives
+// on the main thread.
+class CalendarStore : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual int authorizationStatus(CalendarEntityType type) const = 0;
+    virtual QCoro::Task<CalendarAccessResult> requestFullAccess(CalendarEntityType type) = 0;
+
+    // Calendars or reminder lists, in the store's order.
+    virtual QList<CalendarStoreCalendar> calendars(CalendarEntityType type) = 0;
+
+    // Event instances overlapping [start, end) in the given calendars. Floating times and
+    // all-day dates are read in `localZone`.
+    virtual QList<CalendarStoreEvent> events(
+        TimePoint start, TimePoint end, const QStringList& calendarIdentifiers, const QTimeZone& localZone)
+        = 0;
+
+    // Incomplete reminders whose due date lies in [start, end], in the given lists.
+    virtual QCoro::Task<QList<CalendarStoreReminder>> incompleteReminders(
+        TimePoint start, TimePoint end, const QStringList& calendarIdentifiers, const QTimeZone& localZone)
+        = 0;
+
+    // The reminder with this identifier as it stands in the store now (re-read); none when no
+    // item has the identifier, it is not a reminder, or it no longer exists.
+    virtual std::optional<CalendarStoreReminder> reminder(const QString& identifier) = 0;
+
+    // Marks the reminder completed at `completionDate` (a repeating one moves on to its next
+    // due date). The error text says why it could not be saved.
+    virtual std::expected<void, QString> saveCompletedReminder(
+        const QString& identifier, TimePoint completionDate)
+        = 0;
+
+signals:
+    // The store's content changed (coalesced).
+    void changed();
+};
+
+} // namespace vantorel

@@ -1,0 +1,295 @@
+#include "platform/linux/CalendarItemParser.h"
+
+#include "platform/CalendarStore.h"
+
+#include <QHash>
+#include <libical/ical.h>
+#include <memory>
+
+namespace vantorel::CalendarItemParser {
+
+namespace {
+
+struct ComponentDeleter {
+    void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+using ComponentPtr = std::unique_ptr<icalcomponent, ComponentDeleter>;
+
+std::optional<QString> text(const char* value)
+{
+    if (!value || !*value) return std::nullopt;
+    return QString::fromUtf8(value); // invalid UTF-8 becomes U+FFFD, the rest is kept
+}
+
+class EntryReader {
+public:
+    EntryReader(CalendarTimeZones& zones, const QHash<QByteArray, icalcomponent*>& definitions,
+        const QSet<QString>& userAddresses)
+        : m_zones(zones)
+        , m_definitions(definitions)
+        , m_user(userAddresses)
+    {
+    }
+
+    std::optional<ItemTime> time(icalproperty* property) const
+    {
+        icalvalue* value = icalproperty_get_value(property);
+        if (!value) return std::nullopt;
+        icaltimetype t;
+        switch (icalvalue_isa(value)) {
+        case ICAL_DATETIME_VALUE:
+            t = icalvalue_get_datetime(value);
+            break;
+        case ICAL_DATE_VALUE:
+            t = icalvalue_get_date(value);
+            break;
+        case ICAL_DATETIMEPERIOD_VALUE: {
+            const icaldatetimeperiodtype p = icalvalue_get_datetimeperiod(value);
+            t = icaltime_is_null_time(p.time) ? p.period.start : p.time;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+        if (icaltime_is_null_time(t)) return std::nullopt;
+        ItemTime result;
+        result.date = QDate(t.year, t.month, t.day);
+        result.isDate = t.is_date != 0;
+        result.time = result.isDate ? QTime(0, 0) : QTime(t.hour, t.minute, std::min(t.second, 59));
+        if (!result.date.isValid() || !result.time.isValid()) return std::nullopt;
+        if (result.isDate) return result;
+        if (icaltime_is_utc(t)) {
+            result.zone = m_zones.utc();
+        } else if (icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
+            const char* name = icalparameter_get_tzid(tzid);
+            const QByteArray key = name ? QByteArray(name) : QByteArray();
+            result.zone = m_zones.zone(key, m_definitions.value(key));
+        }
+        return result;
+    }
+
+    CalendarEntry read(icalcomponent* c) const
+    {
+        CalendarEntry e;
+        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
+             p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+            switch (icalproperty_isa(p)) {
+            case ICAL_SUMMARY_PROPERTY:
+                if (!e.summary) e.summary = text(icalproperty_get_summary(p));
+                break;
+            case ICAL_LOCATION_PROPERTY:
+                if (!e.location) e.location = text(icalproperty_get_location(p));
+                break;
+            case ICAL_DESCRIPTION_PROPERTY:
+                if (!e.description) e.description = text(icalproperty_get_description(p));
+                break;
+            case ICAL_URL_PROPERTY:
+                if (!e.url) {
+                    if (auto t = text(icalproperty_get_url(p))) e.url = Url::parse(t->trimmed());
+                }
+                break;
+            case ICAL_DTSTART_PROPERTY:
+                if (!e.start) e.start = time(p);
+                break;
+            case ICAL_DTEND_PROPERTY:
+                if (!e.end) e.end = time(p);
+                break;
+            case ICAL_DUE_PROPERTY:
+                if (!e.due) e.due = time(p);
+                break;
+            case ICAL_RECURRENCEID_PROPERTY:
+                if (!e.recurrenceId) e.recurrenceId = time(p);
+                break;
+            case ICAL_DURATION_PROPERTY:
+                if (!e.durationSeconds) {
+                    const icaldurationtype d = icalproperty_get_duration(p);
+                    if (!icaldurationtype_is_bad_duration(d))
+                        e.durationSeconds = std::max(0, icaldurationtype_as_int(d));
+                }
+                break;
+            case ICAL_RRULE_PROPERTY:
+                if (e.rule.isEmpty()) {
+                    if (const char* rule = icalproperty_get_value_as_string(p))
+                        e.rule = QByteArray(rule).left(1024);
+                }
+                break;
+            case ICAL_RDATE_PROPERTY:
+                if (auto t = time(p); t && e.extraDates.size() < 1000) e.extraDates.append(*t);
+                break;
+            case ICAL_EXDATE_PROPERTY:
+                if (auto t = time(p); t && e.excludedDates.size() < 10000) e.excludedDates.append(*t);
+                break;
+            case ICAL_STATUS_PROPERTY:
+                switch (icalproperty_get_status(p)) {
+                case ICAL_STATUS_CONFIRMED:
+                    e.status = EventStatus::confirmed;
+                    break;
+                case ICAL_STATUS_TENTATIVE:
+                    e.status = EventStatus::tentative;
+                    break;
+                case ICAL_STATUS_CANCELLED:
+                    e.status = EventStatus::cancelled;
+                    e.cancelled = true;
+                    break;
+                case ICAL_STATUS_COMPLETED:
+                    e.completed = true;
+                    break;
+                default:
+                    break;
+                }
+                break;
+            case ICAL_COMPLETED_PROPERTY:
+                e.completed = true;
+                break;
+            case ICAL_TRANSP_PROPERTY:
+                e.availability = icalproperty_get_transp(p) == ICAL_TRANSP_TRANSPARENT
+                    ? EventAvailability::free
+                    : EventAvailability::busy;
+                break;
+            case ICAL_ORGANIZER_PROPERTY:
+                if (isUser(icalproperty_get_organizer(p))) e.organizerIsCurrentUser = true;
+                break;
+            case ICAL_ATTENDEE_PROPERTY:
+                if (isUser(icalproperty_get_attendee(p))) e.currentUserStatuses.append(participation(p));
+                break;
+            default:
+                break;
+            }
+        }
+        e.hasAlarms = icalcomponent_get_first_component(c, ICAL_VALARM_COMPONENT) != nullptr;
+        return e;
+    }
+
+private:
+    bool isUser(const char* address) const
+    {
+        return address && !m_user.isEmpty() && m_user.contains(normalizedAddress(QString::fromUtf8(address)));
+    }
+
+    static int participation(icalproperty* attendee)
+    {
+        icalparameter* p = icalproperty_get_first_parameter(attendee, ICAL_PARTSTAT_PARAMETER);
+        if (!p) return ParticipantStatus::pending; // the default participation is NEEDS-ACTION
+        switch (icalparameter_get_partstat(p)) {
+        case ICAL_PARTSTAT_NEEDSACTION:
+            return ParticipantStatus::pending;
+        case ICAL_PARTSTAT_ACCEPTED:
+            return ParticipantStatus::accepted;
+        case ICAL_PARTSTAT_DECLINED:
+            return ParticipantStatus::declined;
+        case ICAL_PARTSTAT_TENTATIVE:
+            return ParticipantStatus::tentative;
+        case ICAL_PARTSTAT_DELEGATED:
+            return ParticipantStatus::delegated;
+        case ICAL_PARTSTAT_COMPLETED:
+            return ParticipantStatus::completed;
+        case ICAL_PARTSTAT_INPROCESS:
+            return ParticipantStatus::inProcess;
+        default:
+            return ParticipantStatus::unknown;
+        }
+    }
+
+    CalendarTimeZones& m_zones;
+    const QHash<QByteArray, icalcomponent*>& m_definitions;
+    const QSet<QString>& m_user;
+};
+
+// The one VCALENDAR of the parsed text, or none when there is not exactly one.
+icalcomponent* onlyCalendar(icalcomponent* root)
+{
+    const icalcomponent_kind kind = icalcomponent_isa(root);
+    if (kind == ICAL_VCALENDAR_COMPONENT) return root;
+    if (kind != ICAL_XROOT_COMPONENT) return nullptr;
+    if (icalcomponent_count_components(root, ICAL_ANY_COMPONENT) != 1) return nullptr;
+    icalcomponent* only = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
+    return only;
+}
+
+} // namespace
+
+bool nestingIsSound(const QByteArray& text)
+{
+    qsizetype depth = 0;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0) end = text.size();
+        const QByteArrayView line(text.constData() + start, end - start);
+        start = end + 1;
+        if (line.isEmpty() || line[0] == ' ' || line[0] == '\t') continue; // a folded continuation
+        qsizetype nameEnd = 0;
+        while (nameEnd < line.size() && line[nameEnd] != ':' && line[nameEnd] != ';')
+            ++nameEnd;
+        if (nameEnd == line.size()) continue; // not a content line: the parser skips it too
+        const QByteArrayView name = line.first(nameEnd);
+        if (name.compare("BEGIN", Qt::CaseInsensitive) == 0) {
+            ++depth;
+        } else if (name.compare("END", Qt::CaseInsensitive) == 0) {
+            if (depth == 0) return false;
+            --depth;
+        }
+    }
+    return true;
+}
+
+QString normalizedAddress(const QString& address)
+{
+    QString a = address.trimmed();
+    if (a.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive)) a = a.mid(7).trimmed();
+    return a.toLower();
+}
+
+std::optional<CalendarItemRecord> parse(
+    const QByteArray& text, CalendarTimeZones& zones, const QSet<QString>& userAddresses)
+{
+    if (text.size() > maximumFileBytes || text.isEmpty() || !nestingIsSound(text)) return std::nullopt;
+    ComponentPtr root(icalparser_parse_string(text.constData()));
+    if (!root) return std::nullopt;
+    icalcomponent* calendar = onlyCalendar(root.get());
+    if (!calendar) return std::nullopt;
+
+    QHash<QByteArray, icalcomponent*> definitions;
+    for (icalcomponent* z = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT); z;
+         z = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
+        if (icalproperty* id = icalcomponent_get_first_property(z, ICAL_TZID_PROPERTY)) {
+            if (const char* name = icalproperty_get_tzid(id); name && !definitions.contains(name))
+                definitions.insert(QByteArray(name), z);
+        }
+    }
+    const EntryReader reader(zones, definitions, userAddresses);
+
+    std::optional<CalendarItemRecord> record;
+    // The kind and UID of the first event or to-do name the item; other items in the file are
+    // not ours to read (one item per file).
+    for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
+        const icalcomponent_kind kind = icalcomponent_isa(c);
+        if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) continue;
+        const char* uidText = nullptr;
+        if (icalproperty* uid = icalcomponent_get_first_property(c, ICAL_UID_PROPERTY))
+            uidText = icalproperty_get_uid(uid);
+        const QString uid = uidText ? QString::fromUtf8(uidText) : QString();
+        if (!record) {
+            record.emplace();
+            record->isTodo = kind == ICAL_VTODO_COMPONENT;
+            record->uid = uid;
+        } else if ((kind == ICAL_VTODO_COMPONENT) != record->isTodo || uid != record->uid) {
+            continue;
+        }
+        CalendarEntry entry = reader.read(c);
+        if (!entry.recurrenceId) {
+            if (!record->main) record->main = std::move(entry);
+            continue;
+        }
+        const bool repeated
+            = std::any_of(record->overrides.cbegin(), record->overrides.cend(), [&](const auto& o) {
+                  return o.recurrenceId->date == entry.recurrenceId->date
+                      && o.recurrenceId->time == entry.recurrenceId->time;
+              });
+        if (!repeated && record->overrides.size() < 1000) record->overrides.append(std::move(entry));
+    }
+    return record;
+}
+
+} // namespace vantorel::CalendarItemParser

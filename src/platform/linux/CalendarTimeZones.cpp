@@ -1,0 +1,108 @@
+#include "platform/linux/CalendarTimeZones.h"
+
+#include "engine/TimePoint.h"
+
+#include <libical/ical.h>
+
+namespace vantorel {
+
+std::optional<double> CalendarZone::moment(QDate date, QTime time) const
+{
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    if (system.isValid()) return TimePoints::wallTime(date, time, system);
+    if (!defined) return std::nullopt;
+    icaltimetype t = icaltime_null_time();
+    t.year = date.year();
+    t.month = date.month();
+    t.day = date.day();
+    t.hour = time.hour();
+    t.minute = time.minute();
+    t.second = time.second();
+    t.zone = defined;
+    return TimePoints::fromUnix(double(icaltime_as_timet_with_zone(t, defined)));
+}
+
+std::pair<QDate, QTime> CalendarZone::wallTime(double moment) const
+{
+    if (system.isValid()) {
+        const QDateTime dt = TimePoints::toDateTime(moment, system);
+        return { dt.date(), dt.time() };
+    }
+    const icaltimetype t = icaltime_from_timet_with_zone(
+        static_cast<time_t>(TimePoints::unixSecondsClamped(moment)), 0, defined);
+    return { QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second) };
+}
+
+CalendarTimeZones::CalendarTimeZones()
+    : m_utc(std::make_unique<CalendarZone>(CalendarZone { QTimeZone::utc(), nullptr }))
+{
+}
+
+CalendarTimeZones::~CalendarTimeZones()
+{
+    for (auto& zone : m_owned) {
+        if (zone->defined) icaltimezone_free(zone->defined, 1);
+    }
+}
+
+namespace {
+
+// A zone of the system's database by that exact name. (QTimeZone alone would also read any
+// text as a POSIX rule, so "Office" would become a zone without offset.)
+QTimeZone named(const QByteArray& id)
+{
+    if (!QTimeZone::isTimeZoneIdAvailable(id)) return {};
+    return QTimeZone(id);
+}
+
+QTimeZone systemZone(const QByteArray& tzid)
+{
+    if (tzid.isEmpty() || tzid.size() > 200) return {};
+    if (QTimeZone zone = named(tzid); zone.isValid()) return zone;
+    // Some writers prefix the zone name with their own path ("/example.org/2005_1/Europe/Berlin").
+    if (tzid.startsWith('/')) {
+        const QList<QByteArray> parts = tzid.split('/');
+        for (qsizetype take = std::min<qsizetype>(3, parts.size() - 1); take >= 1; --take) {
+            if (QTimeZone zone = named(parts.mid(parts.size() - take).join('/')); zone.isValid()) return zone;
+        }
+    }
+    const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(tzid);
+    if (!iana.isEmpty()) return named(iana);
+    return {};
+}
+
+} // namespace
+
+const CalendarZone* CalendarTimeZones::add(const QByteArray& tzid, std::unique_ptr<CalendarZone> zone)
+{
+    const CalendarZone* result = zone.get();
+    m_owned.push_back(std::move(zone));
+    m_byName.insert(tzid, result);
+    return result;
+}
+
+const CalendarZone* CalendarTimeZones::zone(const QByteArray& tzid, icalcomponent* definition)
+{
+    if (auto it = m_byName.constFind(tzid); it != m_byName.constEnd()) {
+        if (!definition || !m_fallback.contains(tzid)) return *it;
+    }
+    if (!m_fallback.contains(tzid)) {
+        if (QTimeZone system = systemZone(tzid); system.isValid())
+            return add(tzid, std::make_unique<CalendarZone>(CalendarZone { system, nullptr }));
+    }
+    if (definition) {
+        icaltimezone* defined = icaltimezone_new();
+        icalcomponent* copy = icalcomponent_new_clone(definition);
+        if (defined && copy && icaltimezone_set_component(defined, copy)) {
+            m_fallback.remove(tzid);
+            return add(tzid, std::make_unique<CalendarZone>(CalendarZone { {}, defined }));
+        }
+        if (copy) icalcomponent_free(copy);
+        if (defined) icaltimezone_free(defined, 1);
+    }
+    m_fallback.insert(tzid, true);
+    m_byName.insert(tzid, m_utc.get());
+    return m_utc.get();
+}
+
+} // namespace vantorel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QTime>
+#include <QTimeZone>
+#include <memory>
+#include <optional>
+#include <vector>
+
+struct icalcomponent_impl;
+struct _icaltimezone;
+
+namespace vantorel {
+
+// A zone named by a TZID: a system zone when the name is one, else the definition a file gave.
+struct CalendarZone {
+    QTimeZone system; // valid when the TZID names a system zone (or UTC)
+    struct _icaltimezone* defined = nullptr; // the file's own definition otherwise
+
+    // The moment a wall time occurs in this zone, as seconds since 2001.
+    std::optional<double> moment(QDate date, QTime time) const;
+    // The wall time of a moment in this zone.
+    std::pair<QDate, QTime> wallTime(double moment) const;
+};
+
+// Zones shared by every item of a store, keyed by TZID, so that a thousand files naming the same
+// zone build it once. Zones are never freed before the cache; items keep pointers to them.
+class CalendarTimeZones {
+public:
+    CalendarTimeZones();
+    ~CalendarTimeZones();
+    CalendarTimeZones(const CalendarTimeZones&) = delete;
+    CalendarTimeZones& operator=(const CalendarTimeZones&) = delete;
+
+    const CalendarZone* utc() const { return m_utc.get(); }
+    // The zone a TZID names; `definition` is the file's VTIMEZONE of that TZID, if any. A name
+    // that is neither a system zone nor defined gives UTC.
+    const CalendarZone* zone(const QByteArray& tzid, struct icalcomponent_impl* definition);
+
+private:
+    const CalendarZone* add(const QByteArray& tzid, std::unique_ptr<CalendarZone> zone);
+
+    std::unique_ptr<CalendarZone> m_utc;
+    QHash<QByteArray, const CalendarZone*> m_byName;
+    QHash<QByteArray, bool> m_fallback; // names that fell back to UTC and may still get a definition
+    std::vector<std::unique_ptr<CalendarZone>> m_owned;
+};
+
+} // namespace vantorel

@@ -1,0 +1,217 @@
+#include "platform/linux/LinuxSystemHandoff.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace vantorel {
+
+namespace {
+
+const QString settingsScheme = QStringLiteral("x-apple.systempreferences:");
+
+bool startDetached(const QStringList& command)
+{
+    const QString program = command.isEmpty() ? QString() : QStandardPaths::findExecutable(command.first());
+    return !program.isEmpty() && QProcess::startDetached(program, command.mid(1));
+}
+
+// Reverses the escapes of a desktop entry's string values.
+QString unescapeValue(const QString& value)
+{
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c != u'\\' || i + 1 == value.size()) {
+            out.append(c);
+            continue;
+        }
+        const QChar n = value[++i];
+        out.append(n == u's' ? QChar(u' ')
+                : n == u'n'  ? QChar(u'\n')
+                : n == u't'  ? QChar(u'\t')
+                : n == u'r'  ? QChar(u'\r')
+                             : n);
+    }
+    return out;
+}
+
+// Splits an Exec value into arguments: blanks separate, double quotes group, and inside quotes
+// a backslash escapes the next character.
+std::optional<QStringList> splitExec(const QString& exec)
+{
+    QStringList args;
+    QString current;
+    bool quoted = false;
+    bool hasToken = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted) {
+            if (c == u'\\' && i + 1 < exec.size())
+                current.append(exec[++i]);
+            else if (c == u'"')
+                quoted = false;
+            else
+                current.append(c);
+        } else if (c == u'"') {
+            quoted = true;
+            hasToken = true;
+        } else if (c == u' ' || c == u'\t') {
+            if (hasToken) args.append(current);
+            current.clear();
+            hasToken = false;
+        } else {
+            current.append(c);
+            hasToken = true;
+        }
+    }
+    if (quoted) return std::nullopt;
+    if (hasToken) args.append(current);
+    return args;
+}
+
+} // namespace
+
+std::optional<QStringList> LinuxSystemHandoff::commandLine(const QString& exec, const QList<QUrl>& urls)
+{
+    const auto split = splitExec(exec);
+    if (!split || split->isEmpty()) return std::nullopt;
+    QStringList files;
+    for (const QUrl& u : urls) {
+        if (u.isLocalFile()) files.append(u.toLocalFile());
+    }
+    QStringList addresses;
+    for (const QUrl& u : urls)
+        addresses.append(u.toString(QUrl::FullyEncoded));
+
+    QStringList out;
+    bool used = false;
+    bool missing = false; // a code asked for files the addresses could not give
+    for (const QString& arg : *split) {
+        if (arg.size() == 2 && arg[0] == u'%') {
+            // A field code standing alone.
+            const QChar code = arg[1];
+            if (code == u'F' || code == u'U') {
+                out.append(code == u'F' ? files : addresses);
+                used = true;
+                missing = missing || (code == u'F' && files.size() != urls.size());
+            } else if (code == u'f' || code == u'u') {
+                const QStringList& values = code == u'f' ? files : addresses;
+                if (!values.isEmpty()) out.append(values.first());
+                used = true;
+                missing = missing || values.isEmpty();
+            } else if (code == u'%') {
+                out.append(QStringLiteral("%"));
+            }
+            continue; // icons, names, locations and deprecated codes are left out
+        }
+        QString filled;
+        for (qsizetype i = 0; i < arg.size(); ++i) {
+            if (arg[i] != u'%' || i + 1 == arg.size()) {
+                filled.append(arg[i]);
+                continue;
+            }
+            const QChar code = arg[++i];
+            if (code == u'%') {
+                filled.append(u'%');
+            } else if (code == u'f' || code == u'u') {
+                const QStringList& values = code == u'f' ? files : addresses;
+                if (!values.isEmpty()) filled.append(values.first());
+                used = true;
+                missing = missing || values.isEmpty();
+            }
+        }
+        out.append(filled);
+    }
+    if (!urls.isEmpty() && (!used || missing)) return std::nullopt;
+    if (out.isEmpty()) return std::nullopt;
+    return out;
+}
+
+std::optional<QString> LinuxSystemHandoff::execOf(const QString& desktopId) const
+{
+    if (desktopId.isEmpty() || desktopId.contains(u'/') || !desktopId.endsWith(QLatin1String(".desktop")))
+        return std::nullopt;
+    const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopId);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > 256 * 1024) return std::nullopt;
+    bool inEntry = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(u'[')) {
+            inEntry = line == u"[Desktop Entry]";
+            continue;
+        }
+        if (inEntry && line.startsWith(QLatin1String("Exec="))) {
+            const QString exec = unescapeValue(line.mid(5));
+            return exec.isEmpty() ? std::nullopt : std::optional<QString>(exec);
+        }
+    }
+    return std::nullopt;
+}
+
+bool LinuxSystemHandoff::openURL(const QString& address)
+{
+    if (address.startsWith(settingsScheme)) {
+        // The desktop's online accounts are the nearest thing to Internet Accounts; calendar
+        // privacy has no pane here.
+        const QString pane = address.mid(settingsScheme.size());
+        if (pane.contains(QLatin1String("Internet-Accounts"), Qt::CaseInsensitive)
+            || pane.contains(QLatin1String("internetaccounts"), Qt::CaseInsensitive))
+            return startDetached(
+                { QStringLiteral("gnome-control-center"), QStringLiteral("online-accounts") });
+        return false;
+    }
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http")) return false;
+    return startDetached({ QStringLiteral("xdg-open"), url.toString(QUrl::FullyEncoded) });
+}
+
+std::optional<QString> LinuxSystemHandoff::applicationFor(const QString& identifier)
+{
+    if (identifier != u"com.apple.iCal" && identifier != u"com.apple.reminders") return std::nullopt;
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (program.isEmpty()) return std::nullopt;
+    QProcess query;
+    query.start(
+        program, { QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/calendar") });
+    if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
+        query.kill();
+        query.waitForFinished(1000);
+        return std::nullopt;
+    }
+    const QString id = QString::fromUtf8(query.readAllStandardOutput().left(1024)).trimmed();
+    if (!execOf(id)) return std::nullopt;
+    return id;
+}
+
+bool LinuxSystemHandoff::openApplication(const QString& application)
+{
+    const auto exec = execOf(application);
+    if (!exec) return false;
+    const auto command = commandLine(*exec, {});
+    return command && startDetached(*command);
+}
+
+QCoro::Task<std::expected<void, QString>> LinuxSystemHandoff::open(
+    const QList<QUrl>& urls, const QString& application)
+{
+    const auto exec = execOf(application);
+    if (!exec) co_return std::unexpected(QStringLiteral("The calendar application could not be found."));
+    const auto command = commandLine(*exec, urls);
+    if (!command)
+        co_return std::unexpected(
+            QStringLiteral("The calendar application does not open this kind of address."));
+    if (!startDetached(*command))
+        co_return std::unexpected(QStringLiteral("The calendar application could not be started."));
+    co_return std::expected<void, QString> {};
+}
+
+void LinuxSystemHandoff::setClipboardText(const QString& text)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text, QClipboard::Clipboard);
+}
+
+} // namespace vantorel

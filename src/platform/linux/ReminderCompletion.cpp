@@ -1,0 +1,157 @@
+#include "platform/linux/ReminderCompletion.h"
+
+#include "platform/linux/CalendarItemParser.h"
+
+#include <libical/ical.h>
+#include <memory>
+
+namespace vantorel::ReminderCompletion {
+
+namespace {
+
+struct ComponentDeleter {
+    void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+
+// The parser leaves X-LIC-ERROR wherever it could not read something; writing such a tree
+// back would drop what the user's file said.
+bool hasParseErrors(icalcomponent* c)
+{
+    if (icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY)) return true;
+    for (icalcomponent* child = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); child;
+         child = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
+        if (hasParseErrors(child)) return true;
+    }
+    return false;
+}
+
+void removeAll(icalcomponent* c, icalproperty_kind kind)
+{
+    while (icalproperty* p = icalcomponent_get_first_property(c, kind)) {
+        icalcomponent_remove_property(c, p);
+        icalproperty_free(p);
+    }
+}
+
+icaltimetype timeOf(icalproperty* p)
+{
+    icalvalue* v = p ? icalproperty_get_value(p) : nullptr;
+    if (!v) return icaltime_null_time();
+    if (icalvalue_isa(v) == ICAL_DATE_VALUE) return icalvalue_get_date(v);
+    if (icalvalue_isa(v) == ICAL_DATETIME_VALUE) return icalvalue_get_datetime(v);
+    return icaltime_null_time();
+}
+
+void setTime(icalproperty* p, icaltimetype t)
+{
+    icalproperty_set_value(p, t.is_date ? icalvalue_new_date(t) : icalvalue_new_datetime(t));
+}
+
+// Moves a repeating to-do on to its next instance. False when the rule has none left.
+bool advance(icalcomponent* todo)
+{
+    icalproperty* ruleProperty = icalcomponent_get_first_property(todo, ICAL_RRULE_PROPERTY);
+    if (!ruleProperty) return false;
+    icalproperty* startProperty = icalcomponent_get_first_property(todo, ICAL_DTSTART_PROPERTY);
+    icalproperty* dueProperty = icalcomponent_get_first_property(todo, ICAL_DUE_PROPERTY);
+    // The rule counts from the start; a to-do without one repeats from its due date.
+    icalproperty* baseProperty = startProperty ? startProperty : dueProperty;
+    const icaltimetype base = timeOf(baseProperty);
+    if (icaltime_is_null_time(base)) return false;
+    icalrecurrencetype rule = icalproperty_get_rrule(ruleProperty);
+    if (rule.freq == ICAL_NO_RECURRENCE || rule.count == 1) return false;
+
+    icaltimetype wall = base;
+    wall.zone = nullptr;
+    icalrecur_iterator* it = icalrecur_iterator_new(rule, wall);
+    if (!it) return false;
+    icaltimetype next = icaltime_null_time();
+    for (int step = 0; step < 100'000; ++step) {
+        const icaltimetype t = icalrecur_iterator_next(it);
+        if (icaltime_is_null_time(t)) break;
+        if (icaltime_compare(t, wall) <= 0) continue;
+        bool excluded = false;
+        for (icalproperty* ex = icalcomponent_get_first_property(todo, ICAL_EXDATE_PROPERTY); ex && !excluded;
+             ex = icalcomponent_get_next_property(todo, ICAL_EXDATE_PROPERTY)) {
+            icaltimetype e = timeOf(ex);
+            e.zone = nullptr;
+            excluded = e.is_date ? icaltime_compare_date_only(e, t) == 0 : icaltime_compare(e, t) == 0;
+        }
+        if (!excluded) {
+            next = t;
+            break;
+        }
+    }
+    icalrecur_iterator_free(it);
+    if (icaltime_is_null_time(next)) return false;
+
+    next.zone = base.zone;
+    next.is_date = base.is_date;
+    if (startProperty && dueProperty) {
+        const icaltimetype due = timeOf(dueProperty);
+        if (!icaltime_is_null_time(due)) {
+            icaltimetype shifted = icaltime_add(next, icaltime_subtract(due, base));
+            shifted.zone = due.zone;
+            shifted.is_date = due.is_date;
+            setTime(dueProperty, shifted);
+        }
+    }
+    setTime(baseProperty, next);
+    if (rule.count > 1) {
+        // The instance just completed leaves the count.
+        rule.count -= 1;
+        icalproperty_set_rrule(ruleProperty, rule);
+    }
+    return true;
+}
+
+} // namespace
+
+std::expected<QByteArray, QString> completed(const QByteArray& text, TimePoint when)
+{
+    const QString unreadable = QStringLiteral("The reminder’s file could not be read.");
+    if (!CalendarItemParser::nestingIsSound(text)) return std::unexpected(unreadable);
+    std::unique_ptr<icalcomponent, ComponentDeleter> root(icalparser_parse_string(text.constData()));
+    if (!root) return std::unexpected(unreadable);
+    icalcomponent* calendar = root.get();
+    if (icalcomponent_isa(calendar) == ICAL_XROOT_COMPONENT) {
+        if (icalcomponent_count_components(calendar, ICAL_ANY_COMPONENT) != 1)
+            return std::unexpected(unreadable);
+        calendar = icalcomponent_get_first_component(calendar, ICAL_VCALENDAR_COMPONENT);
+    }
+    if (!calendar || icalcomponent_isa(calendar) != ICAL_VCALENDAR_COMPONENT)
+        return std::unexpected(unreadable);
+    if (hasParseErrors(calendar))
+        return std::unexpected(
+            QStringLiteral("The reminder’s file holds text that would be lost if it were written again."));
+
+    // The item is the first event or to-do of the file; its main entry has no RECURRENCE-ID.
+    icalcomponent* todo = nullptr;
+    for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
+        const icalcomponent_kind kind = icalcomponent_isa(c);
+        if (kind == ICAL_VEVENT_COMPONENT) break;
+        if (kind == ICAL_VTODO_COMPONENT
+            && !icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
+            todo = c;
+            break;
+        }
+    }
+    if (!todo) return std::unexpected(QStringLiteral("The reminder is no longer in its file."));
+
+    if (!advance(todo)) {
+        removeAll(todo, ICAL_STATUS_PROPERTY);
+        removeAll(todo, ICAL_COMPLETED_PROPERTY);
+        icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_COMPLETED));
+        const icaltimetype at = icaltime_from_timet_with_zone(
+            static_cast<time_t>(TimePoints::unixSecondsClamped(when)), 0, icaltimezone_get_utc_timezone());
+        icalcomponent_add_property(todo, icalproperty_new_completed(at));
+    }
+    char* out = icalcomponent_as_ical_string_r(calendar);
+    if (!out) return std::unexpected(unreadable);
+    QByteArray result(out);
+    icalmemory_free_buffer(out);
+    return result;
+}
+
+} // namespace vantorel::ReminderCompletion

@@ -1,0 +1,515 @@
+#include "sources/CalendarService.h"
+
+#include "engine/ConferenceLinks.h"
+#include "engine/Text.h"
+#include "platform/LinkDetector.h"
+#include "platform/UserDefaults.h"
+
+#include <QCollator>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSet>
+#include <algorithm>
+
+namespace vantorel {
+
+namespace {
+
+constexpr double eventLookBack = 600;
+constexpr double lookAhead = 604'800;
+
+const QString internetAccountsText = QStringLiteral("Could not open Internet Accounts. Open System Settings "
+                                                    "→ Internet Accounts to add your calendar account.");
+
+qint64 integerSetting(const QString& key, qint64 fallback)
+{
+    return UserDefaults::standard().integer(key).value_or(fallback);
+}
+
+QString textSetting(const QString& key)
+{
+    return UserDefaults::standard().string(key).value_or(QString());
+}
+
+QSet<QString> excludedCalendars()
+{
+    QSet<QString> out;
+    const auto list = UserDefaults::standard().list(QStringLiteral("excludedCalendars"));
+    if (!list) return out;
+    for (const QVariant& v : *list) {
+        if (v.typeId() != QMetaType::QString) return {}; // a list of anything but text counts as missing
+        out.insert(v.toString());
+    }
+    return out;
+}
+
+qint64 reminderHour()
+{
+    return integerSetting(QStringLiteral("allDayReminderHour"), 9);
+}
+
+std::optional<QString> attendance(const CalendarStoreEvent& e)
+{
+    if (e.organizerIsCurrentUser) return QStringLiteral("organizer");
+    if (e.currentUserAttendeeStatuses.isEmpty()) return std::nullopt;
+    switch (e.currentUserAttendeeStatuses.first()) {
+    case ParticipantStatus::pending:
+        return QStringLiteral("pending");
+    case ParticipantStatus::accepted:
+        return QStringLiteral("accepted");
+    case ParticipantStatus::declined:
+        return QStringLiteral("declined");
+    case ParticipantStatus::tentative:
+        return QStringLiteral("tentative");
+    case ParticipantStatus::delegated:
+        return QStringLiteral("delegated");
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> availability(int value)
+{
+    switch (value) {
+    case EventAvailability::busy:
+        return QStringLiteral("busy");
+    case EventAvailability::free:
+        return QStringLiteral("free");
+    case EventAvailability::tentative:
+        return QStringLiteral("tentative");
+    case EventAvailability::unavailable:
+        return QStringLiteral("unavailable");
+    default:
+        return std::nullopt;
+    }
+}
+
+// The meeting links of an item. The answer depends only on the four texts, so answers of the
+// last refresh are reused: a week of a repeating event, or an unchanged calendar, is searched once.
+QList<Url> meetingURLs(const std::optional<Url>& direct, const QString& text,
+    const QHash<QString, QList<Url>>& previous, QHash<QString, QList<Url>>& used)
+{
+    const QString domains = textSetting(QStringLiteral("customMeetingDomains"));
+    const QString patterns = textSetting(QStringLiteral("customMeetingPatterns"));
+    const QChar separator(0);
+    const QString key = (direct ? direct->text() : QString()) + separator + text + separator + domains
+        + separator + patterns;
+    if (auto it = used.constFind(key); it != used.constEnd()) return *it;
+    if (auto it = previous.constFind(key); it != previous.constEnd()) return used.insert(key, *it).value();
+    const QList<Url> links = ConferenceLinks::allURLs(direct, text, ConferenceLinks::customDomains(domains),
+        ConferenceLinks::customPatterns(patterns), &LinkDetector::links);
+    used.insert(key, links);
+    return links;
+}
+
+// Account and title joined, compared as the user's locale orders names: case-insensitive,
+// digit runs as numbers.
+void sortChoices(QList<CalendarChoice>& choices)
+{
+    // The C locale compares code points only (no numeric runs): order as English does then.
+    const QLocale system = QLocale::system();
+    QCollator collator(system.language() == QLocale::C ? QLocale(QLocale::English) : system);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    std::stable_sort(choices.begin(), choices.end(), [&](const CalendarChoice& a, const CalendarChoice& b) {
+        return collator.compare(a.accountName + a.title, b.accountName + b.title) < 0;
+    });
+}
+
+} // namespace
+
+CalendarService::CalendarService(std::unique_ptr<CalendarStore> store, std::unique_ptr<SystemHandoff> handoff,
+    const Clock* clock, QObject* parent)
+    : QObject(parent)
+    , m_store(std::move(store))
+    , m_handoff(std::move(handoff))
+    , m_clock(clock)
+{
+    m_calendarPermission
+        = vantorel::calendarPermission(m_store->authorizationStatus(CalendarEntityType::event));
+    m_remindersPermission
+        = vantorel::calendarPermission(m_store->authorizationStatus(CalendarEntityType::reminder));
+    connect(m_store.get(), &CalendarStore::changed, this, &CalendarService::storeChanged);
+}
+
+CalendarService::~CalendarService() = default;
+
+TimePoint CalendarService::now() const
+{
+    static const Clock system;
+    return (m_clock ? m_clock : &system)->now();
+}
+
+QTimeZone CalendarService::timeZone() const
+{
+    return m_zone.value_or(QTimeZone::systemTimeZone());
+}
+
+bool CalendarService::calendarAccess() const
+{
+    return m_store->authorizationStatus(CalendarEntityType::event) == CalendarAuthorizationStatus::fullAccess;
+}
+
+bool CalendarService::remindersAccess() const
+{
+    return m_store->authorizationStatus(CalendarEntityType::reminder)
+        == CalendarAuthorizationStatus::fullAccess;
+}
+
+void CalendarService::updatePermissions()
+{
+    m_calendarPermission
+        = vantorel::calendarPermission(m_store->authorizationStatus(CalendarEntityType::event));
+    emit calendarPermissionChanged();
+    m_remindersPermission
+        = vantorel::calendarPermission(m_store->authorizationStatus(CalendarEntityType::reminder));
+    emit remindersPermissionChanged();
+}
+
+void CalendarService::setError(std::optional<QString> error)
+{
+    m_error = std::move(error);
+    emit errorChanged();
+}
+
+void CalendarService::setHandoffStatus(const QString& status)
+{
+    m_handoffStatus = status;
+    emit handoffStatusChanged();
+}
+
+QCoro::Task<> CalendarService::requestCalendars()
+{
+    return requestAccess(CalendarEntityType::event);
+}
+
+QCoro::Task<> CalendarService::requestReminders()
+{
+    return requestAccess(CalendarEntityType::reminder);
+}
+
+QCoro::Task<> CalendarService::requestAccess(CalendarEntityType type)
+{
+    if (m_requestingCalendars || m_requestingReminders) co_return;
+    const bool reminders = type == CalendarEntityType::reminder;
+    auto setFlag = [this, reminders](bool value) {
+        if (reminders) {
+            m_requestingReminders = value;
+            emit requestingRemindersChanged();
+        } else {
+            m_requestingCalendars = value;
+            emit requestingCalendarsChanged();
+        }
+    };
+    QPointer<CalendarService> self(this);
+    setFlag(true);
+    setError(std::nullopt);
+
+    const CalendarAccessResult answer = co_await m_store->requestFullAccess(type);
+    if (!self) co_return;
+    if (answer.error)
+        setError(*answer.error);
+    else if (!answer.granted)
+        setError(reminders
+                ? QString::fromUtf8(
+                    "Reminders access was not allowed. You can enable it in macOS Privacy settings.")
+                : QString::fromUtf8(
+                    "Calendar access was not allowed. You can enable it in macOS Privacy settings."));
+
+    co_await refresh();
+    if (!self) co_return;
+    setFlag(false);
+}
+
+void CalendarService::openPrivacy(bool reminders)
+{
+    const QString address = QStringLiteral("x-apple.systempreferences:com.apple.preference.security?")
+        + (reminders ? QStringLiteral("Privacy_Reminders") : QStringLiteral("Privacy_Calendars"));
+    if (m_handoff->openURL(address)) return;
+    setError(QStringLiteral("Open System Settings → Privacy & Security → ")
+        + (reminders ? QStringLiteral("Reminders") : QStringLiteral("Calendars"))
+        + QStringLiteral(" to manage access."));
+}
+
+std::optional<TimePoint> CalendarService::reminderDueDate(
+    const DueDateComponents& components, qint64 allDayHour, const QTimeZone& zone)
+{
+    const QTime time = components.time.value_or(QTime(int(std::clamp<qint64>(allDayHour, 0, 23)), 0, 0));
+    return TimePoints::wallTime(components.date, time, components.timeZone.value_or(zone));
+}
+
+AlertOccurrence CalendarService::occurrence(
+    const CalendarStoreEvent& e, const QTimeZone& zone, QHash<QString, QList<Url>>& links) const
+{
+    AlertOccurrence o;
+    o.id = QStringLiteral("apple:") + e.eventIdentifier.value_or(e.calendarItemIdentifier);
+    o.title = e.title.value_or(QStringLiteral("Calendar event"));
+    o.date = *e.startDate;
+    if (e.isAllDay) {
+        const int hour = int(std::clamp<qint64>(integerSetting(QStringLiteral("allDayEventHour"), 9), 0, 23));
+        o.date = TimePoints::wallTime(TimePoints::localDate(*e.startDate, zone), QTime(hour, 0), zone)
+                     .value_or(*e.startDate);
+    }
+    o.endDate = e.endDate;
+    QStringList text;
+    if (e.location) text.append(*e.location);
+    if (e.notes) text.append(*e.notes);
+    const QList<Url> found = meetingURLs(e.url, text.join(u' '), m_links, links);
+    if (!found.isEmpty()) o.joinURL = found.first();
+    o.joinURLs = found;
+    o.source = e.calendarTitle;
+    o.calendarID = e.calendarIdentifier;
+    o.isAllDay = e.isAllDay;
+    o.attendance = attendance(e);
+    o.availability = availability(e.availability);
+    o.location = e.location;
+    o.notes = e.notes;
+    o.hasAlarms = e.hasAlarms;
+    return o;
+}
+
+std::optional<AlertOccurrence> CalendarService::occurrence(
+    const CalendarStoreReminder& r, const QTimeZone& zone) const
+{
+    if (!r.dueDateComponents) return std::nullopt;
+    const auto due = reminderDueDate(*r.dueDateComponents, reminderHour(), zone);
+    if (!due) return std::nullopt;
+    AlertOccurrence o;
+    o.id = QStringLiteral("reminder:") + r.calendarItemIdentifier;
+    o.title = r.title;
+    o.date = *due;
+    o.source = r.calendarTitle + QStringLiteral(" · Reminders");
+    o.calendarID = r.calendarIdentifier;
+    o.isAllDay = !r.dueDateComponents->time.has_value();
+    o.location = r.location;
+    o.notes = r.notes;
+    return o;
+}
+
+QCoro::Task<> CalendarService::refresh()
+{
+    QPointer<CalendarService> self(this);
+    const qint64 generation = ++m_refreshGeneration;
+    updatePermissions();
+    const TimePoint start = now();
+    const TimePoint end = start + lookAhead;
+    const QTimeZone zone = timeZone();
+    const QSet<QString> excluded = excludedCalendars();
+    QList<CalendarChoice> choices;
+    QList<AlertOccurrence> found;
+    QHash<QString, QList<Url>> links;
+
+    auto listAndKeep = [&](CalendarEntityType type) {
+        QStringList kept;
+        for (const CalendarStoreCalendar& c : m_store->calendars(type)) {
+            choices.append({ c.identifier, c.title, type == CalendarEntityType::reminder, c.sourceTitle,
+                c.isSubscribed });
+            if (!excluded.contains(c.identifier)) kept.append(c.identifier);
+        }
+        return kept;
+    };
+
+    if (calendarAccess()) {
+        const QStringList kept = listAndKeep(CalendarEntityType::event);
+        if (!kept.isEmpty()) {
+            const QList<CalendarStoreEvent> events = m_store->events(start - eventLookBack, end, kept, zone);
+            found.reserve(events.size());
+            for (const CalendarStoreEvent& e : events) {
+                if (e.status == EventStatus::cancelled
+                    || e.currentUserAttendeeStatuses.contains(ParticipantStatus::declined) || !e.startDate)
+                    continue;
+                found.append(occurrence(e, zone, links));
+            }
+        }
+    }
+    if (remindersAccess()) {
+        const QStringList kept = listAndKeep(CalendarEntityType::reminder);
+        if (!kept.isEmpty()) {
+            const TimePoint dayStart
+                = TimePoints::wallTime(TimePoints::localDate(start, zone), QTime(0, 0), zone).value_or(start);
+            const QList<CalendarStoreReminder> reminders
+                = co_await m_store->incompleteReminders(dayStart - 86'400, end, kept, zone);
+            if (!self) co_return;
+            for (const CalendarStoreReminder& r : reminders) {
+                if (auto o = occurrence(r, zone)) found.append(*o);
+            }
+        }
+    }
+    if (generation != m_refreshGeneration)
+        co_return; // a newer refresh started meanwhile and publishes its own results
+
+    m_links = std::move(links);
+    updatePermissions();
+    m_hasRefreshed = true;
+    const bool events = calendarAccess();
+    const bool reminders = remindersAccess();
+    QList<CalendarChoice> published;
+    for (const CalendarChoice& c : choices) {
+        if (c.isReminder ? reminders : events) published.append(c);
+    }
+    sortChoices(published);
+    m_calendars = published;
+    emit calendarsChanged();
+    QList<AlertOccurrence> occurrences;
+    occurrences.reserve(found.size());
+    for (AlertOccurrence& o : found) {
+        if (o.id.startsWith(QLatin1String("reminder:")) ? reminders : events)
+            occurrences.append(std::move(o));
+    }
+    m_occurrences = occurrences;
+    emit occurrencesChanged();
+}
+
+QCoro::Task<bool> CalendarService::completeReminder(AlertOccurrence o)
+{
+    QPointer<CalendarService> self(this);
+    const QString gone
+        = QString::fromUtf8("This reminder is no longer available. Refresh your calendars and try again.");
+    setError(std::nullopt);
+    if (!remindersAccess()) {
+        updatePermissions();
+        setError(QString::fromUtf8("Allow Reminders access before marking a reminder complete."));
+        co_return false;
+    }
+    const QString original = o.originalID();
+    if (!original.startsWith(QLatin1String("reminder:"))) {
+        setError(gone);
+        co_return false;
+    }
+    const QString identifier = original.mid(9);
+    const auto reminder = m_store->reminder(identifier);
+    if (!reminder) {
+        setError(gone);
+        co_return false;
+    }
+    if (!reminder->calendarAllowsContentModifications) {
+        setError(QString::fromUtf8("This reminder list is read-only."));
+        co_return false;
+    }
+    if (reminder->isCompleted) {
+        co_await refresh();
+        co_return true;
+    }
+    const bool same = o.calendarID && *o.calendarID == reminder->calendarIdentifier
+        && reminder->dueDateComponents
+        && reminderDueDate(*reminder->dueDateComponents, reminderHour(), timeZone()) == o.eventDate();
+    if (!same) {
+        co_await refresh();
+        if (self)
+            setError(
+                QString::fromUtf8("This reminder changed since you opened it. Refresh and select its current "
+                                  "occurrence before completing it."));
+        co_return false;
+    }
+    const auto saved = m_store->saveCompletedReminder(identifier, now());
+    if (!saved) {
+        setError(QString::fromUtf8("Could not complete the reminder: ") + saved.error());
+        co_return false;
+    }
+    co_await refresh();
+    co_return true;
+}
+
+void CalendarService::openInternetAccounts()
+{
+    setError(std::nullopt);
+    for (const QString& pane : { QStringLiteral("com.apple.Internet-Accounts-Settings.extension"),
+             QStringLiteral("com.apple.preferences.internetaccounts") }) {
+        if (m_handoff->openURL(QStringLiteral("x-apple.systempreferences:") + pane)) return;
+    }
+    setError(internetAccountsText);
+}
+
+bool CalendarService::openAppleApp(bool reminders)
+{
+    setError(std::nullopt);
+    const auto application = m_handoff->applicationFor(
+        reminders ? QStringLiteral("com.apple.reminders") : QStringLiteral("com.apple.iCal"));
+    if (application && m_handoff->openApplication(*application)) return true;
+    setError(QStringLiteral("Could not open Apple ")
+        + (reminders ? QStringLiteral("Reminders") : QStringLiteral("Calendar"))
+        + QStringLiteral(" on this Mac."));
+    return false;
+}
+
+void CalendarService::openEvent(const AlertOccurrence& occurrence)
+{
+    openAppleApp(occurrence.originalID().startsWith(QLatin1String("reminder:")));
+}
+
+QCoro::Task<bool> CalendarService::openInCalendar(QUrl url)
+{
+    QPointer<CalendarService> self(this);
+    setError(std::nullopt);
+    const auto application = m_handoff->applicationFor(QString::fromUtf8("com.apple.iCal"));
+    if (!application) {
+        setError(QString::fromUtf8("Apple Calendar is unavailable on this Mac."));
+        co_return false;
+    }
+    const QList<QUrl> urls { url }; // (a braced list inside co_await trips GCC 12)
+    const auto opened = co_await m_handoff->open(urls, *application);
+    if (!self) co_return opened.has_value();
+    if (!opened) {
+        setError(QString::fromUtf8("Could not open Apple Calendar: ") + opened.error());
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> CalendarService::importCalendarFile(QUrl url)
+{
+    QPointer<CalendarService> self(this);
+    if (!url.isLocalFile() || QFileInfo(url.toLocalFile()).suffix().toLower() != u"ics") {
+        setError(QString::fromUtf8("Choose an iCalendar (.ics) file."));
+        co_return false;
+    }
+    const bool opened = co_await openInCalendar(url);
+    if (opened && self)
+        setHandoffStatus(QString::fromUtf8("Finish importing in Apple Calendar. Imported events appear here "
+                                           "when Calendar finishes syncing."));
+    co_return opened;
+}
+
+std::optional<Url> CalendarService::subscriptionURL(const QString& text)
+{
+    const QString trimmed = Text::trimmed(text);
+    if (trimmed.isEmpty()) return std::nullopt;
+    if (std::any_of(
+            trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isSpace() || Text::isNewline(c); }))
+        return std::nullopt;
+    auto parts = Url::split(trimmed);
+    if (!parts || !parts->scheme) return std::nullopt;
+    const QString scheme = parts->scheme->toLower();
+    if (scheme != u"https" && scheme != u"webcal" && scheme != u"webcals") return std::nullopt;
+    if (!parts->host || parts->host->isEmpty()) return std::nullopt;
+    if (parts->user || parts->password || parts->fragment) return std::nullopt;
+    parts->scheme = scheme == u"webcals" ? QStringLiteral("https") : scheme;
+    return Url::parse(parts->toString());
+}
+
+QCoro::Task<bool> CalendarService::subscribe(QString address)
+{
+    QPointer<CalendarService> self(this);
+    const auto url = subscriptionURL(address);
+    if (!url) {
+        setError(QString::fromUtf8("Enter a valid https://, webcal:// or webcals:// calendar address without "
+                                   "a username or password."));
+        co_return false;
+    }
+    if (url->scheme() == u"webcal") {
+        const bool opened = co_await openInCalendar(QUrl(url->text(), QUrl::StrictMode));
+        if (opened && self)
+            setHandoffStatus(QString::fromUtf8(
+                "Finish subscribing in Apple Calendar, then return here and choose the new calendar."));
+        co_return opened;
+    }
+    m_handoff->setClipboardText(url->text());
+    const bool opened = openAppleApp(false);
+    if (opened)
+        setHandoffStatus(
+            QString::fromUtf8("Address copied. In Calendar choose File → New Calendar Subscription, paste "
+                              "it, and subscribe. Then return here and refresh."));
+    co_return opened;
+}
+
+} // namespace vantorel

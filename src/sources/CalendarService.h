@@ -1,0 +1,118 @@
+#pragma once
+
+#include "engine/AlertOccurrence.h"
+#include "engine/Url.h"
+#include "platform/CalendarStore.h"
+#include "platform/Clock.h"
+#include "platform/SystemHandoff.h"
+#include "sources/CalendarChoice.h"
+#include "sources/CalendarPermission.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTimeZone>
+#include <QUrl>
+#include <memory>
+#include <optional>
+
+namespace vantorel {
+
+// The one object that reads and writes the user's calendars and reminder lists: permissions,
+// the calendar list, the week's events and reminders as occurrences, reminder completion and
+// the hand-offs to the calendar application. Main thread only.
+class CalendarService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<vantorel::CalendarChoice> calendars READ calendars NOTIFY calendarsChanged)
+    Q_PROPERTY(QList<vantorel::AlertOccurrence> occurrences READ occurrences NOTIFY occurrencesChanged)
+    Q_PROPERTY(std::optional<QString> error READ error NOTIFY errorChanged)
+    Q_PROPERTY(std::optional<QString> handoffStatus READ handoffStatus NOTIFY handoffStatusChanged)
+    Q_PROPERTY(vantorel::CalendarPermission calendarPermission READ calendarPermission NOTIFY
+            calendarPermissionChanged)
+    Q_PROPERTY(vantorel::CalendarPermission remindersPermission READ remindersPermission NOTIFY
+            remindersPermissionChanged)
+    Q_PROPERTY(bool requestingCalendars READ requestingCalendars NOTIFY requestingCalendarsChanged)
+    Q_PROPERTY(bool requestingReminders READ requestingReminders NOTIFY requestingRemindersChanged)
+public:
+    // `clock` must outlive the service; none uses the system clock.
+    CalendarService(std::unique_ptr<CalendarStore> store, std::unique_ptr<SystemHandoff> handoff,
+        const Clock* clock = nullptr, QObject* parent = nullptr);
+    ~CalendarService() override;
+
+    const QList<CalendarChoice>& calendars() const { return m_calendars; }
+    const QList<AlertOccurrence>& occurrences() const { return m_occurrences; }
+    const std::optional<QString>& error() const { return m_error; }
+    const std::optional<QString>& handoffStatus() const { return m_handoffStatus; }
+    CalendarPermission calendarPermission() const { return m_calendarPermission; }
+    CalendarPermission remindersPermission() const { return m_remindersPermission; }
+    bool requestingCalendars() const { return m_requestingCalendars; }
+    bool requestingReminders() const { return m_requestingReminders; }
+    bool hasRefreshed() const { return m_hasRefreshed; }
+
+    // Full access right now, asked of the store each time.
+    bool calendarAccess() const;
+    bool remindersAccess() const;
+
+    // The user's zone for dates and all-day times; the system's unless set (tests).
+    QTimeZone timeZone() const;
+    void setTimeZone(const QTimeZone& zone) { m_zone = zone; }
+
+    QCoro::Task<> requestCalendars();
+    QCoro::Task<> requestReminders();
+    void openPrivacy(bool reminders);
+
+    QCoro::Task<> refresh();
+    static std::optional<TimePoint> reminderDueDate(
+        const DueDateComponents& components, qint64 allDayHour, const QTimeZone& zone);
+
+    QCoro::Task<bool> completeReminder(AlertOccurrence occurrence);
+    void openInternetAccounts();
+    bool openAppleApp(bool reminders);
+    void openEvent(const AlertOccurrence& occurrence);
+    QCoro::Task<bool> importCalendarFile(QUrl url);
+    static std::optional<Url> subscriptionURL(const QString& text);
+    QCoro::Task<bool> subscribe(QString address);
+
+signals:
+    void calendarsChanged();
+    void occurrencesChanged();
+    void errorChanged();
+    void handoffStatusChanged();
+    void calendarPermissionChanged();
+    void remindersPermissionChanged();
+    void requestingCalendarsChanged();
+    void requestingRemindersChanged();
+    // The store's content changed on disk.
+    void storeChanged();
+
+private:
+    QCoro::Task<> requestAccess(CalendarEntityType type);
+    QCoro::Task<bool> openInCalendar(QUrl url);
+    void updatePermissions();
+    void setError(std::optional<QString> error);
+    void setHandoffStatus(const QString& status);
+    TimePoint now() const;
+    AlertOccurrence occurrence(
+        const CalendarStoreEvent& event, const QTimeZone& zone, QHash<QString, QList<Url>>& links) const;
+    std::optional<AlertOccurrence> occurrence(
+        const CalendarStoreReminder& reminder, const QTimeZone& zone) const;
+
+    std::unique_ptr<CalendarStore> m_store;
+    std::unique_ptr<SystemHandoff> m_handoff;
+    const Clock* m_clock;
+    std::optional<QTimeZone> m_zone;
+    QList<CalendarChoice> m_calendars;
+    QList<AlertOccurrence> m_occurrences;
+    std::optional<QString> m_error;
+    std::optional<QString> m_handoffStatus;
+    CalendarPermission m_calendarPermission = CalendarPermission::notRequested;
+    CalendarPermission m_remindersPermission = CalendarPermission::notRequested;
+    bool m_requestingCalendars = false;
+    bool m_requestingReminders = false;
+    bool m_hasRefreshed = false;
+    qint64 m_refreshGeneration = 0;
+    QHash<QString, QList<Url>> m_links; // meeting links found by the last published refresh
+};
+
+} // namespace vantorel

@@ -1,0 +1,388 @@
+#include "CalendarFolderFixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vantorel;
+using namespace vantorel::testing;
+
+namespace {
+
+const char* from = "2026-03-10T00:00:00Z";
+const char* to = "2026-03-11T00:00:00Z";
+const QByteArray plain = event("UID:good\r\nSUMMARY:Good\r\nDTSTART:20260310T090000Z\r\n");
+
+QStringList titles(const QList<CalendarStoreEvent>& events)
+{
+    QStringList out;
+    for (const auto& e : events)
+        out.append(e.title.value_or(QStringLiteral("<none>")));
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+TEST_F(CalendarFolder, CollectionsBecomeCalendarsAndListsWithDistinctIdentifiers)
+{
+    write(QStringLiteral("work/a.ics"), plain);
+    write(QStringLiteral("work/displayname"), "Work \xE2\x80\x94 team\n second line");
+    write(QStringLiteral("work/color"), "\x01\x02 not a colour \xFF");
+    write(QStringLiteral("chores/t.ics"), todo("UID:t\r\nSUMMARY:Bins\r\nDUE:20260310T180000Z\r\n"));
+    write(QStringLiteral("chores/displayname"), "\x07\xFF\xFE");
+    write(QStringLiteral("mixed/e.ics"), plain);
+    write(QStringLiteral("mixed/t.ics"), todo("UID:t2\r\nSUMMARY:Call\r\n"));
+    write(QStringLiteral("mixed/displayname"), QByteArray(5000, 'x'));
+    QDir().mkpath(root + QStringLiteral("/empty"));
+    QDir().mkpath(root + QStringLiteral("/.hidden"));
+    write(QStringLiteral(".hidden/h.ics"), plain);
+    write(QStringLiteral("stray.ics"), plain);
+    auto store = open();
+
+    QStringList calendars, lists;
+    for (const auto& c : store->calendars(CalendarEntityType::event))
+        calendars.append(c.identifier + u'=' + c.title);
+    for (const auto& c : store->calendars(CalendarEntityType::reminder))
+        lists.append(c.identifier + u'=' + c.title);
+    // Junk in displayname: control characters dropped, invalid bytes shown as replacement
+    // characters, a name beyond its size limit not read; "color" is never read.
+    EXPECT_EQ(calendars,
+        QStringList({ QStringLiteral("events/empty=empty"), QStringLiteral("events/mixed=mixed"),
+            QStringLiteral("events/work=Work — team") }));
+    EXPECT_EQ(lists,
+        QStringList({ QStringLiteral("tasks/chores=\uFFFD\uFFFD"), QStringLiteral("tasks/mixed=mixed") }));
+    for (const auto& c : store->calendars(CalendarEntityType::event))
+        EXPECT_EQ(c.sourceTitle, QStringLiteral("calendars"));
+}
+
+TEST_F(CalendarFolder, EventFieldsMapToWhatTheServiceReads)
+{
+    write(QStringLiteral("work/a.ics"),
+        event("UID:a\r\nSUMMARY:Planning\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T100000Z\r\n"
+              "STATUS:TENTATIVE\r\nTRANSP:TRANSPARENT\r\nURL:https://meet.example.com/abc\r\n"
+              "LOCATION:Room 4\r\nDESCRIPTION:Agenda\\nline two\r\n"
+              "ORGANIZER:mailto:boss@example.com\r\n"
+              "ATTENDEE;PARTSTAT=ACCEPTED:mailto:other@example.com\r\n"
+              "ATTENDEE;PARTSTAT=TENTATIVE:MAILTO:Me@Example.com\r\n"
+              "ATTENDEE:mailto:me@example.com\r\n"
+              "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT10M\r\nEND:VALARM\r\n"));
+    write(QStringLiteral("work/b.ics"),
+        event("UID:b\r\nDTSTART:20260310T120000Z\r\nSTATUS:CANCELLED\r\nORGANIZER:mailto:me@example.com\r\n"
+              "ATTENDEE;PARTSTAT=X-UNKNOWN:mailto:me@example.com\r\n"));
+    auto store = open({ QStringLiteral(" me@example.com"), QStringLiteral("second@example.com") });
+    auto events = eventsIn(*store, at(from), at(to));
+    ASSERT_EQ(events.size(), 2);
+    std::sort(events.begin(), events.end(),
+        [](const auto& a, const auto& b) { return *a.startDate < *b.startDate; });
+
+    const CalendarStoreEvent& a = events[0];
+    EXPECT_EQ(a.title, QStringLiteral("Planning"));
+    EXPECT_EQ(a.eventIdentifier, QStringLiteral("work/a.ics"));
+    EXPECT_EQ(a.calendarItemIdentifier, QStringLiteral("work/a.ics"));
+    EXPECT_EQ(a.calendarIdentifier, QStringLiteral("events/work"));
+    EXPECT_EQ(a.calendarTitle, QStringLiteral("work"));
+    EXPECT_EQ(a.status, EventStatus::tentative);
+    EXPECT_EQ(a.availability, EventAvailability::free);
+    ASSERT_TRUE(a.url.has_value());
+    EXPECT_EQ(a.url->text(), QStringLiteral("https://meet.example.com/abc"));
+    EXPECT_EQ(a.location, QStringLiteral("Room 4"));
+    EXPECT_EQ(a.notes, QStringLiteral("Agenda\nline two"));
+    EXPECT_TRUE(a.hasAlarms);
+    EXPECT_FALSE(a.organizerIsCurrentUser);
+    EXPECT_EQ(a.currentUserAttendeeStatuses,
+        QList<int>({ ParticipantStatus::tentative, ParticipantStatus::pending }));
+    EXPECT_FALSE(a.isAllDay);
+
+    const CalendarStoreEvent& b = events[1];
+    EXPECT_EQ(b.title, std::nullopt);
+    EXPECT_EQ(b.status, EventStatus::cancelled);
+    EXPECT_EQ(b.availability, EventAvailability::busy);
+    EXPECT_TRUE(b.organizerIsCurrentUser);
+    EXPECT_EQ(b.currentUserAttendeeStatuses, QList<int>({ ParticipantStatus::unknown }));
+    EXPECT_FALSE(b.hasAlarms);
+    EXPECT_EQ(b.url, std::nullopt);
+
+    // Without the user's addresses nobody is the user.
+    auto anonymous = open();
+    for (const auto& e : eventsIn(*anonymous, at(from), at(to))) {
+        EXPECT_FALSE(e.organizerIsCurrentUser);
+        EXPECT_TRUE(e.currentUserAttendeeStatuses.isEmpty());
+    }
+}
+
+TEST_F(CalendarFolder, OnlyTheAskedCalendarsAreRead)
+{
+    write(QStringLiteral("one/a.ics"), plain);
+    write(QStringLiteral("two/b.ics"), event("UID:b\r\nSUMMARY:Other\r\nDTSTART:20260310T090000Z\r\n"));
+    auto store = open();
+    EXPECT_EQ(titles(store->events(at(from), at(to), { QStringLiteral("events/two") }, QTimeZone::utc())),
+        QStringList({ QStringLiteral("Other") }));
+    EXPECT_TRUE(store->events(at(from), at(to), {}, QTimeZone::utc()).isEmpty());
+    EXPECT_TRUE(store->events(at(from), at(to), { QStringLiteral("tasks/two") }, QTimeZone::utc()).isEmpty());
+}
+
+// Every kind of bad input sits next to a good file; the good file is always read.
+struct BadInput {
+    const char* name;
+    std::function<void(CalendarFolder&)> make;
+    QStringList expectedTitles; // besides "Good"
+};
+
+class BadFolders : public CalendarFolder, public ::testing::WithParamInterface<BadInput> {
+public:
+    // Lets the table's functions reach the fixture's helpers.
+    void put(const QString& relative, const QByteArray& bytes) { write(relative, bytes); }
+    QString rootPath() const { return root; }
+    QString outside() const { return dir.path(); }
+};
+
+void PrintTo(const BadInput& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const BadInput badInputs[] = {
+    { "unparsable",
+        [](CalendarFolder& f) { static_cast<BadFolders&>(f).put("work/x.ics", "\x00\x01garbage{}\n\n"); },
+        {} },
+    { "end before begin",
+        [](CalendarFolder& f) {
+            static_cast<BadFolders&>(f).put(
+                "work/x.ics", "END:VEVENT\r\n" + event("UID:e\r\nSUMMARY:E\r\nDTSTART:20260310T100000Z\r\n"));
+        },
+        {} },
+    { "not a calendar",
+        [](CalendarFolder& f) {
+            static_cast<BadFolders&>(f).put("work/x.ics", "BEGIN:VCARD\r\nFN:x\r\nEND:VCARD\r\n");
+        },
+        {} },
+    { "several calendars in one file",
+        [](CalendarFolder& f) {
+            static_cast<BadFolders&>(f).put("work/x.ics",
+                event("UID:x\r\nSUMMARY:First\r\nDTSTART:20260310T090000Z\r\n")
+                    + event("UID:y\r\nSUMMARY:Second\r\nDTSTART:20260310T090000Z\r\n"));
+        },
+        {} },
+    { "missing UID is still read",
+        [](CalendarFolder& f) {
+            static_cast<BadFolders&>(f).put(
+                "work/x.ics", event("SUMMARY:No uid\r\nDTSTART:20260310T100000Z\r\n"));
+        },
+        { "No uid" } },
+    { "duplicate UID in a collection keeps the first file",
+        [](CalendarFolder& f) {
+            static_cast<BadFolders&>(f).put(
+                "work/x.ics", event("UID:same\r\nSUMMARY:Kept\r\nDTSTART:20260310T100000Z\r\n"));
+            static_cast<BadFolders&>(f).put(
+                "work/y.ics", event("UID:same\r\nSUMMARY:Copy\r\nDTSTART:20260310T100000Z\r\n"));
+        },
+        { "Kept" } },
+    { "two main entries in a file keep the first",
+        [](CalendarFolder& f) {
+            static_cast<BadFolders&>(f).put("work/x.ics",
+                event("UID:z\r\nSUMMARY:Main\r\nDTSTART:20260310T100000Z\r\nEND:VEVENT\r\nBEGIN:"
+                      "VEVENT\r\nUID:z\r\n"
+                      "SUMMARY:Again\r\nDTSTART:20260310T110000Z\r\n"));
+        },
+        { "Main" } },
+    { "invalid UTF-8 shown with replacement characters",
+        [](CalendarFolder& f) {
+            static_cast<BadFolders&>(f).put(
+                "work/x.ics", event("UID:u\r\nSUMMARY:Caf\xE9 \xFF\r\nDTSTART:20260310T100000Z\r\n"));
+        },
+        { "Caf\uFFFD \uFFFD" } },
+    { "event without a start",
+        [](CalendarFolder& f) {
+            static_cast<BadFolders&>(f).put("work/x.ics", event("UID:s\r\nSUMMARY:Nothing\r\n"));
+        },
+        {} },
+    { "impossible date",
+        [](CalendarFolder& f) {
+            static_cast<BadFolders&>(f).put(
+                "work/x.ics", event("UID:d\r\nSUMMARY:Bad\r\nDTSTART:20261345T990000Z\r\n"));
+        },
+        {} },
+    { "file over 4 MiB",
+        [](CalendarFolder& f) {
+            QByteArray notes = "DESCRIPTION:" + QByteArray(4 * 1024 * 1024, 'a') + "\r\n";
+            static_cast<BadFolders&>(f).put(
+                "work/x.ics", event("UID:big\r\nSUMMARY:Big\r\nDTSTART:20260310T100000Z\r\n" + notes));
+        },
+        {} },
+    { "link leaving the root",
+        [](CalendarFolder& f) {
+            auto& b = static_cast<BadFolders&>(f);
+            QFile out(b.outside() + "/elsewhere.ics");
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(event("UID:o\r\nSUMMARY:Outside\r\nDTSTART:20260310T100000Z\r\n"));
+            out.close();
+            ASSERT_TRUE(QFile::link(b.outside() + "/elsewhere.ics", b.rootPath() + "/work/x.ics"));
+            QDir().mkpath(b.outside() + "/othercal");
+            QFile::copy(b.outside() + "/elsewhere.ics", b.outside() + "/othercal/y.ics");
+            ASSERT_TRUE(QFile::link(b.outside() + "/othercal", b.rootPath() + "/linked"));
+        },
+        {} },
+    { "link inside the root is read",
+        [](CalendarFolder& f) {
+            auto& b = static_cast<BadFolders&>(f);
+            b.put("store/real.ics", event("UID:i\r\nSUMMARY:Inside\r\nDTSTART:20260310T100000Z\r\n"));
+            ASSERT_TRUE(QFile::link(b.rootPath() + "/store/real.ics", b.rootPath() + "/work/x.ics"));
+        },
+        { "Inside", "Inside" } },
+    { "pipe and folder named like items",
+        [](CalendarFolder& f) {
+            auto& b = static_cast<BadFolders&>(f);
+            ASSERT_EQ(::mkfifo(QFile::encodeName(b.rootPath() + "/work/pipe.ics").constData(), 0600), 0);
+            QDir().mkpath(b.rootPath() + "/work/folder.ics");
+        },
+        {} },
+    { "daily rule from 1970 with an unknown zone",
+        [](CalendarFolder& f) {
+            static_cast<BadFolders&>(f).put("work/x.ics",
+                event("UID:r\r\nSUMMARY:Daily\r\nDTSTART;TZID=Mars/"
+                      "Olympus:19700101T100000\r\nRRULE:FREQ=DAILY\r\n"));
+        },
+        { "Daily" } },
+    { "unbounded secondly rule",
+        [](CalendarFolder& f) {
+            static_cast<BadFolders&>(f).put("work/x.ics",
+                event("UID:r\r\nSUMMARY:Tick\r\nDTSTART:19700101T100000Z\r\nRRULE:FREQ=SECONDLY\r\n"));
+        },
+        {} },
+    { "override without its series",
+        [](CalendarFolder& f) {
+            static_cast<BadFolders&>(f).put(
+                "work/x.ics", event("UID:r\r\nSUMMARY:Lone\r\nRECURRENCE-ID:20260310T100000Z\r\n"));
+        },
+        { "Lone" } },
+};
+
+TEST_P(BadFolders, ReadsTheRest)
+{
+    write(QStringLiteral("work/good.ics"), plain);
+    GetParam().make(*this);
+    auto store = open();
+    QStringList expected = GetParam().expectedTitles;
+    expected.append(QStringLiteral("Good"));
+    expected.sort();
+    EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadFolders, ::testing::ValuesIn(badInputs), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+TEST_F(CalendarFolder, UnreadableFileIsSkipped)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+    write(QStringLiteral("work/good.ics"), plain);
+    write(
+        QStringLiteral("work/locked.ics"), event("UID:l\r\nSUMMARY:Locked\r\nDTSTART:20260310T100000Z\r\n"));
+    QFile::setPermissions(root + QStringLiteral("/work/locked.ics"), QFileDevice::Permissions {});
+    auto store = open();
+    EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ QStringLiteral("Good") }));
+}
+
+TEST_F(CalendarFolder, ChangedFilesAreReadAgainAndRemovedOnesForgotten)
+{
+    write(QStringLiteral("work/a.ics"), plain);
+    write(QStringLiteral("work/b.ics"), event("UID:b\r\nSUMMARY:Before\r\nDTSTART:20260310T100000Z\r\n"));
+    auto store = open();
+    EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "Before", "Good" }));
+    write(QStringLiteral("work/b.ics"),
+        event("UID:b\r\nSUMMARY:After, longer\r\nDTSTART:20260310T100000Z\r\n"));
+    QFile::remove(root + QStringLiteral("/work/a.ics"));
+    EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "After, longer" }));
+}
+
+TEST_F(CalendarFolder, AccessFollowsTheFolder)
+{
+    root = dir.path() + QStringLiteral("/not/yet");
+    LinuxCalendarStore store(root);
+    EXPECT_EQ(
+        store.authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::notDetermined);
+    EXPECT_EQ(
+        store.authorizationStatus(CalendarEntityType::reminder), CalendarAuthorizationStatus::notDetermined);
+    EXPECT_TRUE(store.calendars(CalendarEntityType::event).isEmpty());
+
+    const CalendarAccessResult result = await(store.requestFullAccess(CalendarEntityType::reminder));
+    EXPECT_TRUE(result.granted);
+    EXPECT_EQ(result.error, std::nullopt);
+    EXPECT_EQ(QFileInfo(root).permissions() & 0x7777,
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+            | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    EXPECT_EQ(store.authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::fullAccess);
+
+    // A plain file where the folder should be cannot be read and is not replaced.
+    const QString file = dir.path() + QStringLiteral("/file");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    LinuxCalendarStore blocked(file);
+    EXPECT_EQ(blocked.authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::denied);
+    EXPECT_FALSE(await(blocked.requestFullAccess(CalendarEntityType::event)).granted);
+    EXPECT_TRUE(QFileInfo(file).isFile());
+
+    // A folder that cannot be made: the request fails with a reason.
+    LinuxCalendarStore impossible(QStringLiteral("/proc/vantorel-test/calendars"));
+    EXPECT_EQ(impossible.authorizationStatus(CalendarEntityType::event),
+        CalendarAuthorizationStatus::notDetermined);
+    const auto failed = await(impossible.requestFullAccess(CalendarEntityType::event));
+    EXPECT_FALSE(failed.granted);
+    EXPECT_TRUE(failed.error.has_value());
+}
+
+TEST_F(CalendarFolder, ChangesOnDiskArriveAsOneNotice)
+{
+    write(QStringLiteral("work/a.ics"), plain);
+    auto store = open();
+    store->setChangeDelay(150);
+    QSignalSpy spy(store.get(), &CalendarStore::changed);
+    // Atomic writes as sync tools make them, several in a row, plus a new collection.
+    for (int i = 0; i < 5; ++i) {
+        write(QStringLiteral("work/.tmp%1").arg(i), plain);
+        QFile::rename(
+            root + QStringLiteral("/work/.tmp%1").arg(i), root + QStringLiteral("/work/n%1.ics").arg(i));
+    }
+    write(QStringLiteral("home/h.ics"), plain);
+    ASSERT_TRUE(spy.wait(3000));
+    QTest::qWait(400);
+    EXPECT_EQ(spy.count(), 1);
+
+    // Changes in the new collection are seen too.
+    write(QStringLiteral("home/.t"), plain);
+    QFile::rename(root + QStringLiteral("/home/.t"), root + QStringLiteral("/home/i.ics"));
+    EXPECT_TRUE(spy.wait(3000));
+}
+
+TEST_F(CalendarFolder, WatchedFolderIsLookedAtAgainOnlyAfterANotice)
+{
+    write(QStringLiteral("work/a.ics"), plain);
+    auto store = open();
+    store->setWatchedScanLifetime(60'000);
+    store->setChangeDelay(50);
+    EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "Good" }));
+
+    // Rewritten in place: the watch says nothing, so the last look still holds.
+    {
+        QFile f(root + QStringLiteral("/work/a.ics"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(event("UID:good\r\nSUMMARY:Gold\r\nDTSTART:20260310T090000Z\r\n"));
+    }
+    EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "Good" }));
+
+    // Replaced as sync tools do: the notice makes the next read look again.
+    QSignalSpy spy(store.get(), &CalendarStore::changed);
+    write(QStringLiteral("work/.new"), event("UID:good\r\nSUMMARY:Replaced\r\nDTSTART:20260310T090000Z\r\n"));
+    ASSERT_EQ(::rename(QFile::encodeName(root + QStringLiteral("/work/.new")).constData(),
+                  QFile::encodeName(root + QStringLiteral("/work/a.ics")).constData()),
+        0);
+    ASSERT_TRUE(spy.wait(3000));
+    EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "Replaced" }));
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/linux/LinuxCalendarStore.h"
+#include "support/TestPrinters.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace vantorel::testing {
+
+inline TimePoint at(const char* iso)
+{
+    return TimePoints::fromDateTime(QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate));
+}
+
+inline QString iso(TimePoint t)
+{
+    return TimePoints::toDateTime(t, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'"));
+}
+
+// A calendar file around the given components.
+inline QByteArray calendar(const QByteArray& body)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + body + "END:VCALENDAR\r\n";
+}
+
+inline QByteArray event(const QByteArray& lines)
+{
+    return calendar("BEGIN:VEVENT\r\n" + lines + "END:VEVENT\r\n");
+}
+inline QByteArray todo(const QByteArray& lines)
+{
+    return calendar("BEGIN:VTODO\r\n" + lines + "END:VTODO\r\n");
+}
+
+template <typename T> T await(QCoro::Task<T> task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+class CalendarFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path() + QStringLiteral("/calendars");
+        QDir().mkpath(root);
+    }
+
+    void write(const QString& relative, const QByteArray& bytes)
+    {
+        const QString path = root + u'/' + relative;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    QByteArray read(const QString& relative)
+    {
+        QFile f(root + u'/' + relative);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    std::unique_ptr<LinuxCalendarStore> open(const QStringList& addresses = {})
+    {
+        auto store = std::make_unique<LinuxCalendarStore>(root);
+        store->setUserAddresses(addresses);
+        store->setScanLifetime(0);
+        store->setWatchedScanLifetime(0);
+        return store;
+    }
+
+    QList<CalendarStoreEvent> eventsIn(
+        LinuxCalendarStore& store, TimePoint from, TimePoint to, const QTimeZone& zone = QTimeZone::utc())
+    {
+        QStringList ids;
+        for (const auto& c : store.calendars(CalendarEntityType::event))
+            ids.append(c.identifier);
+        return store.events(from, to, ids, zone);
+    }
+
+    QList<CalendarStoreReminder> remindersIn(
+        LinuxCalendarStore& store, TimePoint from, TimePoint to, const QTimeZone& zone = QTimeZone::utc())
+    {
+        QStringList ids;
+        for (const auto& c : store.calendars(CalendarEntityType::reminder))
+            ids.append(c.identifier);
+        return await(store.incompleteReminders(from, to, ids, zone));
+    }
+
+    QTemporaryDir dir;
+    QString root;
+};
+
+} // namespace vantorel::testing

@@ -1,0 +1,230 @@
+#include "CalendarFolderFixture.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vantorel;
+
+using namespace vantorel::testing;
+
+namespace {
+
+struct Span {
+    QString start;
+    QString end;
+    bool operator==(const Span&) const = default;
+};
+
+void PrintTo(const Span& s, std::ostream* os)
+{
+    *os << s.start.toStdString() << " - " << s.end.toStdString();
+}
+
+std::vector<Span> spans(const QList<CalendarStoreEvent>& events)
+{
+    std::vector<Span> out;
+    for (const auto& e : events)
+        out.push_back({ iso(*e.startDate), iso(*e.endDate) });
+    std::sort(out.begin(), out.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+    return out;
+}
+
+struct TimingCase {
+    const char* name;
+    QByteArray file;
+    const char* from;
+    const char* to;
+    const char* zone; // the user's zone
+    std::vector<Span> expected;
+};
+
+const QByteArray berlinZone
+    = "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\n"
+      "BEGIN:STANDARD\r\nDTSTART:19701025T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+      "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
+      "BEGIN:DAYLIGHT\r\nDTSTART:19700329T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+      "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+
+const QByteArray ownZone
+    = "BEGIN:VTIMEZONE\r\nTZID:Office Time\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+      "TZOFFSETFROM:+0530\r\nTZOFFSETTO:+0530\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+
+std::vector<Span> S(std::initializer_list<std::pair<const char*, const char*>> list)
+{
+    std::vector<Span> out;
+    for (auto [s, e] : list)
+        out.push_back({ QString::fromLatin1(s), QString::fromLatin1(e) });
+    return out;
+}
+
+const TimingCase timingCases[] = {
+    { "utc", event("UID:a\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T100000Z\r\n"), "2026-03-10T00:00:00Z",
+        "2026-03-11T00:00:00Z", "UTC", S({ { "2026-03-10T09:00:00Z", "2026-03-10T10:00:00Z" } }) },
+    { "named zone",
+        calendar(berlinZone
+            + "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;TZID=Europe/Berlin:20260710T090000\r\n"
+              "DURATION:PT30M\r\nEND:VEVENT\r\n"),
+        "2026-07-10T00:00:00Z", "2026-07-11T00:00:00Z", "UTC",
+        S({ { "2026-07-10T07:00:00Z", "2026-07-10T07:30:00Z" } }) },
+    { "unknown zone is UTC", event("UID:a\r\nDTSTART;TZID=Nowhere/Special:20260310T090000\r\n"),
+        "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z", "Asia/Tokyo",
+        S({ { "2026-03-10T09:00:00Z", "2026-03-10T09:00:00Z" } }) },
+    { "zone defined by the file",
+        calendar(ownZone
+            + "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;TZID=Office Time:20260310T090000\r\n"
+              "END:VEVENT\r\n"),
+        "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z", "UTC",
+        S({ { "2026-03-10T03:30:00Z", "2026-03-10T03:30:00Z" } }) },
+    { "windows zone name", event("UID:a\r\nDTSTART;TZID=W. Europe Standard Time:20260110T090000\r\n"),
+        "2026-01-10T00:00:00Z", "2026-01-11T00:00:00Z", "UTC",
+        S({ { "2026-01-10T08:00:00Z", "2026-01-10T08:00:00Z" } }) },
+    { "prefixed zone name",
+        event("UID:a\r\nDTSTART;TZID=/example.org/20050126_1/Europe/Berlin:20260110T090000\r\n"),
+        "2026-01-10T00:00:00Z", "2026-01-11T00:00:00Z", "UTC",
+        S({ { "2026-01-10T08:00:00Z", "2026-01-10T08:00:00Z" } }) },
+    { "floating time in the user's zone",
+        event("UID:a\r\nDTSTART:20260110T090000\r\nDTEND:20260110T093000\r\n"), "2026-01-10T00:00:00Z",
+        "2026-01-11T00:00:00Z", "America/New_York",
+        S({ { "2026-01-10T14:00:00Z", "2026-01-10T14:30:00Z" } }) },
+    { "all-day", event("UID:a\r\nDTSTART;VALUE=DATE:20260110\r\n"), "2026-01-10T00:00:00Z",
+        "2026-01-11T00:00:00Z", "Europe/Berlin", S({ { "2026-01-09T23:00:00Z", "2026-01-10T23:00:00Z" } }) },
+    { "all-day over three days",
+        event("UID:a\r\nDTSTART;VALUE=DATE:20260110\r\nDTEND;VALUE=DATE:20260113\r\n"),
+        "2026-01-11T00:00:00Z", "2026-01-12T00:00:00Z", "UTC",
+        S({ { "2026-01-10T00:00:00Z", "2026-01-13T00:00:00Z" } }) },
+    { "started before the window, still running",
+        event("UID:a\r\nDTSTART:20260310T080000Z\r\nDTEND:20260310T120000Z\r\n"), "2026-03-10T10:00:00Z",
+        "2026-03-11T00:00:00Z", "UTC", S({ { "2026-03-10T08:00:00Z", "2026-03-10T12:00:00Z" } }) },
+    { "ended before the window", event("UID:a\r\nDTSTART:20260310T080000Z\r\nDTEND:20260310T100000Z\r\n"),
+        "2026-03-10T10:00:00Z", "2026-03-11T00:00:00Z", "UTC", {} },
+    { "end before start counts as no length",
+        event("UID:a\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T080000Z\r\n"), "2026-03-10T00:00:00Z",
+        "2026-03-11T00:00:00Z", "UTC", S({ { "2026-03-10T09:00:00Z", "2026-03-10T09:00:00Z" } }) },
+    { "negative duration counts as no length",
+        event("UID:a\r\nDTSTART:20260310T090000Z\r\nDURATION:-PT1H\r\n"), "2026-03-10T00:00:00Z",
+        "2026-03-11T00:00:00Z", "UTC", S({ { "2026-03-10T09:00:00Z", "2026-03-10T09:00:00Z" } }) },
+    { "daily with an excluded day and a moved instance",
+        event("UID:r\r\nDTSTART:20260302T090000Z\r\nDTEND:20260302T093000Z\r\nRRULE:FREQ=DAILY\r\n"
+              "EXDATE:20260304T090000Z\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:r\r\nRECURRENCE-ID:"
+              "20260305T090000Z\r\n"
+              "DTSTART:20260305T150000Z\r\nDTEND:20260305T160000Z\r\nSUMMARY:moved\r\n"),
+        "2026-03-03T00:00:00Z", "2026-03-06T00:00:00Z", "UTC",
+        S({ { "2026-03-03T09:00:00Z", "2026-03-03T09:30:00Z" },
+            { "2026-03-05T15:00:00Z", "2026-03-05T16:00:00Z" } }) },
+    { "instance moved into the window from outside",
+        event("UID:r\r\nDTSTART:20260302T090000Z\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\nEND:VEVENT\r\nBEGIN:"
+              "VEVENT\r\nUID:r\r\n"
+              "RECURRENCE-ID:20260309T090000Z\r\nDTSTART:20260320T090000Z\r\n"),
+        "2026-03-19T00:00:00Z", "2026-03-21T00:00:00Z", "UTC",
+        S({ { "2026-03-20T09:00:00Z", "2026-03-20T09:00:00Z" } }) },
+    { "daily since 1970", event("UID:r\r\nDTSTART:19700101T090000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY\r\n"),
+        "2026-03-10T00:00:00Z", "2026-03-12T00:00:00Z", "UTC",
+        S({ { "2026-03-10T09:00:00Z", "2026-03-10T10:00:00Z" },
+            { "2026-03-11T09:00:00Z", "2026-03-11T10:00:00Z" } }) },
+    { "rule until a day before the window",
+        event("UID:r\r\nDTSTART:20200302T090000Z\r\nRRULE:FREQ=WEEKLY;UNTIL=20260309T090000Z\r\n"),
+        "2026-03-02T00:00:00Z", "2026-03-12T00:00:00Z", "UTC",
+        S({ { "2026-03-02T09:00:00Z", "2026-03-02T09:00:00Z" },
+            { "2026-03-09T09:00:00Z", "2026-03-09T09:00:00Z" } }) },
+    { "counted rule ended", event("UID:r\r\nDTSTART:20260101T090000Z\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"),
+        "2026-03-10T00:00:00Z", "2026-03-12T00:00:00Z", "UTC", {} },
+    { "rule that never matches keeps its first instance",
+        event("UID:r\r\nDTSTART:20260310T090000Z\r\nRRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30\r\n"),
+        "2026-03-10T00:00:00Z", "2027-03-12T00:00:00Z", "UTC",
+        S({ { "2026-03-10T09:00:00Z", "2026-03-10T09:00:00Z" } }) },
+    { "unreadable rule keeps its first instance",
+        event("UID:r\r\nDTSTART:20260310T090000Z\r\nRRULE:FREQ=SOMETIMES\r\n"), "2026-03-10T00:00:00Z",
+        "2026-03-12T00:00:00Z", "UTC", S({ { "2026-03-10T09:00:00Z", "2026-03-10T09:00:00Z" } }) },
+    { "extra dates", event("UID:r\r\nDTSTART:20260310T090000Z\r\nRDATE:20260311T120000Z\r\n"),
+        "2026-03-10T00:00:00Z", "2026-03-12T00:00:00Z", "UTC",
+        S({ { "2026-03-10T09:00:00Z", "2026-03-10T09:00:00Z" },
+            { "2026-03-11T12:00:00Z", "2026-03-11T12:00:00Z" } }) },
+    { "wall time kept across a clock change",
+        event("UID:r\r\nDTSTART;TZID=Europe/Berlin:20260327T090000\r\nRRULE:FREQ=DAILY\r\n"),
+        "2026-03-27T00:00:00Z", "2026-03-30T00:00:00Z", "UTC",
+        S({ { "2026-03-27T08:00:00Z", "2026-03-27T08:00:00Z" },
+            { "2026-03-28T08:00:00Z", "2026-03-28T08:00:00Z" },
+            { "2026-03-29T07:00:00Z", "2026-03-29T07:00:00Z" } }) },
+    { "all-day weekly with an excluded date",
+        event("UID:r\r\nDTSTART;VALUE=DATE:20260302\r\nRRULE:FREQ=WEEKLY\r\nEXDATE;VALUE=DATE:20260309\r\n"),
+        "2026-03-08T00:00:00Z", "2026-03-17T00:00:00Z", "UTC",
+        S({ { "2026-03-16T00:00:00Z", "2026-03-17T00:00:00Z" } }) },
+    { "override without its series stands alone",
+        event("UID:o\r\nRECURRENCE-ID:20260310T090000Z\r\nDTSTART:20260310T100000Z\r\nDURATION:PT15M\r\n"),
+        "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z", "UTC",
+        S({ { "2026-03-10T10:00:00Z", "2026-03-10T10:15:00Z" } }) },
+};
+
+void PrintTo(const TimingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EventTiming : public CalendarFolder, public ::testing::WithParamInterface<TimingCase> { };
+
+} // namespace
+
+TEST_P(EventTiming, InstancesInTheWindow)
+{
+    const TimingCase& c = GetParam();
+    write(QStringLiteral("work/item.ics"), c.file);
+    auto store = open();
+    const auto events = eventsIn(*store, at(c.from), at(c.to), QTimeZone(c.zone));
+    EXPECT_EQ(spans(events), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EventTiming, ::testing::ValuesIn(timingCases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+TEST_F(CalendarFolder, ExpansionNearTheWindowMatchesAWalkFromTheStart)
+{
+    // The same rules asked for a window far from their start, once through a window placed right
+    // after the start (walked from the first instance) and once years later.
+    const char* rules[] = { "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE", "FREQ=MONTHLY;BYDAY=-1FR",
+        "FREQ=DAILY;INTERVAL=3", "FREQ=YEARLY;BYMONTH=3;BYMONTHDAY=10", "FREQ=MONTHLY;BYMONTHDAY=31",
+        "FREQ=HOURLY;INTERVAL=7", "FREQ=MINUTELY;INTERVAL=45;BYHOUR=9,10" };
+    int n = 0;
+    for (const char* rule : rules) {
+        ++n;
+        write(QStringLiteral("work/%1.ics").arg(n),
+            event("UID:" + QByteArray::number(n)
+                + "\r\nDTSTART;TZID=Europe/Berlin:20150105T100000\r\nRRULE:" + rule + "\r\n"));
+    }
+    auto store = open();
+    const auto near = eventsIn(*store, at("2026-02-01T00:00:00Z"), at("2026-04-01T00:00:00Z"));
+    // Reference: a second store whose rules carry a COUNT large enough to reach the window, which
+    // forces the walk from the first instance.
+    QTemporaryDir other;
+    n = 0;
+    for (const char* rule : rules) {
+        ++n;
+        const QString path = other.path() + QStringLiteral("/c/%1.ics").arg(n);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(event("UID:" + QByteArray::number(n)
+            + "\r\nDTSTART;TZID=Europe/Berlin:20150105T100000\r\nRRULE:" + rule + ";COUNT=100000\r\n"));
+    }
+    LinuxCalendarStore walked(other.path());
+    walked.setScanLifetime(0);
+    QStringList ids;
+    for (const auto& c : walked.calendars(CalendarEntityType::event))
+        ids.append(c.identifier);
+    const auto reference
+        = walked.events(at("2026-02-01T00:00:00Z"), at("2026-04-01T00:00:00Z"), ids, QTimeZone::utc());
+    ASSERT_FALSE(reference.isEmpty());
+    EXPECT_EQ(spans(near), spans(reference));
+}

@@ -1,0 +1,184 @@
+#include "platform/linux/LinuxSystemHandoff.h"
+
+#include <QClipboard>
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vantorel;
+
+namespace {
+
+struct CommandCase {
+    const char* name;
+    QString exec;
+    QList<QUrl> urls;
+    std::optional<QStringList> expected;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const QUrl file = QUrl::fromLocalFile(QStringLiteral("/tmp/my cal;rm -rf ~.ics"));
+const QUrl feed = QUrl(QStringLiteral("webcal://example.com/feed.ics"));
+
+const CommandCase commandCases[] = {
+    { "address list", "cal %U", { file }, QStringList { "cal", "file:///tmp/my%20cal;rm%20-rf%20~.ics" } },
+    { "file path stays one argument", "cal %f", { file }, QStringList { "cal", "/tmp/my cal;rm -rf ~.ics" } },
+    { "file code inside an argument", "cal --import=%f", { file },
+        QStringList { "cal", "--import=/tmp/my cal;rm -rf ~.ics" } },
+    { "address given to a file-only entry", "cal %f", { feed }, std::nullopt },
+    { "address given to a file-list entry", "cal %F", { feed }, std::nullopt },
+    { "entry that takes nothing", "cal --new", { file }, std::nullopt },
+    { "starting without addresses drops the codes", "\"/opt/My Cal/cal\" --new %U %i %c %k", {},
+        QStringList { "/opt/My Cal/cal", "--new" } },
+    { "quoted escapes and percent", "cal \"say \\\"hi\\\"\" 100%%", {},
+        QStringList { "cal", "say \"hi\"", "100%" } },
+    { "unbalanced quote", "cal \"open", {}, std::nullopt },
+    { "empty", "", {}, std::nullopt },
+};
+
+class CommandLines : public ::testing::TestWithParam<CommandCase> { };
+
+} // namespace
+
+TEST_P(CommandLines, FromDesktopEntries)
+{
+    EXPECT_EQ(LinuxSystemHandoff::commandLine(GetParam().exec, GetParam().urls), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLines, ::testing::ValuesIn(commandCases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+namespace {
+
+// A desktop with a fake xdg-mime, a calendar application and a settings program that write
+// their arguments to files.
+class FakeDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        bin = dir.path() + QStringLiteral("/bin");
+        QDir().mkpath(bin);
+        QDir().mkpath(dir.path() + QStringLiteral("/data/applications"));
+        savedPath = qgetenv("PATH");
+        savedData = qgetenv("XDG_DATA_DIRS");
+        savedHome = qgetenv("XDG_DATA_HOME");
+        qputenv("PATH", QFile::encodeName(bin) + ":/usr/bin:/bin");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.path() + QStringLiteral("/data")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("/home")));
+        script(QStringLiteral("fakecal"),
+            QStringLiteral("printf '%s\\n' \"$@\" > '%1/cal.args'").arg(dir.path()));
+        script(QStringLiteral("gnome-control-center"),
+            QStringLiteral("printf '%s\\n' \"$@\" > '%1/settings.args'").arg(dir.path()));
+        QFile entry(dir.path() + QStringLiteral("/data/applications/test-calendar.desktop"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Calendar\nExec=" + QFile::encodeName(bin)
+            + "/fakecal %U\n[Desktop Action New]\nExec=wrong\n");
+    }
+
+    void TearDown() override
+    {
+        qputenv("PATH", savedPath);
+        qputenv("XDG_DATA_DIRS", savedData);
+        qputenv("XDG_DATA_HOME", savedHome);
+    }
+
+    void script(const QString& name, const QString& body)
+    {
+        QFile f(bin + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body.toUtf8() + "\n");
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+
+    void defaultCalendar(const QString& desktopId)
+    {
+        script(QStringLiteral("xdg-mime"), QStringLiteral("echo %1").arg(desktopId));
+    }
+
+    QStringList argumentsWritten(const QString& name)
+    {
+        QFile f(dir.path() + u'/' + name);
+        if (!QTest::qWaitFor([&] { return f.exists() && f.size() > 0; }, 5000) && !f.exists())
+            return { QStringLiteral("<not started>") };
+        QTest::qWait(50);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir dir;
+    QString bin;
+    QByteArray savedPath, savedData, savedHome;
+};
+
+} // namespace
+
+TEST_F(FakeDesktop, DefaultCalendarApplicationStandsForCalendarAndReminders)
+{
+    LinuxSystemHandoff handoff;
+    defaultCalendar(QStringLiteral("test-calendar.desktop"));
+    EXPECT_EQ(
+        handoff.applicationFor(QStringLiteral("com.apple.iCal")), QStringLiteral("test-calendar.desktop"));
+    EXPECT_EQ(handoff.applicationFor(QStringLiteral("com.apple.reminders")),
+        QStringLiteral("test-calendar.desktop"));
+    EXPECT_EQ(handoff.applicationFor(QStringLiteral("com.example.other")), std::nullopt);
+
+    defaultCalendar(QStringLiteral("missing.desktop"));
+    EXPECT_EQ(handoff.applicationFor(QStringLiteral("com.apple.iCal")), std::nullopt);
+    QFile::remove(bin + QStringLiteral("/xdg-mime"));
+    EXPECT_EQ(handoff.applicationFor(QStringLiteral("com.apple.iCal")), std::nullopt);
+}
+
+TEST_F(FakeDesktop, OpensTheApplicationAndAddressesWithIt)
+{
+    LinuxSystemHandoff handoff;
+    ASSERT_TRUE(handoff.openApplication(QStringLiteral("test-calendar.desktop")));
+    EXPECT_EQ(argumentsWritten(QStringLiteral("cal.args")), QStringList());
+    QFile::remove(dir.path() + QStringLiteral("/cal.args"));
+
+    const auto opened = QCoro::waitFor(handoff.open({ feed }, QStringLiteral("test-calendar.desktop")));
+    EXPECT_TRUE(opened.has_value());
+    EXPECT_EQ(argumentsWritten(QStringLiteral("cal.args")),
+        QStringList({ QStringLiteral("webcal://example.com/feed.ics") }));
+
+    EXPECT_FALSE(handoff.openApplication(QStringLiteral("missing.desktop")));
+    EXPECT_FALSE(handoff.openApplication(QStringLiteral("../applications/test-calendar.desktop")));
+    const auto missing = QCoro::waitFor(handoff.open({ feed }, QStringLiteral("missing.desktop")));
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_FALSE(missing.error().isEmpty());
+}
+
+TEST_F(FakeDesktop, SettingsPanes)
+{
+    LinuxSystemHandoff handoff;
+    EXPECT_FALSE(handoff.openURL(
+        QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars")));
+    EXPECT_TRUE(handoff.openURL(
+        QStringLiteral("x-apple.systempreferences:com.apple.Internet-Accounts-Settings.extension")));
+    EXPECT_EQ(argumentsWritten(QStringLiteral("settings.args")),
+        QStringList({ QStringLiteral("online-accounts") }));
+    QFile::remove(bin + QStringLiteral("/gnome-control-center"));
+    EXPECT_FALSE(
+        handoff.openURL(QStringLiteral("x-apple.systempreferences:com.apple.preferences.internetaccounts")));
+    EXPECT_FALSE(handoff.openURL(QStringLiteral("file:///etc/passwd")));
+}
+
+TEST(LinuxClipboard, ReplacesTheText)
+{
+    LinuxSystemHandoff handoff;
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+    handoff.setClipboardText(QStringLiteral("https://example.com/feed.ics"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.com/feed.ics"));
+}

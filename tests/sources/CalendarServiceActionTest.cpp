@@ -1,0 +1,343 @@
+#include "CalendarServiceFixture.h"
+#include "engine/Text.h"
+
+#include <QSignalSpy>
+
+using namespace vantorel;
+using namespace vantorel::testing;
+
+namespace {
+
+const QString refusedCalendars
+    = QStringLiteral("Calendar access was not allowed. You can enable it in macOS Privacy settings.");
+const QString refusedReminders
+    = QStringLiteral("Reminders access was not allowed. You can enable it in macOS Privacy settings.");
+const QString gone
+    = QStringLiteral("This reminder is no longer available. Refresh your calendars and try again.");
+const QString changed = QStringLiteral("This reminder changed since you opened it. Refresh and select its "
+                                       "current occurrence before completing it.");
+
+} // namespace
+
+TEST_F(ServiceTest, AccessRequestOutcomes)
+{
+    struct Case {
+        bool reminders;
+        CalendarAccessResult answer;
+        std::optional<QString> error;
+    };
+    const Case cases[] = {
+        { false, { true, std::nullopt }, std::nullopt },
+        { false, { false, std::nullopt }, refusedCalendars },
+        { true, { false, std::nullopt }, refusedReminders },
+        { true, { false, QStringLiteral("The folder could not be created.") },
+            QStringLiteral("The folder could not be created.") },
+    };
+    for (const Case& c : cases) {
+        store->accessAnswer = c.answer;
+        service->openPrivacy(false); // leaves an error behind that the request must clear
+        ASSERT_TRUE(service->error().has_value());
+        // Record the order in which the lists and the flag are announced.
+        QStringList order;
+        auto a = QObject::connect(
+            service.get(), &CalendarService::calendarsChanged, [&] { order.append("calendars"); });
+        auto b = QObject::connect(service.get(),
+            c.reminders ? &CalendarService::requestingRemindersChanged
+                        : &CalendarService::requestingCalendarsChanged,
+            [&] {
+                order.append(c.reminders ? (service->requestingReminders() ? "on" : "off")
+                                         : (service->requestingCalendars() ? "on" : "off"));
+            });
+        await(c.reminders ? service->requestReminders() : service->requestCalendars());
+        QObject::disconnect(a);
+        QObject::disconnect(b);
+        EXPECT_EQ(service->error(), c.error);
+        EXPECT_EQ(order, QStringList({ "on", "calendars", "off" }));
+        EXPECT_EQ(store->accessRequests.last(),
+            c.reminders ? CalendarEntityType::reminder : CalendarEntityType::event);
+    }
+}
+
+TEST_F(ServiceTest, OneAccessRequestAtATime)
+{
+    store->holdAccessRequests = true;
+    store->statusAfterAnswer = CalendarAuthorizationStatus::fullAccess;
+    store->eventStatus = CalendarAuthorizationStatus::notDetermined;
+    auto first = service->requestCalendars();
+    EXPECT_TRUE(service->requestingCalendars());
+    QSignalSpy flags(service.get(), &CalendarService::requestingRemindersChanged);
+    QSignalSpy errors(service.get(), &CalendarService::errorChanged);
+    await(service->requestReminders());
+    EXPECT_EQ(store->accessRequests.size(), 1);
+    EXPECT_FALSE(service->requestingReminders());
+    EXPECT_EQ(flags.count(), 0);
+    EXPECT_EQ(errors.count(), 0);
+
+    store->release();
+    await(std::move(first));
+    EXPECT_FALSE(service->requestingCalendars());
+    EXPECT_EQ(service->calendarPermission(), CalendarPermission::allowed);
+    EXPECT_TRUE(service->hasRefreshed());
+}
+
+TEST_F(ServiceTest, PrivacyPanes)
+{
+    service->openPrivacy(true);
+    EXPECT_EQ(handoff->openedAddresses.last(),
+        QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Reminders"));
+    EXPECT_EQ(service->error(),
+        QStringLiteral("Open System Settings → Privacy & Security → Reminders to manage access."));
+    service->openPrivacy(false);
+    EXPECT_EQ(service->error(),
+        QStringLiteral("Open System Settings → Privacy & Security → Calendars to manage access."));
+
+    handoff->openableAddresses
+        = { QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars") };
+    service->openPrivacy(false);
+    // Opened: the previous message stays.
+    EXPECT_EQ(service->error(),
+        QStringLiteral("Open System Settings → Privacy & Security → Calendars to manage access."));
+}
+
+namespace {
+
+// A date-only reminder due today and its occurrence as the last refresh made it.
+struct Completion : ServiceTest {
+    void SetUp() override
+    {
+        ServiceTest::SetUp();
+        store->storedReminders
+            = { storeReminder("r1", "errands", { QDate(2026, 3, 10), std::nullopt, std::nullopt }) };
+        await(service->refresh());
+        ASSERT_EQ(service->occurrences().size(), 1);
+        occurrence = service->occurrences()[0];
+        ASSERT_EQ(occurrence.date, at("2026-03-10T08:00:00Z"));
+        store->reminderQueries.clear();
+    }
+    AlertOccurrence occurrence;
+};
+
+} // namespace
+
+TEST_F(Completion, Succeeds)
+{
+    EXPECT_TRUE(await(service->completeReminder(occurrence)));
+    EXPECT_EQ(service->error(), std::nullopt);
+    ASSERT_EQ(store->saved.size(), 1);
+    EXPECT_EQ(store->saved[0], std::make_pair(QStringLiteral("r1"), clock.time));
+    EXPECT_EQ(store->reminderQueries.size(), 1); // refreshed
+    EXPECT_TRUE(service->occurrences().isEmpty());
+}
+
+TEST_F(Completion, ChecksInOrder)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Completion&, AlertOccurrence&)> change;
+        bool result;
+        std::optional<QString> error;
+        bool refreshes;
+        bool saves;
+    };
+    const Case cases[] = {
+        { "write-only access",
+            [](Completion& t, AlertOccurrence&) {
+                t.store->reminderStatus = CalendarAuthorizationStatus::writeOnly;
+            },
+            false, QStringLiteral("Allow Reminders access before marking a reminder complete."), false,
+            false },
+        { "an event", [](Completion&, AlertOccurrence& o) { o.id = QStringLiteral("apple:r1"); }, false, gone,
+            false, false },
+        { "gone from the store", [](Completion& t, AlertOccurrence&) { t.store->storedReminders.clear(); },
+            false, gone, false, false },
+        { "read-only list",
+            [](Completion& t, AlertOccurrence&) {
+                t.store->storedReminders[0].calendarAllowsContentModifications = false;
+            },
+            false, QStringLiteral("This reminder list is read-only."), false, false },
+        { "already completed",
+            [](Completion& t, AlertOccurrence&) { t.store->storedReminders[0].isCompleted = true; }, true,
+            std::nullopt, true, false },
+        { "moved to another list",
+            [](Completion& t, AlertOccurrence&) { t.store->storedReminders[0].calendarIdentifier = "other"; },
+            false, changed, true, false },
+        { "occurrence without a calendar", [](Completion&, AlertOccurrence& o) { o.calendarID.reset(); },
+            false, changed, true, false },
+        { "due date removed",
+            [](Completion& t, AlertOccurrence&) { t.store->storedReminders[0].dueDateComponents.reset(); },
+            false, changed, true, false },
+        { "due date changed",
+            [](Completion& t, AlertOccurrence&) {
+                t.store->storedReminders[0].dueDateComponents->date = QDate(2026, 3, 11);
+            },
+            false, changed, true, false },
+        { "all-day hour changed since the refresh",
+            [](Completion& t, AlertOccurrence&) { t.defaults.setInteger("allDayReminderHour", 10); }, false,
+            changed, true, false },
+        { "snoozed copy",
+            [](Completion&, AlertOccurrence& o) { o = o.snoozed(o.date + 600, Text::newUuidText()); }, true,
+            std::nullopt, true, true },
+        { "store refuses the save",
+            [](Completion& t, AlertOccurrence&) { t.store->saveError = QStringLiteral("The file changed."); },
+            false, QStringLiteral("Could not complete the reminder: The file changed."), false, false },
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        defaults.remove("allDayReminderHour");
+        SetUp();
+        service->openPrivacy(false); // an old message that every completion clears first
+        AlertOccurrence o = occurrence;
+        c.change(*this, o);
+        EXPECT_EQ(await(service->completeReminder(o)), c.result) << c.name;
+        EXPECT_EQ(service->error(), c.error) << c.name;
+        EXPECT_EQ(store->reminderQueries.size(), c.refreshes ? 1 : 0) << c.name;
+        EXPECT_EQ(store->saved.size(), c.saves ? 1 : 0) << c.name;
+        // Refused for access: the published permission is read again.
+        if (store->reminderStatus != CalendarAuthorizationStatus::fullAccess) {
+            EXPECT_EQ(service->remindersPermission(), CalendarPermission::writeOnly) << c.name;
+        }
+    }
+}
+
+TEST_F(Completion, RetryAfterTheAllDayHourChangedSucceedsOnTheRefreshedOccurrence)
+{
+    defaults.setInteger("allDayReminderHour", 10);
+    EXPECT_FALSE(await(service->completeReminder(occurrence)));
+    EXPECT_EQ(service->error(), changed);
+    ASSERT_EQ(service->occurrences().size(), 1);
+    EXPECT_EQ(service->occurrences()[0].date, at("2026-03-10T09:00:00Z"));
+    EXPECT_TRUE(await(service->completeReminder(service->occurrences()[0])));
+    EXPECT_EQ(service->error(), std::nullopt);
+}
+
+TEST_F(ServiceTest, InternetAccounts)
+{
+    const QString first
+        = QStringLiteral("x-apple.systempreferences:com.apple.Internet-Accounts-Settings.extension");
+    const QString second = QStringLiteral("x-apple.systempreferences:com.apple.preferences.internetaccounts");
+    service->openInternetAccounts();
+    EXPECT_EQ(handoff->openedAddresses, QStringList({ first, second }));
+    EXPECT_EQ(service->error(),
+        QStringLiteral("Could not open Internet Accounts. Open System Settings → Internet "
+                       "Accounts to add your calendar account."));
+    handoff->openedAddresses.clear();
+    handoff->openableAddresses = { first };
+    service->openInternetAccounts();
+    EXPECT_EQ(handoff->openedAddresses, QStringList({ first }));
+    EXPECT_EQ(service->error(), std::nullopt);
+    handoff->openedAddresses.clear();
+    handoff->openableAddresses = { second };
+    service->openInternetAccounts();
+    EXPECT_EQ(handoff->openedAddresses, QStringList({ first, second }));
+    EXPECT_EQ(service->error(), std::nullopt);
+}
+
+TEST_F(ServiceTest, CalendarAndRemindersApplications)
+{
+    EXPECT_TRUE(service->openAppleApp(true));
+    EXPECT_EQ(handoff->applicationQueries.last(), QStringLiteral("com.apple.reminders"));
+    EXPECT_EQ(handoff->startedApplications.last(), QStringLiteral("calendar.desktop"));
+    EXPECT_EQ(service->error(), std::nullopt);
+
+    handoff->applicationStarts = false;
+    EXPECT_FALSE(service->openAppleApp(false));
+    EXPECT_EQ(service->error(), QStringLiteral("Could not open Apple Calendar on this Mac."));
+    handoff->applicationStarts = true;
+    handoff->calendarApplication.reset();
+    EXPECT_FALSE(service->openAppleApp(true));
+    EXPECT_EQ(service->error(), QStringLiteral("Could not open Apple Reminders on this Mac."));
+
+    AlertOccurrence reminder;
+    reminder.id = QStringLiteral("reminder:abc:snooze:") + Text::newUuidText();
+    service->openEvent(reminder);
+    EXPECT_EQ(handoff->applicationQueries.last(), QStringLiteral("com.apple.reminders"));
+    AlertOccurrence event;
+    event.id = QStringLiteral("apple:abc:alert:5");
+    service->openEvent(event);
+    EXPECT_EQ(handoff->applicationQueries.last(), QStringLiteral("com.apple.iCal"));
+}
+
+TEST_F(ServiceTest, ImportingAFile)
+{
+    const QString done = QStringLiteral(
+        "Finish importing in Apple Calendar. Imported events appear here when Calendar finishes syncing.");
+    const QString choose = QStringLiteral("Choose an iCalendar (.ics) file.");
+    struct Case {
+        QUrl url;
+        bool result;
+        std::optional<QString> error;
+    };
+    const Case cases[] = {
+        { QUrl::fromLocalFile("/home/me/Team.ICS"), true, std::nullopt },
+        { QUrl::fromLocalFile("/home/me/team"), false, choose },
+        { QUrl("https://example.com/team.ics"), false, choose },
+    };
+    for (const Case& c : cases) {
+        const auto before = service->handoffStatus();
+        EXPECT_EQ(await(service->importCalendarFile(c.url)), c.result) << c.url.toString().toStdString();
+        EXPECT_EQ(service->error(), c.error);
+        EXPECT_EQ(service->handoffStatus(), c.result ? std::optional(done) : before);
+    }
+    EXPECT_EQ(
+        handoff->openedWithApplication, QList<QList<QUrl>>({ { QUrl::fromLocalFile("/home/me/Team.ICS") } }));
+
+    handoff->openError = QStringLiteral("It refused.");
+    EXPECT_FALSE(await(service->importCalendarFile(QUrl::fromLocalFile("/tmp/a.ics"))));
+    EXPECT_EQ(service->error(), QStringLiteral("Could not open Apple Calendar: It refused."));
+    handoff->calendarApplication.reset();
+    EXPECT_FALSE(await(service->importCalendarFile(QUrl::fromLocalFile("/tmp/a.ics"))));
+    EXPECT_EQ(service->error(), QStringLiteral("Apple Calendar is unavailable on this Mac."));
+}
+
+TEST(SubscriptionAddress, Table)
+{
+    const std::pair<const char*, std::optional<QString>> cases[] = {
+        { "  webcals://example.com/cal.ics \n", QStringLiteral("https://example.com/cal.ics") },
+        { "WEBCAL://Example.com/a", QStringLiteral("webcal://Example.com/a") },
+        { "https://example.com:8443/path/cal.ics?token=1",
+            QStringLiteral("https://example.com:8443/path/cal.ics?token=1") },
+        { "webcal://example.com/my cal.ics", std::nullopt },
+        { "webcal://example.com/my\u00A0cal.ics", std::nullopt },
+        { "https://user:secret@example.com/cal.ics", std::nullopt },
+        { "https://user@example.com/cal.ics", std::nullopt },
+        { "https://example.com/cal.ics#part", std::nullopt },
+        { "ftp://example.com/cal.ics", std::nullopt },
+        { "http://example.com/cal.ics", std::nullopt },
+        { "webcal:///cal.ics", std::nullopt },
+        { "example.com/cal.ics", std::nullopt },
+        { "   ", std::nullopt },
+    };
+    for (const auto& [text, expected] : cases) {
+        const auto url = CalendarService::subscriptionURL(QString::fromUtf8(text));
+        EXPECT_EQ(url ? std::optional(url->text()) : std::nullopt, expected) << text;
+    }
+}
+
+TEST_F(ServiceTest, Subscribing)
+{
+    const QString invalid = QStringLiteral(
+        "Enter a valid https://, webcal:// or webcals:// calendar address without a username or password.");
+    EXPECT_FALSE(await(service->subscribe(QStringLiteral("ftp://example.com/x.ics"))));
+    EXPECT_EQ(service->error(), invalid);
+
+    EXPECT_TRUE(await(service->subscribe(QStringLiteral("webcal://example.com/x.ics"))));
+    EXPECT_EQ(handoff->openedWithApplication.last(), QList<QUrl>({ QUrl("webcal://example.com/x.ics") }));
+    EXPECT_EQ(service->handoffStatus(),
+        QStringLiteral(
+            "Finish subscribing in Apple Calendar, then return here and choose the new calendar."));
+    EXPECT_EQ(service->error(), std::nullopt);
+
+    const QString copied
+        = QStringLiteral("Address copied. In Calendar choose File → New Calendar Subscription, paste "
+                         "it, and subscribe. Then return here and refresh.");
+    EXPECT_TRUE(await(service->subscribe(QStringLiteral("webcals://example.com/y.ics"))));
+    EXPECT_EQ(handoff->clipboard, QStringLiteral("https://example.com/y.ics"));
+    EXPECT_EQ(service->handoffStatus(), copied);
+
+    // Calendar cannot be opened: the address stays copied, the guidance stays as it was.
+    handoff->applicationStarts = false;
+    EXPECT_FALSE(await(service->subscribe(QStringLiteral("https://example.com/z.ics"))));
+    EXPECT_EQ(handoff->clipboard, QStringLiteral("https://example.com/z.ics"));
+    EXPECT_EQ(service->error(), QStringLiteral("Could not open Apple Calendar on this Mac."));
+    EXPECT_EQ(service->handoffStatus(), copied);
+}

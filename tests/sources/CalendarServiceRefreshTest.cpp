@@ -1,0 +1,381 @@
+#include "CalendarServiceFixture.h"
+
+#include <QSignalSpy>
+
+using namespace vantorel;
+using namespace vantorel::testing;
+
+namespace {
+
+QStringList ids(const QList<AlertOccurrence>& list)
+{
+    QStringList out;
+    for (const auto& o : list)
+        out.append(o.id);
+    return out;
+}
+
+QStringList choiceIds(const QList<CalendarChoice>& list)
+{
+    QStringList out;
+    for (const auto& c : list)
+        out.append(c.id);
+    return out;
+}
+
+} // namespace
+
+TEST(CalendarPermissionTest, FromStoreStatusAndDescriptions)
+{
+    const std::pair<int, CalendarPermission> table[] = { { 0, CalendarPermission::notRequested },
+        { 1, CalendarPermission::restricted }, { 2, CalendarPermission::denied },
+        { 3, CalendarPermission::allowed }, { 4, CalendarPermission::writeOnly },
+        { 7, CalendarPermission::denied }, { -1, CalendarPermission::denied } };
+    for (auto [status, permission] : table)
+        EXPECT_EQ(calendarPermission(status), permission) << status;
+    EXPECT_EQ(
+        description(CalendarPermission::denied), QStringLiteral("Turned off. Allow it in System Settings."));
+    EXPECT_EQ(description(CalendarPermission::restricted),
+        QStringLiteral("Restricted by this Mac’s management or parental controls."));
+    EXPECT_EQ(
+        description(CalendarPermission::writeOnly), QStringLiteral("Needs full access to read your events."));
+    EXPECT_EQ(description(CalendarPermission::allowed), std::nullopt);
+}
+
+TEST_F(ServiceTest, CreationReadsPermissionsWithoutAsking)
+{
+    auto s = std::make_unique<FakeCalendarStore>();
+    s->eventStatus = CalendarAuthorizationStatus::fullAccess;
+    s->reminderStatus = CalendarAuthorizationStatus::writeOnly;
+    FakeCalendarStore* raw = s.get();
+    CalendarService fresh(std::move(s), std::make_unique<FakeSystemHandoff>(), &clock);
+    EXPECT_EQ(fresh.calendarPermission(), CalendarPermission::allowed);
+    EXPECT_EQ(fresh.remindersPermission(), CalendarPermission::writeOnly);
+    EXPECT_FALSE(fresh.hasRefreshed());
+    EXPECT_TRUE(raw->accessRequests.isEmpty());
+    QSignalSpy spy(&fresh, &CalendarService::storeChanged);
+    raw->notifyChanged();
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST_F(ServiceTest, AccessDecidesWhatIsReadAndPublished)
+{
+    store->storedEvents = { storeEvent("e", "work", clock.time + 3600) };
+    store->storedReminders
+        = { storeReminder("r", "errands", { QDate(2026, 3, 10), QTime(15, 0), std::nullopt }) };
+    struct Case {
+        int events;
+        int reminders;
+        QStringList calendars;
+        QStringList occurrences;
+    };
+    const Case cases[] = {
+        { 3, 3, { "errands", "work" }, { "apple:e", "reminder:r" } },
+        { 3, 4, { "work" }, { "apple:e" } },
+        { 4, 3, { "errands" }, { "reminder:r" } },
+        { 2, 0, {}, {} },
+    };
+    for (const Case& c : cases) {
+        store->eventStatus = c.events;
+        store->reminderStatus = c.reminders;
+        store->eventQueries.clear();
+        store->reminderQueries.clear();
+        await(service->refresh());
+        EXPECT_TRUE(service->hasRefreshed());
+        EXPECT_EQ(choiceIds(service->calendars()), c.calendars) << c.events << c.reminders;
+        EXPECT_EQ(ids(service->occurrences()), c.occurrences) << c.events << c.reminders;
+        EXPECT_EQ(store->eventQueries.size(), c.events == 3 ? 1 : 0);
+        EXPECT_EQ(store->reminderQueries.size(), c.reminders == 3 ? 1 : 0);
+        EXPECT_EQ(service->calendarPermission(), calendarPermission(c.events));
+        EXPECT_EQ(service->remindersPermission(), calendarPermission(c.reminders));
+    }
+}
+
+TEST_F(ServiceTest, WindowsOfTheFetches)
+{
+    // 29 March 2026 is the day Berlin moves its clocks forward; the day starts at 23:00 UTC the day before.
+    clock.time = at("2026-03-29T10:00:00Z");
+    await(service->refresh());
+    ASSERT_EQ(store->eventQueries.size(), 1);
+    EXPECT_EQ(store->eventQueries[0].start, clock.time - 600);
+    EXPECT_EQ(store->eventQueries[0].end, clock.time + 604'800);
+    EXPECT_EQ(store->eventQueries[0].calendars, QStringList({ "work" }));
+    ASSERT_EQ(store->reminderQueries.size(), 1);
+    EXPECT_EQ(store->reminderQueries[0].start, at("2026-03-28T23:00:00Z") - 86'400);
+    EXPECT_EQ(store->reminderQueries[0].end, clock.time + 604'800);
+}
+
+TEST_F(ServiceTest, SwitchedOffCalendarsAreListedButNotRead)
+{
+    store->eventCalendars.append({ "home", "Home", "Office", false, true });
+    store->storedEvents = { storeEvent("e", "work", clock.time), storeEvent("h", "home", clock.time) };
+    defaults.setList("excludedCalendars", { "home" });
+    await(service->refresh());
+    EXPECT_EQ(store->eventQueries.last().calendars, QStringList({ "work" }));
+    EXPECT_EQ(ids(service->occurrences()), QStringList({ "apple:e" }));
+
+    defaults.setList("excludedCalendars", { "home", "work", "errands" });
+    store->eventQueries.clear();
+    store->reminderQueries.clear();
+    await(service->refresh());
+    EXPECT_TRUE(store->eventQueries.isEmpty());
+    EXPECT_TRUE(store->reminderQueries.isEmpty());
+    EXPECT_EQ(choiceIds(service->calendars()), QStringList({ "errands", "home", "work" }));
+    EXPECT_TRUE(service->occurrences().isEmpty());
+
+    // A list holding anything but text counts as missing.
+    defaults.setList("excludedCalendars", { "home", 4 });
+    await(service->refresh());
+    EXPECT_EQ(ids(service->occurrences()), QStringList({ "apple:e", "apple:h" }));
+}
+
+TEST_F(ServiceTest, EventsBecomeOccurrences)
+{
+    CalendarStoreEvent full = storeEvent("full", "work", clock.time + 3600);
+    full.location = QStringLiteral("https://zoom.us/j/123456789");
+    full.notes = QStringLiteral("Backup: https://meet.google.com/abc-defg-hij and https://example.com/page");
+    full.url = Url::parse(QStringLiteral("https://example.com/not-a-meeting"));
+    full.isAllDay = false;
+    full.hasAlarms = true;
+    full.availability = EventAvailability::unavailable;
+    CalendarStoreEvent bare = storeEvent("bare", "work", clock.time + 7200);
+    bare.eventIdentifier.reset();
+    bare.title.reset();
+    bare.endDate.reset();
+    bare.availability = EventAvailability::notSupported;
+    store->storedEvents = { full, bare };
+    await(service->refresh());
+    ASSERT_EQ(service->occurrences().size(), 2);
+
+    const AlertOccurrence& a = service->occurrences()[0];
+    EXPECT_EQ(a.id, QStringLiteral("apple:full"));
+    EXPECT_EQ(a.title, QStringLiteral("Event full"));
+    EXPECT_EQ(a.date, clock.time + 3600);
+    EXPECT_EQ(a.endDate, clock.time + 5400);
+    ASSERT_TRUE(a.joinURL.has_value());
+    EXPECT_EQ(a.joinURL->text(), QStringLiteral("https://zoom.us/j/123456789"));
+    ASSERT_TRUE(a.joinURLs.has_value());
+    ASSERT_EQ(a.joinURLs->size(), 2);
+    EXPECT_EQ((*a.joinURLs)[1].text(), QStringLiteral("https://meet.google.com/abc-defg-hij"));
+    EXPECT_EQ(a.source, QStringLiteral("Title of work"));
+    EXPECT_EQ(a.calendarID, QStringLiteral("work"));
+    EXPECT_EQ(a.isAllDay, false);
+    EXPECT_EQ(a.availability, QStringLiteral("unavailable"));
+    EXPECT_EQ(a.location, full.location);
+    EXPECT_EQ(a.notes, full.notes);
+    EXPECT_EQ(a.hasAlarms, true);
+    EXPECT_EQ(a.scheduledDate, std::nullopt);
+    EXPECT_EQ(a.accountID, std::nullopt);
+    EXPECT_EQ(a.priority, std::nullopt);
+
+    const AlertOccurrence& b = service->occurrences()[1];
+    EXPECT_EQ(b.id, QStringLiteral("apple:item-bare"));
+    EXPECT_EQ(b.title, QStringLiteral("Calendar event"));
+    EXPECT_EQ(b.endDate, std::nullopt);
+    EXPECT_EQ(b.joinURL, std::nullopt);
+    EXPECT_EQ(b.joinURLs, QList<Url>());
+    EXPECT_EQ(b.availability, std::nullopt);
+    EXPECT_EQ(b.location, std::nullopt);
+}
+
+TEST_F(ServiceTest, CustomMeetingDomainsAreReadForEachRefresh)
+{
+    CalendarStoreEvent e = storeEvent("e", "work", clock.time + 3600);
+    e.notes = QStringLiteral("Join at https://video.example.org/room/42");
+    store->storedEvents = { e };
+    await(service->refresh());
+    EXPECT_EQ(service->occurrences()[0].joinURL, std::nullopt);
+    defaults.setString("customMeetingDomains", "example.org");
+    await(service->refresh());
+    ASSERT_TRUE(service->occurrences()[0].joinURL.has_value());
+    EXPECT_EQ(service->occurrences()[0].joinURL->text(), QStringLiteral("https://video.example.org/room/42"));
+}
+
+TEST_F(ServiceTest, AttendanceAvailabilityAndDroppedEvents)
+{
+    struct Case {
+        const char* name;
+        bool organizer;
+        QList<int> statuses;
+        int status;
+        std::optional<QString> attendance; // none with dropped = true means dropped
+        bool dropped;
+    };
+    const Case cases[] = {
+        { "organizer", true, {}, EventStatus::none, "organizer", false },
+        { "pending", false, { 1 }, EventStatus::none, "pending", false },
+        { "accepted", false, { 2 }, EventStatus::confirmed, "accepted", false },
+        { "tentative", false, { 4, 2 }, EventStatus::tentative, "tentative", false },
+        { "delegated", false, { 5 }, EventStatus::none, "delegated", false },
+        { "unknown status", false, { 0 }, EventStatus::none, std::nullopt, false },
+        { "completed status", false, { 6 }, EventStatus::none, std::nullopt, false },
+        { "not invited", false, {}, EventStatus::none, std::nullopt, false },
+        { "declined", false, { 3 }, EventStatus::none, std::nullopt, true },
+        { "declined in a later entry", false, { 2, 3 }, EventStatus::none, std::nullopt, true },
+        { "organizer who declined", true, { 3 }, EventStatus::none, std::nullopt, true },
+        { "cancelled", false, { 2 }, EventStatus::cancelled, std::nullopt, true },
+    };
+    for (const Case& c : cases) {
+        CalendarStoreEvent e = storeEvent("e", "work", clock.time);
+        e.organizerIsCurrentUser = c.organizer;
+        e.currentUserAttendeeStatuses = c.statuses;
+        e.status = c.status;
+        store->storedEvents = { e };
+        await(service->refresh());
+        if (c.dropped) {
+            EXPECT_TRUE(service->occurrences().isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(service->occurrences().size(), 1) << c.name;
+        EXPECT_EQ(service->occurrences()[0].attendance, c.attendance) << c.name;
+    }
+    const std::pair<int, std::optional<QString>> availability[] = { { 0, "busy" }, { 1, "free" },
+        { 2, "tentative" }, { 3, "unavailable" }, { -1, std::nullopt }, { 9, std::nullopt } };
+    for (auto [value, text] : availability) {
+        CalendarStoreEvent e = storeEvent("e", "work", clock.time);
+        e.availability = value;
+        store->storedEvents = { e };
+        await(service->refresh());
+        EXPECT_EQ(service->occurrences()[0].availability, text) << value;
+    }
+}
+
+TEST_F(ServiceTest, AllDayEventsAtTheAllDayHour)
+{
+    // The day after Berlin moved its clocks forward: midnight local is 22:00 UTC the day before.
+    CalendarStoreEvent e = storeEvent("e", "work", at("2026-03-29T22:00:00Z"));
+    e.isAllDay = true;
+    e.endDate = at("2026-03-30T22:00:00Z");
+    store->storedEvents = { e };
+    struct Case {
+        std::optional<QVariant> setting;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { std::nullopt, "2026-03-30T07:00:00Z" },
+        { QVariant(qlonglong(30)), "2026-03-30T21:00:00Z" },
+        { QVariant(qlonglong(-2)), "2026-03-29T22:00:00Z" },
+        { QVariant(QStringLiteral("7")), "2026-03-30T07:00:00Z" },
+        { QVariant(7.5), "2026-03-30T07:00:00Z" },
+        { QVariant(qlonglong(14)), "2026-03-30T12:00:00Z" },
+    };
+    for (const Case& c : cases) {
+        if (c.setting)
+            defaults.set("allDayEventHour", *c.setting);
+        else
+            defaults.remove("allDayEventHour");
+        await(service->refresh());
+        ASSERT_EQ(service->occurrences().size(), 1);
+        EXPECT_EQ(service->occurrences()[0].date, at(c.expected)) << c.expected;
+        EXPECT_EQ(service->occurrences()[0].isAllDay, true);
+        EXPECT_EQ(service->occurrences()[0].endDate, e.endDate);
+    }
+}
+
+TEST_F(ServiceTest, RemindersBecomeOccurrences)
+{
+    store->storedReminders = {
+        // Date only, on the day Berlin moves its clocks forward: 09:00 there is 07:00 UTC.
+        storeReminder("date", "errands", { QDate(2026, 3, 29), std::nullopt, std::nullopt }),
+        storeReminder(
+            "zoned", "errands", { QDate(2026, 3, 11), QTime(8, 30), QTimeZone("America/New_York") }),
+        storeReminder("floating", "errands", { QDate(2026, 3, 11), QTime(8, 30), std::nullopt }),
+        storeReminder("badday", "errands", { QDate(), QTime(8, 30), std::nullopt }),
+    };
+    CalendarStoreReminder undated = storeReminder("undated", "errands", {});
+    undated.dueDateComponents.reset();
+    store->storedReminders.append(undated);
+    store->storedReminders[0].location = QStringLiteral("Shop");
+    store->storedReminders[0].notes = QStringLiteral("Milk");
+    await(service->refresh());
+    ASSERT_EQ(
+        ids(service->occurrences()), QStringList({ "reminder:date", "reminder:zoned", "reminder:floating" }));
+    const AlertOccurrence& d = service->occurrences()[0];
+    EXPECT_EQ(d.date, at("2026-03-29T07:00:00Z"));
+    EXPECT_EQ(d.isAllDay, true);
+    EXPECT_EQ(d.source, QStringLiteral("Errands · Reminders"));
+    EXPECT_EQ(d.calendarID, QStringLiteral("errands"));
+    EXPECT_EQ(d.title, QStringLiteral("Reminder date"));
+    EXPECT_EQ(d.location, QStringLiteral("Shop"));
+    EXPECT_EQ(d.notes, QStringLiteral("Milk"));
+    EXPECT_EQ(d.joinURLs, std::nullopt);
+    EXPECT_EQ(d.endDate, std::nullopt);
+    EXPECT_EQ(d.hasAlarms, std::nullopt);
+    EXPECT_EQ(service->occurrences()[1].date, at("2026-03-11T12:30:00Z"));
+    EXPECT_EQ(service->occurrences()[1].isAllDay, false);
+    EXPECT_EQ(service->occurrences()[2].date, at("2026-03-11T07:30:00Z"));
+
+    defaults.setInteger("allDayReminderHour", 40);
+    await(service->refresh());
+    EXPECT_EQ(service->occurrences()[0].date, at("2026-03-29T21:00:00Z"));
+}
+
+TEST_F(ServiceTest, ReminderDueDateSkipsTheGapAndTakesTheEarlierRepeat)
+{
+    const QTimeZone berlin("Europe/Berlin");
+    // 02:00 does not exist on 29 March: the first moment after the gap.
+    EXPECT_EQ(CalendarService::reminderDueDate({ QDate(2026, 3, 29), std::nullopt, std::nullopt }, 2, berlin),
+        at("2026-03-29T01:00:00Z"));
+    // 02:00 happens twice on 25 October: the first one.
+    EXPECT_EQ(
+        CalendarService::reminderDueDate({ QDate(2026, 10, 25), std::nullopt, std::nullopt }, 2, berlin),
+        at("2026-10-25T00:00:00Z"));
+    EXPECT_EQ(
+        CalendarService::reminderDueDate({ QDate(2026, 3, 10), QTime(8, 0), QTimeZone::utc() }, 2, berlin),
+        at("2026-03-10T08:00:00Z"));
+}
+
+TEST_F(ServiceTest, StaleRefreshNeverPublishes)
+{
+    store->storedReminders
+        = { storeReminder("old", "errands", { QDate(2026, 3, 10), QTime(15, 0), std::nullopt }) };
+    store->holdReminderFetches = true;
+    auto first = service->refresh();
+    ASSERT_EQ(store->reminderQueries.size(), 1);
+
+    // The second refresh sees other data and finishes first.
+    store->holdReminderFetches = false;
+    store->storedReminders
+        = { storeReminder("new", "errands", { QDate(2026, 3, 10), QTime(16, 0), std::nullopt }) };
+    store->storedEvents = { storeEvent("e", "work", clock.time) };
+    await(service->refresh());
+    EXPECT_EQ(ids(service->occurrences()), QStringList({ "apple:e", "reminder:new" }));
+
+    QSignalSpy published(service.get(), &CalendarService::occurrencesChanged);
+    QSignalSpy permissions(service.get(), &CalendarService::calendarPermissionChanged);
+    store->release();
+    await(std::move(first));
+    EXPECT_EQ(published.count(), 0);
+    EXPECT_EQ(permissions.count(), 0);
+    EXPECT_EQ(ids(service->occurrences()), QStringList({ "apple:e", "reminder:new" }));
+}
+
+TEST_F(ServiceTest, AccessWithdrawnDuringARefreshEmptiesThatKind)
+{
+    store->storedReminders
+        = { storeReminder("r", "errands", { QDate(2026, 3, 10), QTime(15, 0), std::nullopt }) };
+    store->storedEvents = { storeEvent("e", "work", clock.time) };
+    store->duringReminderFetch = [this] { store->reminderStatus = CalendarAuthorizationStatus::denied; };
+    await(service->refresh());
+    EXPECT_EQ(choiceIds(service->calendars()), QStringList({ "work" }));
+    EXPECT_EQ(ids(service->occurrences()), QStringList({ "apple:e" }));
+    EXPECT_EQ(service->remindersPermission(), CalendarPermission::denied);
+}
+
+TEST_F(ServiceTest, CalendarListSorting)
+{
+    store->eventCalendars = {
+        { "o-team", "Team", "Office", false, true },
+        { "h-team", "Team", "Home", true, false },
+        { "w10", "Week 10", "Z", false, true },
+        { "w2", "Week 2", "Z", false, true },
+        { "ab-c", "c", "ab", false, true },
+    };
+    store->reminderLists = { { "a-bc", "bc", "a", false, true }, { "lower", "team", "home", false, true } };
+    await(service->refresh());
+    EXPECT_EQ(choiceIds(service->calendars()),
+        QStringList({ "ab-c", "a-bc", "h-team", "lower", "o-team", "w2", "w10" }));
+    const CalendarChoice& home = service->calendars()[2];
+    EXPECT_EQ(home, (CalendarChoice { "h-team", "Team", false, "Home", true }));
+    EXPECT_TRUE(service->calendars()[1].isReminder);
+}

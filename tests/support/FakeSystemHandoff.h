@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/SystemHandoff.h"
+
+#include <QStringList>
+
+namespace vantorel::testing {
+
+// Hand-offs that only record what was asked and answer as the test says.
+class FakeSystemHandoff : public SystemHandoff {
+public:
+    QStringList openableAddresses; // addresses openURL succeeds for
+    std::optional<QString> calendarApplication = QStringLiteral("calendar.desktop");
+    bool applicationStarts = true;
+    std::optional<QString> openError; // the failure of open(), if any
+    QString clipboard;
+
+    QStringList openedAddresses; // every openURL call, in order
+    QStringList applicationQueries;
+    QStringList startedApplications;
+    QList<QList<QUrl>> openedWithApplication;
+
+    bool openURL(const QString& address) override
+    {
+        openedAddresses.append(address);
+        return openableAddresses.contains(address);
+    }
+    std::optional<QString> applicationFor(const QString& identifier) override
+    {
+        applicationQueries.append(identifier);
+        return calendarApplication;
+    }
+    bool openApplication(const QString& application) override
+    {
+        startedApplications.append(application);
+        return applicationStarts;
+    }
+    QCoro::Task<std::expected<void, QString>> open(const QList<QUrl>& urls, const QString&) override
+    {
+        openedWithApplication.append(urls);
+        if (openError) co_return std::unexpected(*openError);
+        co_return std::expected<void, QString> {};
+    }
+    void setClipboardText(const QString& text) override { clipboard = text; }
+};
+
+} // namespace vantorel::testing
