@@ -46,39 +46,31 @@ bool isValid(const ChimeSchedule& s)
 {
     if (s.presentation && *s.presentation != u"fullscreen" && *s.presentation != u"notification")
         return false;
-    if (!inRange(s.intervalMinutes, 1, 1440))
-        return false;
+    if (!inRange(s.intervalMinutes, 1, 1440)) return false;
     if (s.mode == ChimeSchedule::Mode::hourly) {
-        if (s.minutesOfHour.isEmpty())
-            return false;
+        if (s.minutesOfHour.isEmpty()) return false;
         for (qint64 m : s.minutesOfHour)
-            if (!inRange(m, 0, 59))
-                return false;
+            if (!inRange(m, 0, 59)) return false;
     }
-    if (s.hours.enabled && !s.hours.isValidSchedule())
-        return false;
+    if (s.hours.enabled && !s.hours.isValidSchedule()) return false;
     // Checked even for a window that is off, so that switching it on later cannot reach a
     // nonsensical hour or weekday.
-    if (!inRange(s.hours.startHour, 0, 23) || !inRange(s.hours.endHour, 0, 23))
-        return false;
+    if (!inRange(s.hours.startHour, 0, 23) || !inRange(s.hours.endHour, 0, 23)) return false;
     for (qint64 day : s.hours.weekdays)
-        if (!inRange(day, 1, 7))
-            return false;
+        if (!inRange(day, 1, 7)) return false;
     return !s.breakDurationSeconds || inRange(*s.breakDurationSeconds, 5, 3600);
 }
 
 std::optional<QList<ChimeSchedule>> decode(const QByteArray& data)
 {
     const auto array = Json::parseArray(data);
-    if (!array)
-        return std::nullopt;
+    if (!array) return std::nullopt;
     QList<ChimeSchedule> list;
     list.reserve(array->size());
     for (const QJsonValue& value : *array) {
         const auto object = Json::toObject(value);
         const auto schedule = object ? ChimeSchedule::fromJson(*object) : std::nullopt;
-        if (!schedule)
-            return std::nullopt;
+        if (!schedule) return std::nullopt;
         list.append(*schedule);
     }
     return list;
@@ -89,8 +81,7 @@ std::optional<QByteArray> encode(const QList<ChimeSchedule>& list)
     QJsonArray array;
     for (const ChimeSchedule& schedule : list) {
         const auto object = schedule.toJson();
-        if (!object)
-            return std::nullopt;
+        if (!object) return std::nullopt;
         array.append(*object);
     }
     return Json::compact(array);
@@ -120,8 +111,7 @@ void mergeOccurrences(
         times.append(schedules[i].times(now, zone));
         records.append(schedules[i].occurrence(0));
         total += times[i].size();
-        if (!times[i].isEmpty())
-            heads.push_back({ times[i].first(), i, 0 });
+        if (!times[i].isEmpty()) heads.push_back({ times[i].first(), i, 0 });
     }
     std::make_heap(heads.begin(), heads.end(), later);
     out.clear();
@@ -154,8 +144,7 @@ ChimeStore::ChimeStore(UserDefaults& defaults, QObject* parent)
 void ChimeStore::load()
 {
     const auto data = m_defaults.data(storageKey);
-    if (!data)
-        return;
+    if (!data) return;
     if (auto list = decode(*data))
         m_schedules = std::move(*list);
     else
@@ -164,8 +153,7 @@ void ChimeStore::load()
 
 void ChimeStore::setError(const std::optional<QString>& error)
 {
-    if (m_error == error)
-        return;
+    if (m_error == error) return;
     m_error = error;
     emit errorChanged();
 }
@@ -174,8 +162,7 @@ QSet<QString> ChimeStore::enabledOccurrenceIDs() const
 {
     QSet<QString> ids;
     for (const ChimeSchedule& s : m_schedules)
-        if (s.enabled)
-            ids.insert(s.occurrenceID());
+        if (s.enabled) ids.insert(s.occurrenceID());
     return ids;
 }
 
@@ -204,8 +191,7 @@ void ChimeStore::setEnabled(const QUuid& id, bool enabled)
 {
     const auto found = std::find_if(
         m_schedules.cbegin(), m_schedules.cend(), [&](const ChimeSchedule& s) { return s.id == id; });
-    if (found == m_schedules.cend())
-        return;
+    if (found == m_schedules.cend()) return;
     ChimeSchedule copy = *found;
     copy.enabled = enabled;
     save(copy);

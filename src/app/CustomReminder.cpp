@@ -15,12 +15,10 @@ constexpr double lateness = 300; // a due time stays current this long
 // The moment `days` calendar days after `start`, keeping its wall-clock time.
 std::optional<TimePoint> addDays(TimePoint start, qint64 days, const QTimeZone& zone)
 {
-    if (days == 0)
-        return start;
+    if (days == 0) return start;
     const QDateTime local = TimePoints::toDateTime(start, zone);
     const QDate date = local.date().addDays(days);
-    if (!date.isValid())
-        return std::nullopt;
+    if (!date.isValid()) return std::nullopt;
     return TimePoints::wallTime(date, local.time(), zone);
 }
 
@@ -32,8 +30,7 @@ qint64 wholeDays(TimePoint from, TimePoint to, const QTimeZone& zone)
     qint64 days = a.daysTo(b);
     if (days > 0) {
         const auto candidate = addDays(from, days, zone);
-        if (candidate && *candidate > to)
-            --days;
+        if (candidate && *candidate > to) --days;
     }
     return std::max<qint64>(days, 0);
 }
@@ -46,10 +43,12 @@ AlertOccurrence CustomReminder::occurrence(TimePoint now, const QTimeZone& zone)
     if (repeatDays > 0 && start < now - lateness) {
         const qint64 periods = wholeDays(date, now, zone) / repeatDays;
         start = addDays(date, periods * repeatDays, zone).value_or(date);
-        if (start < now - lateness)
-            start = addDays(start, repeatDays, zone).value_or(start);
+        if (start < now - lateness) start = addDays(start, repeatDays, zone).value_or(start);
     }
-    AlertOccurrence o { .id = QStringLiteral("custom:") + id, .title = title, .date = start, .source = QStringLiteral("Reminder") };
+    AlertOccurrence o { .id = QStringLiteral("custom:") + id,
+        .title = title,
+        .date = start,
+        .source = QStringLiteral("Reminder") };
     o.notes = notes;
     return o;
 }
@@ -92,13 +91,11 @@ QByteArray CustomReminder::encodeList(const QList<CustomReminder>& reminders)
 std::optional<QList<CustomReminder>> CustomReminder::decodeList(const QByteArray& data)
 {
     const auto array = Json::parseArray(data);
-    if (!array)
-        return std::nullopt;
+    if (!array) return std::nullopt;
     QList<CustomReminder> out;
     for (const QJsonValue& value : *array) {
         auto reminder = value.isObject() ? fromJson(value.toObject()) : std::nullopt;
-        if (!reminder)
-            return std::nullopt;
+        if (!reminder) return std::nullopt;
         out.append(std::move(*reminder));
     }
     return out;

@@ -14,8 +14,7 @@ const QString completedKey = QStringLiteral("onboardingCompleted");
 // Reads a stored number as a whole number, as a settings integer reader does (0 when absent).
 qint64 storedInteger(const UserDefaults& defaults, const QString& key)
 {
-    if (const auto integer = defaults.integer(key))
-        return *integer;
+    if (const auto integer = defaults.integer(key)) return *integer;
     const double number = defaults.number(key).value_or(0);
     return std::isfinite(number) ? qint64(std::clamp(number, -1e15, 1e15)) : 0;
 }
@@ -59,22 +58,19 @@ void OnboardingStore::setStep(qint64 value)
     const bool changed = value != m_step;
     m_step = value;
     m_defaults.setInteger(stepKey, value); // written even when unchanged
-    if (changed)
-        emit stepChanged();
+    if (changed) emit stepChanged();
 }
 
 void OnboardingStore::setCompleted(bool value)
 {
-    if (value == m_completed)
-        return;
+    if (value == m_completed) return;
     m_completed = value;
     emit completedChanged();
 }
 
 void OnboardingStore::setMovedForward(bool value)
 {
-    if (value == m_movedForward)
-        return;
+    if (value == m_movedForward) return;
     m_movedForward = value;
     emit movedForwardChanged();
 }

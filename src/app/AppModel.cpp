@@ -1,0 +1,630 @@
+#include "app/AppModel.h"
+
+#include "app/AccountFeed.h"
+#include "app/AlertPresenter.h"
+#include "app/CalendarFeed.h"
+#include "app/ChimeNotifier.h"
+#include "app/PriorityGrader.h"
+#include "engine/AlertRules.h"
+#include "engine/Scheduler.h"
+#include "engine/WorkHours.h"
+#include "platform/Clock.h"
+#include "platform/PlatformEvents.h"
+#include "platform/UserDefaults.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace vantorel {
+
+namespace {
+
+const QString preparingText = QStringLiteral("Preparing your calendars\u2026");
+const QString heldText = QStringLiteral("Alerts resume when your display and session are active");
+
+std::optional<QMap<QString, TimePoint>> decodeFiredMap(const QByteArray& data)
+{
+    QJsonParseError error;
+    const auto document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    QMap<QString, TimePoint> fired;
+    const auto object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isDouble()) return std::nullopt;
+        fired.insert(it.key(), it.value().toDouble());
+    }
+    return fired;
+}
+
+std::optional<QList<AlertOccurrence>> decodeOccurrences(const QByteArray& data)
+{
+    QJsonParseError error;
+    const auto document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) return std::nullopt;
+    QList<AlertOccurrence> list;
+    for (const auto& value : document.array()) {
+        if (!value.isObject()) return std::nullopt;
+        auto occurrence = AlertOccurrence::fromJson(value.toObject());
+        if (!occurrence) return std::nullopt;
+        list.append(std::move(*occurrence));
+    }
+    return list;
+}
+
+QCoro::Task<> nothing()
+{
+    co_return;
+}
+
+bool containsKey(const QList<AlertOccurrence>& list, const QString& key)
+{
+    return std::any_of(list.begin(), list.end(), [&](const auto& o) { return o.occurrenceKey() == key; });
+}
+
+QSet<QString> keysOf(const QMap<QString, TimePoint>& fired)
+{
+    QSet<QString> keys;
+    keys.reserve(fired.size());
+    for (auto it = fired.keyBegin(); it != fired.keyEnd(); ++it)
+        keys.insert(*it);
+    return keys;
+}
+
+} // namespace
+
+AppModel::AppModel(Services services, QObject* parent)
+    : QObject(parent)
+    , m_defaults(services.defaults)
+    , m_clock(services.clock)
+    , m_events(services.events)
+    , m_calendar(services.calendar)
+    , m_account(services.account)
+    , m_overlay(services.overlay)
+    , m_priorityClassifier(services.priorityClassifier)
+    , m_chimeNotifications(services.chimeNotifications)
+    , m_screenAttached(std::move(services.screenAttached))
+    , m_onboarding(services.defaults)
+    , m_rules(&services.defaults)
+    , m_chimes(services.defaults)
+    , m_status(QStringLiteral("Ready when you are."))
+{
+    if (const auto until = m_defaults.number(pausedUntilKey); until && std::isfinite(*until))
+        m_pausedUntil = *until;
+
+    m_meetingPatterns = m_defaults.string(QStringLiteral("customMeetingPatterns")).value_or(QString());
+    m_meetingDomains = m_defaults.string(QStringLiteral("customMeetingDomains")).value_or(QString());
+    m_allDayHours = { m_defaults.integer(QStringLiteral("allDayEventHour")).value_or(0),
+        m_defaults.integer(QStringLiteral("allDayReminderHour")).value_or(0) };
+
+    for (const auto& schedule : m_chimes.schedules())
+        m_knownChimes.insert(schedule.id, schedule);
+
+    if (const auto data = m_defaults.data(remindersKey))
+        if (auto list = CustomReminder::decodeList(*data)) m_reminders = std::move(*list);
+
+    restoreLedger();
+    installCallbacks();
+    observe();
+}
+
+AppModel::~AppModel()
+{
+    for (const auto& connection : std::as_const(m_observers))
+        disconnect(connection);
+    m_overlay.onDismiss = nullptr;
+    m_overlay.onSnooze = nullptr;
+    m_overlay.onSnoozeUntil = nullptr;
+    m_overlay.onCompleteReminder = nullptr;
+    m_chimeNotifications.onOpenApp = nullptr;
+}
+
+void AppModel::restoreLedger()
+{
+    if (const auto data = m_defaults.data(legacyFiredKey))
+        if (auto fired = decodeFiredMap(*data)) m_ledger.fired = std::move(*fired);
+    if (const auto data = m_defaults.data(legacySnoozedKey))
+        if (auto snoozed = decodeOccurrences(*data)) m_ledger.snoozed = std::move(*snoozed);
+    if (const auto data = m_defaults.data(ledgerKey))
+        if (auto ledger = DeliveryLedger::decode(*data)) m_ledger = std::move(*ledger);
+    // Saved with the next change.
+    m_ledger.prune(m_clock.now(), grace);
+}
+
+void AppModel::installCallbacks()
+{
+    // The destructor removes these, so none runs once the model is gone.
+    m_chimeNotifications.onOpenApp = [this] { setOpenDashboardRequested(true); };
+    m_overlay.onDismiss = [this](const AlertOccurrence& occurrence) {
+        m_ledger.acknowledge(occurrence);
+        persistLedger();
+    };
+    m_overlay.onSnooze
+        = [this](const AlertOccurrence& occurrence, qint64 minutes) { snooze(occurrence, minutes); };
+    m_overlay.onSnoozeUntil
+        = [this](const AlertOccurrence& occurrence, TimePoint until) { snoozeUntil(occurrence, until); };
+    m_overlay.onCompleteReminder
+        = [this](AlertOccurrence occurrence) { return completeAppleReminder(std::move(occurrence)); };
+}
+
+void AppModel::snooze(const AlertOccurrence& occurrence, qint64 minutes)
+{
+    if (minutes < 1) return;
+    // In doubles: minutes × 60 cannot overflow, and a date past the representable range is refused.
+    const TimePoint until = m_clock.now() + double(minutes) * 60.0;
+    if (!TimePoints::isRepresentable(until)) return;
+    m_ledger.snooze(occurrence, until);
+    persistLedger();
+}
+
+void AppModel::snoozeUntil(const AlertOccurrence& occurrence, TimePoint until)
+{
+    if (!std::isfinite(until) || !TimePoints::isRepresentable(until) || !(until > m_clock.now())) return;
+    m_ledger.snooze(occurrence, until);
+    persistLedger();
+}
+
+void AppModel::defer(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+void AppModel::observe()
+{
+    using Reason = DeliverySession::Reason;
+    auto add = [this](QMetaObject::Connection connection) { m_observers.append(connection); };
+
+    add(connect(&m_account, &AccountFeed::alertPreferencesApplied, this,
+        [this] { defer([this] { m_rules.setValue(AlertRuleStore(&m_defaults).value()); }); }));
+    add(connect(&m_chimes, &ChimeStore::schedulesChanged, this,
+        [this] { defer([this] { chimeSchedulesChanged(); }); }));
+    add(connect(&m_rules, &AlertRuleStore::valueChanged, this, [this] {
+        defer([this] {
+            reconcileSources();
+            tick();
+        });
+    }));
+    add(connect(&m_defaults, &UserDefaults::changed, this, [this] { defer([this] { settingChanged(); }); }));
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(1000);
+    m_timer->setTimerType(Qt::CoarseTimer);
+    add(connect(m_timer, &QTimer::timeout, this, &AppModel::tick));
+    m_timer->start();
+
+    auto refreshLater = [this] { defer([this] { startRefresh(); }); };
+    add(connect(&m_calendar, &CalendarFeed::storeChanged, this, refreshLater));
+
+    add(connect(&m_events, &PlatformEvents::willSleep, this, [this] { departed(Reason::systemSleep); }));
+    add(connect(&m_events, &PlatformEvents::didWake, this, [this] { returned(Reason::systemSleep); }));
+    add(connect(
+        &m_events, &PlatformEvents::screensDidSleep, this, [this] { departed(Reason::displaySleep); }));
+    add(connect(
+        &m_events, &PlatformEvents::screensDidWake, this, [this] { returned(Reason::displaySleep); }));
+    add(connect(&m_events, &PlatformEvents::sessionDidResignActive, this,
+        [this] { departed(Reason::inactiveSession); }));
+    add(connect(&m_events, &PlatformEvents::sessionDidBecomeActive, this,
+        [this] { returned(Reason::inactiveSession); }));
+
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        add(connect(application, &QGuiApplication::applicationStateChanged, this,
+            [refreshLater](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) refreshLater();
+            }));
+
+    // Synchronous, so that shutdown has finished before the process exits.
+    add(connect(&m_events, &PlatformEvents::terminateRequested, this, &AppModel::shutdown));
+
+    auto sourcesChanged = [this] {
+        defer([this] {
+            reconcileSources();
+            tick();
+        });
+    };
+    add(connect(&m_account, &AccountFeed::eventsChanged, this, sourcesChanged));
+    add(connect(&m_account, &AccountFeed::userIDChanged, this, sourcesChanged));
+    add(connect(&m_account, &AccountFeed::identityKnownChanged, this, sourcesChanged));
+    sourcesChanged(); // the first value counts too
+
+    add(connect(&m_events, &PlatformEvents::clockChanged, this, refreshLater));
+    add(connect(&m_events, &PlatformEvents::screensChanged, this,
+        [this] { defer([this] { m_overlay.rebuild(); }); }));
+
+    refreshLater(); // start-up
+}
+
+void AppModel::settingChanged()
+{
+    const std::array<qint64, 2> hours { m_defaults.integer(QStringLiteral("allDayEventHour")).value_or(0),
+        m_defaults.integer(QStringLiteral("allDayReminderHour")).value_or(0) };
+    const auto domains = m_defaults.string(QStringLiteral("customMeetingDomains")).value_or(QString());
+    const auto patterns = m_defaults.string(QStringLiteral("customMeetingPatterns")).value_or(QString());
+    if (hours == m_allDayHours && domains == m_meetingDomains && patterns == m_meetingPatterns) return;
+    m_allDayHours = hours;
+    m_meetingDomains = domains;
+    m_meetingPatterns = patterns;
+    startRefresh();
+}
+
+void AppModel::chimeSchedulesChanged()
+{
+    QSet<QString> gone;
+    const auto& schedules = m_chimes.schedules();
+    for (auto it = m_knownChimes.cbegin(); it != m_knownChimes.cend(); ++it) {
+        const auto found = std::find_if(
+            schedules.begin(), schedules.end(), [&](const ChimeSchedule& s) { return s.id == it.key(); });
+        if (found == schedules.end() || !(*found == it.value())) gone.insert(it.value().occurrenceID());
+    }
+    if (!gone.isEmpty())
+        m_ledger.remove([&](const AlertOccurrence& o) { return gone.contains(o.originalID()); });
+    m_knownChimes.clear();
+    for (const auto& schedule : schedules)
+        m_knownChimes.insert(schedule.id, schedule);
+    persistLedger();
+    reconcileSources();
+    tick();
+}
+
+bool AppModel::paused() const
+{
+    return m_pausedUntil.value_or(-distantFuture) > m_clock.now();
+}
+
+void AppModel::persistLedger()
+{
+    m_defaults.setData(ledgerKey, m_ledger.encoded());
+    m_defaults.remove(legacyFiredKey);
+    m_defaults.remove(legacySnoozedKey);
+}
+
+void AppModel::setStatus(const QString& text)
+{
+    if (m_status == text) return;
+    m_status = text;
+    emit statusChanged();
+}
+
+void AppModel::setOpenDashboardRequested(bool value)
+{
+    if (m_openDashboardRequested == value) return;
+    m_openDashboardRequested = value;
+    emit openDashboardRequestedChanged();
+}
+
+QList<AlertOccurrence> AppModel::enabledCalendarEvents() const
+{
+    const auto strings = [this](const QString& key) {
+        QSet<QString> set;
+        if (const auto list = m_defaults.list(key))
+            for (const auto& value : *list)
+                if (value.typeId() == QMetaType::QString) set.insert(value.toString());
+        return set;
+    };
+    const auto excluded = strings(QStringLiteral("excludedCalendars"));
+    const auto excludedCloud = strings(QStringLiteral("excludedCloudCalendars"));
+    const bool eventAccess = m_calendar.hasAccess(false);
+    const bool reminderAccess = m_calendar.hasAccess(true);
+    const auto& rules = m_rules.value();
+
+    QList<AlertOccurrence> result;
+    auto take = [&](const AlertOccurrence& o) {
+        result.append(rules.applyingOverrides(m_priorityClassifier.applying(o)));
+    };
+    for (const auto& o : m_calendar.occurrences()) {
+        const bool access = o.id.startsWith(u"apple:") ? eventAccess : reminderAccess;
+        if (access && !excluded.contains(o.calendarID.value_or(QString()))) take(o);
+    }
+    if (const auto user = m_account.userID())
+        for (const auto& o : m_account.events())
+            if (o.accountID == user && !excludedCloud.contains(o.calendarID.value_or(QString()))) take(o);
+    return result;
+}
+
+void AppModel::tick()
+{
+    if (m_isShuttingDown) return;
+
+    if (m_pausedUntil && !(*m_pausedUntil > m_clock.now())) {
+        m_pausedUntil.reset();
+        m_defaults.remove(pausedUntilKey);
+        emit pausedUntilChanged();
+    }
+
+    if (++m_tickCount % refreshEveryTicks == 0) {
+        startRefresh();
+    }
+
+    const TimePoint now = m_clock.now();
+    const QTimeZone zone = timeZone();
+    const bool isPaused = paused();
+
+    QSet<QString> notificationIDs;
+    if (m_session.canPresent() && !isPaused)
+        for (const auto& schedule : m_chimes.schedules())
+            if (schedule.enabled && schedule.presentation == QStringLiteral("notification"))
+                notificationIDs.insert(schedule.occurrenceID());
+    m_chimeNotifications.setEnabledIDs(notificationIDs);
+
+    const auto& rules = m_rules.value();
+    QList<AlertOccurrence> reminderOccurrences;
+    reminderOccurrences.reserve(m_reminders.size());
+    for (const auto& reminder : std::as_const(m_reminders))
+        reminderOccurrences.append(
+            rules.applyingOverrides(m_priorityClassifier.applying(reminder.occurrence(now, zone))));
+    const auto calendarOccurrences = enabledCalendarEvents();
+    const auto all = calendarOccurrences + reminderOccurrences;
+
+    if (m_session.canPresent())
+        m_priorityClassifier.prepare(all, now);
+    else
+        m_priorityClassifier.cancel();
+
+    QList<AlertOccurrence> window;
+    for (const auto& o : all) {
+        const bool ended = o.endDate && !(*o.endDate > now);
+        const bool recent = o.date > now - grace || (o.endDate && *o.endDate > now);
+        if (recent && !(o.date > now + windowAhead) && !ended) window.append(o);
+    }
+    std::stable_sort(
+        window.begin(), window.end(), [](const auto& a, const auto& b) { return a.date < b.date; });
+    QList<AlertOccurrence> eligible;
+    QList<AlertOccurrence> filtered;
+    for (const auto& o : std::as_const(window))
+        (rules.eligibilityReason(o, zone) ? filtered : eligible).append(o);
+    if (eligible != m_upcoming) {
+        m_upcoming = std::move(eligible);
+        emit upcomingChanged();
+    }
+    if (filtered != m_filteredUpcoming) {
+        m_filteredUpcoming = std::move(filtered);
+        emit filteredUpcomingChanged();
+    }
+
+    if (!m_calendar.hasRefreshed()) {
+        setStatus(preparingText);
+        return;
+    }
+    reconcileSources();
+    if (!m_session.canPresent() || !m_screenAttached()) {
+        setStatus(heldText);
+        return;
+    }
+    if (isPaused) {
+        if (*m_pausedUntil == distantFuture)
+            setStatus(QStringLiteral("Alerts paused indefinitely"));
+        else
+            setStatus(QStringLiteral("Paused until ")
+                + QLocale().toString(TimePoints::toDateTime(*m_pausedUntil, zone), QLocale::ShortFormat));
+        return;
+    }
+    setStatus(QStringLiteral("Alerts are on"));
+
+    auto candidates = rules.deliveries(all, zone) + m_ledger.snoozed;
+    auto due = Scheduler::due(candidates, now, 0, keysOf(m_ledger.fired), grace);
+
+    if (m_defaults.boolValue(QStringLiteral("breaksEnabled")).value_or(false)) {
+        WorkHours hours;
+        hours.enabled = m_defaults.boolValue(QStringLiteral("workHoursEnabled")).value_or(true);
+        hours.startHour = m_defaults.integer(QStringLiteral("workStart")).value_or(9);
+        hours.endHour = m_defaults.integer(QStringLiteral("workEnd")).value_or(18);
+        if (const auto days = m_defaults.list(QStringLiteral("workdays"))) {
+            const bool integers = std::all_of(days->begin(), days->end(),
+                [](const QVariant& v) { return v.typeId() == QMetaType::LongLong; });
+            if (integers) {
+                hours.weekdays.clear(); // a default WorkHours has Monday to Friday
+                for (const auto& day : *days)
+                    hours.weekdays.insert(day.toLongLong());
+            }
+        }
+        const auto minutes = m_defaults.integer(QStringLiteral("breakMinutes")).value_or(60);
+        due += Scheduler::due(
+            Scheduler::breaks(now, minutes, hours, zone), now, 0, keysOf(m_ledger.fired), shortGrace);
+    }
+    due += Scheduler::due(m_chimes.occurrences(now), now, 0, keysOf(m_ledger.fired), shortGrace);
+
+    const DeliveryLedger before = m_ledger;
+    m_ledger.stageLatest(due, now);
+    // Compared after staging: a copy that staging itself replaced must not come back.
+    const QList<AlertOccurrence> staged = m_ledger.pending;
+    const auto current = m_overlay.current();
+    m_ledger.prune(now, grace);
+    if (current && !current->isPreview() && (!current->endDate || *current->endDate > now)) {
+        const auto key = current->occurrenceKey();
+        if (containsKey(staged, key) && !containsKey(m_ledger.pending, key))
+            m_ledger.pending.prepend(*current);
+    }
+    if (!(m_ledger == before)) persistLedger();
+
+    m_overlay.reconcileScheduled(m_ledger.pending);
+
+    QSet<QString> pendingKeys;
+    for (const auto& p : std::as_const(m_ledger.pending))
+        pendingKeys.insert(p.occurrenceKey());
+    m_notificationFallbacks.intersect(pendingKeys);
+
+    const auto& schedules = m_chimes.schedules();
+    const auto pending = m_ledger.pending;
+    for (const auto& p : pending) {
+        const auto originalID = p.originalID();
+        const auto schedule = std::find_if(schedules.begin(), schedules.end(),
+            [&](const auto& s) { return s.occurrenceID() == originalID; });
+        if (schedule != schedules.end() && schedule->presentation == QStringLiteral("notification")
+            && !m_notificationFallbacks.contains(p.occurrenceKey()))
+            deliverChimeNotification(p);
+        else
+            m_overlay.enqueue(p);
+    }
+}
+
+void AppModel::deliverChimeNotification(const AlertOccurrence& occurrence)
+{
+    if (m_notificationInFlight.contains(occurrence.occurrenceKey())) return;
+    m_notificationInFlight.insert(occurrence.occurrenceKey());
+    deliverTask(occurrence);
+}
+
+QCoro::Task<> AppModel::deliverTask(AlertOccurrence occurrence)
+{
+    const QPointer<AppModel> model(this);
+    const auto key = occurrence.occurrenceKey();
+    const bool delivered = co_await model->m_chimeNotifications.deliver(occurrence);
+    if (!model) co_return;
+    if (!model->m_isShuttingDown && model->m_session.canPresent() && !model->paused()
+        && containsKey(model->m_ledger.pending, key)) {
+        if (delivered) {
+            model->m_ledger.acknowledge(occurrence);
+            model->persistLedger();
+        } else {
+            model->m_notificationFallbacks.insert(key);
+            model->m_overlay.enqueue(occurrence);
+        }
+    } else {
+        model->m_chimeNotifications.remove(occurrence);
+    }
+    model->m_notificationInFlight.remove(key);
+}
+
+QCoro::Task<> AppModel::startRefresh()
+{
+    co_await refresh();
+}
+
+QCoro::Task<> AppModel::refresh()
+{
+    if (m_isShuttingDown) co_return;
+    QPointer<AppModel> self(this);
+    // Named, not a temporary of the co_await expression: g++ 12 destroys those twice.
+    const RefreshCoordinator::Operation operation = [self] { return self ? self->refreshRun() : nothing(); };
+    co_await m_refreshCoordinator.perform(operation);
+}
+
+QCoro::Task<> AppModel::refreshRun()
+{
+    QPointer<AppModel> self(this);
+    m_isRefreshing = true;
+    emit isRefreshingChanged();
+    co_await m_calendar.refresh();
+    if (!self) co_return;
+    co_await m_account.refresh();
+    if (!self) co_return;
+    if (!m_isShuttingDown) {
+        reconcileSources();
+        tick();
+    }
+    m_isRefreshing = false;
+    emit isRefreshingChanged();
+}
+
+bool AppModel::sourceReady(const AlertOccurrence& occurrence) const
+{
+    if (occurrence.isCloud()) {
+        // Until the account knows its user, an absent user is not a sign-out.
+        if (!m_account.identityKnown()) return false;
+        if (occurrence.accountID != m_account.userID()) return true;
+        return m_account.hasRefreshedCalendars();
+    }
+    if (occurrence.isCalendarBacked()) return m_calendar.hasRefreshed();
+    return false;
+}
+
+void AppModel::reconcileSources()
+{
+    const DeliveryLedger before = m_ledger;
+    const QTimeZone zone = timeZone();
+
+    const auto enabledChimes = m_chimes.enabledOccurrenceIDs();
+    m_ledger.remove([&](const AlertOccurrence& o) {
+        const auto originalID = o.originalID();
+        return originalID.startsWith(u"break:chime:") && !enabledChimes.contains(originalID);
+    });
+    m_ledger.reconcileBreaks(m_defaults.boolValue(QStringLiteral("breaksEnabled")).value_or(false));
+
+    const auto& rules = m_rules.value();
+    QList<AlertOccurrence> eligible;
+    for (const auto& o : enabledCalendarEvents())
+        if (!rules.exclusionReason(o)) eligible.append(o);
+
+    m_ledger.reconcileLocalRules(
+        rules,
+        [this](const AlertOccurrence& o) { return m_priorityClassifier.applying(o).resolvedPriority(); },
+        zone);
+
+    QSet<QString> keys;
+    for (const auto& delivery : rules.deliveries(eligible, zone))
+        keys.insert(delivery.occurrenceKey());
+    m_ledger.remove([&](const AlertOccurrence& o) {
+        return sourceReady(o) && !o.id.contains(u":snooze:") && !keys.contains(o.occurrenceKey());
+    });
+    m_ledger.reconcile(eligible, [this](const AlertOccurrence& o) { return sourceReady(o); });
+
+    if (!(m_ledger == before)) persistLedger();
+    m_overlay.reconcileScheduled(m_ledger.pending);
+}
+
+void AppModel::departed(DeliverySession::Reason reason)
+{
+    defer([this, reason] {
+        ++m_sessionRefreshGeneration;
+        m_session.suspend(reason);
+        m_overlay.hideAll();
+        m_chimeNotifications.setEnabledIDs({});
+        persistLedger();
+        if (reason == DeliverySession::Reason::systemSleep) m_events.sleepPrepared();
+    });
+}
+
+void AppModel::returned(DeliverySession::Reason reason)
+{
+    defer([this, reason] {
+        const int generation = ++m_sessionRefreshGeneration;
+        m_session.suspend(DeliverySession::Reason::calendarRefresh);
+        m_session.resume(reason);
+        afterReturn(generation);
+    });
+}
+
+QCoro::Task<> AppModel::afterReturn(int generation)
+{
+    const QPointer<AppModel> model(this);
+    co_await model->refresh();
+    if (!model || model->m_sessionRefreshGeneration != generation) co_return;
+    model->m_session.resume(DeliverySession::Reason::calendarRefresh);
+    model->tick();
+}
+
+QCoro::Task<bool> AppModel::completeAppleReminder(AlertOccurrence occurrence)
+{
+    QPointer<AppModel> self(this);
+    const bool ok = co_await m_calendar.completeReminder(occurrence);
+    if (!self) co_return ok;
+    if (ok) {
+        const auto originalID = occurrence.originalID();
+        m_ledger.remove([&](const AlertOccurrence& o) { return o.originalID() == originalID; });
+        persistLedger();
+        co_await refresh();
+    }
+    co_return ok;
+}
+
+void AppModel::shutdown()
+{
+    if (m_isShuttingDown) return;
+    m_isShuttingDown = true;
+    m_chimeNotifications.setEnabledIDs({});
+    m_priorityClassifier.cancel();
+    if (m_timer) m_timer->stop();
+    for (const auto& connection : std::as_const(m_observers))
+        disconnect(connection);
+    m_observers.clear();
+    persistLedger();
+    m_overlay.hideAll();
+    m_account.shutdown();
+}
+
+} // namespace vantorel

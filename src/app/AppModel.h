@@ -1,0 +1,179 @@
+#pragma once
+
+#include "app/ChimeStore.h"
+#include "app/CustomReminder.h"
+#include "app/OnboardingStore.h"
+#include "engine/AlertOccurrence.h"
+#include "engine/ChimeSchedule.h"
+#include "engine/DeliveryLedger.h"
+#include "engine/DeliverySession.h"
+#include "engine/RefreshCoordinator.h"
+#include "engine/TimePoint.h"
+#include "sources/AlertRuleStore.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QTimeZone>
+#include <QUuid>
+#include <array>
+#include <functional>
+#include <optional>
+
+class QTimer;
+
+namespace vantorel {
+
+class AccountFeed;
+class AlertPresenter;
+class CalendarFeed;
+class ChimeNotifier;
+class Clock;
+class PlatformEvents;
+class PriorityGrader;
+class UserDefaults;
+
+// The one coordinator of the running application: owns the stores, the delivery ledger and the
+// delivery session, ticks once a second, keeps the sources fresh and follows the machine's
+// sleep, screens and session. Main thread only.
+class AppModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+public:
+    // Everything the model talks to; each must outlive the model.
+    struct Services {
+        UserDefaults& defaults;
+        const Clock& clock;
+        PlatformEvents& events;
+        CalendarFeed& calendar;
+        AccountFeed& account;
+        AlertPresenter& overlay;
+        PriorityGrader& priorityClassifier;
+        ChimeNotifier& chimeNotifications;
+        // Whether a real screen is attached.
+        std::function<bool()> screenAttached;
+    };
+
+    // A pause "until further notice".
+    static constexpr TimePoint distantFuture = 63113904000.0;
+    static constexpr double grace = 300;
+    static constexpr double shortGrace = 10;
+    static constexpr double windowAhead = 604800;
+    static constexpr int refreshEveryTicks = 120;
+
+    static inline const QString ledgerKey = QStringLiteral("deliveryLedger");
+    static inline const QString legacyFiredKey = QStringLiteral("firedOccurrences");
+    static inline const QString legacySnoozedKey = QStringLiteral("snoozedOccurrences");
+    static inline const QString remindersKey = QStringLiteral("customReminders");
+    static inline const QString pausedUntilKey = QStringLiteral("pausedUntil");
+
+    explicit AppModel(Services services, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    OnboardingStore& onboarding() { return m_onboarding; }
+    AlertRuleStore& rules() { return m_rules; }
+    ChimeStore& chimes() { return m_chimes; }
+
+    bool isRefreshing() const { return m_isRefreshing; }
+    bool isShuttingDown() const { return m_isShuttingDown; }
+    const QString& status() const { return m_status; }
+    const QList<AlertOccurrence>& upcoming() const { return m_upcoming; }
+    const QList<AlertOccurrence>& filteredUpcoming() const { return m_filteredUpcoming; }
+    const QList<CustomReminder>& reminders() const { return m_reminders; }
+    const std::optional<TimePoint>& pausedUntil() const { return m_pausedUntil; }
+    bool paused() const;
+    bool openDashboardRequested() const { return m_openDashboardRequested; }
+    const DeliveryLedger& ledger() const { return m_ledger; }
+    const DeliverySession& session() const { return m_session; }
+    qint64 tickCount() const { return m_tickCount; }
+
+    // The zone for calendar arithmetic; the system's unless set.
+    QTimeZone timeZone() const { return m_zone.value_or(QTimeZone::systemTimeZone()); }
+    void setTimeZone(const QTimeZone& zone) { m_zone = zone; }
+
+    void tick();
+    // Re-reads every source and reconciles; ends when the run covering this request has ended.
+    QCoro::Task<> refresh();
+    QCoro::Task<bool> completeAppleReminder(AlertOccurrence occurrence);
+    // Runs once; later calls do nothing.
+    void shutdown();
+
+signals:
+    void isRefreshingChanged();
+    void statusChanged();
+    void upcomingChanged();
+    void filteredUpcomingChanged();
+    void pausedUntilChanged();
+    void openDashboardRequestedChanged();
+
+private:
+    void restoreLedger();
+    void installCallbacks();
+    void observe();
+    void persistLedger();
+    void reconcileSources();
+    bool sourceReady(const AlertOccurrence& occurrence) const;
+    QList<AlertOccurrence> enabledCalendarEvents() const;
+    void setStatus(const QString& text);
+    void setOpenDashboardRequested(bool value);
+    void snooze(const AlertOccurrence& occurrence, qint64 minutes);
+    void snoozeUntil(const AlertOccurrence& occurrence, TimePoint until);
+    void deliverChimeNotification(const AlertOccurrence& occurrence);
+    void chimeSchedulesChanged();
+    void settingChanged();
+    void departed(DeliverySession::Reason reason);
+    void returned(DeliverySession::Reason reason);
+    // Runs `work` later on the main thread, unless the model is gone by then.
+    void defer(std::function<void()> work);
+    QCoro::Task<> refreshRun();
+
+    // Coroutines keep a guard of the model as a local, never as a parameter: g++ 12 mishandles
+    // the reference count of such a parameter.
+    QCoro::Task<> startRefresh();
+    QCoro::Task<> afterReturn(int generation);
+    QCoro::Task<> deliverTask(AlertOccurrence occurrence);
+
+    UserDefaults& m_defaults;
+    const Clock& m_clock;
+    PlatformEvents& m_events;
+    CalendarFeed& m_calendar;
+    AccountFeed& m_account;
+    AlertPresenter& m_overlay;
+    PriorityGrader& m_priorityClassifier;
+    ChimeNotifier& m_chimeNotifications;
+    std::function<bool()> m_screenAttached;
+    OnboardingStore m_onboarding;
+    AlertRuleStore m_rules;
+    ChimeStore m_chimes;
+
+    bool m_openDashboardRequested = false;
+    QSet<QString> m_notificationInFlight;
+    QSet<QString> m_notificationFallbacks;
+    QHash<QUuid, ChimeSchedule> m_knownChimes;
+    bool m_isRefreshing = false;
+    QList<AlertOccurrence> m_upcoming;
+    QList<AlertOccurrence> m_filteredUpcoming;
+    QList<CustomReminder> m_reminders;
+    std::optional<TimePoint> m_pausedUntil;
+    QString m_status;
+    DeliveryLedger m_ledger;
+    DeliverySession m_session;
+    QList<QMetaObject::Connection> m_observers;
+    bool m_isShuttingDown = false;
+    QTimer* m_timer = nullptr;
+    qint64 m_tickCount = 0;
+    int m_sessionRefreshGeneration = 0;
+    QString m_meetingPatterns;
+    QString m_meetingDomains;
+    std::array<qint64, 2> m_allDayHours {};
+    RefreshCoordinator m_refreshCoordinator;
+    std::optional<QTimeZone> m_zone;
+};
+
+} // namespace vantorel

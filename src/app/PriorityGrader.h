@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/AlertOccurrence.h"
+#include "engine/TimePoint.h"
+
+#include <QList>
+
+namespace vantorel {
+
+// What the application model needs of the priority classifier.
+class PriorityGrader {
+public:
+    virtual ~PriorityGrader() = default;
+    // A copy carrying the grade of its title.
+    virtual AlertOccurrence applying(const AlertOccurrence& occurrence) const = 0;
+    // Starts grading in the background; returns at once.
+    virtual void prepare(const QList<AlertOccurrence>& occurrences, TimePoint now) = 0;
+    virtual void cancel() = 0;
+};
+
+} // namespace vantorel

@@ -1,0 +1,607 @@
+#include "app/AppModel.h"
+
+#include "app/AccountFeed.h"
+#include "app/AlertPresenter.h"
+#include "app/CalendarFeed.h"
+#include "app/ChimeNotifier.h"
+#include "app/PriorityGrader.h"
+#include "engine/AlertRules.h"
+#include "platform/Clock.h"
+#include "platform/PlatformEvents.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimeZone>
+#include <coroutine>
+#include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+#include <vector>
+
+using namespace vantorel;
+
+namespace {
+
+constexpr TimePoint T = 800000000; // a Monday morning, 2026
+
+// Holds every coroutine that waits on it until the test opens it.
+class Gate {
+public:
+    struct Awaiter {
+        Gate* gate;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) { gate->m_waiting.push_back(h); }
+        void await_resume() const noexcept { }
+    };
+    Awaiter wait() { return Awaiter { this }; }
+    bool hasWaiter() const { return !m_waiting.empty(); }
+    void open()
+    {
+        for (std::coroutine_handle<> h : std::exchange(m_waiting, {}))
+            h.resume();
+    }
+
+private:
+    std::vector<std::coroutine_handle<>> m_waiting;
+};
+
+class FakeClock : public Clock {
+public:
+    TimePoint time = T;
+    TimePoint now() const override { return time; }
+    double monotonic() const override { return time; }
+};
+
+class FakeCalendar : public CalendarFeed {
+public:
+    QList<AlertOccurrence> items;
+    bool refreshed = false;
+    bool access = true;
+    int refreshes = 0;
+    Gate* gate = nullptr;
+
+    const QList<AlertOccurrence>& occurrences() const override { return items; }
+    bool hasRefreshed() const override { return refreshed; }
+    bool hasAccess(bool) const override { return access; }
+    QCoro::Task<> refresh() override
+    {
+        ++refreshes;
+        if (gate) co_await gate->wait();
+        refreshed = true;
+    }
+    QCoro::Task<bool> completeReminder(AlertOccurrence) override { co_return false; }
+};
+
+class FakeAccount : public AccountFeed {
+public:
+    std::optional<QString> user;
+    bool known = true;
+    QList<AlertOccurrence> items;
+    bool calendarsFetched = false;
+    int shutdowns = 0;
+
+    std::optional<QString> userID() const override { return user; }
+    bool identityKnown() const override { return known; }
+    const QList<AlertOccurrence>& events() const override { return items; }
+    bool hasRefreshedCalendars() const override { return calendarsFetched; }
+    QCoro::Task<> refresh() override { co_return; }
+    void shutdown() override { ++shutdowns; }
+};
+
+// Shows one alert at a time, like the real overlay: a queued copy per occurrence key, the
+// occurrence on screen never queued again.
+class FakeOverlay : public AlertPresenter {
+public:
+    std::optional<AlertOccurrence> shown;
+    QList<AlertOccurrence> queue;
+    QList<QString> shownIDs; // every time an alert came on screen
+    int hides = 0;
+    int rebuilds = 0;
+
+    void enqueue(const AlertOccurrence& o) override
+    {
+        if (shown && shown->occurrenceKey() == o.occurrenceKey()) return;
+        queue.removeIf([&](const auto& q) { return q.occurrenceKey() == o.occurrenceKey(); });
+        queue.append(o);
+        showNext();
+    }
+    void reconcileScheduled(const QList<AlertOccurrence>& list) override
+    {
+        queue.removeIf([](const auto& q) { return !q.isPreview(); });
+        for (const auto& o : list)
+            if (!shown || shown->occurrenceKey() != o.occurrenceKey()) queue.append(o);
+        if (shown && !shown->isPreview()) {
+            auto it = std::find_if(list.begin(), list.end(),
+                [&](const auto& o) { return o.occurrenceKey() == shown->occurrenceKey(); });
+            if (it == list.end())
+                shown.reset();
+            else
+                shown = *it;
+        }
+    }
+    std::optional<AlertOccurrence> current() const override { return shown; }
+    void rebuild() override { ++rebuilds; }
+    void hideAll() override
+    {
+        ++hides;
+        shown.reset();
+        queue.clear();
+    }
+    void dismiss()
+    {
+        auto o = *shown;
+        shown.reset();
+        onDismiss(o);
+        showNext();
+    }
+
+private:
+    void showNext()
+    {
+        if (shown || queue.isEmpty()) return;
+        shown = queue.takeFirst();
+        shownIDs.append(shown->id);
+    }
+};
+
+class FakeGrader : public PriorityGrader {
+public:
+    int prepares = 0;
+    int cancels = 0;
+    AlertOccurrence applying(const AlertOccurrence& o) const override { return o; }
+    void prepare(const QList<AlertOccurrence>&, TimePoint) override { ++prepares; }
+    void cancel() override { ++cancels; }
+};
+
+class FakeNotifier : public ChimeNotifier {
+public:
+    QSet<QString> enabled;
+    bool deliverResult = true;
+    QList<QString> delivered;
+    QList<QString> removed;
+
+    void setEnabledIDs(const QSet<QString>& ids) override { enabled = ids; }
+    QCoro::Task<bool> deliver(AlertOccurrence o) override
+    {
+        delivered.append(o.occurrenceKey());
+        co_return deliverResult;
+    }
+    void remove(const AlertOccurrence& o) override { removed.append(o.occurrenceKey()); }
+};
+
+AlertOccurrence meeting(const QString& name, TimePoint start, std::optional<TimePoint> end = std::nullopt)
+{
+    AlertOccurrence o;
+    o.id = QStringLiteral("apple:") + name;
+    o.title = name;
+    o.date = start;
+    o.endDate = end;
+    o.source = QStringLiteral("Work");
+    o.calendarID = QStringLiteral("work");
+    return o;
+}
+
+void settle()
+{
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+}
+
+class AppModelTest : public ::testing::Test {
+protected:
+    AppModelTest() { setLeadMinutes({ 0 }); }
+
+    void setLeadMinutes(const QList<qint64>& minutes)
+    {
+        AlertRules rules;
+        rules.leadMinutes = minutes;
+        defaults.setData(QStringLiteral("alertRules"), QJsonDocument(rules.toJson()).toJson());
+    }
+
+    AppModel& start()
+    {
+        model.reset();
+        model = std::make_unique<AppModel>(AppModel::Services { defaults, clock, events, calendar, account,
+            overlay, grader, notifier, [this] { return screens; } });
+        model->setTimeZone(QTimeZone::utc());
+        settle();
+        return *model;
+    }
+
+    // Destroys the model and builds a new one over the same settings, as a restart does.
+    AppModel& restart()
+    {
+        model.reset();
+        overlay = FakeOverlay();
+        calendar.refreshed = false;
+        return start();
+    }
+
+    void at(TimePoint time)
+    {
+        clock.time = time;
+        model->tick();
+        settle();
+    }
+
+    QStringList pendingIDs() const
+    {
+        QStringList ids;
+        for (const auto& p : model->ledger().pending)
+            ids.append(p.id);
+        return ids;
+    }
+
+    UserDefaults defaults { QString() };
+    FakeClock clock;
+    PlatformEvents events;
+    FakeCalendar calendar;
+    FakeAccount account;
+    FakeOverlay overlay;
+    FakeGrader grader;
+    FakeNotifier notifier;
+    bool screens = true;
+    std::unique_ptr<AppModel> model;
+};
+
+TEST_F(AppModelTest, EachLeadTimeAlertsOnceAndARestartDoesNotFireAgain)
+{
+    setLeadMinutes({ 10, 0 });
+    calendar.items = { meeting(QStringLiteral("standup"), T + 600, T + 1800) };
+    start();
+    EXPECT_EQ(overlay.shownIDs, QStringList { QStringLiteral("apple:standup:alert:10") });
+    EXPECT_EQ(model->status(), QStringLiteral("Alerts are on"));
+
+    for (TimePoint t = T + 1; t < T + 5; ++t)
+        at(t);
+    overlay.dismiss();
+    at(T + 6);
+    EXPECT_EQ(overlay.shownIDs.size(), 1);
+
+    restart();
+    at(T + 7);
+    EXPECT_EQ(overlay.shownIDs, QStringList());
+    at(T + 600);
+    EXPECT_EQ(overlay.shownIDs, QStringList { QStringLiteral("apple:standup") });
+    overlay.dismiss();
+    for (TimePoint t = T + 601; t < T + 610; ++t)
+        at(t);
+    EXPECT_EQ(overlay.shownIDs.size(), 1);
+    EXPECT_TRUE(model->ledger().pending.isEmpty());
+}
+
+TEST_F(AppModelTest, AnUnansweredAlertIsOfferedAgainAfterARestart)
+{
+    calendar.items = { meeting(QStringLiteral("review"), T, T + 1800) };
+    start();
+    ASSERT_EQ(overlay.shownIDs, QStringList { QStringLiteral("apple:review") });
+    restart();
+    EXPECT_EQ(overlay.shownIDs, QStringList { QStringLiteral("apple:review") });
+    EXPECT_EQ(model->ledger().fired.size(), 1);
+}
+
+TEST_F(AppModelTest, AnAlertOnScreenPastTheGraceStaysPending)
+{
+    calendar.items = { meeting(QStringLiteral("open-ended"), T) };
+    start();
+    ASSERT_TRUE(overlay.shown);
+    at(T + 400);
+    EXPECT_EQ(pendingIDs(), QStringList { QStringLiteral("apple:open-ended") });
+    EXPECT_TRUE(overlay.shown);
+    overlay.dismiss();
+    at(T + 401);
+    EXPECT_TRUE(pendingIDs().isEmpty());
+    EXPECT_FALSE(overlay.shown);
+}
+
+TEST_F(AppModelTest, ALaterLeadCopyReplacesTheCopyOnScreenWithoutBringingItBack)
+{
+    setLeadMinutes({ 10, 5 });
+    calendar.items = { meeting(QStringLiteral("planning"), T + 600, T + 3600) };
+    start();
+    ASSERT_EQ(overlay.shownIDs, QStringList { QStringLiteral("apple:planning:alert:10") });
+    at(T + 300);
+    EXPECT_EQ(pendingIDs(), QStringList { QStringLiteral("apple:planning:alert:5") });
+    overlay.dismiss();
+    for (TimePoint t = T + 301; t < T + 320; ++t)
+        at(t);
+    EXPECT_EQ(overlay.shownIDs,
+        (QStringList {
+            QStringLiteral("apple:planning:alert:10"), QStringLiteral("apple:planning:alert:5") }));
+}
+
+TEST_F(AppModelTest, DisplaySleepHidesTheAlertAndTheReturnOffersItWhileInGrace)
+{
+    struct Case {
+        double asleep;
+        bool offeredAgain;
+    };
+    for (const Case c : { Case { 200, true }, Case { 400, false } }) {
+        SCOPED_TRACE(c.asleep);
+        model.reset();
+        overlay = FakeOverlay();
+        defaults.remove(AppModel::ledgerKey);
+        clock.time = T;
+        calendar.items = { meeting(QStringLiteral("sync"), T, T + 3600) };
+        start();
+        ASSERT_EQ(overlay.shownIDs.size(), 1);
+
+        emit events.screensDidSleep();
+        settle();
+        EXPECT_FALSE(overlay.shown);
+        at(T + 10);
+        EXPECT_EQ(model->status(), QStringLiteral("Alerts resume when your display and session are active"));
+        EXPECT_TRUE(notifier.enabled.isEmpty());
+        EXPECT_EQ(overlay.shownIDs.size(), 1);
+
+        clock.time = T + c.asleep;
+        emit events.screensDidWake();
+        settle();
+        EXPECT_TRUE(model->session().canPresent());
+        EXPECT_EQ(overlay.shownIDs.size(), c.offeredAgain ? 2 : 1);
+        EXPECT_EQ(model->ledger().fired.size(), 1);
+    }
+}
+
+TEST_F(AppModelTest, SleepDuringThePostWakeRefreshKeepsDeliveryHeld)
+{
+    calendar.items = { meeting(QStringLiteral("later"), T + 100, T + 3600) };
+    start();
+    Gate gate;
+    calendar.gate = &gate;
+
+    emit events.willSleep();
+    settle();
+    emit events.didWake();
+    settle();
+    ASSERT_TRUE(gate.hasWaiter());
+    EXPECT_TRUE(model->isRefreshing());
+    emit events.screensDidSleep();
+    settle();
+    gate.open();
+    settle();
+    EXPECT_TRUE(model->session().holds(DeliverySession::Reason::calendarRefresh));
+    EXPECT_FALSE(model->isRefreshing());
+
+    at(T + 100);
+    EXPECT_TRUE(overlay.shownIDs.isEmpty());
+    EXPECT_TRUE(model->ledger().pending.isEmpty());
+
+    calendar.gate = nullptr;
+    emit events.screensDidWake();
+    settle();
+    EXPECT_TRUE(model->session().canPresent());
+    EXPECT_EQ(overlay.shownIDs, QStringList { QStringLiteral("apple:later") });
+}
+
+TEST_F(AppModelTest, ClockSetBackOrANewZoneDoesNotAlertTwice)
+{
+    calendar.items = { meeting(QStringLiteral("retro"), T + 60, T + 3600) };
+    start();
+    at(T + 60);
+    ASSERT_EQ(overlay.shownIDs.size(), 1);
+    overlay.dismiss();
+
+    clock.time = T + 60 - 3600;
+    emit events.clockChanged();
+    settle();
+    for (TimePoint t : { T - 3000, T + 60, T + 61 })
+        at(t);
+    model->setTimeZone(QTimeZone("Asia/Tokyo"));
+    emit events.clockChanged();
+    settle();
+    at(T + 62);
+    EXPECT_EQ(overlay.shownIDs.size(), 1);
+    EXPECT_TRUE(model->ledger().pending.isEmpty());
+}
+
+TEST_F(AppModelTest, NotificationChimesFallBackToTheOverlayWhenNotDelivered)
+{
+    for (const bool server : { true, false }) {
+        SCOPED_TRACE(server);
+        model.reset();
+        overlay = FakeOverlay();
+        notifier = FakeNotifier();
+        notifier.deliverResult = server;
+        defaults.remove(AppModel::ledgerKey);
+        defaults.remove(QStringLiteral("chimeSchedules"));
+        clock.time = T;
+        start();
+
+        ChimeSchedule chime;
+        chime.id = QUuid::createUuid();
+        chime.title = QStringLiteral("Stretch");
+        chime.anchor = T + 40 - 3600; // chimes an hour after the anchor, at T + 40
+        chime.hours.enabled = false;
+        chime.presentation = QStringLiteral("notification");
+        ASSERT_TRUE(model->chimes().save(chime));
+        settle();
+        EXPECT_EQ(notifier.enabled, QSet<QString> { chime.occurrenceID() });
+
+        at(T + 40);
+        at(T + 41);
+        at(T + 42);
+        EXPECT_EQ(notifier.delivered.size(), 1);
+        if (server) {
+            EXPECT_TRUE(overlay.shownIDs.isEmpty());
+            EXPECT_TRUE(model->ledger().pending.isEmpty());
+        } else {
+            EXPECT_EQ(overlay.shownIDs, QStringList { chime.occurrenceID() });
+            EXPECT_EQ(pendingIDs(), QStringList { chime.occurrenceID() });
+        }
+    }
+}
+
+TEST_F(AppModelTest, CloudAlertsWaitForTheAccountToKnowItsUser)
+{
+    AlertOccurrence cloud = meeting(QStringLiteral("x"), T + 60, T + 3600);
+    cloud.id = QStringLiteral("google:evt1");
+    cloud.accountID = QStringLiteral("user-1");
+    DeliveryLedger ledger;
+    ledger.fired.insert(cloud.occurrenceKey(), T + 55);
+    ledger.pending = { cloud };
+    defaults.setData(AppModel::ledgerKey, ledger.encoded());
+    clock.time = T + 60;
+
+    struct Case {
+        const char* name;
+        bool known;
+        std::optional<QString> user;
+        bool fetched;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "identity still being restored", false, std::nullopt, false, true },
+        { "signed in, calendars not fetched yet", true, QStringLiteral("user-1"), false, true },
+        { "signed out", true, std::nullopt, false, false },
+        { "another user", true, QStringLiteral("user-2"), true, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults.setData(AppModel::ledgerKey, ledger.encoded());
+        model.reset();
+        account.known = c.known;
+        account.user = c.user;
+        account.calendarsFetched = c.fetched;
+        overlay = FakeOverlay();
+        start();
+        EXPECT_EQ(model->ledger().pending.size(), c.kept ? 1 : 0);
+    }
+}
+
+TEST_F(AppModelTest, RestoresLegacyKeysAndTheCurrentLedgerReplacesThem)
+{
+    AlertOccurrence snoozed = meeting(QStringLiteral("old"), T + 120, T + 3600);
+    snoozed.id += QStringLiteral(":snooze:ABC");
+    const QByteArray fired = QJsonDocument(QJsonObject { { QStringLiteral("k|1"), T - 60 } }).toJson();
+    const QByteArray snoozedList = QJsonDocument(QJsonArray { snoozed.toJson() }).toJson();
+    defaults.setData(AppModel::legacyFiredKey, fired);
+    defaults.setData(AppModel::legacySnoozedKey, snoozedList);
+    calendar.gate = new Gate; // keep the first refresh from touching the ledger
+    std::unique_ptr<Gate> gate(calendar.gate);
+
+    start();
+    EXPECT_EQ(model->ledger().fired.keys(), QStringList { QStringLiteral("k|1") });
+    EXPECT_EQ(model->ledger().snoozed, QList<AlertOccurrence> { snoozed });
+
+    DeliveryLedger current;
+    current.fired.insert(QStringLiteral("k|2"), T - 30);
+    defaults.setData(AppModel::ledgerKey, current.encoded());
+    model.reset();
+    start();
+    EXPECT_EQ(model->ledger(), current);
+
+    model->shutdown();
+    EXPECT_FALSE(defaults.contains(AppModel::legacyFiredKey));
+    EXPECT_FALSE(defaults.contains(AppModel::legacySnoozedKey));
+    gate->open();
+    settle();
+}
+
+TEST_F(AppModelTest, SnoozeRefusesMinutesOutsideTheUsableRange)
+{
+    calendar.items = { meeting(QStringLiteral("demo"), T, T + 3600) };
+    start();
+    ASSERT_TRUE(overlay.shown);
+    const auto shown = *overlay.shown;
+    for (const qint64 minutes : { qint64(0), qint64(-5), std::numeric_limits<qint64>::max() }) {
+        overlay.onSnooze(shown, minutes);
+        EXPECT_TRUE(model->ledger().snoozed.isEmpty()) << minutes;
+    }
+    overlay.onSnoozeUntil(shown, std::numeric_limits<double>::quiet_NaN());
+    overlay.onSnoozeUntil(shown, T - 1);
+    EXPECT_TRUE(model->ledger().snoozed.isEmpty());
+    overlay.onSnooze(shown, 5);
+    ASSERT_EQ(model->ledger().snoozed.size(), 1);
+    EXPECT_EQ(model->ledger().snoozed.first().date, T + 300);
+    EXPECT_TRUE(model->ledger().pending.isEmpty());
+}
+
+TEST_F(AppModelTest, OnlyAllDayHoursAndMeetingPatternsTriggerARefresh)
+{
+    start();
+    const int before = calendar.refreshes;
+    defaults.setString(QStringLiteral("alertSound"), QStringLiteral("chime"));
+    defaults.setInteger(QStringLiteral("allDayEventHour"), 0); // the value read before
+    settle();
+    EXPECT_EQ(calendar.refreshes, before);
+    defaults.setInteger(QStringLiteral("allDayReminderHour"), 10);
+    settle();
+    EXPECT_EQ(calendar.refreshes, before + 1);
+    defaults.setString(QStringLiteral("customMeetingDomains"), QStringLiteral("meet.example.org"));
+    settle();
+    EXPECT_EQ(calendar.refreshes, before + 2);
+}
+
+TEST_F(AppModelTest, StatusBeforeTheFirstReadAndWithoutAScreen)
+{
+    Gate gate;
+    calendar.gate = &gate;
+    calendar.items = { meeting(QStringLiteral("soon"), T, T + 600) };
+    start();
+    EXPECT_EQ(model->status(), QStringLiteral("Preparing your calendars\u2026"));
+    EXPECT_TRUE(model->ledger().fired.isEmpty());
+    EXPECT_EQ(model->upcoming().size(), 1);
+
+    screens = false;
+    gate.open();
+    settle();
+    EXPECT_EQ(model->status(), QStringLiteral("Alerts resume when your display and session are active"));
+    EXPECT_TRUE(model->ledger().fired.isEmpty());
+    screens = true;
+    at(T + 1);
+    EXPECT_EQ(overlay.shownIDs, QStringList { QStringLiteral("apple:soon") });
+}
+
+TEST_F(AppModelTest, ShutdownSavesStopsAndRunsOnce)
+{
+    calendar.items = { meeting(QStringLiteral("wrap"), T, T + 600) };
+    start();
+    ASSERT_TRUE(overlay.shown);
+    defaults.remove(AppModel::ledgerKey);
+
+    emit events.terminateRequested();
+    EXPECT_TRUE(model->isShuttingDown());
+    EXPECT_TRUE(defaults.contains(AppModel::ledgerKey));
+    EXPECT_FALSE(overlay.shown);
+    EXPECT_EQ(account.shutdowns, 1);
+    EXPECT_TRUE(notifier.enabled.isEmpty());
+
+    const auto ticks = model->tickCount();
+    model->shutdown();
+    at(T + 1);
+    const int refreshes = calendar.refreshes;
+    emit events.clockChanged();
+    settle();
+    EXPECT_EQ(account.shutdowns, 1);
+    EXPECT_EQ(model->tickCount(), ticks);
+    EXPECT_EQ(calendar.refreshes, refreshes);
+}
+
+TEST_F(AppModelTest, ExpiredPauseIsClearedAndTheTickCountsRefreshes)
+{
+    defaults.setDouble(AppModel::pausedUntilKey, T + 30);
+    calendar.items = { meeting(QStringLiteral("paused"), T, T + 600) };
+    start();
+    EXPECT_TRUE(model->paused());
+    EXPECT_TRUE(overlay.shownIDs.isEmpty());
+    EXPECT_TRUE(model->status().startsWith(QStringLiteral("Paused until ")));
+    at(T + 30);
+    EXPECT_FALSE(model->pausedUntil());
+    EXPECT_FALSE(defaults.contains(AppModel::pausedUntilKey));
+    EXPECT_EQ(overlay.shownIDs, QStringList { QStringLiteral("apple:paused") });
+
+    const int refreshes = calendar.refreshes;
+    while (model->tickCount() % AppModel::refreshEveryTicks != AppModel::refreshEveryTicks - 1)
+        model->tick();
+    settle();
+    EXPECT_EQ(calendar.refreshes, refreshes);
+    model->tick();
+    settle();
+    EXPECT_EQ(calendar.refreshes, refreshes + 1);
+}
+
+} // namespace
