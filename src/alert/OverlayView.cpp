@@ -1,0 +1,505 @@
+#include "alert/OverlayView.h"
+
+#include "alert/AlertActionRow.h"
+#include "alert/AlertInteractionState.h"
+#include "alert/AlertTextStyle.h"
+#include "alert/CustomSnoozePopover.h"
+#include "alert/DismissButton.h"
+#include "alert/MeetingLinkLabel.h"
+#include "platform/Clock.h"
+#include "platform/UserDefaults.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimeZone>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace vantorel {
+
+namespace {
+
+// Whole seconds of a difference, rounded up; far-off values are held to a range that prints.
+qint64 ceilSeconds(double seconds)
+{
+    if (std::isnan(seconds))
+        return 0;
+    return qint64(std::ceil(std::clamp(seconds, -1e15, 1e15)));
+}
+
+QString minutesAndSeconds(qint64 seconds)
+{
+    return QString::number(seconds / 60) + QStringLiteral("m ") + QStringLiteral("%1").arg(seconds % 60, 2, 10, QLatin1Char('0'))
+        + QStringLiteral("s");
+}
+
+QString menuText(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+
+// The event's date as a short line: abbreviated month, day, year, hour and minute.
+QString eventDateText(TimePoint date)
+{
+    const QLocale locale;
+    const QDateTime dateTime = TimePoints::toDateTime(date, QTimeZone::systemTimeZone());
+    QString dateFormat = locale.dateFormat(QLocale::LongFormat);
+    // The long form without its weekday and with the month abbreviated.
+    static const QRegularExpression weekday(QStringLiteral("d{4}[^dMy]*"));
+    dateFormat.remove(weekday);
+    dateFormat.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return locale.toString(dateTime.date(), dateFormat.trimmed()) + QStringLiteral(", ")
+        + locale.toString(dateTime.time(), QLocale::ShortFormat);
+}
+
+QLabel* textLabel(const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+void setTextIfChanged(QLabel* label, const QString& text)
+{
+    if (label->text() != text)
+        label->setText(text);
+}
+
+} // namespace
+
+OverlayView::OverlayView(Inputs inputs, TimePoint now, QWidget* parent)
+    : QWidget(parent), m_inputs(std::move(inputs)), m_now(now)
+{
+    if (!m_inputs.interaction)
+        m_inputs.interaction = std::make_shared<AlertInteractionState>();
+    setObjectName(QStringLiteral("overlayView"));
+    setFocusPolicy(Qt::StrongFocus);
+    build();
+    applySettings();
+    update(now);
+    connect(m_inputs.interaction.get(), &AlertInteractionState::changed, this,
+        [this] { update(Clock::standard().now()); });
+    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+        static const QStringList watched { QStringLiteral("privateTitles"), QStringLiteral("alertAppearance"),
+            QStringLiteral("alertSurface"), QStringLiteral("customAlertThemeEnabled"), QStringLiteral("alertThemeData"),
+            QStringLiteral("showAlertArtwork") };
+        if (watched.contains(key))
+            applySettings();
+    });
+}
+
+OverlayView::~OverlayView() = default;
+
+void OverlayView::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* topBar = new QHBoxLayout;
+    topBar->setContentsMargins(24, 16, 24, 8);
+    topBar->addStretch(1);
+    m_soundButton = new QPushButton(QStringLiteral("Sound"), this);
+    m_soundButton->setObjectName(QStringLiteral("soundButton"));
+    m_soundButton->setToolTip(QStringLiteral("Change the sound used by your alerts"));
+    connect(m_soundButton, &QPushButton::clicked, this, &OverlayView::openSoundSettings);
+    topBar->addWidget(m_soundButton);
+    outer->addLayout(topBar);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("alertScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll, 1);
+
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(48, 24, 48, 24);
+    m_scroll->setWidget(content);
+
+    m_card = new QWidget(content);
+    m_card->setObjectName(QStringLiteral("alertCard"));
+    m_card->setMaximumWidth(880);
+    contentLayout->addStretch(1);
+    contentLayout->addWidget(m_card, 0, Qt::AlignHCenter);
+    contentLayout->addStretch(1);
+
+    m_column = new QVBoxLayout(m_card);
+    m_column->setAlignment(Qt::AlignHCenter);
+
+    // Header: artwork, priority, tone.
+    auto* header = new QVBoxLayout;
+    header->setSpacing(16);
+    header->setAlignment(Qt::AlignHCenter);
+    m_artwork = new QWidget(m_card);
+    m_artwork->setObjectName(QStringLiteral("alertArtwork"));
+    m_priority = textLabel(QStringLiteral("alertPriority"), m_card);
+    m_priority->setFont(AlertTextStyles::font(AlertTextStyle::headline));
+    m_tone = textLabel(QStringLiteral("alertTone"), m_card);
+    m_tone->setFont(AlertTextStyles::font(AlertTextStyle::subheadline));
+    header->addWidget(m_artwork, 0, Qt::AlignHCenter);
+    header->addWidget(m_priority);
+    header->addWidget(m_tone);
+    m_column->addLayout(header);
+
+    m_title = textLabel(QStringLiteral("alertTitle"), m_card);
+    m_title->setMaximumWidth(720);
+    m_title->setAccessibleDescription(QStringLiteral("heading"));
+    m_column->addWidget(m_title, 0, Qt::AlignHCenter);
+
+    auto* timeBlock = new QVBoxLayout;
+    timeBlock->setSpacing(8);
+    m_timeLine = textLabel(QStringLiteral("alertTimeLine"), m_card);
+    m_source = textLabel(QStringLiteral("alertSource"), m_card);
+    m_source->setFont(AlertTextStyles::font(AlertTextStyle::callout));
+    timeBlock->addWidget(m_timeLine);
+    timeBlock->addWidget(m_source);
+    m_column->addLayout(timeBlock);
+
+    m_actionRow = new AlertActionRow(m_card);
+    m_actionRow->setObjectName(QStringLiteral("alertActions"));
+    m_actionRow->setContentsMargins(0, 4, 0, 0);
+    const QList<std::pair<Control, QString>> controls { { Control::startBreak, QStringLiteral("breakButton") },
+        { Control::completeReminder, QStringLiteral("completeButton") }, { Control::join, QStringLiteral("joinButton") },
+        { Control::otherLinks, QStringLiteral("otherLinksButton") }, { Control::dismiss, QString() },
+        { Control::snooze, QStringLiteral("snoozeButton") } };
+    for (const auto& [control, name] : controls) {
+        QPushButton* button = control == Control::dismiss ? new DismissButton(m_actionRow) : new QPushButton(m_actionRow);
+        if (!name.isEmpty())
+            button->setObjectName(name);
+        button->setAutoDefault(false);
+        button->hide();
+        m_actionRow->addControl(button);
+        m_buttons.append(button);
+    }
+    m_buttons[int(Control::snooze)]->setText(QStringLiteral("Snooze"));
+    m_buttons[int(Control::snooze)]->setToolTip(QStringLiteral("Show this alert again later"));
+    m_buttons[int(Control::snooze)]->setMenu(buildSnoozeMenu());
+    m_buttons[int(Control::join)]->setText(QStringLiteral("Join meeting"));
+    m_buttons[int(Control::otherLinks)]->setText(QStringLiteral("Other meeting links"));
+    m_buttons[int(Control::otherLinks)]->setMenu(buildOtherLinksMenu());
+
+    connect(m_buttons[int(Control::startBreak)], &QPushButton::clicked, this, &OverlayView::startBreak);
+    connect(m_buttons[int(Control::completeReminder)], &QPushButton::clicked, this, &OverlayView::completeReminder);
+    connect(m_buttons[int(Control::join)], &QPushButton::clicked, this, [this] {
+        const QList<Url> links = m_inputs.alert.meetingLinks();
+        if (!links.isEmpty())
+            join(links.first());
+    });
+    connect(m_buttons[int(Control::dismiss)], &QPushButton::clicked, this, [this] {
+        if (m_inputs.dismiss)
+            m_inputs.dismiss();
+    });
+    m_column->addWidget(m_actionRow);
+
+    m_footer = textLabel(QStringLiteral("alertFooter"), m_card);
+    m_footer->setFont(AlertTextStyles::font(AlertTextStyle::caption));
+    m_column->addWidget(m_footer);
+
+    const AlertPriority priority = m_inputs.alert.resolvedPriority();
+    m_priority->setText(label(priority));
+    m_source->setText(m_inputs.alert.source + QStringLiteral(" · ") + eventDateText(m_inputs.alert.eventDate()));
+}
+
+QMenu* OverlayView::buildSnoozeMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("snoozeMenu"));
+    for (const qint64 minutes : { 1, 5, 10 }) {
+        QAction* action = menu->addAction(QString::number(minutes) + (minutes == 1 ? QStringLiteral(" minute") : QStringLiteral(" minutes")));
+        action->setObjectName(QStringLiteral("snooze%1").arg(minutes));
+        connect(action, &QAction::triggered, this, [this, minutes] {
+            if (m_inputs.snooze)
+                m_inputs.snooze(minutes);
+        });
+    }
+    if (m_inputs.alert.isMeeting() && m_inputs.snoozeUntil) {
+        QAction* until = menu->addAction(QStringLiteral("Until event starts"));
+        until->setObjectName(QStringLiteral("snoozeUntilStart"));
+        connect(until, &QAction::triggered, this, [this] {
+            if (m_inputs.snoozeUntil)
+                m_inputs.snoozeUntil(m_inputs.alert.eventDate());
+        });
+        connect(menu, &QMenu::aboutToShow, until,
+            [this, until] { until->setEnabled(Clock::standard().now() < m_inputs.alert.eventDate()); });
+        until->setEnabled(m_now < m_inputs.alert.eventDate());
+    }
+    menu->addSeparator();
+    QAction* custom = menu->addAction(QStringLiteral("Custom…"));
+    custom->setObjectName(QStringLiteral("snoozeCustom"));
+    connect(custom, &QAction::triggered, this, &OverlayView::openCustomSnooze);
+    return menu;
+}
+
+QMenu* OverlayView::buildOtherLinksMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("otherLinksMenu"));
+    const QList<Url> links = m_inputs.alert.meetingLinks();
+    for (qsizetype k = 1; k < links.size(); ++k) {
+        const Url link = links[k];
+        QAction* action = menu->addAction(menuText(MeetingLinkLabel::title(link, k)));
+        action->setData(link.text());
+        connect(action, &QAction::triggered, this, [this, link] { join(link); });
+    }
+    return menu;
+}
+
+QString OverlayView::title() const
+{
+    if (UserDefaults::standard().boolValue(QStringLiteral("privateTitles")).value_or(false))
+        return m_inputs.alert.isMeeting() ? QStringLiteral("Calendar event") : QStringLiteral("Reminder");
+    return m_inputs.alert.title;
+}
+
+QString OverlayView::timing(TimePoint now, AlertTone tone) const
+{
+    switch (tone) {
+    case AlertTone::reminder:
+        return QStringLiteral("A little nudge, right on time.");
+    case AlertTone::breakTime:
+        return QStringLiteral("Rest your eyes. Stretch. Take a breath.");
+    case AlertTone::upcoming:
+        return QStringLiteral("Starts in ") + minutesAndSeconds(std::max<qint64>(1, ceilSeconds(m_inputs.alert.eventDate() - now)));
+    case AlertTone::startingNow: {
+        const double elapsed = now - m_inputs.alert.eventDate();
+        const qint64 minutes = std::isfinite(elapsed) ? qint64(std::clamp(elapsed, -1e15, 1e15) / 60) : 0;
+        if (minutes < 1)
+            return QStringLiteral("Starting now");
+        return QStringLiteral("Started ") + QString::number(minutes) + (minutes == 1 ? QStringLiteral(" minute") : QStringLiteral(" minutes"))
+            + QStringLiteral(" ago");
+    }
+    }
+    return {};
+}
+
+QString OverlayView::footer(TimePoint now) const
+{
+    QString prefix;
+    const qint64 pending = m_inputs.pendingCount;
+    if (pending >= 1)
+        prefix = QString::number(pending) + (pending == 1 ? QStringLiteral(" more alert") : QStringLiteral(" more alerts"))
+            + QStringLiteral(" queued · ");
+    else if (m_inputs.alert.isPreview())
+        prefix = QStringLiteral("Preview only · Snooze won’t schedule an alert · ");
+    const qint64 ready = ceilSeconds(m_inputs.shortcutReadyAt - now);
+    const QString hint = ready < 1 ? QStringLiteral("Press Esc to dismiss")
+                                   : QStringLiteral("Esc always dismisses · Return available in ") + QString::number(ready) + QStringLiteral("s");
+    return prefix + hint;
+}
+
+QList<OverlayView::Action> OverlayView::actions(TimePoint now) const
+{
+    const AlertOccurrence& alert = m_inputs.alert;
+    const AlertInteractionState& interaction = *m_inputs.interaction;
+    const std::optional<TimePoint> breakEnd = interaction.breakEndsAt();
+    const bool breakRunning = breakEnd && now < *breakEnd;
+    const bool showBreak
+        = alert.breakDurationSeconds && *alert.breakDurationSeconds >= 1 && alert.id.startsWith(u"break:") && !breakRunning;
+    const bool showComplete = alert.originalID().startsWith(u"reminder:") && bool(m_inputs.completeReminder);
+    const qsizetype links = alert.meetingLinks().size();
+
+    QList<Action> result;
+    if (showBreak)
+        result.append({ Control::startBreak, breakEnd ? QStringLiteral("Restart break") : QStringLiteral("Start break"), true, true });
+    if (showComplete) {
+        const bool completing = interaction.completingReminder();
+        result.append({ Control::completeReminder, completing ? QStringLiteral("Completing…") : QStringLiteral("Complete reminder"),
+            true, true, !completing });
+    }
+    if (links > 0) {
+        result.append({ Control::join, QStringLiteral("Join meeting"), true, true });
+        if (links >= 2)
+            result.append({ Control::otherLinks, QStringLiteral("Other meeting links") });
+        result.append({ Control::dismiss, QStringLiteral("Dismiss") });
+    } else if (showBreak || showComplete) {
+        result.append({ Control::dismiss, QStringLiteral("Dismiss") });
+    } else {
+        result.append({ Control::dismiss, QStringLiteral("Dismiss"), true, true });
+    }
+    result.append({ Control::snooze, QStringLiteral("Snooze") });
+    return result;
+}
+
+void OverlayView::update(TimePoint now)
+{
+    m_now = now;
+    const AlertTone tone = m_inputs.alert.tone(now);
+    setTextIfChanged(m_tone, label(tone));
+
+    const std::optional<TimePoint> breakEnd = m_inputs.interaction->breakEndsAt();
+    QString line;
+    if (breakEnd) {
+        const qint64 left = ceilSeconds(*breakEnd - now);
+        line = left < 1 ? QStringLiteral("Your break is complete")
+                        : QStringLiteral("Break · ") + minutesAndSeconds(left) + QStringLiteral(" remaining");
+    } else {
+        line = timing(now, tone);
+    }
+    if (line != m_timeLine->text()) {
+        const bool breakStyle = bool(breakEnd);
+        QFont font = AlertTextStyles::font(breakStyle ? AlertTextStyle::title2 : AlertTextStyle::title3);
+        if (m_timeLine->font() != font)
+            m_timeLine->setFont(font);
+        m_timeLine->setText(line);
+        m_timeLine->setAccessibleDescription(breakStyle ? QStringLiteral("updates frequently") : QString());
+    }
+    setTextIfChanged(m_footer, footer(now));
+    updateActions(now);
+}
+
+void OverlayView::updateActions(TimePoint now)
+{
+    const QList<Action> shown = actions(now);
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        QPushButton* button = m_buttons[i];
+        const auto it = std::find_if(shown.begin(), shown.end(), [i](const Action& a) { return int(a.control) == i; });
+        if (it == shown.end()) {
+            button->setVisible(false);
+            continue;
+        }
+        if (it->control != Control::dismiss && button->text() != it->text)
+            button->setText(it->text);
+        if (button->isEnabled() != it->enabled)
+            button->setEnabled(it->enabled);
+        if (button->property("prominent").toBool() != it->prominent || !button->property("prominent").isValid()) {
+            button->setProperty("prominent", it->prominent);
+            button->setDefault(it->isDefault);
+        }
+        button->setProperty("defaultAction", it->isDefault);
+        if (button->isHidden())
+            button->setVisible(true);
+    }
+}
+
+bool OverlayView::triggerDefaultAction()
+{
+    for (QPushButton* button : std::as_const(m_buttons))
+        if (!button->isHidden() && button->isEnabled() && button->property("defaultAction").toBool()) {
+            button->click();
+            return true;
+        }
+    return false;
+}
+
+void OverlayView::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && triggerDefaultAction()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void OverlayView::startBreak()
+{
+    const std::optional<qint64> seconds = m_inputs.alert.breakDurationSeconds;
+    if (!seconds || *seconds < 1)
+        return;
+    if (m_inputs.onStartBreak)
+        m_inputs.onStartBreak();
+    m_inputs.interaction->setBreakEndsAt(Clock::standard().now() + double(*seconds));
+}
+
+void OverlayView::join(const Url& url)
+{
+    if (m_inputs.join)
+        joinTask(this, m_inputs.join, url);
+}
+
+QCoro::Task<> OverlayView::joinTask(QPointer<OverlayView> view, std::function<QCoro::Task<bool>(Url)> join, Url url)
+{
+    const bool opened = co_await join(std::move(url));
+    if (view && !opened)
+        view->showFailure(QStringLiteral("joinFailedDialog"), QStringLiteral("Couldn’t open this meeting"),
+            QStringLiteral("Check that an app is available to open this meeting link, then try again."));
+}
+
+void OverlayView::completeReminder()
+{
+    if (m_inputs.completeReminder)
+        completeTask(this, m_inputs.completeReminder);
+}
+
+QCoro::Task<> OverlayView::completeTask(QPointer<OverlayView> view, std::function<QCoro::Task<bool>()> complete)
+{
+    const bool completed = co_await complete();
+    if (view && !completed)
+        view->showFailure(QStringLiteral("completionFailedDialog"), QStringLiteral("Couldn’t complete this reminder"),
+            QStringLiteral("The reminder hasn’t been dismissed. Check Reminders access in macOS Privacy settings and try again."));
+}
+
+void OverlayView::showFailure(const QString& name, const QString& title, const QString& message)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, this);
+    box->setObjectName(name);
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(message);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+}
+
+void OverlayView::openCustomSnooze()
+{
+    const qint64 minutes = qint64(std::trunc(
+        std::clamp(UserDefaults::standard().number(QStringLiteral("customSnoozeMinutes")).value_or(15.0), 1.0, 1440.0)));
+    auto* popover = new CustomSnoozePopover(minutes, m_inputs.snooze, this);
+    QWidget* anchor = m_buttons[int(Control::snooze)];
+    popover->adjustSize();
+    popover->move(anchor->mapToGlobal(QPoint((anchor->width() - popover->width()) / 2, anchor->height() + 6)));
+    popover->show();
+    popover->field()->setFocus();
+    popover->field()->selectAll();
+}
+
+void OverlayView::openSoundSettings()
+{
+    if (m_inputs.onConfigureSound)
+        m_inputs.onConfigureSound();
+}
+
+void OverlayView::applySettings()
+{
+    const QString shownTitle = title();
+    setTextIfChanged(m_title, shownTitle);
+    applyMetrics();
+}
+
+void OverlayView::applyMetrics()
+{
+    const int contentHeight = height() - 48;
+    const int contentWidth = width();
+    const bool shortScreen = contentHeight < 600;
+    const bool narrow = contentWidth < 700;
+    m_column->setSpacing(shortScreen ? 20 : 28);
+    const int inset = shortScreen ? 24 : 40;
+    m_column->setContentsMargins(inset, inset, inset, inset);
+    const int side = narrow ? 20 : 48;
+    m_scroll->widget()->layout()->setContentsMargins(side, 24, side, 24);
+    const int artwork = shortScreen ? 72 : 112;
+    m_artwork->setFixedSize(artwork, artwork);
+    QFont titleFont = AlertTextStyles::scaledFont(narrow ? 32 : 48, QFont::DemiBold);
+    if (m_title->font() != titleFont)
+        m_title->setFont(titleFont);
+}
+
+void OverlayView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyMetrics();
+}
+
+} // namespace vantorel
