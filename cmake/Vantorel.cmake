@@ -1,3 +1,19 @@
+# Re-runs moc for a target whenever its globbed file list changes: otherwise a header added
+# after the first build is never scanned and its signals stay undefined at link time.
+function(vantorel_autogen_on_file_list name)
+  set(_list ${CMAKE_CURRENT_BINARY_DIR}/${name}_files.txt)
+  string(JOIN "\n" _content ${ARGN})
+  set(_old "")
+  if(EXISTS ${_list})
+    file(READ ${_list} _old)
+  endif()
+  if(NOT _old STREQUAL _content)
+    file(WRITE ${_list} "${_content}")
+    # Removing moc's stamp makes the build run it again over the new list.
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+  endif()
+endfunction()
+
 # Each src/ folder is one static library made of every source in it (and in its linux/ folder),
 # so that adding a type means adding its two files.
 function(vantorel_library name)
@@ -13,6 +29,7 @@ function(vantorel_library name)
     return()
   endif()
   add_library(${name} STATIC ${_sources} ${_resources})
+  vantorel_autogen_on_file_list(${name} ${_sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
@@ -25,7 +42,8 @@ function(vantorel_test name)
     return()
   endif()
   add_executable(${name} ${_sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vantorel_test_support GTest::gtest GTest::gmock)
+  vantorel_autogen_on_file_list(${name} ${_sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vantorel_test_support Qt6::Core Qt6::Test GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

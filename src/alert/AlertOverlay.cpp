@@ -34,10 +34,19 @@ double storedNumber(const QString& key, double fallback, double low, double high
     return std::clamp(number, low, high);
 }
 
+const Clock& systemClock()
+{
+    static const Clock clock;
+    return clock;
+}
+
 } // namespace
 
-AlertOverlay::AlertOverlay(QObject* parent)
-    : QObject(parent), m_interaction(std::make_shared<AlertInteractionState>()), m_ticker(new AlertTicker(this))
+AlertOverlay::AlertOverlay(QObject* parent) : AlertOverlay(systemClock(), parent) { }
+
+AlertOverlay::AlertOverlay(const Clock& clock, QObject* parent)
+    : QObject(parent), m_clock(clock), m_interaction(std::make_shared<AlertInteractionState>())
+    , m_ticker(new AlertTicker(clock, this))
 {
     connect(&Screens::standard(), &Screens::changed, this, &AlertOverlay::scheduleRebuildForScreens);
 }
@@ -62,7 +71,7 @@ void AlertOverlay::enqueue(const AlertOccurrence& occurrence)
 
 void AlertOverlay::showNext()
 {
-    const TimePoint now = Clock::standard().now();
+    const TimePoint now = m_clock.now();
     m_current = m_queue.next(now);
     if (!m_current)
         return;
@@ -133,7 +142,7 @@ void AlertOverlay::rebuild()
     closePanels();
     if (!m_current)
         return;
-    const TimePoint now = Clock::standard().now();
+    const TimePoint now = m_clock.now();
     const QList<ScreenInfo> screens = selectedScreens();
     DesktopWindows& desktop = DesktopWindows::standard();
     for (const ScreenInfo& screen : screens) {
@@ -159,6 +168,7 @@ OverlayView::Inputs AlertOverlay::inputs()
     const AlertOccurrence copy = *m_current;
     OverlayView::Inputs result;
     result.alert = copy;
+    result.clock = &m_clock;
     result.pendingCount = m_queue.count();
     result.dismiss = [self] {
         if (self)
@@ -175,7 +185,7 @@ OverlayView::Inputs AlertOverlay::inputs()
     };
     if (onSnoozeUntil)
         result.snoozeUntil = [self, copy](TimePoint until) {
-            if (!self || !self->isStillCurrent(copy) || !(until > Clock::standard().now()) || !self->onSnoozeUntil)
+            if (!self || !self->isStillCurrent(copy) || !(until > self->m_clock.now()) || !self->onSnoozeUntil)
                 return;
             self->onSnoozeUntil(copy, until);
             if (self)
@@ -340,7 +350,7 @@ bool AlertOverlay::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     const bool delayed = std::find(delayedKeys.begin(), delayedKeys.end(), key) != delayedKeys.end();
-    return delayed && Clock::standard().now() < m_shortcutReadyAt;
+    return delayed && m_clock.now() < m_shortcutReadyAt;
 }
 
 } // namespace vantorel

@@ -2,6 +2,7 @@
 
 #include "alert/OverlayView.h"
 #include "engine/AlertQueue.h"
+#include "platform/Clock.h"
 #include "platform/DesktopWindows.h"
 #include "platform/MonotonicClock.h"
 #include "platform/Screens.h"
@@ -28,6 +29,8 @@ class AlertOverlay : public QObject {
     Q_OBJECT
 public:
     explicit AlertOverlay(QObject* parent = nullptr);
+    // Reads the time of day from `clock`, which must outlive the overlay.
+    explicit AlertOverlay(const Clock& clock, QObject* parent = nullptr);
     ~AlertOverlay() override;
 
     std::function<void(const AlertOccurrence&)> onDismiss;
@@ -70,6 +73,7 @@ private:
     static QCoro::Task<bool> join(QPointer<AlertOverlay> overlay, AlertOccurrence copy, Url url);
     static QCoro::Task<bool> completeReminder(QPointer<AlertOverlay> overlay, AlertOccurrence copy);
 
+    const Clock& m_clock;
     QList<AlertPanel*> m_panels;
     AlertQueue m_queue;
     std::optional<AlertOccurrence> m_current;

@@ -1,10 +1,8 @@
 #include "alert/AlertTicker.h"
 
-#include "platform/Clock.h"
-
 namespace vantorel {
 
-AlertTicker::AlertTicker(QObject* parent) : QObject(parent)
+AlertTicker::AlertTicker(const Clock& clock, QObject* parent) : QObject(parent), m_clock(clock)
 {
     m_timer.setInterval(1000);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -19,6 +17,6 @@ void AlertTicker::start()
 
 void AlertTicker::stop() { m_timer.stop(); }
 
-void AlertTicker::tick() { emit ticked(Clock::standard().now()); }
+void AlertTicker::tick() { emit ticked(m_clock.now()); }
 
 } // namespace vantorel

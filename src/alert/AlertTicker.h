@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TimePoint.h"
+#include "platform/Clock.h"
 
 #include <QObject>
 #include <QTimer>
@@ -12,7 +13,9 @@ namespace vantorel {
 class AlertTicker : public QObject {
     Q_OBJECT
 public:
-    explicit AlertTicker(QObject* parent = nullptr);
+    explicit AlertTicker(const Clock& clock, QObject* parent = nullptr);
+
+    const Clock& clock() const { return m_clock; }
 
     void start();
     void stop();
@@ -25,6 +28,7 @@ signals:
     void ticked(TimePoint now);
 
 private:
+    const Clock& m_clock;
     QTimer m_timer;
 };
 

@@ -86,7 +86,7 @@ OverlayView::OverlayView(Inputs inputs, TimePoint now, QWidget* parent)
     applySettings();
     update(now);
     connect(m_inputs.interaction.get(), &AlertInteractionState::changed, this,
-        [this] { update(Clock::standard().now()); });
+        [this] { update(this->now()); });
     connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
         static const QStringList watched { QStringLiteral("privateTitles"), QStringLiteral("alertAppearance"),
             QStringLiteral("alertSurface"), QStringLiteral("customAlertThemeEnabled"), QStringLiteral("alertThemeData"),
@@ -97,6 +97,12 @@ OverlayView::OverlayView(Inputs inputs, TimePoint now, QWidget* parent)
 }
 
 OverlayView::~OverlayView() = default;
+
+TimePoint OverlayView::now() const
+{
+    static const Clock system;
+    return (m_inputs.clock ? *m_inputs.clock : system).now();
+}
 
 void OverlayView::build()
 {
@@ -233,7 +239,7 @@ QMenu* OverlayView::buildSnoozeMenu()
                 m_inputs.snoozeUntil(m_inputs.alert.eventDate());
         });
         connect(menu, &QMenu::aboutToShow, until,
-            [this, until] { until->setEnabled(Clock::standard().now() < m_inputs.alert.eventDate()); });
+            [this, until] { until->setEnabled(now() < m_inputs.alert.eventDate()); });
         until->setEnabled(m_now < m_inputs.alert.eventDate());
     }
     menu->addSeparator();
@@ -410,7 +416,7 @@ void OverlayView::startBreak()
         return;
     if (m_inputs.onStartBreak)
         m_inputs.onStartBreak();
-    m_inputs.interaction->setBreakEndsAt(Clock::standard().now() + double(*seconds));
+    m_inputs.interaction->setBreakEndsAt(now() + double(*seconds));
 }
 
 void OverlayView::join(const Url& url)

@@ -19,6 +19,7 @@ namespace vantorel {
 
 class AlertActionRow;
 class AlertInteractionState;
+class Clock;
 
 // The content of a full-screen alert panel: artwork, priority and tone, title, a time line that
 // counts every second, the source line, the row of actions and a footer about the keyboard and
@@ -42,6 +43,8 @@ public:
         std::shared_ptr<AlertInteractionState> interaction;
         std::function<void()> onConfigureSound;
         std::function<void()> onStartBreak;
+        // The time of day; the system clock when none is given.
+        const Clock* clock = nullptr;
     };
 
     // One control of the action row, as `actions` describes it.
@@ -79,6 +82,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    TimePoint now() const;
     void build();
     void applyMetrics();
     void applySettings();

@@ -1,21 +1,20 @@
 #include "platform/Clock.h"
 
-#include "platform/linux/SystemClock.h"
+#include <ctime>
 
 namespace vantorel {
 
 namespace {
-Clock* g_clock = nullptr;
-}
-
-Clock& Clock::standard()
+double read(clockid_t id)
 {
-    if (g_clock)
-        return *g_clock;
-    static SystemClock clock;
-    return clock;
+    timespec ts {};
+    ::clock_gettime(id, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
+} // namespace
 
-void Clock::setStandard(Clock* clock) { g_clock = clock; }
+TimePoint Clock::now() const { return TimePoints::fromUnix(read(CLOCK_REALTIME)); }
+
+double Clock::monotonic() const { return read(CLOCK_BOOTTIME); }
 
 } // namespace vantorel

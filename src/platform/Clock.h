@@ -4,17 +4,13 @@
 
 namespace vantorel {
 
-// The wall clock. Whatever shows or compares times of day reads it here, so that tests can
-// set the time.
+// The one source of the current time; the application model reads it and tests replace it.
 class Clock {
 public:
     virtual ~Clock() = default;
-
-    static Clock& standard();
-    // Replaces the process-wide clock (tests); null restores the system clock.
-    static void setStandard(Clock* clock);
-
-    virtual TimePoint now() const = 0;
+    virtual TimePoint now() const;
+    // Seconds on a clock that never jumps and keeps counting while the machine sleeps.
+    virtual double monotonic() const;
 };
 
 } // namespace vantorel

@@ -41,7 +41,6 @@ protected:
     void SetUp() override
     {
         UserDefaults::setStandard(&defaults);
-        Clock::setStandard(&clock);
         MonotonicClock::setStandard(&monotonic);
         Screens::setStandard(&screens);
         DesktopWindows::setStandard(&desktop);
@@ -49,7 +48,7 @@ protected:
         screens.set({ { QStringLiteral("DP-1"), QRect(0, 0, 1280, 800) },
             { QStringLiteral("DP-2"), QRect(1280, 0, 1280, 800) }, { QStringLiteral("HDMI-1"), QRect(2560, 0, 1280, 800) } });
         screens.setPointer({ 100, 100 });
-        overlay = std::make_unique<AlertOverlay>();
+        overlay = std::make_unique<AlertOverlay>(clock);
         overlay->onDismiss = [this](const AlertOccurrence& o) { log.append(QStringLiteral("dismiss ") + o.id); };
         overlay->onSnooze = [this](const AlertOccurrence& o, qint64 minutes) {
             log.append(QStringLiteral("snooze %1 %2").arg(o.id).arg(minutes));
@@ -67,7 +66,6 @@ protected:
         DesktopWindows::setStandard(nullptr);
         Screens::setStandard(nullptr);
         MonotonicClock::setStandard(nullptr);
-        Clock::setStandard(nullptr);
         UserDefaults::setStandard(nullptr);
     }
 

@@ -10,6 +10,7 @@ public:
     explicit ManualClock(TimePoint start = 800'000'000) : m_now(start) { }
 
     TimePoint now() const override { return m_now; }
+    double monotonic() const override { return m_now; }
     void set(TimePoint now) { m_now = now; }
     void advance(double seconds) { m_now += seconds; }
 

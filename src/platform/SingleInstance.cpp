@@ -1,0 +1,77 @@
+#include "platform/SingleInstance.h"
+
+#include <QDataStream>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <unistd.h>
+
+namespace vantorel {
+
+namespace {
+constexpr qint64 maximumMessageBytes = 64 * 1024;
+}
+
+SingleInstance::SingleInstance(QString name, QObject* parent)
+    : QObject(parent)
+    , m_name(std::move(name))
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::defaultName()
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        return QStringLiteral("vantorel-%1").arg(::getuid());
+    return dir + QStringLiteral("/vantorel.socket");
+}
+
+bool SingleInstance::forwardToRunning(const QStringList& arguments, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_name);
+    if (!socket.waitForConnected(timeoutMs))
+        return false;
+    QByteArray message;
+    QDataStream out(&message, QIODevice::WriteOnly);
+    out << arguments;
+    socket.write(message);
+    socket.flush();
+    socket.waitForBytesWritten(timeoutMs);
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool SingleInstance::listen()
+{
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_name)) {
+        // A socket left behind by a process that died: nobody answered on it, so take it over.
+        QLocalServer::removeServer(m_name);
+        if (!m_server->listen(m_name))
+            return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (socket->bytesAvailable() > maximumMessageBytes) {
+                    socket->abort();
+                    return;
+                }
+                QDataStream stream(socket);
+                stream.startTransaction();
+                QStringList arguments;
+                stream >> arguments;
+                if (stream.commitTransaction())
+                    emit argumentsReceived(arguments);
+            });
+        }
+    });
+    return true;
+}
+
+} // namespace vantorel

@@ -1,0 +1,206 @@
+#include "platform/linux/LinuxPlatformEvents.h"
+
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QFileSystemWatcher>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <limits>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+namespace vantorel {
+
+namespace {
+
+const QString login1 = QStringLiteral("org.freedesktop.login1");
+const QString login1Path = QStringLiteral("/org/freedesktop/login1");
+const QString login1Manager = QStringLiteral("org.freedesktop.login1.Manager");
+
+// Self-pipe for SIGTERM and SIGINT: the handler only writes a byte.
+int g_signalPipe[2] = { -1, -1 };
+
+void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+} // namespace
+
+LinuxPlatformEvents::LinuxPlatformEvents(QDBusConnection systemBus, QDBusConnection sessionBus, QObject* parent)
+    : PlatformEvents(parent)
+    , m_system(std::move(systemBus))
+    , m_session(std::move(sessionBus))
+{
+    if (m_system.isConnected()) {
+        m_system.connect(login1, login1Path, login1Manager, QStringLiteral("PrepareForSleep"), this,
+            SLOT(onPrepareForSleep(bool)));
+        takeSleepInhibitor();
+        QDBusInterface manager(login1, login1Path, login1Manager, m_system);
+        manager.setTimeout(2000);
+        const QDBusReply<QDBusObjectPath> session
+            = manager.call(QStringLiteral("GetSessionByPID"), quint32(::getpid()));
+        if (session.isValid()) {
+            m_sessionPath = session.value().path();
+            m_system.connect(login1, m_sessionPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("PropertiesChanged"), this,
+                SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
+        }
+    }
+    if (m_session.isConnected()) {
+        m_session.connect(QString(), QStringLiteral("/org/freedesktop/ScreenSaver"),
+            QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"), this,
+            SLOT(onScreenSaverActiveChanged(bool)));
+    }
+
+    armClockTimer();
+
+    auto* zoneWatcher = new QFileSystemWatcher({ QStringLiteral("/etc/localtime"), QStringLiteral("/etc/timezone") }, this);
+    connect(zoneWatcher, &QFileSystemWatcher::fileChanged, this, [this, zoneWatcher](const QString& path) {
+        zoneWatcher->addPath(path); // a replaced file drops out of the watch
+        emit clockChanged();
+    });
+
+    m_jumps.sample(m_clock.now(), m_clock.monotonic());
+    m_jumpTimer.setInterval(10'000);
+    connect(&m_jumpTimer, &QTimer::timeout, this, &LinuxPlatformEvents::sampleClocks);
+    m_jumpTimer.start();
+
+    if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) == 0) {
+        m_signalNotifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        connect(m_signalNotifier.get(), &QSocketNotifier::activated, this, &LinuxPlatformEvents::onSignalFd);
+        struct sigaction action {};
+        action.sa_handler = onTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(SIGTERM, &action, nullptr);
+        ::sigaction(SIGINT, &action, nullptr);
+    }
+
+    watchScreens();
+}
+
+LinuxPlatformEvents::~LinuxPlatformEvents()
+{
+    if (m_clockFd >= 0)
+        ::close(m_clockFd);
+}
+
+void LinuxPlatformEvents::takeSleepInhibitor()
+{
+    if (m_inhibitor.isValid())
+        return;
+    QDBusInterface manager(login1, login1Path, login1Manager, m_system);
+    manager.setTimeout(2000);
+    const QDBusReply<QDBusUnixFileDescriptor> reply = manager.call(QStringLiteral("Inhibit"), QStringLiteral("sleep"),
+        QStringLiteral("Vantorel"), QStringLiteral("Saving the alert state"), QStringLiteral("delay"));
+    if (reply.isValid())
+        m_inhibitor = reply.value();
+}
+
+void LinuxPlatformEvents::sleepPrepared()
+{
+    // Closing the descriptor releases the delay lock.
+    m_inhibitor = QDBusUnixFileDescriptor();
+}
+
+void LinuxPlatformEvents::onPrepareForSleep(bool start)
+{
+    if (start) {
+        emit willSleep();
+    } else {
+        takeSleepInhibitor();
+        m_jumps.sample(m_clock.now(), m_clock.monotonic());
+        emit didWake();
+    }
+}
+
+void LinuxPlatformEvents::onScreenSaverActiveChanged(bool active)
+{
+    if (active)
+        emit screensDidSleep();
+    else
+        emit screensDidWake();
+}
+
+void LinuxPlatformEvents::onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
+    const QStringList&)
+{
+    if (interface != u"org.freedesktop.login1.Session" || !changed.contains(QStringLiteral("Active")))
+        return;
+    const bool active = changed.value(QStringLiteral("Active")).toBool();
+    if (active == m_sessionActive)
+        return;
+    m_sessionActive = active;
+    if (active)
+        emit sessionDidBecomeActive();
+    else
+        emit sessionDidResignActive();
+}
+
+void LinuxPlatformEvents::armClockTimer()
+{
+    if (m_clockFd < 0) {
+        m_clockFd = ::timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (m_clockFd < 0)
+            return;
+        m_clockNotifier = std::make_unique<QSocketNotifier>(m_clockFd, QSocketNotifier::Read);
+        connect(m_clockNotifier.get(), &QSocketNotifier::activated, this, &LinuxPlatformEvents::onClockFd);
+    }
+    // An absolute timer far in the future that the kernel cancels whenever the clock is set.
+    itimerspec spec {};
+    spec.it_value.tv_sec = std::numeric_limits<time_t>::max() / 2;
+    ::timerfd_settime(m_clockFd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+}
+
+void LinuxPlatformEvents::onClockFd()
+{
+    std::uint64_t expirations = 0;
+    const ssize_t n = ::read(m_clockFd, &expirations, sizeof expirations);
+    if (n < 0 && errno == ECANCELED) {
+        armClockTimer();
+        m_jumps.sample(m_clock.now(), m_clock.monotonic()); // a set clock is not a wake
+        emit clockChanged();
+    }
+}
+
+void LinuxPlatformEvents::onSignalFd()
+{
+    char buffer[16];
+    while (::recv(g_signalPipe[0], buffer, sizeof buffer, MSG_DONTWAIT) > 0) { }
+    emit terminateRequested();
+}
+
+void LinuxPlatformEvents::sampleClocks()
+{
+    if (m_jumps.sample(m_clock.now(), m_clock.monotonic()))
+        emit didWake();
+}
+
+void LinuxPlatformEvents::watchScreens()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    auto watch = [this](QScreen* screen) {
+        connect(screen, &QScreen::geometryChanged, this, &PlatformEvents::screensChanged);
+    };
+    for (QScreen* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(app, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
+        watch(screen);
+        emit screensChanged();
+    });
+    connect(app, &QGuiApplication::screenRemoved, this, &PlatformEvents::screensChanged);
+    connect(app, &QGuiApplication::primaryScreenChanged, this, &PlatformEvents::screensChanged);
+}
+
+} // namespace vantorel

@@ -1,0 +1,147 @@
+#include "platform/SingleInstance.h"
+#include "platform/linux/ClockJumpDetector.h"
+#include "platform/linux/LinuxPlatformEvents.h"
+#include "support/PrivateBus.h"
+#include "support/TestPrinters.h"
+
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
+#include <QSignalSpy>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace vantorel;
+
+TEST(ClockJumpDetector, OnlyAJumpAgainstTheMonotonicClockCounts)
+{
+    ClockJumpDetector detector(30);
+    const struct {
+        double wall, monotonic;
+        bool jumped;
+    } readings[] = {
+        { 1000, 10, false },  // first reading only primes
+        { 1010, 20, false },  // both advanced alike
+        { 1630, 30, true },   // wall clock leapt ten minutes ahead
+        { 1640, 40, false },  // the new offset is the reference now
+        { 1665, 50, false },  // 15 s drift stays under the threshold
+        { 1000, 60, true },   // a jump backwards counts too
+    };
+    for (const auto& r : readings) {
+        SCOPED_TRACE(r.wall);
+        EXPECT_EQ(detector.sample(r.wall, r.monotonic), r.jumped);
+    }
+}
+
+TEST(SingleInstance, ASecondLaunchHandsItsArgumentsOver)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("instance.socket");
+    SingleInstance first(name);
+    EXPECT_FALSE(first.forwardToRunning({ "x" }, 200)); // nobody runs yet
+    ASSERT_TRUE(first.listen());
+    QSignalSpy received(&first, &SingleInstance::argumentsReceived);
+
+    SingleInstance second(name);
+    ASSERT_TRUE(second.forwardToRunning({ "vantorel", "vantorel://auth?state=s&code=c" }));
+    ASSERT_TRUE(received.wait(2000));
+    EXPECT_EQ(received[0][0].toStringList(), (QStringList { "vantorel", "vantorel://auth?state=s&code=c" }));
+}
+
+namespace {
+
+// A stand-in for logind on the test's own bus.
+class FakeLogind : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+public:
+    std::atomic<int> inhibitCalls = 0;
+public slots:
+    QDBusUnixFileDescriptor Inhibit(const QString&, const QString&, const QString&, const QString&)
+    {
+        ++inhibitCalls;
+        int fds[2];
+        if (::pipe(fds) != 0)
+            return {};
+        QDBusUnixFileDescriptor fd(fds[0]);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return fd;
+    }
+    QDBusObjectPath GetSessionByPID(uint) { return QDBusObjectPath("/org/freedesktop/login1/session/c1"); }
+};
+
+void emitSignal(QDBusConnection& bus, const QString& path, const QString& interface, const QString& name,
+    const QVariantList& arguments)
+{
+    QDBusMessage message = QDBusMessage::createSignal(path, interface, name);
+    message.setArguments(arguments);
+    bus.send(message);
+}
+
+} // namespace
+
+TEST(LinuxPlatformEvents, TranslatesTheDesktopsSignals)
+{
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QDBusConnection service = bus.connection("fake-logind");
+    // The application calls logind synchronously: the fake must answer from another thread.
+    QThread serviceThread;
+    FakeLogind logind;
+    logind.moveToThread(&serviceThread);
+    serviceThread.start();
+    auto stopThread = qScopeGuard([&] {
+        serviceThread.quit();
+        serviceThread.wait();
+    });
+    ASSERT_TRUE(service.registerObject("/org/freedesktop/login1", &logind, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService("org.freedesktop.login1"));
+
+    LinuxPlatformEvents events(bus.connection("app-system"), bus.connection("app-session"));
+    EXPECT_EQ(logind.inhibitCalls, 1); // a delay lock is held from the start
+
+    QSignalSpy sleep(&events, &PlatformEvents::willSleep);
+    QSignalSpy wake(&events, &PlatformEvents::didWake);
+    QSignalSpy screensOff(&events, &PlatformEvents::screensDidSleep);
+    QSignalSpy screensOn(&events, &PlatformEvents::screensDidWake);
+    QSignalSpy away(&events, &PlatformEvents::sessionDidResignActive);
+    QSignalSpy back(&events, &PlatformEvents::sessionDidBecomeActive);
+
+    const QString manager = "org.freedesktop.login1.Manager";
+    emitSignal(service, "/org/freedesktop/login1", manager, "PrepareForSleep", { true });
+    ASSERT_TRUE(sleep.wait(2000));
+    events.sleepPrepared();
+    emitSignal(service, "/org/freedesktop/login1", manager, "PrepareForSleep", { false });
+    ASSERT_TRUE(wake.wait(2000));
+    EXPECT_EQ(logind.inhibitCalls, 2); // taken again for the next sleep
+
+    emitSignal(service, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", { true });
+    ASSERT_TRUE(screensOff.wait(2000));
+    emitSignal(service, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", { false });
+    ASSERT_TRUE(screensOn.wait(2000));
+
+    const QString properties = "org.freedesktop.DBus.Properties";
+    const QString session = "/org/freedesktop/login1/session/c1";
+    emitSignal(service, session, properties, "PropertiesChanged",
+        { "org.freedesktop.login1.Session", QVariantMap { { "Active", false } }, QStringList() });
+    ASSERT_TRUE(away.wait(2000));
+    // Another interface's property and an unchanged value are ignored.
+    emitSignal(service, session, properties, "PropertiesChanged",
+        { "org.example.Other", QVariantMap { { "Active", true } }, QStringList() });
+    emitSignal(service, session, properties, "PropertiesChanged",
+        { "org.freedesktop.login1.Session", QVariantMap { { "Active", false } }, QStringList() });
+    emitSignal(service, session, properties, "PropertiesChanged",
+        { "org.freedesktop.login1.Session", QVariantMap { { "Active", true } }, QStringList() });
+    ASSERT_TRUE(back.wait(2000));
+    EXPECT_EQ(away.size(), 1);
+    EXPECT_EQ(back.size(), 1);
+    EXPECT_EQ(sleep.size(), 1);
+    EXPECT_EQ(wake.size(), 1);
+}
+
+#include "PlatformEventsTest.moc"
