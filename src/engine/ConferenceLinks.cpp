@@ -58,9 +58,8 @@ bool isNumeric(QStringView text)
 }
 
 // The built-in provider rules. The first row whose host test passes decides alone.
-bool builtin(const Url& url)
+bool builtin(const Url& url, const QString& host)
 {
-    const QString host = comparableHost(url);
     const QString path = url.path();
     const QStringList segments = path.split(u'/', Qt::SkipEmptyParts);
 
@@ -188,14 +187,15 @@ QList<Url> allURLs(const std::optional<Url>& direct, const QString& text, const 
 
     auto recognized = [&](const Url& url) {
         const QString scheme = url.scheme().value_or(QString()).toLower();
-        if (scheme == u"zoommtg" || scheme == u"msteams" || builtin(url)) return true;
+        if (scheme == u"zoommtg" || scheme == u"msteams") return true;
         const QString host = comparableHost(url);
+        if (builtin(url, host)) return true;
         if (!host.isEmpty() && std::any_of(userDomains.begin(), userDomains.end(), [&](const QString& d) {
                 return matchesHost(host, d);
             }))
             return true;
-        return std::any_of(
-            patterns.begin(), patterns.end(), [&](const ConferenceURLPattern& p) { return p.matches(url); });
+        return std::any_of(patterns.begin(), patterns.end(),
+            [&](const ConferenceURLPattern& p) { return p.matches(url, host); });
     };
     QList<Url> out;
     for (const Url& url : uniqueSafeURLs(candidates))

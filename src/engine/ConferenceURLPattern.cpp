@@ -93,9 +93,13 @@ std::optional<ConferenceURLPattern> ConferenceURLPattern::parse(const QString& t
 
 bool ConferenceURLPattern::matches(const Url& url) const
 {
+    return matches(url, ConferenceLinks::comparableHost(url));
+}
+
+bool ConferenceURLPattern::matches(const Url& url, const QString& urlHost) const
+{
     if (!Scheduler::safeMeetingURL(url)) return false;
     if (url.scheme().value_or(QString()).toLower() != scheme) return false;
-    const QString urlHost = ConferenceLinks::comparableHost(url);
     if (urlHost.isEmpty()) return false;
     if (const auto port = url.port(); port && *port != (scheme == u"https" ? 443 : 80)) return false;
     if (subdomainsOnly ? !urlHost.endsWith(u'.' + host) : urlHost != host) return false;

@@ -25,6 +25,8 @@ struct ConferenceURLPattern {
     static std::optional<ConferenceURLPattern> parse(const QString& text);
 
     bool matches(const Url& url) const;
+    // The same test for a URL whose `ConferenceLinks::comparableHost` is already known.
+    bool matches(const Url& url, const QString& comparableHost) const;
 };
 
 } // namespace vantorel

@@ -1,6 +1,7 @@
 #include "engine/Text.h"
 
 #include <QTextBoundaryFinder>
+#include <optional>
 
 namespace vantorel::Text {
 
@@ -85,6 +86,99 @@ QString folded(const QString& text)
         if (c.category() != QChar::Mark_NonSpacing)
             out.append(c);
     return out.normalized(QString::NormalizationForm_C);
+}
+
+namespace {
+// Folds (when asked) and composes; ASCII runs are handled by hand since both steps are slow
+// per character. Cutting before an ASCII character is safe: it is a starter that never
+// composes with what precedes it, and folding works on each code point alone.
+QString composedText(const QString& text, bool foldCase)
+{
+    auto isAscii = [](QChar c) { return c.unicode() < 0x80; };
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        qsizetype k = i;
+        // An ASCII letter followed by other characters may take combining marks: leave it to them.
+        while (k < n && isAscii(text[k]) && (k + 1 == n || isAscii(text[k + 1])))
+            ++k;
+        const qsizetype base = out.size();
+        out.append(QStringView(text).sliced(i, k - i));
+        if (foldCase) {
+            QChar* ascii = out.data() + base;
+            for (qsizetype j = 0; j < k - i; ++j)
+                if (ascii[j] >= u'A' && ascii[j] <= u'Z')
+                    ascii[j] = QChar(ascii[j].unicode() + 32);
+        }
+        if (k == n)
+            break;
+        qsizetype end = k + 1;
+        while (end < n && !isAscii(text[end]))
+            ++end;
+        QString chunk = text.sliced(k, end - k);
+        if (foldCase)
+            chunk = chunk.toCaseFolded();
+        out.append(chunk.normalized(QString::NormalizationForm_C));
+        i = end;
+    }
+    return out;
+}
+} // namespace
+
+QString caseFolded(const QString& text) { return composedText(text, true); }
+
+QString composed(const QString& text) { return composedText(text, false); }
+
+namespace {
+bool isBoundary(QTextBoundaryFinder& finder, qsizetype position)
+{
+    finder.setPosition(position);
+    return finder.isAtBoundary();
+}
+} // namespace
+
+bool containsCharacters(const QString& text, const QString& part)
+{
+    if (part.isEmpty())
+        return false;
+    std::optional<QTextBoundaryFinder> finder; // only needed once a candidate is found
+    for (qsizetype at = text.indexOf(part); at >= 0; at = text.indexOf(part, at + 1)) {
+        if (!finder)
+            finder.emplace(QTextBoundaryFinder::Grapheme, text);
+        if (isBoundary(*finder, at) && isBoundary(*finder, at + part.size()))
+            return true;
+    }
+    return false;
+}
+
+bool startsWithCharacters(const QString& text, const QString& part)
+{
+    if (!text.startsWith(part))
+        return false;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    return isBoundary(finder, part.size());
+}
+
+bool endsWithCharacters(const QString& text, const QString& part)
+{
+    if (!text.endsWith(part))
+        return false;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    return isBoundary(finder, text.size() - part.size());
+}
+
+QString capitalized(const QString& text)
+{
+    QString out = text.toLower();
+    bool startOfWord = true;
+    for (QChar& c : out) {
+        if (startOfWord && c.isLetter())
+            c = c.toUpper();
+        startOfWord = c.isSpace();
+    }
+    return out;
 }
 
 bool isNewline(QChar c)

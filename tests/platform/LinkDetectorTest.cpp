@@ -101,6 +101,14 @@ TEST(LinkDiscoveryTest, FindsMeetingLinksInNotes)
             "https://video.acme.example/r/42" }));
 }
 
+TEST(LinkDiscoveryTest, TheDirectLinkComesFirstAndOnce)
+{
+    const auto direct = Url::parse(u"https://zoom.us/j/42?pwd=x"_qs);
+    const QString notes = u"Meet: meet.google.com/abc-defg-hij or HTTPS://ZOOM.US:443/j/42?pwd=x"_qs;
+    EXPECT_EQ(texts(ConferenceLinks::allURLs(direct, notes, {}, {}, LinkDetector::links)),
+        (Links { "https://zoom.us/j/42?pwd=x", "https://meet.google.com/abc-defg-hij" }));
+}
+
 TEST(LinkDiscoveryTest, HostileText)
 {
     // 131,072 characters of distinct meeting links: only the first 256 found are examined.

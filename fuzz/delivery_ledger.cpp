@@ -1,0 +1,40 @@
+// Decoding a stored delivery ledger. Whatever decodes must encode again, decode to the same
+// value, and survive the ledger's operations.
+#include "engine/AlertRules.h"
+#include "engine/DeliveryLedger.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace vantorel;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const auto ledger
+        = DeliveryLedger::decode(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    if (!ledger) return 0;
+
+    // Text that JSON cannot carry (an unpaired surrogate) is replaced on the first write; from
+    // then on a stored ledger reads back exactly.
+    const QByteArray once = ledger->encoded();
+    const auto reread = DeliveryLedger::decode(once);
+    if (!reread) std::abort();
+    const auto again = DeliveryLedger::decode(reread->encoded());
+    if (!again || !(*again == *reread) || again->encoded() != reread->encoded()) std::abort();
+
+    DeliveryLedger copy = *ledger;
+    const TimePoint now = ledger->pending.isEmpty() ? 0 : ledger->pending.first().date;
+    copy.stageLatest(ledger->snoozed, now);
+    copy.stage(ledger->pending, now);
+    if (!ledger->pending.isEmpty()) {
+        copy.snooze(ledger->pending.first(), now + 60);
+        copy.acknowledge(ledger->pending.last());
+    }
+    copy.reconcile(ledger->pending, [](const AlertOccurrence&) { return true; });
+    copy.reconcileBreaks(false);
+    copy.reconcileLocalRules(
+        AlertRules(), [](const AlertOccurrence&) { return AlertPriority::gentle; }, QTimeZone::utc());
+    copy.prune(now, 300);
+    if (!DeliveryLedger::decode(copy.encoded())) std::abort();
+    return 0;
+}

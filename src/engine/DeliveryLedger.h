@@ -1,0 +1,65 @@
+#pragma once
+
+#include "engine/AlertOccurrence.h"
+#include "engine/AlertPriority.h"
+#include "engine/TimePoint.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QTimeZone>
+#include <functional>
+#include <optional>
+
+namespace vantorel {
+
+struct AlertRules;
+
+// What has been delivered: every delivery that fired (so none alerts twice), the fired ones
+// still waiting for the user, and the snoozed copies waiting for their new time. A value with
+// no clock of its own; the application keeps one and stores it when it changes.
+struct DeliveryLedger {
+    // How long a fired stamp is remembered.
+    static constexpr double firedRetention = 1209600; // 14 days
+
+    QMap<QString, TimePoint> fired; // by occurrenceKey: when the delivery was staged
+    QList<AlertOccurrence> pending; // ascending by date after each staging
+    QList<AlertOccurrence> snoozed;
+
+    bool operator==(const DeliveryLedger&) const = default;
+
+    // Stages every delivery that is not a preview and has not fired, in the given order.
+    void stage(const QList<AlertOccurrence>& occurrences, TimePoint at);
+    // Stamps every due delivery that has not fired, but makes only the latest of each event
+    // pending, in place of the event's pending deliveries that are not later.
+    void stageLatest(const QList<AlertOccurrence>& occurrences, TimePoint at);
+    // Removes the delivery from the pending list.
+    void acknowledge(const AlertOccurrence& occurrence);
+    // Acknowledges the delivery and, unless it is a preview, keeps a copy due at `until`.
+    void snooze(const AlertOccurrence& occurrence, TimePoint until);
+    // Drops pending deliveries older than `grace` or whose event ended, snoozed copies that
+    // were staged, ended or missed by more than `grace`, and stamps older than the retention.
+    void prune(TimePoint now, double grace);
+    void remove(const std::function<bool(const AlertOccurrence&)>& predicate);
+    // With breaks switched off, forgets the recurring break's deliveries.
+    void reconcileBreaks(bool enabled);
+    // Re-tests the user's own reminders against the current rules: drops those the rules now
+    // exclude and, unless snoozed, those whose alert time the rules no longer produce (the zone
+    // decides work hours); the rest get the automatic priority, when given, and their overrides.
+    void reconcileLocalRules(const AlertRules& rules,
+        const std::function<AlertPriority(const AlertOccurrence&)>& automaticPriority, const QTimeZone& zone);
+    // Replaces the selected deliveries by the source's current details, keeping each one's id,
+    // alert time and event time; drops those the source no longer reports at that time.
+    void reconcile(
+        const QList<AlertOccurrence>& fresh, const std::function<bool(const AlertOccurrence&)>& predicate);
+
+    QJsonObject toJson() const;
+    QByteArray encoded() const;
+    // None when a member is missing or anything in it has the wrong type.
+    static std::optional<DeliveryLedger> fromJson(const QJsonObject& object);
+    static std::optional<DeliveryLedger> decode(const QByteArray& bytes);
+};
+
+} // namespace vantorel

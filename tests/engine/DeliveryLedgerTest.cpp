@@ -1,0 +1,378 @@
+#include "engine/DeliveryLedger.h"
+
+#include "engine/AlertRules.h"
+#include "engine/Text.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace vantorel;
+
+namespace {
+
+constexpr TimePoint T = 800000000; // an event's start
+
+AlertOccurrence item(const QString& id, TimePoint date, std::optional<TimePoint> scheduledDate = std::nullopt,
+    std::optional<QString> accountID = std::nullopt)
+{
+    AlertOccurrence o;
+    o.id = id;
+    o.title = u"Standup"_qs;
+    o.date = date;
+    o.source = u"Work"_qs;
+    o.scheduledDate = scheduledDate;
+    o.accountID = accountID;
+    return o;
+}
+
+// The lead-time copy of the local event "apple:E" for `minutes` before T.
+AlertOccurrence lead(int minutes, const QString& event = u"apple:E"_qs)
+{
+    if (minutes == 0) return item(event, T);
+    return item(event + u":alert:"_qs + QString::number(minutes), T - minutes * 60, T);
+}
+
+std::vector<std::string> ids(const QList<AlertOccurrence>& list)
+{
+    std::vector<std::string> out;
+    for (const AlertOccurrence& o : list)
+        out.push_back(o.id.toStdString());
+    return out;
+}
+
+using Ids = std::vector<std::string>;
+
+} // namespace
+
+TEST(DeliveryLedgerTest, StageLatestShowsOnlyTheLatestDeliveryOfAnEventAndStampsThemAll)
+{
+    DeliveryLedger ledger;
+    const QList<AlertOccurrence> due { lead(10), lead(0), lead(5) };
+    ledger.stageLatest(due, T + 1);
+    EXPECT_EQ(ids(ledger.pending), Ids { "apple:E" });
+    ASSERT_EQ(ledger.fired.size(), 3);
+    for (const AlertOccurrence& o : due)
+        EXPECT_EQ(ledger.fired.value(o.occurrenceKey(), -1), T + 1);
+
+    const DeliveryLedger before = ledger;
+    ledger.stageLatest(due, T + 2);
+    EXPECT_EQ(ledger, before);
+}
+
+TEST(DeliveryLedgerTest, StageLatestKeepsTheFirstOfEqualDatesAndSkipsPreviews)
+{
+    DeliveryLedger ledger;
+    const AlertOccurrence first = item(u"apple:E:alert:5"_qs, T - 300, T);
+    const AlertOccurrence second = item(u"apple:E:snooze:A"_qs, T - 300, T);
+    const AlertOccurrence preview = item(u"preview:meeting:X"_qs, T);
+    ledger.stageLatest({ first, preview, second }, T);
+    EXPECT_EQ(ids(ledger.pending), Ids { "apple:E:alert:5" });
+    EXPECT_TRUE(ledger.fired.contains(second.occurrenceKey()));
+    EXPECT_FALSE(ledger.fired.contains(preview.occurrenceKey()));
+    EXPECT_EQ(ledger.fired.size(), 2);
+}
+
+TEST(DeliveryLedgerTest, StageLatestReplacesEarlierPendingDeliveriesOfTheSameEventOnly)
+{
+    DeliveryLedger ledger;
+    const AlertOccurrence later = item(u"apple:E:snooze:B"_qs, T + 600, T); // snoozed past the start
+    ledger.pending = { lead(10), later, lead(10, u"apple:Other"_qs) };
+    ledger.stageLatest({ lead(5) }, T);
+    EXPECT_EQ(ids(ledger.pending), (Ids { "apple:Other:alert:10", "apple:E:alert:5", "apple:E:snooze:B" }));
+
+    // An equal alert time is replaced too.
+    ledger.pending = { lead(5) };
+    ledger.fired.clear();
+    ledger.stageLatest({ item(u"apple:E:snooze:C"_qs, T - 300, T) }, T);
+    EXPECT_EQ(ids(ledger.pending), Ids { "apple:E:snooze:C" });
+
+    // Another account's event of the same identifier is another event.
+    ledger.pending = { lead(5) };
+    ledger.stageLatest({ item(u"apple:E"_qs, T, std::nullopt, u"acct"_qs) }, T);
+    EXPECT_EQ(ids(ledger.pending), (Ids { "apple:E:alert:5", "apple:E" }));
+}
+
+TEST(DeliveryLedgerTest, StageLatestSortsPendingByDateKeepingTheOrderOfEqualDates)
+{
+    DeliveryLedger ledger;
+    ledger.pending = { item(u"apple:Late"_qs, T + 100) };
+    ledger.stageLatest(
+        { item(u"apple:B"_qs, T), item(u"apple:Early"_qs, T - 100), item(u"apple:A"_qs, T) }, T);
+    EXPECT_EQ(ids(ledger.pending), (Ids { "apple:Early", "apple:B", "apple:A", "apple:Late" }));
+}
+
+TEST(DeliveryLedgerTest, StageKeepsTheGivenOrderAndSkipsFiredAndPreviews)
+{
+    DeliveryLedger ledger;
+    ledger.fired.insert(lead(5).occurrenceKey(), T - 10);
+    ledger.stage({ lead(0), lead(10), lead(5), item(u"break:preview:X"_qs, T) }, T);
+    EXPECT_EQ(ids(ledger.pending), (Ids { "apple:E", "apple:E:alert:10" }));
+    EXPECT_EQ(ledger.fired.value(lead(5).occurrenceKey()), T - 10);
+    EXPECT_EQ(ledger.fired.value(lead(10).occurrenceKey()), T);
+    EXPECT_EQ(ledger.fired.size(), 3);
+}
+
+TEST(DeliveryLedgerTest, Prune)
+{
+    const TimePoint now = T;
+    const double grace = 300;
+    auto ending = [](AlertOccurrence o, TimePoint end) {
+        o.endDate = end;
+        return o;
+    };
+    DeliveryLedger ledger;
+    const AlertOccurrence atGrace = item(u"apple:A"_qs, now - 400);
+    const AlertOccurrence pastGrace = item(u"apple:B"_qs, now - 400);
+    const AlertOccurrence unstamped = item(u"apple:C"_qs, now);
+    const AlertOccurrence endedNow = ending(item(u"apple:D"_qs, now - 10), now);
+    const AlertOccurrence running = ending(item(u"apple:E"_qs, now - 10), now + 1);
+    ledger.pending = { atGrace, pastGrace, unstamped, endedNow, running };
+    ledger.fired = {
+        { atGrace.occurrenceKey(), now - 300 },
+        { pastGrace.occurrenceKey(), now - 300.001 },
+        { endedNow.occurrenceKey(), now - 10 },
+        { running.occurrenceKey(), now - 10 },
+        { u"old|1"_qs, now - 1209600 },
+        { u"young|1"_qs, now - 1209599 },
+    };
+    const AlertOccurrence snoozeAtGrace = item(u"apple:S:snooze:1"_qs, now - 300, now - 900);
+    const AlertOccurrence snoozeMissed = item(u"apple:S:snooze:2"_qs, now - 300.001, now - 900);
+    const AlertOccurrence snoozeStaged = item(u"apple:S:snooze:3"_qs, now + 60, now - 900);
+    const AlertOccurrence snoozeEnded = ending(item(u"apple:S:snooze:4"_qs, now + 60, now - 900), now);
+    const AlertOccurrence snoozeWaiting = ending(item(u"apple:S:snooze:5"_qs, now + 60, now - 900), now + 1);
+    ledger.snoozed = { snoozeAtGrace, snoozeMissed, snoozeStaged, snoozeEnded, snoozeWaiting };
+    ledger.fired.insert(snoozeStaged.occurrenceKey(), now);
+
+    ledger.prune(now, grace);
+    EXPECT_EQ(ids(ledger.pending), (Ids { "apple:A", "apple:E" }));
+    EXPECT_EQ(ids(ledger.snoozed), (Ids { "apple:S:snooze:1", "apple:S:snooze:5" }));
+    EXPECT_FALSE(ledger.fired.contains(u"old|1"_qs));
+    EXPECT_TRUE(ledger.fired.contains(u"young|1"_qs));
+    EXPECT_EQ(ledger.fired.size(), 6);
+}
+
+TEST(DeliveryLedgerTest, AcknowledgeRemovesOnlyThatPendingDelivery)
+{
+    DeliveryLedger ledger;
+    ledger.stage({ lead(10), lead(5) }, T);
+    ledger.snoozed = { item(u"apple:E:snooze:1"_qs, T + 60, T) };
+    const DeliveryLedger before = ledger;
+    ledger.acknowledge(lead(0)); // not pending: nothing happens
+    EXPECT_EQ(ledger, before);
+    ledger.acknowledge(lead(10));
+    EXPECT_EQ(ids(ledger.pending), Ids { "apple:E:alert:5" });
+    EXPECT_EQ(ledger.fired, before.fired);
+    EXPECT_EQ(ledger.snoozed, before.snoozed);
+}
+
+TEST(DeliveryLedgerTest, SnoozeKeepsACopyDueAtTheNewTime)
+{
+    DeliveryLedger ledger;
+    ledger.stage({ lead(10) }, T - 600);
+    ledger.snooze(lead(10), T + 300);
+    EXPECT_TRUE(ledger.pending.isEmpty());
+    ASSERT_EQ(ledger.snoozed.size(), 1);
+    const AlertOccurrence copy = ledger.snoozed[0];
+    const QString prefix = u"apple:E:alert:10:snooze:"_qs;
+    ASSERT_TRUE(copy.id.startsWith(prefix));
+    const QString uuid = copy.id.sliced(prefix.size());
+    EXPECT_TRUE(Text::isUuidText(uuid));
+    EXPECT_EQ(uuid, uuid.toUpper());
+    EXPECT_EQ(copy.date, T + 300);
+    EXPECT_EQ(copy.scheduledDate, T);
+    EXPECT_EQ(copy.eventKey(), lead(10).eventKey());
+
+    // A copy of a copy carries two suffixes and a fresh identifier; the original need not be pending.
+    ledger.snooze(copy, T + 900);
+    ASSERT_EQ(ledger.snoozed.size(), 2);
+    EXPECT_TRUE(ledger.snoozed[1].id.startsWith(copy.id + u":snooze:"_qs));
+    EXPECT_EQ(ledger.snoozed[1].scheduledDate, T);
+
+    // A preview leaves the screen and is not kept.
+    const AlertOccurrence preview = item(u"preview:reminder:X"_qs, T);
+    ledger.pending = { preview };
+    ledger.snooze(preview, T + 300);
+    EXPECT_TRUE(ledger.pending.isEmpty());
+    EXPECT_EQ(ledger.snoozed.size(), 2);
+}
+
+TEST(DeliveryLedgerTest, RemoveAndReconcileBreaks)
+{
+    DeliveryLedger ledger;
+    ledger.pending = { item(u"break"_qs, T), item(u"break:chime:C"_qs, T), item(u"break:preview:P"_qs, T),
+        item(u"apple:E"_qs, T) };
+    ledger.snoozed = { item(u"break:snooze:S"_qs, T + 60, T), item(u"breakfast"_qs, T) };
+    ledger.fired.insert(u"break|1"_qs, T);
+    const DeliveryLedger before = ledger;
+    ledger.reconcileBreaks(true);
+    EXPECT_EQ(ledger, before);
+    ledger.reconcileBreaks(false);
+    EXPECT_EQ(ids(ledger.pending), (Ids { "break:chime:C", "break:preview:P", "apple:E" }));
+    EXPECT_EQ(ids(ledger.snoozed), Ids { "breakfast" });
+    EXPECT_EQ(ledger.fired, before.fired);
+
+    ledger.remove([](const AlertOccurrence& o) { return o.id.startsWith(u"break"); });
+    EXPECT_EQ(ids(ledger.pending), Ids { "apple:E" });
+    EXPECT_TRUE(ledger.snoozed.isEmpty());
+    EXPECT_EQ(ledger.fired, before.fired);
+}
+
+TEST(DeliveryLedgerTest, ReconcileShowsTheSourcesCurrentDetails)
+{
+    const QString account = u"acct-1"_qs;
+    AlertOccurrence delivery = item(u"google:E:alert:10"_qs, T - 600, T, account);
+    AlertOccurrence snoozedCopy = item(u"google:E:alert:10:snooze:S"_qs, T + 60, T, account);
+    const AlertOccurrence moved = item(u"google:M:alert:10"_qs, T - 600, T, account);
+    const AlertOccurrence gone = item(u"google:G"_qs, T, std::nullopt, account);
+    const AlertOccurrence otherAccount = item(u"google:A"_qs, T, std::nullopt, account);
+    const AlertOccurrence local = item(u"apple:L"_qs, T);
+
+    AlertOccurrence fresh = item(u"google:E"_qs, T, std::nullopt, account);
+    fresh.title = u"Standup (moved room)"_qs;
+    fresh.endDate = T + 900;
+    fresh.location = u"Room 4"_qs;
+    fresh.joinURL = Url::parse(u"https://meet.google.com/abc-defg-hij"_qs);
+    AlertOccurrence duplicate = fresh;
+    duplicate.title = u"Second copy"_qs;
+
+    DeliveryLedger ledger;
+    ledger.fired.insert(u"k"_qs, T);
+    ledger.pending = { delivery, moved, gone, otherAccount, local };
+    ledger.snoozed = { snoozedCopy };
+    const QList<AlertOccurrence> source { item(u"google:M"_qs, T + 3600, std::nullopt, account),
+        item(u"google:A"_qs, T), fresh, duplicate };
+    ledger.reconcile(source, [](const AlertOccurrence& o) { return o.isCloud(); });
+
+    ASSERT_EQ(ids(ledger.pending), (Ids { "google:E:alert:10", "apple:L" }));
+    AlertOccurrence expected = fresh;
+    expected.id = delivery.id;
+    expected.date = delivery.date;
+    expected.scheduledDate = delivery.scheduledDate;
+    EXPECT_EQ(ledger.pending[0], expected);
+    EXPECT_EQ(ledger.pending[1], local);
+    ASSERT_EQ(ledger.snoozed.size(), 1);
+    EXPECT_EQ(ledger.snoozed[0].id, snoozedCopy.id);
+    EXPECT_EQ(ledger.snoozed[0].date, T + 60);
+    EXPECT_EQ(ledger.snoozed[0].scheduledDate, T);
+    EXPECT_EQ(ledger.snoozed[0].title, fresh.title);
+    EXPECT_EQ(ledger.fired.size(), 1);
+}
+
+TEST(DeliveryLedgerTest, JsonRoundTripKeepsEverything)
+{
+    DeliveryLedger ledger;
+    AlertOccurrence full = lead(10);
+    full.endDate = T + 1800.25;
+    full.joinURL = Url::parse(u"https://zoom.us/j/1?pwd=A%2Fb"_qs);
+    full.joinURLs = QList<Url> { *Url::parse(u"https://meet.google.com/abc-defg-hij"_qs) };
+    full.priority = AlertPriority::urgent;
+    full.accountID = u"acct"_qs;
+    full.notes = u"Notes \u2019 with \u2026"_qs;
+    full.breakDurationSeconds = 300;
+    full.travelTime = 0.5;
+    ledger.stageLatest({ full }, T - 599.75);
+    ledger.snooze(lead(5), T + 120);
+    ledger.fired.insert(u"custom:X|978307200"_qs, -0.125);
+
+    const QByteArray bytes = ledger.encoded();
+    const auto decoded = DeliveryLedger::decode(bytes);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, ledger);
+
+    const QJsonObject object = ledger.toJson();
+    EXPECT_EQ(object.value(u"fired").toObject().value(u"custom:X|978307200").toDouble(), -0.125);
+    EXPECT_EQ(object.value(u"pending").toArray().size(), 1);
+    EXPECT_EQ(object.value(u"snoozed").toArray().size(), 1);
+}
+
+TEST(DeliveryLedgerTest, DecodingIsStrict)
+{
+    const auto empty = DeliveryLedger::decode(R"({"fired":{},"pending":[],"snoozed":[],"extra":1})");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(*empty, DeliveryLedger());
+
+    const auto stamped = DeliveryLedger::decode(
+        R"({"fired":{"apple:E|978307800":12.5},"pending":[{"id":"apple:E","title":"T","date":600,"source":"S"}],"snoozed":[]})");
+    ASSERT_TRUE(stamped);
+    EXPECT_EQ(stamped->fired.value(u"apple:E|978307800"_qs), 12.5);
+    ASSERT_EQ(stamped->pending.size(), 1);
+    EXPECT_EQ(stamped->pending[0].date, 600);
+
+    const char* rejected[] = {
+        R"({"fired":{},"pending":[]})",
+        R"({"fired":{},"snoozed":[]})",
+        R"({"pending":[],"snoozed":[]})",
+        R"({"fired":null,"pending":[],"snoozed":[]})",
+        R"({"fired":[],"pending":[],"snoozed":[]})",
+        R"({"fired":{"k":"12"},"pending":[],"snoozed":[]})",
+        R"({"fired":{"k":1e300},"pending":[],"snoozed":[]})",
+        R"({"fired":{},"pending":{},"snoozed":[]})",
+        R"({"fired":{},"pending":[{"id":"a","title":"T","date":0}],"snoozed":[]})",
+        R"({"fired":{},"pending":[],"snoozed":[null]})",
+        R"({"fired":{},"pending":[],"snoozed":[{"id":"a","title":"T","date":0,"source":"S","joinURL":"not a url"}]})",
+        R"([])",
+        R"({"fired":{},"pending":[],"snoozed":[])",
+        "",
+    };
+    for (const char* json : rejected)
+        EXPECT_FALSE(DeliveryLedger::decode(json)) << json;
+}
+
+TEST(DeliveryLedgerTest, ReconcileLocalRulesRetestsTheUsersOwnReminders)
+{
+    const AlertOccurrence reminder = item(u"custom:R"_qs, T);
+    const AlertOccurrence snoozedCopy = item(u"custom:R:snooze:S"_qs, T + 600, T);
+    AlertOccurrence meeting = lead(0);
+    meeting.priority = AlertPriority::gentle;
+    DeliveryLedger start;
+    start.fired.insert(reminder.occurrenceKey(), T);
+    start.pending = { reminder, meeting };
+    start.snoozed = { snoozedCopy };
+    const QTimeZone zone = QTimeZone::utc();
+
+    // The rules still alert at the reminder's time: everything stays, priorities refreshed.
+    DeliveryLedger ledger = start;
+    ledger.reconcileLocalRules(
+        AlertRules(), [](const AlertOccurrence&) { return AlertPriority::timeSensitive; }, zone);
+    EXPECT_EQ(ids(ledger.pending), (Ids { "custom:R", "apple:E" }));
+    EXPECT_EQ(ledger.pending[0].priority, AlertPriority::timeSensitive);
+    EXPECT_EQ(ledger.pending[1].priority, AlertPriority::gentle);
+    ASSERT_EQ(ledger.snoozed.size(), 1);
+    EXPECT_EQ(ledger.snoozed[0].priority, AlertPriority::timeSensitive);
+    EXPECT_EQ(ledger.fired, start.fired);
+
+    // Without a priority function the priority is left alone; the override's priority wins.
+    AlertRules rules;
+    EventAlertOverride choice;
+    choice.priority = AlertPriority::urgent;
+    rules.overrides.insert(reminder.eventKey(), choice);
+    ledger = start;
+    ledger.reconcileLocalRules(rules, {}, zone);
+    EXPECT_EQ(ledger.pending[0].priority, AlertPriority::urgent);
+    EXPECT_EQ(ledger.snoozed[0].priority, AlertPriority::urgent);
+    ledger = start;
+    ledger.reconcileLocalRules(AlertRules(), {}, zone);
+    EXPECT_EQ(ledger, start);
+
+    // Lead time changed from 0 to 10 minutes: the alert at the reminder's own time goes, the
+    // 10-minute one and the snoozed copy stay.
+    EventAlertOverride tenMinutes;
+    tenMinutes.leadMinutes = QList<qint64> { 10 };
+    rules.overrides.insert(reminder.eventKey(), tenMinutes);
+    ledger = start;
+    ledger.pending.append(item(u"custom:R:alert:10"_qs, T - 600, T));
+    ledger.reconcileLocalRules(rules, {}, zone);
+    EXPECT_EQ(ids(ledger.pending), (Ids { "apple:E", "custom:R:alert:10" }));
+    EXPECT_EQ(ids(ledger.snoozed), Ids { "custom:R:snooze:S" });
+
+    // A reminder the user hid is excluded: its snoozed copy goes too.
+    EventAlertOverride hidden;
+    hidden.hidden = true;
+    rules.overrides.insert(reminder.eventKey(), hidden);
+    ledger = start;
+    ledger.reconcileLocalRules(rules, {}, zone);
+    EXPECT_EQ(ids(ledger.pending), Ids { "apple:E" });
+    EXPECT_TRUE(ledger.snoozed.isEmpty());
+}
