@@ -11,14 +11,21 @@ class QtTimer final : public MonotonicClock::Timer {
 public:
     QtTimer(double seconds, std::function<void()> action)
     {
-        m_timer.setSingleShot(true);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, std::move(action));
-        m_timer.start(std::max(0, int(std::ceil(seconds * 1000))));
+        m_timer->setSingleShot(true);
+        m_timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(m_timer, &QTimer::timeout, std::move(action));
+        m_timer->start(std::max(0, int(std::ceil(seconds * 1000))));
+    }
+    // The action may drop its own handle while it runs, so the timer goes later.
+    ~QtTimer() override
+    {
+        m_timer->stop();
+        m_timer->disconnect();
+        m_timer->deleteLater();
     }
 
 private:
-    QTimer m_timer;
+    QTimer* m_timer = new QTimer;
 };
 
 } // namespace

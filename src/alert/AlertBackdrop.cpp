@@ -1,0 +1,105 @@
+#include "alert/AlertBackdrop.h"
+
+#include "alert/AlertGlow.h"
+#include "alert/AlertSurfacePolicy.h"
+#include "alert/NativeWindowMaterial.h"
+#include "platform/DisplayPrefs.h"
+#include "platform/SettingsKeys.h"
+#include "platform/UserDefaults.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace vantorel {
+
+AlertBackdrop::AlertBackdrop(std::optional<AlertThemePalette> theme, bool translucent, AlertPriority priority,
+    QWidget* parent)
+    : QWidget(parent)
+    , m_theme(std::move(theme))
+    , m_translucent(translucent)
+    , m_lowPower(DisplayPrefs::standard().lowPower())
+{
+    setObjectName(QStringLiteral("alertBackdrop"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    if (m_translucent) {
+        m_material = new NativeWindowMaterial(NativeWindowMaterial::Material::fullScreenUI, this);
+        m_material->setTint(fillColor());
+        if (!m_theme)
+            m_glow = new AlertGlow(priority, this);
+    }
+    const QPalette pal = palette();
+    setColorScheme(pal.color(QPalette::Window).lightnessF() < 0.5 ? AlertColorScheme::dark : AlertColorScheme::light);
+
+    DisplayPrefs& prefs = DisplayPrefs::standard();
+    connect(&prefs, &DisplayPrefs::reduceMotionChanged, this, &AlertBackdrop::updateMotion);
+    connect(&prefs, &DisplayPrefs::lowPowerChanged, this, [this](bool on) {
+        m_lowPower = on;
+        updateMotion();
+    });
+    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == SettingsKeys::animatedAlertBackground)
+            updateMotion();
+    });
+    updateMotion();
+}
+
+bool AlertBackdrop::moves() const
+{
+    const bool animated = UserDefaults::standard()
+                              .boolValue(SettingsKeys::animatedAlertBackground)
+                              .value_or(SettingsDefaults::animatedAlertBackground);
+    return AlertSurfacePolicy::animates(animated, m_translucent, DisplayPrefs::standard().reduceMotion(), m_lowPower);
+}
+
+void AlertBackdrop::updateMotion()
+{
+    if (m_glow)
+        m_glow->setMoving(moves());
+}
+
+void AlertBackdrop::setColorScheme(AlertColorScheme scheme)
+{
+    if (m_material)
+        m_material->setColorScheme(scheme);
+    if (m_glow)
+        m_glow->setColorScheme(scheme);
+    update();
+}
+
+void AlertBackdrop::setReadingSurface(QWidget* surface)
+{
+    if (m_glow)
+        m_glow->setOccluder(surface);
+}
+
+QColor AlertBackdrop::fillColor() const
+{
+    if (m_translucent) {
+        if (!m_theme)
+            return Qt::transparent;
+        QColor tint = m_theme->background();
+        tint.setAlphaF(0.25f);
+        return tint;
+    }
+    return m_theme ? m_theme->background() : palette().color(QPalette::Window);
+}
+
+void AlertBackdrop::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_material)
+        m_material->setGeometry(rect());
+    if (m_glow)
+        m_glow->setGeometry(rect());
+}
+
+void AlertBackdrop::paintEvent(QPaintEvent* event)
+{
+    if (m_translucent)
+        return; // the material and its tint cover everything
+    QPainter p(this);
+    p.fillRect(event->rect(), fillColor());
+}
+
+} // namespace vantorel

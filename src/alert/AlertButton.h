@@ -1,0 +1,53 @@
+#pragma once
+
+#include "alert/AlertButtonStyle.h"
+
+#include <QPointer>
+#include <QPushButton>
+
+namespace vantorel {
+
+// A push button wearing AlertButtonStyle: it follows the custom theme of its widget tree
+// (AlertThemeEnvironment) and the desktop's contrast setting, and may carry a symbol, a menu or
+// a content widget such as a ProminentLabel.
+class AlertButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit AlertButton(const QString& text = {}, QWidget* parent = nullptr);
+
+    bool isProminent() const { return m_style.prominent; }
+    void setProminent(bool prominent);
+    // The large control size of alert action rows; otherwise regular.
+    bool isLarge() const { return m_large; }
+    void setLarge(bool large);
+    QString symbol() const { return m_symbol; }
+    void setSymbol(const QString& symbol);
+    // Lays `content` out inside the button's padding, in place of the text.
+    void setContent(QWidget* content);
+
+    // The look in force now.
+    AlertButtonStyle::Look look() const;
+    // Colours in force now.
+    QColor textColor() const;
+    QColor fillColor() const;
+    qreal borderWidth() const;
+    qreal contentOpacity() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QMargins padding() const;
+    qreal radius() const;
+
+    AlertButtonStyle m_style;
+    bool m_large = false;
+    QString m_symbol;
+    QPointer<QWidget> m_content;
+};
+
+} // namespace vantorel

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "alert/AlertSoundLength.h"
+
+#include <QString>
+#include <optional>
+
+namespace vantorel {
+
+// A music cue shipped with the application, in three lengths.
+struct AlertSoundClip {
+    // Our cues are PCM WAV files (the synthesiser writes them; every Linux sound stack plays them).
+    static constexpr QLatin1StringView fileExtension { "wav" };
+
+    QString id; // base name of the cue's resources, "VNL_…"
+    QString title;
+    double seconds = 0; // length of the brief version
+
+    QString filename() const { return id + QLatin1Char('.') + fileExtension; }
+    // The brief file, when the application has it.
+    std::optional<QString> url() const;
+    // The file of that length, when the application has it.
+    std::optional<QString> url(AlertSoundLength length) const;
+
+    bool operator==(const AlertSoundClip&) const = default;
+};
+
+} // namespace vantorel

@@ -1,0 +1,292 @@
+#include "alert/AlertSoundPreferences.h"
+
+#include "alert/AlertButton.h"
+#include "alert/AlertControlsSettings.h"
+#include "alert/AlertSoundPreview.h"
+#include "alert/AlertSounds.h"
+#include "platform/SettingsKeys.h"
+#include "platform/UserDefaults.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QStandardItemModel>
+#include <cmath>
+
+namespace vantorel {
+
+namespace {
+
+constexpr int sliderSteps = 1000;
+
+QLabel* caption(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    label->setFont(f);
+    QPalette pal = label->palette();
+    QColor secondary = pal.color(QPalette::WindowText);
+    secondary.setAlphaF(0.6f);
+    pal.setColor(QPalette::WindowText, secondary);
+    label->setPalette(pal);
+    return label;
+}
+
+// A non-selectable heading inside a picker.
+void addSection(QComboBox* box, const QString& title)
+{
+    box->addItem(title);
+    auto* model = qobject_cast<QStandardItemModel*>(box->model());
+    QStandardItem* item = model->item(box->count() - 1);
+    item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
+    QFont f = item->font();
+    f.setBold(true);
+    item->setFont(f);
+}
+
+QWidget* row(const QString& title, const QString& name, QWidget* parent, QHBoxLayout*& box, int spacing)
+{
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(name);
+    box = new QHBoxLayout(widget);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(spacing);
+    auto* label = new QLabel(title, widget);
+    label->setTextFormat(Qt::PlainText);
+    label->setMinimumWidth(64);
+    box->addWidget(label);
+    return widget;
+}
+
+} // namespace
+
+AlertSoundPreferences::AlertSoundPreferences(QWidget* parent)
+    : QWidget(parent)
+    , m_preview(new AlertSoundPreview(this))
+{
+    setObjectName(QStringLiteral("alertSoundPreferences"));
+    auto* column = new QVBoxLayout(this);
+    column->setSpacing(10);
+
+    m_enabled = new QCheckBox(QStringLiteral("Play an alert sound"), this);
+    m_enabled->setObjectName(QStringLiteral("soundEnabled"));
+    column->addWidget(m_enabled);
+
+    QHBoxLayout* box = nullptr;
+    m_soundRow = row(QStringLiteral("Sound"), QStringLiteral("soundRow"), this, box, 8);
+    m_sound = new QComboBox(m_soundRow);
+    m_sound->setObjectName(QStringLiteral("soundPicker"));
+    m_sound->setAccessibleName(QStringLiteral("Sound"));
+    addSection(m_sound, QStringLiteral("Music cues"));
+    for (const AlertSoundClip& clip : AlertSounds::recommended())
+        m_sound->addItem(clip.title, clip.id);
+    addSection(m_sound, QStringLiteral("macOS sounds"));
+    for (const QString& name : AlertSounds::system())
+        m_sound->addItem(name, name);
+    box->addWidget(m_sound, 1);
+    m_play = new AlertButton(QString(), m_soundRow);
+    m_play->setObjectName(QStringLiteral("previewButton"));
+    m_play->setMinimumWidth(48);
+    box->addWidget(m_play);
+    column->addWidget(m_soundRow);
+
+    m_lengthRow = row(QStringLiteral("Length"), QStringLiteral("lengthRow"), this, box, 8);
+    m_length = new QComboBox(m_lengthRow);
+    m_length->setObjectName(QStringLiteral("lengthPicker"));
+    m_length->setAccessibleName(QStringLiteral("Length"));
+    for (AlertSoundLength length : allAlertSoundLengths)
+        m_length->addItem(title(length), rawValue(length));
+    box->addWidget(m_length, 1);
+    column->addWidget(m_lengthRow);
+    m_lengthCaption = caption(QStringLiteral("Brief is best for everyday alerts. Longer versions fade gently in and out."),
+        QStringLiteral("lengthCaption"), this);
+    column->addWidget(m_lengthCaption);
+    m_systemCaption = caption(QStringLiteral("macOS sounds keep their original length."),
+        QStringLiteral("systemSoundCaption"), this);
+    column->addWidget(m_systemCaption);
+
+    m_volumeRow = row(QStringLiteral("Volume"), QStringLiteral("volumeRow"), this, box, 12);
+    m_volume = new QSlider(Qt::Horizontal, m_volumeRow);
+    m_volume->setObjectName(QStringLiteral("volumeSlider"));
+    m_volume->setRange(0, sliderSteps);
+    m_volume->setAccessibleName(QStringLiteral("Alert volume"));
+    box->addWidget(m_volume, 1);
+    m_volumeText = new QLabel(m_volumeRow);
+    m_volumeText->setObjectName(QStringLiteral("volumeText"));
+    m_volumeText->setTextFormat(Qt::PlainText);
+    m_volumeText->setFixedWidth(40);
+    m_volumeText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont digits = m_volumeText->font();
+    digits.setStyleHint(QFont::Monospace);
+    m_volumeText->setFont(digits);
+    box->addWidget(m_volumeText);
+    column->addWidget(m_volumeRow);
+
+    column->addWidget(caption(QStringLiteral("Plays once, at your chosen volume. Notification chimes use the brief "
+                                             "version and follow macOS volume and Focus settings; macOS sounds use "
+                                             "the default notification tone."),
+        QStringLiteral("volumeCaption"), this));
+    m_failure = caption(QStringLiteral("The sound couldn\u2019t play. Check your Mac\u2019s audio output and try again."),
+        QStringLiteral("failureCaption"), this);
+    QPalette red = m_failure->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 59, 48));
+    m_failure->setPalette(red);
+    column->addWidget(m_failure);
+
+    m_lastEnabled = storedEnabled();
+    m_lastSound = storedSound();
+    m_lastLength = storedLength();
+    m_lastVolume = storedVolume();
+
+    UserDefaults& store = UserDefaults::standard();
+    connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_refreshing)
+            UserDefaults::standard().setBool(SettingsKeys::soundEnabled, on);
+    });
+    connect(m_sound, &QComboBox::activated, this, [this](int index) {
+        const QString id = m_sound->itemData(index).toString();
+        if (!id.isEmpty())
+            UserDefaults::standard().setString(SettingsKeys::alertSound, id);
+    });
+    connect(m_length, &QComboBox::activated, this, [this](int index) {
+        UserDefaults::standard().setString(SettingsKeys::alertSoundLength, m_length->itemData(index).toString());
+    });
+    connect(m_volume, &QSlider::valueChanged, this, [this](int value) {
+        if (!m_refreshing)
+            UserDefaults::standard().setDouble(SettingsKeys::alertSoundVolume, double(value) / sliderSteps);
+    });
+    connect(m_play, &QPushButton::clicked, this, &AlertSoundPreferences::previewPressed);
+    connect(m_preview, &AlertSoundPreview::changed, this, &AlertSoundPreferences::refresh);
+    connect(&store, &UserDefaults::changed, this, &AlertSoundPreferences::settingChanged);
+    refresh();
+}
+
+AlertSoundPreferences::~AlertSoundPreferences() { m_preview->stop(); }
+
+bool AlertSoundPreferences::storedEnabled()
+{
+    return UserDefaults::standard().boolValue(SettingsKeys::soundEnabled).value_or(SettingsDefaults::soundEnabled);
+}
+
+QString AlertSoundPreferences::storedSound()
+{
+    return UserDefaults::standard().string(SettingsKeys::alertSound).value_or(QString(SettingsDefaults::alertSound));
+}
+
+double AlertSoundPreferences::storedVolume()
+{
+    return UserDefaults::standard().number(SettingsKeys::alertSoundVolume).value_or(SettingsDefaults::alertSoundVolume);
+}
+
+QString AlertSoundPreferences::storedLength()
+{
+    return UserDefaults::standard()
+        .string(SettingsKeys::alertSoundLength)
+        .value_or(QString(SettingsDefaults::alertSoundLength));
+}
+
+bool AlertSoundPreferences::isMusic() const
+{
+    const QString sound = storedSound();
+    for (const AlertSoundClip& clip : AlertSounds::recommended())
+        if (clip.id == sound)
+            return true;
+    return false;
+}
+
+void AlertSoundPreferences::repair()
+{
+    if (!AlertSounds::validID(storedSound()))
+        UserDefaults::standard().setString(SettingsKeys::alertSound, QString(SettingsDefaults::alertSound));
+    if (!alertSoundLengthFromRawValue(storedLength()))
+        UserDefaults::standard().setString(SettingsKeys::alertSoundLength, QString(SettingsDefaults::alertSoundLength));
+}
+
+void AlertSoundPreferences::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    repair();
+}
+
+void AlertSoundPreferences::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_preview->stop();
+}
+
+void AlertSoundPreferences::settingChanged(const QString& key)
+{
+    if (key == SettingsKeys::alertSound) {
+        if (std::exchange(m_lastSound, storedSound()) != m_lastSound)
+            m_preview->stop();
+    } else if (key == SettingsKeys::alertSoundLength) {
+        if (std::exchange(m_lastLength, storedLength()) != m_lastLength)
+            m_preview->stop();
+    } else if (key == SettingsKeys::soundEnabled) {
+        const bool was = std::exchange(m_lastEnabled, storedEnabled());
+        if (was && !m_lastEnabled) {
+            m_preview->stop();
+            AlertSoundPlayer::stopAll();
+        }
+    } else if (key == SettingsKeys::alertSoundVolume) {
+        if (std::exchange(m_lastVolume, storedVolume()) != m_lastVolume)
+            m_preview->updateVolume();
+    } else {
+        return;
+    }
+    refresh();
+}
+
+void AlertSoundPreferences::previewPressed()
+{
+    if (m_preview->isPlaying())
+        m_preview->stop();
+    else
+        m_preview->play();
+}
+
+void AlertSoundPreferences::refresh()
+{
+    m_refreshing = true;
+    const bool enabled = storedEnabled();
+    m_enabled->setChecked(enabled);
+    m_soundRow->setEnabled(enabled);
+    m_lengthRow->setEnabled(enabled);
+    m_volumeRow->setEnabled(enabled);
+
+    const int soundIndex = m_sound->findData(storedSound());
+    m_sound->setCurrentIndex(soundIndex);
+    const int lengthIndex = m_length->findData(storedLength());
+    m_length->setCurrentIndex(lengthIndex);
+
+    const bool music = isMusic();
+    m_lengthRow->setVisible(music);
+    m_lengthCaption->setVisible(music);
+    m_systemCaption->setVisible(!music);
+
+    const double volume = AlertControlsSettings::number(SettingsKeys::alertSoundVolume,
+        SettingsDefaults::alertSoundVolume, 0, 1);
+    // The whole-number part, read past binary rounding: a stored 0.29 shows 29, not 28.
+    const int percent = int(std::floor(volume * 100 + 1e-9));
+    m_volume->setValue(int(std::lround(volume * sliderSteps)));
+    m_volume->setAccessibleDescription(QStringLiteral("%1 percent").arg(percent));
+    m_volumeText->setText(QString::number(percent) + QLatin1Char('%'));
+
+    const bool playing = m_preview->isPlaying();
+    m_play->setText(playing ? QStringLiteral("Stop") : QStringLiteral("Play"));
+    m_play->setSymbol(playing ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"));
+    m_play->setAccessibleName(playing ? QStringLiteral("Stop sound preview") : QStringLiteral("Preview alert sound"));
+    m_play->setToolTip(playing ? QStringLiteral("Stop the sound preview") : QStringLiteral("Play the selected sound"));
+    m_failure->setVisible(m_preview->failed());
+    m_refreshing = false;
+}
+
+} // namespace vantorel

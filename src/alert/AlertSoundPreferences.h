@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QSlider;
+
+namespace vantorel {
+
+class AlertButton;
+class AlertSoundPreview;
+
+// The editor of the alert sound: on or off, which sound, the length of a music cue and the
+// volume, with a button that previews the choice. Every change is stored at once.
+class AlertSoundPreferences : public QWidget {
+    Q_OBJECT
+public:
+    explicit AlertSoundPreferences(QWidget* parent = nullptr);
+    ~AlertSoundPreferences() override;
+
+    AlertSoundPreview& preview() const { return *m_preview; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    // What the bindings read: the stored value, or the default while the key is missing or holds
+    // another type.
+    static bool storedEnabled();
+    static QString storedSound();
+    static double storedVolume();
+    static QString storedLength();
+    bool isMusic() const;
+
+    void repair();
+    void refresh();
+    void settingChanged(const QString& key);
+    void previewPressed();
+
+    AlertSoundPreview* m_preview;
+    QCheckBox* m_enabled;
+    QWidget* m_soundRow;
+    QComboBox* m_sound;
+    AlertButton* m_play;
+    QWidget* m_lengthRow;
+    QComboBox* m_length;
+    QLabel* m_lengthCaption;
+    QLabel* m_systemCaption;
+    QWidget* m_volumeRow;
+    QSlider* m_volume;
+    QLabel* m_volumeText;
+    QLabel* m_failure;
+
+    bool m_lastEnabled;
+    QString m_lastSound;
+    QString m_lastLength;
+    double m_lastVolume;
+    bool m_refreshing = false;
+};
+
+} // namespace vantorel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "alert/AlertColorScheme.h"
+#include "platform/WindowMaterial.h"
+
+#include <QWidget>
+
+namespace vantorel {
+
+// The desktop showing through the window: blurred by the compositor where it can blur, else a
+// stronger tint without blur, else solid when nothing composites. Never a captured screen image.
+class NativeWindowMaterial : public QWidget {
+    Q_OBJECT
+public:
+    enum class Material {
+        fullScreenUI, // behind full-screen interfaces
+    };
+
+    explicit NativeWindowMaterial(Material material = Material::fullScreenUI, QWidget* parent = nullptr);
+    ~NativeWindowMaterial() override;
+
+    // Makes `window` able to show what lies behind it, where the desktop allows. Call before the
+    // window is first shown.
+    static void prepare(QWidget* window);
+
+    Material material() const { return m_material; }
+    void setMaterial(Material material);
+    void setColorScheme(AlertColorScheme scheme);
+    AlertColorScheme colorScheme() const { return m_scheme; }
+    // A colour laid over the material (transparent for none).
+    void setTint(const QColor& tint);
+    QColor tint() const { return m_tint; }
+    // What the desktop offers now, and the fill drawn for it.
+    WindowMaterial::Support support() const { return WindowMaterial::standard().support(); }
+    QColor fillColor() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void requestBlur(bool enabled);
+
+    Material m_material;
+    AlertColorScheme m_scheme = AlertColorScheme::light;
+    bool m_blurRequested = false;
+    QColor m_tint = Qt::transparent;
+};
+
+} // namespace vantorel

@@ -1,0 +1,45 @@
+#include "platform/DisplayPrefs.h"
+
+#include "platform/linux/PortalDisplayPrefs.h"
+
+namespace vantorel {
+
+namespace {
+DisplayPrefs* g_prefs = nullptr;
+}
+
+DisplayPrefs& DisplayPrefs::standard()
+{
+    if (g_prefs)
+        return *g_prefs;
+    static PortalDisplayPrefs* prefs = new PortalDisplayPrefs(); // lives as long as the process
+    return *prefs;
+}
+
+void DisplayPrefs::setStandard(DisplayPrefs* prefs) { g_prefs = prefs; }
+
+void DisplayPrefs::setReduceMotion(bool on)
+{
+    if (std::exchange(m_reduceMotion, on) != on)
+        emit reduceMotionChanged(on);
+}
+
+void DisplayPrefs::setReduceTransparency(bool on)
+{
+    if (std::exchange(m_reduceTransparency, on) != on)
+        emit reduceTransparencyChanged(on);
+}
+
+void DisplayPrefs::setIncreasedContrast(bool on)
+{
+    if (std::exchange(m_increasedContrast, on) != on)
+        emit increasedContrastChanged(on);
+}
+
+void DisplayPrefs::setLowPower(bool on)
+{
+    if (std::exchange(m_lowPower, on) != on)
+        emit lowPowerChanged(on);
+}
+
+} // namespace vantorel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+
+namespace vantorel {
+
+// The desktop's accessibility and power settings that change how alerts draw: reduce motion,
+// reduce transparency, increased contrast and low power. Each is false where the desktop does not
+// say; each change arrives as a signal, so nobody polls.
+class DisplayPrefs : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
+    Q_PROPERTY(bool reduceTransparency READ reduceTransparency NOTIFY reduceTransparencyChanged)
+    Q_PROPERTY(bool increasedContrast READ increasedContrast NOTIFY increasedContrastChanged)
+    Q_PROPERTY(bool lowPower READ lowPower NOTIFY lowPowerChanged)
+public:
+    using QObject::QObject;
+
+    static DisplayPrefs& standard();
+    // Replaces the process-wide instance (tests); null restores the desktop's.
+    static void setStandard(DisplayPrefs* prefs);
+
+    bool reduceMotion() const { return m_reduceMotion; }
+    bool reduceTransparency() const { return m_reduceTransparency; }
+    bool increasedContrast() const { return m_increasedContrast; }
+    bool lowPower() const { return m_lowPower; }
+
+signals:
+    void reduceMotionChanged(bool on);
+    void reduceTransparencyChanged(bool on);
+    void increasedContrastChanged(bool on);
+    void lowPowerChanged(bool on);
+
+protected:
+    // Each setter signals only a real change.
+    void setReduceMotion(bool on);
+    void setReduceTransparency(bool on);
+    void setIncreasedContrast(bool on);
+    void setLowPower(bool on);
+
+private:
+    bool m_reduceMotion = false;
+    bool m_reduceTransparency = false;
+    bool m_increasedContrast = false;
+    bool m_lowPower = false;
+};
+
+} // namespace vantorel

@@ -1,0 +1,143 @@
+#include "platform/linux/PortalDisplayPrefs.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <array>
+
+namespace vantorel {
+
+namespace {
+
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+
+const QString appearance = QStringLiteral("org.freedesktop.appearance");
+const QString gnomeInterface = QStringLiteral("org.gnome.desktop.interface");
+const QString gnomeA11y = QStringLiteral("org.gnome.desktop.a11y.interface");
+
+struct PowerService {
+    const char* service;
+    const char* path;
+};
+// The daemon's current name first, then the name older releases use.
+constexpr std::array powerServices { PowerService { "org.freedesktop.UPower.PowerProfiles",
+                                         "/org/freedesktop/UPower/PowerProfiles" },
+    PowerService { "net.hadess.PowerProfiles", "/net/hadess/PowerProfiles" } };
+
+QVariant unwrapped(QVariant v)
+{
+    while (v.userType() == qMetaTypeId<QDBusVariant>())
+        v = v.value<QDBusVariant>().variant();
+    return v;
+}
+
+} // namespace
+
+PortalDisplayPrefs::PortalDisplayPrefs(QDBusConnection session, QDBusConnection system, QObject* parent)
+    : DisplayPrefs(parent)
+    , m_session(std::move(session))
+    , m_system(std::move(system))
+{
+    if (m_session.isConnected()) {
+        m_session.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+            SLOT(settingChanged(QString, QString, QDBusVariant)));
+        readSettings();
+    }
+    if (m_system.isConnected())
+        readPowerProfile(0);
+}
+
+void PortalDisplayPrefs::readSettings()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
+        QStringLiteral("ReadAll"));
+    call << QStringList { appearance, gnomeInterface, gnomeA11y };
+    auto* watcher = new QDBusPendingCallWatcher(m_session.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QDBusMessage reply = w->reply();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return;
+        // a{sa{sv}}: group -> key -> value
+        const auto outer = reply.arguments().constFirst().value<QDBusArgument>();
+        if (outer.currentType() != QDBusArgument::MapType)
+            return;
+        outer.beginMap();
+        while (!outer.atEnd()) {
+            QString group;
+            QVariantMap values;
+            outer.beginMapEntry();
+            outer >> group >> values;
+            outer.endMapEntry();
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                apply(group, it.key(), it.value());
+        }
+        outer.endMap();
+        update();
+    });
+}
+
+void PortalDisplayPrefs::settingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+{
+    apply(group, key, value.variant());
+    update();
+}
+
+void PortalDisplayPrefs::apply(const QString& group, const QString& key, const QVariant& value)
+{
+    m_settings.insert(group + QLatin1Char('/') + key, unwrapped(value));
+}
+
+void PortalDisplayPrefs::update()
+{
+    auto value = [this](const QString& group, const char* key) {
+        return m_settings.value(group + QLatin1Char('/') + QLatin1String(key));
+    };
+    // appearance: contrast 1 = higher contrast; reduced-motion 1 = reduced
+    const QVariant contrast = value(appearance, "contrast");
+    const QVariant highContrast = value(gnomeA11y, "high-contrast");
+    setIncreasedContrast((contrast.isValid() && contrast.toUInt() == 1)
+        || (highContrast.userType() == QMetaType::Bool && highContrast.toBool()));
+    const QVariant motion = value(appearance, "reduced-motion");
+    const QVariant animations = value(gnomeInterface, "enable-animations");
+    setReduceMotion((motion.isValid() && motion.toUInt() == 1)
+        || (animations.userType() == QMetaType::Bool && !animations.toBool()));
+}
+
+void PortalDisplayPrefs::readPowerProfile(int candidate)
+{
+    if (candidate >= int(powerServices.size()))
+        return;
+    const PowerService& target = powerServices[size_t(candidate)];
+    const QString service = QLatin1String(target.service);
+    const QString path = QLatin1String(target.path);
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << service << QStringLiteral("ActiveProfile");
+    auto* watcher = new QDBusPendingCallWatcher(m_system.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+        [this, candidate, service, path](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            const QDBusMessage reply = w->reply();
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+                readPowerProfile(candidate + 1);
+                return;
+            }
+            m_system.connect(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("PropertiesChanged"), this,
+                SLOT(powerPropertiesChanged(QString, QVariantMap, QStringList)));
+            setLowPower(unwrapped(reply.arguments().constFirst()).toString() == QLatin1String("power-saver"));
+        });
+}
+
+void PortalDisplayPrefs::powerPropertiesChanged(const QString&, const QVariantMap& changed, const QStringList&)
+{
+    const auto it = changed.find(QStringLiteral("ActiveProfile"));
+    if (it != changed.end())
+        setLowPower(unwrapped(it.value()).toString() == QLatin1String("power-saver"));
+}
+
+} // namespace vantorel

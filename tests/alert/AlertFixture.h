@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/DisplayPrefs.h"
+#include "platform/MonotonicClock.h"
+#include "platform/ResourceBundle.h"
+#include "platform/SoundDevice.h"
+#include "platform/UserDefaults.h"
+#include "platform/WindowMaterial.h"
+#include "support/FakeClock.h"
+#include "support/FakeDisplayPrefs.h"
+#include "support/FakeSoundDevice.h"
+#include "support/FakeWindowMaterial.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace vantorel::test {
+
+// Every platform service of the alert replaced: an in-memory settings store, a clock that moves
+// only when told, a sound device that records, display settings and a desktop material by hand.
+class AlertFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UserDefaults::setStandard(&defaults);
+        // One clock for the whole run, moved far on for each test, so the player's process-wide
+        // hold from an earlier test has always passed.
+        clock().advance(100);
+        MonotonicClock::setStandard(&clock());
+        SoundDevice::setStandard(&device);
+        DisplayPrefs::setStandard(&prefs);
+        WindowMaterial::setStandard(&material);
+    }
+    void TearDown() override
+    {
+        // Pending fades end while the test's own objects still exist.
+        clock().advance(1);
+        settle();
+        UserDefaults::setStandard(nullptr);
+        MonotonicClock::setStandard(nullptr);
+        SoundDevice::setStandard(nullptr);
+        DisplayPrefs::setStandard(nullptr);
+        WindowMaterial::setStandard(nullptr);
+        ResourceBundle::setMain(nullptr);
+    }
+
+    static FakeClock& clock()
+    {
+        static FakeClock shared;
+        return shared;
+    }
+    // Lets queued reports of the sound device arrive.
+    static void settle() { QCoreApplication::processEvents(); }
+
+    UserDefaults defaults { QString() };
+    FakeSoundDevice device { &clock() };
+    FakeDisplayPrefs prefs;
+    FakeWindowMaterial material;
+};
+
+} // namespace vantorel::test

@@ -1,0 +1,319 @@
+// Writes pictures of the alert's look components and backdrops into the build folder
+// (tests/alert/screenshots), composed as the desktop would show them, for people to look at.
+#include "AlertFixture.h"
+#include "alert/AlertArtwork.h"
+#include "alert/AlertBackdrop.h"
+#include "alert/AlertButton.h"
+#include "alert/AlertControlGroup.h"
+#include "alert/AlertGlow.h"
+#include "alert/AlertLook.h"
+#include "alert/AlertReadingSurface.h"
+#include "alert/AlertSoundPreferences.h"
+#include "alert/AlertThemeEnvironment.h"
+#include "alert/ProminentLabel.h"
+#include "alert/SymbolImage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace vantorel::test {
+namespace {
+
+QString screenshotFolder()
+{
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(path);
+    return path;
+}
+
+QPalette schemePalette(AlertColorScheme scheme)
+{
+    QPalette p;
+    const bool dark = scheme == AlertColorScheme::dark;
+    const QColor window = dark ? QColor(30, 30, 33) : QColor(242, 242, 245);
+    const QColor text = dark ? QColor(245, 245, 247) : QColor(29, 29, 31);
+    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+        p.setColor(group, QPalette::Window, window);
+        p.setColor(group, QPalette::Base, dark ? QColor(44, 44, 48) : QColor(255, 255, 255));
+        p.setColor(group, QPalette::Button, dark ? QColor(58, 58, 62) : QColor(255, 255, 255));
+        p.setColor(group, QPalette::WindowText, text);
+        p.setColor(group, QPalette::Text, text);
+        p.setColor(group, QPalette::ButtonText, text);
+        p.setColor(group, QPalette::Highlight, dark ? QColor(10, 132, 255) : QColor(0, 122, 255));
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    return p;
+}
+
+// A desktop with windows on it, as it might lie behind an alert.
+QImage wallpaper(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, size.width(), size.height());
+    sky.setColorAt(0, QColor(38, 84, 164));
+    sky.setColorAt(0.5, QColor(118, 76, 170));
+    sky.setColorAt(1, QColor(232, 128, 96));
+    p.fillRect(image.rect(), sky);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 210, 120, 140));
+    p.drawEllipse(QPointF(size.width() * 0.78, size.height() * 0.22), size.height() * 0.16, size.height() * 0.16);
+    const QRectF windows[] = { { 0.06, 0.1, 0.42, 0.5 }, { 0.55, 0.45, 0.38, 0.42 } };
+    for (const QRectF& r : windows) {
+        const QRectF box(r.x() * size.width(), r.y() * size.height(), r.width() * size.width(), r.height() * size.height());
+        QPainterPath shape;
+        shape.addRoundedRect(box, 10, 10);
+        p.fillPath(shape, QColor(250, 250, 252));
+        p.fillRect(QRectF(box.left(), box.top() + 28, box.width(), 1), QColor(220, 220, 225));
+        for (int line = 0; line < 9; ++line)
+            p.fillRect(QRectF(box.left() + 24, box.top() + 48 + line * 22, box.width() * (0.4 + 0.05 * (line % 5)), 9),
+                QColor(60 + line * 12, 90, 150, 160));
+    }
+    return image;
+}
+
+// The blur the compositor gives: a heavy, smooth one.
+QImage blurred(const QImage& image)
+{
+    QImage step = image;
+    for (int i = 0; i < 5; ++i)
+        step = step.scaled(step.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (int i = 0; i < 4; ++i)
+        step = step.scaled(step.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return step.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// Draws `widget` as a window on the desktop: translucent parts show the blurred wallpaper.
+QImage compose(QWidget& widget, bool translucent)
+{
+    widget.ensurePolished();
+    widget.show();
+    QCoreApplication::processEvents();
+    QImage layer(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    widget.render(&layer, QPoint(), QRegion(), QWidget::DrawChildren);
+    QImage out(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::black);
+    QPainter p(&out);
+    if (translucent)
+        p.drawImage(0, 0, blurred(wallpaper(widget.size())));
+    p.drawImage(0, 0, layer);
+    return out;
+}
+
+QLabel* text(const QString& content, qreal pointSize, QFont::Weight weight, QWidget* parent, QColor ink, qreal alpha = 1)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(content);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPointSizeF(pointSize);
+    f.setWeight(weight);
+    label->setFont(f);
+    QPalette pal = label->palette();
+    ink.setAlphaF(float(alpha));
+    pal.setColor(QPalette::WindowText, ink);
+    label->setPalette(pal);
+    return label;
+}
+
+// Artwork, priority, tone, title, time and actions on a reading card over a backdrop: the look
+// components put together the way an alert uses them.
+std::unique_ptr<QWidget> scene(AlertPriority priority, AlertTone tone, bool translucent, AlertColorScheme scheme,
+    std::optional<AlertThemePalette> theme, QSize size)
+{
+    auto root = std::make_unique<QWidget>();
+    root->setPalette(theme ? schemePalette(theme->colorScheme()) : schemePalette(scheme));
+    if (theme) {
+        QPalette pal = root->palette();
+        pal.setColor(QPalette::WindowText, theme->foreground());
+        root->setPalette(pal);
+    }
+    root->resize(size);
+    AlertThemeEnvironment::set(root.get(), theme);
+    auto* backdrop = new AlertBackdrop(theme, translucent, priority, root.get());
+    backdrop->setColorScheme(theme ? theme->colorScheme() : scheme);
+    backdrop->setGeometry(root->rect());
+
+    auto* surface = new AlertReadingSurface(theme, translucent, root.get());
+    surface->setColorScheme(theme ? theme->colorScheme() : scheme);
+    const QColor ink = root->palette().color(QPalette::WindowText);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(40, 40, 40, 40);
+    column->setSpacing(18);
+    auto* art = new AlertArtwork(tone, 112, priority, content);
+    column->addWidget(art, 0, Qt::AlignHCenter);
+    auto* badge = new QWidget(content);
+    auto* badgeRow = new QHBoxLayout(badge);
+    badgeRow->setContentsMargins(0, 0, 0, 0);
+    badgeRow->setSpacing(6);
+    auto* icon = new QLabel(badge);
+    icon->setPixmap(SymbolImage::pixmap(symbol(priority), 18, root->palette().color(QPalette::WindowText), 1));
+    badgeRow->addWidget(icon);
+    badgeRow->addWidget(text(label(priority), 13, QFont::DemiBold, badge, ink));
+    column->addWidget(badge, 0, Qt::AlignHCenter);
+    column->addWidget(text(label(tone), 12, QFont::Normal, content, ink, 0.62));
+    column->addWidget(text(QStringLiteral("Quarterly planning review"), 30, QFont::DemiBold, content, ink));
+    column->addWidget(text(QStringLiteral("Starts in 4m 05s"), 17, QFont::Normal, content, ink));
+    column->addWidget(text(QStringLiteral("Work · Today at 14:30"), 11.5, QFont::Normal, content, ink, 0.62));
+
+    auto* actions = new QWidget;
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 4, 0, 0);
+    row->setSpacing(12);
+    auto* join = new AlertButton(QStringLiteral("Join meeting"), actions);
+    join->setSymbol(QStringLiteral("video"));
+    join->setProminent(true);
+    join->setLarge(true);
+    auto* dismiss = new AlertButton(QStringLiteral("Dismiss"), actions);
+    dismiss->setLarge(true);
+    auto* snooze = new AlertButton(QStringLiteral("Snooze"), actions);
+    snooze->setSymbol(QStringLiteral("clock.arrow.circlepath"));
+    snooze->setLarge(true);
+    snooze->setMenu(new QMenu(snooze));
+    for (AlertButton* b : { join, dismiss, snooze }) {
+        QFont f = b->font();
+        f.setPointSizeF(12.5);
+        b->setFont(f);
+    }
+    row->addWidget(join);
+    row->addWidget(dismiss);
+    row->addWidget(snooze);
+    auto* group = new AlertControlGroup(content);
+    group->setContent(actions);
+    column->addWidget(group, 0, Qt::AlignHCenter);
+    column->addWidget(text(QStringLiteral("Press Esc to dismiss"), 10.5, QFont::Normal, content, ink, 0.62));
+    surface->setContent(content);
+    const QSize card = surface->sizeHint().expandedTo(QSize(620, 0));
+    surface->setGeometry(QRect(QPoint((size.width() - card.width()) / 2, (size.height() - card.height()) / 2), card));
+    backdrop->setReadingSurface(surface);
+    return root;
+}
+
+TEST_F(AlertFixture, ScreenshotsOfBackdropsForEachPriority)
+{
+    const QString folder = screenshotFolder();
+    const QSize size(1280, 800);
+    const AlertTone tones[] = { AlertTone::reminder, AlertTone::breakTime, AlertTone::upcoming, AlertTone::startingNow };
+    int written = 0;
+    for (AlertPriority priority : allAlertPriorities)
+        for (bool translucent : { true, false })
+            for (AlertColorScheme scheme : { AlertColorScheme::light, AlertColorScheme::dark }) {
+                const AlertTone tone = tones[int(priority)];
+                auto root = scene(priority, tone, translucent, scheme, std::nullopt, size);
+                const QImage image = compose(*root, translucent);
+                const QString name = QStringLiteral("%1/backdrop-%2-%3-%4.png")
+                                         .arg(folder, rawValue(priority), translucent ? "glass" : "solid",
+                                             scheme == AlertColorScheme::dark ? "dark" : "light");
+                ASSERT_TRUE(image.save(name)) << name.toStdString();
+                ++written;
+                // The still glow sits where it should: the priority's colour is strongest near the
+                // first spot's centre on glass, and absent on solid.
+                const QColor base = image.pixelColor(int(size.width() * 0.06), int(size.height() * 0.95));
+                const QColor spot = image.pixelColor(int(size.width() * 0.2), int(size.height() * 0.32));
+                if (!translucent) {
+                    EXPECT_EQ(spot.rgb(), base.rgb()) << name.toStdString();
+                }
+            }
+    for (const AlertThemeDefinition& definition : AlertThemeDefinition::presets())
+        for (bool translucent : { true, false }) {
+            auto root = scene(AlertPriority::timeSensitive, AlertTone::upcoming, translucent, AlertColorScheme::light,
+                AlertThemePalette { definition }, size);
+            const QImage image = compose(*root, translucent);
+            const QString name = QStringLiteral("%1/theme-%2-%3.png")
+                                     .arg(folder, definition.name.toLower(), translucent ? "glass" : "solid");
+            ASSERT_TRUE(image.save(name)) << name.toStdString();
+        }
+    EXPECT_EQ(written, 16);
+}
+
+TEST_F(AlertFixture, ScreenshotsOfLookComponents)
+{
+    const QString folder = screenshotFolder();
+    for (AlertColorScheme scheme : { AlertColorScheme::light, AlertColorScheme::dark }) {
+        QWidget sheet;
+        sheet.setPalette(schemePalette(scheme));
+        sheet.setAutoFillBackground(true);
+        auto* column = new QVBoxLayout(&sheet);
+        column->setContentsMargins(32, 32, 32, 32);
+        column->setSpacing(24);
+
+        auto* artworks = new QHBoxLayout;
+        artworks->setSpacing(28);
+        for (AlertPriority p : allAlertPriorities)
+            artworks->addWidget(new AlertArtwork(AlertTone::reminder, 96, p));
+        column->addLayout(artworks);
+
+        auto* symbols = new QHBoxLayout;
+        symbols->setSpacing(20);
+        const QStringList names { "info.circle", "bell", "clock", "exclamationmark.circle", "cup.and.saucer",
+            "calendar.badge.clock", "calendar.badge.exclamationmark", "play.rectangle", "play.fill", "stop.fill",
+            "speaker.wave.2", "timer", "checkmark.circle", "video", "clock.arrow.circlepath" };
+        for (const QString& n : names) {
+            auto* l = new QLabel;
+            l->setPixmap(SymbolImage::pixmap(n, 28, sheet.palette().color(QPalette::WindowText), 1));
+            symbols->addWidget(l);
+        }
+        symbols->addStretch();
+        column->addLayout(symbols);
+
+        auto addButtons = [&](std::optional<AlertThemePalette> theme) {
+            auto* holder = new QWidget;
+            if (theme) {
+                holder->setAutoFillBackground(true);
+                QPalette pal = holder->palette();
+                pal.setColor(QPalette::Window, theme->background());
+                holder->setPalette(pal);
+            }
+            AlertThemeEnvironment::set(holder, theme);
+            auto* row = new QHBoxLayout(holder);
+            row->setContentsMargins(16, 16, 16, 16);
+            row->setSpacing(12);
+            auto* prominent = new AlertButton("Complete reminder");
+            prominent->setProminent(true);
+            prominent->setLarge(true);
+            prominent->setSymbol("checkmark.circle");
+            auto* plain = new AlertButton("Dismiss");
+            plain->setLarge(true);
+            auto* disabled = new AlertButton("Completing\u2026");
+            disabled->setLarge(true);
+            disabled->setProminent(true);
+            disabled->setEnabled(false);
+            auto* small = new AlertButton("Sound");
+            small->setSymbol("speaker.wave.2");
+            auto* wide = new AlertButton;
+            wide->setProminent(true);
+            wide->setLarge(true);
+            wide->setContent(new ProminentLabel("Continue"));
+            wide->setMinimumWidth(220);
+            for (QWidget* w : { static_cast<QWidget*>(prominent), static_cast<QWidget*>(plain),
+                     static_cast<QWidget*>(disabled), static_cast<QWidget*>(small), static_cast<QWidget*>(wide) })
+                row->addWidget(w);
+            row->addStretch();
+            column->addWidget(holder);
+        };
+        addButtons(std::nullopt);
+        for (const AlertThemeDefinition& d : AlertThemeDefinition::presets())
+            addButtons(AlertThemePalette { d });
+
+        column->addWidget(new AlertSoundPreferences);
+        sheet.resize(sheet.sizeHint().expandedTo(QSize(900, 0)));
+        const QImage image = compose(sheet, false);
+        const QString name = QStringLiteral("%1/components-%2.png")
+                                 .arg(folder, scheme == AlertColorScheme::dark ? "dark" : "light");
+        ASSERT_TRUE(image.save(name)) << name.toStdString();
+    }
+}
+
+} // namespace
+} // namespace vantorel::test

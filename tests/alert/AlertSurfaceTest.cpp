@@ -1,0 +1,305 @@
+#include "AlertFixture.h"
+#include "alert/AlertBackdrop.h"
+#include "alert/AlertGlow.h"
+#include "alert/AlertLook.h"
+#include "alert/AlertReadingSurface.h"
+#include "alert/AlertSurfacePolicy.h"
+#include "alert/NativeWindowMaterial.h"
+
+#include <QPainter>
+#include <QtTest/QTest>
+#include <cmath>
+
+namespace vantorel::test {
+namespace {
+
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+TEST(SurfacePolicy, TranslucentTruthTable)
+{
+    struct Case {
+        QString style;
+        bool reduceTransparency;
+        bool increasedContrast;
+        bool translucent;
+    };
+    const Case cases[] = {
+        { "glass", false, false, true },
+        { "", false, false, true },
+        { "Solid", false, false, true }, // only exactly "solid" is solid
+        { "anything", false, false, true },
+        { "solid", false, false, false },
+        { "glass", true, false, false },
+        { "glass", false, true, false },
+        { "glass", true, true, false },
+        { "solid", true, true, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AlertSurfacePolicy::translucent(c.style, c.reduceTransparency, c.increasedContrast), c.translucent)
+            << c.style.toStdString() << c.reduceTransparency << c.increasedContrast;
+}
+
+TEST(SurfacePolicy, AnimatesTruthTable)
+{
+    // All sixteen combinations: moving only when enabled and translucent, with neither reduced
+    // motion nor low power.
+    for (int bits = 0; bits < 16; ++bits) {
+        const bool enabled = bits & 1, translucent = bits & 2, reduceMotion = bits & 4, lowPower = bits & 8;
+        EXPECT_EQ(AlertSurfacePolicy::animates(enabled, translucent, reduceMotion, lowPower), bits == 3) << bits;
+    }
+}
+
+TEST(Glow, StillSpotsRestAtTheirPlaces)
+{
+    const auto still = AlertGlow::spots(0, AlertColorScheme::light);
+    EXPECT_NEAR(still[0].centre.x(), 0.2, 1e-12);
+    EXPECT_NEAR(still[0].centre.y(), 0.32, 1e-12);
+    EXPECT_NEAR(still[1].centre.x(), 0.9, 1e-12);
+    EXPECT_NEAR(still[1].centre.y(), 0.85, 1e-12);
+    // A quarter turn later the first spot has moved to (0.32, 0.2).
+    const auto later = AlertGlow::spots(M_PI / 2, AlertColorScheme::light);
+    EXPECT_NEAR(later[0].centre.x(), 0.32, 1e-12);
+    EXPECT_NEAR(later[0].centre.y(), 0.2, 1e-12);
+}
+
+TEST(Glow, OpacitiesAndRadiiFollowSchemeAndSize)
+{
+    const auto dark = AlertGlow::spots(0, AlertColorScheme::dark);
+    EXPECT_DOUBLE_EQ(dark[0].opacity, 0.26);
+    EXPECT_DOUBLE_EQ(dark[1].opacity, 0.14);
+    const auto light = AlertGlow::spots(0, AlertColorScheme::light);
+    EXPECT_DOUBLE_EQ(light[0].opacity, 0.18);
+    EXPECT_DOUBLE_EQ(light[1].opacity, 0.10);
+    // On a 3000 x 2000 display the end radii are 2400 and 1950 points.
+    EXPECT_DOUBLE_EQ(light[0].radius * 3000, 2400);
+    EXPECT_DOUBLE_EQ(light[1].radius * 3000, 1950);
+}
+
+// What the glow paints: the priority's colour, strongest at the first spot's centre, fading out.
+TEST(Glow, PaintsThePriorityColourAroundTheSpots)
+{
+    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    AlertGlow::paint(p, image.size(), AlertPriority::urgent, AlertColorScheme::dark, 0);
+    p.end();
+    const QColor atFirst = image.pixelColor(80, 96); // (0.2, 0.32)
+    EXPECT_NEAR(atFirst.alphaF(), 0.26 + 0.14 * 0.3, 0.08);
+    EXPECT_GT(atFirst.redF(), 0.9);
+    EXPECT_LT(atFirst.greenF(), 0.4);
+    const QColor far = image.pixelColor(399, 0);
+    EXPECT_LT(far.alphaF(), atFirst.alphaF());
+}
+
+class Backdrop : public AlertFixture {
+protected:
+    AlertThemePalette midnight { AlertThemeDefinition::presets().first() };
+};
+
+TEST_F(Backdrop, LayersPerSurfaceAndTheme)
+{
+    struct Case {
+        bool translucent;
+        bool themed;
+        bool material;
+        bool glow;
+    };
+    const Case cases[] = {
+        { true, false, true, true },
+        { true, true, true, false },
+        { false, false, false, false },
+        { false, true, false, false },
+    };
+    for (const Case& c : cases) {
+        AlertBackdrop backdrop(c.themed ? std::optional(midnight) : std::nullopt, c.translucent, AlertPriority::gentle);
+        EXPECT_EQ(backdrop.material() != nullptr, c.material) << c.translucent << c.themed;
+        EXPECT_EQ(backdrop.glow() != nullptr, c.glow) << c.translucent << c.themed;
+    }
+    // Solid: the window colour, or the theme's background.
+    AlertBackdrop solid(std::nullopt, false, AlertPriority::gentle);
+    EXPECT_EQ(solid.fillColor(), solid.palette().color(QPalette::Window));
+    AlertBackdrop solidThemed(midnight, false, AlertPriority::gentle);
+    EXPECT_EQ(solidThemed.fillColor(), midnight.background());
+    // Glass with a theme: blurred desktop tinted with the theme background at 25 %.
+    AlertBackdrop glassThemed(midnight, true, AlertPriority::gentle);
+    QColor tint = midnight.background();
+    tint.setAlphaF(0.25f);
+    EXPECT_EQ(glassThemed.material()->tint(), tint);
+}
+
+TEST_F(Backdrop, MotionFollowsSettingsAccessibilityAndPower)
+{
+    AlertBackdrop backdrop(std::nullopt, true, AlertPriority::urgent);
+    backdrop.resize(320, 200);
+    backdrop.show();
+    AlertGlow* glow = backdrop.glow();
+    ASSERT_NE(glow, nullptr);
+    EXPECT_TRUE(backdrop.moves());
+    EXPECT_TRUE(glow->timerRunning());
+
+    // Each switch stops the timer itself, not just the drawing, and the spots come to rest.
+    struct Step {
+        std::function<void()> change;
+        bool moving;
+    };
+    const Step steps[] = {
+        { [&] { defaults.setBool("animatedAlertBackground", false); }, false },
+        { [&] { defaults.setBool("animatedAlertBackground", true); }, true },
+        { [&] { prefs.setReduceMotion(true); }, false },
+        { [&] { prefs.setReduceMotion(false); }, true },
+        { [&] { prefs.setLowPower(true); }, false },
+        { [&] { prefs.setLowPower(false); }, true },
+        { [&] { defaults.setString("animatedAlertBackground", "off"); }, true }, // wrong type: default
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        steps[i].change();
+        EXPECT_EQ(backdrop.moves(), steps[i].moving) << i;
+        EXPECT_EQ(glow->timerRunning(), steps[i].moving) << i;
+        if (!steps[i].moving) {
+            EXPECT_EQ(glow->phase(), 0) << i;
+        }
+    }
+    backdrop.hide();
+    EXPECT_FALSE(glow->timerRunning()) << "a closed alert draws nothing";
+}
+
+TEST_F(Backdrop, LowPowerIsReadWhenTheBackdropIsMade)
+{
+    prefs.setLowPower(true);
+    AlertBackdrop backdrop(std::nullopt, true, AlertPriority::urgent);
+    EXPECT_FALSE(backdrop.moves());
+    prefs.setLowPower(false);
+    EXPECT_TRUE(backdrop.moves());
+}
+
+TEST_F(Backdrop, PhaseFollowsTheWallClock)
+{
+    AlertBackdrop backdrop(std::nullopt, true, AlertPriority::timeSensitive);
+    AlertGlow* glow = backdrop.glow();
+    glow->setClock([] { return 18.0 * 100; });
+    EXPECT_DOUBLE_EQ(glow->phase(), 100);
+    prefs.setReduceMotion(true);
+    EXPECT_DOUBLE_EQ(glow->phase(), 0);
+}
+
+TEST_F(Backdrop, FramesAreCappedAtTwentyASecondAndStopWhenStill)
+{
+    QWidget window;
+    window.resize(200, 150);
+    auto* backdrop = new AlertBackdrop(std::nullopt, true, AlertPriority::urgent, &window);
+    backdrop->resize(200, 150);
+    PaintCounter glowPaints(backdrop->glow());
+    window.show();
+    QTest::qWait(600);
+    EXPECT_GE(glowPaints.count, 5);
+    EXPECT_LE(glowPaints.count, 14) << "at most one frame each 50 ms, plus the first";
+
+    defaults.setBool("animatedAlertBackground", false);
+    QTest::qWait(60); // the frame that brings the spots to rest
+    glowPaints.count = 0;
+    QTest::qWait(400);
+    EXPECT_EQ(glowPaints.count, 0);
+}
+
+TEST_F(Backdrop, MaterialFollowsWhatTheDesktopOffers)
+{
+    struct Case {
+        WindowMaterial::Support support;
+        float alpha;
+    };
+    const Case cases[] = {
+        { WindowMaterial::Support::blur, 0.6f },
+        { WindowMaterial::Support::translucent, 0.86f },
+        { WindowMaterial::Support::opaque, 1.0f },
+    };
+    for (const Case& c : cases) {
+        material.m_support = c.support;
+        NativeWindowMaterial view;
+        EXPECT_NEAR(view.fillColor().alphaF(), c.alpha, 1e-3);
+    }
+    // A blurring desktop is asked to blur behind the window once it is shown.
+    material.m_support = WindowMaterial::Support::blur;
+    QWidget window;
+    auto* view = new NativeWindowMaterial(NativeWindowMaterial::Material::fullScreenUI, &window);
+    Q_UNUSED(view);
+    NativeWindowMaterial::prepare(&window);
+    EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
+    window.show();
+    ASSERT_EQ(material.m_blurred.size(), 1);
+    EXPECT_EQ(material.m_blurred.first(), window.windowHandle());
+
+    material.m_support = WindowMaterial::Support::opaque;
+    QWidget plain;
+    NativeWindowMaterial::prepare(&plain);
+    EXPECT_FALSE(plain.testAttribute(Qt::WA_TranslucentBackground));
+}
+
+TEST_F(Backdrop, ReadingSurfaceDrawsACardOnlyOnGlass)
+{
+    const AlertThemePalette midnight { AlertThemeDefinition::presets().first() };
+    struct Case {
+        bool translucent;
+        std::optional<AlertThemePalette> theme;
+        bool card;
+    };
+    const Case cases[] = {
+        { true, std::nullopt, true },
+        { true, midnight, true },
+        { false, std::nullopt, false },
+        { false, midnight, false },
+    };
+    for (const Case& c : cases) {
+        AlertReadingSurface surface(c.theme, c.translucent);
+        surface.resize(400, 300);
+        QImage image(surface.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        surface.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_EQ(surface.drawsCard(), c.card);
+        const QPoint middle = surface.cardRect().center();
+        if (!c.card) {
+            EXPECT_EQ(image.pixelColor(middle).alpha(), 0) << "no card";
+            EXPECT_EQ(image.pixelColor(200, 295).alpha(), 0) << "no shadow";
+            continue;
+        }
+        if (c.theme)
+            EXPECT_EQ(image.pixelColor(middle).rgb(), c.theme->background().rgb()) << "opaque theme card";
+        else
+            EXPECT_GT(image.pixelColor(middle).alpha(), 100) << "frosted card";
+        // The shadow falls below the card, not above it.
+        const int below = image.pixelColor(200, surface.cardRect().bottom() + 12).alpha();
+        const int above = image.pixelColor(200, surface.cardRect().top() - 12).alpha();
+        EXPECT_GT(below, 0);
+        EXPECT_GT(below, above);
+        EXPECT_LE(below, int(255 * 0.12) + 1);
+    }
+}
+
+TEST_F(Backdrop, GlowLeavesTheCardOutOfMostFrames)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto* backdrop = new AlertBackdrop(std::nullopt, true, AlertPriority::urgent, &window);
+    backdrop->resize(400, 300);
+    auto* card = new AlertReadingSurface(std::nullopt, true, &window);
+    card->setGeometry(100, 80, 200, 140);
+    backdrop->setReadingSurface(card);
+    PaintCounter glowPaints(backdrop->glow());
+    PaintCounter cardPaints(card);
+    window.show();
+    QTest::qWait(700);
+    EXPECT_GE(glowPaints.count, 5);
+    EXPECT_LE(cardPaints.count, 3) << "the card is not redrawn with every frame of the glow";
+}
+
+} // namespace
+} // namespace vantorel::test
