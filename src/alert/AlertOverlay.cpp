@@ -1,10 +1,12 @@
 #include "alert/AlertOverlay.h"
 
+#include "alert/AlertControlsSettings.h"
 #include "alert/AlertInteractionState.h"
 #include "alert/AlertPanel.h"
 #include "alert/AlertTicker.h"
 #include "engine/Scheduler.h"
 #include "platform/Clock.h"
+#include "platform/SettingsKeys.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 
@@ -13,7 +15,6 @@
 #include <QTimer>
 #include <QWindow>
 #include <array>
-#include <cmath>
 
 namespace vantorel {
 
@@ -21,18 +22,6 @@ namespace {
 
 // Until the shortcut delay has passed these keys could press a button by accident.
 constexpr std::array delayedKeys { Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter };
-
-double storedNumber(const QString& key, double fallback, double low, double high)
-{
-    const QVariant value = UserDefaults::standard().object(key);
-    double number = fallback;
-    if (value.typeId() == QMetaType::Bool || value.typeId() == QMetaType::LongLong
-        || value.typeId() == QMetaType::Double)
-        number = value.toDouble();
-    if (!std::isfinite(number))
-        return fallback;
-    return std::clamp(number, low, high);
-}
 
 const Clock& systemClock()
 {
@@ -76,7 +65,7 @@ void AlertOverlay::showNext()
     if (!m_current)
         return;
     m_interaction = std::make_shared<AlertInteractionState>();
-    m_shortcutReadyAt = now + storedNumber(QStringLiteral("alertShortcutDelay"), 0, 0, 10);
+    m_shortcutReadyAt = now + AlertControlsSettings::shortcutDelay();
 
     m_activeScreen.reset();
     const QList<ScreenInfo> screens = Screens::standard().screens();
@@ -92,8 +81,16 @@ void AlertOverlay::showNext()
     rebuild();
     m_ticker->start();
 
-    if (UserDefaults::standard().boolValue(QStringLiteral("alertAutoDismissEnabled")).value_or(false)) {
-        const double seconds = storedNumber(QStringLiteral("alertAutoDismissSeconds"), 60, 10, 600);
+    // Only a stored false silences: a missing value or one of another type plays.
+    const QVariant soundEnabled = UserDefaults::standard().object(SettingsKeys::soundEnabled);
+    if (soundEnabled.typeId() != QMetaType::Bool || soundEnabled.toBool()) {
+        m_playingSound = AlertControlsSettings::sound();
+        if (m_playingSound)
+            m_playingSound->play();
+    }
+
+    if (UserDefaults::standard().boolValue(SettingsKeys::alertAutoDismissEnabled).value_or(false)) {
+        const double seconds = AlertControlsSettings::dismissSeconds();
         if (seconds > 0) {
             QPointer<AlertOverlay> self(this);
             const AlertOccurrence shown = *m_current;
@@ -114,7 +111,7 @@ QList<ScreenInfo> AlertOverlay::selectedScreens() const
     const QList<ScreenInfo> screens = Screens::standard().screens();
     if (screens.isEmpty())
         return {};
-    const QString choice = UserDefaults::standard().string(QStringLiteral("alertDisplay")).value_or(QStringLiteral("all"));
+    const QString choice = UserDefaults::standard().string(SettingsKeys::alertDisplay).value_or(QString(SettingsDefaults::alertDisplay));
     if (choice == u"main")
         return { screens.first() };
     if (choice == u"active") {
@@ -196,9 +193,8 @@ OverlayView::Inputs AlertOverlay::inputs()
     result.shortcutReadyAt = m_shortcutReadyAt;
     result.interaction = m_interaction;
     result.onConfigureSound = [self] {
-        if (!self)
-            return;
-        self->m_playingSound.reset();
+        if (self)
+            self->stopSound();
     };
     result.onStartBreak = [self] {
         if (self)
@@ -243,10 +239,17 @@ bool AlertOverlay::isStillCurrent(const AlertOccurrence& copy) const
     return m_current && m_current->occurrenceKey() == copy.occurrenceKey();
 }
 
+void AlertOverlay::stopSound()
+{
+    if (m_playingSound)
+        m_playingSound->stop();
+    m_playingSound.reset();
+}
+
 void AlertOverlay::stopPresentationEffects()
 {
     m_dismissTask.reset();
-    m_playingSound.reset();
+    stopSound();
 }
 
 void AlertOverlay::dismiss(bool restoreFocus)
@@ -290,6 +293,7 @@ void AlertOverlay::reconcileScheduled(const QList<AlertOccurrence>& occurrences)
 void AlertOverlay::hideAll()
 {
     stopPresentationEffects();
+    AlertSoundPlayer::stopAll();
     m_queue.removeAll();
     closePanels();
     m_current.reset();

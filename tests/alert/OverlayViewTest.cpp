@@ -1,3 +1,5 @@
+#include "AlertFixture.h"
+#include "alert/AlertButton.h"
 #include "alert/AlertInteractionState.h"
 #include "alert/OverlayView.h"
 #include "platform/UserDefaults.h"
@@ -15,11 +17,8 @@ constexpr TimePoint start = 800'000'000;
 
 Url link(const char* text) { return *Url::parse(QString::fromUtf8(text)); }
 
-class OverlayViewTest : public ::testing::Test {
+class OverlayViewTest : public AlertFixture {
 protected:
-    void SetUp() override { UserDefaults::setStandard(&defaults); }
-    void TearDown() override { UserDefaults::setStandard(nullptr); }
-
     std::unique_ptr<OverlayView> make(AlertOccurrence alert, qint64 pending = 0, TimePoint readyAt = start,
         bool withCompletion = true)
     {
@@ -34,8 +33,8 @@ protected:
             inputs.completeReminder = []() -> QCoro::Task<bool> { co_return true; };
         inputs.shortcutReadyAt = readyAt;
         inputs.interaction = interaction;
-        inputs.clock = &clock;
-        return std::make_unique<OverlayView>(std::move(inputs), clock.now());
+        inputs.clock = &wall;
+        return std::make_unique<OverlayView>(std::move(inputs), wall.now());
     }
 
     static AlertOccurrence item(const QString& id, TimePoint eventStart = start)
@@ -44,8 +43,7 @@ protected:
             .source = QStringLiteral("Work"), .scheduledDate = eventStart };
     }
 
-    UserDefaults defaults { QString() };
-    ManualClock clock { start };
+    ManualClock wall { start };
     std::shared_ptr<AlertInteractionState> interaction = std::make_shared<AlertInteractionState>();
 };
 
@@ -62,8 +60,8 @@ TEST_P(TimingTable, TheTimeLineCountsTowardsAndPastTheStart)
 {
     const TimingCase& c = GetParam();
     auto view = make(item(QStringLiteral("apple:E")));
-    clock.set(start + c.offset);
-    view->update(clock.now());
+    wall.set(start + c.offset);
+    view->update(wall.now());
     EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("alertTimeLine"))->text(), c.text);
 }
 
@@ -232,12 +230,12 @@ TEST_P(ActionRowTable, TheRowFollowsTheKindLinksBreakAndCompletion)
 
     // The widgets show the same controls, in the same order and state.
     QStringList shown;
-    for (QPushButton* button : view->findChild<QWidget*>(QStringLiteral("alertActions"))->findChildren<QPushButton*>(
+    for (AlertButton* button : view->findChild<QWidget*>(QStringLiteral("alertActions"))->findChildren<AlertButton*>(
              QString(), Qt::FindDirectChildrenOnly)) {
         if (button->isHidden())
             continue;
         QString text = button->objectName() == u"dismissButton" ? QStringLiteral("Dismiss") : button->text();
-        if (button->property("prominent").toBool())
+        if (button->isProminent())
             text = QStringLiteral("[%1]").arg(text);
         if (button->property("defaultAction").toBool())
             text += u'*';
@@ -279,7 +277,7 @@ TEST_F(OverlayViewTest, ReturnPressesTheDefaultControl)
     inputs.alert = item(QStringLiteral("custom:R"));
     inputs.dismiss = [&dismissed] { ++dismissed; };
     inputs.interaction = interaction;
-    inputs.clock = &clock;
+    inputs.clock = &wall;
     OverlayView view(std::move(inputs), start);
     EXPECT_TRUE(view.triggerDefaultAction());
     EXPECT_EQ(dismissed, 1);
