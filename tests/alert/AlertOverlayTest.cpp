@@ -1,4 +1,5 @@
 #include "OverlayFixture.h"
+#include "alert/AlertSoundPlayer.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -638,3 +639,61 @@ TEST_F(AlertOverlayTest, ATickChangesTextsInPlace)
 } // namespace
 } // namespace vantorel::test
 
+
+namespace vantorel::test {
+namespace {
+
+struct SoundCase {
+    const char* name;
+    QVariant enabled;
+    bool plays;
+};
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
+
+class SoundTable : public OverlayFixture, public ::testing::WithParamInterface<SoundCase> { };
+
+TEST_P(SoundTable, OnlyAStoredFalseSilencesTheAlert)
+{
+    const SoundCase& c = GetParam();
+    if (c.enabled.isValid())
+        defaults.set(QStringLiteral("soundEnabled"), c.enabled);
+    overlay->enqueue(reminder(QStringLiteral("custom:A")));
+    EXPECT_EQ(device.m_outputs.size(), c.plays ? 1 : 0);
+    if (c.plays) {
+        ASSERT_TRUE(device.last());
+        EXPECT_EQ(device.last()->m_starts, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, SoundTable,
+    ::testing::Values(SoundCase { "Missing", QVariant(), true }, SoundCase { "True", QVariant(true), true },
+        SoundCase { "False", QVariant(false), false }, SoundCase { "Text", QVariant(QStringLiteral("false")), true },
+        SoundCase { "Zero", QVariant(qlonglong(0)), true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AlertOverlayTest, TheSoundStopsWithTheAlertAndIsNotReplayedByARedraw)
+{
+    AlertOccurrence a = meeting(QStringLiteral("apple:A"), start + 600);
+    overlay->enqueue(a);
+    ASSERT_EQ(device.m_outputs.size(), 1);
+    a.title = QStringLiteral("Renamed");
+    overlay->reconcileScheduled({ a });
+    overlay->rebuild();
+    EXPECT_EQ(device.m_outputs.size(), 1) << "a redraw played the sound again";
+    EXPECT_EQ(device.last()->m_starts, 1);
+
+    control("soundButton")->click();
+    EXPECT_FALSE(overlay->playingSound()) << "the sound kept playing while its settings opened";
+    EXPECT_GE(device.last()->m_stops + int(device.last()->m_fades.size()), 1);
+
+    overlay->enqueue(reminder(QStringLiteral("custom:B")));
+    QTest::keyClick(view(), Qt::Key_Escape);
+    ASSERT_EQ(device.m_outputs.size(), 2);
+    ASSERT_TRUE(overlay->playingSound());
+    overlay->hideAll();
+    EXPECT_FALSE(overlay->playingSound());
+    EXPECT_FALSE(AlertSoundPlayer::active());
+}
+
+} // namespace
+} // namespace vantorel::test
