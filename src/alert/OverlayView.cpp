@@ -64,13 +64,17 @@ QString eventDateText(TimePoint date)
 {
     const QLocale locale;
     const QDateTime dateTime = TimePoints::toDateTime(date, QTimeZone::systemTimeZone());
-    QString dateFormat = locale.dateFormat(QLocale::LongFormat);
-    // The long form without its weekday and with the month abbreviated.
+    // The long date without its weekday and with the month abbreviated; the short time without
+    // seconds.
     static const QRegularExpression weekday(QStringLiteral("d{4}[^dMy]*"));
+    static const QRegularExpression seconds(QStringLiteral("[^hHmaAp]*s+"));
+    QString dateFormat = locale.dateFormat(QLocale::LongFormat);
     dateFormat.remove(weekday);
     dateFormat.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    timeFormat.remove(seconds);
     return locale.toString(dateTime.date(), dateFormat.trimmed()) + QStringLiteral(", ")
-        + locale.toString(dateTime.time(), QLocale::ShortFormat);
+        + locale.toString(dateTime.time(), timeFormat.trimmed());
 }
 
 QLabel* textLabel(const QString& name, QWidget* parent)
@@ -154,19 +158,20 @@ void OverlayView::build()
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("alertContent"));
-    content->setAutoFillBackground(false);
     auto* contentLayout = new QVBoxLayout(content);
     m_scroll->setWidget(content);
+    // The backdrop shows through the scrolling area.
+    content->setAutoFillBackground(false);
+    m_surfaceRow = new QHBoxLayout;
+    m_surfaceRow->setSpacing(0);
 
     m_card = new QWidget;
     m_card->setObjectName(QStringLiteral("alertCard"));
     m_column = new QVBoxLayout(m_card);
-    m_column->setAlignment(Qt::AlignHCenter);
 
     // Header: artwork, priority, tone.
     m_header = new QVBoxLayout;
     m_header->setSpacing(16);
-    m_header->setAlignment(Qt::AlignHCenter);
     const AlertPriority priority = m_inputs.alert.resolvedPriority();
     m_artwork = new AlertArtwork(m_inputs.alert.tone(m_now), 112, priority, m_card);
     auto* priorityRow = new QWidget(m_card);
@@ -191,8 +196,13 @@ void OverlayView::build()
     m_title = textLabel(QStringLiteral("alertTitle"), m_card);
     m_title->setMaximumWidth(720);
     m_title->setAccessibleDescription(QStringLiteral("heading"));
-    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    m_column->addWidget(m_title, 0, Qt::AlignHCenter);
+    m_title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    // At most 720 wide, centred, growing downwards as far as the title needs.
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addStretch(1);
+    titleRow->addWidget(m_title, 1000);
+    titleRow->addStretch(1);
+    m_column->addLayout(titleRow);
 
     auto* timeBlock = new QVBoxLayout;
     timeBlock->setSpacing(8);
@@ -251,8 +261,10 @@ void OverlayView::build()
     m_priority->setText(label(priority));
     m_source->setText(m_inputs.alert.source + QStringLiteral(" · ") + eventDateText(m_inputs.alert.eventDate()));
 
+    // The reading surface goes between the stretches once applyLook knows the theme and surface:
+    // as wide as it may be, centred, and a short column centred vertically.
     contentLayout->addStretch(1);
-    // The reading surface is made by applyLook, which knows the theme and the surface.
+    contentLayout->addLayout(m_surfaceRow);
     contentLayout->addStretch(1);
     m_timeLine->setProperty("breakStyle", QVariant());
 }
@@ -581,17 +593,19 @@ void OverlayView::applyLook()
         placeBackdrop();
         m_backdrop->show();
 
-        auto* contentLayout = static_cast<QVBoxLayout*>(m_scroll->widget()->layout());
         AlertReadingSurface* old = m_surface;
         m_surface = new AlertReadingSurface(theme, translucent);
         m_surface->setObjectName(QStringLiteral("alertSurface"));
         m_surface->setMaximumWidth(880 + AlertReadingSurface::shadowMargins().left() + AlertReadingSurface::shadowMargins().right());
+        m_surface->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         if (old) {
-            contentLayout->replaceWidget(old, m_surface);
+            m_surfaceRow->replaceWidget(old, m_surface);
             m_card->setParent(nullptr);
             delete old;
         } else {
-            contentLayout->insertWidget(1, m_surface, 0, Qt::AlignHCenter);
+            m_surfaceRow->addStretch(1);
+            m_surfaceRow->addWidget(m_surface, 1000);
+            m_surfaceRow->addStretch(1);
         }
         m_surface->setContent(m_card);
         m_backdrop->setReadingSurface(m_surface);

@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 class QAbstractButton;
+class QBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -120,6 +121,7 @@ private:
     QWidget* m_card = nullptr;
     QVBoxLayout* m_column = nullptr;
     QVBoxLayout* m_header = nullptr;
+    QBoxLayout* m_surfaceRow = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_topBar = nullptr;
     AlertArtwork* m_artwork = nullptr;
