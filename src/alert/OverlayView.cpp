@@ -196,6 +196,9 @@ void OverlayView::build()
     m_title = textLabel(QStringLiteral("alertTitle"), m_card);
     m_title->setMaximumWidth(720);
     m_title->setAccessibleDescription(QStringLiteral("heading"));
+    // Focus starts on the title, so that a screen reader reads it first.
+    m_title->setFocusPolicy(Qt::TabFocus);
+    setFocusProxy(m_title);
     m_title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     // At most 720 wide, centred, growing downwards as far as the title needs.
     auto* titleRow = new QHBoxLayout;

@@ -1,12 +1,15 @@
 #include "AlertFixture.h"
 #include "alert/AlertButton.h"
 #include "alert/AlertInteractionState.h"
+#include "alert/AlertSoundPreferences.h"
+#include "alert/AlertThemePalette.h"
 #include "alert/OverlayView.h"
 #include "platform/UserDefaults.h"
 #include "support/ManualClock.h"
 #include "support/TestPrinters.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -299,6 +302,101 @@ TEST_F(OverlayViewTest, TheControlsGoIntoAColumnWhenARowDoesNotFit)
     view->resize(360, 800);
     QCoreApplication::processEvents();
     EXPECT_LT(buttons[1]->geometry().bottom(), buttons[2]->geometry().top()) << "narrow screen: one column";
+}
+
+} // namespace
+} // namespace vantorel::test
+
+namespace vantorel::test {
+namespace {
+
+TEST_F(OverlayViewTest, TheSoundButtonStopsTheSoundThenOpensItsSettings)
+{
+    QStringList calls;
+    OverlayView::Inputs inputs;
+    inputs.alert = item(QStringLiteral("apple:E"));
+    inputs.interaction = interaction;
+    inputs.clock = &wall;
+    inputs.onConfigureSound = [&calls] { calls.append(QStringLiteral("configure")); };
+    OverlayView view(std::move(inputs), start);
+    auto* button = view.findChild<QPushButton*>(QStringLiteral("soundButton"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), QStringLiteral("Sound"));
+    button->click();
+    EXPECT_EQ(calls, QStringList { "configure" });
+    auto* popover = view.findChild<QWidget*>(QStringLiteral("soundPopover"));
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(popover->size(), QSize(500, 470));
+    EXPECT_TRUE(popover->findChild<AlertSoundPreferences*>());
+    popover->findChild<QPushButton*>(QStringLiteral("soundDone"))->click();
+    EXPECT_FALSE(popover->isVisible());
+}
+
+TEST_F(OverlayViewTest, FailuresAreReportedInADialogWithTheirOwnWords)
+{
+    OverlayView::Inputs inputs;
+    AlertOccurrence alert = item(QStringLiteral("reminder:R"));
+    alert.joinURL = link("https://meet.example.com/a");
+    inputs.alert = alert;
+    inputs.interaction = interaction;
+    inputs.clock = &wall;
+    inputs.join = [](Url) -> QCoro::Task<bool> { co_return false; };
+    inputs.completeReminder = []() -> QCoro::Task<bool> { co_return false; };
+    OverlayView view(std::move(inputs), start);
+
+    view.findChild<QPushButton*>(QStringLiteral("joinButton"))->click();
+    auto* joinFailed = view.findChild<QMessageBox*>(QStringLiteral("joinFailedDialog"));
+    ASSERT_TRUE(joinFailed);
+    EXPECT_EQ(joinFailed->text(), QStringLiteral("Couldn’t open this meeting"));
+    EXPECT_EQ(joinFailed->informativeText(),
+        QStringLiteral("Check that an app is available to open this meeting link, then try again."));
+    ASSERT_EQ(joinFailed->buttons().size(), 1);
+    EXPECT_EQ(joinFailed->buttons().first()->text().remove(u'&'), QStringLiteral("OK"));
+
+    view.findChild<QPushButton*>(QStringLiteral("completeButton"))->click();
+    auto* completionFailed = view.findChild<QMessageBox*>(QStringLiteral("completionFailedDialog"));
+    ASSERT_TRUE(completionFailed);
+    EXPECT_EQ(completionFailed->text(), QStringLiteral("Couldn’t complete this reminder"));
+    EXPECT_EQ(completionFailed->informativeText(),
+        QStringLiteral("The reminder hasn’t been dismissed. Check Reminders access in macOS Privacy settings and try again."));
+}
+
+TEST_F(OverlayViewTest, ACustomThemeOrIncreasedContrastChangesTheLookAtOnce)
+{
+    auto view = make(item(QStringLiteral("apple:E")));
+    EXPECT_TRUE(view->isTranslucent());
+    EXPECT_FALSE(view->hasTheme());
+
+    const AlertThemeDefinition daylight = AlertThemeDefinition::presets().at(1);
+    defaults.setData(QStringLiteral("alertThemeData"), daylight.encoded().value_or(QByteArray()));
+    defaults.setBool(QStringLiteral("customAlertThemeEnabled"), true);
+    EXPECT_TRUE(view->hasTheme());
+    EXPECT_EQ(view->palette().color(QPalette::WindowText), AlertThemePalette { daylight }.foreground());
+
+    prefs.setIncreasedContrast(true);
+    EXPECT_FALSE(view->hasTheme()) << "increased contrast keeps a custom theme";
+    EXPECT_FALSE(view->isTranslucent());
+
+    prefs.setIncreasedContrast(false);
+    defaults.setData(QStringLiteral("alertThemeData"), QByteArray("{not json"));
+    EXPECT_FALSE(view->hasTheme());
+    EXPECT_EQ(defaults.data(QStringLiteral("alertThemeData")), QByteArray("{not json")) << "the stored theme was touched";
+
+    defaults.setString(QStringLiteral("alertSurface"), QStringLiteral("solid"));
+    EXPECT_FALSE(view->isTranslucent());
+    defaults.setString(QStringLiteral("alertSurface"), QStringLiteral("frosted"));
+    EXPECT_TRUE(view->isTranslucent());
+    prefs.setReduceTransparency(true);
+    EXPECT_FALSE(view->isTranslucent());
+}
+
+TEST_F(OverlayViewTest, TheAppearanceSettingFixesTheSchemeWithoutATheme)
+{
+    auto view = make(item(QStringLiteral("apple:E")));
+    defaults.setString(QStringLiteral("alertAppearance"), QStringLiteral("dark"));
+    EXPECT_TRUE(view->isDark());
+    defaults.setString(QStringLiteral("alertAppearance"), QStringLiteral("light"));
+    EXPECT_FALSE(view->isDark());
 }
 
 } // namespace
