@@ -19,7 +19,8 @@ class ThreeScreens final : public Screens {
 public:
     QList<ScreenInfo> screens() const override
     {
-        return { { QStringLiteral("A"), QRect(0, 0, 1920, 1080) }, { QStringLiteral("B"), QRect(1920, 0, 1920, 1080) },
+        return { { QStringLiteral("A"), QRect(0, 0, 1920, 1080) },
+            { QStringLiteral("B"), QRect(1920, 0, 1920, 1080) },
             { QStringLiteral("C"), QRect(3840, 0, 2560, 1440) } };
     }
     QPoint pointer() const override { return { 100, 100 }; }
@@ -40,8 +41,11 @@ public:
 
 AlertOccurrence meeting()
 {
-    AlertOccurrence o { .id = QStringLiteral("apple:BENCH"), .title = QStringLiteral("Quarterly planning review"),
-        .date = 800'000'000, .source = QStringLiteral("Work"), .scheduledDate = 800'000'300 };
+    AlertOccurrence o { .id = QStringLiteral("apple:BENCH"),
+        .title = QStringLiteral("Quarterly planning review"),
+        .date = 800'000'000,
+        .source = QStringLiteral("Work"),
+        .scheduledDate = 800'000'300 };
     o.joinURL = Url::parse(QStringLiteral("https://meet.example.com/qpr"));
     o.joinURLs = QList<Url> { *Url::parse(QStringLiteral("https://video.example.org/j/1")) };
     return o;
@@ -108,8 +112,7 @@ BENCHMARK(BM_TickOnThreeScreens)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,7 +4,8 @@
 
 namespace vantorel {
 
-AlertActionRow::AlertActionRow(QWidget* parent) : QWidget(parent)
+AlertActionRow::AlertActionRow(QWidget* parent)
+    : QWidget(parent)
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -23,8 +24,7 @@ QList<QWidget*> AlertActionRow::visibleControls() const
 {
     QList<QWidget*> result;
     for (QWidget* control : m_controls)
-        if (!control->isHidden())
-            result.append(control);
+        if (!control->isHidden()) result.append(control);
     return result;
 }
 
@@ -43,7 +43,10 @@ bool AlertActionRow::fitsInRow(int width) const
     return width - margins.left() - margins.right() >= rowWidth();
 }
 
-bool AlertActionRow::isRow() const { return fitsInRow(width()); }
+bool AlertActionRow::isRow() const
+{
+    return fitsInRow(width());
+}
 
 QSize AlertActionRow::sizeHint() const
 {
@@ -66,8 +69,7 @@ QSize AlertActionRow::minimumSizeHint() const
 
 int AlertActionRow::heightForWidth(int width) const
 {
-    if (fitsInRow(width))
-        return sizeHint().height();
+    if (fitsInRow(width)) return sizeHint().height();
     const QMargins margins = contentsMargins();
     const QList<QWidget*> controls = visibleControls();
     int height = 0;

@@ -43,15 +43,13 @@ QPalette palette(AlertColorScheme scheme)
 AlertColorScheme system()
 {
     return QApplication::palette().color(QPalette::Window).lightnessF() < 0.5 ? AlertColorScheme::dark
-                                                                               : AlertColorScheme::light;
+                                                                              : AlertColorScheme::light;
 }
 
 AlertColorScheme fromAppearance(const QString& appearance)
 {
-    if (appearance == u"dark")
-        return AlertColorScheme::dark;
-    if (appearance == u"light")
-        return AlertColorScheme::light;
+    if (appearance == u"dark") return AlertColorScheme::dark;
+    if (appearance == u"light") return AlertColorScheme::light;
     return system();
 }
 

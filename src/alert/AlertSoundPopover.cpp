@@ -13,7 +13,8 @@
 namespace vantorel {
 
 AlertSoundPopover::AlertSoundPopover(QWidget* parent)
-    : QFrame(parent, Qt::Popup), m_preferences(new AlertSoundPreferences(this))
+    : QFrame(parent, Qt::Popup)
+    , m_preferences(new AlertSoundPreferences(this))
 {
     setObjectName(QStringLiteral("soundPopover"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -24,7 +24,11 @@ namespace {
 // The preview card: the priority's colour at 8 % over a frosted fill, in a rounded rectangle.
 class PreviewCard : public QWidget {
 public:
-    explicit PreviewCard(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("previewCard")); }
+    explicit PreviewCard(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("previewCard"));
+    }
 
     void setTint(const QColor& tint)
     {
@@ -81,8 +85,12 @@ QString AlertStyleGallery::sampleTitle(AlertPriority priority)
 }
 
 AlertStyleGallery::AlertStyleGallery(SampleAlerts& samples, bool compact, QWidget* parent)
-    : QWidget(parent), m_samples(samples), m_compact(compact), m_picker(new QComboBox(this))
-    , m_try(new AlertButton(QStringLiteral("Try fullscreen"), this)), m_card(new PreviewCard(this))
+    : QWidget(parent)
+    , m_samples(samples)
+    , m_compact(compact)
+    , m_picker(new QComboBox(this))
+    , m_try(new AlertButton(QStringLiteral("Try fullscreen"), this))
+    , m_card(new PreviewCard(this))
 {
     setObjectName(QStringLiteral("alertStyleGallery"));
     m_picker->setObjectName(QStringLiteral("previewStylePicker"));
@@ -112,8 +120,7 @@ AlertStyleGallery::AlertStyleGallery(SampleAlerts& samples, bool compact, QWidge
     const auto row = [this](QLabel* icon, QLabel* text) {
         auto* box = new QHBoxLayout;
         box->setSpacing(4);
-        if (!m_compact)
-            box->addStretch(1);
+        if (!m_compact) box->addStretch(1);
         box->addWidget(icon);
         box->addWidget(text);
         box->addStretch(1);
@@ -146,12 +153,12 @@ AlertStyleGallery::AlertStyleGallery(SampleAlerts& samples, bool compact, QWidge
     layout->addWidget(caption);
 
     m_picker->setCurrentIndex(int(m_priority));
-    connect(m_picker, &QComboBox::currentIndexChanged, this,
-        [this](int index) { setPriority(allAlertPriorities[std::clamp(index, 0, int(allAlertPriorities.size()) - 1)]); });
+    connect(m_picker, &QComboBox::currentIndexChanged, this, [this](int index) {
+        setPriority(allAlertPriorities[std::clamp(index, 0, int(allAlertPriorities.size()) - 1)]);
+    });
     connect(m_try, &QPushButton::clicked, this, &AlertStyleGallery::tryFullscreen);
     connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == SettingsKeys::alertAppearance)
-            applyAppearance();
+        if (key == SettingsKeys::alertAppearance) applyAppearance();
     });
     applyAppearance();
 }
@@ -159,16 +166,16 @@ AlertStyleGallery::AlertStyleGallery(SampleAlerts& samples, bool compact, QWidge
 void AlertStyleGallery::setPriority(AlertPriority priority)
 {
     m_priority = priority;
-    if (m_picker->currentIndex() != int(priority))
-        m_picker->setCurrentIndex(int(priority));
+    if (m_picker->currentIndex() != int(priority)) m_picker->setCurrentIndex(int(priority));
     refresh();
 }
 
 void AlertStyleGallery::applyAppearance()
 {
     // Only the card follows the alert appearance; the controls around it keep the window's.
-    const QString appearance
-        = UserDefaults::standard().string(SettingsKeys::alertAppearance).value_or(QString(SettingsDefaults::alertAppearance));
+    const QString appearance = UserDefaults::standard()
+                                   .string(SettingsKeys::alertAppearance)
+                                   .value_or(QString(SettingsDefaults::alertAppearance));
     QPalette colors = AlertSchemePalette::palette(AlertSchemePalette::fromAppearance(appearance));
     m_card->setPalette(colors);
     QPalette secondary = colors;
@@ -196,10 +203,14 @@ void AlertStyleGallery::refresh()
     m_badgeIcon->setPixmap(SymbolImage::pixmap(symbol(m_priority), iconSize, ink, devicePixelRatioF()));
     m_badge->setText(label(m_priority));
     m_title->setText(sampleTitle(m_priority));
-    m_dismissIcon->setPixmap(SymbolImage::pixmap(QStringLiteral("xmark"), iconSize, secondary, devicePixelRatioF()));
+    m_dismissIcon->setPixmap(
+        SymbolImage::pixmap(QStringLiteral("xmark"), iconSize, secondary, devicePixelRatioF()));
 }
 
-QColor AlertStyleGallery::cardTint() const { return static_cast<PreviewCard*>(m_card)->tint(); }
+QColor AlertStyleGallery::cardTint() const
+{
+    return static_cast<PreviewCard*>(m_card)->tint();
+}
 
 void AlertStyleGallery::tryFullscreen()
 {

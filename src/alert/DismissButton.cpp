@@ -35,7 +35,9 @@ protected:
 } // namespace
 
 DismissButton::DismissButton(QWidget* parent)
-    : AlertButton(QString(), parent), m_text(new QLabel(QStringLiteral("Dismiss"))), m_keyCap(new KeyCap(QStringLiteral("esc")))
+    : AlertButton(QString(), parent)
+    , m_text(new QLabel(QStringLiteral("Dismiss")))
+    , m_keyCap(new KeyCap(QStringLiteral("esc")))
 {
     setObjectName(QStringLiteral("dismissButton"));
     setAccessibleName(QStringLiteral("Dismiss alert"));
@@ -79,16 +81,14 @@ void DismissButton::applyColors()
 void DismissButton::paintEvent(QPaintEvent* event)
 {
     // Prominence and theme change the button's text colour without telling its labels.
-    if (m_text->palette().color(QPalette::WindowText) != textColor())
-        applyColors();
+    if (m_text->palette().color(QPalette::WindowText) != textColor()) applyColors();
     AlertButton::paintEvent(event);
 }
 
 void DismissButton::changeEvent(QEvent* event)
 {
     AlertButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)
-        applyColors();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) applyColors();
 }
 
 } // namespace vantorel

@@ -107,8 +107,10 @@ private:
     void showFailure(const QString& name, const QString& title, const QString& message);
     QMenu* buildSnoozeMenu();
     QMenu* buildOtherLinksMenu();
-    static QCoro::Task<> joinTask(QPointer<OverlayView> view, std::function<QCoro::Task<bool>(Url)> join, Url url);
-    static QCoro::Task<> completeTask(QPointer<OverlayView> view, std::function<QCoro::Task<bool>()> complete);
+    static QCoro::Task<> joinTask(
+        QPointer<OverlayView> view, std::function<QCoro::Task<bool>(Url)> join, Url url);
+    static QCoro::Task<> completeTask(
+        QPointer<OverlayView> view, std::function<QCoro::Task<bool>()> complete);
 
     Inputs m_inputs;
     TimePoint m_now;

@@ -1,10 +1,11 @@
+#include "alert/AlertStyleGallery.h"
+
 #include "AlertFixture.h"
 #include "DesktopPicture.h"
 #include "alert/AlertArtwork.h"
 #include "alert/AlertButton.h"
 #include "alert/AlertLook.h"
 #include "alert/AlertSchemePalette.h"
-#include "alert/AlertStyleGallery.h"
 #include "alert/SampleAlerts.h"
 #include "support/TestPrinters.h"
 
@@ -39,7 +40,10 @@ struct GalleryCase {
     const char* artwork;
     const char* call;
 };
-void PrintTo(const GalleryCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const GalleryCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class GalleryTable : public AlertStyleGalleryTest, public ::testing::WithParamInterface<GalleryCase> { };
 
@@ -60,11 +64,14 @@ TEST_P(GalleryTable, EachPriorityIsLabelledIllustratedTintedAndPreviewed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gallery, GalleryTable,
-    ::testing::Values(GalleryCase { AlertPriority::informational, "Informational", "A little heads-up.", "AlertInformation", "information" },
-        GalleryCase { AlertPriority::gentle, "Gentle reminder", "A moment for yourself.", "AlertReminder", "reminder" },
-        GalleryCase { AlertPriority::timeSensitive, "Time-sensitive", "Your team is waiting.", "AlertUpcoming",
-            "upcoming" },
-        GalleryCase { AlertPriority::urgent, "High priority", "An important call.", "AlertStarting", "startingNow" }),
+    ::testing::Values(GalleryCase { AlertPriority::informational, "Informational", "A little heads-up.",
+                          "AlertInformation", "information" },
+        GalleryCase {
+            AlertPriority::gentle, "Gentle reminder", "A moment for yourself.", "AlertReminder", "reminder" },
+        GalleryCase { AlertPriority::timeSensitive, "Time-sensitive", "Your team is waiting.",
+            "AlertUpcoming", "upcoming" },
+        GalleryCase {
+            AlertPriority::urgent, "High priority", "An important call.", "AlertStarting", "startingNow" }),
     [](const auto& info) { return std::string(rawValue(info.param.priority).toStdString()); });
 
 TEST_F(AlertStyleGalleryTest, ANewGalleryStartsAtGentleAndFollowsTheAppearanceInItsCardOnly)
@@ -72,7 +79,8 @@ TEST_F(AlertStyleGalleryTest, ANewGalleryStartsAtGentleAndFollowsTheAppearanceIn
     AlertStyleGallery gallery(samples);
     EXPECT_EQ(gallery.priority(), AlertPriority::gentle);
     EXPECT_EQ(text(gallery, "previewDismiss"), QStringLiteral("Dismiss · Esc"));
-    EXPECT_EQ(text(gallery, "previewCaption"), QStringLiteral("Color follows the event. You can override it in Event Details."));
+    EXPECT_EQ(text(gallery, "previewCaption"),
+        QStringLiteral("Color follows the event. You can override it in Event Details."));
     const QColor windowBefore = gallery.palette().color(QPalette::Window);
 
     const struct {

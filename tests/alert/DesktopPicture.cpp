@@ -27,16 +27,19 @@ QImage wallpaper(QSize size)
     p.fillRect(image.rect(), sky);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 210, 120, 140));
-    p.drawEllipse(QPointF(size.width() * 0.78, size.height() * 0.22), size.height() * 0.16, size.height() * 0.16);
+    p.drawEllipse(
+        QPointF(size.width() * 0.78, size.height() * 0.22), size.height() * 0.16, size.height() * 0.16);
     const QRectF windows[] = { { 0.06, 0.1, 0.42, 0.5 }, { 0.55, 0.45, 0.38, 0.42 } };
     for (const QRectF& r : windows) {
-        const QRectF box(r.x() * size.width(), r.y() * size.height(), r.width() * size.width(), r.height() * size.height());
+        const QRectF box(r.x() * size.width(), r.y() * size.height(), r.width() * size.width(),
+            r.height() * size.height());
         QPainterPath shape;
         shape.addRoundedRect(box, 10, 10);
         p.fillPath(shape, QColor(250, 250, 252));
         p.fillRect(QRectF(box.left(), box.top() + 28, box.width(), 1), QColor(220, 220, 225));
         for (int line = 0; line < 9; ++line)
-            p.fillRect(QRectF(box.left() + 24, box.top() + 48 + line * 22, box.width() * (0.4 + 0.05 * (line % 5)), 9),
+            p.fillRect(QRectF(box.left() + 24, box.top() + 48 + line * 22,
+                           box.width() * (0.4 + 0.05 * (line % 5)), 9),
                 QColor(60 + line * 12, 90, 150, 160));
     }
     return image;
@@ -63,8 +66,7 @@ QImage compose(QWidget& widget, bool translucent)
     QImage out(widget.size(), QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::black);
     QPainter p(&out);
-    if (translucent)
-        p.drawImage(0, 0, blurred(wallpaper(widget.size())));
+    if (translucent) p.drawImage(0, 0, blurred(wallpaper(widget.size())));
     p.drawImage(0, 0, layer);
     return out;
 }

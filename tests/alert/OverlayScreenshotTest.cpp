@@ -17,7 +17,10 @@ namespace {
 
 constexpr TimePoint now = 800'000'000;
 
-Url link(const char* text) { return *Url::parse(QString::fromUtf8(text)); }
+Url link(const char* text)
+{
+    return *Url::parse(QString::fromUtf8(text));
+}
 
 AlertOccurrence sample(AlertTone tone, AlertPriority priority)
 {
@@ -44,7 +47,8 @@ AlertOccurrence sample(AlertTone tone, AlertPriority priority)
         o.date = now - 60;
         o.scheduledDate = now + 245;
         o.joinURL = link("https://meet.example.com/qpr-2026");
-        o.joinURLs = QList<Url> { link("https://video.example.org/j/884213"), link("https://dial.example.net/room/12") };
+        o.joinURLs = QList<Url> { link("https://video.example.org/j/884213"),
+            link("https://dial.example.net/room/12") };
         break;
     case AlertTone::startingNow:
         o.id = QStringLiteral("apple:19D0");
@@ -65,10 +69,10 @@ protected:
         OverlayView::Inputs inputs;
         inputs.alert = alert;
         inputs.pendingCount = pending;
-        inputs.dismiss = [] { };
+        inputs.dismiss = [] {};
         inputs.join = [](Url) -> QCoro::Task<bool> { co_return true; };
-        inputs.snooze = [](qint64) { };
-        inputs.snoozeUntil = [](TimePoint) { };
+        inputs.snooze = [](qint64) {};
+        inputs.snoozeUntil = [](TimePoint) {};
         inputs.completeReminder = []() -> QCoro::Task<bool> { co_return true; };
         inputs.shortcutReadyAt = now + 2.3;
         inputs.interaction = std::make_shared<AlertInteractionState>();
@@ -84,7 +88,8 @@ protected:
 
     void save(const QImage& image, const QString& name)
     {
-        const QString path = DesktopPicture::folder() + QStringLiteral("/alert-") + name + QStringLiteral(".png");
+        const QString path
+            = DesktopPicture::folder() + QStringLiteral("/alert-") + name + QStringLiteral(".png");
         ASSERT_TRUE(image.save(path)) << path.toStdString();
         // Text and controls were drawn across the middle of the picture.
         QSet<QRgb> colours;
@@ -103,8 +108,9 @@ TEST_F(OverlayScreenshotTest, EveryToneAtEveryPriority)
     for (AlertTone tone : allAlertTones)
         for (AlertPriority priority : allAlertPriorities) {
             defaults.setString(QStringLiteral("alertAppearance"),
-                priority == AlertPriority::urgent || priority == AlertPriority::informational ? QStringLiteral("dark")
-                                                                                               : QStringLiteral("light"));
+                priority == AlertPriority::urgent || priority == AlertPriority::informational
+                    ? QStringLiteral("dark")
+                    : QStringLiteral("light"));
             save(shoot(sample(tone, priority), QSize(1920, 1080)),
                 QStringLiteral("%1-%2").arg(rawValue(tone), rawValue(priority)));
         }
@@ -117,13 +123,14 @@ TEST_F(OverlayScreenshotTest, SurfacesSchemesThemesAndSizes)
         for (const char* surface : { "glass", "solid" })
             for (const char* appearance : { "light", "dark" })
                 for (bool themed : { false, true }) {
-                    if (themed && QByteArray(appearance) == "dark")
-                        continue; // a theme brings its own scheme
+                    if (themed && QByteArray(appearance) == "dark") continue; // a theme brings its own scheme
                     defaults.setString(QStringLiteral("alertSurface"), QString::fromLatin1(surface));
                     defaults.setString(QStringLiteral("alertAppearance"), QString::fromLatin1(appearance));
                     defaults.setBool(QStringLiteral("customAlertThemeEnabled"), themed);
-                    defaults.setData(QStringLiteral("alertThemeData"), theme.encoded().value_or(QByteArray()));
-                    save(shoot(sample(AlertTone::upcoming, AlertPriority::timeSensitive), size, themed ? 2 : 0),
+                    defaults.setData(
+                        QStringLiteral("alertThemeData"), theme.encoded().value_or(QByteArray()));
+                    save(shoot(
+                             sample(AlertTone::upcoming, AlertPriority::timeSensitive), size, themed ? 2 : 0),
                         QStringLiteral("%1x%2-%3-%4%5")
                             .arg(size.width())
                             .arg(size.height())
@@ -142,7 +149,8 @@ TEST_F(OverlayScreenshotTest, SurfacesSchemesThemesAndSizes)
 TEST_F(OverlayScreenshotTest, ASmallScreen)
 {
     defaults.setString(QStringLiteral("alertAppearance"), QStringLiteral("light"));
-    save(shoot(sample(AlertTone::startingNow, AlertPriority::urgent), QSize(640, 520), 1), QStringLiteral("640x520"));
+    save(shoot(sample(AlertTone::startingNow, AlertPriority::urgent), QSize(640, 520), 1),
+        QStringLiteral("640x520"));
 }
 
 } // namespace
