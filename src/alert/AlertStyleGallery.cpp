@@ -189,7 +189,7 @@ void AlertStyleGallery::refresh()
     auto* cardLayout = static_cast<QBoxLayout*>(m_card->layout());
     auto* artwork = new AlertArtwork(AlertTone::reminder, m_compact ? 72 : 80, m_priority, m_card);
     if (m_artwork) {
-        cardLayout->replaceWidget(m_artwork, artwork);
+        delete cardLayout->replaceWidget(m_artwork, artwork);
         delete m_artwork;
     } else {
         cardLayout->insertWidget(0, artwork, 0, m_compact ? Qt::AlignVCenter : Qt::AlignHCenter);

@@ -273,7 +273,6 @@ void OverlayView::build()
     contentLayout->addStretch(1);
     contentLayout->addLayout(m_surfaceRow);
     contentLayout->addStretch(1);
-    m_timeLine->setProperty("breakStyle", QVariant());
 }
 
 QMenu* OverlayView::buildSnoozeMenu()
@@ -616,7 +615,7 @@ void OverlayView::applyLook()
             880 + AlertReadingSurface::shadowMargins().left() + AlertReadingSurface::shadowMargins().right());
         m_surface->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         if (old) {
-            m_surfaceRow->replaceWidget(old, m_surface);
+            delete m_surfaceRow->replaceWidget(old, m_surface);
             m_card->setParent(nullptr);
             delete old;
         } else {
@@ -658,7 +657,7 @@ void OverlayView::applyMetrics()
     if (m_artwork->width() != artwork) {
         auto* replacement = new AlertArtwork(
             m_inputs.alert.tone(m_now), artwork, m_inputs.alert.resolvedPriority(), m_card);
-        m_header->replaceWidget(m_artwork, replacement);
+        delete m_header->replaceWidget(m_artwork, replacement);
         delete m_artwork;
         m_artwork = replacement;
     }
