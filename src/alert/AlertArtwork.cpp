@@ -19,8 +19,7 @@ QPixmap illustration(const QString& name, int pixels)
 {
     static QCache<QString, QPixmap> cache(32 * 1024); // cost in kilobytes
     const QString key = name + QLatin1Char('@') + QString::number(pixels);
-    if (QPixmap* hit = cache.object(key))
-        return *hit;
+    if (QPixmap* hit = cache.object(key)) return *hit;
     AlertResources::load();
     QSvgRenderer renderer(QStringLiteral(":/artwork/") + name + QStringLiteral(".svg"));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
@@ -51,8 +50,7 @@ AlertArtwork::AlertArtwork(AlertTone tone, int size, std::optional<AlertPriority
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QString());
     connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == SettingsKeys::showAlertArtwork)
-            update();
+        if (key == SettingsKeys::showAlertArtwork) update();
     });
 }
 
@@ -65,8 +63,7 @@ bool AlertArtwork::showsArtwork() const
 
 QString AlertArtwork::imageName() const
 {
-    if (showsArtwork())
-        return m_priority ? artwork(*m_priority) : artwork(m_tone);
+    if (showsArtwork()) return m_priority ? artwork(*m_priority) : artwork(m_tone);
     return m_priority ? symbol(*m_priority) : symbol(m_tone);
 }
 

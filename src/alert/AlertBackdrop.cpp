@@ -12,8 +12,8 @@
 
 namespace vantorel {
 
-AlertBackdrop::AlertBackdrop(std::optional<AlertThemePalette> theme, bool translucent, AlertPriority priority,
-    QWidget* parent)
+AlertBackdrop::AlertBackdrop(
+    std::optional<AlertThemePalette> theme, bool translucent, AlertPriority priority, QWidget* parent)
     : QWidget(parent)
     , m_theme(std::move(theme))
     , m_translucent(translucent)
@@ -25,11 +25,11 @@ AlertBackdrop::AlertBackdrop(std::optional<AlertThemePalette> theme, bool transl
     if (m_translucent) {
         m_material = new NativeWindowMaterial(NativeWindowMaterial::Material::fullScreenUI, this);
         m_material->setTint(fillColor());
-        if (!m_theme)
-            m_glow = new AlertGlow(priority, this);
+        if (!m_theme) m_glow = new AlertGlow(priority, this);
     }
     const QPalette pal = palette();
-    setColorScheme(pal.color(QPalette::Window).lightnessF() < 0.5 ? AlertColorScheme::dark : AlertColorScheme::light);
+    setColorScheme(
+        pal.color(QPalette::Window).lightnessF() < 0.5 ? AlertColorScheme::dark : AlertColorScheme::light);
 
     DisplayPrefs& prefs = DisplayPrefs::standard();
     connect(&prefs, &DisplayPrefs::reduceMotionChanged, this, &AlertBackdrop::updateMotion);
@@ -38,8 +38,7 @@ AlertBackdrop::AlertBackdrop(std::optional<AlertThemePalette> theme, bool transl
         updateMotion();
     });
     connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == SettingsKeys::animatedAlertBackground)
-            updateMotion();
+        if (key == SettingsKeys::animatedAlertBackground) updateMotion();
     });
     updateMotion();
 }
@@ -49,35 +48,35 @@ bool AlertBackdrop::moves() const
     const bool animated = UserDefaults::standard()
                               .boolValue(SettingsKeys::animatedAlertBackground)
                               .value_or(SettingsDefaults::animatedAlertBackground);
-    return AlertSurfacePolicy::animates(animated, m_translucent, DisplayPrefs::standard().reduceMotion(), m_lowPower);
+    return AlertSurfacePolicy::animates(
+        animated, m_translucent, DisplayPrefs::standard().reduceMotion(), m_lowPower);
 }
 
 void AlertBackdrop::updateMotion()
 {
-    if (m_glow)
-        m_glow->setMoving(moves());
+    if (m_glow) m_glow->setMoving(moves());
 }
 
 void AlertBackdrop::setColorScheme(AlertColorScheme scheme)
 {
-    if (m_material)
-        m_material->setColorScheme(scheme);
-    if (m_glow)
+    m_scheme = scheme;
+    if (m_material) m_material->setColorScheme(scheme);
+    if (m_glow) {
         m_glow->setColorScheme(scheme);
+        m_glow->setBase(m_material->fillColor());
+    }
     update();
 }
 
 void AlertBackdrop::setReadingSurface(QWidget* surface)
 {
-    if (m_glow)
-        m_glow->setOccluder(surface);
+    if (m_glow) m_glow->setOccluder(surface);
 }
 
 QColor AlertBackdrop::fillColor() const
 {
     if (m_translucent) {
-        if (!m_theme)
-            return Qt::transparent;
+        if (!m_theme) return Qt::transparent;
         QColor tint = m_theme->background();
         tint.setAlphaF(0.25f);
         return tint;
@@ -85,19 +84,23 @@ QColor AlertBackdrop::fillColor() const
     return m_theme ? m_theme->background() : palette().color(QPalette::Window);
 }
 
+void AlertBackdrop::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The material has just asked the desktop what it offers; the glow draws the same colour.
+    setColorScheme(m_scheme);
+}
+
 void AlertBackdrop::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_material)
-        m_material->setGeometry(rect());
-    if (m_glow)
-        m_glow->setGeometry(rect());
+    if (m_material) m_material->setGeometry(rect());
+    if (m_glow) m_glow->setGeometry(rect());
 }
 
 void AlertBackdrop::paintEvent(QPaintEvent* event)
 {
-    if (m_translucent)
-        return; // the material and its tint cover everything
+    if (m_translucent) return; // the material and its tint cover everything
     QPainter p(this);
     p.fillRect(event->rect(), fillColor());
 }

@@ -37,6 +37,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -45,6 +46,7 @@ private:
     std::optional<AlertThemePalette> m_theme;
     bool m_translucent;
     bool m_lowPower;
+    AlertColorScheme m_scheme = AlertColorScheme::light;
     NativeWindowMaterial* m_material = nullptr;
     AlertGlow* m_glow = nullptr;
 };

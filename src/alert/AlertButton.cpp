@@ -76,8 +76,10 @@ QColor AlertButton::textColor() const
     switch (look()) {
     case AlertButtonStyle::Look::themed:
         return AlertThemeButtonStyle { *AlertThemeEnvironment::theme(this), m_style.prominent }.textColor();
-    case AlertButtonStyle::Look::borderedProminent: return palette().color(QPalette::HighlightedText);
-    case AlertButtonStyle::Look::bordered: return palette().color(QPalette::WindowText);
+    case AlertButtonStyle::Look::borderedProminent:
+        return palette().color(QPalette::HighlightedText);
+    case AlertButtonStyle::Look::bordered:
+        return palette().color(QPalette::WindowText);
     }
     return {};
 }
@@ -99,30 +101,26 @@ QColor AlertButton::fillColor() const
 
 qreal AlertButton::borderWidth() const
 {
-    if (look() == AlertButtonStyle::Look::themed)
-        return AlertThemeButtonStyle::borderWidth(isDown());
+    if (look() == AlertButtonStyle::Look::themed) return AlertThemeButtonStyle::borderWidth(isDown());
     // Increased contrast outlines the bordered styles.
     return DisplayPrefs::standard().increasedContrast() ? 1 : 0;
 }
 
 qreal AlertButton::contentOpacity() const
 {
-    if (look() == AlertButtonStyle::Look::themed)
-        return AlertThemeButtonStyle::opacity(isEnabled());
+    if (look() == AlertButtonStyle::Look::themed) return AlertThemeButtonStyle::opacity(isEnabled());
     return isEnabled() ? 1 : 0.45;
 }
 
 QMargins AlertButton::padding() const
 {
-    if (look() == AlertButtonStyle::Look::themed)
-        return AlertThemeButtonStyle::padding(m_large);
+    if (look() == AlertButtonStyle::Look::themed) return AlertThemeButtonStyle::padding(m_large);
     return m_large ? QMargins(20, 10, 20, 10) : QMargins(12, 5, 12, 5);
 }
 
 qreal AlertButton::radius() const
 {
-    if (look() == AlertButtonStyle::Look::themed)
-        return AlertThemeButtonStyle::cornerRadius;
+    if (look() == AlertButtonStyle::Look::themed) return AlertThemeButtonStyle::cornerRadius;
     return m_large ? 10 : 7;
 }
 
@@ -136,10 +134,8 @@ QSize AlertButton::sizeHint() const
         const QFontMetrics fm(font());
         const int iconSide = m_symbol.isEmpty() ? 0 : fm.height();
         int width = fm.horizontalAdvance(text());
-        if (iconSide)
-            width += iconSide + (text().isEmpty() ? 0 : 6);
-        if (menu())
-            width += 14;
+        if (iconSide) width += iconSide + (text().isEmpty() ? 0 : 6);
+        if (menu()) width += 14;
         inner = QSize(width, fm.height());
     }
     return QSize(inner.width() + pad.left() + pad.right(), inner.height() + pad.top() + pad.bottom());
@@ -147,8 +143,7 @@ QSize AlertButton::sizeHint() const
 
 void AlertButton::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
-        updateGeometry();
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) updateGeometry();
     QPushButton::changeEvent(event);
 }
 
@@ -176,8 +171,7 @@ void AlertButton::paintEvent(QPaintEvent*)
             : palette().color(QPalette::Highlight);
         p.strokePath(ring, QPen(withAlpha(ringColor, 0.7), 2));
     }
-    if (m_content)
-        return;
+    if (m_content) return;
     const QColor ink = textColor();
     const QRect inner = rect().marginsRemoved(padding());
     const QFontMetrics fm(font());
@@ -192,7 +186,8 @@ void AlertButton::paintEvent(QPaintEvent*)
         x += iconSide + gap;
     }
     p.setPen(ink);
-    p.drawText(QRect(x, inner.top(), textWidth + 1, inner.height()), Qt::AlignVCenter | Qt::TextHideMnemonic, text());
+    p.drawText(QRect(x, inner.top(), textWidth + 1, inner.height()), Qt::AlignVCenter | Qt::TextHideMnemonic,
+        text());
     if (chevron) {
         const qreal cx = x + textWidth + 9;
         const qreal cy = inner.center().y() + 1;

@@ -2,11 +2,10 @@
 
 namespace vantorel {
 
-AlertButtonStyle::Look AlertButtonStyle::look(const std::optional<AlertThemePalette>& theme,
-    bool increasedContrast) const
+AlertButtonStyle::Look AlertButtonStyle::look(
+    const std::optional<AlertThemePalette>& theme, bool increasedContrast) const
 {
-    if (theme && !increasedContrast)
-        return Look::themed;
+    if (theme && !increasedContrast) return Look::themed;
     return prominent ? Look::borderedProminent : Look::bordered;
 }
 

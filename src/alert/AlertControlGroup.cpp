@@ -15,8 +15,7 @@ AlertControlGroup::AlertControlGroup(QWidget* parent)
 
 void AlertControlGroup::setContent(QWidget* content)
 {
-    if (m_content)
-        m_content->deleteLater();
+    if (m_content) m_content->deleteLater();
     m_content = content;
     layout()->addWidget(content);
 }

@@ -13,13 +13,19 @@ double number(const QString& key, double fallback, double low, double high)
     const QVariant stored = UserDefaults::standard().object(key);
     double value = fallback;
     switch (stored.typeId()) {
-    case QMetaType::Bool: value = stored.toBool() ? 1 : 0; break;
-    case QMetaType::LongLong: value = double(stored.toLongLong()); break;
-    case QMetaType::Double: value = stored.toDouble(); break;
-    default: return fallback;
-    }
-    if (!std::isfinite(value))
+    case QMetaType::Bool:
+        value = stored.toBool() ? 1 : 0;
+        break;
+    case QMetaType::LongLong:
+        value = double(stored.toLongLong());
+        break;
+    case QMetaType::Double:
+        value = stored.toDouble();
+        break;
+    default:
         return fallback;
+    }
+    if (!std::isfinite(value)) return fallback;
     return std::clamp(value, low, high);
 }
 
@@ -33,7 +39,8 @@ QString soundName()
 
 AlertSoundLength soundLength()
 {
-    const QString stored = UserDefaults::standard().string(SettingsKeys::alertSoundLength).value_or(QString());
+    const QString stored
+        = UserDefaults::standard().string(SettingsKeys::alertSoundLength).value_or(QString());
     return alertSoundLengthFromRawValue(stored).value_or(AlertSoundLength::brief);
 }
 
@@ -57,6 +64,9 @@ double dismissSeconds()
     return number(SettingsKeys::alertAutoDismissSeconds, SettingsDefaults::alertAutoDismissSeconds, 10, 600);
 }
 
-std::shared_ptr<AlertSoundPlayer> sound() { return AlertSounds::sound(soundName(), volume(), soundLength()); }
+std::shared_ptr<AlertSoundPlayer> sound()
+{
+    return AlertSounds::sound(soundName(), volume(), soundLength());
+}
 
 } // namespace vantorel::AlertControlsSettings

@@ -39,41 +39,49 @@ std::array<AlertGlow::Spot, 2> AlertGlow::spots(double t, AlertColorScheme schem
 {
     const bool dark = scheme == AlertColorScheme::dark;
     return { { { QPointF(0.2 + 0.12 * std::sin(t), 0.2 + 0.12 * std::cos(t)), dark ? 0.26 : 0.18, 0.8 },
-        { QPointF(0.8 + 0.1 * std::cos(0.7 * t), 0.85 + 0.1 * std::sin(0.7 * t)), dark ? 0.14 : 0.10, 0.65 } } };
+        { QPointF(0.8 + 0.1 * std::cos(0.7 * t), 0.85 + 0.1 * std::sin(0.7 * t)), dark ? 0.14 : 0.10,
+            0.65 } } };
 }
 
-void AlertGlow::paint(QPainter& painter, QSize size, AlertPriority priority, AlertColorScheme scheme, double t)
+QImage AlertGlow::render(
+    QSize size, AlertPriority priority, AlertColorScheme scheme, double t, const QColor& base)
 {
-    if (size.isEmpty())
-        return;
-    const QSize small((size.width() + downscale - 1) / downscale, (size.height() + downscale - 1) / downscale);
+    const QSize small(std::max(1, (size.width() + downscale - 1) / downscale),
+        std::max(1, (size.height() + downscale - 1) / downscale));
     QImage image(small, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter p(&image);
-        const double d = std::max(small.width(), small.height());
-        for (const Spot& spot : spots(t, scheme)) {
-            const QPointF centre(spot.centre.x() * small.width(), spot.centre.y() * small.height());
-            QRadialGradient gradient(centre, spot.radius * d);
-            QColor inner = color(priority);
-            inner.setAlphaF(float(spot.opacity));
-            QColor outer = inner;
-            outer.setAlpha(0);
-            gradient.setColorAt(0, inner);
-            gradient.setColorAt(1, outer);
-            p.fillRect(image.rect(), gradient);
-        }
+    image.fill(base);
+    QPainter p(&image);
+    const double d = std::max(small.width(), small.height());
+    for (const Spot& spot : spots(t, scheme)) {
+        const QPointF centre(spot.centre.x() * small.width(), spot.centre.y() * small.height());
+        QRadialGradient gradient(centre, spot.radius * d);
+        QColor inner = color(priority);
+        inner.setAlphaF(float(spot.opacity));
+        QColor outer = inner;
+        outer.setAlpha(0);
+        gradient.setColorAt(0, inner);
+        gradient.setColorAt(1, outer);
+        p.fillRect(image.rect(), gradient);
     }
+    return image;
+}
+
+void AlertGlow::paint(QPainter& painter, QSize size, AlertPriority priority, AlertColorScheme scheme,
+    double t, const QColor& base)
+{
+    if (size.isEmpty()) return;
+    const QImage small = render(size, priority, scheme, t, base);
+    // One pass over the screen: stretched smoothly, replacing what was there.
     painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), image);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), small);
     painter.restore();
 }
 
 void AlertGlow::setMoving(bool moving)
 {
-    if (m_moving == moving)
-        return;
+    if (m_moving == moving) return;
     m_moving = moving;
     syncTimer();
     update(); // rest position, or the current phase, at the next frame
@@ -85,7 +93,18 @@ void AlertGlow::setColorScheme(AlertColorScheme scheme)
     update();
 }
 
-double AlertGlow::phase() const { return m_moving ? m_now() / secondsPerRadian : 0; }
+void AlertGlow::setBase(const QColor& base)
+{
+    m_base = base;
+    // Every pixel is drawn, material included: nothing under the glow needs painting.
+    setAttribute(Qt::WA_OpaquePaintEvent, base.alpha() > 0);
+    update();
+}
+
+double AlertGlow::phase() const
+{
+    return m_moving ? m_now() / secondsPerRadian : 0;
+}
 
 void AlertGlow::syncTimer()
 {
@@ -109,9 +128,9 @@ void AlertGlow::hideEvent(QHideEvent* event)
 
 void AlertGlow::frame()
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (!m_occluder || !m_occluder->isVisible() || now - m_lastFull >= occludedIntervalMs) {
-        m_lastFull = now;
+    if (!m_occluder || !m_occluder->isVisible() || !m_sinceFull.isValid()
+        || m_sinceFull.elapsed() >= occludedIntervalMs) {
+        m_sinceFull.start();
         update();
         return;
     }
@@ -122,7 +141,7 @@ void AlertGlow::frame()
 void AlertGlow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paint(p, size(), m_priority, m_scheme, phase());
+    paint(p, size(), m_priority, m_scheme, phase(), m_base);
 }
 
 } // namespace vantorel

@@ -3,6 +3,7 @@
 #include "alert/AlertColorScheme.h"
 #include "engine/AlertPriority.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
@@ -34,13 +35,21 @@ public:
 
     // The two spots for phase `t` (radians), in drawing order.
     static std::array<Spot, 2> spots(double t, AlertColorScheme scheme);
-    // Paints one frame into `painter` over `size`.
-    static void paint(QPainter& painter, QSize size, AlertPriority priority, AlertColorScheme scheme, double t);
+    // One frame for a screen of `size`, drawn at an eighth of it: the spots over `base` (the
+    // material under the glow, which the frame replaces). The gradients are smooth, so the small
+    // picture stretched is the same picture at a fraction of the cost.
+    static QImage render(QSize size, AlertPriority priority, AlertColorScheme scheme, double t,
+        const QColor& base = Qt::transparent);
+    // Paints one frame over `size`, replacing what `painter` had there.
+    static void paint(QPainter& painter, QSize size, AlertPriority priority, AlertColorScheme scheme,
+        double t, const QColor& base = Qt::transparent);
 
     void setMoving(bool moving);
     bool isMoving() const { return m_moving; }
     bool timerRunning() const { return m_timer.isActive(); }
     void setColorScheme(AlertColorScheme scheme);
+    // The colour of the material under the glow; the glow draws it too, so each frame is one pass.
+    void setBase(const QColor& base);
     // The wall clock in seconds since 2001-01-01 UTC (tests replace it).
     void setClock(std::function<double()> now) { m_now = std::move(now); }
     // The phase the next frame is drawn with.
@@ -59,9 +68,10 @@ private:
 
     AlertPriority m_priority;
     AlertColorScheme m_scheme = AlertColorScheme::light;
+    QColor m_base = Qt::transparent;
     bool m_moving = false;
     QTimer m_timer;
-    qint64 m_lastFull = 0;
+    QElapsedTimer m_sinceFull;
     std::function<double()> m_now;
     QPointer<QWidget> m_occluder;
 };

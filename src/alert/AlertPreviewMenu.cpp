@@ -17,13 +17,14 @@ AlertPreviewMenu::AlertPreviewMenu(SampleAlerts& samples, QWidget* parent)
     setToolTipsVisible(true);
     menuAction()->setToolTip(helpText());
 
-    QAction* information = addAction(SymbolImage::icon(QStringLiteral("info.circle"), ink),
-        QStringLiteral("Informational"));
+    QAction* information
+        = addAction(SymbolImage::icon(QStringLiteral("info.circle"), ink), QStringLiteral("Informational"));
     information->setObjectName(QStringLiteral("previewInformational"));
     connect(information, &QAction::triggered, this, [this] { m_samples.demoInformation(); });
     for (AlertTone tone : allAlertTones) {
         // Texts from the catalogue: "&" would turn into a mnemonic.
-        QAction* action = addAction(SymbolImage::icon(symbol(tone), ink), label(tone).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction* action = addAction(SymbolImage::icon(symbol(tone), ink),
+            label(tone).replace(QLatin1Char('&'), QStringLiteral("&&")));
         action->setObjectName(QStringLiteral("preview_") + rawValue(tone));
         connect(action, &QAction::triggered, this, [this, tone] { m_samples.demo(tone); });
     }

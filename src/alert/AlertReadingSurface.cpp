@@ -18,9 +18,7 @@ void boxBlur(QImage& image, int radius, bool horizontal)
     const int length = horizontal ? w : h;
     std::vector<int> line(static_cast<size_t>(length));
     for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> uchar& {
-            return horizontal ? image.scanLine(l)[i] : image.scanLine(i)[l];
-        };
+        auto at = [&](int i) -> uchar& { return horizontal ? image.scanLine(l)[i] : image.scanLine(i)[l]; };
         for (int i = 0; i < length; ++i)
             line[size_t(i)] = at(i);
         int sum = 0;
@@ -38,7 +36,8 @@ void boxBlur(QImage& image, int radius, bool horizontal)
 
 } // namespace
 
-AlertReadingSurface::AlertReadingSurface(std::optional<AlertThemePalette> theme, bool translucent, QWidget* parent)
+AlertReadingSurface::AlertReadingSurface(
+    std::optional<AlertThemePalette> theme, bool translucent, QWidget* parent)
     : QWidget(parent)
     , m_theme(std::move(theme))
     , m_translucent(translucent)
@@ -47,8 +46,7 @@ AlertReadingSurface::AlertReadingSurface(std::optional<AlertThemePalette> theme,
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(shadowMargins());
     box->setSpacing(0);
-    if (m_theme)
-        m_scheme = m_theme->colorScheme();
+    if (m_theme) m_scheme = m_theme->colorScheme();
 }
 
 QMargins AlertReadingSurface::shadowMargins()
@@ -58,8 +56,7 @@ QMargins AlertReadingSurface::shadowMargins()
 
 void AlertReadingSurface::setContent(QWidget* content)
 {
-    if (m_content)
-        m_content->deleteLater();
+    if (m_content) m_content->deleteLater();
     m_content = content;
     layout()->addWidget(content);
 }
@@ -72,8 +69,7 @@ void AlertReadingSurface::setColorScheme(AlertColorScheme scheme)
 
 QColor AlertReadingSurface::cardColor() const
 {
-    if (m_theme)
-        return m_theme->background();
+    if (m_theme) return m_theme->background();
     // A frosted card: translucent, lighter than the material under it.
     return m_scheme == AlertColorScheme::dark ? QColor(58, 58, 64, 150) : QColor(255, 255, 255, 165);
 }
@@ -82,15 +78,15 @@ const QImage& AlertReadingSurface::shadow()
 {
     const QRect card = cardRect();
     const QSize size(card.width() + 2 * shadowBlur, card.height() + 2 * shadowBlur);
-    if (m_shadow.size() == size)
-        return m_shadow;
+    if (m_shadow.size() == size) return m_shadow;
     QImage alpha(size, QImage::Format_Alpha8);
     alpha.fill(0);
     {
         QPainter p(&alpha);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(shadowBlur, shadowBlur, card.width(), card.height()), cornerRadius, cornerRadius);
+        shape.addRoundedRect(
+            QRectF(shadowBlur, shadowBlur, card.width(), card.height()), cornerRadius, cornerRadius);
         p.fillPath(shape, QColor(0, 0, 0, int(std::round(255 * shadowOpacity))));
     }
     // Three box passes each way approximate a Gaussian of the blur radius.
@@ -109,11 +105,9 @@ const QImage& AlertReadingSurface::shadow()
 
 void AlertReadingSurface::paintEvent(QPaintEvent*)
 {
-    if (!m_translucent)
-        return;
+    if (!m_translucent) return;
     const QRect card = cardRect();
-    if (card.isEmpty())
-        return;
+    if (card.isEmpty()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.drawImage(card.topLeft() + QPoint(-shadowBlur, -shadowBlur + shadowOffset), shadow());
@@ -122,9 +116,11 @@ void AlertReadingSurface::paintEvent(QPaintEvent*)
     p.fillPath(shape, cardColor());
     if (!m_theme) {
         // A hairline catches the light along the frosted card's edge.
-        QColor edge = m_scheme == AlertColorScheme::dark ? QColor(255, 255, 255, 34) : QColor(255, 255, 255, 200);
+        QColor edge
+            = m_scheme == AlertColorScheme::dark ? QColor(255, 255, 255, 34) : QColor(255, 255, 255, 200);
         QPainterPath rim;
-        rim.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
+        rim.addRoundedRect(
+            QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
         p.strokePath(rim, QPen(edge, 1));
     }
 }

@@ -5,7 +5,10 @@
 
 namespace vantorel {
 
-std::optional<QString> AlertSoundClip::url() const { return url(AlertSoundLength::brief); }
+std::optional<QString> AlertSoundClip::url() const
+{
+    return url(AlertSoundLength::brief);
+}
 
 std::optional<QString> AlertSoundClip::url(AlertSoundLength length) const
 {

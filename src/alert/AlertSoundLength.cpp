@@ -5,9 +5,12 @@ namespace vantorel {
 QString rawValue(AlertSoundLength length)
 {
     switch (length) {
-    case AlertSoundLength::brief: return QStringLiteral("brief");
-    case AlertSoundLength::gentle: return QStringLiteral("gentle");
-    case AlertSoundLength::extended: return QStringLiteral("extended");
+    case AlertSoundLength::brief:
+        return QStringLiteral("brief");
+    case AlertSoundLength::gentle:
+        return QStringLiteral("gentle");
+    case AlertSoundLength::extended:
+        return QStringLiteral("extended");
     }
     return {};
 }
@@ -15,9 +18,12 @@ QString rawValue(AlertSoundLength length)
 QString suffix(AlertSoundLength length)
 {
     switch (length) {
-    case AlertSoundLength::brief: return {};
-    case AlertSoundLength::gentle: return QStringLiteral("_Gentle");
-    case AlertSoundLength::extended: return QStringLiteral("_Extended");
+    case AlertSoundLength::brief:
+        return {};
+    case AlertSoundLength::gentle:
+        return QStringLiteral("_Gentle");
+    case AlertSoundLength::extended:
+        return QStringLiteral("_Extended");
     }
     return {};
 }
@@ -25,9 +31,12 @@ QString suffix(AlertSoundLength length)
 QString title(AlertSoundLength length)
 {
     switch (length) {
-    case AlertSoundLength::brief: return QStringLiteral("Brief · about 3 seconds");
-    case AlertSoundLength::gentle: return QStringLiteral("Gentle · 6 seconds");
-    case AlertSoundLength::extended: return QStringLiteral("Extended · 10 seconds");
+    case AlertSoundLength::brief:
+        return QStringLiteral("Brief · about 3 seconds");
+    case AlertSoundLength::gentle:
+        return QStringLiteral("Gentle · 6 seconds");
+    case AlertSoundLength::extended:
+        return QStringLiteral("Extended · 10 seconds");
     }
     return {};
 }
@@ -35,8 +44,7 @@ QString title(AlertSoundLength length)
 std::optional<AlertSoundLength> alertSoundLengthFromRawValue(QStringView text)
 {
     for (AlertSoundLength length : allAlertSoundLengths)
-        if (text == rawValue(length))
-            return length;
+        if (text == rawValue(length)) return length;
     return std::nullopt;
 }
 

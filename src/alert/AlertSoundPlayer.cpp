@@ -12,33 +12,31 @@ AlertSoundPlayer::AlertSoundPlayer(std::unique_ptr<SoundOutput> player, float vo
 {
     // The device may report from elsewhere; its reports reach the player on the main thread, and
     // not at all once the player is gone.
-    connect(m_player.get(), &SoundOutput::finished, this, [this](bool ok) { finish(ok); }, Qt::QueuedConnection);
-    connect(m_player.get(), &SoundOutput::decodeFailed, this, [this] { finish(false); }, Qt::QueuedConnection);
+    connect(
+        m_player.get(), &SoundOutput::finished, this, [this](bool ok) { finish(ok); }, Qt::QueuedConnection);
+    connect(
+        m_player.get(), &SoundOutput::decodeFailed, this, [this] { finish(false); }, Qt::QueuedConnection);
     m_player->setVolume(m_targetVolume);
 }
 
 AlertSoundPlayer::~AlertSoundPlayer()
 {
     m_stopTask.reset();
-    if (s_active == this)
-        s_active = nullptr;
+    if (s_active == this) s_active = nullptr;
     m_player->stop();
 }
 
 float AlertSoundPlayer::clampedVolume(float volume)
 {
-    if (!std::isfinite(volume))
-        return 0.7f;
+    if (!std::isfinite(volume)) return 0.7f;
     return std::clamp(volume, 0.0f, 1.0f);
 }
 
 bool AlertSoundPlayer::play()
 {
-    if (m_hasStarted)
-        return false;
+    if (m_hasStarted) return false;
     m_hasStarted = true;
-    if (s_active)
-        s_active->stop();
+    if (s_active) s_active->stop();
     m_completed = false;
     m_stopping = false;
     m_player->rewind();
@@ -61,8 +59,7 @@ bool AlertSoundPlayer::play()
 
 void AlertSoundPlayer::stop()
 {
-    if (m_completed || m_stopping)
-        return;
+    if (m_completed || m_stopping) return;
     const double now = m_clock.uptime();
     if (m_player->isPlaying() && m_hasAudibleGain && now >= m_startAt) {
         m_stopping = true;
@@ -78,8 +75,7 @@ void AlertSoundPlayer::stop()
 void AlertSoundPlayer::setVolume(float volume)
 {
     m_targetVolume = clampedVolume(volume);
-    if (m_stopping)
-        return;
+    if (m_stopping) return;
     m_hasAudibleGain = m_hasAudibleGain || m_targetVolume > 0;
     if (m_player->isPlaying() && m_clock.uptime() >= m_startAt)
         m_player->fadeVolume(m_targetVolume, volumeFadeSeconds);
@@ -89,24 +85,20 @@ void AlertSoundPlayer::setVolume(float volume)
 
 void AlertSoundPlayer::finish(bool success)
 {
-    if (m_completed)
-        return;
+    if (m_completed) return;
     m_completed = true;
     // Dropping the pending end or the callback may release the last owner.
     const auto keep = weak_from_this().lock();
     m_stopTask.reset();
     m_player->stop();
-    if (s_active == this)
-        s_active = nullptr;
+    if (s_active == this) s_active = nullptr;
     const auto completion = std::exchange(m_onCompletion, {});
-    if (completion)
-        completion(success);
+    if (completion) completion(success);
 }
 
 void AlertSoundPlayer::stopAll()
 {
-    if (s_active)
-        s_active->stop();
+    if (s_active) s_active->stop();
 }
 
 } // namespace vantorel

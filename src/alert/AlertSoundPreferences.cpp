@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +22,8 @@ namespace vantorel {
 namespace {
 
 constexpr int sliderSteps = 1000;
+// Captions drawn in the secondary text colour of wherever the editor is placed.
+constexpr const char* secondaryProperty = "vantorelSecondaryText";
 
 QLabel* caption(const QString& text, const QString& name, QWidget* parent)
 {
@@ -32,11 +35,7 @@ QLabel* caption(const QString& text, const QString& name, QWidget* parent)
     QFont f = label->font();
     f.setPointSizeF(f.pointSizeF() * 0.85);
     label->setFont(f);
-    QPalette pal = label->palette();
-    QColor secondary = pal.color(QPalette::WindowText);
-    secondary.setAlphaF(0.6f);
-    pal.setColor(QPalette::WindowText, secondary);
-    label->setPalette(pal);
+    label->setProperty(secondaryProperty, true);
     return label;
 }
 
@@ -106,7 +105,8 @@ AlertSoundPreferences::AlertSoundPreferences(QWidget* parent)
         m_length->addItem(title(length), rawValue(length));
     box->addWidget(m_length, 1);
     column->addWidget(m_lengthRow);
-    m_lengthCaption = caption(QStringLiteral("Brief is best for everyday alerts. Longer versions fade gently in and out."),
+    m_lengthCaption = caption(
+        QStringLiteral("Brief is best for everyday alerts. Longer versions fade gently in and out."),
         QStringLiteral("lengthCaption"), this);
     column->addWidget(m_lengthCaption);
     m_systemCaption = caption(QStringLiteral("macOS sounds keep their original length."),
@@ -130,12 +130,15 @@ AlertSoundPreferences::AlertSoundPreferences(QWidget* parent)
     box->addWidget(m_volumeText);
     column->addWidget(m_volumeRow);
 
-    column->addWidget(caption(QStringLiteral("Plays once, at your chosen volume. Notification chimes use the brief "
-                                             "version and follow macOS volume and Focus settings; macOS sounds use "
-                                             "the default notification tone."),
-        QStringLiteral("volumeCaption"), this));
-    m_failure = caption(QStringLiteral("The sound couldn\u2019t play. Check your Mac\u2019s audio output and try again."),
+    column->addWidget(
+        caption(QStringLiteral("Plays once, at your chosen volume. Notification chimes use the brief "
+                               "version and follow macOS volume and Focus settings; macOS sounds use "
+                               "the default notification tone."),
+            QStringLiteral("volumeCaption"), this));
+    m_failure = caption(
+        QStringLiteral("The sound couldn\u2019t play. Check your Mac\u2019s audio output and try again."),
         QStringLiteral("failureCaption"), this);
+    m_failure->setProperty(secondaryProperty, false);
     QPalette red = m_failure->palette();
     red.setColor(QPalette::WindowText, QColor(255, 59, 48));
     m_failure->setPalette(red);
@@ -148,16 +151,15 @@ AlertSoundPreferences::AlertSoundPreferences(QWidget* parent)
 
     UserDefaults& store = UserDefaults::standard();
     connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) {
-        if (!m_refreshing)
-            UserDefaults::standard().setBool(SettingsKeys::soundEnabled, on);
+        if (!m_refreshing) UserDefaults::standard().setBool(SettingsKeys::soundEnabled, on);
     });
     connect(m_sound, &QComboBox::activated, this, [this](int index) {
         const QString id = m_sound->itemData(index).toString();
-        if (!id.isEmpty())
-            UserDefaults::standard().setString(SettingsKeys::alertSound, id);
+        if (!id.isEmpty()) UserDefaults::standard().setString(SettingsKeys::alertSound, id);
     });
     connect(m_length, &QComboBox::activated, this, [this](int index) {
-        UserDefaults::standard().setString(SettingsKeys::alertSoundLength, m_length->itemData(index).toString());
+        UserDefaults::standard().setString(
+            SettingsKeys::alertSoundLength, m_length->itemData(index).toString());
     });
     connect(m_volume, &QSlider::valueChanged, this, [this](int value) {
         if (!m_refreshing)
@@ -166,24 +168,34 @@ AlertSoundPreferences::AlertSoundPreferences(QWidget* parent)
     connect(m_play, &QPushButton::clicked, this, &AlertSoundPreferences::previewPressed);
     connect(m_preview, &AlertSoundPreview::changed, this, &AlertSoundPreferences::refresh);
     connect(&store, &UserDefaults::changed, this, &AlertSoundPreferences::settingChanged);
+    colourCaptions();
     refresh();
 }
 
-AlertSoundPreferences::~AlertSoundPreferences() { m_preview->stop(); }
+AlertSoundPreferences::~AlertSoundPreferences()
+{
+    m_preview->stop();
+}
 
 bool AlertSoundPreferences::storedEnabled()
 {
-    return UserDefaults::standard().boolValue(SettingsKeys::soundEnabled).value_or(SettingsDefaults::soundEnabled);
+    return UserDefaults::standard()
+        .boolValue(SettingsKeys::soundEnabled)
+        .value_or(SettingsDefaults::soundEnabled);
 }
 
 QString AlertSoundPreferences::storedSound()
 {
-    return UserDefaults::standard().string(SettingsKeys::alertSound).value_or(QString(SettingsDefaults::alertSound));
+    return UserDefaults::standard()
+        .string(SettingsKeys::alertSound)
+        .value_or(QString(SettingsDefaults::alertSound));
 }
 
 double AlertSoundPreferences::storedVolume()
 {
-    return UserDefaults::standard().number(SettingsKeys::alertSoundVolume).value_or(SettingsDefaults::alertSoundVolume);
+    return UserDefaults::standard()
+        .number(SettingsKeys::alertSoundVolume)
+        .value_or(SettingsDefaults::alertSoundVolume);
 }
 
 QString AlertSoundPreferences::storedLength()
@@ -197,8 +209,7 @@ bool AlertSoundPreferences::isMusic() const
 {
     const QString sound = storedSound();
     for (const AlertSoundClip& clip : AlertSounds::recommended())
-        if (clip.id == sound)
-            return true;
+        if (clip.id == sound) return true;
     return false;
 }
 
@@ -207,7 +218,29 @@ void AlertSoundPreferences::repair()
     if (!AlertSounds::validID(storedSound()))
         UserDefaults::standard().setString(SettingsKeys::alertSound, QString(SettingsDefaults::alertSound));
     if (!alertSoundLengthFromRawValue(storedLength()))
-        UserDefaults::standard().setString(SettingsKeys::alertSoundLength, QString(SettingsDefaults::alertSoundLength));
+        UserDefaults::standard().setString(
+            SettingsKeys::alertSoundLength, QString(SettingsDefaults::alertSoundLength));
+}
+
+void AlertSoundPreferences::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !m_colouring) colourCaptions();
+}
+
+void AlertSoundPreferences::colourCaptions()
+{
+    m_colouring = true;
+    QColor secondary = palette().color(QPalette::WindowText);
+    secondary.setAlphaF(0.6f);
+    const auto labels = findChildren<QLabel*>();
+    for (QLabel* label : labels) {
+        if (!label->property(secondaryProperty).toBool()) continue;
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, secondary);
+        label->setPalette(pal);
+    }
+    m_colouring = false;
 }
 
 void AlertSoundPreferences::showEvent(QShowEvent* event)
@@ -225,11 +258,9 @@ void AlertSoundPreferences::hideEvent(QHideEvent* event)
 void AlertSoundPreferences::settingChanged(const QString& key)
 {
     if (key == SettingsKeys::alertSound) {
-        if (std::exchange(m_lastSound, storedSound()) != m_lastSound)
-            m_preview->stop();
+        if (std::exchange(m_lastSound, storedSound()) != m_lastSound) m_preview->stop();
     } else if (key == SettingsKeys::alertSoundLength) {
-        if (std::exchange(m_lastLength, storedLength()) != m_lastLength)
-            m_preview->stop();
+        if (std::exchange(m_lastLength, storedLength()) != m_lastLength) m_preview->stop();
     } else if (key == SettingsKeys::soundEnabled) {
         const bool was = std::exchange(m_lastEnabled, storedEnabled());
         if (was && !m_lastEnabled) {
@@ -237,8 +268,7 @@ void AlertSoundPreferences::settingChanged(const QString& key)
             AlertSoundPlayer::stopAll();
         }
     } else if (key == SettingsKeys::alertSoundVolume) {
-        if (std::exchange(m_lastVolume, storedVolume()) != m_lastVolume)
-            m_preview->updateVolume();
+        if (std::exchange(m_lastVolume, storedVolume()) != m_lastVolume) m_preview->updateVolume();
     } else {
         return;
     }
@@ -272,8 +302,8 @@ void AlertSoundPreferences::refresh()
     m_lengthCaption->setVisible(music);
     m_systemCaption->setVisible(!music);
 
-    const double volume = AlertControlsSettings::number(SettingsKeys::alertSoundVolume,
-        SettingsDefaults::alertSoundVolume, 0, 1);
+    const double volume = AlertControlsSettings::number(
+        SettingsKeys::alertSoundVolume, SettingsDefaults::alertSoundVolume, 0, 1);
     // The whole-number part, read past binary rounding: a stored 0.29 shows 29, not 28.
     const int percent = int(std::floor(volume * 100 + 1e-9));
     m_volume->setValue(int(std::lround(volume * sliderSteps)));
@@ -283,8 +313,10 @@ void AlertSoundPreferences::refresh()
     const bool playing = m_preview->isPlaying();
     m_play->setText(playing ? QStringLiteral("Stop") : QStringLiteral("Play"));
     m_play->setSymbol(playing ? QStringLiteral("stop.fill") : QStringLiteral("play.fill"));
-    m_play->setAccessibleName(playing ? QStringLiteral("Stop sound preview") : QStringLiteral("Preview alert sound"));
-    m_play->setToolTip(playing ? QStringLiteral("Stop the sound preview") : QStringLiteral("Play the selected sound"));
+    m_play->setAccessibleName(
+        playing ? QStringLiteral("Stop sound preview") : QStringLiteral("Preview alert sound"));
+    m_play->setToolTip(
+        playing ? QStringLiteral("Stop the sound preview") : QStringLiteral("Play the selected sound"));
     m_failure->setVisible(m_preview->failed());
     m_refreshing = false;
 }

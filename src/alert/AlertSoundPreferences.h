@@ -26,6 +26,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // What the bindings read: the stored value, or the default while the key is missing or holds
@@ -40,6 +41,7 @@ private:
     void refresh();
     void settingChanged(const QString& key);
     void previewPressed();
+    void colourCaptions();
 
     AlertSoundPreview* m_preview;
     QCheckBox* m_enabled;
@@ -60,6 +62,7 @@ private:
     QString m_lastLength;
     double m_lastVolume;
     bool m_refreshing = false;
+    bool m_colouring = false;
 };
 
 } // namespace vantorel

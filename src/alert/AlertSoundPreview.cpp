@@ -8,8 +8,7 @@ namespace vantorel {
 
 void AlertSoundPreview::setState(bool isPlaying, bool failed)
 {
-    if (m_isPlaying == isPlaying && m_failed == failed)
-        return;
+    if (m_isPlaying == isPlaying && m_failed == failed) return;
     m_isPlaying = isPlaying;
     m_failed = failed;
     emit changed();
@@ -27,8 +26,7 @@ void AlertSoundPreview::play()
     // Neither keeps the other alive; an older player's end must not touch a newer preview.
     player->setOnCompletion([preview = QPointer(this), weak = std::weak_ptr(player)](bool ok) {
         const auto finished = weak.lock();
-        if (!preview || !finished || preview->m_player != finished)
-            return;
+        if (!preview || !finished || preview->m_player != finished) return;
         preview->m_player.reset();
         preview->setState(false, !ok);
     });
@@ -38,16 +36,14 @@ void AlertSoundPreview::play()
 
 void AlertSoundPreview::stop()
 {
-    if (const auto player = m_player)
-        player->stop();
+    if (const auto player = m_player) player->stop();
     m_player.reset();
     setState(false, false);
 }
 
 void AlertSoundPreview::updateVolume()
 {
-    if (m_player)
-        m_player->setVolume(AlertControlsSettings::volume());
+    if (m_player) m_player->setVolume(AlertControlsSettings::volume());
 }
 
 } // namespace vantorel

@@ -11,8 +11,7 @@ namespace {
 const AlertSoundClip* clipWithID(const QString& id)
 {
     for (const AlertSoundClip& clip : recommended())
-        if (clip.id == id)
-            return &clip;
+        if (clip.id == id) return &clip;
     return nullptr;
 }
 
@@ -39,19 +38,24 @@ const QList<AlertSoundClip>& recommended()
 
 const QStringList& system()
 {
-    static const QStringList names { QStringLiteral("Basso"), QStringLiteral("Blow"), QStringLiteral("Bottle"),
-        QStringLiteral("Frog"), QStringLiteral("Funk"), QStringLiteral("Glass"), QStringLiteral("Hero"),
-        QStringLiteral("Morse"), QStringLiteral("Ping"), QStringLiteral("Pop"), QStringLiteral("Purr"),
-        QStringLiteral("Sosumi"), QStringLiteral("Submarine"), QStringLiteral("Tink") };
+    static const QStringList names { QStringLiteral("Basso"), QStringLiteral("Blow"),
+        QStringLiteral("Bottle"), QStringLiteral("Frog"), QStringLiteral("Funk"), QStringLiteral("Glass"),
+        QStringLiteral("Hero"), QStringLiteral("Morse"), QStringLiteral("Ping"), QStringLiteral("Pop"),
+        QStringLiteral("Purr"), QStringLiteral("Sosumi"), QStringLiteral("Submarine"),
+        QStringLiteral("Tink") };
     return names;
 }
 
-bool validID(const QString& id) { return system().contains(id) || clipWithID(id); }
+bool validID(const QString& id)
+{
+    return system().contains(id) || clipWithID(id);
+}
 
 std::optional<QString> systemSoundFile(const QString& name)
 {
     AlertResources::load();
-    return ResourceBundle::main().path(QStringLiteral("sounds/system/") + name, AlertSoundClip::fileExtension);
+    return ResourceBundle::main().path(
+        QStringLiteral("sounds/system/") + name, AlertSoundClip::fileExtension);
 }
 
 std::shared_ptr<AlertSoundPlayer> sound(const QString& id, float volume, AlertSoundLength length)
@@ -59,25 +63,19 @@ std::shared_ptr<AlertSoundPlayer> sound(const QString& id, float volume, AlertSo
     const AlertSoundClip* clip = clipWithID(id);
     const QString systemName = system().contains(id) ? id : QStringLiteral("Glass");
     std::optional<QString> file;
-    if (clip)
-        file = clip->url(length);
-    if (clip && !file)
-        file = clip->url();
-    if (!file)
-        file = systemSoundFile(systemName);
-    if (!file)
-        return nullptr;
+    if (clip) file = clip->url(length);
+    if (clip && !file) file = clip->url();
+    if (!file) file = systemSoundFile(systemName);
+    if (!file) return nullptr;
     auto output = SoundDevice::standard().open(*file);
-    if (!output)
-        return nullptr;
+    if (!output) return nullptr;
     return std::make_shared<AlertSoundPlayer>(std::move(output), volume);
 }
 
 std::optional<QString> notificationSound(const QString& id)
 {
     const AlertSoundClip* clip = clipWithID(id);
-    if (clip && clip->url())
-        return clip->filename();
+    if (clip && clip->url()) return clip->filename();
     return std::nullopt;
 }
 

@@ -20,7 +20,8 @@ void AlertThemeButtonStyle::paintBackground(QPainter& painter, const QRectF& rec
     const qreal width = borderWidth(pressed);
     const qreal inset = width / 2;
     QPainterPath border;
-    border.addRoundedRect(rect.adjusted(inset, inset, -inset, -inset), cornerRadius - inset, cornerRadius - inset);
+    border.addRoundedRect(
+        rect.adjusted(inset, inset, -inset, -inset), cornerRadius - inset, cornerRadius - inset);
     painter.strokePath(border, QPen(theme.accent(), width));
     painter.restore();
 }

@@ -14,7 +14,10 @@ class AlertThemeDocument {
 public:
     using ValidationError = AlertThemeDefinition::ValidationError;
 
-    explicit AlertThemeDocument(AlertThemeDefinition definition) : m_definition(std::move(definition)) { }
+    explicit AlertThemeDocument(AlertThemeDefinition definition)
+        : m_definition(std::move(definition))
+    {
+    }
 
     // The file types a theme is read from and written as.
     static QStringList contentTypes() { return { QStringLiteral("application/json") }; }

@@ -38,8 +38,7 @@ std::optional<AlertThemePalette> theme(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         const QVariant value = w->property(property);
-        if (!value.isValid())
-            continue;
+        if (!value.isValid()) continue;
         if (value.canConvert<AlertThemePalette>() && value.userType() == qMetaTypeId<AlertThemePalette>())
             return value.value<AlertThemePalette>();
         return std::nullopt;

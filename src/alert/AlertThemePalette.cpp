@@ -18,23 +18,20 @@ QColor AlertThemePalette::color(const QString& text)
 QColor AlertThemePalette::accentForeground() const
 {
     const auto rgb = ThemeRGB::fromHex(definition.accent);
-    if (!rgb)
-        return Qt::black;
+    if (!rgb) return Qt::black;
     return rgb->luminance() > luminanceThreshold ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 AlertColorScheme AlertThemePalette::colorScheme() const
 {
     const auto rgb = ThemeRGB::fromHex(definition.background);
-    if (!rgb)
-        return AlertColorScheme::light;
+    if (!rgb) return AlertColorScheme::light;
     return rgb->luminance() < luminanceThreshold ? AlertColorScheme::dark : AlertColorScheme::light;
 }
 
 std::optional<QString> AlertThemePalette::hex(const QColor& color)
 {
-    if (!color.isValid())
-        return std::nullopt;
+    if (!color.isValid()) return std::nullopt;
     const QColor rgb = color.toExtendedRgb();
     auto channel = [](float component) {
         const double c = std::isfinite(component) ? std::clamp(double(component), 0.0, 1.0) : 0.0;

@@ -9,12 +9,16 @@ namespace vantorel {
 NativeWindowMaterial::NativeWindowMaterial(Material material, QWidget* parent)
     : QWidget(parent)
     , m_material(material)
+    , m_support(WindowMaterial::standard().support())
 {
     setObjectName(QStringLiteral("nativeWindowMaterial"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-NativeWindowMaterial::~NativeWindowMaterial() { requestBlur(false); }
+NativeWindowMaterial::~NativeWindowMaterial()
+{
+    requestBlur(false);
+}
 
 void NativeWindowMaterial::prepare(QWidget* window)
 {
@@ -45,9 +49,15 @@ QColor NativeWindowMaterial::fillColor() const
     QColor c = m_scheme == AlertColorScheme::dark ? QColor(24, 24, 28) : QColor(240, 240, 244);
     // Without blur the desktop would show through sharp, so the tint is denser.
     switch (support()) {
-    case WindowMaterial::Support::blur: c.setAlphaF(m_scheme == AlertColorScheme::dark ? 0.55f : 0.6f); break;
-    case WindowMaterial::Support::translucent: c.setAlphaF(0.86f); break;
-    case WindowMaterial::Support::opaque: c.setAlphaF(1); break;
+    case WindowMaterial::Support::blur:
+        c.setAlphaF(m_scheme == AlertColorScheme::dark ? 0.55f : 0.6f);
+        break;
+    case WindowMaterial::Support::translucent:
+        c.setAlphaF(0.86f);
+        break;
+    case WindowMaterial::Support::opaque:
+        c.setAlphaF(1);
+        break;
     }
     return c;
 }
@@ -55,17 +65,17 @@ QColor NativeWindowMaterial::fillColor() const
 void NativeWindowMaterial::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    requestBlur(support() == WindowMaterial::Support::blur);
+    m_support = WindowMaterial::standard().support();
+    requestBlur(m_support == WindowMaterial::Support::blur);
 }
 
 void NativeWindowMaterial::requestBlur(bool enabled)
 {
-    if (enabled == m_blurRequested)
-        return;
+    if (enabled == m_blurRequested) return;
     QWidget* top = window();
     QWindow* handle = top ? top->windowHandle() : nullptr;
-    if (!handle)
-        return;
+    // Only a window that exists on the desktop: asking a closing one would create it anew.
+    if (!handle || !handle->handle()) return;
     m_blurRequested = WindowMaterial::standard().setBlurBehind(handle, enabled) && enabled;
 }
 

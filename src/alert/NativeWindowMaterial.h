@@ -30,8 +30,9 @@ public:
     // A colour laid over the material (transparent for none).
     void setTint(const QColor& tint);
     QColor tint() const { return m_tint; }
-    // What the desktop offers now, and the fill drawn for it.
-    WindowMaterial::Support support() const { return WindowMaterial::standard().support(); }
+    // What the desktop offered when the view was made or last shown, and the fill drawn for it.
+    // (Asking the display server at every frame would cost round trips.)
+    WindowMaterial::Support support() const { return m_support; }
     QColor fillColor() const;
 
 protected:
@@ -44,6 +45,7 @@ private:
     Material m_material;
     AlertColorScheme m_scheme = AlertColorScheme::light;
     bool m_blurRequested = false;
+    WindowMaterial::Support m_support;
     QColor m_tint = Qt::transparent;
 };
 

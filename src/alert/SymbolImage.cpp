@@ -35,7 +35,10 @@ const QHash<QString, QString>& table()
     return names;
 }
 
-QString fallbackPath(const QString& symbol) { return QStringLiteral(":/symbols/") + symbol + QStringLiteral(".svg"); }
+QString fallbackPath(const QString& symbol)
+{
+    return QStringLiteral(":/symbols/") + symbol + QStringLiteral(".svg");
+}
 
 void tint(QImage& image, const QColor& color)
 {
@@ -46,7 +49,10 @@ void tint(QImage& image, const QColor& color)
 
 } // namespace
 
-QString themeIconName(const QString& symbol) { return table().value(symbol); }
+QString themeIconName(const QString& symbol)
+{
+    return table().value(symbol);
+}
 
 bool hasFallback(const QString& symbol)
 {
@@ -56,8 +62,7 @@ bool hasFallback(const QString& symbol)
 
 QPixmap pixmap(const QString& symbol, int size, const QColor& color, qreal devicePixelRatio)
 {
-    if (!table().contains(symbol) || size <= 0)
-        return {};
+    if (!table().contains(symbol) || size <= 0) return {};
     const int pixels = qMax(1, qRound(size * devicePixelRatio));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -85,8 +90,7 @@ QIcon icon(const QString& symbol, const QColor& color)
     for (int size : { 16, 20, 24, 32, 48 })
         for (qreal dpr : { 1.0, 2.0 }) {
             const QPixmap p = pixmap(symbol, size, color, dpr);
-            if (!p.isNull())
-                result.addPixmap(p);
+            if (!p.isNull()) result.addPixmap(p);
         }
     return result;
 }

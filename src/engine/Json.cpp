@@ -110,4 +110,12 @@ QJsonArray fromUrls(const QList<Url>& urls)
     return array;
 }
 
+QJsonArray fromIntegers(const QList<qint64>& values)
+{
+    QJsonArray array;
+    for (qint64 value : values)
+        array.append(value);
+    return array;
+}
+
 } // namespace vantorel::Json

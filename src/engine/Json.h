@@ -99,6 +99,7 @@ private:
 QJsonValue fromTime(TimePoint t);
 QJsonValue fromUrl(const Url& url);
 QJsonArray fromUrls(const QList<Url>& urls);
+QJsonArray fromIntegers(const QList<qint64>& values);
 
 template <class T, class Convert>
 void putOptional(QJsonObject& object, const QString& key, const std::optional<T>& value, Convert convert)

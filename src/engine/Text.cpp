@@ -1,6 +1,7 @@
 #include "engine/Text.h"
 
 #include <QTextBoundaryFinder>
+#include <optional>
 
 namespace vantorel::Text {
 
@@ -85,6 +86,46 @@ QString folded(const QString& text)
         if (c.category() != QChar::Mark_NonSpacing)
             out.append(c);
     return out.normalized(QString::NormalizationForm_C);
+}
+
+QString caseFolded(const QString& text) { return text.toCaseFolded().normalized(QString::NormalizationForm_C); }
+
+namespace {
+bool isBoundary(QTextBoundaryFinder& finder, qsizetype position)
+{
+    finder.setPosition(position);
+    return finder.isAtBoundary();
+}
+} // namespace
+
+bool containsCharacters(const QString& text, const QString& part)
+{
+    if (part.isEmpty())
+        return false;
+    std::optional<QTextBoundaryFinder> finder; // only needed once a candidate is found
+    for (qsizetype at = text.indexOf(part); at >= 0; at = text.indexOf(part, at + 1)) {
+        if (!finder)
+            finder.emplace(QTextBoundaryFinder::Grapheme, text);
+        if (isBoundary(*finder, at) && isBoundary(*finder, at + part.size()))
+            return true;
+    }
+    return false;
+}
+
+bool startsWithCharacters(const QString& text, const QString& part)
+{
+    if (!text.startsWith(part))
+        return false;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    return isBoundary(finder, part.size());
+}
+
+bool endsWithCharacters(const QString& text, const QString& part)
+{
+    if (!text.endsWith(part))
+        return false;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    return isBoundary(finder, text.size() - part.size());
 }
 
 bool isNewline(QChar c)

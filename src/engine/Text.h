@@ -23,6 +23,16 @@ QStringList characters(const QString& text);
 // ("Réunion URGENTE" becomes "reunion urgente"). Independent of the user's locale.
 QString folded(const QString& text);
 
+// Letter case folded with a fixed locale, accents and other marks kept, in composed form (NFC), so
+// that canonically equivalent texts compare equal: "RE\u0301SUME\u0301" becomes "résumé".
+QString caseFolded(const QString& text);
+// Whether `part` occurs in `text` starting and ending on character boundaries, so that a letter
+// is never found inside a letter carrying a combining mark. False for an empty part.
+bool containsCharacters(const QString& text, const QString& part);
+// Whether `text` begins / ends with `part` cut at a character boundary.
+bool startsWithCharacters(const QString& text, const QString& part);
+bool endsWithCharacters(const QString& text, const QString& part);
+
 // The newline characters: U+000A to U+000D, U+0085, U+2028 and U+2029.
 bool isNewline(QChar c);
 // Splits at every newline character; empty pieces are kept.

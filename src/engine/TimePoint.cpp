@@ -36,6 +36,9 @@ qint64 unixSecondsClamped(TimePoint t)
 QDateTime toDateTime(TimePoint t, const QTimeZone& zone)
 {
     const double ms = std::floor(toUnix(t) * 1000.0);
+    // Far times have whole seconds but no millisecond count; converting them would overflow.
+    if (!(ms >= -twoTo63 && ms < twoTo63))
+        return QDateTime();
     return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), zone);
 }
 

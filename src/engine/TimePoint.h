@@ -31,6 +31,7 @@ bool isRepresentable(TimePoint t);
 // nearest representable count (0 for NaN) instead of undefined behaviour.
 qint64 unixSecondsClamped(TimePoint t);
 
+// Invalid for a time whose millisecond count is not finite or does not fit 64 bits.
 QDateTime toDateTime(TimePoint t, const QTimeZone& zone);
 TimePoint fromDateTime(const QDateTime& dateTime);
 

@@ -22,6 +22,8 @@ bool inRange(qint64 v, qint64 low, qint64 high) { return v >= low && v <= high; 
 
 } // namespace
 
+QSet<qint64> WorkHours::mondayToFriday() { return { 2, 3, 4, 5, 6 }; }
+
 qint64 WorkHours::startMinuteOfDay() const { return minuteOfDay(startHour, startMinute); }
 qint64 WorkHours::endMinuteOfDay() const { return minuteOfDay(endHour, endMinute); }
 

@@ -16,7 +16,7 @@ struct WorkHours {
     qint64 endHour = 18;
     std::optional<qint64> startMinute;
     std::optional<qint64> endMinute;
-    QSet<qint64> weekdays { 2, 3, 4, 5, 6 }; // 1 = Sunday ... 7 = Saturday
+    QSet<qint64> weekdays = mondayToFriday(); // 1 = Sunday ... 7 = Saturday
 
     bool operator==(const WorkHours&) const = default;
 
@@ -29,6 +29,10 @@ struct WorkHours {
 
     QJsonObject toJson() const;
     static std::optional<WorkHours> fromJson(const QJsonObject& object);
+
+private:
+    // Out of line: g++ 12 warns falsely about a set built from a list in an inlined initialiser.
+    static QSet<qint64> mondayToFriday();
 };
 
 } // namespace vantorel

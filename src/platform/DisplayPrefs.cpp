@@ -10,36 +10,34 @@ DisplayPrefs* g_prefs = nullptr;
 
 DisplayPrefs& DisplayPrefs::standard()
 {
-    if (g_prefs)
-        return *g_prefs;
+    if (g_prefs) return *g_prefs;
     static PortalDisplayPrefs* prefs = new PortalDisplayPrefs(); // lives as long as the process
     return *prefs;
 }
 
-void DisplayPrefs::setStandard(DisplayPrefs* prefs) { g_prefs = prefs; }
+void DisplayPrefs::setStandard(DisplayPrefs* prefs)
+{
+    g_prefs = prefs;
+}
 
 void DisplayPrefs::setReduceMotion(bool on)
 {
-    if (std::exchange(m_reduceMotion, on) != on)
-        emit reduceMotionChanged(on);
+    if (std::exchange(m_reduceMotion, on) != on) emit reduceMotionChanged(on);
 }
 
 void DisplayPrefs::setReduceTransparency(bool on)
 {
-    if (std::exchange(m_reduceTransparency, on) != on)
-        emit reduceTransparencyChanged(on);
+    if (std::exchange(m_reduceTransparency, on) != on) emit reduceTransparencyChanged(on);
 }
 
 void DisplayPrefs::setIncreasedContrast(bool on)
 {
-    if (std::exchange(m_increasedContrast, on) != on)
-        emit increasedContrastChanged(on);
+    if (std::exchange(m_increasedContrast, on) != on) emit increasedContrastChanged(on);
 }
 
 void DisplayPrefs::setLowPower(bool on)
 {
-    if (std::exchange(m_lowPower, on) != on)
-        emit lowPowerChanged(on);
+    if (std::exchange(m_lowPower, on) != on) emit lowPowerChanged(on);
 }
 
 } // namespace vantorel

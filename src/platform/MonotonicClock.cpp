@@ -10,12 +10,14 @@ MonotonicClock* g_clock = nullptr;
 
 MonotonicClock& MonotonicClock::standard()
 {
-    if (g_clock)
-        return *g_clock;
+    if (g_clock) return *g_clock;
     static SteadyClock clock;
     return clock;
 }
 
-void MonotonicClock::setStandard(MonotonicClock* clock) { g_clock = clock; }
+void MonotonicClock::setStandard(MonotonicClock* clock)
+{
+    g_clock = clock;
+}
 
 } // namespace vantorel

@@ -1,5 +1,6 @@
-#include "AlertFixture.h"
 #include "alert/AlertControlsSettings.h"
+
+#include "AlertFixture.h"
 #include "support/FakeResourceBundle.h"
 
 #include <cmath>
@@ -128,8 +129,8 @@ TEST_F(ControlsSettings, SoundLengthReadsOnlyExactRawValues)
 
 TEST_F(ControlsSettings, SoundBuildsThePlayerOfTheStoredChoice)
 {
-    FakeResourceBundle bundle({ "sounds/VNL_Clear_Arrival.wav", "sounds/VNL_Clear_Arrival_Gentle.wav",
-        "sounds/system/Glass.wav" });
+    FakeResourceBundle bundle(
+        { "sounds/VNL_Clear_Arrival.wav", "sounds/VNL_Clear_Arrival_Gentle.wav", "sounds/system/Glass.wav" });
     ResourceBundle::setMain(&bundle);
     defaults.setString("alertSound", "VNL_Clear_Arrival");
     defaults.setString("alertSoundLength", "gentle");

@@ -44,6 +44,13 @@ protected:
         ResourceBundle::setMain(nullptr);
     }
 
+    // Test members are gone by now; fades they started end here, before the doubles go.
+    ~AlertFixture() override
+    {
+        clock().advance(1);
+        settle();
+    }
+
     static FakeClock& clock()
     {
         static FakeClock shared;

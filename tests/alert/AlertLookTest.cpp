@@ -1,8 +1,9 @@
+#include "alert/AlertLook.h"
+
 #include "AlertFixture.h"
 #include "alert/AlertArtwork.h"
 #include "alert/AlertButton.h"
 #include "alert/AlertControlGroup.h"
-#include "alert/AlertLook.h"
 #include "alert/AlertPreviewMenu.h"
 #include "alert/ProminentLabel.h"
 #include "alert/SymbolImage.h"
@@ -121,8 +122,7 @@ TEST_F(Artwork, SymbolIsSixtyPercentInsideTheFrame)
     QRect inked;
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x)
-            if (image.pixelColor(x, y).alpha() > 0)
-                inked |= QRect(x, y, 1, 1);
+            if (image.pixelColor(x, y).alpha() > 0) inked |= QRect(x, y, 1, 1);
     EXPECT_TRUE(QRect(20, 20, 60, 60).contains(inked)) << "drawn inside the 60-point square";
     EXPECT_GT(inked.width(), 40);
 
@@ -147,7 +147,8 @@ TEST(PreviewMenu, ItemsInOrderCallTheSamples)
     SampleRecorder samples;
     AlertPreviewMenu menu(samples);
     EXPECT_EQ(menu.title(), "Preview alert");
-    EXPECT_EQ(menu.menuAction()->toolTip(), "Preview a fullscreen alert on every display. Press Escape to dismiss.");
+    EXPECT_EQ(menu.menuAction()->toolTip(),
+        "Preview a fullscreen alert on every display. Press Escape to dismiss.");
     EXPECT_FALSE(menu.icon().isNull());
     const auto actions = menu.actions();
     QStringList titles;
@@ -155,10 +156,12 @@ TEST(PreviewMenu, ItemsInOrderCallTheSamples)
         titles << a->text();
         EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
     }
-    EXPECT_EQ(titles, QStringList({ "Informational", "Reminder", "Time for a break", "Starting soon", "Meeting time" }));
+    EXPECT_EQ(titles,
+        QStringList({ "Informational", "Reminder", "Time for a break", "Starting soon", "Meeting time" }));
     for (QAction* a : actions)
         a->trigger();
-    EXPECT_EQ(samples.calls, QStringList({ "information", "reminder", "breakTime", "upcoming", "startingNow" }));
+    EXPECT_EQ(
+        samples.calls, QStringList({ "information", "reminder", "breakTime", "upcoming", "startingNow" }));
 }
 
 class Labels : public AlertFixture { };

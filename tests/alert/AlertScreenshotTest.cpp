@@ -33,7 +33,8 @@ QPalette schemePalette(AlertColorScheme scheme) { return AlertSchemePalette::pal
 
 using DesktopPicture::compose;
 
-QLabel* text(const QString& content, qreal pointSize, QFont::Weight weight, QWidget* parent, QColor ink, qreal alpha = 1)
+QLabel* text(const QString& content, qreal pointSize, QFont::Weight weight, QWidget* parent, QColor ink,
+    qreal alpha = 1)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -53,8 +54,8 @@ QLabel* text(const QString& content, qreal pointSize, QFont::Weight weight, QWid
 
 // Artwork, priority, tone, title, time and actions on a reading card over a backdrop: the look
 // components put together the way an alert uses them.
-std::unique_ptr<QWidget> scene(AlertPriority priority, AlertTone tone, bool translucent, AlertColorScheme scheme,
-    std::optional<AlertThemePalette> theme, QSize size)
+std::unique_ptr<QWidget> scene(AlertPriority priority, AlertTone tone, bool translucent,
+    AlertColorScheme scheme, std::optional<AlertThemePalette> theme, QSize size)
 {
     auto root = std::make_unique<QWidget>();
     root->setPalette(theme ? schemePalette(theme->colorScheme()) : schemePalette(scheme));
@@ -83,7 +84,8 @@ std::unique_ptr<QWidget> scene(AlertPriority priority, AlertTone tone, bool tran
     badgeRow->setContentsMargins(0, 0, 0, 0);
     badgeRow->setSpacing(6);
     auto* icon = new QLabel(badge);
-    icon->setPixmap(SymbolImage::pixmap(symbol(priority), 18, root->palette().color(QPalette::WindowText), 1));
+    icon->setPixmap(
+        SymbolImage::pixmap(symbol(priority), 18, root->palette().color(QPalette::WindowText), 1));
     badgeRow->addWidget(icon);
     badgeRow->addWidget(text(label(priority), 13, QFont::DemiBold, badge, ink));
     column->addWidget(badge, 0, Qt::AlignHCenter);
@@ -120,7 +122,8 @@ std::unique_ptr<QWidget> scene(AlertPriority priority, AlertTone tone, bool tran
     column->addWidget(text(QStringLiteral("Press Esc to dismiss"), 10.5, QFont::Normal, content, ink, 0.62));
     surface->setContent(content);
     const QSize card = surface->sizeHint().expandedTo(QSize(620, 0));
-    surface->setGeometry(QRect(QPoint((size.width() - card.width()) / 2, (size.height() - card.height()) / 2), card));
+    surface->setGeometry(
+        QRect(QPoint((size.width() - card.width()) / 2, (size.height() - card.height()) / 2), card));
     backdrop->setReadingSurface(surface);
     return root;
 }
@@ -129,7 +132,8 @@ TEST_F(AlertFixture, ScreenshotsOfBackdropsForEachPriority)
 {
     const QString folder = screenshotFolder();
     const QSize size(1280, 800);
-    const AlertTone tones[] = { AlertTone::reminder, AlertTone::breakTime, AlertTone::upcoming, AlertTone::startingNow };
+    const AlertTone tones[]
+        = { AlertTone::reminder, AlertTone::breakTime, AlertTone::upcoming, AlertTone::startingNow };
     int written = 0;
     for (AlertPriority priority : allAlertPriorities)
         for (bool translucent : { true, false })
@@ -152,8 +156,8 @@ TEST_F(AlertFixture, ScreenshotsOfBackdropsForEachPriority)
             }
     for (const AlertThemeDefinition& definition : AlertThemeDefinition::presets())
         for (bool translucent : { true, false }) {
-            auto root = scene(AlertPriority::timeSensitive, AlertTone::upcoming, translucent, AlertColorScheme::light,
-                AlertThemePalette { definition }, size);
+            auto root = scene(AlertPriority::timeSensitive, AlertTone::upcoming, translucent,
+                AlertColorScheme::light, AlertThemePalette { definition }, size);
             const QImage image = compose(*root, translucent);
             const QString name = QStringLiteral("%1/theme-%2-%3.png")
                                      .arg(folder, definition.name.toLower(), translucent ? "glass" : "solid");
@@ -182,8 +186,8 @@ TEST_F(AlertFixture, ScreenshotsOfLookComponents)
         auto* symbols = new QHBoxLayout;
         symbols->setSpacing(20);
         const QStringList names { "info.circle", "bell", "clock", "exclamationmark.circle", "cup.and.saucer",
-            "calendar.badge.clock", "calendar.badge.exclamationmark", "play.rectangle", "play.fill", "stop.fill",
-            "speaker.wave.2", "timer", "checkmark.circle", "video", "clock.arrow.circlepath" };
+            "calendar.badge.clock", "calendar.badge.exclamationmark", "play.rectangle", "play.fill",
+            "stop.fill", "speaker.wave.2", "timer", "checkmark.circle", "video", "clock.arrow.circlepath" };
         for (const QString& n : names) {
             auto* l = new QLabel;
             l->setPixmap(SymbolImage::pixmap(n, 28, sheet.palette().color(QPalette::WindowText), 1));
@@ -222,7 +226,8 @@ TEST_F(AlertFixture, ScreenshotsOfLookComponents)
             wide->setContent(new ProminentLabel("Continue"));
             wide->setMinimumWidth(220);
             for (QWidget* w : { static_cast<QWidget*>(prominent), static_cast<QWidget*>(plain),
-                     static_cast<QWidget*>(disabled), static_cast<QWidget*>(small), static_cast<QWidget*>(wide) })
+                     static_cast<QWidget*>(disabled), static_cast<QWidget*>(small),
+                     static_cast<QWidget*>(wide) })
                 row->addWidget(w);
             row->addStretch();
             column->addWidget(holder);

@@ -1,5 +1,6 @@
-#include "AlertFixture.h"
 #include "alert/AlertSoundPlayer.h"
+
+#include "AlertFixture.h"
 
 #include <cmath>
 #include <limits>
@@ -24,7 +25,8 @@ protected:
     }
     int completionsOf(FakeSoundOutput* output) const
     {
-        return int(std::count_if(completions.begin(), completions.end(), [&](auto& c) { return c.first == output; }));
+        return int(std::count_if(
+            completions.begin(), completions.end(), [&](auto& c) { return c.first == output; }));
     }
 
     QList<std::pair<FakeSoundOutput*, bool>> completions;

@@ -1,6 +1,7 @@
+#include "alert/AlertSoundPreferences.h"
+
 #include "AlertFixture.h"
 #include "alert/AlertButton.h"
-#include "alert/AlertSoundPreferences.h"
 #include "alert/AlertSoundPreview.h"
 #include "support/FakeResourceBundle.h"
 
@@ -290,7 +291,8 @@ TEST_F(SoundPreferences, FailureCaptionShowsAndGoesAway)
     EXPECT_FALSE(failure->isVisible());
     QTest::mouseClick(find<AlertButton>("previewButton"), Qt::LeftButton);
     EXPECT_TRUE(failure->isVisible());
-    EXPECT_EQ(failure->text(), "The sound couldn\u2019t play. Check your Mac\u2019s audio output and try again.");
+    EXPECT_EQ(
+        failure->text(), "The sound couldn\u2019t play. Check your Mac\u2019s audio output and try again.");
     choose(find<QComboBox>("soundPicker"), "Glass");
     EXPECT_FALSE(failure->isVisible());
 }

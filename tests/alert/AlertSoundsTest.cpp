@@ -1,6 +1,8 @@
+#include "alert/AlertSounds.h"
+
 #include "AlertFixture.h"
 #include "alert/AlertResources.h"
-#include "alert/AlertSounds.h"
+#include "platform/linux/QtSoundDevice.h"
 #include "support/FakeResourceBundle.h"
 
 #include <QFile>
@@ -49,8 +51,8 @@ TEST_F(Sounds, CatalogueOrderAndTitles)
         EXPECT_EQ(clip.filename(), clip.id + ".wav");
     }
     EXPECT_EQ(AlertSounds::system(),
-        QStringList({ "Basso", "Blow", "Bottle", "Frog", "Funk", "Glass", "Hero", "Morse", "Ping", "Pop", "Purr",
-            "Sosumi", "Submarine", "Tink" }));
+        QStringList({ "Basso", "Blow", "Bottle", "Frog", "Funk", "Glass", "Hero", "Morse", "Ping", "Pop",
+            "Purr", "Sosumi", "Submarine", "Tink" }));
 }
 
 TEST_F(Sounds, LengthRawValuesSuffixesAndTitles)
@@ -124,8 +126,8 @@ TEST_F(Sounds, FileThatCannotBeOpenedGivesNoPlayer)
 
 TEST_F(Sounds, NotificationSoundTable)
 {
-    FakeResourceBundle bundle({ "sounds/VNL_Clear_Arrival.wav", "sounds/system/Ping.wav",
-        "sounds/VNL_Soft_Arrival_Extended.wav" });
+    FakeResourceBundle bundle(
+        { "sounds/VNL_Clear_Arrival.wav", "sounds/system/Ping.wav", "sounds/VNL_Soft_Arrival_Extended.wav" });
     ResourceBundle::setMain(&bundle);
     struct Case {
         QString id;
@@ -153,19 +155,16 @@ struct Wave {
 std::optional<Wave> readWave(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = file.readAll();
-    if (bytes.size() < 44 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
-        return std::nullopt;
+    if (bytes.size() < 44 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") return std::nullopt;
     Wave w;
     qsizetype at = 12;
     while (at + 8 <= bytes.size()) {
         const QByteArray id = bytes.mid(at, 4);
         const auto size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
         const char* body = bytes.constData() + at + 8;
-        if (at + 8 + qsizetype(size) > bytes.size())
-            return std::nullopt;
+        if (at + 8 + qsizetype(size) > bytes.size()) return std::nullopt;
         if (id == "fmt ") {
             w.channels = qFromLittleEndian<quint16>(body + 2);
             w.rate = int(qFromLittleEndian<quint32>(body + 4));
@@ -207,7 +206,8 @@ TEST(SoundResources, EveryCueAndSystemSoundIsBuiltIn)
         const auto brief = bundle.path("sounds/" + clip.id, "wav");
         ASSERT_TRUE(brief.has_value()) << clip.id.toStdString();
         expectWellMade(*brief, clip.seconds);
-        for (auto [length, seconds] : { std::pair { AlertSoundLength::gentle, 6.0 }, { AlertSoundLength::extended, 10.0 } }) {
+        for (auto [length, seconds] :
+            { std::pair { AlertSoundLength::gentle, 6.0 }, { AlertSoundLength::extended, 10.0 } }) {
             const auto file = bundle.path("sounds/" + clip.id + suffix(length), "wav");
             ASSERT_TRUE(file.has_value()) << clip.id.toStdString();
             expectWellMade(*file, seconds);
@@ -224,11 +224,19 @@ TEST(SoundResources, EveryCueAndSystemSoundIsBuiltIn)
     EXPECT_FALSE(bundle.path("sounds/../sounds/VNL_Soft_Arrival", "wav").has_value());
 }
 
+// The real device is not started here (its sample cache outlives the test process's tidy-up);
+// what it accepts is decided before any playing begins.
 TEST(SoundResources, RealDeviceOpensOnlyWaveFiles)
 {
     AlertResources::load();
-    auto& device = SoundDevice::standard();
-    EXPECT_NE(device.open(":/sounds/system/Glass.wav"), nullptr);
+    QFile cue(":/sounds/system/Glass.wav");
+    ASSERT_TRUE(cue.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QtSoundDevice::looksLikeWave(cue.read(12)));
+    QFile svg(":/artwork/AlertReminder.svg");
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(QtSoundDevice::looksLikeWave(svg.read(12)));
+    EXPECT_FALSE(QtSoundDevice::looksLikeWave("RIFF"));
+    QtSoundDevice device;
     EXPECT_EQ(device.open(":/artwork/AlertReminder.svg"), nullptr);
     EXPECT_EQ(device.open("/nonexistent/file.wav"), nullptr);
 }

@@ -18,8 +18,7 @@ struct PaintCounter : QObject {
     explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
-            ++count;
+        if (event->type() == QEvent::Paint) ++count;
         return false;
     }
     int count = 0;
@@ -45,7 +44,8 @@ TEST(SurfacePolicy, TranslucentTruthTable)
         { "solid", true, true, false },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AlertSurfacePolicy::translucent(c.style, c.reduceTransparency, c.increasedContrast), c.translucent)
+        EXPECT_EQ(AlertSurfacePolicy::translucent(c.style, c.reduceTransparency, c.increasedContrast),
+            c.translucent)
             << c.style.toStdString() << c.reduceTransparency << c.increasedContrast;
 }
 
@@ -55,7 +55,8 @@ TEST(SurfacePolicy, AnimatesTruthTable)
     // motion nor low power.
     for (int bits = 0; bits < 16; ++bits) {
         const bool enabled = bits & 1, translucent = bits & 2, reduceMotion = bits & 4, lowPower = bits & 8;
-        EXPECT_EQ(AlertSurfacePolicy::animates(enabled, translucent, reduceMotion, lowPower), bits == 3) << bits;
+        EXPECT_EQ(AlertSurfacePolicy::animates(enabled, translucent, reduceMotion, lowPower), bits == 3)
+            << bits;
     }
 }
 
@@ -121,7 +122,8 @@ TEST_F(Backdrop, LayersPerSurfaceAndTheme)
         { false, true, false, false },
     };
     for (const Case& c : cases) {
-        AlertBackdrop backdrop(c.themed ? std::optional(midnight) : std::nullopt, c.translucent, AlertPriority::gentle);
+        AlertBackdrop backdrop(
+            c.themed ? std::optional(midnight) : std::nullopt, c.translucent, AlertPriority::gentle);
         EXPECT_EQ(backdrop.material() != nullptr, c.material) << c.translucent << c.themed;
         EXPECT_EQ(backdrop.glow() != nullptr, c.glow) << c.translucent << c.themed;
     }
@@ -155,10 +157,8 @@ TEST_F(Backdrop, MotionFollowsSettingsAccessibilityAndPower)
     const Step steps[] = {
         { [&] { defaults.setBool("animatedAlertBackground", false); }, false },
         { [&] { defaults.setBool("animatedAlertBackground", true); }, true },
-        { [&] { prefs.setReduceMotion(true); }, false },
-        { [&] { prefs.setReduceMotion(false); }, true },
-        { [&] { prefs.setLowPower(true); }, false },
-        { [&] { prefs.setLowPower(false); }, true },
+        { [&] { prefs.setReduceMotion(true); }, false }, { [&] { prefs.setReduceMotion(false); }, true },
+        { [&] { prefs.setLowPower(true); }, false }, { [&] { prefs.setLowPower(false); }, true },
         { [&] { defaults.setString("animatedAlertBackground", "off"); }, true }, // wrong type: default
     };
     for (size_t i = 0; i < std::size(steps); ++i) {

@@ -9,8 +9,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest/QTest>
 
@@ -20,8 +20,7 @@ namespace {
 AlertThemePalette preset(const char* name)
 {
     for (const AlertThemeDefinition& d : AlertThemeDefinition::presets())
-        if (d.name == QLatin1String(name))
-            return { d };
+        if (d.name == QLatin1String(name)) return { d };
     ADD_FAILURE() << "no preset " << name;
     return {};
 }
@@ -114,7 +113,8 @@ TEST(ButtonStyle, LookTable)
         { true, false, true, L::borderedProminent },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AlertButtonStyle { c.prominent }.look(c.themed ? theme : std::nullopt, c.increasedContrast), c.look)
+        EXPECT_EQ(AlertButtonStyle { c.prominent }.look(c.themed ? theme : std::nullopt, c.increasedContrast),
+            c.look)
             << c.prominent << c.themed << c.increasedContrast;
 }
 
@@ -218,8 +218,12 @@ TEST_F(ThemeDocument, ReadingChecksSizeKindAndContent)
         { write("big.json", big), E::size },
         { dir.filePath("folder.json"), E::schema },
         { dir.filePath("missing.json"), E::schema },
-        { write("extra.json", R"({"version":1,"name":"A","background":"#000000","text":"#FFFFFF","accent":"#FFC400","x":1})"), E::schema },
-        { write("contrast.json", R"({"version":1,"name":"A","background":"#000000","text":"#111111","accent":"#FFC400"})"), E::textContrast },
+        { write("extra.json",
+              R"({"version":1,"name":"A","background":"#000000","text":"#FFFFFF","accent":"#FFC400","x":1})"),
+            E::schema },
+        { write("contrast.json",
+              R"({"version":1,"name":"A","background":"#000000","text":"#111111","accent":"#FFC400"})"),
+            E::textContrast },
     };
     for (const Case& c : cases) {
         const auto document = AlertThemeDocument::read(c.path);

@@ -6,7 +6,11 @@ namespace vantorel::test {
 
 class FakeClock::Handle final : public MonotonicClock::Timer {
 public:
-    Handle(FakeClock* clock, quint64 id) : m_clock(clock), m_id(id) { }
+    Handle(FakeClock* clock, quint64 id)
+        : m_clock(clock)
+        , m_id(id)
+    {
+    }
     ~Handle() override { m_clock->m_pending.erase(m_id); }
 
 private:
@@ -32,8 +36,7 @@ void FakeClock::advance(double seconds)
                 due = it->second.due;
                 first = it;
             }
-        if (first == m_pending.end())
-            break;
+        if (first == m_pending.end()) break;
         m_now = std::max(m_now, due);
         auto action = std::move(first->second.action);
         m_pending.erase(first);

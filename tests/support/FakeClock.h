@@ -11,7 +11,17 @@ namespace vantorel::test {
 // A monotonic clock that moves only when a test advances it; due timers run in time order.
 class FakeClock final : public MonotonicClock {
 public:
-    explicit FakeClock(double start = 1000) : m_now(start) { }
+    explicit FakeClock(double start = 1000)
+        : m_now(start)
+    {
+    }
+    // Pending actions may own objects whose handles still point here.
+    ~FakeClock() override
+    {
+        auto pending = std::move(m_pending);
+        m_pending.clear();
+        pending.clear();
+    }
 
     double uptime() const override { return m_now; }
     std::unique_ptr<Timer> after(double seconds, std::function<void()> action) override;

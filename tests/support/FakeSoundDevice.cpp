@@ -7,8 +7,7 @@ namespace vantorel::test {
 bool FakeSoundOutput::start()
 {
     ++m_starts;
-    if (!m_canStart)
-        return false;
+    if (!m_canStart) return false;
     m_playing = true;
     m_startsAt = m_clock->uptime();
     return true;
@@ -17,14 +16,16 @@ bool FakeSoundOutput::start()
 bool FakeSoundOutput::startAfter(double seconds)
 {
     ++m_starts;
-    if (!m_canStart)
-        return false;
+    if (!m_canStart) return false;
     m_playing = true;
     m_startsAt = m_clock->uptime() + seconds;
     return true;
 }
 
-void FakeSoundOutput::setVolume(float volume) { m_volume = volume; }
+void FakeSoundOutput::setVolume(float volume)
+{
+    m_volume = volume;
+}
 
 void FakeSoundOutput::fadeVolume(float volume, double seconds)
 {
@@ -53,8 +54,7 @@ void FakeSoundOutput::failDecoding()
 std::unique_ptr<SoundOutput> FakeSoundDevice::open(const QString& path)
 {
     m_opened.append(path);
-    if (!(m_openAll || m_openable.contains(path)))
-        return nullptr;
+    if (!(m_openAll || m_openable.contains(path))) return nullptr;
     auto output = std::make_unique<FakeSoundOutput>(path, m_clock);
     output->m_canPrepare = m_canPrepare;
     output->m_canStart = m_canStart;

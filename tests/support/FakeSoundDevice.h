@@ -16,7 +16,11 @@ class FakeClock;
 class FakeSoundOutput final : public SoundOutput {
     Q_OBJECT
 public:
-    FakeSoundOutput(QString path, const FakeClock* clock) : m_path(std::move(path)), m_clock(clock) { }
+    FakeSoundOutput(QString path, const FakeClock* clock)
+        : m_path(std::move(path))
+        , m_clock(clock)
+    {
+    }
 
     bool prepare() override { return m_canPrepare; }
     void rewind() override { ++m_rewinds; }
@@ -55,7 +59,10 @@ private:
 // Opens every path in `openable` (all when it is empty and `openAll` is true).
 class FakeSoundDevice final : public SoundDevice {
 public:
-    explicit FakeSoundDevice(const FakeClock* clock) : m_clock(clock) { }
+    explicit FakeSoundDevice(const FakeClock* clock)
+        : m_clock(clock)
+    {
+    }
 
     std::unique_ptr<SoundOutput> open(const QString& path) override;
 

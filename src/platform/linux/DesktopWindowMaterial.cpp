@@ -17,16 +17,15 @@ template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 xcb_connection_t* x11Connection()
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
 }
 
 xcb_atom_t atom(xcb_connection_t* c, const QByteArray& name, bool onlyIfExists)
 {
-    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c,
-        xcb_intern_atom(c, onlyIfExists, uint16_t(name.size()), name.constData()), nullptr));
+    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, onlyIfExists, uint16_t(name.size()), name.constData()), nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
@@ -39,8 +38,7 @@ bool compositorRunning(xcb_connection_t* c)
 {
     // The first screen is the one Qt's connection uses.
     const xcb_atom_t selection = atom(c, QByteArrayLiteral("_NET_WM_CM_S0"), false);
-    if (selection == XCB_ATOM_NONE)
-        return false;
+    if (selection == XCB_ATOM_NONE) return false;
     XcbReply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
@@ -51,17 +49,14 @@ bool blurSupported(xcb_connection_t* c)
     const xcb_atom_t blur = atom(c, QByteArrayLiteral("_KDE_NET_WM_BLUR_BEHIND_REGION"), true);
     const xcb_atom_t supported = atom(c, QByteArrayLiteral("_NET_SUPPORTED"), true);
     xcb_screen_t* screen = defaultScreen(c);
-    if (blur == XCB_ATOM_NONE || supported == XCB_ATOM_NONE || !screen)
-        return false;
-    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c,
-        xcb_get_property(c, false, screen->root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr));
-    if (!reply || reply->format != 32)
-        return false;
+    if (blur == XCB_ATOM_NONE || supported == XCB_ATOM_NONE || !screen) return false;
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, false, screen->root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr));
+    if (!reply || reply->format != 32) return false;
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
     const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
     for (int i = 0; i < count; ++i)
-        if (atoms[i] == blur)
-            return true;
+        if (atoms[i] == blur) return true;
     return false;
 }
 
@@ -69,22 +64,18 @@ bool blurSupported(xcb_connection_t* c)
 
 WindowMaterial::Support DesktopWindowMaterial::support() const
 {
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return Support::translucent;
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return Support::translucent;
     xcb_connection_t* c = x11Connection();
-    if (!c || !compositorRunning(c))
-        return Support::opaque;
+    if (!c || !compositorRunning(c)) return Support::opaque;
     return blurSupported(c) ? Support::blur : Support::translucent;
 }
 
 bool DesktopWindowMaterial::setBlurBehind(QWindow* window, bool enabled)
 {
     xcb_connection_t* c = x11Connection();
-    if (!c || !window)
-        return false;
+    if (!c || !window) return false;
     const xcb_atom_t blur = atom(c, QByteArrayLiteral("_KDE_NET_WM_BLUR_BEHIND_REGION"), !enabled);
-    if (blur == XCB_ATOM_NONE)
-        return false;
+    if (blur == XCB_ATOM_NONE) return false;
     const auto id = xcb_window_t(window->winId());
     // An empty region asks for the whole window.
     if (enabled)

@@ -42,29 +42,28 @@ PortalDisplayPrefs::PortalDisplayPrefs(QDBusConnection session, QDBusConnection 
     , m_system(std::move(system))
 {
     if (m_session.isConnected()) {
-        m_session.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-            SLOT(settingChanged(QString, QString, QDBusVariant)));
+        // The slot's argument type is found by name, so it must be known before connecting.
+        qRegisterMetaType<QDBusVariant>();
+        m_session.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"),
+            this, SLOT(settingChanged(QString, QString, QDBusVariant)));
         readSettings();
     }
-    if (m_system.isConnected())
-        readPowerProfile(0);
+    if (m_system.isConnected()) readPowerProfile(0);
 }
 
 void PortalDisplayPrefs::readSettings()
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface,
-        QStringLiteral("ReadAll"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        portalService, portalPath, settingsInterface, QStringLiteral("ReadAll"));
     call << QStringList { appearance, gnomeInterface, gnomeA11y };
     auto* watcher = new QDBusPendingCallWatcher(m_session.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         const QDBusMessage reply = w->reply();
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-            return;
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
         // a{sa{sv}}: group -> key -> value
         const auto outer = reply.arguments().constFirst().value<QDBusArgument>();
-        if (outer.currentType() != QDBusArgument::MapType)
-            return;
+        if (outer.currentType() != QDBusArgument::MapType) return;
         outer.beginMap();
         while (!outer.atEnd()) {
             QString group;
@@ -109,13 +108,12 @@ void PortalDisplayPrefs::update()
 
 void PortalDisplayPrefs::readPowerProfile(int candidate)
 {
-    if (candidate >= int(powerServices.size()))
-        return;
+    if (candidate >= int(powerServices.size())) return;
     const PowerService& target = powerServices[size_t(candidate)];
     const QString service = QLatin1String(target.service);
     const QString path = QLatin1String(target.path);
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path,
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << service << QStringLiteral("ActiveProfile");
     auto* watcher = new QDBusPendingCallWatcher(m_system.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
@@ -133,11 +131,11 @@ void PortalDisplayPrefs::readPowerProfile(int candidate)
         });
 }
 
-void PortalDisplayPrefs::powerPropertiesChanged(const QString&, const QVariantMap& changed, const QStringList&)
+void PortalDisplayPrefs::powerPropertiesChanged(
+    const QString&, const QVariantMap& changed, const QStringList&)
 {
     const auto it = changed.find(QStringLiteral("ActiveProfile"));
-    if (it != changed.end())
-        setLowPower(unwrapped(it.value()).toString() == QLatin1String("power-saver"));
+    if (it != changed.end()) setLowPower(unwrapped(it.value()).toString() == QLatin1String("power-saver"));
 }
 
 } // namespace vantorel

@@ -98,8 +98,7 @@ bool QtSoundDevice::looksLikeWave(const QByteArray& header)
 std::unique_ptr<SoundOutput> QtSoundDevice::open(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !looksLikeWave(file.read(12)))
-        return nullptr;
+    if (!file.open(QIODevice::ReadOnly) || !looksLikeWave(file.read(12))) return nullptr;
     return std::make_unique<QtSoundOutput>(path);
 }
 

@@ -30,9 +30,15 @@ private:
 
 } // namespace
 
-SteadyClock::SteadyClock() { m_elapsed.start(); }
+SteadyClock::SteadyClock()
+{
+    m_elapsed.start();
+}
 
-double SteadyClock::uptime() const { return double(m_elapsed.nsecsElapsed()) / 1e9; }
+double SteadyClock::uptime() const
+{
+    return double(m_elapsed.nsecsElapsed()) / 1e9;
+}
 
 std::unique_ptr<MonotonicClock::Timer> SteadyClock::after(double seconds, std::function<void()> action)
 {

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "engine/AlertRules.h"
+
+#include <QObject>
+#include <optional>
+
+namespace vantorel {
+
+class UserDefaults;
+
+// Holds the one current set of alert rules, saves it on every assignment and tells observers.
+class AlertRuleStore : public QObject {
+    Q_OBJECT
+public:
+    // Loads what `defaults` holds now (the standard store unless given); loading writes nothing.
+    explicit AlertRuleStore(UserDefaults* defaults = nullptr, QObject* parent = nullptr);
+
+    const AlertRules& value() const { return m_value; }
+    // Publishes and saves, even when the rules are unchanged.
+    void setValue(const AlertRules& rules);
+
+    // Per-event edits, shared by every delivery copy of the event. Each assigns the rules once.
+    // A link the occurrence does not carry changes nothing; none clears the preferred link.
+    void selectMeetingLink(const AlertOccurrence& occurrence, const std::optional<Url>& url);
+    // None means automatic.
+    void setPriority(const AlertOccurrence& occurrence, std::optional<AlertPriority> priority);
+    // None for `times` means the rules' lead times apply again.
+    void update(const AlertOccurrence& occurrence, bool hidden, const std::optional<QList<qint64>>& times);
+
+    static inline const QString rulesKey = QStringLiteral("alertRules");
+    static inline const QString legacyLeadMinutesKey = QStringLiteral("leadMinutes");
+
+signals:
+    void valueChanged();
+
+private:
+    template <class Edit> void editOverride(const AlertOccurrence& occurrence, Edit edit);
+
+    UserDefaults* m_defaults;
+    AlertRules m_value;
+};
+
+} // namespace vantorel

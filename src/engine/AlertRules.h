@@ -1,0 +1,68 @@
+#pragma once
+
+#include "engine/AlertExclusionReason.h"
+#include "engine/AlertOccurrence.h"
+#include "engine/EventAlertOverride.h"
+#include "engine/EventExclusionRule.h"
+#include "engine/WorkHours.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QTimeZone>
+#include <optional>
+
+namespace vantorel {
+
+// The user's whole set of alert settings as one value: lead times, which kinds of items are
+// left out, exclusion rules and words, work hours, per-calendar lead times and per-event overrides.
+struct AlertRules {
+    QList<qint64> leadMinutes { 0 }; // for meetings
+    qint64 reminderLeadMinutes = 0; // for calendar-backed items that are not meetings
+    bool includeAllDayEvents = false;
+    bool includeDateOnlyReminders = false;
+    bool acceptedOnly = false;
+    bool conferenceOnly = false;
+    bool excludeFreeEvents = false;
+    bool requireCalendarAlarm = false;
+    QString excludedKeywords; // one word or phrase per line
+    std::optional<QList<EventExclusionRule>> exclusionRules;
+    bool useWorkHours = false;
+    WorkHours hours;
+    QMap<QString, QList<qint64>> calendarLeadMinutes; // by calendar identifier
+    QHash<QString, EventAlertOverride> overrides; // by AlertOccurrence::eventKey
+
+    bool operator==(const AlertRules&) const = default;
+
+    // Minutes from 0 to 1440, without repeats, ascending.
+    static QList<qint64> normalized(const QList<qint64>& minutes);
+
+    // The lead minutes that apply to the occurrence: its override, its calendar, then the defaults.
+    QList<qint64> times(const AlertOccurrence& occurrence) const;
+    // A copy carrying the override's priority and preferred meeting link.
+    AlertOccurrence applyingOverrides(const AlertOccurrence& occurrence) const;
+    // One copy per lead time of every occurrence that is not excluded, in input order. The zone
+    // decides the work-hours test.
+    QList<AlertOccurrence> deliveries(
+        const QList<AlertOccurrence>& occurrences, const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
+
+    // Why the occurrence itself is left out (user decisions, kind, meeting filters, words).
+    std::optional<AlertExclusionReason> exclusionReason(const AlertOccurrence& occurrence) const;
+    bool includes(const AlertOccurrence& occurrence) const { return !exclusionReason(occurrence); }
+    // Why the occurrence will not alert at all, alert times included; none when it will.
+    std::optional<AlertExclusionReason> eligibilityReason(
+        const AlertOccurrence& occurrence, const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
+
+    QJsonObject toJson() const;
+    // Values come back exactly as stored; none when a required member is missing or any member,
+    // nested ones included, has the wrong type.
+    static std::optional<AlertRules> fromJson(const QJsonObject& object);
+
+private:
+    void appendDeliveries(
+        const AlertOccurrence& occurrence, const QTimeZone& zone, QList<AlertOccurrence>& out) const;
+};
+
+} // namespace vantorel

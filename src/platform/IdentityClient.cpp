@@ -1,0 +1,54 @@
+#include "platform/IdentityClient.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTimer>
+
+namespace vantorel {
+
+namespace {
+QPointer<IdentityClient>& sharedClient()
+{
+    static QPointer<IdentityClient> client;
+    return client;
+}
+} // namespace
+
+IdentityClient* IdentityClient::shared()
+{
+    return sharedClient().data();
+}
+
+void IdentityClient::setShared(IdentityClient* client)
+{
+    QPointer<IdentityClient>& current = sharedClient();
+    if (current == client) return;
+    delete current.data();
+    // Owned by the application from here on, so it goes before the event loop does.
+    if (client && !client->parent()) client->setParent(QCoreApplication::instance());
+    current = client;
+}
+
+IdentityClient::ListenerHandle IdentityClient::addStateListener(StateListener listener)
+{
+    const ListenerHandle handle = m_nextHandle++;
+    m_listeners.emplace(handle, std::move(listener));
+    return handle;
+}
+
+void IdentityClient::removeStateListener(ListenerHandle handle)
+{
+    m_listeners.erase(handle);
+}
+
+void IdentityClient::notifyStateChanged()
+{
+    // Posted, so that no listener runs inside the operation that changed the user.
+    QTimer::singleShot(0, this, [this, user = currentUser()] {
+        const auto listeners = m_listeners; // a listener may remove itself
+        for (const auto& [handle, listener] : listeners)
+            if (m_listeners.contains(handle)) listener(user);
+    });
+}
+
+} // namespace vantorel

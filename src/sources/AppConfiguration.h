@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/Url.h"
+#include "platform/CrashReporter.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace vantorel {
+
+class UserDefaults;
+
+enum class DistributionChannel { direct, appStore };
+
+// One item of a URL query; an item without a value is dropped when an address is built.
+struct QueryItem {
+    QString name;
+    std::optional<QString> value;
+
+    bool operator==(const QueryItem&) const = default;
+};
+
+// What this build is configured with, as opposed to what the user sets: the addresses of the
+// web service and web site, the crash reporter's endpoint and the distribution channel.
+//
+// The configuration is a JSON object of texts named AppConfig.json, shipped as a resource; a
+// packager replaces it with a file of that name in the installed data folder
+// (<prefix>/share/vantorel beside <prefix>/bin). Its keys are "API_URL", "WEB_URL" and
+// "CRASH_REPORT_URL". The identity client's configuration, IdentityConfig.json, is looked up the
+// same way; without it there is no cloud account.
+class AppConfiguration {
+public:
+    using Values = QHash<QString, QString>;
+
+    AppConfiguration() = delete;
+
+    static inline const QString apiURLKey = QStringLiteral("API_URL");
+    static inline const QString webURLKey = QStringLiteral("WEB_URL");
+    static inline const QString crashReportEndpointKey = QStringLiteral("CRASH_REPORT_URL");
+    static inline const QString configurationFileName = QStringLiteral("AppConfig.json");
+    static inline const QString identityConfigurationFileName = QStringLiteral("IdentityConfig.json");
+
+    // Read once, on first use, and kept for the life of the process.
+    static const Values& values();
+    static DistributionChannel distribution();
+
+    static Url apiURL();
+    static bool cloudConfigured();
+    static QueryItem appStoreChannel();
+    static Url webURL(const QString& path, const QList<QueryItem>& query = {});
+    static Url privacyPolicyURL();
+    static Url termsOfUseURL();
+    static QString termsOfUseTitle();
+    static bool diagnosticsConfigured();
+
+    // Start-up: the identity client when its configuration exists, then the crash reporter as
+    // the user's consent says.
+    static void configure();
+    static void updateDiagnostics(bool consent);
+
+    // The addresses used when none is configured. Under the reserved .invalid domain, so that
+    // an unconfigured build never sends anything to anyone's host.
+    static Url builtInAPIURL();
+    static Url builtInWebURL();
+
+    // The rules behind the members above, as functions of their inputs.
+    // All texts or nothing: a single value that is not a text empties the configuration.
+    static Values parseValues(const QByteArray& bytes);
+    static DistributionChannel channelNamed(const QString& name);
+    // An https address with a host and no user, password, query or fragment; a path is kept.
+    static std::optional<Url> configuredURL(const Values& values, const QString& key);
+    static bool cloudConfigured(const Values& values, bool identityConfigured);
+    // `path` appended to the base's own path, one component per "/"-separated piece.
+    static Url appendingPath(const Url& base, const QString& path);
+    static Url webURL(
+        const Url& base, DistributionChannel channel, const QString& path, const QList<QueryItem>& query);
+    static bool diagnosticsConfigured(const Values& values);
+    // The reporter's options when it may run: consent, and an endpoint that is an https address.
+    static std::optional<CrashReporterOptions> diagnosticsOptions(const Values& values, bool consent);
+    static void updateDiagnostics(const Values& values, bool consent, CrashReporter& reporter);
+    // The packager's folder, or empty when the application's folder has none.
+    static QString packagerFolder();
+    // The bytes of a configuration file: the packager's copy, else the shipped resource.
+    static std::optional<QByteArray> configurationFile(const QString& name);
+};
+
+} // namespace vantorel

@@ -1,0 +1,188 @@
+#include "app/AlertRuleStore.h"
+
+#include "engine/Json.h"
+#include "platform/UserDefaults.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vantorel;
+
+namespace {
+
+AlertOccurrence meeting()
+{
+    AlertOccurrence o;
+    o.id = QStringLiteral("apple:E1");
+    o.title = QStringLiteral("Planning");
+    o.date = 820000000;
+    o.source = QStringLiteral("Work");
+    o.joinURL = Url::parse(QStringLiteral("https://meet.example.com/a"));
+    o.joinURLs = QList<Url> { *Url::parse(QStringLiteral("https://meet.example.com/b")) };
+    return o;
+}
+
+std::optional<AlertRules> stored(const UserDefaults& defaults)
+{
+    const auto data = defaults.data(AlertRuleStore::rulesKey);
+    if (!data) return std::nullopt;
+    const auto object = Json::parseObject(*data);
+    return object ? AlertRules::fromJson(*object) : std::nullopt;
+}
+
+} // namespace
+
+TEST(AlertRuleStore, FirstStartWritesNothingUntilTheFirstChange)
+{
+    UserDefaults defaults(QString {});
+    QSignalSpy written(&defaults, &UserDefaults::changed);
+    AlertRuleStore store(&defaults);
+    EXPECT_EQ(store.value(), AlertRules());
+    EXPECT_EQ(written.count(), 0);
+    EXPECT_FALSE(defaults.contains(AlertRuleStore::rulesKey));
+
+    QSignalSpy published(&store, &AlertRuleStore::valueChanged);
+    AlertRules rules;
+    rules.acceptedOnly = true;
+    store.setValue(rules);
+    EXPECT_EQ(published.count(), 1);
+    EXPECT_EQ(store.value(), rules);
+    EXPECT_EQ(stored(defaults), rules);
+
+    // An equal value is published and saved again.
+    defaults.remove(AlertRuleStore::rulesKey);
+    store.setValue(rules);
+    EXPECT_EQ(published.count(), 2);
+    EXPECT_EQ(stored(defaults), rules);
+}
+
+TEST(AlertRuleStore, LegacyLeadMinutes)
+{
+    AlertRules corrupt = AlertRules();
+    corrupt.acceptedOnly = true;
+    QJsonObject withoutOverrides = corrupt.toJson();
+    withoutOverrides.remove(u"overrides");
+
+    const struct {
+        const char* what;
+        QVariant legacy;
+        QVariant rules;
+        QList<qint64> leadMinutes;
+    } cases[] {
+        { "legacy integer", qlonglong(5), {}, { 5 } },
+        { "legacy value kept uncleaned", qlonglong(-30), {}, { -30 } },
+        { "legacy double cut towards zero", 7.9, {}, { 7 } },
+        { "legacy text is no number", QStringLiteral("5"), {}, { 0 } },
+        { "nothing stored", {}, {}, { 0 } },
+        { "rules lacking a required key", qlonglong(5), Json::compact(withoutOverrides), { 5 } },
+        { "rules that are not JSON", qlonglong(5), QByteArray("{nope"), { 5 } },
+        { "rules of the wrong type", qlonglong(5), QStringLiteral("{}"), { 5 } },
+    };
+    for (const auto& c : cases) {
+        UserDefaults defaults(QString {});
+        if (c.legacy.isValid()) defaults.set(AlertRuleStore::legacyLeadMinutesKey, c.legacy);
+        if (c.rules.isValid()) defaults.set(AlertRuleStore::rulesKey, c.rules);
+        AlertRules expected;
+        expected.leadMinutes = c.leadMinutes;
+        const AlertRuleStore store(&defaults);
+        EXPECT_EQ(store.value(), expected) << c.what; // every other stored setting is lost
+    }
+
+    // The migrated value is written with the first change; the legacy key stays.
+    UserDefaults defaults(QString {});
+    defaults.setInteger(AlertRuleStore::legacyLeadMinutesKey, 5);
+    AlertRuleStore store(&defaults);
+    AlertRules changed = store.value();
+    changed.conferenceOnly = true;
+    store.setValue(changed);
+    ASSERT_TRUE(stored(defaults));
+    EXPECT_EQ(stored(defaults)->leadMinutes, QList<qint64>({ 5 }));
+    EXPECT_TRUE(stored(defaults)->conferenceOnly);
+    EXPECT_EQ(defaults.integer(AlertRuleStore::legacyLeadMinutesKey), 5);
+
+    // Stored rules win over the legacy key.
+    AlertRuleStore later(&defaults);
+    EXPECT_EQ(later.value(), changed);
+}
+
+TEST(AlertRuleStore, LaterStoreSeesTheSavedValueThroughTheFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("settings.json");
+    AlertRules rules;
+    rules.leadMinutes = { 10, 0 };
+    rules.excludedKeywords = u"lunch\n café"_qs;
+    EventExclusionRule rule;
+    rule.pattern = "OOO";
+    rules.exclusionRules = QList<EventExclusionRule> { rule };
+    {
+        UserDefaults defaults(path);
+        AlertRuleStore store(&defaults);
+        store.setValue(rules);
+        store.update(meeting(), true, QList<qint64> { 3 });
+    }
+    UserDefaults reopened(path);
+    AlertRuleStore later(&reopened);
+    EXPECT_EQ(later.value().exclusionRules, rules.exclusionRules);
+    EXPECT_EQ(later.value().excludedKeywords, rules.excludedKeywords);
+    EXPECT_EQ(later.value().overrides.value(meeting().eventKey()).leadMinutes, QList<qint64>({ 3 }));
+}
+
+TEST(AlertRuleStore, StandardDefaultsByDefault)
+{
+    UserDefaults defaults(QString {});
+    UserDefaults::setStandard(&defaults);
+    {
+        AlertRuleStore store;
+        AlertRules rules;
+        rules.useWorkHours = true;
+        store.setValue(rules);
+    }
+    UserDefaults::setStandard(nullptr);
+    EXPECT_TRUE(stored(defaults) && stored(defaults)->useWorkHours);
+}
+
+TEST(AlertRuleStore, PerEventEdits)
+{
+    UserDefaults defaults(QString {});
+    AlertRuleStore store(&defaults);
+    QSignalSpy published(&store, &AlertRuleStore::valueChanged);
+    const AlertOccurrence event = meeting();
+    AlertOccurrence copy = event;
+    copy.id = "apple:E1:alert:10";
+    copy.date = event.date - 600;
+    copy.scheduledDate = event.date;
+    const QString key = event.eventKey();
+
+    // A link the occurrence does not carry: nothing at all.
+    store.selectMeetingLink(event, Url::parse("https://meet.example.com/z"));
+    EXPECT_EQ(published.count(), 0);
+    EXPECT_TRUE(store.value().overrides.isEmpty());
+    EXPECT_FALSE(defaults.contains(AlertRuleStore::rulesKey));
+
+    store.selectMeetingLink(copy, Url::parse("https://meet.example.com/b"));
+    EXPECT_EQ(published.count(), 1);
+    EXPECT_EQ(
+        store.value().overrides.value(key).preferredMeetingURL, Url::parse("https://meet.example.com/b"));
+    EXPECT_EQ(stored(defaults), store.value());
+
+    store.setPriority(event, AlertPriority::urgent);
+    store.update(copy, true, QList<qint64> { 30, 5, 30, -1 });
+    EXPECT_EQ(published.count(), 3);
+    EXPECT_EQ(store.value().overrides.size(), 1);
+    EXPECT_EQ(store.value().overrides.value(key),
+        (EventAlertOverride { true, QList<qint64> { 5, 30 }, Url::parse("https://meet.example.com/b"),
+            AlertPriority::urgent }));
+
+    // Clearing keeps the entry, with its fields back to their defaults.
+    store.selectMeetingLink(event, std::nullopt);
+    store.setPriority(event, std::nullopt);
+    store.update(event, false, std::nullopt);
+    EXPECT_EQ(published.count(), 6);
+    EXPECT_EQ(
+        store.value().overrides, (QHash<QString, EventAlertOverride> { { key, EventAlertOverride() } }));
+    EXPECT_EQ(stored(defaults), store.value());
+    EXPECT_EQ(store.value().times(event), QList<qint64>({ 0 }));
+}

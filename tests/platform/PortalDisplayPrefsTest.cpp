@@ -1,0 +1,139 @@
+#include "platform/linux/PortalDisplayPrefs.h"
+
+#include "support/PrivateBus.h"
+
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QSignalSpy>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace vantorel::test {
+namespace {
+
+using SettingsMap = QMap<QString, QVariantMap>;
+
+// The desktop settings portal, as far as the display settings go.
+class FakePortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    SettingsMap values;
+
+    void change(const QString& group, const QString& key, const QVariant& value)
+    {
+        values[group][key] = value;
+        QDBusMessage signal = QDBusMessage::createSignal(
+            "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged");
+        signal << group << key << QVariant::fromValue(QDBusVariant(value));
+        connection->send(signal);
+    }
+    QDBusConnection* connection = nullptr;
+
+public slots:
+    SettingsMap ReadAll(const QStringList& groups)
+    {
+        SettingsMap out;
+        for (const QString& g : groups)
+            if (values.contains(g)) out.insert(g, values.value(g));
+        return out;
+    }
+};
+
+// The power-profiles daemon under its older name.
+class FakePowerProfiles : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "net.hadess.PowerProfiles")
+    Q_PROPERTY(QString ActiveProfile READ activeProfile)
+public:
+    QString profile = "power-saver";
+    QString activeProfile() const { return profile; }
+
+    void switchTo(const QString& next)
+    {
+        profile = next;
+        QDBusMessage signal = QDBusMessage::createSignal(
+            "/net/hadess/PowerProfiles", "org.freedesktop.DBus.Properties", "PropertiesChanged");
+        signal << QString("net.hadess.PowerProfiles") << QVariantMap { { "ActiveProfile", next } }
+               << QStringList();
+        connection->send(signal);
+    }
+    QDBusConnection* connection = nullptr;
+};
+
+class DisplayPrefsOverDBus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qDBusRegisterMetaType<SettingsMap>();
+        ASSERT_TRUE(bus.isRunning());
+    }
+    PrivateBus bus;
+};
+
+TEST_F(DisplayPrefsOverDBus, AbsentServicesLeaveEverythingOff)
+{
+    QDBusConnection session = bus.connection("absent-session");
+    QDBusConnection system = bus.connection("absent-system");
+    PortalDisplayPrefs prefs(session, system);
+    QTest::qWait(300);
+    EXPECT_FALSE(prefs.reduceMotion());
+    EXPECT_FALSE(prefs.reduceTransparency());
+    EXPECT_FALSE(prefs.increasedContrast());
+    EXPECT_FALSE(prefs.lowPower());
+    // No bus at all.
+    PortalDisplayPrefs disconnected(QDBusConnection("none"), QDBusConnection("none"));
+    EXPECT_FALSE(disconnected.lowPower());
+}
+
+TEST_F(DisplayPrefsOverDBus, ReadsAndFollowsThePortalAndThePowerProfile)
+{
+    QDBusConnection service = bus.connection("services");
+    FakePortal portal;
+    portal.connection = &service;
+    portal.values["org.freedesktop.appearance"]["contrast"] = 1u;
+    portal.values["org.freedesktop.appearance"]["color-scheme"] = 1u;
+    portal.values["org.gnome.desktop.interface"]["enable-animations"] = false;
+    ASSERT_TRUE(
+        service.registerObject("/org/freedesktop/portal/desktop", &portal, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService("org.freedesktop.portal.Desktop"));
+    FakePowerProfiles power;
+    power.connection = &service;
+    ASSERT_TRUE(
+        service.registerObject("/net/hadess/PowerProfiles", &power, QDBusConnection::ExportAllProperties));
+    ASSERT_TRUE(service.registerService("net.hadess.PowerProfiles"));
+
+    PortalDisplayPrefs prefs(bus.connection("client-session"), bus.connection("client-system"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return prefs.increasedContrast() && prefs.reduceMotion() && prefs.lowPower(); }, 3000));
+    EXPECT_FALSE(prefs.reduceTransparency());
+
+    QSignalSpy contrast(&prefs, &DisplayPrefs::increasedContrastChanged);
+    QSignalSpy motion(&prefs, &DisplayPrefs::reduceMotionChanged);
+    QSignalSpy lowPower(&prefs, &DisplayPrefs::lowPowerChanged);
+    portal.change("org.freedesktop.appearance", "contrast", 0u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.increasedContrast(); }, 3000));
+    EXPECT_EQ(contrast.count(), 1);
+    EXPECT_TRUE(prefs.reduceMotion()) << "animations are still off";
+    portal.change("org.gnome.desktop.interface", "enable-animations", true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.reduceMotion(); }, 3000));
+    portal.change("org.freedesktop.appearance", "reduced-motion", 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.reduceMotion(); }, 3000));
+    EXPECT_EQ(motion.count(), 2);
+    // A setting that does not matter signals nothing.
+    portal.change("org.freedesktop.appearance", "color-scheme", 2u);
+    QTest::qWait(100);
+    EXPECT_EQ(contrast.count(), 1);
+    EXPECT_EQ(motion.count(), 2);
+
+    power.switchTo("balanced");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.lowPower(); }, 3000));
+    power.switchTo("power-saver");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.lowPower(); }, 3000));
+    EXPECT_EQ(lowPower.count(), 2);
+}
+
+} // namespace
+} // namespace vantorel::test
+
+#include "PortalDisplayPrefsTest.moc"
