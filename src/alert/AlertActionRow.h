@@ -2,18 +2,18 @@
 
 #include <QWidget>
 
-class QBoxLayout;
-
 namespace vantorel {
 
 // The alert's controls: all in one centred row when they fit the width, else one centred column.
 class AlertActionRow : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int spacing = 12;
+
     explicit AlertActionRow(QWidget* parent = nullptr);
 
     void addControl(QWidget* control);
-    // True while the controls stand in one row.
+    // True when the controls stand in one row at the present width.
     bool isRow() const;
 
     QSize sizeHint() const override;
@@ -23,15 +23,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QList<QWidget*> visibleControls() const;
     int rowWidth() const;
+    bool fitsInRow(int width) const;
     void arrange();
 
-    static constexpr int spacing = 12;
-    QBoxLayout* m_layout;
     QList<QWidget*> m_controls;
 };
 

@@ -4,16 +4,14 @@ namespace vantorel {
 
 void AlertInteractionState::setBreakEndsAt(std::optional<TimePoint> end)
 {
-    if (m_breakEndsAt == end)
-        return;
+    if (m_breakEndsAt == end) return;
     m_breakEndsAt = end;
     emit changed();
 }
 
 void AlertInteractionState::setCompletingReminder(bool completing)
 {
-    if (m_completingReminder == completing)
-        return;
+    if (m_completingReminder == completing) return;
     m_completingReminder = completing;
     emit changed();
 }

@@ -1,10 +1,12 @@
 #include "alert/AlertOverlay.h"
 
+#include "alert/AlertControlsSettings.h"
 #include "alert/AlertInteractionState.h"
 #include "alert/AlertPanel.h"
 #include "alert/AlertTicker.h"
 #include "engine/Scheduler.h"
 #include "platform/Clock.h"
+#include "platform/SettingsKeys.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 
@@ -13,7 +15,6 @@
 #include <QTimer>
 #include <QWindow>
 #include <array>
-#include <cmath>
 
 namespace vantorel {
 
@@ -21,18 +22,6 @@ namespace {
 
 // Until the shortcut delay has passed these keys could press a button by accident.
 constexpr std::array delayedKeys { Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter };
-
-double storedNumber(const QString& key, double fallback, double low, double high)
-{
-    const QVariant value = UserDefaults::standard().object(key);
-    double number = fallback;
-    if (value.typeId() == QMetaType::Bool || value.typeId() == QMetaType::LongLong
-        || value.typeId() == QMetaType::Double)
-        number = value.toDouble();
-    if (!std::isfinite(number))
-        return fallback;
-    return std::clamp(number, low, high);
-}
 
 const Clock& systemClock()
 {
@@ -42,10 +31,15 @@ const Clock& systemClock()
 
 } // namespace
 
-AlertOverlay::AlertOverlay(QObject* parent) : AlertOverlay(systemClock(), parent) { }
+AlertOverlay::AlertOverlay(QObject* parent)
+    : AlertOverlay(systemClock(), parent)
+{
+}
 
 AlertOverlay::AlertOverlay(const Clock& clock, QObject* parent)
-    : QObject(parent), m_clock(clock), m_interaction(std::make_shared<AlertInteractionState>())
+    : QObject(parent)
+    , m_clock(clock)
+    , m_interaction(std::make_shared<AlertInteractionState>())
     , m_ticker(new AlertTicker(clock, this))
 {
     connect(&Screens::standard(), &Screens::changed, this, &AlertOverlay::scheduleRebuildForScreens);
@@ -60,11 +54,9 @@ AlertOverlay::~AlertOverlay()
 
 void AlertOverlay::enqueue(const AlertOccurrence& occurrence)
 {
-    if (m_current && m_current->occurrenceKey() == occurrence.occurrenceKey())
-        return;
+    if (m_current && m_current->occurrenceKey() == occurrence.occurrenceKey()) return;
     m_queue.enqueue(occurrence);
-    if (m_current)
-        return;
+    if (m_current) return;
     m_previousApplication = DesktopWindows::standard().frontmostApplication();
     showNext();
 }
@@ -73,10 +65,9 @@ void AlertOverlay::showNext()
 {
     const TimePoint now = m_clock.now();
     m_current = m_queue.next(now);
-    if (!m_current)
-        return;
+    if (!m_current) return;
     m_interaction = std::make_shared<AlertInteractionState>();
-    m_shortcutReadyAt = now + storedNumber(QStringLiteral("alertShortcutDelay"), 0, 0, 10);
+    m_shortcutReadyAt = now + AlertControlsSettings::shortcutDelay();
 
     m_activeScreen.reset();
     const QList<ScreenInfo> screens = Screens::standard().screens();
@@ -86,20 +77,25 @@ void AlertOverlay::showNext()
             m_activeScreen = screen.name;
             break;
         }
-    if (!m_activeScreen && !screens.isEmpty())
-        m_activeScreen = screens.first().name;
+    if (!m_activeScreen && !screens.isEmpty()) m_activeScreen = screens.first().name;
 
     rebuild();
     m_ticker->start();
 
-    if (UserDefaults::standard().boolValue(QStringLiteral("alertAutoDismissEnabled")).value_or(false)) {
-        const double seconds = storedNumber(QStringLiteral("alertAutoDismissSeconds"), 60, 10, 600);
+    // Only a stored false silences: a missing value or one of another type plays.
+    const QVariant soundEnabled = UserDefaults::standard().object(SettingsKeys::soundEnabled);
+    if (soundEnabled.typeId() != QMetaType::Bool || soundEnabled.toBool()) {
+        m_playingSound = AlertControlsSettings::sound();
+        if (m_playingSound) m_playingSound->play();
+    }
+
+    if (UserDefaults::standard().boolValue(SettingsKeys::alertAutoDismissEnabled).value_or(false)) {
+        const double seconds = AlertControlsSettings::dismissSeconds();
         if (seconds > 0) {
             QPointer<AlertOverlay> self(this);
             const AlertOccurrence shown = *m_current;
             m_dismissTask = MonotonicClock::standard().after(seconds, [self, shown] {
-                if (!self)
-                    return;
+                if (!self) return;
                 self->m_dismissTask.reset();
                 if (self->isStillCurrent(shown) && !self->m_interaction->completingReminder())
                     self->dismiss(true);
@@ -112,15 +108,14 @@ void AlertOverlay::showNext()
 QList<ScreenInfo> AlertOverlay::selectedScreens() const
 {
     const QList<ScreenInfo> screens = Screens::standard().screens();
-    if (screens.isEmpty())
-        return {};
-    const QString choice = UserDefaults::standard().string(QStringLiteral("alertDisplay")).value_or(QStringLiteral("all"));
-    if (choice == u"main")
-        return { screens.first() };
+    if (screens.isEmpty()) return {};
+    const QString choice = UserDefaults::standard()
+                               .string(SettingsKeys::alertDisplay)
+                               .value_or(QString(SettingsDefaults::alertDisplay));
+    if (choice == u"main") return { screens.first() };
     if (choice == u"active") {
         for (const ScreenInfo& screen : screens)
-            if (m_activeScreen && screen.name == *m_activeScreen)
-                return { screen };
+            if (m_activeScreen && screen.name == *m_activeScreen) return { screen };
         return { screens.first() };
     }
     return screens;
@@ -140,8 +135,7 @@ void AlertOverlay::rebuild()
 {
     m_rebuildPending = false;
     closePanels();
-    if (!m_current)
-        return;
+    if (!m_current) return;
     const TimePoint now = m_clock.now();
     const QList<ScreenInfo> screens = selectedScreens();
     DesktopWindows& desktop = DesktopWindows::standard();
@@ -158,8 +152,7 @@ void AlertOverlay::rebuild()
             key = i;
             break;
         }
-    if (key < m_panels.size())
-        desktop.makeKey(m_panels[key]);
+    if (key < m_panels.size()) desktop.makeKey(m_panels[key]);
 }
 
 OverlayView::Inputs AlertOverlay::inputs()
@@ -171,38 +164,30 @@ OverlayView::Inputs AlertOverlay::inputs()
     result.clock = &m_clock;
     result.pendingCount = m_queue.count();
     result.dismiss = [self] {
-        if (self)
-            self->dismiss(true);
+        if (self) self->dismiss(true);
     };
     result.join = [self, copy](Url url) { return join(self, copy, std::move(url)); };
     result.snooze = [self, copy](qint64 minutes) {
-        if (!self || !self->isStillCurrent(copy) || minutes < 1 || minutes > 1440)
-            return;
-        if (self->onSnooze)
-            self->onSnooze(copy, minutes);
-        if (self)
-            self->dismiss(true);
+        if (!self || !self->isStillCurrent(copy) || minutes < 1 || minutes > 1440) return;
+        if (self->onSnooze) self->onSnooze(copy, minutes);
+        if (self) self->dismiss(true);
     };
     if (onSnoozeUntil)
         result.snoozeUntil = [self, copy](TimePoint until) {
-            if (!self || !self->isStillCurrent(copy) || !(until > self->m_clock.now()) || !self->onSnoozeUntil)
+            if (!self || !self->isStillCurrent(copy) || !(until > self->m_clock.now())
+                || !self->onSnoozeUntil)
                 return;
             self->onSnoozeUntil(copy, until);
-            if (self)
-                self->dismiss(true);
+            if (self) self->dismiss(true);
         };
-    if (onCompleteReminder)
-        result.completeReminder = [self, copy] { return completeReminder(self, copy); };
+    if (onCompleteReminder) result.completeReminder = [self, copy] { return completeReminder(self, copy); };
     result.shortcutReadyAt = m_shortcutReadyAt;
     result.interaction = m_interaction;
     result.onConfigureSound = [self] {
-        if (!self)
-            return;
-        self->m_playingSound.reset();
+        if (self) self->stopSound();
     };
     result.onStartBreak = [self] {
-        if (self)
-            self->m_dismissTask.reset();
+        if (self) self->m_dismissTask.reset();
     };
     return result;
 }
@@ -211,30 +196,24 @@ QCoro::Task<bool> AlertOverlay::join(QPointer<AlertOverlay> overlay, AlertOccurr
 {
     // Only links that are safe to offer are ever opened, whatever the view passes.
     const std::optional<Url> safe = Scheduler::safeMeetingURL(url);
-    if (!safe)
-        co_return false;
+    if (!safe) co_return false;
     const bool opened = co_await UrlOpener::standard().open(*safe);
     // The opener answers later; by then another alert may be on screen, which stays.
-    if (opened && overlay && overlay->isStillCurrent(copy))
-        overlay->dismiss(false);
+    if (opened && overlay && overlay->isStillCurrent(copy)) overlay->dismiss(false);
     co_return opened;
 }
 
 QCoro::Task<bool> AlertOverlay::completeReminder(QPointer<AlertOverlay> overlay, AlertOccurrence copy)
 {
-    if (!overlay)
-        co_return false;
+    if (!overlay) co_return false;
     const std::shared_ptr<AlertInteractionState> state = overlay->m_interaction;
-    if (state->completingReminder())
-        co_return false;
-    if (!overlay->isStillCurrent(copy) || !overlay->onCompleteReminder)
-        co_return false;
+    if (state->completingReminder()) co_return false;
+    if (!overlay->isStillCurrent(copy) || !overlay->onCompleteReminder) co_return false;
     state->setCompletingReminder(true);
     const auto callback = overlay->onCompleteReminder;
     const bool completed = co_await callback(copy);
     state->setCompletingReminder(false);
-    if (completed && overlay && overlay->isStillCurrent(copy))
-        overlay->dismiss(true);
+    if (completed && overlay && overlay->isStillCurrent(copy)) overlay->dismiss(true);
     co_return completed;
 }
 
@@ -243,10 +222,16 @@ bool AlertOverlay::isStillCurrent(const AlertOccurrence& copy) const
     return m_current && m_current->occurrenceKey() == copy.occurrenceKey();
 }
 
+void AlertOverlay::stopSound()
+{
+    if (m_playingSound) m_playingSound->stop();
+    m_playingSound.reset();
+}
+
 void AlertOverlay::stopPresentationEffects()
 {
     m_dismissTask.reset();
-    m_playingSound.reset();
+    stopSound();
 }
 
 void AlertOverlay::dismiss(bool restoreFocus)
@@ -259,10 +244,8 @@ void AlertOverlay::dismiss(bool restoreFocus)
     closePanels();
     m_current.reset();
     removeKeyMonitor();
-    if (!m_queue.isEmpty())
-        showNext();
-    if (m_current)
-        return;
+    if (!m_queue.isEmpty()) showNext();
+    if (m_current) return;
     m_ticker->stop();
     DesktopWindows& desktop = DesktopWindows::standard();
     if (restoreFocus && desktop.isActive() && m_previousApplication
@@ -274,8 +257,7 @@ void AlertOverlay::dismiss(bool restoreFocus)
 void AlertOverlay::reconcileScheduled(const QList<AlertOccurrence>& occurrences)
 {
     m_queue.reconcile(occurrences, [](const AlertOccurrence& item) { return !item.isPreview(); });
-    if (!m_current || m_current->isPreview())
-        return;
+    if (!m_current || m_current->isPreview()) return;
     const QString key = m_current->occurrenceKey();
     const auto found = std::find_if(occurrences.begin(), occurrences.end(),
         [&key](const AlertOccurrence& occurrence) { return occurrence.occurrenceKey() == key; });
@@ -290,6 +272,7 @@ void AlertOverlay::reconcileScheduled(const QList<AlertOccurrence>& occurrences)
 void AlertOverlay::hideAll()
 {
     stopPresentationEffects();
+    AlertSoundPlayer::stopAll();
     m_queue.removeAll();
     closePanels();
     m_current.reset();
@@ -300,31 +283,26 @@ void AlertOverlay::hideAll()
 
 void AlertOverlay::scheduleRebuildForScreens()
 {
-    if (m_rebuildPending)
-        return;
+    if (m_rebuildPending) return;
     m_rebuildPending = true;
     // After the windowing system has finished moving windows off a display that went away.
     QTimer::singleShot(0, this, [this] {
-        if (m_rebuildPending && m_current)
-            rebuild();
+        if (m_rebuildPending && m_current) rebuild();
         m_rebuildPending = false;
     });
 }
 
 void AlertOverlay::installKeyMonitor()
 {
-    if (m_keyMonitor || !qApp)
-        return;
+    if (m_keyMonitor || !qApp) return;
     qApp->installEventFilter(this);
     m_keyMonitor = true;
 }
 
 void AlertOverlay::removeKeyMonitor()
 {
-    if (!m_keyMonitor)
-        return;
-    if (qApp)
-        qApp->removeEventFilter(this);
+    if (!m_keyMonitor) return;
+    if (qApp) qApp->removeEventFilter(this);
     m_keyMonitor = false;
 }
 
@@ -332,7 +310,8 @@ bool AlertOverlay::isPanelWindow(QObject* object) const
 {
     if (auto* widget = qobject_cast<QWidget*>(object)) {
         QWidget* window = widget->window();
-        return std::any_of(m_panels.begin(), m_panels.end(), [window](AlertPanel* panel) { return panel == window; });
+        return std::any_of(
+            m_panels.begin(), m_panels.end(), [window](AlertPanel* panel) { return panel == window; });
     }
     if (auto* window = qobject_cast<QWindow*>(object))
         return std::any_of(m_panels.begin(), m_panels.end(),
@@ -342,8 +321,7 @@ bool AlertOverlay::isPanelWindow(QObject* object) const
 
 bool AlertOverlay::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || !isPanelWindow(watched))
-        return false;
+    if (event->type() != QEvent::KeyPress || !isPanelWindow(watched)) return false;
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Escape) {
         dismiss(true);

@@ -50,6 +50,7 @@ public:
     std::optional<AlertOccurrence> currentOccurrence() const { return m_current; }
 
     // What is on screen, for the application's checks and for tests.
+    AlertSoundPlayer* playingSound() const { return m_playingSound.get(); }
     const QList<AlertPanel*>& panels() const { return m_panels; }
     const AlertQueue& queue() const { return m_queue; }
     AlertTicker& ticker() const { return *m_ticker; }
@@ -61,6 +62,7 @@ private:
     void showNext();
     QList<ScreenInfo> selectedScreens() const;
     void closePanels();
+    void stopSound();
     void stopPresentationEffects();
     void dismiss(bool restoreFocus);
     bool isStillCurrent(const AlertOccurrence& copy) const;

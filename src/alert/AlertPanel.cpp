@@ -1,5 +1,7 @@
 #include "alert/AlertPanel.h"
 
+#include "alert/NativeWindowMaterial.h"
+
 #include <QVBoxLayout>
 
 namespace vantorel {
@@ -11,6 +13,7 @@ AlertPanel::AlertPanel(OverlayView::Inputs inputs, TimePoint now, QString screen
 {
     setObjectName(QStringLiteral("alertPanel"));
     setWindowTitle(m_view->title());
+    NativeWindowMaterial::prepare(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

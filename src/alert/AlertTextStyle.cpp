@@ -44,7 +44,8 @@ QFont scaledFont(double size, QFont::Weight weight)
 
 QFont font(AlertTextStyle style, QFont::Weight weight)
 {
-    const QFont::Weight w = style == AlertTextStyle::headline && weight == QFont::Normal ? QFont::DemiBold : weight;
+    const QFont::Weight w
+        = style == AlertTextStyle::headline && weight == QFont::Normal ? QFont::DemiBold : weight;
     return scaledFont(standardSize(style), w);
 }
 

@@ -2,7 +2,9 @@
 
 namespace vantorel {
 
-AlertTicker::AlertTicker(const Clock& clock, QObject* parent) : QObject(parent), m_clock(clock)
+AlertTicker::AlertTicker(const Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_clock(clock)
 {
     m_timer.setInterval(1000);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -11,12 +13,17 @@ AlertTicker::AlertTicker(const Clock& clock, QObject* parent) : QObject(parent),
 
 void AlertTicker::start()
 {
-    if (!m_timer.isActive())
-        m_timer.start();
+    if (!m_timer.isActive()) m_timer.start();
 }
 
-void AlertTicker::stop() { m_timer.stop(); }
+void AlertTicker::stop()
+{
+    m_timer.stop();
+}
 
-void AlertTicker::tick() { emit ticked(m_clock.now()); }
+void AlertTicker::tick()
+{
+    emit ticked(m_clock.now());
+}
 
 } // namespace vantorel

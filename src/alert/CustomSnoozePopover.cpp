@@ -13,7 +13,9 @@
 namespace vantorel {
 
 CustomSnoozePopover::CustomSnoozePopover(qint64 minutes, std::function<void(qint64)> snooze, QWidget* parent)
-    : QFrame(parent, Qt::Popup), m_onSnooze(std::move(snooze)), m_field(new QLineEdit(this))
+    : QFrame(parent, Qt::Popup)
+    , m_onSnooze(std::move(snooze))
+    , m_field(new QLineEdit(this))
     , m_snooze(new QPushButton(QStringLiteral("Snooze"), this))
 {
     setObjectName(QStringLiteral("customSnoozePopover"));
@@ -55,8 +57,7 @@ CustomSnoozePopover::CustomSnoozePopover(qint64 minutes, std::function<void(qint
     };
     connect(m_field, &QLineEdit::textChanged, this, validate);
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
-        if (m_snooze->isEnabled())
-            submit();
+        if (m_snooze->isEnabled()) submit();
     });
     connect(cancel, &QPushButton::clicked, this, &QWidget::close);
     connect(m_snooze, &QPushButton::clicked, this, &CustomSnoozePopover::submit);
@@ -68,21 +69,18 @@ std::optional<qint64> CustomSnoozePopover::minutes() const
     bool ok = false;
     // The user's locale now, so that a change of locale applies at once.
     const qint64 value = QLocale().toLongLong(m_field->text().trimmed(), &ok);
-    if (ok)
-        return value;
+    if (ok) return value;
     return std::nullopt;
 }
 
 void CustomSnoozePopover::submit()
 {
     const std::optional<qint64> value = minutes();
-    if (!value || *value < 1 || *value > 1440)
-        return;
+    if (!value || *value < 1 || *value > 1440) return;
     UserDefaults::standard().setInteger(QStringLiteral("customSnoozeMinutes"), *value);
     const auto snooze = m_onSnooze;
     close();
-    if (snooze)
-        snooze(*value);
+    if (snooze) snooze(*value);
 }
 
 } // namespace vantorel

@@ -2,13 +2,42 @@
 
 #include "alert/AlertTextStyle.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace vantorel {
 
+namespace {
+
+// The "esc" key: small monospaced text on a faint rounded key.
+class KeyCap : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette().color(QPalette::WindowText);
+        fill.setAlphaF(0.12f);
+        QPainterPath key;
+        key.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        p.fillPath(key, fill);
+        p.end();
+        QLabel::paintEvent(event);
+    }
+};
+
+} // namespace
+
 DismissButton::DismissButton(QWidget* parent)
-    : QPushButton(parent), m_text(new QLabel(QStringLiteral("Dismiss"), this)), m_keyCap(new QLabel(QStringLiteral("esc"), this))
+    : AlertButton(QString(), parent)
+    , m_text(new QLabel(QStringLiteral("Dismiss")))
+    , m_keyCap(new KeyCap(QStringLiteral("esc")))
 {
     setObjectName(QStringLiteral("dismissButton"));
     setAccessibleName(QStringLiteral("Dismiss alert"));
@@ -19,28 +48,47 @@ DismissButton::DismissButton(QWidget* parent)
     m_text->setTextFormat(Qt::PlainText);
     m_keyCap->setObjectName(QStringLiteral("keyCap"));
     m_keyCap->setTextFormat(Qt::PlainText);
+    m_keyCap->setAlignment(Qt::AlignCenter);
     QFont capFont = AlertTextStyles::font(AlertTextStyle::caption);
     capFont.setFamily(QStringLiteral("monospace"));
     capFont.setStyleHint(QFont::Monospace);
     m_keyCap->setFont(capFont);
     m_keyCap->setContentsMargins(5, 2, 5, 2);
     m_keyCap->setAccessibleName(QString());
-    m_keyCap->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    auto* layout = new QHBoxLayout(this);
+    setLarge(true);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("dismissLabel"));
+    auto* layout = new QHBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_text);
     layout->addWidget(m_keyCap);
+    setContent(content);
+    applyColors();
 }
 
-QSize DismissButton::sizeHint() const
+void DismissButton::applyColors()
 {
-    // The button draws its frame around the labels its layout holds.
-    const QSize inner = layout()->sizeHint();
-    const QSize frame = QPushButton::sizeHint();
-    return { std::max(frame.width(), inner.width()), std::max(frame.height(), inner.height()) };
+    // The labels take the button's own text colour, which follows its style.
+    QPalette p = m_text->palette();
+    p.setColor(QPalette::WindowText, textColor());
+    m_text->setPalette(p);
+    m_keyCap->setPalette(p);
+}
+
+void DismissButton::paintEvent(QPaintEvent* event)
+{
+    // Prominence and theme change the button's text colour without telling its labels.
+    if (m_text->palette().color(QPalette::WindowText) != textColor()) applyColors();
+    AlertButton::paintEvent(event);
+}
+
+void DismissButton::changeEvent(QEvent* event)
+{
+    AlertButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) applyColors();
 }
 
 } // namespace vantorel

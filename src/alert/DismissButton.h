@@ -1,23 +1,26 @@
 #pragma once
 
-#include <QPushButton>
+#include "alert/AlertButton.h"
 
 class QLabel;
 
 namespace vantorel {
 
 // "Dismiss" with an "esc" key cap beside it.
-class DismissButton : public QPushButton {
+class DismissButton : public AlertButton {
     Q_OBJECT
 public:
     explicit DismissButton(QWidget* parent = nullptr);
 
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
     QLabel* keyCap() const { return m_keyCap; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    void applyColors();
+
     QLabel* m_text;
     QLabel* m_keyCap;
 };

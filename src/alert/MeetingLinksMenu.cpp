@@ -9,7 +9,10 @@ namespace vantorel {
 
 namespace {
 
-QString menuText(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+QString menuText(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
+}
 
 void open(const Url& url)
 {
@@ -30,8 +33,7 @@ QAction* addLink(QMenu* menu, const QString& title, const Url& url)
 void MeetingLinksMenu::addTo(QMenu* menu) const
 {
     const QList<Url> links = m_event.meetingLinks();
-    if (links.isEmpty())
-        return;
+    if (links.isEmpty()) return;
     if (links.size() == 1) {
         addLink(menu, QStringLiteral("Join meeting"), links.first());
         return;

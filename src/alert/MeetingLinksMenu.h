@@ -10,7 +10,10 @@ namespace vantorel {
 // one, a "Join meeting" submenu of numbered links for more. Opening a link changes no alert state.
 class MeetingLinksMenu {
 public:
-    explicit MeetingLinksMenu(AlertOccurrence event) : m_event(std::move(event)) { }
+    explicit MeetingLinksMenu(AlertOccurrence event)
+        : m_event(std::move(event))
+    {
+    }
 
     // Adds the entries to `menu`; each item carries its link's text as its data.
     void addTo(QMenu* menu) const;

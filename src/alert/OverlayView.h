@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 class QAbstractButton;
+class QBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -18,7 +19,11 @@ class QVBoxLayout;
 namespace vantorel {
 
 class AlertActionRow;
+class AlertArtwork;
+class AlertBackdrop;
+class AlertButton;
 class AlertInteractionState;
+class AlertReadingSurface;
 class Clock;
 
 // The content of a full-screen alert panel: artwork, priority and tone, title, a time line that
@@ -77,6 +82,11 @@ public:
     // Presses the control that answers Return, if one is shown and enabled.
     bool triggerDefaultAction();
 
+    // The look in force now, from the settings and the desktop.
+    bool isTranslucent() const { return m_translucent; }
+    bool hasTheme() const { return m_hasTheme; }
+    bool isDark() const;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -86,6 +96,8 @@ private:
     void build();
     void applyMetrics();
     void applySettings();
+    void applyLook();
+    void placeBackdrop();
     void updateActions(TimePoint now);
     void startBreak();
     void join(const Url& url);
@@ -95,18 +107,27 @@ private:
     void showFailure(const QString& name, const QString& title, const QString& message);
     QMenu* buildSnoozeMenu();
     QMenu* buildOtherLinksMenu();
-    static QCoro::Task<> joinTask(QPointer<OverlayView> view, std::function<QCoro::Task<bool>(Url)> join, Url url);
-    static QCoro::Task<> completeTask(QPointer<OverlayView> view, std::function<QCoro::Task<bool>()> complete);
+    static QCoro::Task<> joinTask(
+        QPointer<OverlayView> view, std::function<QCoro::Task<bool>(Url)> join, Url url);
+    static QCoro::Task<> completeTask(
+        QPointer<OverlayView> view, std::function<QCoro::Task<bool>()> complete);
 
     Inputs m_inputs;
     TimePoint m_now;
     QString m_timeLineText;
 
-    QWidget* m_backdrop = nullptr;
+    bool m_translucent = true;
+    bool m_hasTheme = false;
+    AlertBackdrop* m_backdrop = nullptr;
+    AlertReadingSurface* m_surface = nullptr;
     QWidget* m_card = nullptr;
     QVBoxLayout* m_column = nullptr;
+    QVBoxLayout* m_header = nullptr;
+    QBoxLayout* m_surfaceRow = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QWidget* m_artwork = nullptr;
+    QWidget* m_topBar = nullptr;
+    AlertArtwork* m_artwork = nullptr;
+    QLabel* m_priorityIcon = nullptr;
     QLabel* m_priority = nullptr;
     QLabel* m_tone = nullptr;
     QLabel* m_title = nullptr;
@@ -114,8 +135,8 @@ private:
     QLabel* m_source = nullptr;
     QLabel* m_footer = nullptr;
     AlertActionRow* m_actionRow = nullptr;
-    QPushButton* m_soundButton = nullptr;
-    QList<QPushButton*> m_buttons; // one per Control, in its order
+    AlertButton* m_soundButton = nullptr;
+    QList<AlertButton*> m_buttons; // one per Control, in its order
 };
 
 } // namespace vantorel

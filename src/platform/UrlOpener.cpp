@@ -10,12 +10,14 @@ UrlOpener* g_opener = nullptr;
 
 UrlOpener& UrlOpener::standard()
 {
-    if (g_opener)
-        return *g_opener;
+    if (g_opener) return *g_opener;
     static XdgUrlOpener opener;
     return opener;
 }
 
-void UrlOpener::setStandard(UrlOpener* opener) { g_opener = opener; }
+void UrlOpener::setStandard(UrlOpener* opener)
+{
+    g_opener = opener;
+}
 
 } // namespace vantorel

@@ -1,4 +1,5 @@
 #include "OverlayFixture.h"
+#include "alert/AlertSoundPlayer.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,15 +12,17 @@ namespace {
 
 class AlertOverlayTest : public OverlayFixture { };
 
-QString textOf(QLabel* label) { return label ? label->text() : QStringLiteral("<missing>"); }
+QString textOf(QLabel* label)
+{
+    return label ? label->text() : QStringLiteral("<missing>");
+}
 
 // Counts the key presses that reach a widget past the application's filters.
 class KeyRecorder : public QObject {
 public:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress)
-            keys.append(static_cast<QKeyEvent*>(event)->key());
+        if (event->type() == QEvent::KeyPress) keys.append(static_cast<QKeyEvent*>(event)->key());
         return false;
     }
     QList<int> keys;
@@ -39,7 +42,8 @@ TEST_F(AlertOverlayTest, ShowsTheFirstAlertOnEveryScreenAndQueuesTheRest)
     // The waiting count was taken when the panels were built, before B arrived.
     EXPECT_EQ(textOf(control<QLabel>("alertFooter")), QStringLiteral("Press Esc to dismiss"));
     overlay->rebuild();
-    EXPECT_EQ(textOf(control<QLabel>("alertFooter")), QStringLiteral("1 more alert queued · Press Esc to dismiss"));
+    EXPECT_EQ(
+        textOf(control<QLabel>("alertFooter")), QStringLiteral("1 more alert queued · Press Esc to dismiss"));
 }
 
 TEST_F(AlertOverlayTest, EnqueueIgnoresTheAlertOnScreenAndReplacesAQueuedOneInPlace)
@@ -65,7 +69,10 @@ struct KeyCase {
     bool dismissed;
     bool reachesWidget;
 };
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class KeyTable : public OverlayFixture, public ::testing::WithParamInterface<KeyCase> { };
 
@@ -109,15 +116,17 @@ struct DelayCase {
     QVariant stored;
     double effective;
 };
-void PrintTo(const DelayCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DelayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DelayTable : public OverlayFixture, public ::testing::WithParamInterface<DelayCase> { };
 
 TEST_P(DelayTable, TheStoredDelayIsClampedAndJunkReadsAsNone)
 {
     const DelayCase& c = GetParam();
-    if (c.stored.isValid())
-        defaults.set(QStringLiteral("alertShortcutDelay"), c.stored);
+    if (c.stored.isValid()) defaults.set(QStringLiteral("alertShortcutDelay"), c.stored);
     overlay->enqueue(reminder(QStringLiteral("custom:A")));
     if (c.effective > 0) {
         advance(c.effective - 0.01);
@@ -141,17 +150,18 @@ struct AutoDismissCase {
     QVariant seconds;
     double effective; // 0: no timer
 };
-void PrintTo(const AutoDismissCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AutoDismissCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AutoDismissTable : public OverlayFixture, public ::testing::WithParamInterface<AutoDismissCase> { };
 
 TEST_P(AutoDismissTable, TheTimerIsClampedAndRunsOnlyWhenEnabled)
 {
     const AutoDismissCase& c = GetParam();
-    if (c.enabled.isValid())
-        defaults.set(QStringLiteral("alertAutoDismissEnabled"), c.enabled);
-    if (c.seconds.isValid())
-        defaults.set(QStringLiteral("alertAutoDismissSeconds"), c.seconds);
+    if (c.enabled.isValid()) defaults.set(QStringLiteral("alertAutoDismissEnabled"), c.enabled);
+    if (c.seconds.isValid()) defaults.set(QStringLiteral("alertAutoDismissSeconds"), c.seconds);
     overlay->enqueue(reminder(QStringLiteral("custom:A")));
     if (c.effective == 0) {
         advance(10'000);
@@ -219,15 +229,17 @@ struct ScreenCase {
     QStringList panels;
     QString key;
 };
-void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScreenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ScreenTable : public OverlayFixture, public ::testing::WithParamInterface<ScreenCase> { };
 
 TEST_P(ScreenTable, TheDisplaySettingChoosesTheScreens)
 {
     const ScreenCase& c = GetParam();
-    if (c.display.isValid())
-        defaults.set(QStringLiteral("alertDisplay"), c.display);
+    if (c.display.isValid()) defaults.set(QStringLiteral("alertDisplay"), c.display);
     screens.setPointer(c.pointer);
     overlay->enqueue(reminder(QStringLiteral("custom:A")));
     EXPECT_EQ(panelScreens(), c.panels);
@@ -236,13 +248,18 @@ TEST_P(ScreenTable, TheDisplaySettingChoosesTheScreens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenTable,
-    ::testing::Values(ScreenCase { "MissingIsAll", QVariant(), { 1300, 10 }, { "DP-1", "DP-2", "HDMI-1" }, "DP-2" },
-        ScreenCase { "All", QVariant(QStringLiteral("all")), { 3000, 10 }, { "DP-1", "DP-2", "HDMI-1" }, "HDMI-1" },
-        ScreenCase { "AllPointerOutside", QVariant(QStringLiteral("all")), { -50, -50 }, { "DP-1", "DP-2", "HDMI-1" }, "DP-1" },
+    ::testing::Values(
+        ScreenCase { "MissingIsAll", QVariant(), { 1300, 10 }, { "DP-1", "DP-2", "HDMI-1" }, "DP-2" },
+        ScreenCase {
+            "All", QVariant(QStringLiteral("all")), { 3000, 10 }, { "DP-1", "DP-2", "HDMI-1" }, "HDMI-1" },
+        ScreenCase { "AllPointerOutside", QVariant(QStringLiteral("all")), { -50, -50 },
+            { "DP-1", "DP-2", "HDMI-1" }, "DP-1" },
         ScreenCase { "Main", QVariant(QStringLiteral("main")), { 3000, 10 }, { "DP-1" }, "DP-1" },
         ScreenCase { "Active", QVariant(QStringLiteral("active")), { 3000, 10 }, { "HDMI-1" }, "HDMI-1" },
-        ScreenCase { "ActivePointerOutside", QVariant(QStringLiteral("active")), { -50, -50 }, { "DP-1" }, "DP-1" },
-        ScreenCase { "Junk", QVariant(QStringLiteral("Main")), { 1300, 10 }, { "DP-1", "DP-2", "HDMI-1" }, "DP-2" },
+        ScreenCase {
+            "ActivePointerOutside", QVariant(QStringLiteral("active")), { -50, -50 }, { "DP-1" }, "DP-1" },
+        ScreenCase {
+            "Junk", QVariant(QStringLiteral("Main")), { 1300, 10 }, { "DP-1", "DP-2", "HDMI-1" }, "DP-2" },
         ScreenCase { "NotText", QVariant(qlonglong(2)), { 10, 10 }, { "DP-1", "DP-2", "HDMI-1" }, "DP-1" }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -255,7 +272,8 @@ TEST_F(AlertOverlayTest, TheActiveScreenIsKeptAcrossRebuildsUntilItIsUnplugged)
     overlay->rebuild();
     EXPECT_EQ(panelScreens(), QStringList { "DP-2" });
 
-    screens.set({ { QStringLiteral("DP-1"), QRect(0, 0, 1280, 800) }, { QStringLiteral("HDMI-1"), QRect(1280, 0, 1280, 800) } });
+    screens.set({ { QStringLiteral("DP-1"), QRect(0, 0, 1280, 800) },
+        { QStringLiteral("HDMI-1"), QRect(1280, 0, 1280, 800) } });
     QCoreApplication::processEvents(); // the overlay rebuilds on its own when displays change
     EXPECT_EQ(panelScreens(), QStringList { "DP-1" });
 }
@@ -358,15 +376,17 @@ struct CustomSnoozeCase {
     QString typed;
     bool accepted;
 };
-void PrintTo(const CustomSnoozeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CustomSnoozeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class CustomSnoozeTable : public OverlayFixture, public ::testing::WithParamInterface<CustomSnoozeCase> { };
 
 TEST_P(CustomSnoozeTable, CustomMinutesAreBoundedAndRemembered)
 {
     const CustomSnoozeCase& c = GetParam();
-    if (c.stored.isValid())
-        defaults.set(QStringLiteral("customSnoozeMinutes"), c.stored);
+    if (c.stored.isValid()) defaults.set(QStringLiteral("customSnoozeMinutes"), c.stored);
     overlay->enqueue(reminder(QStringLiteral("custom:A")));
     control("snoozeButton")->menu()->findChild<QAction*>(QStringLiteral("snoozeCustom"))->trigger();
     auto* field = view()->findChild<QLineEdit*>(QStringLiteral("customMinutesField"));
@@ -379,7 +399,8 @@ TEST_P(CustomSnoozeTable, CustomMinutesAreBoundedAndRemembered)
     submit->click();
     if (c.accepted) {
         const qint64 minutes = QLocale().toLongLong(c.typed);
-        EXPECT_EQ(log, (QStringList { QStringLiteral("snooze custom:A %1").arg(minutes), "dismiss custom:A" }));
+        EXPECT_EQ(
+            log, (QStringList { QStringLiteral("snooze custom:A %1").arg(minutes), "dismiss custom:A" }));
         EXPECT_EQ(defaults.integer(QStringLiteral("customSnoozeMinutes")), minutes);
     } else {
         EXPECT_TRUE(log.isEmpty());
@@ -406,7 +427,8 @@ TEST_F(AlertOverlayTest, TheNextCustomSnoozeOpensWithTheLastChoice)
     view()->findChild<QPushButton*>(QStringLiteral("customSnoozeSubmit"))->click();
     overlay->enqueue(reminder(QStringLiteral("custom:B")));
     control("snoozeButton")->menu()->findChild<QAction*>(QStringLiteral("snoozeCustom"))->trigger();
-    EXPECT_EQ(view()->findChild<QLineEdit*>(QStringLiteral("customMinutesField"))->text(), QStringLiteral("1,440"));
+    EXPECT_EQ(
+        view()->findChild<QLineEdit*>(QStringLiteral("customMinutesField"))->text(), QStringLiteral("1,440"));
 }
 
 TEST_F(AlertOverlayTest, ReconcileDismissesAVanishedAlertAndRedrawsAChangedOne)
@@ -436,7 +458,8 @@ TEST_F(AlertOverlayTest, ReconcileDismissesAVanishedAlertAndRedrawsAChangedOne)
     EXPECT_EQ(log, QStringList { "dismiss apple:A" });
     EXPECT_EQ(overlay->currentOccurrence()->id, QStringLiteral("preview:reminder:P"));
     overlay->reconcileScheduled({});
-    EXPECT_EQ(overlay->currentOccurrence()->id, QStringLiteral("preview:reminder:P")) << "a preview was reconciled";
+    EXPECT_EQ(overlay->currentOccurrence()->id, QStringLiteral("preview:reminder:P"))
+        << "a preview was reconciled";
     EXPECT_TRUE(overlay->queue().isEmpty());
 }
 
@@ -452,7 +475,8 @@ TEST_F(AlertOverlayTest, ARedrawKeepsTheShortcutDelayAndTheBreak)
     overlay->reconcileScheduled({ chime });
     overlay->ticker().tick();
     EXPECT_EQ(textOf(control<QLabel>("alertTimeLine", 2)), QStringLiteral("Break · 4m 58s remaining"));
-    EXPECT_EQ(textOf(control<QLabel>("alertFooter")), QStringLiteral("Esc always dismisses · Return available in 3s"));
+    EXPECT_EQ(textOf(control<QLabel>("alertFooter")),
+        QStringLiteral("Esc always dismisses · Return available in 3s"));
 }
 
 TEST_F(AlertOverlayTest, CompletionIsGuardedAgainstASecondPressAndALateAnswer)
@@ -528,7 +552,8 @@ TEST_F(AlertOverlayTest, JoinNeverOpensAnUnsafeLinkAndALateAnswerClosesNothingEl
     overlay->enqueue(meeting(QStringLiteral("apple:A"), start + 60, { url("https://meet.example.com/abc") }));
     overlay->enqueue(reminder(QStringLiteral("custom:B")));
     bool unsafe = true;
-    QCoro::connect(view()->inputs().join(url("file:///etc/passwd")), &opener, [&unsafe](bool r) { unsafe = r; });
+    QCoro::connect(
+        view()->inputs().join(url("file:///etc/passwd")), &opener, [&unsafe](bool r) { unsafe = r; });
     EXPECT_FALSE(unsafe);
     EXPECT_TRUE(opener.opened.isEmpty());
 
@@ -548,7 +573,10 @@ struct FocusCase {
     bool hideInstead;
     bool handedBack;
 };
-void PrintTo(const FocusCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FocusCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FocusTable : public OverlayFixture, public ::testing::WithParamInterface<FocusCase> { };
 
@@ -557,7 +585,8 @@ TEST_P(FocusTable, TheFocusGoesBackAtTheEndOfAChain)
     const FocusCase& c = GetParam();
     desktop.frontmost = c.frontmost;
     overlay->enqueue(reminder(QStringLiteral("custom:A")));
-    desktop.frontmost = DesktopWindows::Application { .window = 7, .processId = 7 }; // later arrivals do not count
+    desktop.frontmost
+        = DesktopWindows::Application { .window = 7, .processId = 7 }; // later arrivals do not count
     overlay->enqueue(reminder(QStringLiteral("custom:B")));
     QTest::keyClick(view(), Qt::Key_Escape);
     EXPECT_TRUE(desktop.activated.isEmpty()) << "the focus went back in the middle of a chain";
@@ -574,7 +603,8 @@ TEST_P(FocusTable, TheFocusGoesBackAtTheEndOfAChain)
 
 INSTANTIATE_TEST_SUITE_P(Focus, FocusTable,
     ::testing::Values(FocusCase { "Other", DesktopWindows::Application { 42, 999'999 }, true, false, true },
-        FocusCase { "Ourselves", DesktopWindows::Application { 42, QCoreApplication::applicationPid() }, true, false, false },
+        FocusCase { "Ourselves", DesktopWindows::Application { 42, QCoreApplication::applicationPid() }, true,
+            false, false },
         FocusCase { "NotActiveAnyMore", DesktopWindows::Application { 42, 999'999 }, false, false, false },
         FocusCase { "Unknown", std::nullopt, true, false, false },
         FocusCase { "HiddenAll", DesktopWindows::Application { 42, 999'999 }, true, true, false }),
@@ -621,7 +651,8 @@ TEST_F(AlertOverlayTest, ABreakShowsItsCountdownOnEveryDisplay)
 
 TEST_F(AlertOverlayTest, ATickChangesTextsInPlace)
 {
-    overlay->enqueue(meeting(QStringLiteral("apple:A"), start + 125.2, { url("https://meet.example.com/abc") }));
+    overlay->enqueue(
+        meeting(QStringLiteral("apple:A"), start + 125.2, { url("https://meet.example.com/abc") }));
     QLabel* line = control<QLabel>("alertTimeLine");
     const QList<QWidget*> before = view()->findChildren<QWidget*>();
     EXPECT_EQ(line->text(), QStringLiteral("Starts in 2m 06s"));
@@ -638,3 +669,63 @@ TEST_F(AlertOverlayTest, ATickChangesTextsInPlace)
 } // namespace
 } // namespace vantorel::test
 
+namespace vantorel::test {
+namespace {
+
+struct SoundCase {
+    const char* name;
+    QVariant enabled;
+    bool plays;
+};
+void PrintTo(const SoundCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SoundTable : public OverlayFixture, public ::testing::WithParamInterface<SoundCase> { };
+
+TEST_P(SoundTable, OnlyAStoredFalseSilencesTheAlert)
+{
+    const SoundCase& c = GetParam();
+    if (c.enabled.isValid()) defaults.set(QStringLiteral("soundEnabled"), c.enabled);
+    overlay->enqueue(reminder(QStringLiteral("custom:A")));
+    EXPECT_EQ(device.m_outputs.size(), c.plays ? 1 : 0);
+    if (c.plays) {
+        ASSERT_TRUE(device.last());
+        EXPECT_EQ(device.last()->m_starts, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sound, SoundTable,
+    ::testing::Values(SoundCase { "Missing", QVariant(), true }, SoundCase { "True", QVariant(true), true },
+        SoundCase { "False", QVariant(false), false },
+        SoundCase { "Text", QVariant(QStringLiteral("false")), true },
+        SoundCase { "Zero", QVariant(qlonglong(0)), true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AlertOverlayTest, TheSoundStopsWithTheAlertAndIsNotReplayedByARedraw)
+{
+    AlertOccurrence a = meeting(QStringLiteral("apple:A"), start + 600);
+    overlay->enqueue(a);
+    ASSERT_EQ(device.m_outputs.size(), 1);
+    a.title = QStringLiteral("Renamed");
+    overlay->reconcileScheduled({ a });
+    overlay->rebuild();
+    EXPECT_EQ(device.m_outputs.size(), 1) << "a redraw played the sound again";
+    EXPECT_EQ(device.last()->m_starts, 1);
+
+    control("soundButton")->click();
+    EXPECT_FALSE(overlay->playingSound()) << "the sound kept playing while its settings opened";
+    EXPECT_GE(device.last()->m_stops + int(device.last()->m_fades.size()), 1);
+
+    overlay->enqueue(reminder(QStringLiteral("custom:B")));
+    QTest::keyClick(view(), Qt::Key_Escape);
+    ASSERT_EQ(device.m_outputs.size(), 2);
+    ASSERT_TRUE(overlay->playingSound());
+    overlay->hideAll();
+    EXPECT_FALSE(overlay->playingSound());
+    EXPECT_FALSE(AlertSoundPlayer::active());
+}
+
+} // namespace
+} // namespace vantorel::test

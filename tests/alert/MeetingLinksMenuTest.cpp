@@ -1,5 +1,6 @@
-#include "alert/MeetingLinkLabel.h"
 #include "alert/MeetingLinksMenu.h"
+
+#include "alert/MeetingLinkLabel.h"
 #include "support/FakeUrlOpener.h"
 #include "support/TestPrinters.h"
 
@@ -9,7 +10,10 @@
 namespace vantorel::test {
 namespace {
 
-Url link(const char* text) { return *Url::parse(QString::fromUtf8(text)); }
+Url link(const char* text)
+{
+    return *Url::parse(QString::fromUtf8(text));
+}
 
 TEST(MeetingLinkLabelTest, NumbersFromTheIndexAndNamesTheHost)
 {
@@ -23,7 +27,8 @@ TEST(MeetingLinkLabelTest, NumbersFromTheIndexAndNamesTheHost)
         { "https://Meet.Example.com:8443/abc", 4, "5. Meet.Example.com" },
         { "zoommtg:join?confno=1", 2, "3. Meeting" },
         { "mailto:someone@example.com", 0, "1. Meeting" },
-        { "https://h.example.com/", std::numeric_limits<qint64>::max(), "9223372036854775808. h.example.com" },
+        { "https://h.example.com/", std::numeric_limits<qint64>::max(),
+            "9223372036854775808. h.example.com" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(MeetingLinkLabel::title(link(c.url), c.index), QString::fromUtf8(c.title)) << c.url;
@@ -37,10 +42,8 @@ protected:
     static AlertOccurrence event(QList<Url> links)
     {
         AlertOccurrence o { .id = QStringLiteral("apple:E"), .title = QStringLiteral("Sync"), .date = 0 };
-        if (!links.isEmpty())
-            o.joinURL = links.takeFirst();
-        if (!links.isEmpty())
-            o.joinURLs = links;
+        if (!links.isEmpty()) o.joinURL = links.takeFirst();
+        if (!links.isEmpty()) o.joinURLs = links;
         return o;
     }
 
@@ -85,7 +88,8 @@ TEST_F(MeetingLinksMenuTest, SeveralLinksMakeANumberedSubmenuInOrder)
     // The repeated link (other letter case of the host) is offered once; "&" is not a mnemonic.
     EXPECT_EQ(titles, (QStringList { "1. meet.example.com", "2. a&&b.example.org", "3. zoom.example.com" }));
     EXPECT_EQ(data,
-        (QStringList { "https://meet.example.com/abc", "https://a%26b.example.org/x", "zoommtg://zoom.example.com/join?c=9" }));
+        (QStringList { "https://meet.example.com/abc", "https://a%26b.example.org/x",
+            "zoommtg://zoom.example.com/join?c=9" }));
     submenu->actions()[2]->trigger();
     EXPECT_EQ(opener.opened, QStringList { "zoommtg://zoom.example.com/join?c=9" });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlertFixture.h"
 #include "alert/AlertInteractionState.h"
 #include "alert/AlertOverlay.h"
 #include "alert/AlertPanel.h"
@@ -30,26 +31,30 @@ signals:
     void answered(bool value);
 };
 
-inline Url url(const char* text) { return *Url::parse(QString::fromUtf8(text)); }
+inline Url url(const char* text)
+{
+    return *Url::parse(QString::fromUtf8(text));
+}
 
-// The overlay on three fake displays side by side, with a wall clock, a monotonic clock, the
-// window manager, the URL opener and the settings all replaced.
-class OverlayFixture : public ::testing::Test {
+// The overlay on three fake displays side by side, with the alert's platform services, a wall
+// clock, the window manager and the URL opener all replaced.
+class OverlayFixture : public AlertFixture {
 protected:
     static constexpr TimePoint start = 800'000'000;
 
     void SetUp() override
     {
-        UserDefaults::setStandard(&defaults);
-        MonotonicClock::setStandard(&monotonic);
+        AlertFixture::SetUp();
         Screens::setStandard(&screens);
         DesktopWindows::setStandard(&desktop);
         UrlOpener::setStandard(&opener);
         screens.set({ { QStringLiteral("DP-1"), QRect(0, 0, 1280, 800) },
-            { QStringLiteral("DP-2"), QRect(1280, 0, 1280, 800) }, { QStringLiteral("HDMI-1"), QRect(2560, 0, 1280, 800) } });
+            { QStringLiteral("DP-2"), QRect(1280, 0, 1280, 800) },
+            { QStringLiteral("HDMI-1"), QRect(2560, 0, 1280, 800) } });
         screens.setPointer({ 100, 100 });
-        overlay = std::make_unique<AlertOverlay>(clock);
-        overlay->onDismiss = [this](const AlertOccurrence& o) { log.append(QStringLiteral("dismiss ") + o.id); };
+        overlay = std::make_unique<AlertOverlay>(wall);
+        overlay->onDismiss
+            = [this](const AlertOccurrence& o) { log.append(QStringLiteral("dismiss ") + o.id); };
         overlay->onSnooze = [this](const AlertOccurrence& o, qint64 minutes) {
             log.append(QStringLiteral("snooze %1 %2").arg(o.id).arg(minutes));
         };
@@ -65,8 +70,7 @@ protected:
         UrlOpener::setStandard(nullptr);
         DesktopWindows::setStandard(nullptr);
         Screens::setStandard(nullptr);
-        MonotonicClock::setStandard(nullptr);
-        UserDefaults::setStandard(nullptr);
+        AlertFixture::TearDown();
     }
 
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -74,23 +78,28 @@ protected:
     // Moves both clocks, running the timers that fall due.
     void advance(double seconds)
     {
-        clock.advance(seconds);
-        monotonic.advance(seconds);
+        wall.advance(seconds);
+        clock().advance(seconds);
     }
 
-    static AlertOccurrence reminder(const QString& id, const QString& title = QStringLiteral("Water the plants"))
+    static AlertOccurrence reminder(
+        const QString& id, const QString& title = QStringLiteral("Water the plants"))
     {
-        return AlertOccurrence { .id = id, .title = title, .date = start, .source = QStringLiteral("Reminder") };
+        return AlertOccurrence {
+            .id = id, .title = title, .date = start, .source = QStringLiteral("Reminder")
+        };
     }
 
     static AlertOccurrence meeting(const QString& id, TimePoint eventStart, QList<Url> links = {})
     {
-        AlertOccurrence o { .id = id, .title = QStringLiteral("Design review"), .date = eventStart - 300,
-            .source = QStringLiteral("Work"), .scheduledDate = eventStart };
+        AlertOccurrence o { .id = id,
+            .title = QStringLiteral("Design review"),
+            .date = eventStart - 300,
+            .source = QStringLiteral("Work"),
+            .scheduledDate = eventStart };
         if (!links.isEmpty()) {
             o.joinURL = links.takeFirst();
-            if (!links.isEmpty())
-                o.joinURLs = links;
+            if (!links.isEmpty()) o.joinURLs = links;
         }
         return o;
     }
@@ -110,9 +119,7 @@ protected:
         return names;
     }
 
-    UserDefaults defaults { QString() };
-    ManualClock clock { start };
-    FakeClock monotonic;
+    ManualClock wall { start };
     FakeScreens screens;
     FakeDesktopWindows desktop;
     FakeUrlOpener opener;

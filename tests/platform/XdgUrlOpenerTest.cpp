@@ -1,9 +1,9 @@
 #include "platform/linux/XdgUrlOpener.h"
 
+#include <QCoroTask>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QCoroTask>
 #include <gtest/gtest.h>
 
 namespace vantorel {

@@ -7,8 +7,7 @@ namespace vantorel::test {
 QCoro::Task<bool> FakeUrlOpener::open(Url url)
 {
     opened.append(url.text());
-    if (!hold)
-        co_return result;
+    if (!hold) co_return result;
     co_return co_await qCoro(this, &FakeUrlOpener::released);
 }
 

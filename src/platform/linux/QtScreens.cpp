@@ -6,10 +6,10 @@
 
 namespace vantorel {
 
-QtScreens::QtScreens(QObject* parent) : Screens(parent)
+QtScreens::QtScreens(QObject* parent)
+    : Screens(parent)
 {
-    if (!qGuiApp)
-        return;
+    if (!qGuiApp) return;
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
         watch(screen);
         emit changed();
@@ -28,24 +28,23 @@ void QtScreens::watch(QScreen* screen)
 QList<ScreenInfo> QtScreens::screens() const
 {
     QList<ScreenInfo> result;
-    if (!qGuiApp)
-        return result;
+    if (!qGuiApp) return result;
     QScreen* primary = QGuiApplication::primaryScreen();
-    if (primary)
-        result.append({ primary->name(), primary->geometry() });
+    if (primary) result.append({ primary->name(), primary->geometry() });
     for (QScreen* screen : QGuiApplication::screens())
-        if (screen != primary)
-            result.append({ screen->name(), screen->geometry() });
+        if (screen != primary) result.append({ screen->name(), screen->geometry() });
     return result;
 }
 
-QPoint QtScreens::pointer() const { return QCursor::pos(); }
+QPoint QtScreens::pointer() const
+{
+    return QCursor::pos();
+}
 
 QScreen* QtScreens::screenNamed(const QString& name)
 {
     for (QScreen* screen : QGuiApplication::screens())
-        if (screen->name() == name)
-            return screen;
+        if (screen->name() == name) return screen;
     return nullptr;
 }
 

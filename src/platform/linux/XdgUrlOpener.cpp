@@ -6,7 +6,8 @@
 namespace vantorel {
 
 XdgUrlOpener::XdgUrlOpener(QString program, std::chrono::milliseconds patience)
-    : m_program(std::move(program)), m_patience(patience)
+    : m_program(std::move(program))
+    , m_patience(patience)
 {
 }
 
