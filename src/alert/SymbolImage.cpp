@@ -29,6 +29,8 @@ const QHash<QString, QString>& table()
         { QStringLiteral("checkmark.circle"), QStringLiteral("emblem-ok-symbolic") },
         { QStringLiteral("video"), QStringLiteral("camera-video-symbolic") },
         { QStringLiteral("clock.arrow.circlepath"), QStringLiteral("alarm-symbolic") },
+        { QStringLiteral("xmark"), QStringLiteral("window-close-symbolic") },
+        { QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("view-fullscreen-symbolic") },
     };
     return names;
 }

@@ -1,0 +1,121 @@
+// Showing a full-screen alert on three displays, and one second's tick of an alert on screen.
+#include "alert/AlertOverlay.h"
+#include "alert/AlertPanel.h"
+#include "alert/AlertTicker.h"
+#include "platform/DesktopWindows.h"
+#include "platform/Screens.h"
+#include "platform/UserDefaults.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+
+using namespace vantorel;
+
+namespace {
+
+// Three displays side by side; panels are shown as plain windows of the offscreen platform.
+class ThreeScreens final : public Screens {
+public:
+    QList<ScreenInfo> screens() const override
+    {
+        return { { QStringLiteral("A"), QRect(0, 0, 1920, 1080) },
+            { QStringLiteral("B"), QRect(1920, 0, 1920, 1080) },
+            { QStringLiteral("C"), QRect(3840, 0, 2560, 1440) } };
+    }
+    QPoint pointer() const override { return { 100, 100 }; }
+};
+
+class PlainWindows final : public DesktopWindows {
+public:
+    void presentPanel(QWidget* panel, const ScreenInfo& screen) override
+    {
+        panel->setGeometry(screen.frame);
+        panel->show();
+    }
+    void makeKey(QWidget* panel) override { panel->activateWindow(); }
+    std::optional<Application> frontmostApplication() const override { return std::nullopt; }
+    bool isActive() const override { return true; }
+    void activate(const Application&) override { }
+};
+
+AlertOccurrence meeting()
+{
+    AlertOccurrence o { .id = QStringLiteral("apple:BENCH"),
+        .title = QStringLiteral("Quarterly planning review"),
+        .date = 800'000'000,
+        .source = QStringLiteral("Work"),
+        .scheduledDate = 800'000'300 };
+    o.joinURL = Url::parse(QStringLiteral("https://meet.example.com/qpr"));
+    o.joinURLs = QList<Url> { *Url::parse(QStringLiteral("https://video.example.org/j/1")) };
+    return o;
+}
+
+struct Setup {
+    Setup()
+    {
+        UserDefaults::setStandard(&defaults);
+        defaults.setBool(QStringLiteral("soundEnabled"), false);
+        Screens::setStandard(&screens);
+        DesktopWindows::setStandard(&windows);
+    }
+    ~Setup()
+    {
+        DesktopWindows::setStandard(nullptr);
+        Screens::setStandard(nullptr);
+        UserDefaults::setStandard(nullptr);
+    }
+    UserDefaults defaults { QString() };
+    ThreeScreens screens;
+    PlainWindows windows;
+};
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void BM_ShowOnThreeScreens(benchmark::State& state)
+{
+    Setup setup;
+    AlertOverlay overlay;
+    for (auto _ : state) {
+        overlay.enqueue(meeting());
+        // Until the panels have been laid out and painted once, as on a real display.
+        for (AlertPanel* panel : overlay.panels())
+            panel->repaint();
+        state.PauseTiming();
+        overlay.hideAll();
+        settle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShowOnThreeScreens)->Unit(benchmark::kMillisecond);
+
+void BM_TickOnThreeScreens(benchmark::State& state)
+{
+    Setup setup;
+    AlertOverlay overlay;
+    overlay.enqueue(meeting());
+    settle();
+    for (auto _ : state) {
+        overlay.ticker().tick();
+        QCoreApplication::processEvents();
+    }
+    overlay.hideAll();
+    settle();
+}
+BENCHMARK(BM_TickOnThreeScreens)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

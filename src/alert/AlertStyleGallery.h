@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/AlertPriority.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+
+namespace vantorel {
+
+class AlertArtwork;
+class AlertButton;
+class SampleAlerts;
+
+// A live preview of the alert's look: pick a priority, see how its alert is labelled,
+// illustrated and tinted in the chosen appearance, and show a real full-screen sample. Stores
+// nothing.
+class AlertStyleGallery : public QWidget {
+    Q_OBJECT
+public:
+    // `samples` must outlive the gallery. `compact` puts artwork and text side by side.
+    explicit AlertStyleGallery(SampleAlerts& samples, bool compact = false, QWidget* parent = nullptr);
+
+    AlertPriority priority() const { return m_priority; }
+    void setPriority(AlertPriority priority);
+
+    static QString sampleTitle(AlertPriority priority);
+
+    QWidget* card() const { return m_card; }
+    // The colour the card is tinted with.
+    QColor cardTint() const;
+
+private:
+    void tryFullscreen();
+    void refresh();
+    void applyAppearance();
+
+    SampleAlerts& m_samples;
+    bool m_compact;
+    AlertPriority m_priority = AlertPriority::gentle;
+    QComboBox* m_picker;
+    AlertButton* m_try;
+    QWidget* m_card;
+    AlertArtwork* m_artwork = nullptr;
+    QLabel* m_badgeIcon;
+    QLabel* m_badge;
+    QLabel* m_title;
+    QLabel* m_dismissIcon;
+    QLabel* m_dismiss;
+};
+
+} // namespace vantorel

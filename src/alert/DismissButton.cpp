@@ -1,0 +1,94 @@
+#include "alert/DismissButton.h"
+
+#include "alert/AlertTextStyle.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vantorel {
+
+namespace {
+
+// The "esc" key: small monospaced text on a faint rounded key.
+class KeyCap : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette().color(QPalette::WindowText);
+        fill.setAlphaF(0.12f);
+        QPainterPath key;
+        key.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        p.fillPath(key, fill);
+        p.end();
+        QLabel::paintEvent(event);
+    }
+};
+
+} // namespace
+
+DismissButton::DismissButton(QWidget* parent)
+    : AlertButton(QString(), parent)
+    , m_text(new QLabel(QStringLiteral("Dismiss")))
+    , m_keyCap(new KeyCap(QStringLiteral("esc")))
+{
+    setObjectName(QStringLiteral("dismissButton"));
+    setAccessibleName(QStringLiteral("Dismiss alert"));
+    setAccessibleDescription(QStringLiteral("Press Escape to dismiss at any time"));
+    setToolTip(QStringLiteral("Dismiss this alert (Esc)"));
+
+    m_text->setObjectName(QStringLiteral("dismissText"));
+    m_text->setTextFormat(Qt::PlainText);
+    m_keyCap->setObjectName(QStringLiteral("keyCap"));
+    m_keyCap->setTextFormat(Qt::PlainText);
+    m_keyCap->setAlignment(Qt::AlignCenter);
+    QFont capFont = AlertTextStyles::font(AlertTextStyle::caption);
+    capFont.setFamily(QStringLiteral("monospace"));
+    capFont.setStyleHint(QFont::Monospace);
+    m_keyCap->setFont(capFont);
+    m_keyCap->setContentsMargins(5, 2, 5, 2);
+    m_keyCap->setAccessibleName(QString());
+
+    setLarge(true);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("dismissLabel"));
+    auto* layout = new QHBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->setAlignment(Qt::AlignCenter);
+    layout->addWidget(m_text);
+    layout->addWidget(m_keyCap);
+    setContent(content);
+    applyColors();
+}
+
+void DismissButton::applyColors()
+{
+    // The labels take the button's own text colour, which follows its style.
+    QPalette p = m_text->palette();
+    p.setColor(QPalette::WindowText, textColor());
+    m_text->setPalette(p);
+    m_keyCap->setPalette(p);
+}
+
+void DismissButton::paintEvent(QPaintEvent* event)
+{
+    // Prominence and theme change the button's text colour without telling its labels.
+    if (m_text->palette().color(QPalette::WindowText) != textColor()) applyColors();
+    AlertButton::paintEvent(event);
+}
+
+void DismissButton::changeEvent(QEvent* event)
+{
+    AlertButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange) applyColors();
+}
+
+} // namespace vantorel

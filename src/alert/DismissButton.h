@@ -1,0 +1,28 @@
+#pragma once
+
+#include "alert/AlertButton.h"
+
+class QLabel;
+
+namespace vantorel {
+
+// "Dismiss" with an "esc" key cap beside it.
+class DismissButton : public AlertButton {
+    Q_OBJECT
+public:
+    explicit DismissButton(QWidget* parent = nullptr);
+
+    QLabel* keyCap() const { return m_keyCap; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void applyColors();
+
+    QLabel* m_text;
+    QLabel* m_keyCap;
+};
+
+} // namespace vantorel

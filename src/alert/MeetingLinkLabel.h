@@ -1,0 +1,13 @@
+#pragma once
+
+#include "engine/Url.h"
+
+#include <QString>
+
+namespace vantorel::MeetingLinkLabel {
+
+// "2. meet.example.com" for the link at zero-based position 1; "Meeting" stands in for a
+// missing host.
+QString title(const Url& url, qint64 index);
+
+} // namespace vantorel::MeetingLinkLabel

@@ -1,0 +1,437 @@
+#include "alert/OverlayView.h"
+
+#include "AlertFixture.h"
+#include "alert/AlertButton.h"
+#include "alert/AlertInteractionState.h"
+#include "alert/AlertSoundPreferences.h"
+#include "alert/AlertThemePalette.h"
+#include "platform/UserDefaults.h"
+#include "support/ManualClock.h"
+#include "support/TestPrinters.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace vantorel::test {
+namespace {
+
+constexpr TimePoint start = 800'000'000;
+
+Url link(const char* text)
+{
+    return *Url::parse(QString::fromUtf8(text));
+}
+
+class OverlayViewTest : public AlertFixture {
+protected:
+    std::unique_ptr<OverlayView> make(
+        AlertOccurrence alert, qint64 pending = 0, TimePoint readyAt = start, bool withCompletion = true)
+    {
+        OverlayView::Inputs inputs;
+        inputs.alert = std::move(alert);
+        inputs.pendingCount = pending;
+        inputs.dismiss = [] {};
+        inputs.join = [](Url) -> QCoro::Task<bool> { co_return true; };
+        inputs.snooze = [](qint64) {};
+        inputs.snoozeUntil = [](TimePoint) {};
+        if (withCompletion) inputs.completeReminder = []() -> QCoro::Task<bool> { co_return true; };
+        inputs.shortcutReadyAt = readyAt;
+        inputs.interaction = interaction;
+        inputs.clock = &wall;
+        return std::make_unique<OverlayView>(std::move(inputs), wall.now());
+    }
+
+    static AlertOccurrence item(const QString& id, TimePoint eventStart = start)
+    {
+        return AlertOccurrence { .id = id,
+            .title = QStringLiteral("Quarterly planning"),
+            .date = eventStart - 120,
+            .source = QStringLiteral("Work"),
+            .scheduledDate = eventStart };
+    }
+
+    ManualClock wall { start };
+    std::shared_ptr<AlertInteractionState> interaction = std::make_shared<AlertInteractionState>();
+};
+
+struct TimingCase {
+    const char* name;
+    double offset; // now minus the event start
+    QString text;
+};
+void PrintTo(const TimingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TimingTable : public OverlayViewTest, public ::testing::WithParamInterface<TimingCase> { };
+
+TEST_P(TimingTable, TheTimeLineCountsTowardsAndPastTheStart)
+{
+    const TimingCase& c = GetParam();
+    auto view = make(item(QStringLiteral("apple:E")));
+    wall.set(start + c.offset);
+    view->update(wall.now());
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("alertTimeLine"))->text(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Timing, TimingTable,
+    ::testing::Values(TimingCase { "TwoMinutesAhead", -125.2, "Starts in 2m 06s" },
+        TimingCase { "LastSecond", -0.4, "Starts in 0m 01s" },
+        TimingCase { "TwoHoursAhead", -7200, "Starts in 120m 00s" },
+        TimingCase { "AtTheStart", 0, "Starting now" }, TimingCase { "AlmostAMinute", 59.9, "Starting now" },
+        TimingCase { "OneMinute", 60, "Started 1 minute ago" },
+        TimingCase { "AlmostTwo", 119.9, "Started 1 minute ago" },
+        TimingCase { "TwoMinutes", 120, "Started 2 minutes ago" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OverlayViewTest, RemindersAndBreaksHaveFixedTimeLines)
+{
+    auto view = make(item(QStringLiteral("custom:R")));
+    EXPECT_EQ(view->timing(start, AlertTone::reminder), QStringLiteral("A little nudge, right on time."));
+    EXPECT_EQ(
+        view->timing(start, AlertTone::breakTime), QStringLiteral("Rest your eyes. Stretch. Take a breath."));
+    // Times far beyond any calendar still print.
+    EXPECT_EQ(view->timing(start - 6e7, AlertTone::upcoming), QStringLiteral("Starts in 1000000m 00s"));
+}
+
+struct BreakCase {
+    const char* name;
+    double left;
+    QString text;
+};
+void PrintTo(const BreakCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BreakTable : public OverlayViewTest, public ::testing::WithParamInterface<BreakCase> { };
+
+TEST_P(BreakTable, ARunningBreakReplacesTheTimeLine)
+{
+    const BreakCase& c = GetParam();
+    auto view = make(item(QStringLiteral("apple:E"), start + 600));
+    interaction->setBreakEndsAt(start + c.left);
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("alertTimeLine"))->text(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Break, BreakTable,
+    ::testing::Values(BreakCase { "Full", 245, "Break · 4m 05s remaining" },
+        BreakCase { "LastSecond", 0.5, "Break · 0m 01s remaining" },
+        BreakCase { "Over", 0, "Your break is complete" },
+        BreakCase { "LongOver", -30, "Your break is complete" },
+        BreakCase { "Hours", 7325, "Break · 122m 05s remaining" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FooterCase {
+    const char* name;
+    QString id;
+    qint64 pending;
+    double readyIn;
+    QString text;
+};
+void PrintTo(const FooterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FooterTable : public OverlayViewTest, public ::testing::WithParamInterface<FooterCase> { };
+
+TEST_P(FooterTable, TheFooterTellsTheQueueAndTheKeys)
+{
+    const FooterCase& c = GetParam();
+    auto view = make(item(c.id), c.pending, start + c.readyIn);
+    EXPECT_EQ(view->footer(start), c.text);
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("alertFooter"))->text(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Footer, FooterTable,
+    ::testing::Values(FooterCase { "Plain", "apple:E", 0, 0, "Press Esc to dismiss" },
+        FooterCase { "OneQueued", "apple:E", 1, 0, "1 more alert queued · Press Esc to dismiss" },
+        FooterCase { "TwoQueued", "apple:E", 2, 0, "2 more alerts queued · Press Esc to dismiss" },
+        FooterCase { "Preview", "preview:meeting:X", 0, 0,
+            "Preview only · Snooze won’t schedule an alert · Press Esc to dismiss" },
+        FooterCase { "BreakPreview", "break:preview:X", 0, 0,
+            "Preview only · Snooze won’t schedule an alert · Press Esc to dismiss" },
+        FooterCase { "QueueWinsOverPreview", "preview:meeting:X", 3, 0,
+            "3 more alerts queued · Press Esc to dismiss" },
+        FooterCase { "Delay", "apple:E", 0, 2.3, "Esc always dismisses · Return available in 3s" },
+        FooterCase { "DelayAndQueue", "apple:E", 1, 0.2,
+            "1 more alert queued · Esc always dismisses · Return available in 1s" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TitleCase {
+    const char* name;
+    QString id;
+    bool hidden;
+    QString title;
+};
+void PrintTo(const TitleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TitleTable : public OverlayViewTest, public ::testing::WithParamInterface<TitleCase> { };
+
+TEST_P(TitleTable, PrivateTitlesHideTheTitleByKind)
+{
+    const TitleCase& c = GetParam();
+    defaults.setBool(QStringLiteral("privateTitles"), c.hidden);
+    auto view = make(item(c.id));
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("alertTitle"))->text(), c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, TitleTable,
+    ::testing::Values(TitleCase { "Shown", "apple:E", false, "Quarterly planning" },
+        TitleCase { "Meeting", "apple:E", true, "Calendar event" },
+        TitleCase { "CloudMeeting", "google:E", true, "Calendar event" },
+        TitleCase { "Reminder", "reminder:R", true, "Reminder" },
+        TitleCase { "Custom", "custom:R", true, "Reminder" },
+        TitleCase { "Chime", "break:chime:C", true, "Reminder" },
+        TitleCase { "Break", "break", true, "Reminder" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OverlayViewTest, TurningPrivateTitlesOnRetitlesTheAlertAtOnce)
+{
+    auto view = make(item(QStringLiteral("apple:E")));
+    defaults.setBool(QStringLiteral("privateTitles"), true);
+    EXPECT_EQ(
+        view->findChild<QLabel*>(QStringLiteral("alertTitle"))->text(), QStringLiteral("Calendar event"));
+}
+
+TEST_F(OverlayViewTest, CalendarTextIsShownAsPlainText)
+{
+    AlertOccurrence alert = item(QStringLiteral("apple:E"));
+    alert.title = QStringLiteral("<b>Budget</b> & <a href='x'>plans</a>");
+    alert.source = QStringLiteral("<i>Team</i>");
+    auto view = make(alert);
+    for (QLabel* label : view->findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("alertTitle"))->text(), alert.title);
+    EXPECT_TRUE(view->findChild<QLabel*>(QStringLiteral("alertSource"))
+                    ->text()
+                    .startsWith(QStringLiteral("<i>Team</i> · ")));
+}
+
+// What the action row shows, written as "text*" for the control that answers Return and
+// "[text]" for a prominent one.
+struct RowCase {
+    const char* name;
+    QString id;
+    int links;
+    std::optional<qint64> breakSeconds;
+    bool completion;
+    std::optional<double> breakEndsIn; // running break: end minus now
+    bool completing;
+    QStringList row;
+};
+void PrintTo(const RowCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ActionRowTable : public OverlayViewTest, public ::testing::WithParamInterface<RowCase> { };
+
+QStringList describe(const QList<OverlayView::Action>& actions)
+{
+    QStringList row;
+    for (const OverlayView::Action& a : actions) {
+        QString text = a.prominent ? QStringLiteral("[%1]").arg(a.text) : a.text;
+        if (a.isDefault) text += u'*';
+        if (!a.enabled) text += QStringLiteral(" (off)");
+        row.append(text);
+    }
+    return row;
+}
+
+TEST_P(ActionRowTable, TheRowFollowsTheKindLinksBreakAndCompletion)
+{
+    const RowCase& c = GetParam();
+    AlertOccurrence alert = item(c.id, start + 300);
+    const QList<Url> links { link("https://meet.example.com/a"), link("https://video.example.org/b"),
+        link("zoommtg://zoom.example.com/join?c=1") };
+    if (c.links > 0) alert.joinURL = links[0];
+    if (c.links > 1) alert.joinURLs = links.mid(1, c.links - 1);
+    alert.breakDurationSeconds = c.breakSeconds;
+    if (c.breakEndsIn) interaction->setBreakEndsAt(start + *c.breakEndsIn);
+    interaction->setCompletingReminder(c.completing);
+    auto view = make(alert, 0, start, c.completion);
+
+    EXPECT_EQ(describe(view->actions(start)), c.row);
+
+    // The widgets show the same controls, in the same order and state.
+    QStringList shown;
+    for (AlertButton* button : view->findChild<QWidget*>(QStringLiteral("alertActions"))
+                                   ->findChildren<AlertButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (button->isHidden()) continue;
+        QString text = button->objectName() == u"dismissButton" ? QStringLiteral("Dismiss") : button->text();
+        if (button->isProminent()) text = QStringLiteral("[%1]").arg(text);
+        if (button->property("defaultAction").toBool()) text += u'*';
+        if (!button->isEnabled()) text += QStringLiteral(" (off)");
+        shown.append(text);
+    }
+    EXPECT_EQ(shown, c.row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ActionRowTable,
+    ::testing::Values(RowCase { "MeetingThreeLinks", "apple:E", 3, {}, true, {}, false,
+                          { "[Join meeting]*", "Other meeting links", "Dismiss", "Snooze" } },
+        RowCase {
+            "MeetingOneLink", "apple:E", 1, {}, true, {}, false, { "[Join meeting]*", "Dismiss", "Snooze" } },
+        RowCase { "MeetingNoLink", "apple:E", 0, {}, true, {}, false, { "[Dismiss]*", "Snooze" } },
+        RowCase { "CustomReminder", "custom:R", 0, {}, true, {}, false, { "[Dismiss]*", "Snooze" } },
+        RowCase { "SystemReminder", "reminder:R", 0, {}, true, {}, false,
+            { "[Complete reminder]*", "Dismiss", "Snooze" } },
+        RowCase { "SnoozedSystemReminder", "reminder:R:snooze:ABC", 0, {}, true, {}, false,
+            { "[Complete reminder]*", "Dismiss", "Snooze" } },
+        RowCase {
+            "ReminderWithoutCompletion", "reminder:R", 0, {}, false, {}, false, { "[Dismiss]*", "Snooze" } },
+        RowCase { "ReminderCompleting", "reminder:R", 0, {}, true, {}, true,
+            { "[Completing…]* (off)", "Dismiss", "Snooze" } },
+        RowCase { "ReminderWithLinks", "reminder:R", 2, {}, true, {}, false,
+            { "[Complete reminder]*", "[Join meeting]*", "Other meeting links", "Dismiss", "Snooze" } },
+        RowCase { "ChimeWithoutBreak", "break:chime:C", 0, {}, true, {}, false, { "[Dismiss]*", "Snooze" } },
+        RowCase { "ChimeZeroBreak", "break:chime:C", 0, 0, true, {}, false, { "[Dismiss]*", "Snooze" } },
+        RowCase { "ChimeBreak", "break:chime:C", 0, 300, true, {}, false,
+            { "[Start break]*", "Dismiss", "Snooze" } },
+        RowCase { "BreakRunning", "break:chime:C", 0, 300, true, 120, false, { "[Dismiss]*", "Snooze" } },
+        RowCase { "BreakOver", "break:chime:C", 0, 300, true, 0, false,
+            { "[Restart break]*", "Dismiss", "Snooze" } },
+        RowCase { "BareBreakIdentifier", "break", 0, 300, true, {}, false, { "[Dismiss]*", "Snooze" } },
+        RowCase { "BreakWithLink", "break:chime:C", 1, 300, true, {}, false,
+            { "[Start break]*", "[Join meeting]*", "Dismiss", "Snooze" } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OverlayViewTest, ReturnPressesTheDefaultControl)
+{
+    int dismissed = 0;
+    OverlayView::Inputs inputs;
+    inputs.alert = item(QStringLiteral("custom:R"));
+    inputs.dismiss = [&dismissed] { ++dismissed; };
+    inputs.interaction = interaction;
+    inputs.clock = &wall;
+    OverlayView view(std::move(inputs), start);
+    EXPECT_TRUE(view.triggerDefaultAction());
+    EXPECT_EQ(dismissed, 1);
+}
+
+TEST_F(OverlayViewTest, TheControlsGoIntoAColumnWhenARowDoesNotFit)
+{
+    AlertOccurrence alert = item(QStringLiteral("reminder:R"), start + 300);
+    alert.joinURL = link("https://meet.example.com/a");
+    alert.joinURLs = QList<Url> { link("https://video.example.org/b") };
+    auto view = make(alert);
+    QWidget* row = view->findChild<QWidget*>(QStringLiteral("alertActions"));
+    const QList<QPushButton*> buttons
+        = row->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly);
+
+    view->resize(1920, 1080);
+    view->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(buttons[1]->geometry().top(), buttons[2]->geometry().top()) << "wide screen: one row";
+    view->resize(360, 800);
+    QCoreApplication::processEvents();
+    EXPECT_LT(buttons[1]->geometry().bottom(), buttons[2]->geometry().top()) << "narrow screen: one column";
+}
+
+} // namespace
+} // namespace vantorel::test
+
+namespace vantorel::test {
+namespace {
+
+TEST_F(OverlayViewTest, TheSoundButtonStopsTheSoundThenOpensItsSettings)
+{
+    QStringList calls;
+    OverlayView::Inputs inputs;
+    inputs.alert = item(QStringLiteral("apple:E"));
+    inputs.interaction = interaction;
+    inputs.clock = &wall;
+    inputs.onConfigureSound = [&calls] { calls.append(QStringLiteral("configure")); };
+    OverlayView view(std::move(inputs), start);
+    auto* button = view.findChild<QPushButton*>(QStringLiteral("soundButton"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), QStringLiteral("Sound"));
+    button->click();
+    EXPECT_EQ(calls, QStringList { "configure" });
+    auto* popover = view.findChild<QWidget*>(QStringLiteral("soundPopover"));
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(popover->size(), QSize(500, 470));
+    EXPECT_TRUE(popover->findChild<AlertSoundPreferences*>());
+    popover->findChild<QPushButton*>(QStringLiteral("soundDone"))->click();
+    EXPECT_FALSE(popover->isVisible());
+}
+
+TEST_F(OverlayViewTest, FailuresAreReportedInADialogWithTheirOwnWords)
+{
+    OverlayView::Inputs inputs;
+    AlertOccurrence alert = item(QStringLiteral("reminder:R"));
+    alert.joinURL = link("https://meet.example.com/a");
+    inputs.alert = alert;
+    inputs.interaction = interaction;
+    inputs.clock = &wall;
+    inputs.join = [](Url) -> QCoro::Task<bool> { co_return false; };
+    inputs.completeReminder = []() -> QCoro::Task<bool> { co_return false; };
+    OverlayView view(std::move(inputs), start);
+
+    view.findChild<QPushButton*>(QStringLiteral("joinButton"))->click();
+    auto* joinFailed = view.findChild<QMessageBox*>(QStringLiteral("joinFailedDialog"));
+    ASSERT_TRUE(joinFailed);
+    EXPECT_EQ(joinFailed->text(), QStringLiteral("Couldn’t open this meeting"));
+    EXPECT_EQ(joinFailed->informativeText(),
+        QStringLiteral("Check that an app is available to open this meeting link, then try again."));
+    ASSERT_EQ(joinFailed->buttons().size(), 1);
+    EXPECT_EQ(joinFailed->buttons().first()->text().remove(u'&'), QStringLiteral("OK"));
+
+    view.findChild<QPushButton*>(QStringLiteral("completeButton"))->click();
+    auto* completionFailed = view.findChild<QMessageBox*>(QStringLiteral("completionFailedDialog"));
+    ASSERT_TRUE(completionFailed);
+    EXPECT_EQ(completionFailed->text(), QStringLiteral("Couldn’t complete this reminder"));
+    EXPECT_EQ(completionFailed->informativeText(),
+        QStringLiteral("The reminder hasn’t been dismissed. Check Reminders access in macOS Privacy settings "
+                       "and try again."));
+}
+
+TEST_F(OverlayViewTest, ACustomThemeOrIncreasedContrastChangesTheLookAtOnce)
+{
+    auto view = make(item(QStringLiteral("apple:E")));
+    EXPECT_TRUE(view->isTranslucent());
+    EXPECT_FALSE(view->hasTheme());
+
+    const AlertThemeDefinition daylight = AlertThemeDefinition::presets().at(1);
+    defaults.setData(QStringLiteral("alertThemeData"), daylight.encoded().value_or(QByteArray()));
+    defaults.setBool(QStringLiteral("customAlertThemeEnabled"), true);
+    EXPECT_TRUE(view->hasTheme());
+    EXPECT_EQ(view->palette().color(QPalette::WindowText), AlertThemePalette { daylight }.foreground());
+
+    prefs.setIncreasedContrast(true);
+    EXPECT_FALSE(view->hasTheme()) << "increased contrast keeps a custom theme";
+    EXPECT_FALSE(view->isTranslucent());
+
+    prefs.setIncreasedContrast(false);
+    defaults.setData(QStringLiteral("alertThemeData"), QByteArray("{not json"));
+    EXPECT_FALSE(view->hasTheme());
+    EXPECT_EQ(defaults.data(QStringLiteral("alertThemeData")), QByteArray("{not json"))
+        << "the stored theme was touched";
+
+    defaults.setString(QStringLiteral("alertSurface"), QStringLiteral("solid"));
+    EXPECT_FALSE(view->isTranslucent());
+    defaults.setString(QStringLiteral("alertSurface"), QStringLiteral("frosted"));
+    EXPECT_TRUE(view->isTranslucent());
+    prefs.setReduceTransparency(true);
+    EXPECT_FALSE(view->isTranslucent());
+}
+
+TEST_F(OverlayViewTest, TheAppearanceSettingFixesTheSchemeWithoutATheme)
+{
+    auto view = make(item(QStringLiteral("apple:E")));
+    defaults.setString(QStringLiteral("alertAppearance"), QStringLiteral("dark"));
+    EXPECT_TRUE(view->isDark());
+    defaults.setString(QStringLiteral("alertAppearance"), QStringLiteral("light"));
+    EXPECT_FALSE(view->isDark());
+}
+
+} // namespace
+} // namespace vantorel::test
