@@ -50,6 +50,7 @@ struct Fixture {
     FakeClock clock;
     QList<Url> opened;
     bool browserOpens = true;
+    std::chrono::milliseconds signInTimeout { 600'000 };
     std::unique_ptr<CloudAccount> account;
 
     Fixture(std::optional<IdentityUser> user = std::nullopt, bool configured = true)
@@ -86,6 +87,7 @@ struct Fixture {
             opened.append(url);
             co_return browserOpens;
         };
+        env.signInTimeout = signInTimeout;
         env.randomBytes = [](int n) -> std::optional<QByteArray> { return QByteArray(n, '\x07'); };
         account = std::make_unique<CloudAccount>(env);
     }
@@ -223,15 +225,15 @@ TEST(CloudAccount, SignInLimitCountsTimeAsleep)
 TEST(CloudAccount, TimeOutEndsThePendingSignIn)
 {
     Fixture f;
-    CloudAccount::Environment env; // a short limit, same doubles
-    f.account.reset();
+    f.signInTimeout = std::chrono::milliseconds(50);
     f.make();
     f.account->signIn();
-    f.account->cancelSignIn();
-    EXPECT_FALSE(f.account->signInPending());
-    // A redirect after cancelling is ignored without a message.
-    QCoro::waitFor(f.account->callback(f.redirect("state=x&code=c")));
-    EXPECT_FALSE(f.account->error());
+    ASSERT_TRUE(f.until([&] { return !f.account->signInPending(); }));
+    EXPECT_EQ(f.account->error(), "Sign-in timed out. Please try again.");
+    EXPECT_FALSE(f.account->loading());
+    // A redirect after the time-out is ignored without another message.
+    QCoro::waitFor(f.account->callback(f.redirect("state=" + f.pendingState() + "&code=c")));
+    EXPECT_TRUE(f.server.requestsTo("/v1/auth/desktop/redeem").isEmpty());
 }
 
 TEST(CloudAccount, CancelWhileRedeemingEndsSilently)
