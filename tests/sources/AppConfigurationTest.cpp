@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLockFile>
 #include <gtest/gtest.h>
 
 using namespace vantorel;
@@ -25,6 +26,42 @@ QString text(const std::optional<Url>& url)
 {
     return url ? url->text() : QStringLiteral("<none>");
 }
+
+// The packager's data folder sits beside the test program, and ctest runs each test in its own
+// process at the same time as others: every test that reads or writes it holds this lock, and the
+// folder is removed afterwards when the test created it.
+class PackagerFolder {
+public:
+    PackagerFolder()
+        : path_(QCoreApplication::applicationDirPath() + "/../share/vantorel")
+        , lock_(QCoreApplication::applicationDirPath() + "/../share-vantorel.lock")
+    {
+        lock_.setStaleLockTime(0);
+        locked_ = lock_.lock();
+        existed_ = QDir(path_).exists();
+    }
+    ~PackagerFolder()
+    {
+        if (!existed_) QDir(path_).removeRecursively();
+    }
+    PackagerFolder(const PackagerFolder&) = delete;
+    PackagerFolder& operator=(const PackagerFolder&) = delete;
+
+    bool locked() const { return locked_; }
+    bool write(const QString& name, const QByteArray& bytes) const
+    {
+        if (!QDir().mkpath(path_)) return false;
+        QFile file(path_ + '/' + name);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+    void remove(const QString& name) const { QFile::remove(path_ + '/' + name); }
+
+private:
+    QString path_;
+    QLockFile lock_;
+    bool locked_ = false;
+    bool existed_ = false;
+};
 
 } // namespace
 
@@ -250,6 +287,8 @@ TEST(AppConfiguration, ShippedConfigurationUsesTheReservedBuiltInAddresses)
 
 TEST(AppConfiguration, ConfigureWithoutFilesLeavesIdentityOffAndClosesTheReporter)
 {
+    const PackagerFolder packager;
+    ASSERT_TRUE(packager.locked());
     UserDefaults defaults(QString {});
     defaults.setBool("shareDiagnostics", true);
     UserDefaults::setStandard(&defaults);
@@ -267,18 +306,12 @@ TEST(AppConfiguration, ConfigureWithoutFilesLeavesIdentityOffAndClosesTheReporte
 
 TEST(AppConfiguration, APackagerFileTakesThePlaceOfTheShippedOne)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + "/../share/vantorel";
-    const bool existed = QDir(folder).exists();
-    ASSERT_TRUE(QDir().mkpath(folder));
+    const PackagerFolder packager;
+    ASSERT_TRUE(packager.locked());
     const QString name = "PackagerProbe.json";
-    {
-        QFile file(folder + '/' + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({"API_URL":"https://packager.example"})");
-    }
+    ASSERT_TRUE(packager.write(name, R"({"API_URL":"https://packager.example"})"));
     const auto bytes = AppConfiguration::configurationFile(name);
-    QFile::remove(folder + '/' + name);
-    if (!existed) QDir(folder).removeRecursively();
+    packager.remove(name);
 
     ASSERT_TRUE(bytes);
     EXPECT_EQ(AppConfiguration::parseValues(*bytes).value("API_URL"), "https://packager.example");
@@ -300,22 +333,17 @@ TEST(AppConfiguration, ConfigureSetsUpTheIdentityClientFromItsConfiguration)
             false },
         { "not JSON", "tokenEndpoint=https://id.example/token", false },
     };
-    const QString folder = QCoreApplication::applicationDirPath() + "/../share/vantorel";
-    const bool existed = QDir(folder).exists();
+    const PackagerFolder packager;
+    ASSERT_TRUE(packager.locked());
     UserDefaults defaults(QString {});
     UserDefaults::setStandard(&defaults);
     FakeCrashReporter reporter;
     CrashReporter::setShared(&reporter);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        {
-            QFile file(folder + "/IdentityConfig.json");
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(c.file);
-        }
+        ASSERT_TRUE(packager.write("IdentityConfig.json", c.file));
         AppConfiguration::configure();
-        QFile::remove(folder + "/IdentityConfig.json");
+        packager.remove("IdentityConfig.json");
         EXPECT_EQ(IdentityClient::shared() != nullptr, c.configured);
         if (IdentityClient::shared()) {
             EXPECT_FALSE(IdentityClient::shared()->currentUser());
@@ -324,7 +352,6 @@ TEST(AppConfiguration, ConfigureSetsUpTheIdentityClientFromItsConfiguration)
         EXPECT_FALSE(AppConfiguration::cloudConfigured());
         IdentityClient::setShared(nullptr);
     }
-    if (!existed) QDir(folder).removeRecursively();
     CrashReporter::setShared(nullptr);
     UserDefaults::setStandard(nullptr);
 }
