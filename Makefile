@@ -11,7 +11,8 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 run: build
-	@if [ -x build/src/app/vantorel ]; then build/src/app/vantorel; else echo "vantorel: the application is not built yet"; fi
+	scripts/install-desktop-entry build/src/app/vantorel
+	build/src/app/vantorel
 
 test:
 	scripts/run-tests

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PriorityGrader.h"
 #include "engine/AlertOccurrence.h"
 #include "engine/AlertPriority.h"
 #include "engine/TimePoint.h"
@@ -22,7 +23,7 @@ namespace vantorel {
 // Grades the titles of the items due within a day with the on-device language model, in the
 // background, and merges each grade with the keyword rules. Alerts never wait for it: titles
 // the model has not graded take the rule grade.
-class AlertPriorityClassifier : public QObject {
+class AlertPriorityClassifier : public QObject, public PriorityGrader {
     Q_OBJECT
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 public:
@@ -36,12 +37,12 @@ public:
     bool enabled() const;
 
     // A copy whose priority is the cached grade of its title, or else the rule grade.
-    AlertOccurrence applying(const AlertOccurrence& occurrence) const;
+    AlertOccurrence applying(const AlertOccurrence& occurrence) const override;
     // Chooses the candidates among `occurrences`, prunes the cache and starts a pass when the
     // model is usable and idle. Returns at once.
-    void prepare(const QList<AlertOccurrence>& occurrences, TimePoint now);
+    void prepare(const QList<AlertOccurrence>& occurrences, TimePoint now) override;
     // Abandons the running pass; its late answers are dropped.
-    void cancel();
+    void cancel() override;
 
     // "true" or "false" for the meeting flag, a colon, then the title's first 512 characters.
     static QString key(const AlertOccurrence& occurrence);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ChimeNotifier.h"
 #include "engine/AlertOccurrence.h"
 #include "platform/NotificationCenter.h"
 
@@ -14,7 +15,7 @@ namespace vantorel {
 // Sends the chimes whose schedules ask for it as desktop notifications instead of full-screen
 // alerts, withdraws those whose chime is no longer enabled, and tracks the notification
 // permission. A false result from `deliver` tells the caller to show the full-screen alert.
-class ChimeNotificationService : public QObject {
+class ChimeNotificationService : public QObject, public ChimeNotifier {
     Q_OBJECT
     Q_PROPERTY(QString status READ status NOTIFY authorizationChanged)
 public:
@@ -29,13 +30,10 @@ public:
     bool permitted() const;
     QString status() const;
 
-    // Called when the user opens one of the chime notifications.
-    std::function<void()> onOpenApp;
-
-    void setEnabledIDs(const QSet<QString>& ids);
+    void setEnabledIDs(const QSet<QString>& ids) override;
     // True when the notification was handed to the desktop and its chime is still enabled.
-    QCoro::Task<bool> deliver(AlertOccurrence occurrence);
-    void remove(const AlertOccurrence& occurrence);
+    QCoro::Task<bool> deliver(AlertOccurrence occurrence) override;
+    void remove(const AlertOccurrence& occurrence) override;
     QCoro::Task<> refreshAuthorization();
     QCoro::Task<> requestAccess();
 

@@ -1,42 +1,41 @@
 #include "app/VantorelApp.h"
 
+#include "alert/AlertOverlay.h"
 #include "alert/AlertResources.h"
+#include "app/AlertPriorityClassifier.h"
+#include "app/AppModel.h"
+#include "app/CalendarServiceFeed.h"
+#include "app/ChimeNotificationService.h"
+#include "app/CloudAccountFeed.h"
+#include "app/OverlayPresenter.h"
 #include "engine/Url.h"
 #include "platform/Clock.h"
+#include "platform/Screens.h"
 #include "platform/SingleInstance.h"
+#include "platform/UrlOpener.h"
+#include "platform/UserDefaults.h"
+#include "platform/linux/FreedesktopNotificationCenter.h"
+#include "platform/linux/LinuxCalendarStore.h"
 #include "platform/linux/LinuxPlatformEvents.h"
+#include "platform/linux/LinuxSystemHandoff.h"
+#include "platform/linux/UnavailableLanguageModel.h"
 #include "sources/AppConfiguration.h"
+#include "sources/CalendarService.h"
 #include "sources/CloudAccount.h"
 
 #include <QApplication>
-#include <QCoroTask>
 #include <QDBusConnection>
-#include <QDesktopServices>
 #include <QIcon>
 #include <QMenu>
-#include <QSocketNotifier>
 #include <QSystemTrayIcon>
-#include <QUrl>
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vantorel {
 
 namespace {
 
-int signalPipe[2] = { -1, -1 };
-
-void onSignal(int)
-{
-    const char byte = 1;
-    // Only async-signal-safe work here; the main loop does the rest.
-    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
-}
-
 QCoro::Task<bool> openInBrowser(Url url)
 {
-    co_return QDesktopServices::openUrl(QUrl(url.text()));
+    return UrlOpener::standard().open(std::move(url));
 }
 
 } // namespace
@@ -57,12 +56,9 @@ bool VantorelApp::start(const QStringList& arguments)
 
     AppConfiguration::configure();
     QApplication::setQuitOnLastWindowClosed(false);
+    AlertResources::load();
 
-    m_clock = std::make_unique<Clock>();
-    m_events
-        = std::make_unique<LinuxPlatformEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
-    connect(m_events.get(), &PlatformEvents::terminateRequested, this, &VantorelApp::quit);
-    m_account = std::make_unique<CloudAccount>(CloudAccount::standardEnvironment(*m_clock, openInBrowser));
+    buildModel();
 
     m_menu = std::make_unique<QMenu>();
     m_menu->setObjectName(QStringLiteral("trayMenu"));
@@ -70,19 +66,49 @@ bool VantorelApp::start(const QStringList& arguments)
     quitAction->setObjectName(QStringLiteral("quitAction"));
     connect(quitAction, &QAction::triggered, this, &VantorelApp::quit);
 
-    AlertResources::load();
     m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/symbols/bell.svg")), this);
     m_tray->setToolTip(QStringLiteral("Vantorel"));
     m_tray->setContextMenu(m_menu.get());
     m_tray->show();
 
-    installSignalHandlers();
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        if (!m_quitting) quit();
-    });
+    // SIGTERM, SIGINT and the end of the session arrive as a termination request.
+    connect(m_events.get(), &PlatformEvents::terminateRequested, this, &VantorelApp::quit);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &VantorelApp::quit);
 
     handleArguments(arguments);
     return true;
+}
+
+void VantorelApp::buildModel()
+{
+    m_clock = std::make_unique<Clock>();
+    m_events
+        = std::make_unique<LinuxPlatformEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+
+    m_calendar = std::make_unique<CalendarService>(
+        std::make_unique<LinuxCalendarStore>(LinuxCalendarStore::defaultRoot()),
+        std::make_unique<LinuxSystemHandoff>(), m_clock.get());
+    m_calendarFeed = std::make_unique<CalendarServiceFeed>(*m_calendar);
+    m_account = std::make_unique<CloudAccount>(CloudAccount::standardEnvironment(*m_clock, openInBrowser));
+    m_accountFeed = std::make_unique<CloudAccountFeed>(*m_account);
+    m_overlay = std::make_unique<AlertOverlay>(*m_clock);
+    m_presenter = std::make_unique<OverlayPresenter>(*m_overlay);
+    m_languageModel = std::make_unique<UnavailableLanguageModel>();
+    m_classifier = std::make_unique<AlertPriorityClassifier>(*m_languageModel, *m_clock);
+    m_notificationCenter = std::make_unique<FreedesktopNotificationCenter>();
+    m_chimeNotifications = std::make_unique<ChimeNotificationService>(*m_notificationCenter);
+
+    m_model = std::make_unique<AppModel>(AppModel::Services {
+        .defaults = UserDefaults::standard(),
+        .clock = *m_clock,
+        .events = *m_events,
+        .calendar = *m_calendarFeed,
+        .account = *m_accountFeed,
+        .overlay = *m_presenter,
+        .priorityClassifier = *m_classifier,
+        .chimeNotifications = *m_chimeNotifications,
+        .screenAttached = [] { return !Screens::standard().screens().isEmpty(); },
+    });
 }
 
 void VantorelApp::handleArguments(const QStringList& arguments)
@@ -93,29 +119,13 @@ void VantorelApp::handleArguments(const QStringList& arguments)
     }
 }
 
-void VantorelApp::installSignalHandlers()
-{
-    if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    m_signalNotifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    connect(m_signalNotifier, &QSocketNotifier::activated, this, [this] {
-        char byte;
-        while (::read(signalPipe[0], &byte, 1) > 0) { }
-        quit();
-    });
-    struct sigaction action { };
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
-
 void VantorelApp::quit()
 {
     if (m_quitting) return;
     m_quitting = true;
+    // Saves the ledger once, closes the alerts and stops the account.
+    if (m_model) m_model->shutdown();
     emit shuttingDown();
-    if (m_account) m_account->shutdown();
     QCoreApplication::quit();
 }
 

@@ -4,26 +4,36 @@
 #include <QStringList>
 #include <memory>
 
-class QSocketNotifier;
 class QSystemTrayIcon;
 class QMenu;
 
 namespace vantorel {
 
+class AlertOverlay;
+class AlertPriorityClassifier;
+class AppModel;
+class CalendarService;
+class CalendarServiceFeed;
+class ChimeNotificationService;
 class Clock;
 class CloudAccount;
+class CloudAccountFeed;
+class LanguageModel;
+class NotificationCenter;
+class OverlayPresenter;
 class PlatformEvents;
 class SingleInstance;
 
-// The running application: configuration, the one instance per user, the bell in the tray and
-// the way out. Keeps running when its last window closes.
+// The running application: configuration, the one instance per user, the one application model
+// with every service it owns, the bell in the tray and the way out. Keeps running when its last
+// window closes.
 class VantorelApp : public QObject {
     Q_OBJECT
 public:
-    // False from `start` means another instance took the arguments and this process should end.
     explicit VantorelApp(QObject* parent = nullptr);
     ~VantorelApp() override;
 
+    // False means another instance took the arguments and this process should end.
     bool start(const QStringList& arguments);
 
     // Arguments handed over by a later launch, or given to this one: sign-in redirects reach the
@@ -31,22 +41,33 @@ public:
     void handleArguments(const QStringList& arguments);
 
     QSystemTrayIcon* trayIcon() const { return m_tray; }
+    AppModel* model() const { return m_model.get(); }
 
 signals:
     // The process is about to quit; everything that saves on the way out has done so.
     void shuttingDown();
 
 private:
-    void installSignalHandlers();
+    void buildModel();
     void quit();
 
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<PlatformEvents> m_events;
+    std::unique_ptr<CalendarService> m_calendar;
+    std::unique_ptr<CalendarServiceFeed> m_calendarFeed;
     std::unique_ptr<CloudAccount> m_account;
+    std::unique_ptr<CloudAccountFeed> m_accountFeed;
+    std::unique_ptr<AlertOverlay> m_overlay;
+    std::unique_ptr<OverlayPresenter> m_presenter;
+    std::unique_ptr<LanguageModel> m_languageModel;
+    std::unique_ptr<AlertPriorityClassifier> m_classifier;
+    std::unique_ptr<NotificationCenter> m_notificationCenter;
+    std::unique_ptr<ChimeNotificationService> m_chimeNotifications;
+    // Declared last: destroyed first, while everything it uses still exists.
+    std::unique_ptr<AppModel> m_model;
     QSystemTrayIcon* m_tray = nullptr;
     std::unique_ptr<QMenu> m_menu;
-    QSocketNotifier* m_signalNotifier = nullptr;
     bool m_quitting = false;
 };
 

@@ -26,7 +26,8 @@ public:
     // Replaces the process-wide instance (tests); null restores the real one.
     static void setStandard(Screens* screens);
 
-    // The displays, the primary one first, then the others in the system's order.
+    // The displays, the primary one first, then the others in the system's order. Only real
+    // displays: a stand-in that the platform keeps when every monitor is gone is left out.
     virtual QList<ScreenInfo> screens() const = 0;
     // Where the pointer is, in the same coordinates as the frames.
     virtual QPoint pointer() const = 0;

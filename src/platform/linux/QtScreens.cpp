@@ -29,10 +29,13 @@ QList<ScreenInfo> QtScreens::screens() const
 {
     QList<ScreenInfo> result;
     if (!qGuiApp) return result;
+    // With every monitor gone the platform may keep a placeholder screen; its geometry is empty,
+    // and nothing can be shown on it.
     QScreen* primary = QGuiApplication::primaryScreen();
-    if (primary) result.append({ primary->name(), primary->geometry() });
+    if (primary && !primary->geometry().isEmpty()) result.append({ primary->name(), primary->geometry() });
     for (QScreen* screen : QGuiApplication::screens())
-        if (screen != primary) result.append({ screen->name(), screen->geometry() });
+        if (screen != primary && !screen->geometry().isEmpty())
+            result.append({ screen->name(), screen->geometry() });
     return result;
 }
 
