@@ -1,6 +1,6 @@
 #include "alert/AlertControlsSettings.h"
 
-#include "AlertFixture.h"
+#include "support/AlertFixture.h"
 #include "support/FakeResourceBundle.h"
 
 #include <cmath>

@@ -1,12 +1,12 @@
 #include "alert/AlertLook.h"
 
-#include "AlertFixture.h"
 #include "alert/AlertArtwork.h"
 #include "alert/AlertButton.h"
 #include "alert/AlertControlGroup.h"
 #include "alert/AlertPreviewMenu.h"
 #include "alert/ProminentLabel.h"
 #include "alert/SymbolImage.h"
+#include "support/AlertFixture.h"
 
 #include <QAction>
 #include <QIcon>

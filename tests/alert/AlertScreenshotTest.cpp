@@ -1,8 +1,6 @@
 // Writes pictures of the alert's look components and backdrops into the build folder
 // (tests/alert/screenshots), composed as the desktop would show them, for people to look at.
-#include "AlertFixture.h"
 #include "DesktopPicture.h"
-#include "alert/AlertSchemePalette.h"
 #include "alert/AlertArtwork.h"
 #include "alert/AlertBackdrop.h"
 #include "alert/AlertButton.h"
@@ -10,10 +8,12 @@
 #include "alert/AlertGlow.h"
 #include "alert/AlertLook.h"
 #include "alert/AlertReadingSurface.h"
+#include "alert/AlertSchemePalette.h"
 #include "alert/AlertSoundPreferences.h"
 #include "alert/AlertThemeEnvironment.h"
 #include "alert/ProminentLabel.h"
 #include "alert/SymbolImage.h"
+#include "support/AlertFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,9 +27,15 @@
 namespace vantorel::test {
 namespace {
 
-QString screenshotFolder() { return DesktopPicture::folder(); }
+QString screenshotFolder()
+{
+    return DesktopPicture::folder();
+}
 
-QPalette schemePalette(AlertColorScheme scheme) { return AlertSchemePalette::palette(scheme); }
+QPalette schemePalette(AlertColorScheme scheme)
+{
+    return AlertSchemePalette::palette(scheme);
+}
 
 using DesktopPicture::compose;
 

@@ -1,6 +1,6 @@
 #include "alert/AlertSoundPlayer.h"
 
-#include "AlertFixture.h"
+#include "support/AlertFixture.h"
 
 #include <cmath>
 #include <limits>

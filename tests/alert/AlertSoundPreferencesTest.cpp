@@ -1,8 +1,8 @@
 #include "alert/AlertSoundPreferences.h"
 
-#include "AlertFixture.h"
 #include "alert/AlertButton.h"
 #include "alert/AlertSoundPreview.h"
+#include "support/AlertFixture.h"
 #include "support/FakeResourceBundle.h"
 
 #include <QCheckBox>

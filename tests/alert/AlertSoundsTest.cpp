@@ -1,8 +1,8 @@
 #include "alert/AlertSounds.h"
 
-#include "AlertFixture.h"
 #include "alert/AlertResources.h"
 #include "platform/linux/QtSoundDevice.h"
+#include "support/AlertFixture.h"
 #include "support/FakeResourceBundle.h"
 
 #include <QFile>

@@ -1,12 +1,12 @@
 #include "alert/AlertStyleGallery.h"
 
-#include "AlertFixture.h"
 #include "DesktopPicture.h"
 #include "alert/AlertArtwork.h"
 #include "alert/AlertButton.h"
 #include "alert/AlertLook.h"
 #include "alert/AlertSchemePalette.h"
 #include "alert/SampleAlerts.h"
+#include "support/AlertFixture.h"
 #include "support/TestPrinters.h"
 
 #include <QComboBox>

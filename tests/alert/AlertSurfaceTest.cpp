@@ -1,10 +1,10 @@
-#include "AlertFixture.h"
 #include "alert/AlertBackdrop.h"
 #include "alert/AlertGlow.h"
 #include "alert/AlertLook.h"
 #include "alert/AlertReadingSurface.h"
 #include "alert/AlertSurfacePolicy.h"
 #include "alert/NativeWindowMaterial.h"
+#include "support/AlertFixture.h"
 
 #include <QPainter>
 #include <QtTest/QTest>

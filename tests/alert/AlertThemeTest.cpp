@@ -1,4 +1,3 @@
-#include "AlertFixture.h"
 #include "alert/AlertButton.h"
 #include "alert/AlertButtonStyle.h"
 #include "alert/AlertThemeButtonStyle.h"
@@ -6,6 +5,7 @@
 #include "alert/AlertThemeEnvironment.h"
 #include "alert/AlertThemePalette.h"
 #include "engine/ThemeRGB.h"
+#include "support/AlertFixture.h"
 
 #include <QDir>
 #include <QFile>

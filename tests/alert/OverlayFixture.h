@@ -1,12 +1,12 @@
 #pragma once
 
-#include "AlertFixture.h"
 #include "alert/AlertInteractionState.h"
 #include "alert/AlertOverlay.h"
 #include "alert/AlertPanel.h"
 #include "alert/AlertTicker.h"
 #include "alert/OverlayView.h"
 #include "platform/UserDefaults.h"
+#include "support/AlertFixture.h"
 #include "support/FakeClock.h"
 #include "support/FakeDesktopWindows.h"
 #include "support/FakeScreens.h"

@@ -1,11 +1,11 @@
 // Writes pictures of whole alerts into the build folder (tests/alert/screenshots): every tone at
 // every priority, and one alert on glass and solid, light and dark, with and without a custom
 // theme, at two screen sizes.
-#include "AlertFixture.h"
 #include "DesktopPicture.h"
 #include "alert/AlertInteractionState.h"
 #include "alert/OverlayView.h"
 #include "engine/AlertThemeDefinition.h"
+#include "support/AlertFixture.h"
 #include "support/ManualClock.h"
 
 #include <QLabel>

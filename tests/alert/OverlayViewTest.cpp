@@ -1,11 +1,11 @@
 #include "alert/OverlayView.h"
 
-#include "AlertFixture.h"
 #include "alert/AlertButton.h"
 #include "alert/AlertInteractionState.h"
 #include "alert/AlertSoundPreferences.h"
 #include "alert/AlertThemePalette.h"
 #include "platform/UserDefaults.h"
+#include "support/AlertFixture.h"
 #include "support/ManualClock.h"
 #include "support/TestPrinters.h"
 

@@ -1,0 +1,247 @@
+// The application model with the real services around it: the calendar service over a folder of
+// calendar files, the full-screen overlay, the classifier without a language model, the chime
+// notifications through the desktop notification centre on a private bus. Only the platform's
+// edges (clocks, screens, sound, window manager, buses) are doubles.
+#include "alert/AlertOverlay.h"
+#include "alert/AlertPanel.h"
+#include "alert/OverlayView.h"
+#include "app/AlertPriorityClassifier.h"
+#include "app/AppModel.h"
+#include "app/CalendarServiceFeed.h"
+#include "app/ChimeNotificationService.h"
+#include "app/CloudAccountFeed.h"
+#include "app/OverlayPresenter.h"
+#include "engine/AlertRules.h"
+#include "platform/DesktopWindows.h"
+#include "platform/PlatformEvents.h"
+#include "platform/Screens.h"
+#include "platform/UrlOpener.h"
+#include "platform/linux/FreedesktopNotificationCenter.h"
+#include "platform/linux/LinuxCalendarStore.h"
+#include "platform/linux/UnavailableLanguageModel.h"
+#include "sources/CalendarService.h"
+#include "sources/CloudAccount.h"
+#include "support/AlertFixture.h"
+#include "support/FakeDesktopWindows.h"
+#include "support/FakeNotificationServer.h"
+#include "support/FakeScreens.h"
+#include "support/FakeSystemHandoff.h"
+#include "support/FakeUrlOpener.h"
+#include "support/ManualClock.h"
+#include "support/PrivateBus.h"
+#include "support/TestPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vantorel;
+using namespace vantorel::test;
+
+namespace {
+
+constexpr TimePoint T = 818'000'000; // 2026-12-03 12:53:20 UTC
+
+QString stamp(TimePoint time)
+{
+    return TimePoints::toDateTime(time, QTimeZone::utc()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
+QCoro::Task<bool> opened(Url)
+{
+    co_return true;
+}
+
+// Everything the running application builds, over one settings store and one folder.
+struct Application {
+    Application(const QString& root, UserDefaults& defaults, const Clock& clock, QDBusConnection bus)
+        : calendar(
+            [&] {
+                auto store = std::make_unique<LinuxCalendarStore>(root);
+                store->setScanLifetime(0);
+                store->setWatchedScanLifetime(0);
+                return store;
+            }(),
+            std::make_unique<vantorel::testing::FakeSystemHandoff>(), &clock)
+        , calendarFeed(calendar)
+        , account(CloudAccount::standardEnvironment(clock, opened))
+        , accountFeed(account)
+        , overlay(clock)
+        , presenter(overlay)
+        , classifier(languageModel, clock)
+        , notificationCenter(bus, {}, 300)
+        , chimeNotifications(notificationCenter)
+        , model(AppModel::Services { defaults, clock, events, calendarFeed, accountFeed, presenter,
+              classifier, chimeNotifications, [] { return !Screens::standard().screens().isEmpty(); } })
+    {
+        calendar.setTimeZone(QTimeZone::utc());
+        model.setTimeZone(QTimeZone::utc());
+    }
+
+    PlatformEvents events;
+    CalendarService calendar;
+    CalendarServiceFeed calendarFeed;
+    CloudAccount account;
+    CloudAccountFeed accountFeed;
+    AlertOverlay overlay;
+    OverlayPresenter presenter;
+    UnavailableLanguageModel languageModel;
+    AlertPriorityClassifier classifier;
+    FreedesktopNotificationCenter notificationCenter;
+    ChimeNotificationService chimeNotifications;
+    AppModel model;
+};
+
+class AppOverFolder : public AlertFixture {
+protected:
+    void SetUp() override
+    {
+        AlertFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(bus.isRunning());
+        root = dir.path() + QStringLiteral("/calendars");
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/work")));
+        Screens::setStandard(&screens);
+        DesktopWindows::setStandard(&desktop);
+        UrlOpener::setStandard(&opener);
+        screens.set({ { QStringLiteral("DP-1"), QRect(0, 0, 1280, 800) } });
+    }
+    void TearDown() override
+    {
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UrlOpener::setStandard(nullptr);
+        DesktopWindows::setStandard(nullptr);
+        Screens::setStandard(nullptr);
+        AlertFixture::TearDown();
+    }
+
+    void setLeadMinutes(const QList<qint64>& minutes)
+    {
+        AlertRules rules;
+        rules.leadMinutes = minutes;
+        defaults.setData(QStringLiteral("alertRules"), QJsonDocument(rules.toJson()).toJson());
+    }
+
+    void writeEvent(const QString& name, TimePoint start, TimePoint end)
+    {
+        QFile file(root + QStringLiteral("/work/") + name + QStringLiteral(".ics"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\n"
+                           "UID:%1\r\nSUMMARY:%1\r\nDTSTART:%2\r\nDTEND:%3\r\n"
+                           "LOCATION:https://meet.google.com/abc-defg-hij\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+                .arg(name, stamp(start), stamp(end))
+                .toUtf8());
+    }
+
+    // Starts the application as a launch does, and waits for its first read of the folder.
+    void launch()
+    {
+        app.reset();
+        app = std::make_unique<Application>(root, defaults, wall, bus.connection(QStringLiteral("app")));
+        QCoro::waitFor(app->model.refresh());
+        QTest::qWait(50); // the notification centre's first answers from the bus
+    }
+
+    void at(TimePoint time)
+    {
+        wall.set(time);
+        app->model.tick();
+        settle();
+    }
+
+    std::optional<QString> onScreen() const
+    {
+        const auto current = app->overlay.currentOccurrence();
+        return current ? std::optional(current->title) : std::nullopt;
+    }
+
+    void dismiss()
+    {
+        ASSERT_FALSE(app->overlay.panels().isEmpty());
+        auto* button
+            = app->overlay.panels().first()->view()->findChild<QPushButton*>(QStringLiteral("dismissButton"));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        settle();
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    PrivateBus bus;
+    ManualClock wall { T };
+    FakeScreens screens;
+    FakeDesktopWindows desktop;
+    FakeUrlOpener opener;
+    std::unique_ptr<Application> app;
+};
+
+} // namespace
+
+TEST_F(AppOverFolder, EachLeadTimeOfAMeetingInTheFolderAlertsOnceAlsoAcrossARestart)
+{
+    setLeadMinutes({ 10, 0 });
+    writeEvent(QStringLiteral("Planning"), T + 600, T + 2400);
+    launch();
+
+    at(T);
+    EXPECT_EQ(onScreen(), QStringLiteral("Planning"));
+    ASSERT_NO_FATAL_FAILURE(dismiss());
+    EXPECT_EQ(onScreen(), std::nullopt);
+    for (int second = 1; second <= 5; ++second)
+        at(T + second);
+    EXPECT_EQ(onScreen(), std::nullopt) << "the ten-minute copy came back";
+
+    at(T + 600);
+    EXPECT_EQ(onScreen(), QStringLiteral("Planning"));
+    ASSERT_NO_FATAL_FAILURE(dismiss());
+
+    launch(); // a restart over the saved ledger
+    for (int second = 601; second <= 605; ++second)
+        at(T + second);
+    EXPECT_EQ(onScreen(), std::nullopt) << "an alert fired again after the restart";
+    EXPECT_TRUE(app->model.ledger().pending.isEmpty());
+}
+
+TEST_F(AppOverFolder, ANotificationChimeGoesToTheServerOrElseToTheScreen)
+{
+    for (const bool withServer : { false, true }) {
+        SCOPED_TRACE(withServer ? "with a notification server" : "without one");
+        app.reset();
+        std::unique_ptr<FakeNotificationServer> server;
+        if (withServer) {
+            server = std::make_unique<FakeNotificationServer>(bus.connection(QStringLiteral("server")));
+            ASSERT_TRUE(server->isRegistered());
+        }
+        defaults.remove(AppModel::ledgerKey);
+        ChimeSchedule chime;
+        chime.id = QUuid::createUuid();
+        chime.title = QStringLiteral("Stretch");
+        chime.anchor = T + 40 - 3600; // chimes an hour after the anchor, at T + 40
+        chime.hours.enabled = false;
+        chime.presentation = QStringLiteral("notification");
+        defaults.remove(QStringLiteral("chimeSchedules"));
+        wall.set(T);
+        launch();
+        ASSERT_TRUE(app->model.chimes().save(chime));
+        settle();
+
+        at(T + 40);
+        QTest::qWait(100); // the server's answer, or the missing one
+        at(T + 41);
+        if (withServer) {
+            EXPECT_EQ(onScreen(), std::nullopt);
+            EXPECT_EQ(server->notifications.size(), 1);
+            EXPECT_TRUE(app->model.ledger().pending.isEmpty());
+        } else {
+            EXPECT_EQ(onScreen(), QStringLiteral("Stretch"));
+        }
+        app.reset();
+    }
+}
