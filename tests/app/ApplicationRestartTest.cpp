@@ -24,7 +24,7 @@ public:
     {
     }
 
-    void start()
+    void start(const QStringList& arguments = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
@@ -39,8 +39,16 @@ public:
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(QStringLiteral(VANTOREL_EXECUTABLE), {});
+        m_process.start(QStringLiteral(VANTOREL_EXECUTABLE), arguments);
         ASSERT_TRUE(m_process.waitForStarted(10000));
+    }
+
+    // SIGTERM, as the session does at logout; true when the process then ended by itself.
+    bool terminate()
+    {
+        m_process.terminate();
+        return m_process.waitForFinished(15000) && m_process.exitStatus() == QProcess::NormalExit
+            && m_process.exitCode() == 0;
     }
 
     void kill()
@@ -55,6 +63,8 @@ public:
     }
 
     bool running() const { return m_process.state() == QProcess::Running; }
+    bool waitForExit(int ms) { return m_process.waitForFinished(ms); }
+    int exitCode() const { return m_process.exitCode(); }
 
     std::optional<DeliveryLedger> ledger() const
     {
@@ -146,4 +156,31 @@ TEST(ApplicationRestart, AnAlertStagedBeforeAKillDoesNotFireAgain)
     for (const auto& pending : later->pending)
         reviews += pending.id == review;
     EXPECT_EQ(reviews, 1);
+}
+
+TEST(ApplicationRestart, ASecondLaunchLeavesAtOnceAndTerminationEndsTheFirstCleanly)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/calendars/work"));
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/runtime"));
+    writeEvent(
+        home.path() + "/calendars/work/review.ics", "Review", QDateTime::currentDateTimeUtc().addSecs(-20));
+
+    RunningApplication first(home.path());
+    first.start();
+    ASSERT_TRUE(
+        first.waitForLedger([](const DeliveryLedger& ledger) { return !ledger.pending.isEmpty(); }, 60));
+
+    RunningApplication second(home.path());
+    second.start({ QStringLiteral("vantorel://elsewhere") });
+    ASSERT_TRUE(second.waitForExit(15000)) << "a second instance kept running";
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(first.running());
+
+    EXPECT_TRUE(first.terminate());
+    // The ledger survives the way out.
+    const auto saved = first.ledger();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->pending.size(), 1);
 }
