@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -177,6 +178,47 @@ QVariant decodeValue(const QJsonValue& json)
     return {};
 }
 
+QByteArray compact(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+// A key is outside input (a user id, for one), so it never becomes part of a path as it is.
+QString largeValueFileName(const QString& key)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex())
+        + QStringLiteral(".json");
+}
+
+// A large value's file names its key, so a file can never be read as another key's value.
+QByteArray largeValueFileContent(const QString& key, const QJsonValue& encoded)
+{
+    QJsonObject o;
+    o.insert(u"key", key);
+    o.insert(u"value", encoded);
+    return compact(o);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumFileBytes) return {};
+    return file.readAll();
+}
+
+// Atomic: the file holds either its old or its new content, readable by the user only.
+bool writePrivateFile(const QString& path, const QByteArray& content)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    // The temporary file is made readable by the user only before anything is written to it.
+    ::fchmod(file.handle(), S_IRUSR | S_IWUSR);
+    file.write(content);
+    return file.commit();
+}
+
+const QString fileType = QStringLiteral("file");
+
 } // namespace
 
 UserDefaults::UserDefaults(QString filePath, QObject* parent)
@@ -258,58 +300,125 @@ std::optional<QVariantMap> UserDefaults::dictionary(const QString& key) const
 
 void UserDefaults::set(const QString& key, const QVariant& value)
 {
-    if (!isSupported(value))
-        return;
+    if (!isSupported(value)) return;
     m_values.insert(key, normalized(value));
-    save();
+    save(key);
     emit changed(key);
 }
 
 void UserDefaults::remove(const QString& key)
 {
-    if (!m_values.remove(key))
-        return;
-    save();
+    if (!m_values.remove(key)) return;
+    save(key);
     emit changed(key);
+}
+
+QString UserDefaults::largeValueFolder() const
+{
+    const QFileInfo info(m_path);
+    QString folder = info.absolutePath() + u'/' + info.completeBaseName() + QStringLiteral(".d");
+    if (folder == info.absoluteFilePath()) folder += QStringLiteral(".d");
+    return folder;
+}
+
+QString UserDefaults::largeValuePath(const QString& key) const
+{
+    return largeValueFolder() + u'/' + largeValueFileName(key);
 }
 
 void UserDefaults::load()
 {
-    if (m_path.isEmpty())
-        return;
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumFileBytes)
-        return;
-    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    if (m_path.isEmpty()) return;
+    m_mainBytes = readFile(m_path);
+    const QJsonObject root = QJsonDocument::fromJson(m_mainBytes).object();
     const QJsonObject values = root.value(u"values").toObject();
     for (auto it = values.begin(); it != values.end(); ++it) {
-        QVariant v = decodeValue(it.value());
-        if (v.isValid())
-            m_values.insert(it.key(), v);
+        const QJsonObject stored = it.value().toObject();
+        if (stored.value(u"t").toString() != fileType) {
+            QVariant v = decodeValue(stored);
+            if (v.isValid()) m_values.insert(it.key(), v);
+            continue;
+        }
+        // The settings file only says that the value has a file of its own; the name is always
+        // derived from the key again, never taken from the file.
+        if (stored.value(u"v").toString() != largeValueFileName(it.key())) continue;
+        const QByteArray content = readFile(largeValuePath(it.key()));
+        const QJsonObject large = QJsonDocument::fromJson(content).object();
+        if (!large.value(u"key").isString() || large.value(u"key").toString() != it.key()) continue;
+        QVariant v = decodeValue(large.value(u"value"));
+        if (!v.isValid()) continue;
+        m_values.insert(it.key(), v);
+        m_largeFiles.insert(it.key(), content);
     }
 }
 
-void UserDefaults::save()
+QByteArray UserDefaults::mainFileContent() const
 {
-    if (m_path.isEmpty())
-        return;
     QJsonObject values;
-    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
-        values.insert(it.key(), encodeValue(it.value()));
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+        if (m_largeFiles.contains(it.key())) {
+            QJsonObject reference;
+            reference.insert(u"t", fileType);
+            reference.insert(u"v", largeValueFileName(it.key()));
+            values.insert(it.key(), reference);
+        } else {
+            values.insert(it.key(), encodeValue(it.value()));
+        }
+    }
     QJsonObject root;
     root.insert(u"version", 1);
     root.insert(u"values", values);
+    return compact(root);
+}
 
-    const QFileInfo info(m_path);
-    QDir().mkpath(info.absolutePath());
-    QSaveFile file(m_path);
-    m_lastWriteOk = false;
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    // The temporary file is made readable by the user only before anything is written to it.
-    ::fchmod(file.handle(), S_IRUSR | S_IWUSR);
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
-    m_lastWriteOk = file.commit();
+void UserDefaults::save(const QString& key)
+{
+    if (m_path.isEmpty()) return;
+    bool ok = true;
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+
+    // The key's own file first, so that the settings file never names a file not yet written.
+    const auto value = m_values.constFind(key);
+    const QJsonValue encoded = value != m_values.cend() ? encodeValue(*value) : QJsonValue();
+    if (encoded.isObject() && compact(encoded.toObject()).size() > largeValueBytes) {
+        const QByteArray content = largeValueFileContent(key, encoded);
+        if (m_largeFiles.value(key) != content) {
+            const QString folder = largeValueFolder();
+            QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            if (writePrivateFile(largeValuePath(key), content)) {
+                m_largeFiles.insert(key, content);
+                m_staleFiles.remove(key);
+            } else {
+                // Kept in the settings file instead, so the value is not lost.
+                ok = false;
+                if (m_largeFiles.remove(key)) m_staleFiles.insert(key);
+            }
+        }
+    } else if (m_largeFiles.remove(key)) {
+        m_staleFiles.insert(key);
+    }
+
+    const QByteArray main = mainFileContent();
+    if (main != m_mainBytes) {
+        if (writePrivateFile(m_path, main))
+            m_mainBytes = main;
+        else
+            ok = false;
+    }
+
+    // Files the settings file on disk no longer names.
+    if (main == m_mainBytes) {
+        for (auto it = m_staleFiles.begin(); it != m_staleFiles.end();) {
+            QFile file(largeValuePath(*it));
+            if (!file.exists() || file.remove()) {
+                it = m_staleFiles.erase(it);
+            } else {
+                ok = false;
+                ++it;
+            }
+        }
+    }
+    m_lastWriteOk = ok;
 }
 
 } // namespace vantorel

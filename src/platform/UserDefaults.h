@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -12,9 +13,15 @@ namespace vantorel {
 // The user's settings and stored state: typed values in one JSON file, written through at once
 // (atomically, readable by the user only). Each value keeps its type (bool, integer, double,
 // text, list, dictionary, data), so a value of the wrong type can be told from a missing one.
+// A large value lives in a file of its own in a private folder beside the settings file, so that
+// saving it often does not rewrite every other setting; a write touches only files whose content
+// changes.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
+    // A value whose stored form is larger than this many bytes gets a file of its own.
+    static constexpr qsizetype largeValueBytes = 4096;
+
     // Values live in `filePath`; an empty path keeps them in memory only (tests).
     explicit UserDefaults(QString filePath, QObject* parent = nullptr);
 
@@ -58,10 +65,21 @@ signals:
 
 private:
     void load();
-    void save();
+    // Brings the files up to date after `key` changed in memory.
+    void save(const QString& key);
+    QByteArray mainFileContent() const;
+    // The folder of the large values' files: "settings.d" beside "settings.json".
+    QString largeValueFolder() const;
+    QString largeValuePath(const QString& key) const;
 
     QString m_path;
     QHash<QString, QVariant> m_values;
+    // Keys kept in a file of their own, with that file's content as last written or read.
+    QHash<QString, QByteArray> m_largeFiles;
+    // Files of keys no longer kept on their own, removed once the settings file stops naming them.
+    QSet<QString> m_staleFiles;
+    // The settings file's content as last written or read.
+    QByteArray m_mainBytes;
     bool m_lastWriteOk = true;
 };
 

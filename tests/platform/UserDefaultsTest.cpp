@@ -1,11 +1,16 @@
 #include "platform/UserDefaults.h"
 
+#include "support/TestPrinters.h"
+
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <cmath>
-#include "support/TestPrinters.h"
-
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -87,4 +92,333 @@ TEST(UserDefaults, StandardCanBeReplaced)
     UserDefaults::standard().setString("k", "v");
     EXPECT_EQ(mine.string("k"), "v");
     UserDefaults::setStandard(nullptr);
+}
+
+namespace {
+
+// A value whose stored form is well over the size that gets a file of its own.
+QByteArray largeData(char fill)
+{
+    return QByteArray(3 * UserDefaults::largeValueBytes, fill);
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat info { };
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+// Every file below `root`, relative to it.
+QStringList filesBelow(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(root).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+// The settings file of a temporary folder and the folder of its large values.
+struct Store {
+    QTemporaryDir dir;
+    QString path = dir.filePath("settings.json");
+    QString folder = dir.filePath("settings.d");
+
+    QStringList largeFiles() const { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+    QString onlyLargeFile() const
+    {
+        const QStringList files = largeFiles();
+        return files.size() == 1 ? folder + u'/' + files.first() : QString();
+    }
+};
+
+} // namespace
+
+TEST(UserDefaults, LargeValuesOfEveryTypeRoundTripThroughAFreshInstance)
+{
+    QVariantList longList;
+    QVariantMap bigMap;
+    for (int i = 0; i < 2000; ++i) {
+        longList.append(qlonglong(i));
+        bigMap.insert(QString::number(i), i % 2 == 0);
+    }
+    const QVariant cases[] = {
+        largeData('\x07'),
+        QString(UserDefaults::largeValueBytes * 2, u'é'),
+        longList,
+        bigMap,
+        QVariantMap { { "nested", QVariantList { largeData('n'), 1.5 } } },
+    };
+    Store s;
+    {
+        UserDefaults d(s.path);
+        d.setString("small", "kept inline");
+        for (int i = 0; i < int(std::size(cases)); ++i)
+            d.set(QString::number(i), cases[i]);
+        EXPECT_TRUE(d.lastWriteSucceeded());
+    }
+    EXPECT_EQ(s.largeFiles().size(), qsizetype(std::size(cases)));
+    EXPECT_LT(contentOf(s.path).size(), UserDefaults::largeValueBytes); // only references
+    UserDefaults d(s.path);
+    EXPECT_EQ(d.string("small"), "kept inline");
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(d.object(QString::number(i)), cases[i]);
+        EXPECT_EQ(d.object(QString::number(i)).typeId(), cases[i].typeId());
+    }
+}
+
+TEST(UserDefaults, AWriteRewritesOnlyTheFilesWhoseContentChanges)
+{
+    const struct {
+        const char* name;
+        std::function<void(UserDefaults&)> write;
+        bool settingsRewritten;
+        bool largeFileRewritten;
+    } cases[] = {
+        { "new large value", [](UserDefaults& d) { d.setData("ledger", largeData('2')); }, false, true },
+        { "new small key", [](UserDefaults& d) { d.setBool("other", true); }, true, false },
+        { "changed small key", [](UserDefaults& d) { d.setInteger("small", 8); }, true, false },
+        { "equal large value", [](UserDefaults& d) { d.setData("ledger", largeData('1')); }, false, false },
+        { "equal small value", [](UserDefaults& d) { d.setInteger("small", 7); }, false, false },
+        { "equal list",
+            [](UserDefaults& d) {
+                d.setList("list", { 1, "a" });
+            },
+            false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store s;
+        UserDefaults d(s.path);
+        d.setData("ledger", largeData('1'));
+        d.setInteger("small", 7);
+        d.setList("list", { 1, "a" });
+        const QString largePath = s.onlyLargeFile();
+        ASSERT_FALSE(largePath.isEmpty());
+        const QByteArray settingsBefore = contentOf(s.path);
+        const QByteArray largeBefore = contentOf(largePath);
+        const ino_t settingsInode = statOf(s.path).st_ino;
+        const ino_t largeInode = statOf(largePath).st_ino;
+        QSignalSpy spy(&d, &UserDefaults::changed);
+
+        c.write(d);
+
+        EXPECT_EQ(spy.size(), 1); // signalled even when nothing had to be written
+        EXPECT_TRUE(d.lastWriteSucceeded());
+        // A rewrite replaces the file, so an untouched file keeps its inode.
+        EXPECT_EQ(statOf(s.path).st_ino != settingsInode, c.settingsRewritten);
+        EXPECT_EQ(contentOf(s.path) != settingsBefore, c.settingsRewritten);
+        EXPECT_EQ(statOf(largePath).st_ino != largeInode, c.largeFileRewritten);
+        EXPECT_EQ(contentOf(largePath) != largeBefore, c.largeFileRewritten);
+    }
+}
+
+TEST(UserDefaults, LargeValueFilesAndTheirFolderArePrivate)
+{
+    Store s;
+    UserDefaults d(s.path);
+    d.setData("ledger", largeData('x'));
+    ASSERT_TRUE(d.lastWriteSucceeded());
+    EXPECT_EQ(statOf(s.path).st_mode & 0777, 0600u);
+    EXPECT_EQ(statOf(s.folder).st_mode & 0777, 0700u);
+    EXPECT_EQ(statOf(s.onlyLargeFile()).st_mode & 0777, 0600u);
+}
+
+TEST(UserDefaults, HostileKeysNeverLeaveTheLargeValueFolder)
+{
+    const QString keys[] = {
+        "../../x",
+        "a/b",
+        "/tmp/absolute",
+        "..",
+        ".",
+        "cloud-cache-../../../escaped",
+        QString(300, u'k'),
+        "",
+        QString::fromUtf8("nul\0inside", 10),
+    };
+    Store s;
+    {
+        UserDefaults d(s.path);
+        for (const QString& key : keys)
+            d.setData(key, largeData('h'));
+        EXPECT_TRUE(d.lastWriteSucceeded());
+    }
+    // Only the settings file and one plainly named file per key, all inside the temporary folder.
+    const QStringList files = filesBelow(s.dir.path());
+    EXPECT_EQ(files.size(), qsizetype(std::size(keys)) + 1);
+    EXPECT_TRUE(files.contains("settings.json"));
+    const QRegularExpression plainName(QStringLiteral("^settings\\.d/[0-9a-f]{64}\\.json$"));
+    for (const QString& file : files)
+        EXPECT_TRUE(file == "settings.json" || plainName.match(file).hasMatch()) << file.toStdString();
+
+    UserDefaults d(s.path);
+    for (const QString& key : keys)
+        EXPECT_EQ(d.data(key), largeData('h')) << key.toStdString();
+}
+
+TEST(UserDefaults, AnOlderFileWithALargeValueInsideStillLoads)
+{
+    Store s;
+    const QByteArray ledger = largeData('L');
+    {
+        QFile f(s.path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"version\":1,\"values\":{\"deliveryLedger\":{\"t\":\"data\",\"v\":\"" + ledger.toBase64()
+            + "\"},\"s\":{\"t\":\"string\",\"v\":\"x\"}}}");
+    }
+    {
+        UserDefaults d(s.path);
+        EXPECT_EQ(d.data("deliveryLedger"), ledger);
+        EXPECT_EQ(d.string("s"), "x");
+        d.setString("s", "y"); // another key: the large value stays readable
+    }
+    {
+        UserDefaults d(s.path);
+        EXPECT_EQ(d.data("deliveryLedger"), ledger);
+        EXPECT_EQ(d.string("s"), "y");
+        d.setData("deliveryLedger", ledger + "more"); // its own write moves it out
+        EXPECT_TRUE(d.lastWriteSucceeded());
+    }
+    EXPECT_EQ(s.largeFiles().size(), 1);
+    EXPECT_FALSE(contentOf(s.path).contains(ledger.toBase64().left(100)));
+    UserDefaults d(s.path);
+    EXPECT_EQ(d.data("deliveryLedger"), ledger + "more");
+    EXPECT_EQ(d.string("s"), "y");
+}
+
+TEST(UserDefaults, ABrokenLargeValueFileReadsAsMissing)
+{
+    const struct {
+        const char* name;
+        std::function<void(const Store&, const QString& file, const QString& otherFile)> damage;
+    } cases[] = {
+        { "deleted", [](const Store&, const QString& f, const QString&) { QFile::remove(f); } },
+        { "empty",
+            [](const Store&, const QString& f, const QString&) { QFile(f).open(QIODevice::WriteOnly); } },
+        { "not JSON",
+            [](const Store&, const QString& f, const QString&) {
+                QFile file(f);
+                file.open(QIODevice::WriteOnly);
+                file.write("\x01garbage{");
+            } },
+        { "cut short",
+            [](const Store&, const QString& f, const QString&) {
+                const QByteArray all = contentOf(f);
+                QFile file(f);
+                file.open(QIODevice::WriteOnly);
+                file.write(all.left(all.size() / 2));
+            } },
+        { "another key's file",
+            [](const Store&, const QString& f, const QString& other) {
+                QFile::remove(f);
+                QFile::copy(other, f);
+            } },
+        { "value of an unknown type",
+            [](const Store&, const QString& f, const QString&) {
+                QFile file(f);
+                file.open(QIODevice::WriteOnly);
+                file.write("{\"key\":\"big\",\"value\":{\"t\":\"int\",\"v\":\"12x\"}}");
+            } },
+        { "replaced by a folder",
+            [](const Store&, const QString& f, const QString&) {
+                QFile::remove(f);
+                QDir().mkdir(f);
+            } },
+        { "settings file names another path",
+            [](const Store& s, const QString& f, const QString&) {
+                QByteArray settings = contentOf(s.path);
+                settings.replace(QFileInfo(f).fileName().toLatin1(), "../settings.json");
+                QFile file(s.path);
+                file.open(QIODevice::WriteOnly);
+                file.write(settings);
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store s;
+        QString bigFile;
+        QString otherFile;
+        {
+            UserDefaults d(s.path);
+            d.setData("big", largeData('b'));
+            bigFile = s.onlyLargeFile();
+            d.setData("other", largeData('o'));
+            d.setString("small", "s");
+            for (const QString& name : s.largeFiles())
+                if (s.folder + u'/' + name != bigFile) otherFile = s.folder + u'/' + name;
+        }
+        ASSERT_FALSE(bigFile.isEmpty());
+        ASSERT_FALSE(otherFile.isEmpty());
+        c.damage(s, bigFile, otherFile);
+
+        UserDefaults d(s.path);
+        EXPECT_FALSE(d.contains("big"));
+        EXPECT_FALSE(d.object("big").isValid());
+        EXPECT_EQ(d.data("other"), largeData('o'));
+        EXPECT_EQ(d.string("small"), "s");
+    }
+}
+
+TEST(UserDefaults, ALargeValueRemovedOrShrunkLosesItsFile)
+{
+    const struct {
+        const char* name;
+        std::function<void(UserDefaults&)> change;
+        QVariant expected;
+    } cases[] = {
+        { "removed", [](UserDefaults& d) { d.remove("ledger"); }, QVariant() },
+        { "shrunk", [](UserDefaults& d) { d.setData("ledger", "tiny"); }, QByteArray("tiny") },
+        { "small of another type", [](UserDefaults& d) { d.setBool("ledger", false); }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store s;
+        {
+            UserDefaults d(s.path);
+            d.setData("keep", largeData('k'));
+            const QStringList keptFile = s.largeFiles();
+            d.setData("ledger", largeData('r'));
+            ASSERT_EQ(s.largeFiles().size(), 2);
+            c.change(d);
+            EXPECT_TRUE(d.lastWriteSucceeded());
+            EXPECT_EQ(s.largeFiles(), keptFile);
+        }
+        UserDefaults d(s.path);
+        EXPECT_EQ(d.object("ledger"), c.expected);
+        EXPECT_EQ(d.object("ledger").typeId(), c.expected.typeId());
+        EXPECT_EQ(d.data("keep"), largeData('k'));
+    }
+}
+
+TEST(UserDefaults, AFailedLargeValueWriteIsReportedAndTheValueKept)
+{
+    Store s;
+    UserDefaults d(s.path);
+    d.setData("ledger", largeData('1'));
+    const QString largePath = s.onlyLargeFile();
+    ASSERT_FALSE(largePath.isEmpty());
+    // A folder where the file belongs makes replacing the file fail.
+    ASSERT_TRUE(QFile::remove(largePath));
+    ASSERT_TRUE(QDir().mkdir(largePath));
+
+    d.setData("ledger", largeData('2'));
+    EXPECT_FALSE(d.lastWriteSucceeded());
+    EXPECT_EQ(UserDefaults(s.path).data("ledger"), largeData('2')); // kept in the settings file
+
+    ASSERT_TRUE(QDir().rmdir(largePath));
+    d.setData("ledger", largeData('3'));
+    EXPECT_TRUE(d.lastWriteSucceeded());
+    EXPECT_EQ(contentOf(largePath).isEmpty(), false);
+    EXPECT_LT(contentOf(s.path).size(), UserDefaults::largeValueBytes);
+    EXPECT_EQ(UserDefaults(s.path).data("ledger"), largeData('3'));
 }
