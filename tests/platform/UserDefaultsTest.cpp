@@ -422,3 +422,31 @@ TEST(UserDefaults, AFailedLargeValueWriteIsReportedAndTheValueKept)
     EXPECT_LT(contentOf(s.path).size(), UserDefaults::largeValueBytes);
     EXPECT_EQ(UserDefaults(s.path).data("ledger"), largeData('3'));
 }
+
+TEST(UserDefaults, AFailedSettingsWriteNeverCostsALargeValueItsFile)
+{
+    Store s;
+    UserDefaults d(s.path);
+    d.setData("ledger", largeData('1'));
+    const QString largePath = s.onlyLargeFile();
+    ASSERT_FALSE(largePath.isEmpty());
+    const QByteArray settings = contentOf(s.path);
+    // A folder where the settings file belongs makes replacing it fail.
+    ASSERT_TRUE(QFile::remove(s.path));
+    ASSERT_TRUE(QDir().mkdir(s.path));
+
+    d.setData("ledger", "small now");
+    EXPECT_FALSE(d.lastWriteSucceeded());
+    // The settings file on disk still names the large value's file, so that file stays.
+    ASSERT_TRUE(QDir().rmdir(s.path));
+    QFile restored(s.path);
+    ASSERT_TRUE(restored.open(QIODevice::WriteOnly));
+    restored.write(settings);
+    restored.close();
+    EXPECT_EQ(UserDefaults(s.path).data("ledger"), largeData('1'));
+
+    // Large again: its file is written anew and must survive the clean-up of files no longer named.
+    d.setData("ledger", largeData('2'));
+    EXPECT_TRUE(d.lastWriteSucceeded());
+    EXPECT_EQ(UserDefaults(s.path).data("ledger"), largeData('2'));
+}
