@@ -19,6 +19,7 @@ test:
 
 bench: build
 	@for b in build/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	bench/idle-usage.sh build/src/app/vantorel 60 10000
 
 clean:
 	rm -rf build build-asan
