@@ -1,0 +1,277 @@
+// One steady-state tick of the application model (nothing newly due) over a week of upcoming
+// items, and beside it the engine's share of that tick: the same engine calls on the same data.
+// A fifth of the items carry a few KB of notes with a meeting link; a few exclusion rules and
+// excluded words look at titles, notes and locations; lead times are 10 and 0 minutes.
+#include "app/AccountFeed.h"
+#include "app/AlertPresenter.h"
+#include "app/AlertPriorityClassifier.h"
+#include "app/AppModel.h"
+#include "app/CalendarFeed.h"
+#include "app/ChimeNotifier.h"
+#include "app/CustomReminder.h"
+#include "app/PriorityGrader.h"
+#include "engine/AlertRules.h"
+#include "engine/Scheduler.h"
+#include "platform/PlatformEvents.h"
+#include "platform/UserDefaults.h"
+#include "platform/linux/UnavailableLanguageModel.h"
+#include "support/ManualClock.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QTimeZone>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace vantorel;
+
+namespace {
+
+constexpr TimePoint now = 819'000'000; // a Thursday in December 2026
+const QString user = QStringLiteral("me@example.com");
+
+class Calendar final : public CalendarFeed {
+public:
+    QList<AlertOccurrence> items;
+    const QList<AlertOccurrence>& occurrences() const override { return items; }
+    bool hasRefreshed() const override { return true; }
+    bool hasAccess(bool) const override { return true; }
+    QCoro::Task<> refresh() override { co_return; }
+    QCoro::Task<bool> completeReminder(AlertOccurrence) override { co_return false; }
+};
+
+class Account final : public AccountFeed {
+public:
+    QList<AlertOccurrence> items;
+    std::optional<QString> userID() const override { return user; }
+    bool identityKnown() const override { return true; }
+    const QList<AlertOccurrence>& events() const override { return items; }
+    bool hasRefreshedCalendars() const override { return true; }
+    QCoro::Task<> refresh() override { co_return; }
+    void shutdown() override { }
+};
+
+// Keeps one queued copy per occurrence key and nothing on screen, as the overlay does while
+// every alert waits behind the one shown.
+class Presenter final : public AlertPresenter {
+public:
+    QList<AlertOccurrence> queue;
+    void enqueue(const AlertOccurrence& o) override
+    {
+        const QString key = o.occurrenceKey();
+        for (const auto& q : std::as_const(queue))
+            if (q.occurrenceKey() == key) return;
+        queue.append(o);
+    }
+    void reconcileScheduled(const QList<AlertOccurrence>& list) override { queue = list; }
+    std::optional<AlertOccurrence> current() const override { return std::nullopt; }
+    void rebuild() override { }
+    void hideAll() override { queue.clear(); }
+};
+
+// The classifier as the model sees it; on Linux its language model is never available.
+class Grader final : public PriorityGrader {
+public:
+    explicit Grader(AlertPriorityClassifier& classifier)
+        : m_classifier(classifier)
+    {
+    }
+    AlertOccurrence applying(const AlertOccurrence& o) const override { return m_classifier.applying(o); }
+    void prepare(const QList<AlertOccurrence>& list, TimePoint at) override
+    {
+        m_classifier.prepare(list, at);
+    }
+    void cancel() override { m_classifier.cancel(); }
+
+private:
+    AlertPriorityClassifier& m_classifier;
+};
+
+class Notifier final : public ChimeNotifier {
+public:
+    void setEnabledIDs(const QSet<QString>&) override { }
+    QCoro::Task<bool> deliver(AlertOccurrence) override { co_return true; }
+    void remove(const AlertOccurrence&) override { }
+};
+
+const QStringList titles { QStringLiteral("Weekly sync"), QStringLiteral("1:1 with Zoë"),
+    QStringLiteral("Design review – checkout flow"), QStringLiteral("Customer call: Müller GmbH"),
+    QStringLiteral("Lunch"), QStringLiteral("Sprint planning"), QStringLiteral("Interview (backend)"),
+    QStringLiteral("Focus time"), QStringLiteral("All hands"), QStringLiteral("Dentist") };
+
+QString notes(int i)
+{
+    QString text = QStringLiteral("Agenda for meeting %1\n").arg(i);
+    for (int line = 0; line < 40; ++line)
+        text += QStringLiteral("- Item %1: status of the résumé work, open questions, next steps.\n")
+                    .arg(line);
+    text += QStringLiteral("Join: https://meet.example.com/abc-%1-xyz\nDial-in: +49 30 1234 %1\n").arg(i);
+    return text;
+}
+
+// `count` items from 20 minutes ahead to 7 days ahead: mostly local events, a tenth local
+// reminders, a tenth cloud events.
+void fill(int count, Calendar& calendar, Account& account)
+{
+    for (int i = 0; i < count; ++i) {
+        AlertOccurrence o;
+        const bool reminder = i % 10 == 3;
+        const bool cloud = i % 10 == 7;
+        o.id = (reminder ? QStringLiteral("reminder:item-%1")
+                : cloud  ? QStringLiteral("google:event-%1")
+                         : QStringLiteral("apple:event-%1"))
+                   .arg(i);
+        o.title = titles[i % titles.size()] + QStringLiteral(" %1").arg(i);
+        o.date = now + 1200 + double(i) * (604800.0 - 1200) / double(count);
+        if (!reminder) o.endDate = o.date + (i % 2 ? 1800 : 3600);
+        o.source = cloud ? QStringLiteral("Work (cloud)")
+            : reminder   ? QStringLiteral("Tasks")
+                         : QStringLiteral("Work");
+        o.calendarID = QStringLiteral("calendar-%1").arg(i % 4);
+        if (cloud) o.accountID = user;
+        if (!reminder) {
+            o.attendance = QStringLiteral("accepted");
+            o.availability = QStringLiteral("busy");
+            o.hasAlarms = true;
+            o.isAllDay = false;
+        }
+        if (i % 5 == 0) {
+            o.notes = notes(i);
+            const auto link = Url::parse(QStringLiteral("https://meet.example.com/abc-%1-xyz").arg(i));
+            o.joinURL = link;
+            o.joinURLs = QList<Url> { *link };
+        }
+        if (i % 3 == 0) o.location = QStringLiteral("Room %1").arg(i % 40);
+        (cloud ? account.items : calendar.items).append(o);
+    }
+}
+
+AlertRules rules()
+{
+    AlertRules r;
+    r.leadMinutes = { 10, 0 };
+    EventExclusionRule lunch;
+    lunch.pattern = QStringLiteral("lunch");
+    EventExclusionRule cancelled;
+    cancelled.field = EventExclusionRule::Field::notes;
+    cancelled.pattern = QStringLiteral("this meeting is cancelled");
+    EventExclusionRule home;
+    home.field = EventExclusionRule::Field::location;
+    home.comparison = EventExclusionRule::Comparison::equals;
+    home.pattern = QStringLiteral("Home");
+    r.exclusionRules = QList<EventExclusionRule> { lunch, cancelled, home };
+    r.excludedKeywords = QStringLiteral("Focus time\nOut of office");
+    return r;
+}
+
+// Everything a tick talks to, with the model built over it and warmed by one refresh.
+struct Fixture {
+    explicit Fixture(int count)
+    {
+        UserDefaults::setStandard(&defaults);
+        fill(count, calendar, account);
+        defaults.setData(QStringLiteral("alertRules"), QJsonDocument(rules().toJson()).toJson());
+        QList<CustomReminder> reminders;
+        for (int i = 0; i < 5; ++i)
+            reminders.append({ .id = QStringLiteral("00000000-0000-0000-0000-00000000000%1").arg(i),
+                .title = QStringLiteral("Water the plants %1").arg(i),
+                .date = now + 3600 * (i + 1),
+                .repeatDays = i % 2 ? 1 : 0 });
+        defaults.setData(QStringLiteral("customReminders"), CustomReminder::encodeList(reminders));
+        model = std::make_unique<AppModel>(AppModel::Services {
+            defaults, clock, events, calendar, account, presenter, grader, notifier, [] { return true; } });
+        model->setTimeZone(zone);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        model->tick();
+    }
+    ~Fixture()
+    {
+        model.reset();
+        UserDefaults::setStandard(nullptr);
+    }
+
+    const QTimeZone zone { "Europe/Berlin" };
+    UserDefaults defaults { QString() };
+    test::ManualClock clock { now };
+    PlatformEvents events;
+    Calendar calendar;
+    Account account;
+    Presenter presenter;
+    UnavailableLanguageModel languageModel;
+    AlertPriorityClassifier classifier { languageModel, clock };
+    Grader grader { classifier };
+    Notifier notifier;
+    std::unique_ptr<AppModel> model;
+};
+
+void wholeTick(benchmark::State& state)
+{
+    Fixture f(int(state.range(0)));
+    for (auto _ : state)
+        f.model->tick();
+    state.counters["upcoming"] = double(f.model->upcoming().size());
+    state.counters["filtered"] = double(f.model->filteredUpcoming().size());
+}
+
+// The engine calls of one tick, in its order, on the occurrences the tick hands them.
+void engineShare(benchmark::State& state)
+{
+    Fixture f(int(state.range(0)));
+    const AlertRules& r = f.model->rules().value();
+    QList<AlertOccurrence> all;
+    for (const auto& o : f.calendar.items)
+        all.append(r.applyingOverrides(f.classifier.applying(o)));
+    for (const auto& o : f.account.items)
+        all.append(r.applyingOverrides(f.classifier.applying(o)));
+    for (const auto& reminder : f.model->reminders())
+        all.append(r.applyingOverrides(f.classifier.applying(reminder.occurrence(now, f.zone))));
+    const QList<AlertOccurrence> window = f.model->upcoming() + f.model->filteredUpcoming();
+    const auto automatic
+        = [&](const AlertOccurrence& o) { return f.classifier.applying(o).resolvedPriority(); };
+    const auto ready = [](const AlertOccurrence& o) { return o.isCalendarBacked(); };
+    const DeliveryLedger start = f.model->ledger();
+
+    for (auto _ : state) {
+        DeliveryLedger ledger = start;
+        // The upcoming split.
+        for (const auto& o : window)
+            benchmark::DoNotOptimize(r.eligibilityReason(o, f.zone));
+        // Reconciling the sources.
+        QList<AlertOccurrence> eligible;
+        for (const auto& o : all)
+            if (!r.exclusionReason(o)) eligible.append(o);
+        ledger.reconcileLocalRules(r, automatic, f.zone);
+        QSet<QString> keys;
+        for (const auto& d : r.deliveries(eligible, f.zone))
+            keys.insert(d.occurrenceKey());
+        ledger.remove([&](const AlertOccurrence& o) {
+            return ready(o) && !o.id.contains(u":snooze:") && !keys.contains(o.occurrenceKey());
+        });
+        ledger.reconcile(eligible, ready);
+        benchmark::DoNotOptimize(ledger == start);
+        // Due deliveries, staging and pruning.
+        QSet<QString> fired;
+        for (auto it = ledger.fired.keyBegin(); it != ledger.fired.keyEnd(); ++it)
+            fired.insert(*it);
+        const auto due = Scheduler::due(r.deliveries(all, f.zone) + ledger.snoozed, now, 0, fired, 300);
+        const DeliveryLedger before = ledger;
+        ledger.stageLatest(due, now);
+        ledger.prune(now, 300);
+        benchmark::DoNotOptimize(ledger == before);
+    }
+}
+
+} // namespace
+
+BENCHMARK(wholeTick)->ArgName("items")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(engineShare)->ArgName("items")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
