@@ -1,7 +1,8 @@
 // One steady-state tick of the application model (nothing newly due) over a week of upcoming
 // items, and beside it the engine's share of that tick: the same engine calls on the same data.
 // A fifth of the items carry a few KB of notes with a meeting link; a few exclusion rules and
-// excluded words look at titles, notes and locations; lead times are 10 and 0 minutes.
+// excluded words look at titles, notes and locations; lead times are 10 and 0 minutes; the
+// ledger remembers last week's deliveries of the same items.
 #include "app/AccountFeed.h"
 #include "app/AlertPresenter.h"
 #include "app/AlertPriorityClassifier.h"
@@ -178,6 +179,17 @@ struct Fixture {
                 .date = now + 3600 * (i + 1),
                 .repeatDays = i % 2 ? 1 : 0 });
         defaults.setData(QStringLiteral("customReminders"), CustomReminder::encodeList(reminders));
+        // Last week's deliveries of the same items, as a weekly calendar leaves them.
+        DeliveryLedger ledger;
+        for (const auto* list : { &calendar.items, &account.items })
+            for (AlertOccurrence o : *list) {
+                o.date -= 604800;
+                ledger.fired.insert(o.occurrenceKey(), o.date);
+                o.date -= 600;
+                o.id += QStringLiteral(":alert:10");
+                ledger.fired.insert(o.occurrenceKey(), o.date);
+            }
+        defaults.setData(AppModel::ledgerKey, ledger.encoded());
         model = std::make_unique<AppModel>(AppModel::Services {
             defaults, clock, events, calendar, account, presenter, grader, notifier, [] { return true; } });
         model->setTimeZone(zone);
