@@ -3,6 +3,7 @@
 #include "app/ChimeStore.h"
 #include "app/CustomReminder.h"
 #include "app/OnboardingStore.h"
+#include "app/SourceVerdicts.h"
 #include "engine/AlertOccurrence.h"
 #include "engine/ChimeSchedule.h"
 #include "engine/DeliveryLedger.h"
@@ -120,6 +121,8 @@ private:
     void reconcileSources();
     bool sourceReady(const AlertOccurrence& occurrence) const;
     QList<AlertOccurrence> enabledCalendarEvents() const;
+    // The enabled sources and the rules' verdicts on them, brought up to date.
+    const SourceVerdicts& verdicts() const;
     void setStatus(const QString& text);
     void setOpenDashboardRequested(bool value);
     void snooze(const AlertOccurrence& occurrence, qint64 minutes);
@@ -174,6 +177,7 @@ private:
     std::array<qint64, 2> m_allDayHours {};
     RefreshCoordinator m_refreshCoordinator;
     std::optional<QTimeZone> m_zone;
+    mutable SourceVerdicts m_verdicts;
 };
 
 } // namespace vantorel
