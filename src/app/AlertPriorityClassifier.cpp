@@ -57,7 +57,9 @@ const QString instructions = QStringLiteral(
 
 bool isBreak(const AlertOccurrence& occurrence)
 {
-    return occurrence.originalID().startsWith(u"break");
+    // The same as asking the original ID: the suffixes it drops begin with a colon, never
+    // within the first five characters.
+    return occurrence.id.startsWith(u"break");
 }
 
 AlertPriority ruleGrade(const AlertOccurrence& occurrence)
