@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QTimeZone>
+#include <array>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -226,47 +227,97 @@ void wholeTick(benchmark::State& state)
     state.counters["filtered"] = double(f.model->filteredUpcoming().size());
 }
 
-// The engine calls of one tick, in its order, on the occurrences the tick hands them.
+// The first tick after a refresh: the sources report equal items in new lists, as a re-read
+// of the calendars does.
+void tickAfterRefresh(benchmark::State& state)
+{
+    Fixture f(int(state.range(0)));
+    Calendar copyCalendar;
+    Account copyAccount;
+    fill(int(state.range(0)), copyCalendar, copyAccount);
+    const std::array calendars { f.calendar.items, copyCalendar.items };
+    const std::array accounts { f.account.items, copyAccount.items };
+    qsizetype turn = 0;
+    for (auto _ : state) {
+        ++turn;
+        f.calendar.items = calendars[turn % 2];
+        f.account.items = accounts[turn % 2];
+        f.model->tick();
+    }
+}
+
+// A change of the rules and the reconciliation and tick it starts: every item is judged again.
+void tickAfterRulesChange(benchmark::State& state)
+{
+    Fixture f(int(state.range(0)));
+    std::array variants { rules(), rules() };
+    variants[1].excludedKeywords += QStringLiteral("\nHoliday");
+    qsizetype turn = 0;
+    for (auto _ : state) {
+        f.model->rules().setValue(variants[++turn % 2]);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The engine calls of one steady tick, in its order, on the occurrences the tick hands them.
 void engineShare(benchmark::State& state)
 {
     Fixture f(int(state.range(0)));
     const AlertRules& r = f.model->rules().value();
-    QList<AlertOccurrence> all;
+    const AlertRules rulesBefore = r;
+    QList<AlertOccurrence> sources;
     for (const auto& o : f.calendar.items)
-        all.append(r.applyingOverrides(f.classifier.applying(o)));
+        sources.append(f.classifier.applying(o));
     for (const auto& o : f.account.items)
-        all.append(r.applyingOverrides(f.classifier.applying(o)));
+        sources.append(f.classifier.applying(o));
+    QList<AlertOccurrence> reminders;
     for (const auto& reminder : f.model->reminders())
-        all.append(r.applyingOverrides(f.classifier.applying(reminder.occurrence(now, f.zone))));
-    const QList<AlertOccurrence> window = f.model->upcoming() + f.model->filteredUpcoming();
+        reminders.append(f.classifier.applying(reminder.occurrence(now, f.zone)));
+    // Items with an alert time inside the grace, as the tick keeps them from one tick to the next.
+    QList<AlertOccurrence> alerting;
+    for (const auto& o : std::as_const(sources))
+        for (const auto& d : r.deliveries({ o }, f.zone))
+            if (now >= d.date && now - d.date <= 300) {
+                alerting.append(o);
+                break;
+            }
     const auto automatic
         = [&](const AlertOccurrence& o) { return f.classifier.applying(o).resolvedPriority(); };
     const auto ready = [](const AlertOccurrence& o) { return o.isCalendarBacked(); };
     const DeliveryLedger start = f.model->ledger();
+    QSet<QString> keys;
+    for (const auto& d : r.deliveries(sources, f.zone))
+        keys.insert(d.occurrenceKey());
+    const auto firedAmong = [](const DeliveryLedger& ledger, const QList<AlertOccurrence>& items) {
+        QSet<QString> fired;
+        for (const auto& o : items)
+            if (now >= o.date && now - o.date <= 300 && ledger.fired.contains(o.occurrenceKey()))
+                fired.insert(o.occurrenceKey());
+        return fired;
+    };
 
     for (auto _ : state) {
         DeliveryLedger ledger = start;
-        // The upcoming split.
-        for (const auto& o : window)
+        // The occurrences with their overrides, and the split of the reminders.
+        for (const auto& o : std::as_const(sources))
+            benchmark::DoNotOptimize(r.applyingOverrides(o));
+        QList<AlertOccurrence> own = reminders;
+        for (auto& o : own)
+            o = r.applyingOverrides(o);
+        for (const auto& o : std::as_const(own))
             benchmark::DoNotOptimize(r.eligibilityReason(o, f.zone));
+        benchmark::DoNotOptimize(r == rulesBefore);
         // Reconciling the sources.
-        QList<AlertOccurrence> eligible;
-        for (const auto& o : all)
-            if (!r.exclusionReason(o)) eligible.append(o);
+        ledger.reconcileBreaks(false);
         ledger.reconcileLocalRules(r, automatic, f.zone);
-        QSet<QString> keys;
-        for (const auto& d : r.deliveries(eligible, f.zone))
-            keys.insert(d.occurrenceKey());
         ledger.remove([&](const AlertOccurrence& o) {
             return ready(o) && !o.id.contains(u":snooze:") && !keys.contains(o.occurrenceKey());
         });
-        ledger.reconcile(eligible, ready);
+        ledger.reconcile({}, ready);
         benchmark::DoNotOptimize(ledger == start);
         // Due deliveries, staging and pruning.
-        QSet<QString> fired;
-        for (auto it = ledger.fired.keyBegin(); it != ledger.fired.keyEnd(); ++it)
-            fired.insert(*it);
-        const auto due = Scheduler::due(r.deliveries(all, f.zone) + ledger.snoozed, now, 0, fired, 300);
+        const auto candidates = r.deliveries(alerting + own, f.zone) + ledger.snoozed;
+        const auto due = Scheduler::due(candidates, now, 0, firedAmong(ledger, candidates), 300);
         const DeliveryLedger before = ledger;
         ledger.stageLatest(due, now);
         ledger.prune(now, 300);
@@ -277,6 +328,13 @@ void engineShare(benchmark::State& state)
 } // namespace
 
 BENCHMARK(wholeTick)->ArgName("items")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(tickAfterRefresh)->ArgName("items")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(tickAfterRulesChange)
+    ->ArgName("items")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(engineShare)->ArgName("items")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
