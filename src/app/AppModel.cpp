@@ -69,7 +69,7 @@ bool containsKey(const QList<AlertOccurrence>& list, const QString& key)
 }
 
 // The fired keys among the items that `Scheduler::due` with lead 0 and this grace asks about:
-// only those whose time has come, so that the whole ledger need not be copied every tick.
+// only those whose time has come, so that no set of every fired key is built each tick.
 QSet<QString> firedAmong(
     const QMap<QString, TimePoint>& fired, const QList<AlertOccurrence>& items, TimePoint now, double grace)
 {
