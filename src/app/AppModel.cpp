@@ -385,9 +385,11 @@ void AppModel::tick()
     for (const auto& reminder : std::as_const(m_reminders))
         reminderOccurrences.append(
             rules.applyingOverrides(m_priorityClassifier.applying(reminder.occurrence(now, zone))));
-    const auto calendarOccurrences = enabledCalendarEvents();
+    // The calendar occurrences, then the reminder occurrences.
+    auto all = enabledCalendarEvents();
+    const qsizetype calendarCount = all.size();
     const SourceVerdicts verdicts = m_verdicts; // as brought up to date just above; a shared copy
-    const auto all = calendarOccurrences + reminderOccurrences;
+    all += reminderOccurrences;
 
     if (m_session.canPresent())
         m_priorityClassifier.prepare(all, now);
@@ -407,8 +409,8 @@ void AppModel::tick()
     QList<qsizetype> eligible;
     QList<qsizetype> filtered;
     for (const qsizetype i : std::as_const(window)) {
-        const bool excluded = i < calendarOccurrences.size() ? bool(verdicts.eligibilityReason(i))
-                                                             : bool(rules.eligibilityReason(all[i], zone));
+        const bool excluded = i < calendarCount ? bool(verdicts.eligibilityReason(i))
+                                                : bool(rules.eligibilityReason(all[i], zone));
         (excluded ? filtered : eligible).append(i);
     }
     if (!holdsPicked(m_upcoming, all, eligible)) {
@@ -442,8 +444,8 @@ void AppModel::tick()
     // Only items with an alert time inside the grace can give a due delivery; the order of the
     // rest is kept, so the result is the one of every delivery of every item.
     QList<AlertOccurrence> alerting;
-    for (qsizetype i = 0; i < calendarOccurrences.size(); ++i)
-        if (verdicts.alertsWithin(i, now, grace)) alerting.append(calendarOccurrences[i]);
+    for (qsizetype i = 0; i < calendarCount; ++i)
+        if (verdicts.alertsWithin(i, now, grace)) alerting.append(all[i]);
     alerting += reminderOccurrences;
     const auto candidates = rules.deliveries(alerting, zone) + m_ledger.snoozed;
     auto due = Scheduler::due(candidates, now, 0, firedAmong(m_ledger.fired, candidates, now, grace), grace);
