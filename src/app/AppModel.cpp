@@ -345,12 +345,12 @@ const SourceVerdicts& AppModel::verdicts() const
 
 QList<AlertOccurrence> AppModel::enabledCalendarEvents() const
 {
-    const auto& enabled = verdicts().enabled();
+    const SourceVerdicts& enabled = verdicts();
     const auto& rules = m_rules.value();
     QList<AlertOccurrence> result;
     result.reserve(enabled.size());
-    for (const auto& o : enabled)
-        result.append(rules.applyingOverrides(m_priorityClassifier.applying(o)));
+    for (qsizetype i = 0; i < enabled.size(); ++i)
+        result.append(rules.applyingOverrides(m_priorityClassifier.applying(enabled.occurrence(i))));
     return result;
 }
 
@@ -608,10 +608,9 @@ void AppModel::reconcileSources()
         for (const auto& o : *list)
             if (sourceReady(o)) held.insert(o.originalID());
     QList<AlertOccurrence> eligible;
-    const auto& enabled = verdicts.enabled();
-    for (qsizetype i = 0; i < enabled.size() && !held.isEmpty(); ++i)
-        if (!verdicts.exclusionReason(i) && held.contains(enabled[i].id))
-            eligible.append(rules.applyingOverrides(m_priorityClassifier.applying(enabled[i])));
+    for (qsizetype i = 0; i < verdicts.size() && !held.isEmpty(); ++i)
+        if (!verdicts.exclusionReason(i) && held.contains(verdicts.occurrence(i).id))
+            eligible.append(rules.applyingOverrides(m_priorityClassifier.applying(verdicts.occurrence(i))));
     m_ledger.reconcile(eligible, [this](const AlertOccurrence& o) { return sourceReady(o); });
 
     if (!(m_ledger == before)) persistLedger();

@@ -47,16 +47,16 @@ void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTim
     if (sameJudgement) {
         judgedBefore.reserve(m_enabled.size());
         for (qsizetype i = 0; i < m_enabled.size(); ++i)
-            judgedBefore.insert({ m_enabled[i].id, m_enabled[i].date }, i);
+            judgedBefore.insert({ m_enabled[i]->id, m_enabled[i]->date }, i);
     }
 
-    QList<AlertOccurrence> enabled;
+    QList<const AlertOccurrence*> enabled;
     QList<Item> items;
     auto take = [&](const AlertOccurrence& o) {
-        enabled.append(o);
+        enabled.append(&o);
         const auto [first, last] = judgedBefore.equal_range({ o.id, o.date });
         for (auto it = first; it != last; ++it) {
-            if (m_enabled[*it] == o) {
+            if (*m_enabled[*it] == o) {
                 items.append(m_items[*it]);
                 return;
             }

@@ -40,7 +40,8 @@ public:
 
     // The local occurrences of calendars with access that are not excluded, then the signed-in
     // user's cloud occurrences of calendars that are not excluded, each in its source's order.
-    const QList<AlertOccurrence>& enabled() const { return m_enabled; }
+    qsizetype size() const { return m_enabled.size(); }
+    const AlertOccurrence& occurrence(qsizetype i) const { return *m_enabled[i]; }
     const std::optional<AlertExclusionReason>& exclusionReason(qsizetype i) const
     {
         return m_items[i].exclusion;
@@ -69,7 +70,7 @@ private:
     Sources m_sources;
     AlertRules m_rules;
     QTimeZone m_zone;
-    QList<AlertOccurrence> m_enabled;
+    QList<const AlertOccurrence*> m_enabled; // into the held lists, which never change
     QList<Item> m_items;
     QSet<QString> m_deliveryKeys;
 };
