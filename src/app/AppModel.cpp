@@ -320,7 +320,7 @@ void AppModel::setOpenDashboardRequested(bool value)
     emit openDashboardRequestedChanged();
 }
 
-const SourceVerdicts& AppModel::verdicts() const
+const SourceVerdicts& AppModel::verdicts(const QTimeZone& zone) const
 {
     const auto strings = [this](const QString& key) {
         QSet<QString> set;
@@ -339,18 +339,21 @@ const SourceVerdicts& AppModel::verdicts() const
             .excluded = strings(QStringLiteral("excludedCalendars")),
             .excludedCloud = strings(QStringLiteral("excludedCloudCalendars")),
         },
-        m_rules.value(), timeZone());
+        m_rules.value(), zone);
     return m_verdicts;
 }
 
-QList<AlertOccurrence> AppModel::enabledCalendarEvents() const
+QList<AlertOccurrence> AppModel::enabledCalendarEvents(const QTimeZone& zone) const
 {
-    const SourceVerdicts& enabled = verdicts();
+    const SourceVerdicts& enabled = verdicts(zone);
     const auto& rules = m_rules.value();
     QList<AlertOccurrence> result;
     result.reserve(enabled.size());
-    for (qsizetype i = 0; i < enabled.size(); ++i)
-        result.append(rules.applyingOverrides(m_priorityClassifier.applying(enabled.occurrence(i))));
+    for (qsizetype i = 0; i < enabled.size(); ++i) {
+        AlertOccurrence graded = m_priorityClassifier.applying(enabled.occurrence(i));
+        // Without overrides there is nothing to apply; spares a copy of every item every tick.
+        result.append(rules.overrides.isEmpty() ? std::move(graded) : rules.applyingOverrides(graded));
+    }
     return result;
 }
 
@@ -386,7 +389,7 @@ void AppModel::tick()
         reminderOccurrences.append(
             rules.applyingOverrides(m_priorityClassifier.applying(reminder.occurrence(now, zone))));
     // The calendar occurrences, then the reminder occurrences.
-    auto all = enabledCalendarEvents();
+    auto all = enabledCalendarEvents(zone);
     const qsizetype calendarCount = all.size();
     const SourceVerdicts verdicts = m_verdicts; // as brought up to date just above; a shared copy
     all += reminderOccurrences;
@@ -469,8 +472,11 @@ void AppModel::tick()
         due += Scheduler::due(
             breaks, now, 0, firedAmong(m_ledger.fired, breaks, now, shortGrace), shortGrace);
     }
-    const auto chimes = m_chimes.occurrences(now);
-    due += Scheduler::due(chimes, now, 0, firedAmong(m_ledger.fired, chimes, now, shortGrace), shortGrace);
+    if (!m_chimes.schedules().isEmpty()) { // spares reading the system zone each tick
+        const auto chimes = m_chimes.occurrences(now);
+        due += Scheduler::due(
+            chimes, now, 0, firedAmong(m_ledger.fired, chimes, now, shortGrace), shortGrace);
+    }
 
     const DeliveryLedger before = m_ledger;
     m_ledger.stageLatest(due, now);
@@ -590,7 +596,7 @@ void AppModel::reconcileSources()
     m_ledger.reconcileBreaks(m_defaults.boolValue(QStringLiteral("breaksEnabled")).value_or(false));
 
     const auto& rules = m_rules.value();
-    const SourceVerdicts& verdicts = this->verdicts();
+    const SourceVerdicts& verdicts = this->verdicts(zone);
 
     m_ledger.reconcileLocalRules(
         rules,

@@ -95,7 +95,7 @@ public:
     qint64 tickCount() const { return m_tickCount; }
 
     // The zone for calendar arithmetic; the system's unless set.
-    QTimeZone timeZone() const { return m_zone.value_or(QTimeZone::systemTimeZone()); }
+    QTimeZone timeZone() const { return m_zone ? *m_zone : QTimeZone::systemTimeZone(); }
     void setTimeZone(const QTimeZone& zone) { m_zone = zone; }
 
     void tick();
@@ -120,9 +120,9 @@ private:
     void persistLedger();
     void reconcileSources();
     bool sourceReady(const AlertOccurrence& occurrence) const;
-    QList<AlertOccurrence> enabledCalendarEvents() const;
+    QList<AlertOccurrence> enabledCalendarEvents(const QTimeZone& zone) const;
     // The enabled sources and the rules' verdicts on them, brought up to date.
-    const SourceVerdicts& verdicts() const;
+    const SourceVerdicts& verdicts(const QTimeZone& zone) const;
     void setStatus(const QString& text);
     void setOpenDashboardRequested(bool value);
     void snooze(const AlertOccurrence& occurrence, qint64 minutes);
