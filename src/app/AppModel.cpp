@@ -348,7 +348,7 @@ QList<AlertOccurrence> AppModel::enabledCalendarEvents(const QTimeZone& zone) co
     const SourceVerdicts& enabled = verdicts(zone);
     const auto& rules = m_rules.value();
     QList<AlertOccurrence> result;
-    result.reserve(enabled.size());
+    result.reserve(enabled.size() + m_reminders.size()); // the tick appends the reminders
     for (qsizetype i = 0; i < enabled.size(); ++i) {
         AlertOccurrence graded = m_priorityClassifier.applying(enabled.occurrence(i));
         // Without overrides there is nothing to apply; spares a copy of every item every tick.
