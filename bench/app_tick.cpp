@@ -10,7 +10,6 @@
 #include "app/CalendarFeed.h"
 #include "app/ChimeNotifier.h"
 #include "app/CustomReminder.h"
-#include "app/PriorityGrader.h"
 #include "engine/AlertRules.h"
 #include "engine/Scheduler.h"
 #include "platform/PlatformEvents.h"
@@ -69,24 +68,6 @@ public:
     std::optional<AlertOccurrence> current() const override { return std::nullopt; }
     void rebuild() override { }
     void hideAll() override { queue.clear(); }
-};
-
-// The classifier as the model sees it; on Linux its language model is never available.
-class Grader final : public PriorityGrader {
-public:
-    explicit Grader(AlertPriorityClassifier& classifier)
-        : m_classifier(classifier)
-    {
-    }
-    AlertOccurrence applying(const AlertOccurrence& o) const override { return m_classifier.applying(o); }
-    void prepare(const QList<AlertOccurrence>& list, TimePoint at) override
-    {
-        m_classifier.prepare(list, at);
-    }
-    void cancel() override { m_classifier.cancel(); }
-
-private:
-    AlertPriorityClassifier& m_classifier;
 };
 
 class Notifier final : public ChimeNotifier {
@@ -191,8 +172,8 @@ struct Fixture {
                 ledger.fired.insert(o.occurrenceKey(), o.date);
             }
         defaults.setData(AppModel::ledgerKey, ledger.encoded());
-        model = std::make_unique<AppModel>(AppModel::Services {
-            defaults, clock, events, calendar, account, presenter, grader, notifier, [] { return true; } });
+        model = std::make_unique<AppModel>(AppModel::Services { defaults, clock, events, calendar, account,
+            presenter, classifier, notifier, [] { return true; } });
         model->setTimeZone(zone);
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
@@ -212,8 +193,8 @@ struct Fixture {
     Account account;
     Presenter presenter;
     UnavailableLanguageModel languageModel;
+    // As on Linux: the language model is never available, the keyword rules grade.
     AlertPriorityClassifier classifier { languageModel, clock };
-    Grader grader { classifier };
     Notifier notifier;
     std::unique_ptr<AppModel> model;
 };
