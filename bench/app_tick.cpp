@@ -1,5 +1,6 @@
 // One steady-state tick of the application model (nothing newly due) over a week of upcoming
 // items, and beside it the engine's share of that tick: the same engine calls on the same data.
+// Also the ticks that must judge items again: after a refresh, and after a change of the rules.
 // A fifth of the items carry a few KB of notes with a meeting link; a few exclusion rules and
 // excluded words look at titles, notes and locations; lead times are 10 and 0 minutes; the
 // ledger remembers last week's deliveries of the same items.
