@@ -57,7 +57,9 @@ const QString instructions = QStringLiteral(
 
 bool isBreak(const AlertOccurrence& occurrence)
 {
-    return occurrence.originalID().startsWith(u"break");
+    // The same as asking the original ID: the suffixes it drops begin with a colon, never
+    // within the first five characters.
+    return occurrence.id.startsWith(u"break");
 }
 
 AlertPriority ruleGrade(const AlertOccurrence& occurrence)
@@ -152,19 +154,38 @@ AlertPriority AlertPriorityClassifier::merged(AlertPriority rule, AlertPriority 
 AlertOccurrence AlertPriorityClassifier::applying(const AlertOccurrence& occurrence) const
 {
     AlertOccurrence copy = occurrence;
+    const QString k = key(occurrence);
     if (enabled()) {
-        const auto cached = m_cache.constFind(key(occurrence));
+        const auto cached = m_cache.constFind(k);
         if (cached != m_cache.constEnd()) {
             copy.priority = *cached;
             return copy;
         }
     }
-    copy.priority = ruleGrade(occurrence);
+    copy.priority = ruleGradeOf(k, occurrence);
     return copy;
+}
+
+AlertPriority AlertPriorityClassifier::ruleGradeOf(
+    const QString& key, const AlertOccurrence& occurrence) const
+{
+    // The key holds all the rules read of the title and the meeting flag; breaks need no lookup.
+    if (isBreak(occurrence)) return ruleGrade(occurrence);
+    constexpr qsizetype mostGrades = 1 << 16; // while no prepare prunes, as when delivery is held
+    auto found = m_ruleGrades.find(key);
+    if (found == m_ruleGrades.end()) {
+        if (m_ruleGrades.size() >= mostGrades) m_ruleGrades.clear();
+        found = m_ruleGrades.insert(key, { ruleGrade(occurrence), m_round });
+    }
+    found->round = m_round;
+    return found->grade;
 }
 
 void AlertPriorityClassifier::prepare(const QList<AlertOccurrence>& occurrences, TimePoint now)
 {
+    m_ruleGrades.removeIf([this](const auto& entry) { return entry.value().round != m_round; });
+    ++m_round;
+
     const TimePoint horizon = now + horizonSeconds;
     QList<AlertOccurrence> candidates;
     for (const AlertOccurrence& occurrence : occurrences)

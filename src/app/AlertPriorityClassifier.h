@@ -55,10 +55,15 @@ private:
     struct PassHandle {
         bool cancelled = false;
     };
+    struct RuleGrade {
+        AlertPriority grade;
+        quint64 round; // of the last prepare before it was asked for
+    };
 
     static QCoro::Task<> classify(QPointer<AlertPriorityClassifier> self, QUuid generation,
         QList<AlertOccurrence> batch, std::shared_ptr<PassHandle> handle);
     void setStatus(const QString& text);
+    AlertPriority ruleGradeOf(const QString& key, const AlertOccurrence& occurrence) const;
 
     LanguageModel& m_model;
     const Clock& m_clock;
@@ -68,6 +73,10 @@ private:
     std::shared_ptr<PassHandle> m_worker;
     QUuid m_generation;
     std::optional<double> m_retryAfter;
+    // Keyword-rule grades by key: every tick asks for all of them. An entry not asked for since
+    // the previous prepare goes with the next one.
+    mutable QHash<QString, RuleGrade> m_ruleGrades;
+    quint64 m_round = 0;
 };
 
 } // namespace vantorel

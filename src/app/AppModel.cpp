@@ -68,13 +68,36 @@ bool containsKey(const QList<AlertOccurrence>& list, const QString& key)
     return std::any_of(list.begin(), list.end(), [&](const auto& o) { return o.occurrenceKey() == key; });
 }
 
-QSet<QString> keysOf(const QMap<QString, TimePoint>& fired)
+// The fired keys among the items that `Scheduler::due` with lead 0 and this grace asks about:
+// only those whose time has come, so that no set of every fired key is built each tick.
+QSet<QString> firedAmong(
+    const QMap<QString, TimePoint>& fired, const QList<AlertOccurrence>& items, TimePoint now, double grace)
 {
     QSet<QString> keys;
-    keys.reserve(fired.size());
-    for (auto it = fired.keyBegin(); it != fired.keyEnd(); ++it)
-        keys.insert(*it);
+    for (const auto& o : items) {
+        if (!(now >= o.date && now - o.date <= grace)) continue;
+        if (auto key = o.occurrenceKey(); fired.contains(key)) keys.insert(std::move(key));
+    }
     return keys;
+}
+
+// Whether `current` holds exactly the picked items of `all`, in order.
+bool holdsPicked(
+    const QList<AlertOccurrence>& current, const QList<AlertOccurrence>& all, const QList<qsizetype>& picks)
+{
+    if (current.size() != picks.size()) return false;
+    for (qsizetype i = 0; i < picks.size(); ++i)
+        if (!(current[i] == all[picks[i]])) return false;
+    return true;
+}
+
+QList<AlertOccurrence> picked(const QList<AlertOccurrence>& all, const QList<qsizetype>& picks)
+{
+    QList<AlertOccurrence> out;
+    out.reserve(picks.size());
+    for (const qsizetype i : picks)
+        out.append(all[i]);
+    return out;
 }
 
 } // namespace
@@ -297,7 +320,7 @@ void AppModel::setOpenDashboardRequested(bool value)
     emit openDashboardRequestedChanged();
 }
 
-QList<AlertOccurrence> AppModel::enabledCalendarEvents() const
+const SourceVerdicts& AppModel::verdicts(const QTimeZone& zone) const
 {
     const auto strings = [this](const QString& key) {
         QSet<QString> set;
@@ -306,23 +329,31 @@ QList<AlertOccurrence> AppModel::enabledCalendarEvents() const
                 if (value.typeId() == QMetaType::QString) set.insert(value.toString());
         return set;
     };
-    const auto excluded = strings(QStringLiteral("excludedCalendars"));
-    const auto excludedCloud = strings(QStringLiteral("excludedCloudCalendars"));
-    const bool eventAccess = m_calendar.hasAccess(false);
-    const bool reminderAccess = m_calendar.hasAccess(true);
-    const auto& rules = m_rules.value();
+    m_verdicts.update(
+        {
+            .calendar = m_calendar.occurrences(),
+            .cloud = m_account.events(),
+            .userID = m_account.userID(),
+            .eventAccess = m_calendar.hasAccess(false),
+            .reminderAccess = m_calendar.hasAccess(true),
+            .excluded = strings(QStringLiteral("excludedCalendars")),
+            .excludedCloud = strings(QStringLiteral("excludedCloudCalendars")),
+        },
+        m_rules.value(), zone);
+    return m_verdicts;
+}
 
+QList<AlertOccurrence> AppModel::enabledCalendarEvents(const QTimeZone& zone) const
+{
+    const SourceVerdicts& enabled = verdicts(zone);
+    const auto& rules = m_rules.value();
     QList<AlertOccurrence> result;
-    auto take = [&](const AlertOccurrence& o) {
-        result.append(rules.applyingOverrides(m_priorityClassifier.applying(o)));
-    };
-    for (const auto& o : m_calendar.occurrences()) {
-        const bool access = o.id.startsWith(u"apple:") ? eventAccess : reminderAccess;
-        if (access && !excluded.contains(o.calendarID.value_or(QString()))) take(o);
+    result.reserve(enabled.size() + m_reminders.size()); // the tick appends the reminders
+    for (qsizetype i = 0; i < enabled.size(); ++i) {
+        AlertOccurrence graded = m_priorityClassifier.applying(enabled.occurrence(i));
+        // Without overrides there is nothing to apply; spares a copy of every item every tick.
+        result.append(rules.overrides.isEmpty() ? std::move(graded) : rules.applyingOverrides(graded));
     }
-    if (const auto user = m_account.userID())
-        for (const auto& o : m_account.events())
-            if (o.accountID == user && !excludedCloud.contains(o.calendarID.value_or(QString()))) take(o);
     return result;
 }
 
@@ -357,32 +388,40 @@ void AppModel::tick()
     for (const auto& reminder : std::as_const(m_reminders))
         reminderOccurrences.append(
             rules.applyingOverrides(m_priorityClassifier.applying(reminder.occurrence(now, zone))));
-    const auto calendarOccurrences = enabledCalendarEvents();
-    const auto all = calendarOccurrences + reminderOccurrences;
+    // The calendar occurrences, then the reminder occurrences.
+    auto all = enabledCalendarEvents(zone);
+    const qsizetype calendarCount = all.size();
+    const SourceVerdicts verdicts = m_verdicts; // as brought up to date just above; a shared copy
+    all += reminderOccurrences;
 
     if (m_session.canPresent())
         m_priorityClassifier.prepare(all, now);
     else
         m_priorityClassifier.cancel();
 
-    QList<AlertOccurrence> window;
-    for (const auto& o : all) {
+    // Positions in `all`, so that only the lists that changed are copied.
+    QList<qsizetype> window;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const auto& o = all[i];
         const bool ended = o.endDate && !(*o.endDate > now);
         const bool recent = o.date > now - grace || (o.endDate && *o.endDate > now);
-        if (recent && !(o.date > now + windowAhead) && !ended) window.append(o);
+        if (recent && !(o.date > now + windowAhead) && !ended) window.append(i);
     }
     std::stable_sort(
-        window.begin(), window.end(), [](const auto& a, const auto& b) { return a.date < b.date; });
-    QList<AlertOccurrence> eligible;
-    QList<AlertOccurrence> filtered;
-    for (const auto& o : std::as_const(window))
-        (rules.eligibilityReason(o, zone) ? filtered : eligible).append(o);
-    if (eligible != m_upcoming) {
-        m_upcoming = std::move(eligible);
+        window.begin(), window.end(), [&](qsizetype a, qsizetype b) { return all[a].date < all[b].date; });
+    QList<qsizetype> eligible;
+    QList<qsizetype> filtered;
+    for (const qsizetype i : std::as_const(window)) {
+        const bool excluded = i < calendarCount ? bool(verdicts.eligibilityReason(i))
+                                                : bool(rules.eligibilityReason(all[i], zone));
+        (excluded ? filtered : eligible).append(i);
+    }
+    if (!holdsPicked(m_upcoming, all, eligible)) {
+        m_upcoming = picked(all, eligible);
         emit upcomingChanged();
     }
-    if (filtered != m_filteredUpcoming) {
-        m_filteredUpcoming = std::move(filtered);
+    if (!holdsPicked(m_filteredUpcoming, all, filtered)) {
+        m_filteredUpcoming = picked(all, filtered);
         emit filteredUpcomingChanged();
     }
 
@@ -405,8 +444,14 @@ void AppModel::tick()
     }
     setStatus(QStringLiteral("Alerts are on"));
 
-    auto candidates = rules.deliveries(all, zone) + m_ledger.snoozed;
-    auto due = Scheduler::due(candidates, now, 0, keysOf(m_ledger.fired), grace);
+    // Only items with an alert time inside the grace can give a due delivery; the order of the
+    // rest is kept, so the result is the one of every delivery of every item.
+    QList<AlertOccurrence> alerting;
+    for (qsizetype i = 0; i < calendarCount; ++i)
+        if (verdicts.alertsWithin(i, now, grace)) alerting.append(all[i]);
+    alerting += reminderOccurrences;
+    const auto candidates = rules.deliveries(alerting, zone) + m_ledger.snoozed;
+    auto due = Scheduler::due(candidates, now, 0, firedAmong(m_ledger.fired, candidates, now, grace), grace);
 
     if (m_defaults.boolValue(QStringLiteral("breaksEnabled")).value_or(false)) {
         WorkHours hours;
@@ -423,10 +468,15 @@ void AppModel::tick()
             }
         }
         const auto minutes = m_defaults.integer(QStringLiteral("breakMinutes")).value_or(60);
+        const auto breaks = Scheduler::breaks(now, minutes, hours, zone);
         due += Scheduler::due(
-            Scheduler::breaks(now, minutes, hours, zone), now, 0, keysOf(m_ledger.fired), shortGrace);
+            breaks, now, 0, firedAmong(m_ledger.fired, breaks, now, shortGrace), shortGrace);
     }
-    due += Scheduler::due(m_chimes.occurrences(now), now, 0, keysOf(m_ledger.fired), shortGrace);
+    if (!m_chimes.schedules().isEmpty()) { // spares reading the system zone each tick
+        const auto chimes = m_chimes.occurrences(now);
+        due += Scheduler::due(
+            chimes, now, 0, firedAmong(m_ledger.fired, chimes, now, shortGrace), shortGrace);
+    }
 
     const DeliveryLedger before = m_ledger;
     m_ledger.stageLatest(due, now);
@@ -546,21 +596,27 @@ void AppModel::reconcileSources()
     m_ledger.reconcileBreaks(m_defaults.boolValue(QStringLiteral("breaksEnabled")).value_or(false));
 
     const auto& rules = m_rules.value();
-    QList<AlertOccurrence> eligible;
-    for (const auto& o : enabledCalendarEvents())
-        if (!rules.exclusionReason(o)) eligible.append(o);
+    const SourceVerdicts& verdicts = this->verdicts(zone);
 
     m_ledger.reconcileLocalRules(
         rules,
         [this](const AlertOccurrence& o) { return m_priorityClassifier.applying(o).resolvedPriority(); },
         zone);
 
-    QSet<QString> keys;
-    for (const auto& delivery : rules.deliveries(eligible, zone))
-        keys.insert(delivery.occurrenceKey());
+    const QSet<QString>& keys = verdicts.deliveryKeys();
     m_ledger.remove([&](const AlertOccurrence& o) {
         return sourceReady(o) && !o.id.contains(u":snooze:") && !keys.contains(o.occurrenceKey());
     });
+
+    // Fresh copies only of the items the ledger holds: the reconciliation looks for no others.
+    QSet<QString> held;
+    for (const auto* list : { &m_ledger.pending, &m_ledger.snoozed })
+        for (const auto& o : *list)
+            if (sourceReady(o)) held.insert(o.originalID());
+    QList<AlertOccurrence> eligible;
+    for (qsizetype i = 0; i < verdicts.size() && !held.isEmpty(); ++i)
+        if (!verdicts.exclusionReason(i) && held.contains(verdicts.occurrence(i).id))
+            eligible.append(rules.applyingOverrides(m_priorityClassifier.applying(verdicts.occurrence(i))));
     m_ledger.reconcile(eligible, [this](const AlertOccurrence& o) { return sourceReady(o); });
 
     if (!(m_ledger == before)) persistLedger();

@@ -3,6 +3,7 @@
 #include "app/ChimeStore.h"
 #include "app/CustomReminder.h"
 #include "app/OnboardingStore.h"
+#include "app/SourceVerdicts.h"
 #include "engine/AlertOccurrence.h"
 #include "engine/ChimeSchedule.h"
 #include "engine/DeliveryLedger.h"
@@ -94,7 +95,7 @@ public:
     qint64 tickCount() const { return m_tickCount; }
 
     // The zone for calendar arithmetic; the system's unless set.
-    QTimeZone timeZone() const { return m_zone.value_or(QTimeZone::systemTimeZone()); }
+    QTimeZone timeZone() const { return m_zone ? *m_zone : QTimeZone::systemTimeZone(); }
     void setTimeZone(const QTimeZone& zone) { m_zone = zone; }
 
     void tick();
@@ -119,7 +120,9 @@ private:
     void persistLedger();
     void reconcileSources();
     bool sourceReady(const AlertOccurrence& occurrence) const;
-    QList<AlertOccurrence> enabledCalendarEvents() const;
+    QList<AlertOccurrence> enabledCalendarEvents(const QTimeZone& zone) const;
+    // The enabled sources and the rules' verdicts on them, brought up to date.
+    const SourceVerdicts& verdicts(const QTimeZone& zone) const;
     void setStatus(const QString& text);
     void setOpenDashboardRequested(bool value);
     void snooze(const AlertOccurrence& occurrence, qint64 minutes);
@@ -174,6 +177,7 @@ private:
     std::array<qint64, 2> m_allDayHours {};
     RefreshCoordinator m_refreshCoordinator;
     std::optional<QTimeZone> m_zone;
+    mutable SourceVerdicts m_verdicts;
 };
 
 } // namespace vantorel

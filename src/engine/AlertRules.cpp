@@ -108,8 +108,8 @@ QList<qint64> AlertRules::times(const AlertOccurrence& occurrence) const
 AlertOccurrence AlertRules::applyingOverrides(const AlertOccurrence& occurrence) const
 {
     AlertOccurrence copy = occurrence;
-    const auto it = overrides.constFind(occurrence.eventKey());
-    if (it == overrides.cend()) return copy;
+    const EventAlertOverride* it = overrideFor(occurrence);
+    if (!it) return copy;
     if (it->priority) copy.priority = it->priority;
     if (it->preferredMeetingURL) {
         const QList<Url> links = occurrence.meetingLinks();

@@ -7,6 +7,7 @@
 #include "app/ChimeNotifier.h"
 #include "app/PriorityGrader.h"
 #include "engine/AlertRules.h"
+#include "engine/EventExclusionRule.h"
 #include "platform/Clock.h"
 #include "platform/PlatformEvents.h"
 #include "platform/UserDefaults.h"
@@ -17,6 +18,7 @@
 #include <QJsonObject>
 #include <QTimeZone>
 #include <coroutine>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>
@@ -584,6 +586,130 @@ TEST_F(AppModelTest, ExpiredPauseIsClearedAndTheTickCountsRefreshes)
     model->tick();
     settle();
     EXPECT_EQ(calendar.refreshes, refreshes + 1);
+}
+
+QStringList titlesOf(const QList<AlertOccurrence>& list)
+{
+    QStringList titles;
+    for (const auto& o : list)
+        titles.append(o.title);
+    return titles;
+}
+
+// What the tick derives from the sources is kept between ticks; every change must still be
+// seen by the very next tick, before any deferred reconciliation runs.
+TEST_F(AppModelTest, ChangesBetweenTwoTicksSplitTheNextTick)
+{
+    AlertRules base;
+    EventExclusionRule skip;
+    skip.field = EventExclusionRule::Field::notes;
+    skip.pattern = QStringLiteral("skip");
+    base.exclusionRules = QList<EventExclusionRule> { skip };
+    base.useWorkHours = true;
+    base.hours.weekdays = { 1, 2, 3, 4, 5, 6, 7 };
+    // T is 06:13 UTC: the items lie between 10:13 and 12:13.
+    AlertOccurrence review = meeting(QStringLiteral("review"), T + 5 * 3600, T + 5 * 3600 + 1800);
+    review.calendarID = QStringLiteral("home");
+    AlertOccurrence sync = meeting(QStringLiteral("sync"), T + 6 * 3600, T + 6 * 3600 + 1800);
+    sync.id = QStringLiteral("google:sync");
+    sync.accountID = QStringLiteral("user-1");
+    const QList<AlertOccurrence> items {
+        meeting(QStringLiteral("standup"), T + 4 * 3600, T + 4 * 3600 + 1800), review
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        QStringList upcoming;
+        QStringList filtered;
+    };
+    const QStringList both { QStringLiteral("standup"), QStringLiteral("review") };
+    const QStringList standup { QStringLiteral("standup") };
+    const QStringList reviewOnly { QStringLiteral("review") };
+    const Case cases[] = {
+        { "a rule added",
+            [&] {
+                AlertRules rules = model->rules().value();
+                EventExclusionRule title;
+                title.pattern = QStringLiteral("review");
+                rules.exclusionRules->append(title);
+                model->rules().setValue(rules);
+            },
+            standup, reviewOnly },
+        { "an item hidden", [&] { model->rules().update(review, true, std::nullopt); }, standup, reviewOnly },
+        { "an item edited in its list", [&] { calendar.items[1].notes = QStringLiteral("please skip"); },
+            standup, reviewOnly },
+        { "the list replaced, an item moved first",
+            [&] {
+                AlertOccurrence moved = review;
+                moved.date = T + 3 * 3600;
+                calendar.items = { items[0], moved };
+            },
+            { QStringLiteral("review"), QStringLiteral("standup") }, {} },
+        { "a calendar switched off",
+            [&] { defaults.setList(QStringLiteral("excludedCalendars"), { QStringLiteral("home") }); },
+            standup, {} },
+        { "access withdrawn", [&] { calendar.access = false; }, {}, {} },
+        { "a cloud user signed in", [&] { account.user = QStringLiteral("user-1"); },
+            { QStringLiteral("standup"), QStringLiteral("review"), QStringLiteral("sync") }, {} },
+        { "a zone where the items fall after work", [&] { model->setTimeZone(QTimeZone(10 * 3600)); }, {},
+            both },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.reset();
+        defaults.setData(QStringLiteral("alertRules"), QJsonDocument(base.toJson()).toJson());
+        defaults.remove(QStringLiteral("excludedCalendars"));
+        calendar.items = items;
+        calendar.access = true;
+        account.user.reset();
+        account.items = { sync };
+        start();
+        ASSERT_EQ(titlesOf(model->upcoming()), both);
+        ASSERT_EQ(titlesOf(model->filteredUpcoming()), QStringList());
+
+        c.change();
+        model->tick();
+        EXPECT_EQ(titlesOf(model->upcoming()), c.upcoming);
+        EXPECT_EQ(titlesOf(model->filteredUpcoming()), c.filtered);
+    }
+}
+
+TEST_F(AppModelTest, ChangesBetweenTwoTicksMakeAlertsDueOnTheNextTick)
+{
+    const AlertOccurrence standup = meeting(QStringLiteral("standup"), T + 300, T + 1800);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        { "lead times changed",
+            [&] {
+                AlertRules rules = model->rules().value();
+                rules.leadMinutes = { 5 };
+                model->rules().setValue(rules);
+            },
+            { QStringLiteral("apple:standup:alert:5") } },
+        { "the item moved to now in its list", [&] { calendar.items[0].date = T; },
+            { QStringLiteral("apple:standup") } },
+        { "the list replaced by a moved item",
+            [&] { calendar.items = { meeting(QStringLiteral("standup"), T - 60, T + 1800) }; },
+            { QStringLiteral("apple:standup") } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.reset();
+        setLeadMinutes({ 0 });
+        calendar.items = { standup };
+        overlay = FakeOverlay();
+        start();
+        ASSERT_EQ(overlay.shownIDs, QStringList());
+
+        c.change();
+        model->tick();
+        EXPECT_EQ(overlay.shownIDs, c.shown);
+    }
 }
 
 } // namespace

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/AlertExclusionReason.h"
+#include "engine/AlertOccurrence.h"
+#include "engine/AlertRules.h"
+#include "engine/TimePoint.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+#include <optional>
+
+namespace vantorel {
+
+// The calendar and cloud occurrences that may alert, with what the rules say of each. The rule
+// tests fold every title and note, too slow to repeat every second for thousands of items, so
+// everything is kept while the sources, the rules and the zone stay the same; after a change of
+// the sources alone, an item equal to one already judged keeps its verdicts.
+//
+// Items are judged as their sources report them: the priority grade and the per-event overrides
+// change only the priority and the order of the meeting links, which no verdict reads.
+class SourceVerdicts {
+public:
+    struct Sources {
+        // Held, so that any change the owner makes to its list detaches from this copy: the
+        // same data at the same size is the same list.
+        QList<AlertOccurrence> calendar;
+        QList<AlertOccurrence> cloud;
+        std::optional<QString> userID;
+        bool eventAccess = false;
+        bool reminderAccess = false;
+        QSet<QString> excluded;
+        QSet<QString> excludedCloud;
+    };
+
+    // Judges again whatever the change of sources, rules or zone may have touched.
+    void update(Sources sources, const AlertRules& rules, const QTimeZone& zone);
+
+    // The local occurrences of calendars with access that are not excluded, then the signed-in
+    // user's cloud occurrences of calendars that are not excluded, each in its source's order.
+    qsizetype size() const { return m_enabled.size(); }
+    const AlertOccurrence& occurrence(qsizetype i) const { return *m_enabled[i]; }
+    const std::optional<AlertExclusionReason>& exclusionReason(qsizetype i) const
+    {
+        return m_items[i].exclusion;
+    }
+    const std::optional<AlertExclusionReason>& eligibilityReason(qsizetype i) const
+    {
+        return m_items[i].eligibility;
+    }
+    // Whether an alert time of the item has come, at most `grace` seconds ago.
+    bool alertsWithin(qsizetype i, TimePoint now, double grace) const;
+    // The occurrence keys of the deliveries of every enabled item.
+    const QSet<QString>& deliveryKeys() const { return m_deliveryKeys; }
+
+private:
+    struct Item {
+        std::optional<AlertExclusionReason> exclusion;
+        std::optional<AlertExclusionReason> eligibility;
+        QList<TimePoint> alertTimes;
+        QStringList deliveryKeys;
+    };
+
+    bool sameSources(const Sources& sources) const;
+    static Item judged(const AlertOccurrence& occurrence, const AlertRules& rules, const QTimeZone& zone);
+
+    bool m_valid = false;
+    Sources m_sources;
+    AlertRules m_rules;
+    QTimeZone m_zone;
+    QList<const AlertOccurrence*> m_enabled; // into the held lists, which never change
+    QList<Item> m_items;
+    QSet<QString> m_deliveryKeys;
+};
+
+} // namespace vantorel
