@@ -154,56 +154,57 @@ AlertPriority AlertPriorityClassifier::merged(AlertPriority rule, AlertPriority 
 AlertOccurrence AlertPriorityClassifier::applying(const AlertOccurrence& occurrence) const
 {
     AlertOccurrence copy = occurrence;
-    const QString k = key(occurrence);
     if (enabled()) {
-        const auto cached = m_cache.constFind(k);
+        const auto cached = m_cache.constFind(key(occurrence));
         if (cached != m_cache.constEnd()) {
             copy.priority = *cached;
             return copy;
         }
     }
-    copy.priority = ruleGradeOf(k, occurrence);
+    copy.priority = ruleGrade(occurrence);
     return copy;
 }
 
-AlertPriority AlertPriorityClassifier::ruleGradeOf(
-    const QString& key, const AlertOccurrence& occurrence) const
+quint64 AlertPriorityClassifier::revision() const
 {
-    // The key holds all the rules read of the title and the meeting flag; breaks need no lookup.
-    if (isBreak(occurrence)) return ruleGrade(occurrence);
-    constexpr qsizetype mostGrades = 1 << 16; // while no prepare prunes, as when delivery is held
-    auto found = m_ruleGrades.find(key);
-    if (found == m_ruleGrades.end()) {
-        if (m_ruleGrades.size() >= mostGrades) m_ruleGrades.clear();
-        found = m_ruleGrades.insert(key, { ruleGrade(occurrence), m_round });
-    }
-    found->round = m_round;
-    return found->grade;
+    // The cache answers only while the setting is on.
+    return m_cacheRevision * 2 + (enabled() ? 1 : 0);
 }
 
 void AlertPriorityClassifier::prepare(const QList<AlertOccurrence>& occurrences, TimePoint now)
 {
-    m_ruleGrades.removeIf([this](const auto& entry) { return entry.value().round != m_round; });
-    ++m_round;
-
+    // Runs every second over every upcoming item: candidates are chosen by pointer, and only the
+    // few kept are copied.
     const TimePoint horizon = now + horizonSeconds;
-    QList<AlertOccurrence> candidates;
+    QList<const AlertOccurrence*> near;
     for (const AlertOccurrence& occurrence : occurrences)
-        if (!isBreak(occurrence) && occurrence.eventDate() <= horizon) candidates.append(occurrence);
-    std::stable_sort(candidates.begin(), candidates.end(),
-        [](const AlertOccurrence& a, const AlertOccurrence& b) { return a.date < b.date; });
-    if (candidates.size() > maximumCandidates) candidates.resize(maximumCandidates);
+        if (occurrence.eventDate() <= horizon && !isBreak(occurrence)) near.append(&occurrence);
+    // The earliest by date, ties in list order: the pointers run in list order.
+    const auto earlier = [](const AlertOccurrence* a, const AlertOccurrence* b) {
+        return a->date < b->date || (!(b->date < a->date) && a < b);
+    };
+    const qsizetype kept = std::min(near.size(), maximumCandidates);
+    std::partial_sort(near.begin(), near.begin() + kept, near.end(), earlier);
+    near.resize(kept);
+    QList<AlertOccurrence> candidates;
+    candidates.reserve(near.size());
+    for (const AlertOccurrence* occurrence : std::as_const(near))
+        candidates.append(*occurrence);
 
     m_activeKeys.clear();
     for (const AlertOccurrence& candidate : std::as_const(candidates))
         m_activeKeys.insert(key(candidate));
-    m_cache.removeIf([this](const auto& entry) { return !m_activeKeys.contains(entry.key()); });
+    if (m_cache.removeIf([this](const auto& entry) { return !m_activeKeys.contains(entry.key()); }) > 0)
+        ++m_cacheRevision;
 
     if (candidates.isEmpty()) cancel();
 
     if (!enabled()) {
         cancel();
-        m_cache.clear();
+        if (!m_cache.isEmpty()) {
+            m_cache.clear();
+            ++m_cacheRevision;
+        }
         setStatus(statusOff);
         return;
     }
@@ -306,6 +307,7 @@ QCoro::Task<> AlertPriorityClassifier::classify(QPointer<AlertPriorityClassifier
             break;
         }
         self->m_cache.insert(k, merged(ruleGrade(occurrence), *grade));
+        ++self->m_cacheRevision;
     }
     if (finished) self->setStatus(statusModelReady);
     if (self->m_generation == generation) self->m_worker.reset();

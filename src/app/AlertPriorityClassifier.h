@@ -43,6 +43,7 @@ public:
     void prepare(const QList<AlertOccurrence>& occurrences, TimePoint now) override;
     // Abandons the running pass; its late answers are dropped.
     void cancel() override;
+    quint64 revision() const override;
 
     // "true" or "false" for the meeting flag, a colon, then the title's first 512 characters.
     static QString key(const AlertOccurrence& occurrence);
@@ -55,15 +56,10 @@ private:
     struct PassHandle {
         bool cancelled = false;
     };
-    struct RuleGrade {
-        AlertPriority grade;
-        quint64 round; // of the last prepare before it was asked for
-    };
 
     static QCoro::Task<> classify(QPointer<AlertPriorityClassifier> self, QUuid generation,
         QList<AlertOccurrence> batch, std::shared_ptr<PassHandle> handle);
     void setStatus(const QString& text);
-    AlertPriority ruleGradeOf(const QString& key, const AlertOccurrence& occurrence) const;
 
     LanguageModel& m_model;
     const Clock& m_clock;
@@ -73,10 +69,7 @@ private:
     std::shared_ptr<PassHandle> m_worker;
     QUuid m_generation;
     std::optional<double> m_retryAfter;
-    // Keyword-rule grades by key: every tick asks for all of them. An entry not asked for since
-    // the previous prepare goes with the next one.
-    mutable QHash<QString, RuleGrade> m_ruleGrades;
-    quint64 m_round = 0;
+    quint64 m_cacheRevision = 0; // counts the changes of m_cache
 };
 
 } // namespace vantorel

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 namespace vantorel {
@@ -343,18 +344,40 @@ const SourceVerdicts& AppModel::verdicts(const QTimeZone& zone) const
     return m_verdicts;
 }
 
-QList<AlertOccurrence> AppModel::enabledCalendarEvents(const QTimeZone& zone) const
+const AppModel::UpcomingItems& AppModel::upcomingItems(
+    const QTimeZone& zone, const QList<AlertOccurrence>& reminders)
 {
     const SourceVerdicts& enabled = verdicts(zone);
+    const quint64 grades = m_priorityClassifier.revision();
+    if (m_items.valid && m_items.verdicts == enabled.revision() && m_items.grades == grades
+        && m_items.reminders == reminders)
+        return m_items;
+
     const auto& rules = m_rules.value();
-    QList<AlertOccurrence> result;
-    result.reserve(enabled.size() + m_reminders.size()); // the tick appends the reminders
+    QList<AlertOccurrence> all;
+    all.reserve(enabled.size() + reminders.size());
     for (qsizetype i = 0; i < enabled.size(); ++i) {
         AlertOccurrence graded = m_priorityClassifier.applying(enabled.occurrence(i));
-        // Without overrides there is nothing to apply; spares a copy of every item every tick.
-        result.append(rules.overrides.isEmpty() ? std::move(graded) : rules.applyingOverrides(graded));
+        // Without overrides there is nothing to apply; spares a copy of every item.
+        all.append(rules.overrides.isEmpty() ? std::move(graded) : rules.applyingOverrides(graded));
     }
-    return result;
+    m_items.calendarCount = all.size();
+    all += reminders;
+    QList<qsizetype> order(all.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(
+        order.begin(), order.end(), [&all](qsizetype a, qsizetype b) { return all[a].date < all[b].date; });
+    m_items.byDate.clear();
+    m_items.byDate.reserve(order.size());
+    for (const qsizetype i : std::as_const(order))
+        m_items.byDate.append({ i, all[i].date, all[i].endDate });
+    m_items.all = std::move(all);
+    m_items.reminders = reminders;
+    m_items.verdicts = enabled.revision();
+    m_items.grades = grades;
+    m_items.valid = true;
+    ++m_items.revision;
+    return m_items;
 }
 
 void AppModel::tick()
@@ -388,41 +411,44 @@ void AppModel::tick()
     for (const auto& reminder : std::as_const(m_reminders))
         reminderOccurrences.append(
             rules.applyingOverrides(m_priorityClassifier.applying(reminder.occurrence(now, zone))));
-    // The calendar occurrences, then the reminder occurrences.
-    auto all = enabledCalendarEvents(zone);
-    const qsizetype calendarCount = all.size();
+    const UpcomingItems& items = upcomingItems(zone, reminderOccurrences);
+    const qsizetype calendarCount = items.calendarCount;
     const SourceVerdicts verdicts = m_verdicts; // as brought up to date just above; a shared copy
-    all += reminderOccurrences;
+    const QList<AlertOccurrence> all = items.all; // shared, not copied
 
     if (m_session.canPresent())
         m_priorityClassifier.prepare(all, now);
     else
         m_priorityClassifier.cancel();
 
-    // Positions in `all`, so that only the lists that changed are copied.
+    // Positions in `all`, in order of start, so that only the lists that changed are copied.
     QList<qsizetype> window;
-    for (qsizetype i = 0; i < all.size(); ++i) {
-        const auto& o = all[i];
+    window.reserve(items.byDate.size());
+    for (const auto& o : std::as_const(items.byDate)) {
         const bool ended = o.endDate && !(*o.endDate > now);
         const bool recent = o.date > now - grace || (o.endDate && *o.endDate > now);
-        if (recent && !(o.date > now + windowAhead) && !ended) window.append(i);
+        if (recent && !(o.date > now + windowAhead) && !ended) window.append(o.index);
     }
-    std::stable_sort(
-        window.begin(), window.end(), [&](qsizetype a, qsizetype b) { return all[a].date < all[b].date; });
     QList<qsizetype> eligible;
     QList<qsizetype> filtered;
+    eligible.reserve(window.size());
     for (const qsizetype i : std::as_const(window)) {
         const bool excluded = i < calendarCount ? bool(verdicts.eligibilityReason(i))
                                                 : bool(rules.eligibilityReason(all[i], zone));
         (excluded ? filtered : eligible).append(i);
     }
-    if (!holdsPicked(m_upcoming, all, eligible)) {
-        m_upcoming = picked(all, eligible);
-        emit upcomingChanged();
-    }
-    if (!holdsPicked(m_filteredUpcoming, all, filtered)) {
-        m_filteredUpcoming = picked(all, filtered);
-        emit filteredUpcomingChanged();
+    // The same picks from the same items give the same lists.
+    if (!m_picks || m_picks->items != m_items.revision || m_picks->eligible != eligible
+        || m_picks->filtered != filtered) {
+        if (!holdsPicked(m_upcoming, all, eligible)) {
+            m_upcoming = picked(all, eligible);
+            emit upcomingChanged();
+        }
+        if (!holdsPicked(m_filteredUpcoming, all, filtered)) {
+            m_filteredUpcoming = picked(all, filtered);
+            emit filteredUpcomingChanged();
+        }
+        m_picks = Picks { m_items.revision, eligible, filtered };
     }
 
     if (!m_calendar.hasRefreshed()) {
@@ -447,8 +473,8 @@ void AppModel::tick()
     // Only items with an alert time inside the grace can give a due delivery; the order of the
     // rest is kept, so the result is the one of every delivery of every item.
     QList<AlertOccurrence> alerting;
-    for (qsizetype i = 0; i < calendarCount; ++i)
-        if (verdicts.alertsWithin(i, now, grace)) alerting.append(all[i]);
+    for (const qsizetype i : verdicts.alertingWithin(now, grace))
+        alerting.append(all[i]);
     alerting += reminderOccurrences;
     const auto candidates = rules.deliveries(alerting, zone) + m_ledger.snoozed;
     auto due = Scheduler::due(candidates, now, 0, firedAmong(m_ledger.fired, candidates, now, grace), grace);

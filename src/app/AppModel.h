@@ -114,13 +114,34 @@ signals:
     void openDashboardRequestedChanged();
 
 private:
+    // The graded calendar occurrences (the overrides applied), then the reminders' occurrences,
+    // and their order by start. Rebuilt only when an input changed: thousands of items are too
+    // many to copy, grade and sort every second.
+    struct UpcomingItems {
+        bool valid = false;
+        quint64 verdicts = 0;
+        quint64 grades = 0;
+        quint64 revision = 0;
+        QList<AlertOccurrence> reminders;
+        qsizetype calendarCount = 0;
+        QList<AlertOccurrence> all;
+        // Positions in `all` stably sorted by date, with the times the window asks about.
+        struct Span {
+            qsizetype index;
+            TimePoint date;
+            std::optional<TimePoint> endDate;
+        };
+        QList<Span> byDate;
+    };
+
     void restoreLedger();
     void installCallbacks();
     void observe();
     void persistLedger();
     void reconcileSources();
     bool sourceReady(const AlertOccurrence& occurrence) const;
-    QList<AlertOccurrence> enabledCalendarEvents(const QTimeZone& zone) const;
+    // The enabled calendar events, graded and with their overrides, then `reminders`.
+    const UpcomingItems& upcomingItems(const QTimeZone& zone, const QList<AlertOccurrence>& reminders);
     // The enabled sources and the rules' verdicts on them, brought up to date.
     const SourceVerdicts& verdicts(const QTimeZone& zone) const;
     void setStatus(const QString& text);
@@ -178,6 +199,15 @@ private:
     RefreshCoordinator m_refreshCoordinator;
     std::optional<QTimeZone> m_zone;
     mutable SourceVerdicts m_verdicts;
+
+    UpcomingItems m_items;
+    // The picks from which `upcoming` and `filteredUpcoming` were last built.
+    struct Picks {
+        quint64 items = 0;
+        QList<qsizetype> eligible;
+        QList<qsizetype> filtered;
+    };
+    std::optional<Picks> m_picks;
 };
 
 } // namespace vantorel

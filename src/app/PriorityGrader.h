@@ -16,6 +16,8 @@ public:
     // Starts grading in the background; returns at once.
     virtual void prepare(const QList<AlertOccurrence>& occurrences, TimePoint now) = 0;
     virtual void cancel() = 0;
+    // Changes whenever `applying` may answer differently for an occurrence it answered before.
+    virtual quint64 revision() const = 0;
 };
 
 } // namespace vantorel

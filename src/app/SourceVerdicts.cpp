@@ -1,6 +1,8 @@
 #include "app/SourceVerdicts.h"
 
 #include <QHash>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace vantorel {
@@ -74,22 +76,34 @@ void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTim
                 take(o);
 
     m_deliveryKeys.clear();
-    for (const Item& item : std::as_const(items))
-        for (const QString& key : item.deliveryKeys)
+    m_alertTimes.clear();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        for (const QString& key : std::as_const(items[i].deliveryKeys))
             m_deliveryKeys.insert(key);
+        for (const TimePoint t : std::as_const(items[i].alertTimes))
+            if (std::isfinite(t)) m_alertTimes.append({ t, i }); // never due otherwise; sorts safely
+    }
+    std::sort(m_alertTimes.begin(), m_alertTimes.end());
     m_enabled = std::move(enabled);
     m_items = std::move(items);
     m_sources = std::move(sources);
     m_rules = rules;
     m_zone = zone;
     m_valid = true;
+    ++m_revision;
 }
 
-bool SourceVerdicts::alertsWithin(qsizetype i, TimePoint now, double grace) const
+QList<qsizetype> SourceVerdicts::alertingWithin(TimePoint now, double grace) const
 {
-    for (const TimePoint t : m_items[i].alertTimes)
-        if (now >= t && now - t <= grace) return true;
-    return false;
+    // A second early, so that rounding never hides one; the test itself is exact.
+    auto it = std::lower_bound(m_alertTimes.begin(), m_alertTimes.end(), now - grace - 1,
+        [](const std::pair<TimePoint, qsizetype>& entry, TimePoint t) { return entry.first < t; });
+    QList<qsizetype> found;
+    for (; it != m_alertTimes.end() && it->first <= now; ++it)
+        if (now >= it->first && now - it->first <= grace) found.append(it->second);
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
 }
 
 } // namespace vantorel

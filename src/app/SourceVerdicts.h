@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTimeZone>
 #include <optional>
+#include <utility>
 
 namespace vantorel {
 
@@ -50,10 +51,12 @@ public:
     {
         return m_items[i].eligibility;
     }
-    // Whether an alert time of the item has come, at most `grace` seconds ago.
-    bool alertsWithin(qsizetype i, TimePoint now, double grace) const;
+    // The items of which an alert time has come, at most `grace` seconds ago, in list order.
+    QList<qsizetype> alertingWithin(TimePoint now, double grace) const;
     // The occurrence keys of the deliveries of every enabled item.
     const QSet<QString>& deliveryKeys() const { return m_deliveryKeys; }
+    // Changes whenever `update` took new sources, rules or a new zone.
+    quint64 revision() const { return m_revision; }
 
 private:
     struct Item {
@@ -73,6 +76,9 @@ private:
     QList<const AlertOccurrence*> m_enabled; // into the held lists, which never change
     QList<Item> m_items;
     QSet<QString> m_deliveryKeys;
+    // Every alert time with its item, by time: a tick looks only at the few that have come.
+    QList<std::pair<TimePoint, qsizetype>> m_alertTimes;
+    quint64 m_revision = 0;
 };
 
 } // namespace vantorel

@@ -138,6 +138,7 @@ public:
     AlertOccurrence applying(const AlertOccurrence& o) const override { return o; }
     void prepare(const QList<AlertOccurrence>&, TimePoint) override { ++prepares; }
     void cancel() override { ++cancels; }
+    quint64 revision() const override { return 0; }
 };
 
 class FakeNotifier : public ChimeNotifier {
