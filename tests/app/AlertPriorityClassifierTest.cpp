@@ -298,19 +298,25 @@ TEST_F(ClassifierTest, UngradedTitlesTakeTheRuleGrade)
 
 TEST_F(ClassifierTest, SwitchingOffIgnoresTheCacheAndEmptiesItAtTheNextPrepare)
 {
+    // Every change of an answer shows in the revision, which callers keep grades by.
     const AlertOccurrence water = reminder("Drink water", now + 10);
+    const quint64 ungraded = classifier->revision();
     answerWith({ { "Drink water", AlertPriority::urgent } });
     classifier->prepare({ water }, now);
     ASSERT_TRUE(waitForStatus(ready));
     EXPECT_EQ(priorityOf(water), AlertPriority::urgent);
+    const quint64 graded = classifier->revision();
+    EXPECT_NE(graded, ungraded);
 
     defaults.setBool("onDevicePriorityEnabled", false);
     EXPECT_EQ(priorityOf(water), AlertPriority::gentle);
+    EXPECT_NE(classifier->revision(), graded);
     classifier->prepare({ water }, now);
     EXPECT_EQ(classifier->status(), off);
 
     defaults.setBool("onDevicePriorityEnabled", true);
     EXPECT_EQ(priorityOf(water), AlertPriority::gentle); // the cache was emptied
+    EXPECT_NE(classifier->revision(), graded);
     model.responder = nullptr;
     classifier->prepare({ water }, now);
     EXPECT_EQ(model.requests().size(), 2); // graded afresh
@@ -333,8 +339,10 @@ TEST_F(ClassifierTest, CacheHoldsOnlyCurrentCandidates)
     answerWith({ { "Drink water", AlertPriority::urgent } });
     classifier->prepare({ water }, now);
     ASSERT_TRUE(waitForStatus(ready));
+    const quint64 graded = classifier->revision();
     classifier->prepare({ reminder("Other", now + 10) }, now);
     EXPECT_EQ(priorityOf(water), AlertPriority::gentle);
+    EXPECT_NE(classifier->revision(), graded);
 }
 
 TEST_F(ClassifierTest, AStalePassIsDroppedAfterCancel)

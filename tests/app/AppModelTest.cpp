@@ -1,4 +1,3 @@
-#include "support/Gate.h"
 #include "app/AppModel.h"
 
 #include "app/AccountFeed.h"
@@ -11,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/PlatformEvents.h"
 #include "platform/UserDefaults.h"
+#include "support/Gate.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -135,10 +135,19 @@ class FakeGrader : public PriorityGrader {
 public:
     int prepares = 0;
     int cancels = 0;
-    AlertOccurrence applying(const AlertOccurrence& o) const override { return o; }
+    // Grades by title; `changes` counts the test's edits of them.
+    QHash<QString, AlertPriority> grades;
+    quint64 changes = 0;
+    AlertOccurrence applying(const AlertOccurrence& o) const override
+    {
+        AlertOccurrence graded = o;
+        if (const auto grade = grades.constFind(o.title); grade != grades.constEnd())
+            graded.priority = *grade;
+        return graded;
+    }
     void prepare(const QList<AlertOccurrence>&, TimePoint) override { ++prepares; }
     void cancel() override { ++cancels; }
-    quint64 revision() const override { return 0; }
+    quint64 revision() const override { return changes; }
 };
 
 class FakeNotifier : public ChimeNotifier {
@@ -711,6 +720,20 @@ TEST_F(AppModelTest, ChangesBetweenTwoTicksMakeAlertsDueOnTheNextTick)
         model->tick();
         EXPECT_EQ(overlay.shownIDs, c.shown);
     }
+}
+
+TEST_F(AppModelTest, ANewGradeReachesTheNextTick)
+{
+    calendar.items = { meeting(QStringLiteral("standup"), T + 3600, T + 5400) };
+    start();
+    ASSERT_EQ(model->upcoming().size(), 1);
+    EXPECT_EQ(model->upcoming().first().priority, std::nullopt);
+
+    grader.grades.insert(QStringLiteral("standup"), AlertPriority::urgent);
+    ++grader.changes;
+    model->tick();
+    ASSERT_EQ(model->upcoming().size(), 1);
+    EXPECT_EQ(model->upcoming().first().priority, AlertPriority::urgent);
 }
 
 } // namespace

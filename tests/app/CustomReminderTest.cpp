@@ -1,4 +1,5 @@
 #include "app/CustomReminder.h"
+
 #include "support/TestPrinters.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,10 @@ TimePoint at(int y, int m, int d, int h, int min, int s = 0, const QTimeZone& zo
     return TimePoints::fromDateTime(QDateTime(QDate(y, m, d), QTime(h, min, s), zone));
 }
 
-QString local(TimePoint t) { return TimePoints::toDateTime(t, berlin).toString("yyyy-MM-dd HH:mm:ss"); }
+QString local(TimePoint t)
+{
+    return TimePoints::toDateTime(t, berlin).toString("yyyy-MM-dd HH:mm:ss");
+}
 
 CustomReminder reminder(TimePoint date, qint64 repeatDays)
 {
@@ -32,18 +36,22 @@ TEST(CustomReminder, OccurrenceRollsForward)
         TimePoint now;
         const char* expected;
     } cases[] = {
-        { "daily, exactly 300 s late", at(2026, 6, 1, 9, 0), 1, at(2026, 6, 10, 9, 5, 0), "2026-06-10 09:00:00" },
+        { "daily, exactly 300 s late", at(2026, 6, 1, 9, 0), 1, at(2026, 6, 10, 9, 5, 0),
+            "2026-06-10 09:00:00" },
         { "daily, 301 s late", at(2026, 6, 1, 9, 0), 1, at(2026, 6, 10, 9, 5, 1), "2026-06-11 09:00:00" },
-        { "weekly, asked on 20 March", at(2026, 3, 1, 9, 0), 7, at(2026, 3, 20, 10, 0), "2026-03-22 09:00:00" },
+        { "weekly, asked on 20 March", at(2026, 3, 1, 9, 0), 7, at(2026, 3, 20, 10, 0),
+            "2026-03-22 09:00:00" },
         { "weekly, 4 minutes late", at(2026, 3, 1, 9, 0), 7, at(2026, 3, 15, 9, 4), "2026-03-15 09:00:00" },
         { "weekly, 6 minutes late", at(2026, 3, 1, 9, 0), 7, at(2026, 3, 15, 9, 6), "2026-03-22 09:00:00" },
         // 3 weeks and an hour ago: the next time is 6 days 23 hours ahead.
         { "weekly, three weeks on", at(2026, 6, 1, 9, 0), 7, at(2026, 6, 22, 10, 0), "2026-06-29 09:00:00" },
-        { "negative repeat is one-off", at(2026, 6, 1, 9, 0), -1, at(2026, 6, 22, 10, 0), "2026-06-01 09:00:00" },
+        { "negative repeat is one-off", at(2026, 6, 1, 9, 0), -1, at(2026, 6, 22, 10, 0),
+            "2026-06-01 09:00:00" },
         { "one-off due yesterday", at(2026, 6, 1, 9, 0), 0, at(2026, 6, 2, 10, 0), "2026-06-01 09:00:00" },
         { "future date untouched", at(2026, 6, 5, 9, 0), 1, at(2026, 6, 2, 10, 0), "2026-06-05 09:00:00" },
         // Wall-clock time survives the change to summer time (29 March 2026 in Berlin).
-        { "daily across a clock change", at(2026, 3, 27, 9, 0), 1, at(2026, 3, 30, 12, 0), "2026-03-31 09:00:00" },
+        { "daily across a clock change", at(2026, 3, 27, 9, 0), 1, at(2026, 3, 30, 12, 0),
+            "2026-03-31 09:00:00" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,4 +1,5 @@
 #include "app/OnboardingStore.h"
+
 #include "platform/UserDefaults.h"
 
 #include <QSignalSpy>
@@ -14,8 +15,7 @@ TEST(OnboardingStore, StartsFromStoredValuesClamped)
     } cases[] = { { {}, 0 }, { qlonglong(7), 4 }, { qlonglong(-3), 0 }, { qlonglong(2), 2 }, { "3", 0 } };
     for (const auto& c : cases) {
         UserDefaults defaults({});
-        if (c.stored.isValid())
-            defaults.set("onboardingStep", c.stored);
+        if (c.stored.isValid()) defaults.set("onboardingStep", c.stored);
         OnboardingStore store(defaults);
         EXPECT_EQ(store.step(), c.step);
         EXPECT_FALSE(store.completed());
