@@ -182,15 +182,15 @@ std::optional<Url> Url::parse(const QString& text)
 
 std::optional<QString> Url::host() const
 {
-    if (!m_parts.host)
+    if (!m_parts->host)
         return std::nullopt;
-    QString h = percentDecoded(*m_parts.host);
+    QString h = percentDecoded(*m_parts->host);
     if (h.startsWith(u'[') && h.endsWith(u']'))
         h = h.sliced(1, h.size() - 2);
     return h;
 }
 
-QString Url::path() const { return percentDecoded(m_parts.path); }
+QString Url::path() const { return percentDecoded(m_parts->path); }
 
 QString Url::percentDecoded(const QString& text)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace vantorel {
@@ -35,19 +36,19 @@ public:
     static std::optional<Url> parse(const QString& text);
 
     const QString& text() const { return m_text; }
-    const UrlComponents& components() const { return m_parts; }
+    const UrlComponents& components() const { return *m_parts; }
 
-    std::optional<QString> scheme() const { return m_parts.scheme; }
-    std::optional<QString> user() const { return m_parts.user; }
-    std::optional<QString> password() const { return m_parts.password; }
+    std::optional<QString> scheme() const { return m_parts->scheme; }
+    std::optional<QString> user() const { return m_parts->user; }
+    std::optional<QString> password() const { return m_parts->password; }
     // The host with percent escapes decoded (none when the URL has no authority).
     std::optional<QString> host() const;
-    std::optional<QString> percentEncodedHost() const { return m_parts.host; }
-    std::optional<int> port() const { return m_parts.port; }
+    std::optional<QString> percentEncodedHost() const { return m_parts->host; }
+    std::optional<int> port() const { return m_parts->port; }
     QString path() const; // decoded
-    const QString& percentEncodedPath() const { return m_parts.path; }
-    std::optional<QString> query() const { return m_parts.query; }
-    std::optional<QString> fragment() const { return m_parts.fragment; }
+    const QString& percentEncodedPath() const { return m_parts->path; }
+    std::optional<QString> query() const { return m_parts->query; }
+    std::optional<QString> fragment() const { return m_parts->fragment; }
 
     bool operator==(const Url& other) const { return m_text == other.m_text; }
 
@@ -55,9 +56,14 @@ public:
     static std::optional<UrlComponents> split(const QString& text);
 
 private:
-    explicit Url(QString text, UrlComponents parts) : m_text(std::move(text)), m_parts(std::move(parts)) { }
+    explicit Url(QString text, UrlComponents parts)
+        : m_text(std::move(text))
+        , m_parts(std::make_shared<const UrlComponents>(std::move(parts)))
+    {
+    }
     QString m_text;
-    UrlComponents m_parts;
+    // Shared between copies, never changed: a URL is copied with every occurrence that holds it.
+    std::shared_ptr<const UrlComponents> m_parts;
 };
 
 } // namespace vantorel
