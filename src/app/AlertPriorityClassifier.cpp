@@ -154,14 +154,20 @@ AlertPriority AlertPriorityClassifier::merged(AlertPriority rule, AlertPriority 
 AlertOccurrence AlertPriorityClassifier::applying(const AlertOccurrence& occurrence) const
 {
     AlertOccurrence copy = occurrence;
-    if (enabled()) {
+    if (!m_cache.isEmpty() && enabled()) {
         const auto cached = m_cache.constFind(key(occurrence));
         if (cached != m_cache.constEnd()) {
             copy.priority = *cached;
             return copy;
         }
     }
-    copy.priority = ruleGrade(occurrence);
+    // The grade depends on the whole title and the two kinds, and on nothing else.
+    constexpr qsizetype mostTitles = 1 << 16;
+    if (m_ruleGrades.size() >= mostTitles && !m_ruleGrades.contains(occurrence.title)) m_ruleGrades.clear();
+    auto& grade
+        = m_ruleGrades[occurrence.title][(occurrence.isMeeting() ? 2 : 0) + (isBreak(occurrence) ? 1 : 0)];
+    if (!grade) grade = ruleGrade(occurrence);
+    copy.priority = *grade;
     return copy;
 }
 

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -70,6 +71,9 @@ private:
     QUuid m_generation;
     std::optional<double> m_retryAfter;
     quint64 m_cacheRevision = 0; // counts the changes of m_cache
+    // The keyword rules' grades by title, one per kind (meeting or not, break or not): a refresh
+    // asks again for every item's grade.
+    mutable QHash<QString, std::array<std::optional<AlertPriority>, 4>> m_ruleGrades;
 };
 
 } // namespace vantorel

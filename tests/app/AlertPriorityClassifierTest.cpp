@@ -478,3 +478,26 @@ TEST_F(ClassifierTest, APassOutlivingItsClassifierEndsQuietly)
     EXPECT_EQ(model.requests().size(), 1);
     EXPECT_EQ(model.openCount(), 0);
 }
+
+TEST_F(ClassifierTest, RuleGradesAreKeptPerTitleAndKind)
+{
+    // The same title as a meeting, a reminder and a break, asked twice each in turn: the kept
+    // grade of one kind never answers for another.
+    const AlertOccurrence kinds[] = {
+        meeting("Weekly review", now + 10),
+        reminder("Weekly review", now + 10),
+        item("break:work", "Weekly review", now + 10),
+        meeting("Drink water", now + 10),
+        reminder("Drink water", now + 10),
+        item("break:chime:X", "Drink water", now + 10),
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const AlertOccurrence& o : kinds) {
+            SCOPED_TRACE((o.id + " round " + QString::number(round)).toStdString());
+            EXPECT_EQ(
+                priorityOf(o), AlertPriorityRules::infer(o.title, o.isMeeting(), o.id.startsWith("break")));
+        }
+    }
+    // The kinds do grade differently, or the table above would show nothing.
+    EXPECT_NE(priorityOf(kinds[3]), priorityOf(kinds[5]));
+}

@@ -393,6 +393,11 @@ QList<CalendarStoreEvent> LinuxCalendarStore::events(
     ensureScanned();
     const QSet<QString> wanted(calendarIdentifiers.cbegin(), calendarIdentifiers.cend());
     QList<CalendarStoreEvent> result;
+    // At least one instance per file as a rule: growing a list of thousands costs more.
+    qsizetype files = 0;
+    for (const Collection& c : m_collections)
+        if (wanted.contains(eventPrefix + c.name)) files += qsizetype(c.files.size());
+    result.reserve(files);
     for (const Collection& c : m_collections) {
         const QString calendarID = eventPrefix + c.name;
         if (!wanted.contains(calendarID)) continue;
