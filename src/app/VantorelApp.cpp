@@ -24,7 +24,6 @@
 #include "sources/CloudAccount.h"
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -82,8 +81,7 @@ bool VantorelApp::start(const QStringList& arguments)
 void VantorelApp::buildModel()
 {
     m_clock = std::make_unique<Clock>();
-    m_events
-        = std::make_unique<LinuxPlatformEvents>(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    m_events = std::make_unique<LinuxPlatformEvents>();
 
     m_calendar = std::make_unique<CalendarService>(
         std::make_unique<LinuxCalendarStore>(LinuxCalendarStore::defaultRoot()),

@@ -2,12 +2,13 @@
 
 #include "engine/Text.h"
 #include "platform/IdentityClient.h"
+#include "platform/SmallFile.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/OAuthIdentityClient.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -33,11 +34,8 @@ constexpr qint64 maximumConfigurationBytes = 64 * 1024;
 
 std::optional<QByteArray> readSmallFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumConfigurationBytes) return std::nullopt;
-    QByteArray bytes = file.read(maximumConfigurationBytes + 1);
-    if (bytes.size() > maximumConfigurationBytes) return std::nullopt;
-    return bytes;
+    auto bytes = SmallFile::read(path, maximumConfigurationBytes);
+    return bytes ? std::optional(std::move(*bytes)) : std::nullopt;
 }
 
 QString percentEncoded(const QString& text)
@@ -76,7 +74,8 @@ QString AppConfiguration::packagerFolder()
 std::optional<QByteArray> AppConfiguration::configurationFile(const QString& name)
 {
     const QString folder = packagerFolder();
-    if (!folder.isEmpty() && QFile::exists(folder + u'/' + name)) return readSmallFile(folder + u'/' + name);
+    if (!folder.isEmpty() && QFileInfo::exists(folder + u'/' + name))
+        return readSmallFile(folder + u'/' + name);
     registerConfigurationResource();
     return readSmallFile(QStringLiteral(":/vantorel/") + name);
 }

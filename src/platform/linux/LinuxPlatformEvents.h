@@ -19,7 +19,8 @@ namespace vantorel {
 class LinuxPlatformEvents : public PlatformEvents {
     Q_OBJECT
 public:
-    LinuxPlatformEvents(QDBusConnection systemBus, QDBusConnection sessionBus, QObject* parent = nullptr);
+    LinuxPlatformEvents(QDBusConnection systemBus = QDBusConnection::systemBus(),
+        QDBusConnection sessionBus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
     ~LinuxPlatformEvents() override;
 
     void sleepPrepared() override;
@@ -27,7 +28,8 @@ public:
 private slots:
     void onPrepareForSleep(bool start);
     void onScreenSaverActiveChanged(bool active);
-    void onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
+    void onSessionPropertiesChanged(
+        const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
 
 private:
     void takeSleepInhibitor();
