@@ -93,6 +93,8 @@ TodayRow::TodayRow(AppModel& model, QWidget* parent)
     texts->setSpacing(5);
     KitLook::setFont(m_title, KitLook::TextStyle::headline, QFont::Bold);
     m_title->setWordWrap(true);
+    // At most three lines: the first three are shown, the rest is cut below them.
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 3 + 2);
     KitLook::setFont(m_source, KitLook::TextStyle::caption);
     KitLook::makeSecondary(m_source);
@@ -146,7 +148,10 @@ void TodayRow::show(const AlertOccurrence& occurrence, bool privateTitles, std::
 
     const QDateTime local = TimePoints::toDateTime(occurrence.date, zone);
     const QLocale locale;
-    setText(m_time, locale.toString(local.time(), QLocale::ShortFormat));
+    // Hour and minute only: some locales' short format carries the seconds.
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    timeFormat.remove(QStringLiteral(":ss")).remove(QStringLiteral(".ss"));
+    setText(m_time, locale.toString(local.time(), timeFormat));
     setText(m_day, locale.toString(local.date(), QStringLiteral("MMM d")));
     setText(m_title, privateTitles ? privateTitle : occurrence.title);
     setText(m_source, occurrence.source);
