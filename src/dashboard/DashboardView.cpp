@@ -10,6 +10,7 @@
 #include "ui/Symbol.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -89,13 +90,13 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
     int position = 1;
     for (const Destination d : Destinations::allCases()) {
         auto* item = new QListWidgetItem(Destinations::rawValue(d), m_sidebar);
-        item->setIcon(Symbol::icon(Destinations::symbol(d), palette().color(QPalette::WindowText)));
         item->setToolTip(ShortcutHint::hint(Destinations::rawValue(d), QKeySequence(Qt::CTRL | (Qt::Key_0 + position))));
         item->setData(Qt::UserRole, int(d));
         item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("navigation.") + Destinations::caseName(d));
         item->setSizeHint(QSize(0, 32));
         ++position;
     }
+    drawSidebarIcons();
     sideLayout->addWidget(m_sidebar, 1);
     auto* controls = new SidebarControls(model, sidebar);
     connect(controls, &SidebarControls::settingsRequested, this, &DashboardView::settingsRequested);
@@ -219,6 +220,20 @@ void DashboardView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     consumeMenuRequests();
+}
+
+void DashboardView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) drawSidebarIcons();
+}
+
+void DashboardView::drawSidebarIcons()
+{
+    // Drawn in the text colour, so they follow a change between light and dark.
+    const QColor ink = palette().color(QPalette::WindowText);
+    for (int row = 0; row < m_sidebar->count(); ++row)
+        m_sidebar->item(row)->setIcon(Symbol::icon(Destinations::symbol(Destinations::allCases()[row]), ink));
 }
 
 void DashboardView::consumeMenuRequests()

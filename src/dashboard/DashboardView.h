@@ -86,6 +86,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     enum class Sheet { none, eventDetails, reminderEditor, deletion };
@@ -96,6 +97,7 @@ private:
     void sheetClosed(Sheet kind);
     void presentDeletion();
     void selectedEventChanged();
+    void drawSidebarIcons();
 
     AppModel& m_model;
     UserDefaults& m_defaults;

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QStyle>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -287,6 +288,46 @@ TEST_F(DashboardShellTest, TheModelsRequestOpensAndRaisesTheMainWindow)
     EXPECT_TRUE(windows.settingsWindow()->isVisible());
     EXPECT_EQ(windows.settingsWindow()->size(), QSize(860, 680));
     EXPECT_EQ(windows.settingsWindow()->objectName(), QStringLiteral("settings"));
+}
+
+} // namespace
+} // namespace vantorel::test
+
+namespace vantorel::test {
+namespace {
+
+// The colour of the most opaque pixel, without its alpha.
+QColor inkOf(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor best(0, 0, 0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > best.alpha()) best = image.pixelColor(x, y);
+    best.setAlpha(255);
+    return best;
+}
+
+TEST_F(DashboardShellTest, SymbolsFollowAChangeOfThePalette)
+{
+    open();
+    QPalette light = QApplication::palette();
+    light.setColor(QPalette::WindowText, Qt::black);
+    light.setColor(QPalette::ButtonText, Qt::black);
+    QApplication::setPalette(light);
+    QApplication::processEvents();
+    EXPECT_EQ(inkOf(sidebar()->item(0)->icon()), QColor(Qt::black));
+    auto* settings = window->findChild<QToolButton*>(QStringLiteral("openSettingsButton"));
+    EXPECT_EQ(inkOf(settings->icon()), QColor(Qt::black));
+
+    QPalette dark = light;
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    QApplication::setPalette(dark);
+    QApplication::processEvents();
+    EXPECT_EQ(inkOf(sidebar()->item(0)->icon()), QColor(Qt::white));
+    EXPECT_EQ(inkOf(settings->icon()), QColor(Qt::white));
+    QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
 } // namespace
