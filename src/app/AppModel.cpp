@@ -795,8 +795,10 @@ void AppModel::addReminder(const QString& title, TimePoint date, qint64 repeatDa
 }
 
 void AppModel::updateReminder(
-    const QString& id, const QString& title, TimePoint date, qint64 repeatDays, const QString& notes)
+    const QString& reminderID, const QString& title, TimePoint date, qint64 repeatDays, const QString& notes)
 {
+    // Callers may pass the id of the very record this changes; keep a copy of it.
+    const QString id = reminderID;
     const QString trimmed = trimmedTitle(title);
     if (trimmed.isEmpty()) return;
     if (!std::isfinite(date) || !TimePoints::isRepresentable(date) || !(date > m_clock.now())) return;
@@ -813,8 +815,10 @@ void AppModel::updateReminder(
     tick();
 }
 
-void AppModel::deleteReminder(const QString& id)
+void AppModel::deleteReminder(const QString& reminderID)
 {
+    // Callers may pass the id of the very record this removes; keep a copy of it.
+    const QString id = reminderID;
     if (m_reminders.removeIf([&](const CustomReminder& r) { return r.id == id; }) > 0) emit remindersChanged();
     removePendingReminder(id);
     persistReminders();
@@ -948,8 +952,10 @@ void AppModel::preview(const AlertOccurrence& occurrence)
 
 // Per-event operations.
 
-void AppModel::dismissEvent(const AlertOccurrence& occurrence)
+void AppModel::dismissEvent(const AlertOccurrence& event)
 {
+    // Callers may pass an item of `upcoming`, which the tick below replaces.
+    const AlertOccurrence occurrence = event;
     const auto& overrides = m_rules.value().overrides;
     const auto existing = overrides.constFind(occurrence.eventKey());
     const std::optional<QList<qint64>> times
@@ -959,8 +965,9 @@ void AppModel::dismissEvent(const AlertOccurrence& occurrence)
     tick();
 }
 
-void AppModel::restoreEventAlerts(const AlertOccurrence& occurrence)
+void AppModel::restoreEventAlerts(const AlertOccurrence& event)
 {
+    const AlertOccurrence occurrence = event;
     AlertRules rules = m_rules.value();
     if (auto found = rules.overrides.find(occurrence.eventKey()); found != rules.overrides.end())
         found->hidden = false;

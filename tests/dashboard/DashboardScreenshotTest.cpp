@@ -54,7 +54,8 @@ TEST_F(DashboardScreenshotTest, TheDashboardInLightAndDark)
     writeMixedWeek();
     launch();
     app->model.addReminder(QStringLiteral("Send the invoices"), T + 3 * 86400, 0, QString());
-    for (const auto& o : app->model.upcoming())
+    const auto upcoming = app->model.upcoming(); // dismissing changes the list
+    for (const auto& o : upcoming)
         if (o.title == QStringLiteral("1:1 with Sam")) app->model.dismissEvent(o);
     for (const bool dark : { false, true }) {
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());

@@ -28,7 +28,8 @@ protected:
 
     void dismissDesign()
     {
-        for (const auto& o : app->model.upcoming())
+        const auto upcoming = app->model.upcoming(); // dismissing changes the list
+    for (const auto& o : upcoming)
             if (o.title == QStringLiteral("Design sync")) app->model.dismissEvent(o);
         QApplication::processEvents();
     }
