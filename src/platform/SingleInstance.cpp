@@ -62,16 +62,25 @@ bool SingleInstance::listen()
                     socket->abort();
                     return;
                 }
-                QDataStream stream(socket);
-                stream.startTransaction();
-                QStringList arguments;
-                stream >> arguments;
-                if (stream.commitTransaction())
-                    emit argumentsReceived(arguments);
+                const auto arguments = readMessage(*socket);
+                if (arguments)
+                    emit argumentsReceived(*arguments);
+                else if (arguments.error() == MessageError::corrupt)
+                    socket->abort();
             });
         }
     });
     return true;
+}
+
+std::expected<QStringList, SingleInstance::MessageError> SingleInstance::readMessage(QIODevice& device)
+{
+    QDataStream stream(&device);
+    stream.startTransaction();
+    QStringList arguments;
+    stream >> arguments;
+    if (stream.commitTransaction()) return arguments;
+    return std::unexpected(stream.status() == QDataStream::ReadPastEnd ? MessageError::incomplete : MessageError::corrupt);
 }
 
 } // namespace vantorel
