@@ -109,6 +109,20 @@ TEST(SingleInstance, ReadsWholeMessagesOneAfterTheOther)
     QBuffer broken(&corrupt);
     broken.open(QIODevice::ReadOnly);
     EXPECT_EQ(SingleInstance::readMessage(broken), std::unexpected(SingleInstance::MessageError::corrupt));
+
+    // A count of texts that no message within the size limit can hold is refused at once,
+    // before anything is set aside for it, rather than waited on.
+    for (const char* count : { "babababa", "00004001", "ffffffff" }) {
+        SCOPED_TRACE(count);
+        QByteArray claim = QByteArray::fromHex(count) + QByteArray::fromHex("00000002") + QByteArray("\0x", 2);
+        QBuffer buffer(&claim);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_EQ(SingleInstance::readMessage(buffer), std::unexpected(SingleInstance::MessageError::corrupt));
+    }
+    QByteArray most = QByteArray::fromHex("00004000") + QByteArray::fromHex("ffffffff").repeated(0x4000);
+    QBuffer mostBuffer(&most);
+    mostBuffer.open(QIODevice::ReadOnly);
+    EXPECT_EQ(SingleInstance::readMessage(mostBuffer).value_or(QStringList()).size(), 0x4000);
 }
 
 namespace {
