@@ -4,6 +4,7 @@
 
 #include "FuzzSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -54,7 +55,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QTemporaryDir dir;
+    // In memory where the system offers it: every stored value is synced to the disk.
+    static const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+    QTemporaryDir dir(base + QStringLiteral("/vantorel-fuzz-XXXXXX"));
     check(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("settings.json"));
     {
