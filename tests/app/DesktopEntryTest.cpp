@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace vantorel;
 
@@ -161,8 +164,12 @@ TEST(DesktopEntry, XdgOpenOnABareXSessionHandsTheRedirectToTheRunningInstance)
     environment.insert("DISPLAY", x.display());
     open.setProcessEnvironment(environment);
     open.setProcessChannelMode(QProcess::MergedChannels);
+    // A group of its own, so that whatever it started is ended with it, also when the test fails.
+    open.setChildProcessModifier([] { ::setpgid(0, 0); });
     open.start("xdg-open", { redirect });
     ASSERT_TRUE(open.waitForStarted(5000));
+    const pid_t group = pid_t(open.processId());
+    const auto endGroup = qScopeGuard([group] { ::kill(-group, SIGKILL); });
 
     EXPECT_TRUE(received.wait(30000)) << open.readAll().toStdString();
     ASSERT_TRUE(open.waitForFinished(30000));
