@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     copy.reconcileBreaks(false);
     copy.reconcileLocalRules(
         AlertRules(), [](const AlertOccurrence&) { return AlertPriority::gentle; }, QTimeZone::utc());
+    copy.dropFutureStamps(now);
     copy.prune(now, 300);
     if (!DeliveryLedger::decode(copy.encoded())) std::abort();
     return 0;

@@ -2,6 +2,7 @@
 
 #include "app/AccountFeed.h"
 #include "app/AlertPresenter.h"
+#include "app/AppLog.h"
 #include "app/CalendarFeed.h"
 #include "app/ChimeNotifier.h"
 #include "app/PriorityGrader.h"
@@ -157,14 +158,28 @@ AppModel::~AppModel()
 
 void AppModel::restoreLedger()
 {
-    if (const auto data = m_defaults.data(legacyFiredKey))
-        if (auto fired = decodeFiredMap(*data)) m_ledger.fired = std::move(*fired);
-    if (const auto data = m_defaults.data(legacySnoozedKey))
-        if (auto snoozed = decodeOccurrences(*data)) m_ledger.snoozed = std::move(*snoozed);
-    if (const auto data = m_defaults.data(ledgerKey))
-        if (auto ledger = DeliveryLedger::decode(*data)) m_ledger = std::move(*ledger);
+    // What could not be decoded is ignored; the log says so, since deliveries may then repeat.
+    auto undecodable = [this](const QString& key) {
+        if (m_defaults.contains(key))
+            qCWarning(appLog).noquote() << "Stored" << key << "could not be decoded and is ignored";
+    };
+    if (const auto data = m_defaults.data(legacyFiredKey); auto fired = data ? decodeFiredMap(*data) : std::nullopt)
+        m_ledger.fired = std::move(*fired);
+    else
+        undecodable(legacyFiredKey);
+    if (const auto data = m_defaults.data(legacySnoozedKey); auto snoozed = data ? decodeOccurrences(*data) : std::nullopt)
+        m_ledger.snoozed = std::move(*snoozed);
+    else
+        undecodable(legacySnoozedKey);
+    if (const auto data = m_defaults.data(ledgerKey); auto ledger = data ? DeliveryLedger::decode(*data) : std::nullopt)
+        m_ledger = std::move(*ledger);
+    else
+        undecodable(ledgerKey);
+    const TimePoint now = m_clock.now();
+    if (const qsizetype dropped = m_ledger.dropFutureStamps(now))
+        qCWarning(appLog).noquote() << "Forgot" << dropped << "delivery stamps dated more than a day ahead";
     // Saved with the next change.
-    m_ledger.prune(m_clock.now(), grace);
+    m_ledger.prune(now, grace);
 }
 
 void AppModel::installCallbacks()

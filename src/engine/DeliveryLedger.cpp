@@ -189,6 +189,14 @@ void DeliveryLedger::reconcile(
     rebuild(snoozed);
 }
 
+qsizetype DeliveryLedger::dropFutureStamps(TimePoint now)
+{
+    // Written so that a stamp that is not a number (NaN) goes too.
+    return fired.removeIf([&](const QMap<QString, TimePoint>::iterator& it) {
+        return !(it.value() <= now + futureStampTolerance);
+    });
+}
+
 QJsonObject DeliveryLedger::toJson() const
 {
     QJsonObject stamps;

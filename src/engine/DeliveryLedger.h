@@ -23,6 +23,9 @@ struct AlertRules;
 struct DeliveryLedger {
     // How long a fired stamp is remembered.
     static constexpr double firedRetention = 1209600; // 14 days
+    // How far ahead of now a stored stamp may lie. A later one was made under a clock that was
+    // wrong: kept, it would hold its delivery pending, past every grace, until that date.
+    static constexpr double futureStampTolerance = 86400; // a day
 
     QMap<QString, TimePoint> fired; // by occurrenceKey: when the delivery was staged
     QList<AlertOccurrence> pending; // ascending by date after each staging
@@ -42,6 +45,9 @@ struct DeliveryLedger {
     // Drops pending deliveries older than `grace` or whose event ended, snoozed copies that
     // were staged, ended or missed by more than `grace`, and stamps older than the retention.
     void prune(TimePoint now, double grace);
+    // Forgets the stamps dated later than `now` plus the tolerance, as a stored ledger is read;
+    // returns how many. Their pending deliveries then leave at the next prune.
+    qsizetype dropFutureStamps(TimePoint now);
     void remove(const std::function<bool(const AlertOccurrence&)>& predicate);
     // With breaks switched off, forgets the recurring break's deliveries.
     void reconcileBreaks(bool enabled);

@@ -10,6 +10,9 @@ namespace vantorel {
 
 namespace {
 constexpr qint64 maximumMessageBytes = 64 * 1024;
+// Each text takes at least the four bytes of its length, so no message that fits the limit
+// holds more texts than this.
+constexpr quint32 maximumArguments = maximumMessageBytes / 4;
 }
 
 SingleInstance::SingleInstance(QString name, QObject* parent)
@@ -62,16 +65,37 @@ bool SingleInstance::listen()
                     socket->abort();
                     return;
                 }
-                QDataStream stream(socket);
-                stream.startTransaction();
-                QStringList arguments;
-                stream >> arguments;
-                if (stream.commitTransaction())
-                    emit argumentsReceived(arguments);
+                const auto arguments = readMessage(*socket);
+                if (arguments)
+                    emit argumentsReceived(*arguments);
+                else if (arguments.error() == MessageError::corrupt)
+                    socket->abort();
             });
         }
     });
     return true;
+}
+
+std::expected<QStringList, SingleInstance::MessageError> SingleInstance::readMessage(QIODevice& device)
+{
+    QDataStream stream(&device);
+    stream.startTransaction();
+    // Read text by text rather than as one list: the stream's list reader sets memory aside for
+    // as many texts as the count claims before it reads the first one.
+    quint32 count = 0;
+    stream >> count;
+    if (stream.status() == QDataStream::Ok && count > maximumArguments) {
+        stream.abortTransaction();
+        return std::unexpected(MessageError::corrupt);
+    }
+    QStringList arguments;
+    for (quint32 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+        QString argument;
+        stream >> argument;
+        arguments.append(argument);
+    }
+    if (stream.commitTransaction()) return arguments;
+    return std::unexpected(stream.status() == QDataStream::ReadPastEnd ? MessageError::incomplete : MessageError::corrupt);
 }
 
 } // namespace vantorel

@@ -2,7 +2,9 @@
 
 #include <QObject>
 #include <QStringList>
+#include <expected>
 
+class QIODevice;
 class QLocalServer;
 
 namespace vantorel {
@@ -22,6 +24,13 @@ public:
     // that listens.
     bool forwardToRunning(const QStringList& arguments, int timeoutMs = 2000);
     bool listen();
+
+    enum class MessageError {
+        incomplete, // nothing taken: more bytes are needed
+        corrupt, // not a list of texts: the connection is of no further use
+    };
+    // The next message as a later process sends it: its arguments.
+    static std::expected<QStringList, MessageError> readMessage(QIODevice& device);
 
 signals:
     void argumentsReceived(const QStringList& arguments);

@@ -2,28 +2,170 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantorel::SmallFile {
 
-std::expected<QByteArray, ReadError> read(const QString& path, qint64 maximumBytes)
+namespace {
+
+// Closes the descriptor when leaving the scope.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+    // Closes now and reports the close's own error, which can be a write's delayed one.
+    bool close()
+    {
+        const int result = ::close(fd);
+        fd = -1;
+        return result == 0 || errno == EINTR;
+    }
+};
+
+QString systemError(const QString& what, const QString& path, int error)
+{
+    return what + u' ' + path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+void setFailure(QString* failure, const QString& what, const QString& path, int error)
+{
+    if (failure) *failure = systemError(what, path, error);
+}
+
+bool writeAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// The file a write replaces: the target of a link to an existing regular file, else the path.
+QString writeTarget(const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) return std::unexpected(ReadError::unreadable);
-    if (info.size() > maximumBytes) return std::unexpected(ReadError::tooLarge);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::unexpected(ReadError::unreadable);
+    if (!info.isSymLink()) return path;
+    const QString target = info.canonicalFilePath();
+    if (target.isEmpty()) return path;
+    struct stat st { };
+    if (::stat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return path;
+    return target;
+}
+
+} // namespace
+
+std::expected<QByteArray, ReadError> read(const QString& path, qint64 maximumBytes)
+{
+    if (path.startsWith(u':')) { // a Qt resource: always a plain, finite file
+        QFile file(path);
+        if (!file.exists()) return std::unexpected(ReadError::missing);
+        if (file.size() > maximumBytes) return std::unexpected(ReadError::tooLarge);
+        if (!file.open(QIODevice::ReadOnly)) return std::unexpected(ReadError::unreadable);
+        return file.read(maximumBytes);
+    }
+    // Opened without blocking and tested on the open descriptor, so that what is read is what
+    // was tested: opening a FIFO for reading would otherwise wait for a writer.
+    Descriptor file { ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY) };
+    if (file.fd < 0) return std::unexpected(errno == ENOENT ? ReadError::missing : ReadError::unreadable);
+    struct stat st { };
+    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::unexpected(ReadError::unreadable);
+    if (st.st_size > maximumBytes) return std::unexpected(ReadError::tooLarge);
+
     // One byte past the limit tells a file that grew since it was measured.
-    QByteArray bytes = file.read(maximumBytes + 1);
-    if (bytes.size() > maximumBytes) return std::unexpected(ReadError::tooLarge);
+    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > maximumBytes) return std::unexpected(ReadError::tooLarge);
+            bytes.resize(std::min<qsizetype>(maximumBytes + 1, filled * 2 + 4096));
+        }
+        const ssize_t got = ::read(file.fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::unexpected(ReadError::unreadable);
+        }
+        if (got == 0) break;
+        filled += got;
+    }
+    if (filled > maximumBytes) return std::unexpected(ReadError::tooLarge);
+    bytes.truncate(filled);
     return bytes;
 }
 
-bool writeAtomically(const QString& path, const QByteArray& bytes)
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* failure)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return false;
-    return file.commit();
+    const QString target = writeTarget(path);
+    const QFileInfo info(target);
+    const QByteArray finalName = QFile::encodeName(target);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+
+    // A new name in the same folder, so that the rename below replaces the file in one step.
+    QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
+    Descriptor file { ::mkostemp(temporary.data(), O_CLOEXEC) };
+    if (file.fd < 0) {
+        setFailure(failure, QStringLiteral("could not create a file in"), info.absolutePath(), errno);
+        return false;
+    }
+    auto fail = [&](const char* what) {
+        const int error = errno;
+        if (file.fd >= 0) file.close();
+        ::unlink(temporary.constData());
+        setFailure(failure, QString::fromLatin1(what), target, error);
+        return false;
+    };
+    // Private before the first byte is in it (mkostemp already makes 0600; the umask cannot widen it).
+    if (::fchmod(file.fd, S_IRUSR | S_IWUSR) != 0) return fail("could not restrict");
+    if (!writeAll(file.fd, bytes.constData(), bytes.size())) return fail("could not write");
+    // A full disk or a failing device can report the loss only here: the old file must stay.
+    if (::fsync(file.fd) != 0) return fail("could not sync");
+    if (!file.close()) return fail("could not close");
+    if (::rename(temporary.constData(), finalName.constData()) != 0) return fail("could not replace");
+
+    // The rename itself reaches the disk with the folder; the new content is in place either way.
+    Descriptor directory { ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) };
+    if (directory.fd >= 0) ::fsync(directory.fd);
+    return true;
+}
+
+std::optional<QString> keepAside(const QString& path, const QDateTime& time, QString* failure)
+{
+    const QByteArray from = QFile::encodeName(path);
+    struct stat st { };
+    if (::lstat(from.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+
+    const QString stem = path + QStringLiteral(".unreadable-") + time.toUTC().toString(u"yyyyMMdd'T'HHmmss'Z'");
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        const QString aside = attempt == 1 ? stem : stem + u'-' + QString::number(attempt);
+        const QByteArray to = QFile::encodeName(aside);
+        // Never replaces a file kept aside earlier.
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST) continue;
+            setFailure(failure, QStringLiteral("could not move aside"), path, errno);
+            return std::nullopt;
+        }
+        Descriptor moved { ::open(to.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC) };
+        if (moved.fd >= 0) ::fchmod(moved.fd, S_IRUSR | S_IWUSR);
+        return aside;
+    }
+    setFailure(failure, QStringLiteral("could not move aside"), path, EEXIST);
+    return std::nullopt;
 }
 
 } // namespace vantorel::SmallFile

@@ -1,22 +1,36 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 #include <expected>
+#include <optional>
 
 namespace vantorel::SmallFile {
 
 enum class ReadError {
-    unreadable, // missing, not a regular file, or not readable
+    unreadable, // not a regular file, or not readable
     tooLarge,
+    missing,
 };
 
-// The whole of a small file (a Qt resource path works too), never more than `maximumBytes`:
-// larger files, also ones that grew while being read, are refused.
+// The whole of a small regular file (a Qt resource path works too), never more than
+// `maximumBytes`: larger files, also ones that grew while being read, are refused. Never
+// blocks: a FIFO or a device in the file's place is refused without reading from it.
 std::expected<QByteArray, ReadError> read(const QString& path, qint64 maximumBytes);
 
 // Replaces the file's contents at once: a reader sees the old bytes or the new, never a mix.
-bool writeAtomically(const QString& path, const QByteArray& bytes);
+// The new file is readable by the user only. Every write and the sync to the disk are checked
+// before the new file takes the old one's place, so a full disk leaves the old file as it was
+// and returns false; `failure`, when given, then says what went wrong (a path and the system's
+// error). A link to a regular file is followed; anything else in the file's place is replaced.
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* failure = nullptr);
+
+// Moves a regular file that could not be used out of the way, next to it, under a name that
+// holds `time` ("settings.json.unreadable-20260301T101500Z"), readable by the user only, so
+// that nothing written later replaces it. The new path, or none when there was no regular file
+// to move or it could not be moved (then `failure` says why).
+std::optional<QString> keepAside(const QString& path, const QDateTime& time, QString* failure = nullptr);
 
 } // namespace vantorel::SmallFile

@@ -1,16 +1,19 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/PlatformLog.h"
+#include "platform/SmallFile.h"
+
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <cmath>
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantorel {
 
@@ -199,22 +202,37 @@ QByteArray largeValueFileContent(const QString& key, const QJsonValue& encoded)
     return compact(o);
 }
 
-QByteArray readFile(const QString& path)
+// Every file is read through the one bounded reader: a FIFO or a device in a file's place is
+// refused without blocking or reading without end.
+std::expected<QByteArray, SmallFile::ReadError> readFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumFileBytes) return {};
-    return file.readAll();
+    return SmallFile::read(path, maximumFileBytes);
 }
 
-// Atomic: the file holds either its old or its new content, readable by the user only.
-bool writePrivateFile(const QString& path, const QByteArray& content)
+QString describe(SmallFile::ReadError error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    // The temporary file is made readable by the user only before anything is written to it.
-    ::fchmod(file.handle(), S_IRUSR | S_IWUSR);
-    file.write(content);
-    return file.commit();
+    switch (error) {
+    case SmallFile::ReadError::missing:
+        return QStringLiteral("missing");
+    case SmallFile::ReadError::tooLarge:
+        return QStringLiteral("larger than %1 bytes").arg(maximumFileBytes);
+    case SmallFile::ReadError::unreadable:
+        break;
+    }
+    return QStringLiteral("not a readable regular file");
+}
+
+// A stored file that exists but could not be used is moved out of the way before anything is
+// written in its place, so that whatever it held can still be recovered by hand.
+void keepAsideUnreadable(const QString& path, const QString& why)
+{
+    QString failure;
+    if (const auto aside = SmallFile::keepAside(path, QDateTime::currentDateTimeUtc(), &failure))
+        qCWarning(platformLog).noquote() << "Stored file" << path << "could not be used (" + why + "); kept as" << *aside;
+    else if (!failure.isEmpty())
+        qCWarning(platformLog).noquote() << "Stored file" << path << "could not be used (" + why + ") and" << failure;
+    else
+        qCWarning(platformLog).noquote() << "Stored file" << path << "could not be used (" + why + ")";
 }
 
 const QString fileType = QStringLiteral("file");
@@ -329,9 +347,27 @@ QString UserDefaults::largeValuePath(const QString& key) const
 void UserDefaults::load()
 {
     if (m_path.isEmpty()) return;
-    m_mainBytes = readFile(m_path);
-    const QJsonObject root = QJsonDocument::fromJson(m_mainBytes).object();
-    const QJsonObject values = root.value(u"values").toObject();
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (QFileInfo::exists(folder) && ::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        qCWarning(platformLog).noquote() << "Settings folder" << folder << "cannot be written: changes will not be kept";
+
+    const auto bytes = readFile(m_path);
+    if (!bytes) {
+        if (bytes.error() != SmallFile::ReadError::missing) setAsideUnreadable(describe(bytes.error()));
+        return;
+    }
+    QJsonParseError error {};
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        setAsideUnreadable(QStringLiteral("not JSON: ") + error.errorString());
+        return;
+    }
+    if (!document.isObject() || !document.object().value(u"values").isObject()) {
+        setAsideUnreadable(QStringLiteral("not a settings document"));
+        return;
+    }
+    m_mainBytes = *bytes;
+    const QJsonObject values = document.object().value(u"values").toObject();
     for (auto it = values.begin(); it != values.end(); ++it) {
         const QJsonObject stored = it.value().toObject();
         if (stored.value(u"t").toString() != fileType) {
@@ -342,13 +378,42 @@ void UserDefaults::load()
         // The settings file only says that the value has a file of its own; the name is always
         // derived from the key again, never taken from the file.
         if (stored.value(u"v").toString() != largeValueFileName(it.key())) continue;
-        const QByteArray content = readFile(largeValuePath(it.key()));
-        const QJsonObject large = QJsonDocument::fromJson(content).object();
-        if (!large.value(u"key").isString() || large.value(u"key").toString() != it.key()) continue;
-        QVariant v = decodeValue(large.value(u"value"));
-        if (!v.isValid()) continue;
+        const QString path = largeValuePath(it.key());
+        const auto content = readFile(path);
+        if (!content) {
+            if (content.error() == SmallFile::ReadError::missing)
+                qCWarning(platformLog).noquote() << "Stored file" << path << "is missing";
+            else
+                keepAsideUnreadable(path, describe(content.error()));
+            continue;
+        }
+        const QJsonObject large = QJsonDocument::fromJson(*content).object();
+        QVariant v;
+        if (large.value(u"key").isString() && large.value(u"key").toString() == it.key())
+            v = decodeValue(large.value(u"value"));
+        if (!v.isValid()) {
+            keepAsideUnreadable(path, QStringLiteral("not a stored value"));
+            continue;
+        }
         m_values.insert(it.key(), v);
-        m_largeFiles.insert(it.key(), content);
+        m_largeFiles.insert(it.key(), *content);
+    }
+}
+
+void UserDefaults::setAsideUnreadable(const QString& why)
+{
+    QString failure;
+    const auto aside = SmallFile::keepAside(m_path, QDateTime::currentDateTimeUtc(), &failure);
+    if (aside) {
+        qCWarning(platformLog).noquote() << "Settings file" << m_path << "could not be read (" + why + "); kept as"
+                                         << *aside << "and started afresh";
+    } else if (!failure.isEmpty()) {
+        // Left in place, and never written over, until it can be moved.
+        m_unreadableInPlace = true;
+        qCWarning(platformLog).noquote() << "Settings file" << m_path << "could not be read (" + why + ") and"
+                                         << failure << "- it will not be written over";
+    } else {
+        qCWarning(platformLog).noquote() << "Settings file" << m_path << "could not be read (" + why + ")";
     }
 }
 
@@ -375,7 +440,13 @@ void UserDefaults::save(const QString& key)
 {
     if (m_path.isEmpty()) return;
     bool ok = true;
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QString failure;
+    auto failed = [&](const QString& what) {
+        if (ok) failure = what;
+        ok = false;
+    };
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()))
+        failed(QStringLiteral("could not create the folder ") + QFileInfo(m_path).absolutePath());
 
     // The key's own file first, so that the settings file never names a file not yet written.
     const auto value = m_values.constFind(key);
@@ -385,12 +456,13 @@ void UserDefaults::save(const QString& key)
         if (m_largeFiles.value(key) != content) {
             const QString folder = largeValueFolder();
             QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            if (writePrivateFile(largeValuePath(key), content)) {
+            QString why;
+            if (SmallFile::writeAtomically(largeValuePath(key), content, &why)) {
                 m_largeFiles.insert(key, content);
                 m_staleFiles.remove(key);
             } else {
                 // Kept in the settings file instead, so the value is not lost.
-                ok = false;
+                failed(why);
                 if (m_largeFiles.remove(key)) m_staleFiles.insert(key);
             }
         }
@@ -398,12 +470,24 @@ void UserDefaults::save(const QString& key)
         m_staleFiles.insert(key);
     }
 
+    // A settings file that could not be read is moved aside before the first write replaces it.
+    if (m_unreadableInPlace) {
+        QString why;
+        if (SmallFile::keepAside(m_path, QDateTime::currentDateTimeUtc(), &why)) {
+            m_unreadableInPlace = false;
+        } else if (!why.isEmpty()) {
+            failed(why);
+        } else {
+            m_unreadableInPlace = false; // gone by itself
+        }
+    }
     const QByteArray main = mainFileContent();
-    if (main != m_mainBytes) {
-        if (writePrivateFile(m_path, main))
+    if (main != m_mainBytes && !m_unreadableInPlace) {
+        QString why;
+        if (SmallFile::writeAtomically(m_path, main, &why))
             m_mainBytes = main;
         else
-            ok = false;
+            failed(why);
     }
 
     // Files the settings file on disk no longer names.
@@ -413,11 +497,13 @@ void UserDefaults::save(const QString& key)
             if (!file.exists() || file.remove()) {
                 it = m_staleFiles.erase(it);
             } else {
-                ok = false;
+                failed(QStringLiteral("could not remove ") + file.fileName() + QStringLiteral(": ") + file.errorString());
                 ++it;
             }
         }
     }
+    // Said once when saving starts to fail, not again on every later change.
+    if (!ok && m_lastWriteOk) qCWarning(platformLog).noquote() << "Settings could not be saved:" << failure;
     m_lastWriteOk = ok;
 }
 

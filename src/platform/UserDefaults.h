@@ -65,6 +65,8 @@ signals:
 
 private:
     void load();
+    // Moves the unreadable settings file aside, or remembers that it must not be written over.
+    void setAsideUnreadable(const QString& why);
     // Brings the files up to date after `key` changed in memory.
     void save(const QString& key);
     QByteArray mainFileContent() const;
@@ -81,6 +83,8 @@ private:
     // The settings file's content as last written or read.
     QByteArray m_mainBytes;
     bool m_lastWriteOk = true;
+    // The settings file could not be read nor moved aside: it is not written over.
+    bool m_unreadableInPlace = false;
 };
 
 } // namespace vantorel

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/PlatformEvents.h"
 #include "platform/UserDefaults.h"
+#include "support/LogCapture.h"
 #include "support/Gate.h"
 
 #include <QCoreApplication>
@@ -491,6 +492,48 @@ TEST_F(AppModelTest, RestoresLegacyKeysAndTheCurrentLedgerReplacesThem)
     model->shutdown();
     EXPECT_FALSE(defaults.contains(AppModel::legacyFiredKey));
     EXPECT_FALSE(defaults.contains(AppModel::legacySnoozedKey));
+    gate->open();
+    settle();
+}
+
+TEST_F(AppModelTest, StampsDatedMoreThanADayAheadAreForgottenOnLoadAndLogged)
+{
+    const AlertOccurrence farAhead = meeting(QStringLiteral("far"), T, T + 3600);
+    const AlertOccurrence withinADay = meeting(QStringLiteral("near"), T, T + 3600);
+    DeliveryLedger stored;
+    stored.pending = { farAhead, withinADay };
+    stored.fired.insert(farAhead.occurrenceKey(), T + 86400 + 1);
+    stored.fired.insert(withinADay.occurrenceKey(), T + 86400);
+    stored.fired.insert(QStringLiteral("legacy|1"), T - 60);
+    defaults.setData(AppModel::ledgerKey, stored.encoded());
+    calendar.gate = new Gate; // keep the first refresh from touching the ledger
+    std::unique_ptr<Gate> gate(calendar.gate);
+    test::LogCapture log;
+
+    start();
+
+    EXPECT_EQ(model->ledger().pending, QList<AlertOccurrence> { withinADay });
+    EXPECT_FALSE(model->ledger().fired.contains(farAhead.occurrenceKey()));
+    EXPECT_TRUE(model->ledger().fired.contains(withinADay.occurrenceKey()));
+    EXPECT_TRUE(model->ledger().fired.contains(QStringLiteral("legacy|1")));
+    EXPECT_EQ(log.containing("Forgot 1 delivery stamps").size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.containing("far").isEmpty()); // no titles or ids in the log
+    gate->open();
+    settle();
+}
+
+TEST_F(AppModelTest, AStoredLedgerThatCannotBeDecodedIsLogged)
+{
+    defaults.setData(AppModel::ledgerKey, QByteArray("{\"fired\":{}}"));
+    calendar.gate = new Gate;
+    std::unique_ptr<Gate> gate(calendar.gate);
+    test::LogCapture log;
+    start();
+    EXPECT_EQ(model->ledger(), DeliveryLedger());
+    const QStringList said = log.containing("could not be decoded");
+    ASSERT_EQ(said.size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(said.first().startsWith("vantorel.app: "));
+    EXPECT_TRUE(said.first().contains(AppModel::ledgerKey));
     gate->open();
     settle();
 }

@@ -376,3 +376,23 @@ TEST(DeliveryLedgerTest, ReconcileLocalRulesRetestsTheUsersOwnReminders)
     EXPECT_EQ(ids(ledger.pending), Ids { "apple:E" });
     EXPECT_TRUE(ledger.snoozed.isEmpty());
 }
+
+TEST(DeliveryLedgerTest, StampsMoreThanADayAheadAreDroppedAndTheirPendingItemsPruned)
+{
+    const TimePoint now = T;
+    const AlertOccurrence ahead = item(u"apple:A"_qs, now);
+    const AlertOccurrence atLimit = item(u"apple:B"_qs, now);
+    DeliveryLedger ledger;
+    ledger.pending = { ahead, atLimit };
+    ledger.fired = {
+        { ahead.occurrenceKey(), now + DeliveryLedger::futureStampTolerance + 0.001 },
+        { atLimit.occurrenceKey(), now + DeliveryLedger::futureStampTolerance },
+        { u"far|1"_qs, 1e300 },
+        { u"past|1"_qs, now - 60 },
+    };
+    EXPECT_EQ(ledger.dropFutureStamps(now), 2);
+    EXPECT_EQ(ledger.fired.keys(), (QStringList { atLimit.occurrenceKey(), u"past|1"_qs }));
+    ledger.prune(now, 300);
+    EXPECT_EQ(ids(ledger.pending), (Ids { "apple:B" }));
+    EXPECT_EQ(ledger.dropFutureStamps(now), 0);
+}

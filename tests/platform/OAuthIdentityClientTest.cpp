@@ -124,6 +124,9 @@ TEST(OAuthIdentityClient, ConfigurationNeedsAnHttpsEndpointAndAClient)
         { R"({"tokenEndpoint":"https://u:p@id.example/token","clientID":"app"})", false },
         { R"({"tokenEndpoint":"https://id.example/token#f","clientID":"app"})", false },
         { R"({"tokenEndpoint":"https:///token","clientID":"app"})", false },
+        // A host that is no host name: no request could ever be sent there.
+        { R"({"tokenEndpoint":"https://id.exampl).com/v1/token","clientID":"app"})", false },
+        { R"({"tokenEndpoint":"https://id example/token","clientID":"app"})", false },
         { R"({"tokenEndpoint":"https://id.example/token","clientID":""})", false },
         { R"({"tokenEndpoint":"https://id.example/token"})", false },
         { R"({"clientID":"app"})", false },

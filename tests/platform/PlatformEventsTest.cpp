@@ -4,7 +4,11 @@
 #include "support/PrivateBus.h"
 #include "support/TestPrinters.h"
 
+#include <QBuffer>
 #include <QDBusMessage>
+#include <QDataStream>
+#include <QLocalSocket>
+#include <QTest>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QSignalSpy>
@@ -50,6 +54,75 @@ TEST(SingleInstance, ASecondLaunchHandsItsArgumentsOver)
     ASSERT_TRUE(second.forwardToRunning({ "vantorel", "vantorel://auth?state=s&code=c" }));
     ASSERT_TRUE(received.wait(2000));
     EXPECT_EQ(received[0][0].toStringList(), (QStringList { "vantorel", "vantorel://auth?state=s&code=c" }));
+}
+
+TEST(SingleInstance, AMessageThatIsNoListOfTextsIsDroppedAndTheNextOneArrives)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("instance.socket");
+    SingleInstance running(name);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &SingleInstance::argumentsReceived);
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } messages[] = {
+        // A count of texts far beyond what any message can carry: nothing may be set aside for it.
+        { "huge count", QByteArray::fromHex("fffffff0") + QByteArray::fromHex("00000002") + QByteArray("\0x", 2) },
+        { "count of 2^31", QByteArray::fromHex("80000000") },
+        { "odd text length", QByteArray::fromHex("00000001") + QByteArray::fromHex("00000003") + "abc" },
+    };
+    for (const auto& m : messages) {
+        SCOPED_TRACE(m.name);
+        QLocalSocket hostile;
+        hostile.connectToServer(name);
+        ASSERT_TRUE(hostile.waitForConnected(2000));
+        hostile.write(m.bytes);
+        ASSERT_TRUE(hostile.waitForBytesWritten(2000));
+        QTest::qWait(50);
+        hostile.disconnectFromServer();
+
+        SingleInstance later(name);
+        ASSERT_TRUE(later.forwardToRunning({ "vantorel://auth?code=c" }));
+        ASSERT_TRUE(received.wait(2000));
+        EXPECT_EQ(received.takeFirst().first().toStringList(), QStringList { "vantorel://auth?code=c" });
+        EXPECT_TRUE(received.isEmpty());
+    }
+}
+
+TEST(SingleInstance, ReadsWholeMessagesOneAfterTheOther)
+{
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << QStringList { "a", "b" } << QStringList {};
+    }
+    QByteArray partial = bytes.left(bytes.size() - 3);
+    QBuffer buffer(&partial);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_EQ(SingleInstance::readMessage(buffer), (QStringList { "a", "b" }));
+    EXPECT_EQ(SingleInstance::readMessage(buffer), std::unexpected(SingleInstance::MessageError::incomplete));
+    EXPECT_EQ(buffer.pos(), bytes.size() - 4); // nothing of the incomplete one taken
+
+    QByteArray corrupt = QByteArray::fromHex("00000001") + QByteArray::fromHex("00000003") + "abc";
+    QBuffer broken(&corrupt);
+    broken.open(QIODevice::ReadOnly);
+    EXPECT_EQ(SingleInstance::readMessage(broken), std::unexpected(SingleInstance::MessageError::corrupt));
+
+    // A count of texts that no message within the size limit can hold is refused at once,
+    // before anything is set aside for it, rather than waited on.
+    for (const char* count : { "babababa", "00004001", "ffffffff" }) {
+        SCOPED_TRACE(count);
+        QByteArray claim = QByteArray::fromHex(count) + QByteArray::fromHex("00000002") + QByteArray("\0x", 2);
+        QBuffer buffer(&claim);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_EQ(SingleInstance::readMessage(buffer), std::unexpected(SingleInstance::MessageError::corrupt));
+    }
+    QByteArray most = QByteArray::fromHex("00004000") + QByteArray::fromHex("ffffffff").repeated(0x4000);
+    QBuffer mostBuffer(&most);
+    mostBuffer.open(QIODevice::ReadOnly);
+    EXPECT_EQ(SingleInstance::readMessage(mostBuffer).value_or(QStringList()).size(), 0x4000);
 }
 
 namespace {

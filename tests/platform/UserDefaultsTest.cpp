@@ -1,9 +1,12 @@
 #include "platform/UserDefaults.h"
 
+#include "SmallDisk.h"
+#include "support/LogCapture.h"
 #include "support/TestPrinters.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -15,6 +18,8 @@
 #include <sys/stat.h>
 
 using namespace vantorel;
+using vantorel::test::LogCapture;
+using vantorel::test::SmallDisk;
 
 TEST(UserDefaults, ValuesKeepTheirTypesAcrossALoad)
 {
@@ -72,17 +77,157 @@ TEST(UserDefaults, FileIsPrivateAndChangesAreSignalled)
     EXPECT_TRUE(d.lastWriteSucceeded());
 }
 
-TEST(UserDefaults, ACorruptFileStartsEmpty)
+namespace {
+
+QByteArray bytesOf(const QString& path)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("settings.json");
     QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("{\"values\": {\"a\": {\"t\": \"int\", \"v\": \"12x\"}, \"b\": {\"t\":\"bool\",\"v\":true}}");
-    f.close();
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info { };
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 07777;
+}
+
+// The files next to `path` whose names say they were kept aside.
+QStringList keptAside(const QString& path)
+{
+    const QFileInfo info(path);
+    return QDir(info.absolutePath()).entryList({ info.fileName() + ".unreadable-*" }, QDir::Files);
+}
+
+} // namespace
+
+TEST(UserDefaults, AnUnreadableFileIsKeptAsideBeforeAnythingIsWritten)
+{
+    const struct {
+        const char* name;
+        QByteArray content;
+        qint64 size; // grown with a hole to this size when set
+        const char* reason;
+    } cases[] = {
+        { "cut short", "{\"values\": {\"a\": {\"t\": \"int\", \"v\": \"12\"}, \"b\": {\"t\":\"bool\",\"v\":true}}", 0,
+            "not JSON" },
+        { "empty", "", 0, "not JSON" },
+        { "a list at the top", "[{\"values\":{}}]", 0, "not a settings document" },
+        { "values not an object", "{\"version\":1,\"values\":[]}", 0, "not a settings document" },
+        { "over the size cap", "{\"values\":{}}", 64ll * 1024 * 1024 + 1, "larger than" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.json");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+            if (c.size) ASSERT_TRUE(f.resize(c.size));
+        }
+        ::chmod(QFile::encodeName(path).constData(), 0644);
+        LogCapture log;
+
+        UserDefaults d(path);
+
+        EXPECT_FALSE(d.contains("a"));
+        EXPECT_FALSE(d.contains("b"));
+        const QStringList aside = keptAside(path);
+        ASSERT_EQ(aside.size(), 1);
+        const QString asidePath = dir.filePath(aside.first());
+        EXPECT_TRUE(QRegularExpression("^settings\\.json\\.unreadable-\\d{8}T\\d{6}Z$").match(aside.first()).hasMatch())
+            << aside.first().toStdString();
+        EXPECT_EQ(modeOf(asidePath), 0600u);
+        EXPECT_EQ(QFileInfo(asidePath).size(), c.size ? c.size : c.content.size());
+        if (!c.size) EXPECT_EQ(bytesOf(asidePath), c.content);
+        const QStringList said = log.containing(asidePath);
+        ASSERT_EQ(said.size(), 1) << log.lines().join('\n').toStdString();
+        EXPECT_TRUE(said.first().startsWith("vantorel.platform: ")) << said.first().toStdString();
+        EXPECT_TRUE(said.first().contains(c.reason)) << said.first().toStdString();
+
+        d.setBool("c", true);
+        EXPECT_TRUE(d.lastWriteSucceeded());
+        EXPECT_EQ(UserDefaults(path).boolValue("c"), true);
+        EXPECT_EQ(keptAside(path), aside);
+    }
+}
+
+TEST(UserDefaults, AFifoOrADeviceInPlaceOfTheFileNeitherBlocksNorReadsForever)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> make;
+    } cases[] = {
+        { "FIFO", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; } },
+        { "link to /dev/zero", [](const QString& p) { return QFile::link("/dev/zero", p); } },
+        { "link to /dev/urandom", [](const QString& p) { return QFile::link("/dev/urandom", p); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.json");
+        ASSERT_TRUE(c.make(path));
+        LogCapture log;
+        QElapsedTimer timer;
+        timer.start();
+        UserDefaults d(path);
+        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_FALSE(d.contains("x"));
+        EXPECT_EQ(log.containing("not a readable regular file").size(), 1) << log.lines().join('\n').toStdString();
+
+        // The first write puts a regular file in its place; the device itself is never written.
+        d.setString("x", "y");
+        EXPECT_TRUE(d.lastWriteSucceeded());
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        EXPECT_EQ(UserDefaults(path).string("x"), "y");
+    }
+}
+
+TEST(UserDefaults, AFailedSaveKeepsTheFileOnDiskAndIsLoggedOnce)
+{
+    SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    const QString path = disk.filePath("settings.json");
     UserDefaults d(path);
-    EXPECT_FALSE(d.contains("a"));
-    EXPECT_FALSE(d.contains("b")); // the whole file is unreadable
+    d.setString("name", "before");
+    ASSERT_TRUE(d.lastWriteSucceeded());
+    ASSERT_TRUE(disk.fill());
+    LogCapture log;
+
+    d.setString("name", QString(3000, u'a')); // below the size of a file of its own
+    EXPECT_FALSE(d.lastWriteSucceeded());
+    d.setString("other", QString(3000, u'b'));
+    EXPECT_FALSE(d.lastWriteSucceeded());
+
+    EXPECT_EQ(UserDefaults(path).string("name"), "before");
+    const QStringList said = log.containing("Settings could not be saved");
+    ASSERT_EQ(said.size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(said.first().contains("No space left on device")) << said.first().toStdString();
+    EXPECT_FALSE(said.first().contains("aaaa")); // never a stored value
+}
+
+TEST(UserDefaults, AnUnreadableFileOnAReadOnlyDiskIsNeverWrittenOver)
+{
+    SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    const QString path = disk.filePath("settings.json");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"values\":{\"cut");
+    }
+    ASSERT_TRUE(disk.makeReadOnly());
+    LogCapture log;
+
+    UserDefaults d(path);
+    d.setBool("x", true);
+
+    EXPECT_FALSE(d.lastWriteSucceeded());
+    EXPECT_EQ(bytesOf(path), "{\"values\":{\"cut");
+    EXPECT_EQ(log.containing("cannot be written").size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.containing("will not be written over").size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.containing("Settings could not be saved").size(), 1) << log.lines().join('\n').toStdString();
 }
 
 TEST(UserDefaults, StandardCanBeReplaced)

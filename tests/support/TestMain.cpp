@@ -1,5 +1,7 @@
 // Every test program runs inside one QApplication (offscreen in CI), so widgets, timers
 // and event loops behave as in the application.
+#include "support/LogCapture.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,6 +10,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Faults the application logs are expected in many tests; a test that checks them says so.
+    vantorel::test::LogCapture::silenceApplication();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -60,7 +60,10 @@ std::optional<OAuthIdentityClient::Configuration> OAuthIdentityClient::Configura
     if (endpoint->scheme() != u"https" || !host || host->isEmpty() || endpoint->user() || endpoint->password()
         || endpoint->fragment())
         return std::nullopt;
-    return Configuration { QUrl(endpoint->text(), QUrl::StrictMode), clientID };
+    // The address requests go to must be one the network layer takes as it is.
+    QUrl url(endpoint->text(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+    return Configuration { std::move(url), clientID };
 }
 
 std::optional<OAuthIdentityClient::Claims> OAuthIdentityClient::claims(const QString& idToken)

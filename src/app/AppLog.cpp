@@ -1,0 +1,7 @@
+#include "app/AppLog.h"
+
+namespace vantorel {
+
+Q_LOGGING_CATEGORY(appLog, "vantorel.app", QtWarningMsg)
+
+} // namespace vantorel

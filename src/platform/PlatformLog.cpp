@@ -1,0 +1,7 @@
+#include "platform/PlatformLog.h"
+
+namespace vantorel {
+
+Q_LOGGING_CATEGORY(platformLog, "vantorel.platform", QtWarningMsg)
+
+} // namespace vantorel

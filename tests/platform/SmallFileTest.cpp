@@ -1,0 +1,210 @@
+#include "platform/SmallFile.h"
+
+#include "SmallDisk.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace vantorel;
+using vantorel::test::SmallDisk;
+
+namespace {
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st { };
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+// While it lives, no file of this process may grow past `bytes`: a write past it fails with
+// "File too large", in the kernel, on any file system.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN); // the error, not the signal, is the point
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved { };
+    void (*m_handler)(int) = nullptr;
+};
+
+} // namespace
+
+namespace {
+
+const QByteArray goodSettings = "{\"version\":1,\"values\":{\"kept\":{\"t\":\"bool\",\"v\":true}}}";
+
+// Writes a good file into `folder`, lets `refuse` make the disk refuse more, then checks that a
+// write of a new, larger content fails with `error` and leaves the good file and nothing else.
+void expectAFailedWriteKeepsTheOldFile(const QString& folder, const std::function<void()>& refuse, const char* error)
+{
+    const QString path = QDir(folder).filePath("settings.json");
+    ASSERT_TRUE(SmallFile::writeAtomically(path, goodSettings));
+    refuse();
+    const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+
+    QString failure;
+    EXPECT_FALSE(SmallFile::writeAtomically(path, QByteArray(2000, 'n'), &failure));
+
+    EXPECT_TRUE(failure.contains(error)) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(path)) << failure.toStdString();
+    EXPECT_EQ(contentOf(path), goodSettings);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), before)
+        << "a temporary file was left behind";
+}
+
+} // namespace
+
+TEST(SmallFile, AWriteToAFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    expectAFailedWriteKeepsTheOldFile(disk.filePath({}), [&] { ASSERT_TRUE(disk.fill()); }, "No space left on device");
+}
+
+TEST(SmallFile, AWritePastTheFileSizeLimitKeepsTheOldFileAndSaysWhy)
+{
+    QTemporaryDir dir;
+    std::optional<FileSizeLimit> limit;
+    expectAFailedWriteKeepsTheOldFile(dir.path(), [&] { limit.emplace(100); }, "File too large");
+}
+
+TEST(SmallFile, AWrittenFileIsPrivateAndReplacesTheOldOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("theme.json");
+    ASSERT_TRUE(writeFile(path, "old"));
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    ASSERT_TRUE(SmallFile::writeAtomically(path, "new"));
+    EXPECT_EQ(contentOf(path), "new");
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // A link to a regular file is written through; a link to a device is replaced, never opened.
+    const QString target = dir.filePath("real.json");
+    ASSERT_TRUE(writeFile(target, "old"));
+    const QString link = dir.filePath("link.json");
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(SmallFile::writeAtomically(link, "through"));
+    EXPECT_EQ(contentOf(target), "through");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+
+    const QString device = dir.filePath("device.json");
+    ASSERT_TRUE(QFile::link("/dev/null", device));
+    ASSERT_TRUE(SmallFile::writeAtomically(device, "plain"));
+    EXPECT_FALSE(QFileInfo(device).isSymLink());
+    EXPECT_EQ(contentOf(device), "plain");
+}
+
+TEST(SmallFile, ReadsOnlyRegularFilesWithinTheLimitAndNeverBlocks)
+{
+    QTemporaryDir dir;
+    const QString regular = dir.filePath("regular");
+    ASSERT_TRUE(writeFile(regular, "12345"));
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = dir.filePath("zero");
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    const QString linked = dir.filePath("linked");
+    ASSERT_TRUE(QFile::link(regular, linked));
+    const QString sparse = dir.filePath("sparse");
+    ASSERT_TRUE(QFile(sparse).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile(sparse).resize(1 << 20));
+
+    using SmallFile::ReadError;
+    const struct {
+        QString path;
+        qint64 limit;
+        std::expected<QByteArray, ReadError> expected;
+    } cases[] = {
+        { regular, 5, QByteArray("12345") },
+        { regular, 4, std::unexpected(ReadError::tooLarge) },
+        { linked, 5, QByteArray("12345") },
+        { dir.filePath("missing"), 5, std::unexpected(ReadError::missing) },
+        { dir.path(), 5, std::unexpected(ReadError::unreadable) },
+        { fifo, 5, std::unexpected(ReadError::unreadable) },
+        { zero, 1 << 20, std::unexpected(ReadError::unreadable) },
+        { sparse, (1 << 20) - 1, std::unexpected(ReadError::tooLarge) },
+        { sparse, 1 << 20, QByteArray(1 << 20, '\0') },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(SmallFile::read(c.path, c.limit), c.expected);
+        EXPECT_LT(timer.elapsed(), 2000);
+    }
+}
+
+TEST(SmallFile, AnUnusableFileIsKeptAsideUnderATimedPrivateName)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    const QDateTime time(QDate(2026, 3, 1), QTime(10, 15, 0), Qt::UTC);
+
+    ASSERT_TRUE(writeFile(path, "first"));
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    EXPECT_EQ(SmallFile::keepAside(path, time), path + ".unreadable-20260301T101500Z");
+    ASSERT_TRUE(writeFile(path, "second"));
+    // The same second again: the first one kept is not replaced.
+    EXPECT_EQ(SmallFile::keepAside(path, time), path + ".unreadable-20260301T101500Z-2");
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(contentOf(path + ".unreadable-20260301T101500Z"), "first");
+    EXPECT_EQ(contentOf(path + ".unreadable-20260301T101500Z-2"), "second");
+    EXPECT_EQ(modeOf(path + ".unreadable-20260301T101500Z"), 0600u);
+
+    // Nothing to keep: missing, or not a regular file.
+    QString failure;
+    EXPECT_EQ(SmallFile::keepAside(path, time, &failure), std::nullopt);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_EQ(SmallFile::keepAside(path, time, &failure), std::nullopt);
+    EXPECT_TRUE(failure.isEmpty());
+}
+
+TEST(SmallFile, KeepingAsideOnAReadOnlyDiskFailsAndSaysWhy)
+{
+    SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    const QString path = disk.filePath("settings.json");
+    ASSERT_TRUE(writeFile(path, "held"));
+    ASSERT_TRUE(disk.makeReadOnly());
+    QString failure;
+    EXPECT_EQ(SmallFile::keepAside(path, QDateTime::currentDateTimeUtc(), &failure), std::nullopt);
+    EXPECT_TRUE(failure.contains("Read-only file system")) << failure.toStdString();
+    EXPECT_EQ(contentOf(path), "held");
+    EXPECT_FALSE(SmallFile::writeAtomically(path, "new", &failure));
+    EXPECT_EQ(contentOf(path), "held");
+}
