@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QSystemTrayIcon>
 
 namespace vantorel {
@@ -51,7 +52,13 @@ bool VantorelApp::start(const QStringList& arguments)
     m_instance = std::make_unique<SingleInstance>();
     if (m_instance->forwardToRunning(arguments)) return false;
     m_instance->listen();
-    connect(m_instance.get(), &SingleInstance::argumentsReceived, this, &VantorelApp::handleArguments);
+    connect(m_instance.get(), &SingleInstance::argumentsReceived, this, [this](const QStringList& forwarded) {
+        // A launch with nothing to hand over is the user asking for the application.
+        if (forwarded.isEmpty())
+            openMainWindow();
+        else
+            handleArguments(forwarded);
+    });
 
     AppConfiguration::configure();
     QApplication::setQuitOnLastWindowClosed(false);
@@ -69,6 +76,11 @@ bool VantorelApp::start(const QStringList& arguments)
     m_tray->setToolTip(QStringLiteral("Vantorel"));
     m_tray->setContextMenu(m_menu.get());
     m_tray->show();
+    const bool trayShown
+        = m_trayAvailable ? m_trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    // Without a tray the bell is nowhere to be seen: the main window stands in for it.
+    if (!trayShown)
+        openMainWindow();
 
     // SIGTERM, SIGINT and the end of the session arrive as a termination request.
     connect(m_events.get(), &PlatformEvents::terminateRequested, this, &VantorelApp::quit);
@@ -115,6 +127,13 @@ void VantorelApp::handleArguments(const QStringList& arguments)
         if (!argument.startsWith(u"vantorel://", Qt::CaseInsensitive) || !m_account) continue;
         if (auto url = Url::parse(argument)) m_account->callback(std::move(*url));
     }
+}
+
+void VantorelApp::openMainWindow()
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&VantorelApp::mainWindowRequested)))
+        qInfo("vantorel: the main window was requested, but this build has none yet");
+    emit mainWindowRequested();
 }
 
 void VantorelApp::quit()

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QSystemTrayIcon;
@@ -40,12 +41,23 @@ public:
     // account; anything else is ignored.
     void handleArguments(const QStringList& arguments);
 
+    // Asks for the main window: at start-up when the desktop offers no tray to hold the bell, and
+    // when the application is launched again without arguments. Whoever builds the main window
+    // connects to `mainWindowRequested`.
+    void openMainWindow();
+
+    // Whether the desktop shows tray icons (a StatusNotifierItem host or an X11 tray); replaced by
+    // tests before `start`.
+    void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
+
     QSystemTrayIcon* trayIcon() const { return m_tray; }
     AppModel* model() const { return m_model.get(); }
 
 signals:
     // The process is about to quit; everything that saves on the way out has done so.
     void shuttingDown();
+    // The main window should open and come to the front.
+    void mainWindowRequested();
 
 private:
     void buildModel();
@@ -69,6 +81,7 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     std::unique_ptr<QMenu> m_menu;
     bool m_quitting = false;
+    std::function<bool()> m_trayAvailable;
 };
 
 } // namespace vantorel
