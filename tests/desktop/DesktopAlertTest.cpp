@@ -2,6 +2,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -13,9 +14,13 @@ struct DesktopRun {
     QString output;
 };
 
-DesktopRun runDesktop(const QString& desktop)
+DesktopRun runDesktop(const QString& desktop, const QString& windowPlatform)
 {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WINDOW_PLATFORM"), windowPlatform);
+    environment.remove(QStringLiteral("ALERT_PLATFORM"));
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("bash"),
         { QStringLiteral(DESKTOP_SCRIPT), desktop, QStringLiteral(DESKTOP_PROBE), QStringLiteral(DESKTOP_OUTPUT) });
@@ -36,7 +41,19 @@ DesktopRun runDesktop(const QString& desktop)
     return run;
 }
 
-class DesktopAlert : public ::testing::TestWithParam<const char*> { };
+struct Desktop {
+    const char* name;
+    // The Qt platform of the other program's window: an X11 client, or a native Wayland one
+    // that the X tools cannot see (its stacking is then not checked).
+    const char* windowPlatform;
+};
+
+void PrintTo(const Desktop& desktop, std::ostream* out)
+{
+    *out << desktop.name << " with a " << desktop.windowPlatform << " window";
+}
+
+class DesktopAlert : public ::testing::TestWithParam<Desktop> { };
 
 } // namespace
 
@@ -45,18 +62,27 @@ class DesktopAlert : public ::testing::TestWithParam<const char*> { };
 // other program's window has the keyboard again. Screenshots land in the build folder.
 TEST_P(DesktopAlert, CoversEveryScreenTakesTheKeyboardAndGivesItBack)
 {
-    const DesktopRun run = runDesktop(QString::fromLatin1(GetParam()));
+    const Desktop desktop = GetParam();
+    const DesktopRun run
+        = runDesktop(QString::fromLatin1(desktop.name), QString::fromLatin1(desktop.windowPlatform));
     if (run.exitCode == 77)
-        GTEST_SKIP() << GetParam() << " cannot run here: " << run.skipReason.toStdString();
+        GTEST_SKIP() << desktop.name << " cannot run here: " << run.skipReason.toStdString();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
-    for (const char* check : { "window-focused-first", "alert-on-every-screen", "alert-has-keyboard",
-             "window-lost-keyboard", "alert-above-window", "escape-dismisses", "window-has-keyboard-again" })
-        EXPECT_EQ(run.results.value(QString::fromLatin1(check)), u"yes")
-            << check << "\n" << run.output.toStdString();
+    QStringList checks { "window-focused-first", "alert-on-every-screen", "alert-has-keyboard",
+        "keyboard-on-pointer-screen", "window-lost-keyboard", "escape-dismisses", "window-has-keyboard-again" };
+    if (QLatin1String(desktop.windowPlatform) == u"xcb")
+        checks << "alert-above-window";
+    for (const QString& check : checks)
+        EXPECT_EQ(run.results.value(check), u"yes") << check.toStdString() << "\n" << run.output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopAlert,
-    ::testing::Values("openbox", "mutter-x11", "mutter-wayland", "kwin-wayland"),
-    [](const ::testing::TestParamInfo<const char*>& info) {
-        return QString::fromLatin1(info.param).remove(u'-').toStdString();
+    ::testing::Values(Desktop { "openbox", "xcb" }, Desktop { "mutter-x11", "xcb" },
+        Desktop { "mutter-wayland", "xcb" }, Desktop { "mutter-wayland", "wayland" },
+        Desktop { "kwin-wayland", "xcb" }, Desktop { "kwin-wayland", "wayland" }),
+    [](const ::testing::TestParamInfo<Desktop>& info) {
+        QString name = QString::fromLatin1(info.param.name).remove(u'-');
+        if (QLatin1String(info.param.windowPlatform) != u"xcb")
+            name += QStringLiteral("_nativeWindow");
+        return name.toStdString();
     });

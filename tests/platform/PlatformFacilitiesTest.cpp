@@ -1,4 +1,5 @@
 #include "platform/linux/DesktopWindowMaterial.h"
+#include "platform/linux/SessionPlatform.h"
 #include "platform/linux/SteadyClock.h"
 #include "support/FakeDisplayPrefs.h"
 
@@ -61,3 +62,26 @@ TEST(DisplayPrefs, SignalsOnlyRealChanges)
 
 } // namespace
 } // namespace vantorel::test
+
+TEST(SessionPlatform, AWaylandSessionWithXWaylandRunsTheApplicationAsAnX11Client)
+{
+    const struct {
+        const char* session;
+        QStringList variables;
+        QByteArray platform;
+    } cases[] = {
+        { "GNOME or KDE on Wayland", { "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0", "XDG_SESSION_TYPE=wayland" }, "xcb" },
+        { "Wayland, session type only", { "XDG_SESSION_TYPE=wayland", "DISPLAY=:1" }, "xcb" },
+        { "Wayland without XWayland", { "WAYLAND_DISPLAY=wayland-0" }, "" },
+        { "X11", { "DISPLAY=:0", "XDG_SESSION_TYPE=x11" }, "" },
+        { "the user's own choice", { "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0", "QT_QPA_PLATFORM=wayland" }, "" },
+        { "no display at all", {}, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.session);
+        QProcessEnvironment environment;
+        for (const QString& variable : c.variables)
+            environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+        EXPECT_EQ(vantorel::SessionPlatform::choose(environment), c.platform);
+    }
+}

@@ -1,9 +1,11 @@
 #include "app/VantorelApp.h"
+#include "platform/linux/SessionPlatform.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    vantorel::SessionPlatform::apply();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantorel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantorel"));

@@ -13,6 +13,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -82,6 +83,9 @@ int runAlert()
         panels << QStringLiteral("%1@%2").arg(panel->winId()).arg(panel->screenName());
     report(QStringLiteral("screens %1").arg(QGuiApplication::screens().size()));
     report(QStringLiteral("panels %1").arg(panels.join(u' ')));
+    for (AlertPanel* panel : overlay.panels())
+        if (panel->geometry().contains(QCursor::pos()))
+            report(QStringLiteral("pointer %1").arg(panel->winId()));
 
     // Which window holds the keyboard, whenever that changes.
     QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, [](QWindow* window) {
