@@ -117,6 +117,7 @@ OverlayView::OverlayView(Inputs inputs, TimePoint now, QWidget* parent)
     DisplayPrefs& prefs = DisplayPrefs::standard();
     connect(&prefs, &DisplayPrefs::reduceTransparencyChanged, this, &OverlayView::applySettings);
     connect(&prefs, &DisplayPrefs::increasedContrastChanged, this, &OverlayView::applySettings);
+    connect(&prefs, &DisplayPrefs::darkAppearanceChanged, this, &OverlayView::applySettings);
 }
 
 OverlayView::~OverlayView() = default;

@@ -10,6 +10,8 @@
 #include "app/OverlayPresenter.h"
 #include "engine/Url.h"
 #include "platform/Clock.h"
+#include "platform/DesktopPalette.h"
+#include "platform/DisplayPrefs.h"
 #include "platform/Screens.h"
 #include "platform/SingleInstance.h"
 #include "platform/UrlOpener.h"
@@ -63,6 +65,7 @@ bool VantorelApp::start(const QStringList& arguments)
     AppConfiguration::configure();
     QApplication::setQuitOnLastWindowClosed(false);
     AlertResources::load();
+    m_palette = std::make_unique<DesktopPalette>(DisplayPrefs::standard());
 
     buildModel();
 

@@ -19,6 +19,7 @@ class ChimeNotificationService;
 class Clock;
 class CloudAccount;
 class CloudAccountFeed;
+class DesktopPalette;
 class LanguageModel;
 class NotificationCenter;
 class OverlayPresenter;
@@ -64,6 +65,7 @@ private:
     void quit();
 
     std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<DesktopPalette> m_palette;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<PlatformEvents> m_events;
     std::unique_ptr<CalendarService> m_calendar;

@@ -5,11 +5,15 @@
 #include "alert/AlertSoundPreferences.h"
 #include "alert/AlertThemePalette.h"
 #include "platform/UserDefaults.h"
+#include "platform/linux/PortalDisplayPrefs.h"
+#include "support/FakeSettingsPortal.h"
+#include "support/PrivateBus.h"
 #include "support/AlertFixture.h"
 #include "support/ManualClock.h"
 #include "support/TestPrinters.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -431,6 +435,44 @@ TEST_F(OverlayViewTest, TheAppearanceSettingFixesTheSchemeWithoutATheme)
     EXPECT_TRUE(view->isDark());
     defaults.setString(QStringLiteral("alertAppearance"), QStringLiteral("light"));
     EXPECT_FALSE(view->isDark());
+}
+
+// The desktop's settings portal on a private bus switches its colour scheme while an alert on the
+// "system" appearance is open: the alert follows, and one set to "light" does not.
+TEST_F(OverlayViewTest, TheSystemAppearanceFollowsThePortalsColourScheme)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QDBusConnection service = bus.connection("portal");
+    FakeSettingsPortal portal;
+    portal.connection = &service;
+    portal.values["org.freedesktop.appearance"]["color-scheme"] = 2u;
+    ASSERT_TRUE(service.registerObject("/org/freedesktop/portal/desktop", &portal, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService("org.freedesktop.portal.Desktop"));
+    PortalDisplayPrefs desktop(bus.connection("client"), QDBusConnection("none"));
+    DisplayPrefs::setStandard(&desktop);
+
+    defaults.setString(QStringLiteral("alertAppearance"), QStringLiteral("system"));
+    auto view = make(item(QStringLiteral("apple:S")));
+    EXPECT_FALSE(view->isDark());
+    const QColor lightText = view->palette().color(QPalette::WindowText);
+
+    portal.change("org.freedesktop.appearance", "color-scheme", 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isDark(); }, 3000));
+    EXPECT_NE(view->palette().color(QPalette::WindowText), lightText);
+    EXPECT_LT(view->palette().color(QPalette::Window).lightnessF(), 0.5);
+
+    portal.change("org.freedesktop.appearance", "color-scheme", 2u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDark(); }, 3000));
+    EXPECT_EQ(view->palette().color(QPalette::WindowText), lightText);
+
+    // A fixed appearance ignores the desktop.
+    defaults.setString(QStringLiteral("alertAppearance"), QStringLiteral("light"));
+    portal.change("org.freedesktop.appearance", "color-scheme", 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.darkAppearance(); }, 3000));
+    EXPECT_FALSE(view->isDark());
+    view.reset();
+    DisplayPrefs::setStandard(&prefs);
 }
 
 } // namespace
