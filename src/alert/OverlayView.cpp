@@ -497,8 +497,8 @@ QCoro::Task<> OverlayView::completeTask(
     if (view && !completed)
         view->showFailure(QStringLiteral("completionFailedDialog"),
             QStringLiteral("Couldn’t complete this reminder"),
-            QStringLiteral("The reminder hasn’t been dismissed. Check Reminders access in macOS Privacy "
-                           "settings and try again."));
+            QStringLiteral("The reminder hasn’t been dismissed. Check that the calendar folder can be "
+                           "written and try again."));
 }
 
 void OverlayView::showFailure(const QString& name, const QString& title, const QString& message)

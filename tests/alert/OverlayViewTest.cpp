@@ -394,7 +394,7 @@ TEST_F(OverlayViewTest, FailuresAreReportedInADialogWithTheirOwnWords)
     ASSERT_TRUE(completionFailed);
     EXPECT_EQ(completionFailed->text(), QStringLiteral("Couldn’t complete this reminder"));
     EXPECT_EQ(completionFailed->informativeText(),
-        QStringLiteral("The reminder hasn’t been dismissed. Check Reminders access in macOS Privacy settings "
+        QStringLiteral("The reminder hasn’t been dismissed. Check that the calendar folder can be written "
                        "and try again."));
 }
 
