@@ -362,8 +362,16 @@ TEST_F(OverlayViewTest, TheSoundButtonStopsTheSoundThenOpensItsSettings)
     EXPECT_EQ(calls, QStringList { "configure" });
     auto* popover = view.findChild<QWidget*>(QStringLiteral("soundPopover"));
     ASSERT_TRUE(popover);
-    EXPECT_EQ(popover->size(), QSize(500, 470));
+    EXPECT_EQ(popover->width(), 500);
     EXPECT_TRUE(popover->findChild<AlertSoundPreferences*>());
+    // The settings fill the popover: no empty space below them.
+    auto* group = popover->findChild<QWidget*>(QStringLiteral("soundGroup"));
+    ASSERT_TRUE(group);
+    EXPECT_LE(popover->height() - group->geometry().bottom(), 24) << popover->height();
+    // Drawn like the alert: no window frame, rounded on a see-through window.
+    EXPECT_TRUE(popover->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(popover->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_EQ(popover->palette().color(QPalette::Window), view.palette().color(QPalette::Window));
     popover->findChild<QPushButton*>(QStringLiteral("soundDone"))->click();
     EXPECT_FALSE(popover->isVisible());
 }

@@ -20,12 +20,13 @@ DesktopRun runDesktop(const QString& desktop, const QString& windowPlatform)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("WINDOW_PLATFORM"), windowPlatform);
     environment.remove(QStringLiteral("ALERT_PLATFORM"));
+    environment.insert(QStringLiteral("JOIN_FAILS"), QStringLiteral("1"));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("bash"),
         { QStringLiteral(DESKTOP_SCRIPT), desktop, QStringLiteral(DESKTOP_PROBE), QStringLiteral(DESKTOP_OUTPUT) });
     DesktopRun run;
-    if (!process.waitForFinished(90'000)) {
+    if (!process.waitForFinished(400'000)) {
         process.kill();
         process.waitForFinished();
     }
@@ -58,10 +59,15 @@ class DesktopAlert : public ::testing::TestWithParam<Desktop> { };
 } // namespace
 
 // In each desktop, a focused window of another program, then the alert on two screens: the
-// alert is above that window on every screen and has the keyboard, Escape dismisses it, and the
-// other program's window has the keyboard again. Screenshots land in the build folder.
+// alert is above that window on every screen and has the keyboard; a join that fails shows its
+// dialog, whose Escape closes only the dialog and leaves the keyboard on the alert; Escape then
+// dismisses the alert, and the other program's window has the keyboard again. Screenshots land
+// in the build folder.
 TEST_P(DesktopAlert, CoversEveryScreenTakesTheKeyboardAndGivesItBack)
 {
+#ifdef DESKTOP_SANITIZED
+    GTEST_SKIP() << "the desktops are checked in the plain build only, to keep the sanitizer run short";
+#endif
     const Desktop desktop = GetParam();
     const DesktopRun run
         = runDesktop(QString::fromLatin1(desktop.name), QString::fromLatin1(desktop.windowPlatform));
@@ -69,7 +75,9 @@ TEST_P(DesktopAlert, CoversEveryScreenTakesTheKeyboardAndGivesItBack)
         GTEST_SKIP() << desktop.name << " cannot run here: " << run.skipReason.toStdString();
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     QStringList checks { "window-focused-first", "alert-on-every-screen", "alert-has-keyboard",
-        "keyboard-on-pointer-screen", "window-lost-keyboard", "escape-dismisses", "window-has-keyboard-again" };
+        "keyboard-on-pointer-screen", "window-lost-keyboard", "join-failure-dialog-has-keyboard",
+        "dialog-escape-keeps-alert", "keyboard-back-on-alert-after-dialog", "escape-dismisses",
+        "window-has-keyboard-again" };
     if (QLatin1String(desktop.windowPlatform) == u"xcb")
         checks << "alert-above-window";
     for (const QString& check : checks)

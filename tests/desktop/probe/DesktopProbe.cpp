@@ -3,13 +3,15 @@
 //                          reports when it gains and loses the keyboard;
 //   desktop_probe alert    the application's own overlay showing one meeting alert on every
 //                          screen, reporting its panels, which one has the keyboard, and the
-//                          dismissal.
+//                          dismissal. With "join-fails" its meeting link cannot be opened, so
+//                          that Return brings up the failure dialog.
 // Every report is one line on the standard output.
 #include "alert/AlertOverlay.h"
 #include "alert/AlertPanel.h"
 #include "alert/AlertResources.h"
 #include "engine/AlertOccurrence.h"
 #include "platform/Clock.h"
+#include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -56,8 +58,20 @@ int runWindow()
     return QApplication::exec();
 }
 
-int runAlert()
+// Opens nothing: every link fails.
+class FailingOpener : public UrlOpener {
+public:
+    QCoro::Task<bool> open(Url) override
+    {
+        report(QStringLiteral("join failed"));
+        co_return false;
+    }
+};
+
+int runAlert(bool joinFails)
 {
+    FailingOpener failing;
+    if (joinFails) UrlOpener::setStandard(&failing);
     AlertResources::load();
     QTemporaryDir settings;
     UserDefaults defaults(settings.filePath(QStringLiteral("settings.json")));
@@ -72,11 +86,13 @@ int runAlert()
         QTimer::singleShot(3000, qApp, &QCoreApplication::quit);
     };
     const TimePoint now = clock.now();
-    overlay.enqueue(AlertOccurrence { .id = QStringLiteral("probe"),
+    AlertOccurrence meeting { .id = QStringLiteral("probe"),
         .title = QStringLiteral("Design review"),
         .date = now,
         .source = QStringLiteral("Work"),
-        .scheduledDate = now + 300 });
+        .scheduledDate = now + 300 };
+    if (joinFails) meeting.joinURL = Url::parse(QStringLiteral("https://meet.example.com/probe"));
+    overlay.enqueue(meeting);
 
     QStringList panels;
     for (AlertPanel* panel : overlay.panels())
@@ -93,6 +109,7 @@ int runAlert()
     });
     const int result = QApplication::exec();
     UserDefaults::setStandard(nullptr);
+    UrlOpener::setStandard(nullptr);
     return result;
 }
 
@@ -103,7 +120,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     const QString role = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (role == u"window") return runWindow();
-    if (role == u"alert") return runAlert();
+    if (role == u"alert") return runAlert(argc > 2 && QLatin1String(argv[2]) == u"join-fails");
     std::fputs("usage: desktop_probe window|alert\n", stderr);
     return 2;
 }
