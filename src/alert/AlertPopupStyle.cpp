@@ -1,13 +1,37 @@
 #include "alert/AlertPopupStyle.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QMenu>
+#include <QPainterPath>
+#include <QRegion>
 #include <QPointer>
 #include <QWidget>
 
 namespace vantorel::AlertPopupStyle {
 
 namespace {
+
+constexpr qreal cornerRadius = 12;
+
+// Cuts the window to a rounded shape whenever it changes size. A mask needs no compositing
+// manager: a see-through window background turns black on X11 without one.
+class RoundedCorners : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            auto* widget = static_cast<QWidget*>(watched);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(widget->rect()), cornerRadius, cornerRadius);
+            widget->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+        }
+        return false;
+    }
+};
 
 QString rgba(const QColor& c)
 {
@@ -21,9 +45,10 @@ void apply(QWidget* popup, const QPalette& palette)
     popup->setPalette(palette);
     popup->setWindowFlag(Qt::FramelessWindowHint, true);
     popup->setWindowFlag(Qt::NoDropShadowWindowHint, true);
-    // The corners outside the rounded shape stay see-through.
-    popup->setAttribute(Qt::WA_TranslucentBackground, true);
-    popup->setAutoFillBackground(false);
+    if (!popup->property("vantorelRoundedCorners").toBool()) {
+        popup->setProperty("vantorelRoundedCorners", true);
+        popup->installEventFilter(new RoundedCorners(popup));
+    }
 
     const QString window = rgba(palette.color(QPalette::Active, QPalette::Window));
     const QString text = rgba(palette.color(QPalette::Active, QPalette::WindowText));
@@ -42,7 +67,7 @@ void apply(QWidget* popup, const QPalette& palette)
 
     if (qobject_cast<QMenu*>(popup)) {
         popup->setStyleSheet(QStringLiteral(
-            "QMenu { background-color: %1; color: %2; border: 1px solid %3; border-radius: 10px; padding: 6px; }"
+            "QMenu { background-color: %1; color: %2; border: 1px solid %3; border-radius: 12px; padding: 6px; }"
             "QMenu::item { padding: 6px 22px 6px 14px; border-radius: 6px; background: transparent; }"
             "QMenu::item:selected { background-color: %4; color: %5; }"
             "QMenu::item:disabled { color: %6; }"
@@ -53,6 +78,7 @@ void apply(QWidget* popup, const QPalette& palette)
     // The popup's own name picks its frame, so that the rule does not reach its children.
     if (popup->objectName().isEmpty()) popup->setObjectName(QStringLiteral("alertPopup"));
     popup->setAttribute(Qt::WA_StyledBackground, true);
+    popup->setAutoFillBackground(true);
     popup->setStyleSheet(QStringLiteral("#%1 { background-color: %2; color: %3; border: 1px solid %4;"
                                         " border-radius: 14px; }")
                              .arg(popup->objectName(), window, text, border)

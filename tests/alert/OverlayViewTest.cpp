@@ -368,9 +368,10 @@ TEST_F(OverlayViewTest, TheSoundButtonStopsTheSoundThenOpensItsSettings)
     auto* group = popover->findChild<QWidget*>(QStringLiteral("soundGroup"));
     ASSERT_TRUE(group);
     EXPECT_LE(popover->height() - group->geometry().bottom(), 24) << popover->height();
-    // Drawn like the alert: no window frame, rounded on a see-through window.
+    // Drawn like the alert: no window frame, rounded corners.
     EXPECT_TRUE(popover->windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_TRUE(popover->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_FALSE(popover->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(popover->mask().contains(popover->rect().center()));
     EXPECT_EQ(popover->palette().color(QPalette::Window), view.palette().color(QPalette::Window));
     popover->findChild<QPushButton*>(QStringLiteral("soundDone"))->click();
     EXPECT_FALSE(popover->isVisible());
