@@ -20,7 +20,7 @@ AlertSoundPopover::AlertSoundPopover(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
-    setFixedSize(500, 470);
+    setFixedWidth(500);
     // A custom theme colours the alert, not its settings.
     AlertThemeEnvironment::set(this, std::nullopt);
 
@@ -45,13 +45,14 @@ AlertSoundPopover::AlertSoundPopover(QWidget* parent)
     auto* form = new QVBoxLayout;
     form->setContentsMargins(20, 0, 20, 20);
     form->addWidget(group);
-    form->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addLayout(header);
     layout->addLayout(form, 1);
+    // As tall as its settings, with no empty space below them.
+    setFixedHeight(sizeHint().height());
 }
 
 } // namespace vantorel

@@ -87,7 +87,7 @@ AlertSoundPreferences::AlertSoundPreferences(QWidget* parent)
     addSection(m_sound, QStringLiteral("Music cues"));
     for (const AlertSoundClip& clip : AlertSounds::recommended())
         m_sound->addItem(clip.title, clip.id);
-    addSection(m_sound, QStringLiteral("macOS sounds"));
+    addSection(m_sound, QStringLiteral("System sounds"));
     for (const QString& name : AlertSounds::system())
         m_sound->addItem(name, name);
     box->addWidget(m_sound, 1);
@@ -109,7 +109,7 @@ AlertSoundPreferences::AlertSoundPreferences(QWidget* parent)
         QStringLiteral("Brief is best for everyday alerts. Longer versions fade gently in and out."),
         QStringLiteral("lengthCaption"), this);
     column->addWidget(m_lengthCaption);
-    m_systemCaption = caption(QStringLiteral("macOS sounds keep their original length."),
+    m_systemCaption = caption(QStringLiteral("System sounds keep their original length."),
         QStringLiteral("systemSoundCaption"), this);
     column->addWidget(m_systemCaption);
 
@@ -132,11 +132,11 @@ AlertSoundPreferences::AlertSoundPreferences(QWidget* parent)
 
     column->addWidget(
         caption(QStringLiteral("Plays once, at your chosen volume. Notification chimes use the brief "
-                               "version and follow macOS volume and Focus settings; macOS sounds use "
+                               "version and follow the system volume and Do Not Disturb; system sounds use "
                                "the default notification tone."),
             QStringLiteral("volumeCaption"), this));
     m_failure = caption(
-        QStringLiteral("The sound couldn\u2019t play. Check your Mac\u2019s audio output and try again."),
+        QStringLiteral("The sound couldn\u2019t play. Check your computer\u2019s audio output and try again."),
         QStringLiteral("failureCaption"), this);
     m_failure->setProperty(secondaryProperty, false);
     QPalette red = m_failure->palette();

@@ -11,6 +11,7 @@
 #include "alert/AlertReadingSurface.h"
 #include "alert/AlertResources.h"
 #include "alert/AlertSchemePalette.h"
+#include "alert/AlertPopupStyle.h"
 #include "alert/AlertSoundPopover.h"
 #include "alert/AlertSurfacePolicy.h"
 #include "alert/AlertTextStyle.h"
@@ -117,6 +118,7 @@ OverlayView::OverlayView(Inputs inputs, TimePoint now, QWidget* parent)
     DisplayPrefs& prefs = DisplayPrefs::standard();
     connect(&prefs, &DisplayPrefs::reduceTransparencyChanged, this, &OverlayView::applySettings);
     connect(&prefs, &DisplayPrefs::increasedContrastChanged, this, &OverlayView::applySettings);
+    connect(&prefs, &DisplayPrefs::darkAppearanceChanged, this, &OverlayView::applySettings);
 }
 
 OverlayView::~OverlayView() = default;
@@ -279,6 +281,7 @@ QMenu* OverlayView::buildSnoozeMenu()
 {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("snoozeMenu"));
+    styleMenu(menu);
     for (const qint64 minutes : { 1, 5, 10 }) {
         QAction* action = menu->addAction(QString::number(minutes)
             + (minutes == 1 ? QStringLiteral(" minute") : QStringLiteral(" minutes")));
@@ -308,6 +311,7 @@ QMenu* OverlayView::buildOtherLinksMenu()
 {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("otherLinksMenu"));
+    styleMenu(menu);
     const QList<Url> links = m_inputs.alert.meetingLinks();
     for (qsizetype k = 1; k < links.size(); ++k) {
         const Url link = links[k];
@@ -496,8 +500,8 @@ QCoro::Task<> OverlayView::completeTask(
     if (view && !completed)
         view->showFailure(QStringLiteral("completionFailedDialog"),
             QStringLiteral("Couldn’t complete this reminder"),
-            QStringLiteral("The reminder hasn’t been dismissed. Check Reminders access in macOS Privacy "
-                           "settings and try again."));
+            QStringLiteral("The reminder hasn’t been dismissed. Check that the calendar folder can be "
+                           "written and try again."));
 }
 
 void OverlayView::showFailure(const QString& name, const QString& title, const QString& message)
@@ -508,6 +512,8 @@ void OverlayView::showFailure(const QString& name, const QString& title, const Q
     box->setInformativeText(message);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
+    AlertPopupStyle::apply(box, schemePalette());
+    AlertPopupStyle::returnKeyboardOnClose(box, this);
     box->open();
 }
 
@@ -515,8 +521,8 @@ void OverlayView::openCustomSnooze()
 {
     auto* popover = new CustomSnoozePopover(AlertControlsSettings::snoozeMinutes(), m_inputs.snooze, this);
     AlertThemeEnvironment::set(popover, std::nullopt);
-    popover->setPalette(
-        AlertSchemePalette::palette(isDark() ? AlertColorScheme::dark : AlertColorScheme::light));
+    AlertPopupStyle::apply(popover, schemePalette());
+    AlertPopupStyle::returnKeyboardOnClose(popover, this);
     QWidget* anchor = m_buttons[int(Control::snooze)];
     popover->adjustSize();
     popover->move(
@@ -530,12 +536,24 @@ void OverlayView::openSoundSettings()
 {
     if (m_inputs.onConfigureSound) m_inputs.onConfigureSound();
     auto* popover = new AlertSoundPopover(this);
-    popover->setPalette(
-        AlertSchemePalette::palette(isDark() ? AlertColorScheme::dark : AlertColorScheme::light));
+    AlertPopupStyle::apply(popover, schemePalette());
+    AlertPopupStyle::returnKeyboardOnClose(popover, this);
     const QPoint below = m_soundButton->mapToGlobal(
         QPoint(m_soundButton->width() - popover->width(), m_soundButton->height() + 6));
     popover->move(below);
     popover->show();
+}
+
+QPalette OverlayView::schemePalette() const
+{
+    return AlertSchemePalette::palette(isDark() ? AlertColorScheme::dark : AlertColorScheme::light);
+}
+
+void OverlayView::styleMenu(QMenu* menu)
+{
+    AlertPopupStyle::apply(menu, schemePalette());
+    // The alert may have turned dark or light since the menu was built.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { AlertPopupStyle::apply(menu, schemePalette()); });
 }
 
 bool OverlayView::isDark() const

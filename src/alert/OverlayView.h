@@ -106,6 +106,9 @@ private:
     void openSoundSettings();
     void showFailure(const QString& name, const QString& title, const QString& message);
     QMenu* buildSnoozeMenu();
+    void styleMenu(QMenu* menu);
+    // The light or dark palette of the alert's own popovers, menus and dialogs.
+    QPalette schemePalette() const;
     QMenu* buildOtherLinksMenu();
     static QCoro::Task<> joinTask(
         QPointer<OverlayView> view, std::function<QCoro::Task<bool>(Url)> join, Url url);

@@ -22,19 +22,19 @@ constexpr double retrySeconds = 300;
 const QString statusReady = QStringLiteral("Local rules are ready.");
 const QString statusOff = QStringLiteral("On-device intelligence is off. Local rules set alert colors.");
 const QString statusOldSystem
-    = QStringLiteral("Local rules are active. On-device intelligence requires macOS 26 or later.");
+    = QStringLiteral("Local rules are active. Linux offers no on-device model.");
 const QString statusNotEligible
-    = QStringLiteral("Local rules are active. Apple Intelligence isn\u2019t supported on this Mac.");
+    = QStringLiteral("Local rules are active. Linux offers no on-device model on this computer.");
 const QString statusNotEnabled = QStringLiteral(
-    "Local rules are active. Enable Apple Intelligence in System Settings to use on-device classification.");
+    "Local rules are active. Linux offers no on-device model to use for classification.");
 const QString statusNotReady
-    = QStringLiteral("Local rules are active while Apple\u2019s on-device model becomes ready.");
+    = QStringLiteral("Local rules are active while the on-device model becomes ready.");
 const QString statusUnavailable
     = QStringLiteral("Local rules are active. On-device intelligence is unavailable.");
 const QString statusClassifying
-    = QStringLiteral("Classifying event titles on this Mac. Alerts continue using local rules.");
+    = QStringLiteral("Classifying event titles on this computer. Alerts continue using local rules.");
 const QString statusModelReady
-    = QStringLiteral("On-device intelligence is ready. Event titles stay on this Mac.");
+    = QStringLiteral("On-device intelligence is ready. Event titles stay on this computer.");
 const QString statusRetry
     = QStringLiteral("Local rules are active. On-device classification will retry later.");
 

@@ -1,5 +1,6 @@
 #include "app/ChimeNotificationService.h"
 
+#include "platform/DesktopNames.h"
 #include "alert/AlertControlsSettings.h"
 #include "alert/AlertSounds.h"
 #include "platform/UserDefaults.h"
@@ -53,16 +54,16 @@ QString ChimeNotificationService::status() const
     case NotificationAuthorization::notDetermined:
         return QStringLiteral("Notification access hasn\u2019t been requested.");
     case NotificationAuthorization::denied:
-        return QStringLiteral("Notifications are off. Enable Vantorel in macOS Notification settings.");
+        return QStringLiteral("Notifications are off. Enable Vantorel in ") + DesktopNames::notificationSettings() + u'.';
     case NotificationAuthorization::authorized:
         return QStringLiteral(
-            "Notification access is allowed. macOS Focus and notification settings still apply.");
+            "Notification access is allowed. Do Not Disturb and notification settings still apply.");
     case NotificationAuthorization::provisional:
-        return QStringLiteral("Notifications are delivered quietly until enabled in macOS settings.");
+        return QStringLiteral("Notifications are delivered quietly until enabled in ") + DesktopNames::notificationSettings() + u'.';
     case NotificationAuthorization::ephemeral:
         break;
     }
-    return QStringLiteral("Check macOS Notification settings for access.");
+    return QStringLiteral("Check ") + DesktopNames::notificationSettings() + QStringLiteral(" for access.");
 }
 
 void ChimeNotificationService::setEnabledIDs(const QSet<QString>& ids)

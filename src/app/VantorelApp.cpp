@@ -10,6 +10,8 @@
 #include "app/OverlayPresenter.h"
 #include "engine/Url.h"
 #include "platform/Clock.h"
+#include "platform/DesktopPalette.h"
+#include "platform/DisplayPrefs.h"
 #include "platform/Screens.h"
 #include "platform/SingleInstance.h"
 #include "platform/UrlOpener.h"
@@ -66,6 +68,7 @@ bool VantorelApp::start(const QStringList& arguments)
     AppConfiguration::configure();
     QApplication::setQuitOnLastWindowClosed(false);
     AlertResources::load();
+    m_palette = std::make_unique<DesktopPalette>(DisplayPrefs::standard());
 
     buildModel();
 
@@ -79,6 +82,11 @@ bool VantorelApp::start(const QStringList& arguments)
     m_tray->setToolTip(QStringLiteral("Vantorel"));
     m_tray->setContextMenu(m_menu.get());
     m_tray->show();
+    const bool trayShown
+        = m_trayAvailable ? m_trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
+    // Without a tray the bell is nowhere to be seen: the main window stands in for it.
+    if (!trayShown)
+        openMainWindow();
 
     // SIGTERM, SIGINT and the end of the session arrive as a termination request.
     connect(m_events.get(), &PlatformEvents::terminateRequested, this, &VantorelApp::quit);
@@ -130,7 +138,7 @@ void VantorelApp::launchedAgain(const QStringList& arguments)
         if (argument.startsWith(u"vantorel://", Qt::CaseInsensitive)) redirect = true;
     }
     handleArguments(arguments);
-    if (!redirect && m_model) m_model->setOpenDashboardRequested(true);
+    if (!redirect) openMainWindow();
 }
 
 void VantorelApp::handleArguments(const QStringList& arguments)
@@ -139,6 +147,12 @@ void VantorelApp::handleArguments(const QStringList& arguments)
         if (!argument.startsWith(u"vantorel://", Qt::CaseInsensitive) || !m_account) continue;
         if (auto url = Url::parse(argument)) m_account->callback(std::move(*url));
     }
+}
+
+void VantorelApp::openMainWindow()
+{
+    if (m_model) m_model->setOpenDashboardRequested(true);
+    emit mainWindowRequested();
 }
 
 void VantorelApp::quit()

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QSystemTrayIcon;
@@ -18,6 +19,7 @@ class ChimeNotificationService;
 class Clock;
 class CloudAccount;
 class CloudAccountFeed;
+class DesktopPalette;
 class LanguageModel;
 class LoginItem;
 class NotificationCenter;
@@ -41,6 +43,15 @@ public:
     // account; anything else is ignored.
     void handleArguments(const QStringList& arguments);
 
+    // Asks for the main window: at start-up when the desktop offers no tray to hold the bell, and
+    // when the application is launched again without arguments. Whoever builds the main window
+    // connects to `mainWindowRequested`.
+    void openMainWindow();
+
+    // Whether the desktop shows tray icons (a StatusNotifierItem host or an X11 tray); replaced by
+    // tests before `start`.
+    void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
+
     QSystemTrayIcon* trayIcon() const { return m_tray; }
     AppModel* model() const { return m_model.get(); }
 
@@ -52,6 +63,8 @@ signals:
     void shuttingDown();
     // A later launch handed over the desktop's token for activating the window it opens.
     void activationTokenReceived(const QString& token);
+    // The main window should open and come to the front.
+    void mainWindowRequested();
 
 private:
     void buildModel();
@@ -61,6 +74,7 @@ private:
     void quit();
 
     std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<DesktopPalette> m_palette;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<PlatformEvents> m_events;
     std::unique_ptr<CalendarService> m_calendar;
@@ -79,6 +93,7 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     std::unique_ptr<QMenu> m_menu;
     bool m_quitting = false;
+    std::function<bool()> m_trayAvailable;
 };
 
 } // namespace vantorel

@@ -40,4 +40,9 @@ void DisplayPrefs::setLowPower(bool on)
     if (std::exchange(m_lowPower, on) != on) emit lowPowerChanged(on);
 }
 
+void DisplayPrefs::setDarkAppearance(bool on)
+{
+    if (std::exchange(m_darkAppearance, on) != on) emit darkAppearanceChanged(on);
+}
+
 } // namespace vantorel

@@ -4,15 +4,17 @@
 
 namespace vantorel {
 
-// The desktop's accessibility and power settings that change how alerts draw: reduce motion,
-// reduce transparency, increased contrast and low power. Each is false where the desktop does not
-// say; each change arrives as a signal, so nobody polls.
+// The desktop's accessibility, appearance and power settings that change how alerts and windows
+// draw: reduce motion, reduce transparency, increased contrast, low power and a dark colour
+// scheme. Each is false where the desktop does not say; each change arrives as a signal, so
+// nobody polls.
 class DisplayPrefs : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
     Q_PROPERTY(bool reduceTransparency READ reduceTransparency NOTIFY reduceTransparencyChanged)
     Q_PROPERTY(bool increasedContrast READ increasedContrast NOTIFY increasedContrastChanged)
     Q_PROPERTY(bool lowPower READ lowPower NOTIFY lowPowerChanged)
+    Q_PROPERTY(bool darkAppearance READ darkAppearance NOTIFY darkAppearanceChanged)
 public:
     using QObject::QObject;
 
@@ -24,12 +26,15 @@ public:
     bool reduceTransparency() const { return m_reduceTransparency; }
     bool increasedContrast() const { return m_increasedContrast; }
     bool lowPower() const { return m_lowPower; }
+    // The desktop prefers dark windows.
+    bool darkAppearance() const { return m_darkAppearance; }
 
 signals:
     void reduceMotionChanged(bool on);
     void reduceTransparencyChanged(bool on);
     void increasedContrastChanged(bool on);
     void lowPowerChanged(bool on);
+    void darkAppearanceChanged(bool on);
 
 protected:
     // Each setter signals only a real change.
@@ -37,12 +42,14 @@ protected:
     void setReduceTransparency(bool on);
     void setIncreasedContrast(bool on);
     void setLowPower(bool on);
+    void setDarkAppearance(bool on);
 
 private:
     bool m_reduceMotion = false;
     bool m_reduceTransparency = false;
     bool m_increasedContrast = false;
     bool m_lowPower = false;
+    bool m_darkAppearance = false;
 };
 
 } // namespace vantorel

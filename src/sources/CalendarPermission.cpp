@@ -26,9 +26,9 @@ std::optional<QString> description(CalendarPermission permission)
 {
     switch (permission) {
     case CalendarPermission::denied:
-        return QStringLiteral("Turned off. Allow it in System Settings.");
+        return QStringLiteral("Turned off. Check that the calendar folder can be read.");
     case CalendarPermission::restricted:
-        return QStringLiteral("Restricted by this Mac’s management or parental controls.");
+        return QStringLiteral("Restricted by this computer’s management or parental controls.");
     case CalendarPermission::writeOnly:
         return QStringLiteral("Needs full access to read your events.");
     case CalendarPermission::notRequested:

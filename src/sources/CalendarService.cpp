@@ -1,5 +1,6 @@
 #include "sources/CalendarService.h"
 
+#include "platform/DesktopNames.h"
 #include "engine/ConferenceLinks.h"
 #include "engine/Text.h"
 #include "platform/LinkDetector.h"
@@ -18,8 +19,11 @@ namespace {
 constexpr double eventLookBack = 600;
 constexpr double lookAhead = 604'800;
 
-const QString internetAccountsText = QStringLiteral("Could not open Internet Accounts. Open System Settings "
-                                                    "→ Internet Accounts to add your calendar account.");
+QString internetAccountsText()
+{
+    return QStringLiteral("Could not open ") + DesktopNames::onlineAccountsPanel() + QStringLiteral(". Open ")
+        + DesktopNames::onlineAccounts() + QStringLiteral(" to add your calendar account.");
+}
 
 qint64 integerSetting(const QString& key, qint64 fallback)
 {
@@ -212,9 +216,9 @@ QCoro::Task<> CalendarService::requestAccess(CalendarEntityType type)
     else if (!answer.granted)
         setError(reminders
                 ? QString::fromUtf8(
-                    "Reminders access was not allowed. You can enable it in macOS Privacy settings.")
+                    "Reminders access was not allowed. Check that the calendar folder can be read.")
                 : QString::fromUtf8(
-                    "Calendar access was not allowed. You can enable it in macOS Privacy settings."));
+                    "Calendar access was not allowed. Check that the calendar folder can be read."));
 
     co_await refresh();
     if (!self) co_return;
@@ -226,9 +230,8 @@ void CalendarService::openPrivacy(bool reminders)
     const QString address = QStringLiteral("x-apple.systempreferences:com.apple.preference.security?")
         + (reminders ? QStringLiteral("Privacy_Reminders") : QStringLiteral("Privacy_Calendars"));
     if (m_handoff->openURL(address)) return;
-    setError(QStringLiteral("Open System Settings → Privacy & Security → ")
-        + (reminders ? QStringLiteral("Reminders") : QStringLiteral("Calendars"))
-        + QStringLiteral(" to manage access."));
+    setError(reminders ? QStringLiteral("Check that the task lists in the calendar folder can be read.")
+                       : QStringLiteral("Check that the calendar folder can be read."));
 }
 
 std::optional<TimePoint> CalendarService::reminderDueDate(
@@ -368,7 +371,7 @@ QCoro::Task<bool> CalendarService::completeReminder(AlertOccurrence o)
     setError(std::nullopt);
     if (!remindersAccess()) {
         updatePermissions();
-        setError(QString::fromUtf8("Allow Reminders access before marking a reminder complete."));
+        setError(QString::fromUtf8("Allow access to the task lists before marking a reminder complete."));
         co_return false;
     }
     const QString original = o.originalID();
@@ -417,7 +420,7 @@ void CalendarService::openInternetAccounts()
              QStringLiteral("com.apple.preferences.internetaccounts") }) {
         if (m_handoff->openURL(QStringLiteral("x-apple.systempreferences:") + pane)) return;
     }
-    setError(internetAccountsText);
+    setError(internetAccountsText());
 }
 
 bool CalendarService::openAppleApp(bool reminders)
@@ -426,9 +429,9 @@ bool CalendarService::openAppleApp(bool reminders)
     const auto application = m_handoff->applicationFor(
         reminders ? QStringLiteral("com.apple.reminders") : QStringLiteral("com.apple.iCal"));
     if (application && m_handoff->openApplication(*application)) return true;
-    setError(QStringLiteral("Could not open Apple ")
-        + (reminders ? QStringLiteral("Reminders") : QStringLiteral("Calendar"))
-        + QStringLiteral(" on this Mac."));
+    setError(QStringLiteral("Could not open ")
+        + (reminders ? DesktopNames::tasksApp() : DesktopNames::calendarApp())
+        + QStringLiteral(" on this computer."));
     return false;
 }
 
@@ -443,14 +446,14 @@ QCoro::Task<bool> CalendarService::openInCalendar(QUrl url)
     setError(std::nullopt);
     const auto application = m_handoff->applicationFor(QString::fromUtf8("com.apple.iCal"));
     if (!application) {
-        setError(QString::fromUtf8("Apple Calendar is unavailable on this Mac."));
+        setError(DesktopNames::capitalized(DesktopNames::calendarApp()) + QStringLiteral(" is unavailable on this computer."));
         co_return false;
     }
     const QList<QUrl> urls { url }; // (a braced list inside co_await trips GCC 12)
     const auto opened = co_await m_handoff->open(urls, *application);
     if (!self) co_return opened.has_value();
     if (!opened) {
-        setError(QString::fromUtf8("Could not open Apple Calendar: ") + opened.error());
+        setError(QStringLiteral("Could not open ") + DesktopNames::calendarApp() + QStringLiteral(": ") + opened.error());
         co_return false;
     }
     co_return true;
@@ -465,8 +468,9 @@ QCoro::Task<bool> CalendarService::importCalendarFile(QUrl url)
     }
     const bool opened = co_await openInCalendar(url);
     if (opened && self)
-        setHandoffStatus(QString::fromUtf8("Finish importing in Apple Calendar. Imported events appear here "
-                                           "when Calendar finishes syncing."));
+        setHandoffStatus(QStringLiteral("Finish importing in ") + DesktopNames::calendarApp()
+            + QStringLiteral(". Imported events appear here when ") + DesktopNames::calendarApp()
+            + QStringLiteral(" finishes syncing."));
     co_return opened;
 }
 
@@ -499,16 +503,17 @@ QCoro::Task<bool> CalendarService::subscribe(QString address)
     if (url->scheme() == u"webcal") {
         const bool opened = co_await openInCalendar(QUrl(url->text(), QUrl::StrictMode));
         if (opened && self)
-            setHandoffStatus(QString::fromUtf8(
-                "Finish subscribing in Apple Calendar, then return here and choose the new calendar."));
+            setHandoffStatus(QStringLiteral("Finish subscribing in ") + DesktopNames::calendarApp()
+                + QStringLiteral(", then return here and choose the new calendar."));
         co_return opened;
     }
     m_handoff->setClipboardText(url->text());
     const bool opened = openAppleApp(false);
     if (opened)
         setHandoffStatus(
-            QString::fromUtf8("Address copied. In Calendar choose File → New Calendar Subscription, paste "
-                              "it, and subscribe. Then return here and refresh."));
+            QStringLiteral("Address copied. In ") + DesktopNames::calendarApp()
+                + QStringLiteral(" add a new calendar subscription, paste it, and subscribe. Then return here "
+                                 "and refresh."));
     co_return opened;
 }
 

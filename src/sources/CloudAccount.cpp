@@ -169,7 +169,7 @@ void CloudAccount::signIn()
     setError(std::nullopt);
     if (!m_env.cloudConfigured) {
         setError(QString::fromUtf8(
-            "Cloud sign-in is currently unavailable. You can use Apple calendars and personal reminders."));
+            "Cloud sign-in is currently unavailable. You can use your desktop calendars and personal reminders."));
         return;
     }
     const auto bytes = m_env.randomBytes ? m_env.randomBytes(32) : std::nullopt;
@@ -466,7 +466,7 @@ QCoro::Task<> CloudAccount::applyAccountPreferences()
                 excluded.append(calendar.id);
     m_env.defaults->setList(excludedKey, excluded);
     setPreferenceStatus(QString::fromUtf8(
-        "Account timing, sound and calendar selection applied. Work hours remain local to this Mac."));
+        "Account timing, sound and calendar selection applied. Work hours remain local to this computer."));
     co_await refresh();
 }
 

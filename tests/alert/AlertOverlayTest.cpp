@@ -1,10 +1,12 @@
 #include "OverlayFixture.h"
 #include "alert/AlertSoundPlayer.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTest>
 #include <qcoro/qcorosignal.h>
 
 namespace vantorel::test {
@@ -545,6 +547,32 @@ TEST_F(AlertOverlayTest, AJoinThatFailsKeepsTheAlertAndSaysSo)
     EXPECT_EQ(opener.opened, QStringList { "https://video.example.org/x" });
     EXPECT_TRUE(overlay->currentOccurrence());
     EXPECT_TRUE(view()->findChild<QMessageBox*>(QStringLiteral("joinFailedDialog")));
+}
+
+// The failure is said in a frameless dialog drawn like the alert; Escape there closes only the
+// dialog, and then the keyboard is back on the alert, where Escape dismisses it.
+TEST_F(AlertOverlayTest, AfterAFailedJoinTheDialogClosesAndEscapeDismissesTheAlert)
+{
+    opener.result = false;
+    overlay->enqueue(meeting(QStringLiteral("apple:A"), start + 60, { url("https://meet.example.com/abc") }));
+    AlertPanel* panel = overlay->panels().first();
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
+    control("joinButton")->click();
+    auto* box = view()->findChild<QMessageBox*>(QStringLiteral("joinFailedDialog"));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(box->palette().color(QPalette::Window), view()->palette().color(QPalette::Window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_TRUE(overlay->currentOccurrence()) << "Escape in the dialog closes only the dialog";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == panel; }, 2000));
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_EQ(QApplication::focusWidget()->window(), panel);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(overlay->currentOccurrence());
+    EXPECT_EQ(log, QStringList { "dismiss apple:A" });
 }
 
 TEST_F(AlertOverlayTest, JoinNeverOpensAnUnsafeLinkAndALateAnswerClosesNothingElse)

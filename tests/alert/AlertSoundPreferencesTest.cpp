@@ -155,7 +155,7 @@ TEST_F(SoundPreferences, PickerListsEveryCatalogueSoundUnderItsSection)
     EXPECT_EQ(texts.first(), "Music cues");
     EXPECT_EQ(texts[1], "Soft Arrival");
     EXPECT_EQ(texts[12], "The Calm Before Noon");
-    EXPECT_EQ(texts[13], "macOS sounds");
+    EXPECT_EQ(texts[13], "System sounds");
     EXPECT_EQ(texts[14], "Basso");
     EXPECT_EQ(texts.last(), "Tink");
     EXPECT_EQ(picker->currentText(), "Soft Arrival");
@@ -172,7 +172,7 @@ TEST_F(SoundPreferences, SystemSoundsHideTheLength)
     EXPECT_FALSE(find<QWidget>("lengthRow")->isVisible());
     EXPECT_FALSE(find<QLabel>("lengthCaption")->isVisible());
     EXPECT_TRUE(find<QLabel>("systemSoundCaption")->isVisible());
-    EXPECT_EQ(find<QLabel>("systemSoundCaption")->text(), "macOS sounds keep their original length.");
+    EXPECT_EQ(find<QLabel>("systemSoundCaption")->text(), "System sounds keep their original length.");
 
     defaults.setString("alertSoundLength", "extended");
     choose(find<QComboBox>("soundPicker"), "VNL_Clear_Arrival");
@@ -292,7 +292,7 @@ TEST_F(SoundPreferences, FailureCaptionShowsAndGoesAway)
     QTest::mouseClick(find<AlertButton>("previewButton"), Qt::LeftButton);
     EXPECT_TRUE(failure->isVisible());
     EXPECT_EQ(
-        failure->text(), "The sound couldn\u2019t play. Check your Mac\u2019s audio output and try again.");
+        failure->text(), "The sound couldn\u2019t play. Check your computer\u2019s audio output and try again.");
     choose(find<QComboBox>("soundPicker"), "Glass");
     EXPECT_FALSE(failure->isVisible());
 }

@@ -5,11 +5,15 @@
 #include "alert/AlertSoundPreferences.h"
 #include "alert/AlertThemePalette.h"
 #include "platform/UserDefaults.h"
+#include "platform/linux/PortalDisplayPrefs.h"
+#include "support/FakeSettingsPortal.h"
+#include "support/PrivateBus.h"
 #include "support/AlertFixture.h"
 #include "support/ManualClock.h"
 #include "support/TestPrinters.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -358,8 +362,17 @@ TEST_F(OverlayViewTest, TheSoundButtonStopsTheSoundThenOpensItsSettings)
     EXPECT_EQ(calls, QStringList { "configure" });
     auto* popover = view.findChild<QWidget*>(QStringLiteral("soundPopover"));
     ASSERT_TRUE(popover);
-    EXPECT_EQ(popover->size(), QSize(500, 470));
+    EXPECT_EQ(popover->width(), 500);
     EXPECT_TRUE(popover->findChild<AlertSoundPreferences*>());
+    // The settings fill the popover: no empty space below them.
+    auto* group = popover->findChild<QWidget*>(QStringLiteral("soundGroup"));
+    ASSERT_TRUE(group);
+    EXPECT_LE(popover->height() - group->geometry().bottom(), 24) << popover->height();
+    // Drawn like the alert: no window frame, rounded corners.
+    EXPECT_TRUE(popover->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_FALSE(popover->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(popover->mask().contains(popover->rect().center()));
+    EXPECT_EQ(popover->palette().color(QPalette::Window), view.palette().color(QPalette::Window));
     popover->findChild<QPushButton*>(QStringLiteral("soundDone"))->click();
     EXPECT_FALSE(popover->isVisible());
 }
@@ -390,7 +403,7 @@ TEST_F(OverlayViewTest, FailuresAreReportedInADialogWithTheirOwnWords)
     ASSERT_TRUE(completionFailed);
     EXPECT_EQ(completionFailed->text(), QStringLiteral("Couldn’t complete this reminder"));
     EXPECT_EQ(completionFailed->informativeText(),
-        QStringLiteral("The reminder hasn’t been dismissed. Check Reminders access in macOS Privacy settings "
+        QStringLiteral("The reminder hasn’t been dismissed. Check that the calendar folder can be written "
                        "and try again."));
 }
 
@@ -431,6 +444,44 @@ TEST_F(OverlayViewTest, TheAppearanceSettingFixesTheSchemeWithoutATheme)
     EXPECT_TRUE(view->isDark());
     defaults.setString(QStringLiteral("alertAppearance"), QStringLiteral("light"));
     EXPECT_FALSE(view->isDark());
+}
+
+// The desktop's settings portal on a private bus switches its colour scheme while an alert on the
+// "system" appearance is open: the alert follows, and one set to "light" does not.
+TEST_F(OverlayViewTest, TheSystemAppearanceFollowsThePortalsColourScheme)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QDBusConnection service = bus.connection("portal");
+    FakeSettingsPortal portal;
+    portal.connection = &service;
+    portal.values["org.freedesktop.appearance"]["color-scheme"] = 2u;
+    ASSERT_TRUE(service.registerObject("/org/freedesktop/portal/desktop", &portal, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService("org.freedesktop.portal.Desktop"));
+    PortalDisplayPrefs desktop(bus.connection("client"), QDBusConnection("none"));
+    DisplayPrefs::setStandard(&desktop);
+
+    defaults.setString(QStringLiteral("alertAppearance"), QStringLiteral("system"));
+    auto view = make(item(QStringLiteral("apple:S")));
+    EXPECT_FALSE(view->isDark());
+    const QColor lightText = view->palette().color(QPalette::WindowText);
+
+    portal.change("org.freedesktop.appearance", "color-scheme", 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isDark(); }, 3000));
+    EXPECT_NE(view->palette().color(QPalette::WindowText), lightText);
+    EXPECT_LT(view->palette().color(QPalette::Window).lightnessF(), 0.5);
+
+    portal.change("org.freedesktop.appearance", "color-scheme", 2u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDark(); }, 3000));
+    EXPECT_EQ(view->palette().color(QPalette::WindowText), lightText);
+
+    // A fixed appearance ignores the desktop.
+    defaults.setString(QStringLiteral("alertAppearance"), QStringLiteral("light"));
+    portal.change("org.freedesktop.appearance", "color-scheme", 1u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.darkAppearance(); }, 3000));
+    EXPECT_FALSE(view->isDark());
+    view.reset();
+    DisplayPrefs::setStandard(&prefs);
 }
 
 } // namespace

@@ -17,8 +17,8 @@ namespace {
 
 constexpr TimePoint now = 800'000'000;
 
-const QString ready = "On-device intelligence is ready. Event titles stay on this Mac.";
-const QString classifying = "Classifying event titles on this Mac. Alerts continue using local rules.";
+const QString ready = "On-device intelligence is ready. Event titles stay on this computer.";
+const QString classifying = "Classifying event titles on this computer. Alerts continue using local rules.";
 const QString retry = "Local rules are active. On-device classification will retry later.";
 const QString off = "On-device intelligence is off. Local rules set alert colors.";
 
@@ -96,15 +96,14 @@ TEST_F(ClassifierTest, GatesDecideTheStatusAndWhetherTheModelIsAsked)
         { "setting missing", QVariant(), true, A::available, classifying, true },
         { "setting not a Boolean", "no", true, A::available, classifying, true },
         { "old system", true, false, A::available,
-            "Local rules are active. On-device intelligence requires macOS 26 or later.", false },
+            "Local rules are active. Linux offers no on-device model.", false },
         { "device not eligible", true, true, A::deviceNotEligible,
-            "Local rules are active. Apple Intelligence isn\u2019t supported on this Mac.", false },
+            "Local rules are active. Linux offers no on-device model on this computer.", false },
         { "intelligence not enabled", true, true, A::appleIntelligenceNotEnabled,
-            "Local rules are active. Enable Apple Intelligence in System Settings to use on-device "
-            "classification.",
+            "Local rules are active. Linux offers no on-device model to use for classification.",
             false },
         { "model not ready", true, true, A::modelNotReady,
-            "Local rules are active while Apple\u2019s on-device model becomes ready.", false },
+            "Local rules are active while the on-device model becomes ready.", false },
         { "other reason", true, true, A::other,
             "Local rules are active. On-device intelligence is unavailable.", false },
     };

@@ -1,5 +1,6 @@
 // The chime notifications end to end: the service, the desktop notification centre and a fake
 // notification server on a private session bus.
+#include "platform/DesktopNames.h"
 #include "app/ChimeNotificationService.h"
 #include "engine/ChimeSchedule.h"
 #include "platform/ResourceBundle.h"
@@ -12,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace vantorel;
@@ -170,7 +172,9 @@ TEST_F(ChimeBusTest, NoServerMeansNoPermission)
     service->setEnabledIDs({ chimeA });
     EXPECT_FALSE(deliver(chime(chimeA)));
     EXPECT_EQ(service->authorization(), NotificationAuthorization::denied);
-    EXPECT_EQ(service->status(), "Notifications are off. Enable Vantorel in macOS Notification settings.");
+    DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
+    EXPECT_EQ(service->status(), "Notifications are off. Enable Vantorel in Settings → Notifications.");
+    DesktopNames::reset();
     EXPECT_EQ(service->error(), std::nullopt);
 
     QCoro::waitFor(service->requestAccess());

@@ -1,3 +1,4 @@
+#include "platform/DesktopNames.h"
 #include "app/ChimeNotificationService.h"
 
 #include "platform/ResourceBundle.h"
@@ -8,6 +9,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace vantorel;
@@ -140,12 +142,15 @@ TEST_F(ChimeServiceTest, PermissionDecidesAndNamesItsState)
         QString status;
     } cases[] = {
         { A::notDetermined, false, "Notification access hasn\u2019t been requested." },
-        { A::denied, false, "Notifications are off. Enable Vantorel in macOS Notification settings." },
+        { A::denied, false, "Notifications are off. Enable Vantorel in System Settings → Notifications." },
         { A::authorized, true,
-            "Notification access is allowed. macOS Focus and notification settings still apply." },
-        { A::provisional, true, "Notifications are delivered quietly until enabled in macOS settings." },
-        { A::ephemeral, false, "Check macOS Notification settings for access." },
+            "Notification access is allowed. Do Not Disturb and notification settings still apply." },
+        { A::provisional, true,
+            "Notifications are delivered quietly until enabled in System Settings → Notifications." },
+        { A::ephemeral, false, "Check System Settings → Notifications for access." },
     };
+    DesktopNames::setCurrent(DesktopNames::Desktop::kde);
+    auto desktop = qScopeGuard([] { DesktopNames::reset(); });
     service().setEnabledIDs({ chimeID });
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.authorization));

@@ -12,6 +12,7 @@
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QSignalSpy>
+#include <QTest>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
@@ -215,6 +216,136 @@ TEST(LinuxPlatformEvents, TranslatesTheDesktopsSignals)
     EXPECT_EQ(back.size(), 1);
     EXPECT_EQ(sleep.size(), 1);
     EXPECT_EQ(wake.size(), 1);
+}
+
+namespace {
+
+// GNOME's screensaver, whose state the test sets and whose signals it may leave out.
+class FakeGnomeScreenSaver : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.gnome.ScreenSaver")
+public:
+    std::atomic<bool> active = false;
+public slots:
+    bool GetActive() { return active; }
+};
+
+// The user's logind session with its LockedHint property.
+class FakeLogindSession : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Session")
+    Q_PROPERTY(bool LockedHint READ lockedHint)
+    Q_PROPERTY(bool Active READ isActive)
+public:
+    std::atomic<bool> locked = false;
+    bool lockedHint() const { return locked; }
+    bool isActive() const { return true; }
+};
+
+// logind, GNOME's screensaver and the session on a private bus, answering from their own thread.
+struct LockDesktop {
+    test::PrivateBus bus;
+    QThread thread;
+    FakeLogind logind;
+    FakeLogindSession session;
+    FakeGnomeScreenSaver gnome;
+    QDBusConnection system = bus.connection("fake-system");
+    QDBusConnection desktop = bus.connection("fake-desktop");
+
+    bool start()
+    {
+        if (!bus.isRunning())
+            return false;
+        for (QObject* object : { static_cast<QObject*>(&logind), static_cast<QObject*>(&session),
+                 static_cast<QObject*>(&gnome) })
+            object->moveToThread(&thread);
+        thread.start();
+        return system.registerObject("/org/freedesktop/login1", &logind, QDBusConnection::ExportAllSlots)
+            && system.registerObject("/org/freedesktop/login1/session/c1", &session,
+                QDBusConnection::ExportAllProperties)
+            && system.registerService("org.freedesktop.login1")
+            && desktop.registerObject("/org/gnome/ScreenSaver", &gnome, QDBusConnection::ExportAllSlots)
+            && desktop.registerService("org.gnome.ScreenSaver");
+    }
+    ~LockDesktop()
+    {
+        thread.quit();
+        thread.wait();
+    }
+    void gnomeActive(bool on, bool announce)
+    {
+        gnome.active = on;
+        if (announce)
+            emitSignal(desktop, "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", "ActiveChanged", { on });
+    }
+    void lockedHint(bool on, bool announce)
+    {
+        session.locked = on;
+        if (announce)
+            emitSignal(system, "/org/freedesktop/login1/session/c1", "org.freedesktop.DBus.Properties",
+                "PropertiesChanged",
+                { "org.freedesktop.login1.Session", QVariantMap { { "LockedHint", on } }, QStringList() });
+    }
+};
+
+} // namespace
+
+TEST(LinuxPlatformEvents, GnomeLockAndLogindLockedHintHoldTheScreensAsleepUntilBothReturn)
+{
+    LockDesktop desktop;
+    ASSERT_TRUE(desktop.start());
+    LinuxPlatformEvents events(desktop.bus.connection("app-system"), desktop.bus.connection("app-session"));
+    QSignalSpy asleep(&events, &PlatformEvents::screensDidSleep);
+    QSignalSpy awake(&events, &PlatformEvents::screensDidWake);
+
+    // GNOME locks, then logind's hint follows: one sleep.
+    desktop.gnomeActive(true, true);
+    ASSERT_TRUE(asleep.wait(2000));
+    desktop.lockedHint(true, true);
+    QTest::qWait(200);
+    EXPECT_EQ(asleep.size(), 1);
+    EXPECT_TRUE(events.screensAsleep());
+
+    // The screensaver leaves, but the session still says locked: the screens stay asleep.
+    desktop.gnomeActive(false, true);
+    QTest::qWait(300);
+    EXPECT_TRUE(events.screensAsleep());
+    EXPECT_EQ(awake.size(), 0);
+
+    desktop.lockedHint(false, true);
+    ASSERT_TRUE(awake.wait(2000));
+    EXPECT_FALSE(events.screensAsleep());
+
+    // Locked by logind alone, the other way round.
+    desktop.lockedHint(true, true);
+    ASSERT_TRUE(asleep.wait(2000));
+    EXPECT_EQ(asleep.size(), 2);
+    desktop.lockedHint(false, true);
+    ASSERT_TRUE(awake.wait(2000));
+    EXPECT_EQ(awake.size(), 2);
+}
+
+TEST(LinuxPlatformEvents, ALockFoundAtStartAndALostUnlockSignalAreReadFromTheRealState)
+{
+    LockDesktop desktop;
+    ASSERT_TRUE(desktop.start());
+    desktop.gnomeActive(true, false); // locked before the application starts
+    LinuxPlatformEvents events(desktop.bus.connection("app-system"), desktop.bus.connection("app-session"));
+    QSignalSpy asleep(&events, &PlatformEvents::screensDidSleep);
+    QSignalSpy awake(&events, &PlatformEvents::screensDidWake);
+    ASSERT_TRUE(asleep.wait(2000));
+    EXPECT_TRUE(events.screensAsleep());
+
+    // The unlock happens but its signal never arrives; nothing changes until the next read.
+    desktop.gnomeActive(false, false);
+    QTest::qWait(300);
+    EXPECT_TRUE(events.screensAsleep());
+
+    events.setLockRereadInterval(std::chrono::milliseconds(100));
+    ASSERT_TRUE(awake.wait(2000));
+    EXPECT_FALSE(events.screensAsleep());
+    EXPECT_EQ(asleep.size(), 1);
+    EXPECT_EQ(awake.size(), 1);
 }
 
 #include "PlatformEventsTest.moc"

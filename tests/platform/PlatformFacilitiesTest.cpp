@@ -1,7 +1,10 @@
 #include "platform/linux/DesktopWindowMaterial.h"
+#include "platform/DesktopPalette.h"
+#include "platform/linux/SessionPlatform.h"
 #include "platform/linux/SteadyClock.h"
 #include "support/FakeDisplayPrefs.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QWindow>
 #include <QtTest/QTest>
@@ -61,3 +64,52 @@ TEST(DisplayPrefs, SignalsOnlyRealChanges)
 
 } // namespace
 } // namespace vantorel::test
+
+TEST(SessionPlatform, AWaylandSessionWithXWaylandRunsTheApplicationAsAnX11Client)
+{
+    const struct {
+        const char* session;
+        QStringList variables;
+        QByteArray platform;
+    } cases[] = {
+        { "GNOME or KDE on Wayland", { "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0", "XDG_SESSION_TYPE=wayland" }, "xcb" },
+        { "Wayland, session type only", { "XDG_SESSION_TYPE=wayland", "DISPLAY=:1" }, "xcb" },
+        { "Wayland without XWayland", { "WAYLAND_DISPLAY=wayland-0" }, "" },
+        { "X11", { "DISPLAY=:0", "XDG_SESSION_TYPE=x11" }, "" },
+        { "the user's own choice", { "WAYLAND_DISPLAY=wayland-0", "DISPLAY=:0", "QT_QPA_PLATFORM=wayland" }, "" },
+        { "no display at all", {}, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.session);
+        QProcessEnvironment environment;
+        for (const QString& variable : c.variables)
+            environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+        EXPECT_EQ(vantorel::SessionPlatform::choose(environment), c.platform);
+    }
+}
+
+TEST(DesktopPalette, TheApplicationPaletteFollowsTheDesktopsColourSchemeLive)
+{
+    vantorel::test::FakeDisplayPrefs prefs;
+    const QPalette original = QApplication::palette();
+    const bool startedDark = vantorel::DesktopPalette::isDark(original);
+    {
+        vantorel::DesktopPalette follower(prefs);
+        // A light desktop keeps Qt's palette when it is light already.
+        EXPECT_EQ(vantorel::DesktopPalette::isDark(QApplication::palette()), false);
+        if (!startedDark) EXPECT_EQ(QApplication::palette(), original);
+
+        QWidget window; // a window that exists before the switch follows it too
+        prefs.setDarkAppearance(true);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(vantorel::DesktopPalette::isDark(QApplication::palette()));
+        EXPECT_TRUE(vantorel::DesktopPalette::isDark(window.palette()));
+        EXPECT_LT(window.palette().color(QPalette::Base).lightnessF(), 0.5);
+        EXPECT_GT(window.palette().color(QPalette::WindowText).lightnessF(), 0.5);
+
+        prefs.setDarkAppearance(false);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(vantorel::DesktopPalette::isDark(window.palette()));
+    }
+    EXPECT_EQ(QApplication::palette(), original);
+}

@@ -1,5 +1,6 @@
 #include "platform/linux/PortalDisplayPrefs.h"
 
+#include "support/FakeSettingsPortal.h"
 #include "support/PrivateBus.h"
 
 #include <QDBusMessage>
@@ -11,34 +12,7 @@
 namespace vantorel::test {
 namespace {
 
-using SettingsMap = QMap<QString, QVariantMap>;
-
-// The desktop settings portal, as far as the display settings go.
-class FakePortal : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public:
-    SettingsMap values;
-
-    void change(const QString& group, const QString& key, const QVariant& value)
-    {
-        values[group][key] = value;
-        QDBusMessage signal = QDBusMessage::createSignal(
-            "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged");
-        signal << group << key << QVariant::fromValue(QDBusVariant(value));
-        connection->send(signal);
-    }
-    QDBusConnection* connection = nullptr;
-
-public slots:
-    SettingsMap ReadAll(const QStringList& groups)
-    {
-        SettingsMap out;
-        for (const QString& g : groups)
-            if (values.contains(g)) out.insert(g, values.value(g));
-        return out;
-    }
-};
+using FakePortal = FakeSettingsPortal;
 
 // The power-profiles daemon under its older name.
 class FakePowerProfiles : public QObject {
@@ -111,6 +85,8 @@ TEST_F(DisplayPrefsOverDBus, ReadsAndFollowsThePortalAndThePowerProfile)
     QSignalSpy contrast(&prefs, &DisplayPrefs::increasedContrastChanged);
     QSignalSpy motion(&prefs, &DisplayPrefs::reduceMotionChanged);
     QSignalSpy lowPower(&prefs, &DisplayPrefs::lowPowerChanged);
+    QSignalSpy dark(&prefs, &DisplayPrefs::darkAppearanceChanged);
+    EXPECT_TRUE(prefs.darkAppearance());
     portal.change("org.freedesktop.appearance", "contrast", 0u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.increasedContrast(); }, 3000));
     EXPECT_EQ(contrast.count(), 1);
@@ -120,9 +96,10 @@ TEST_F(DisplayPrefsOverDBus, ReadsAndFollowsThePortalAndThePowerProfile)
     portal.change("org.freedesktop.appearance", "reduced-motion", 1u);
     EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.reduceMotion(); }, 3000));
     EXPECT_EQ(motion.count(), 2);
-    // A setting that does not matter signals nothing.
+    // The colour scheme turns light; the other settings signal nothing.
     portal.change("org.freedesktop.appearance", "color-scheme", 2u);
-    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.darkAppearance(); }, 3000));
+    EXPECT_EQ(dark.count(), 1);
     EXPECT_EQ(contrast.count(), 1);
     EXPECT_EQ(motion.count(), 2);
 
@@ -131,6 +108,41 @@ TEST_F(DisplayPrefsOverDBus, ReadsAndFollowsThePortalAndThePowerProfile)
     power.switchTo("power-saver");
     EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.lowPower(); }, 3000));
     EXPECT_EQ(lowPower.count(), 2);
+}
+
+TEST_F(DisplayPrefsOverDBus, TheColourSchemeComesFromTheAppearanceKeyThenFromGnomesOwn)
+{
+    const struct {
+        const char* desktop;
+        QVariant appearance; // org.freedesktop.appearance color-scheme
+        QVariant gnome;      // org.gnome.desktop.interface color-scheme
+        bool dark;
+    } cases[] = {
+        { "prefers dark", 1u, QVariant(), true },
+        { "prefers light over GNOME's dark", 2u, "prefer-dark", false },
+        { "no preference, GNOME dark", 0u, "prefer-dark", true },
+        { "older portal, GNOME dark", QVariant(), "prefer-dark", true },
+        { "GNOME default", QVariant(), "default", false },
+        { "nothing said", QVariant(), QVariant(), false },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        PrivateBus own;
+        ASSERT_TRUE(own.isRunning());
+        QDBusConnection service = own.connection(QString("portal-%1").arg(++n));
+        FakePortal portal;
+        portal.connection = &service;
+        if (c.appearance.isValid()) portal.values["org.freedesktop.appearance"]["color-scheme"] = c.appearance;
+        if (c.gnome.isValid()) portal.values["org.gnome.desktop.interface"]["color-scheme"] = c.gnome;
+        portal.values["org.freedesktop.appearance"]["contrast"] = 1u; // tells when the read has arrived
+        ASSERT_TRUE(service.registerObject(
+            "/org/freedesktop/portal/desktop", &portal, QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(service.registerService("org.freedesktop.portal.Desktop"));
+        PortalDisplayPrefs prefs(own.connection(QString("client-%1").arg(n)), QDBusConnection("none"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return prefs.increasedContrast(); }, 3000));
+        EXPECT_EQ(prefs.darkAppearance(), c.dark);
+    }
 }
 
 } // namespace

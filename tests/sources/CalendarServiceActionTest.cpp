@@ -9,9 +9,9 @@ using namespace vantorel::testing;
 namespace {
 
 const QString refusedCalendars
-    = QStringLiteral("Calendar access was not allowed. You can enable it in macOS Privacy settings.");
+    = QStringLiteral("Calendar access was not allowed. Check that the calendar folder can be read.");
 const QString refusedReminders
-    = QStringLiteral("Reminders access was not allowed. You can enable it in macOS Privacy settings.");
+    = QStringLiteral("Reminders access was not allowed. Check that the calendar folder can be read.");
 const QString gone
     = QStringLiteral("This reminder is no longer available. Refresh your calendars and try again.");
 const QString changed = QStringLiteral("This reminder changed since you opened it. Refresh and select its "
@@ -85,18 +85,15 @@ TEST_F(ServiceTest, PrivacyPanes)
     service->openPrivacy(true);
     EXPECT_EQ(handoff->openedAddresses.last(),
         QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Reminders"));
-    EXPECT_EQ(service->error(),
-        QStringLiteral("Open System Settings → Privacy & Security → Reminders to manage access."));
+    EXPECT_EQ(service->error(), QStringLiteral("Check that the task lists in the calendar folder can be read."));
     service->openPrivacy(false);
-    EXPECT_EQ(service->error(),
-        QStringLiteral("Open System Settings → Privacy & Security → Calendars to manage access."));
+    EXPECT_EQ(service->error(), QStringLiteral("Check that the calendar folder can be read."));
 
     handoff->openableAddresses
         = { QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars") };
     service->openPrivacy(false);
     // Opened: the previous message stays.
-    EXPECT_EQ(service->error(),
-        QStringLiteral("Open System Settings → Privacy & Security → Calendars to manage access."));
+    EXPECT_EQ(service->error(), QStringLiteral("Check that the calendar folder can be read."));
 }
 
 namespace {
@@ -144,7 +141,7 @@ TEST_F(Completion, ChecksInOrder)
             [](Completion& t, AlertOccurrence&) {
                 t.store->reminderStatus = CalendarAuthorizationStatus::writeOnly;
             },
-            false, QStringLiteral("Allow Reminders access before marking a reminder complete."), false,
+            false, QStringLiteral("Allow access to the task lists before marking a reminder complete."), false,
             false },
         { "an event", [](Completion&, AlertOccurrence& o) { o.id = QStringLiteral("apple:r1"); }, false, gone,
             false, false },
@@ -218,8 +215,8 @@ TEST_F(ServiceTest, InternetAccounts)
     service->openInternetAccounts();
     EXPECT_EQ(handoff->openedAddresses, QStringList({ first, second }));
     EXPECT_EQ(service->error(),
-        QStringLiteral("Could not open Internet Accounts. Open System Settings → Internet "
-                       "Accounts to add your calendar account."));
+        QStringLiteral("Could not open Online Accounts. Open Settings → Online Accounts to add your "
+                       "calendar account."));
     handoff->openedAddresses.clear();
     handoff->openableAddresses = { first };
     service->openInternetAccounts();
@@ -241,11 +238,11 @@ TEST_F(ServiceTest, CalendarAndRemindersApplications)
 
     handoff->applicationStarts = false;
     EXPECT_FALSE(service->openAppleApp(false));
-    EXPECT_EQ(service->error(), QStringLiteral("Could not open Apple Calendar on this Mac."));
+    EXPECT_EQ(service->error(), QStringLiteral("Could not open Calendar on this computer."));
     handoff->applicationStarts = true;
     handoff->calendarApplication.reset();
     EXPECT_FALSE(service->openAppleApp(true));
-    EXPECT_EQ(service->error(), QStringLiteral("Could not open Apple Reminders on this Mac."));
+    EXPECT_EQ(service->error(), QStringLiteral("Could not open the tasks app on this computer."));
 
     AlertOccurrence reminder;
     reminder.id = QStringLiteral("reminder:abc:snooze:") + Text::newUuidText();
@@ -260,7 +257,7 @@ TEST_F(ServiceTest, CalendarAndRemindersApplications)
 TEST_F(ServiceTest, ImportingAFile)
 {
     const QString done = QStringLiteral(
-        "Finish importing in Apple Calendar. Imported events appear here when Calendar finishes syncing.");
+        "Finish importing in Calendar. Imported events appear here when Calendar finishes syncing.");
     const QString choose = QStringLiteral("Choose an iCalendar (.ics) file.");
     struct Case {
         QUrl url;
@@ -283,10 +280,10 @@ TEST_F(ServiceTest, ImportingAFile)
 
     handoff->openError = QStringLiteral("It refused.");
     EXPECT_FALSE(await(service->importCalendarFile(QUrl::fromLocalFile("/tmp/a.ics"))));
-    EXPECT_EQ(service->error(), QStringLiteral("Could not open Apple Calendar: It refused."));
+    EXPECT_EQ(service->error(), QStringLiteral("Could not open Calendar: It refused."));
     handoff->calendarApplication.reset();
     EXPECT_FALSE(await(service->importCalendarFile(QUrl::fromLocalFile("/tmp/a.ics"))));
-    EXPECT_EQ(service->error(), QStringLiteral("Apple Calendar is unavailable on this Mac."));
+    EXPECT_EQ(service->error(), QStringLiteral("Calendar is unavailable on this computer."));
 }
 
 TEST(SubscriptionAddress, Table)
@@ -324,12 +321,12 @@ TEST_F(ServiceTest, Subscribing)
     EXPECT_EQ(handoff->openedWithApplication.last(), QList<QUrl>({ QUrl("webcal://example.com/x.ics") }));
     EXPECT_EQ(service->handoffStatus(),
         QStringLiteral(
-            "Finish subscribing in Apple Calendar, then return here and choose the new calendar."));
+            "Finish subscribing in Calendar, then return here and choose the new calendar."));
     EXPECT_EQ(service->error(), std::nullopt);
 
     const QString copied
-        = QStringLiteral("Address copied. In Calendar choose File → New Calendar Subscription, paste "
-                         "it, and subscribe. Then return here and refresh.");
+        = QStringLiteral("Address copied. In Calendar add a new calendar subscription, paste it, and "
+                         "subscribe. Then return here and refresh.");
     EXPECT_TRUE(await(service->subscribe(QStringLiteral("webcals://example.com/y.ics"))));
     EXPECT_EQ(handoff->clipboard, QStringLiteral("https://example.com/y.ics"));
     EXPECT_EQ(service->handoffStatus(), copied);
@@ -338,6 +335,6 @@ TEST_F(ServiceTest, Subscribing)
     handoff->applicationStarts = false;
     EXPECT_FALSE(await(service->subscribe(QStringLiteral("https://example.com/z.ics"))));
     EXPECT_EQ(handoff->clipboard, QStringLiteral("https://example.com/z.ics"));
-    EXPECT_EQ(service->error(), QStringLiteral("Could not open Apple Calendar on this Mac."));
+    EXPECT_EQ(service->error(), QStringLiteral("Could not open Calendar on this computer."));
     EXPECT_EQ(service->handoffStatus(), copied);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DesktopNames.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "sources/CalendarService.h"
@@ -62,6 +63,8 @@ protected:
     void SetUp() override
     {
         UserDefaults::setStandard(&defaults);
+        // Texts name the desktop's places: GNOME's, whatever desktop runs the tests.
+        DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
         clock.time = at("2026-03-10T12:00:00Z");
         auto s = std::make_unique<FakeCalendarStore>();
         auto h = std::make_unique<FakeSystemHandoff>();
@@ -76,6 +79,7 @@ protected:
     {
         service.reset();
         UserDefaults::setStandard(nullptr);
+        DesktopNames::reset();
     }
 
 public:

@@ -34,9 +34,9 @@ TEST(CalendarPermissionTest, FromStoreStatusAndDescriptions)
     for (auto [status, permission] : table)
         EXPECT_EQ(calendarPermission(status), permission) << status;
     EXPECT_EQ(
-        description(CalendarPermission::denied), QStringLiteral("Turned off. Allow it in System Settings."));
+        description(CalendarPermission::denied), QStringLiteral("Turned off. Check that the calendar folder can be read."));
     EXPECT_EQ(description(CalendarPermission::restricted),
-        QStringLiteral("Restricted by this Mac’s management or parental controls."));
+        QStringLiteral("Restricted by this computer’s management or parental controls."));
     EXPECT_EQ(
         description(CalendarPermission::writeOnly), QStringLiteral("Needs full access to read your events."));
     EXPECT_EQ(description(CalendarPermission::allowed), std::nullopt);

@@ -147,7 +147,7 @@ TEST(CloudAccount, SignInOpensTheAccountPage)
     unconfigured.make(false);
     unconfigured.account->signIn();
     EXPECT_EQ(unconfigured.account->error(),
-        "Cloud sign-in is currently unavailable. You can use Apple calendars and personal reminders.");
+        "Cloud sign-in is currently unavailable. You can use your desktop calendars and personal reminders.");
 }
 
 TEST(CloudAccount, RedirectsThatDoNotCompleteTheSignIn)
@@ -392,7 +392,7 @@ TEST(CloudAccount, PreferencesApplyLeadTimesSoundAndCalendars)
     EXPECT_EQ(f.defaults.boolValue("soundEnabled"), false);
     EXPECT_EQ(f.defaults.list("excludedCloudCalendars"), (QVariantList { "a", "c" }));
     EXPECT_EQ(f.account->preferenceStatus(),
-        "Account timing, sound and calendar selection applied. Work hours remain local to this Mac.");
+        "Account timing, sound and calendar selection applied. Work hours remain local to this computer.");
 
     f.server.reply("GET", "/v1/account", Reply::json(503, R"({"message":"Busy"})"));
     QCoro::waitFor(f.account->applyAccountPreferences());

@@ -9,6 +9,7 @@ class FakeDisplayPrefs final : public DisplayPrefs {
     Q_OBJECT
 public:
     using DisplayPrefs::DisplayPrefs;
+    using DisplayPrefs::setDarkAppearance;
     using DisplayPrefs::setIncreasedContrast;
     using DisplayPrefs::setLowPower;
     using DisplayPrefs::setReduceMotion;

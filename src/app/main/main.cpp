@@ -4,11 +4,13 @@
 #include "platform/UserDefaults.h"
 #include "platform/DisplayPrefs.h"
 #include "ui/KitLook.h"
+#include "platform/linux/SessionPlatform.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
+    vantorel::SessionPlatform::apply();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantorel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantorel"));

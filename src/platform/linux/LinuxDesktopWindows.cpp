@@ -3,6 +3,7 @@
 #include "platform/linux/QtScreens.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -98,6 +99,12 @@ void LinuxDesktopWindows::makeKey(QWidget* panel)
 {
     panel->raise();
     panel->activateWindow();
+    // The window manager focuses each panel as it maps it, after this call when it is busy, so
+    // the keyboard could end on whichever panel was mapped last: ask once more once they are up.
+    QTimer::singleShot(250, panel, [panel] {
+        if (QGuiApplication::focusWindow() && panel->isVisible() && !panel->isActiveWindow())
+            panel->activateWindow();
+    });
 }
 
 std::optional<DesktopWindows::Application> LinuxDesktopWindows::frontmostApplication() const

@@ -1,11 +1,17 @@
 #include "platform/linux/LinuxPlatformEvents.h"
 
 #include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusReply>
+#include <QDBusVariant>
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -23,6 +29,13 @@ namespace {
 const QString login1 = QStringLiteral("org.freedesktop.login1");
 const QString login1Path = QStringLiteral("/org/freedesktop/login1");
 const QString login1Manager = QStringLiteral("org.freedesktop.login1.Manager");
+const QString login1Session = QStringLiteral("org.freedesktop.login1.Session");
+const QString dbusProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+const QString freedesktopScreenSaver = QStringLiteral("org.freedesktop.ScreenSaver");
+const QString freedesktopScreenSaverPath = QStringLiteral("/org/freedesktop/ScreenSaver");
+const QString gnomeScreenSaver = QStringLiteral("org.gnome.ScreenSaver");
+const QString gnomeScreenSaverPath = QStringLiteral("/org/gnome/ScreenSaver");
+constexpr int lockReadTimeoutMs = 2000;
 
 // Self-pipe for SIGTERM and SIGINT: the handler only writes a byte.
 int g_signalPipe[2] = { -1, -1 };
@@ -50,16 +63,22 @@ LinuxPlatformEvents::LinuxPlatformEvents(QDBusConnection systemBus, QDBusConnect
             = manager.call(QStringLiteral("GetSessionByPID"), quint32(::getpid()));
         if (session.isValid()) {
             m_sessionPath = session.value().path();
-            m_system.connect(login1, m_sessionPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                QStringLiteral("PropertiesChanged"), this,
+            m_system.connect(login1, m_sessionPath, dbusProperties, QStringLiteral("PropertiesChanged"), this,
                 SLOT(onSessionPropertiesChanged(QString, QVariantMap, QStringList)));
+            m_system.connect(login1, m_sessionPath, login1Session, QStringLiteral("Unlock"), this,
+                SLOT(onSessionUnlocked()));
         }
     }
     if (m_session.isConnected()) {
-        m_session.connect(QString(), QStringLiteral("/org/freedesktop/ScreenSaver"),
-            QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"), this,
-            SLOT(onScreenSaverActiveChanged(bool)));
+        m_session.connect(QString(), freedesktopScreenSaverPath, freedesktopScreenSaver,
+            QStringLiteral("ActiveChanged"), this, SLOT(onScreenSaverActiveChanged(bool)));
+        m_session.connect(QString(), gnomeScreenSaverPath, gnomeScreenSaver, QStringLiteral("ActiveChanged"),
+            this, SLOT(onGnomeScreenSaverActiveChanged(bool)));
     }
+    m_lockReread.setInterval(60'000);
+    connect(&m_lockReread, &QTimer::timeout, this, &LinuxPlatformEvents::rereadLockState);
+    m_lockReread.start();
+    rereadLockState(); // the screen may be locked already
 
     armClockTimer();
 
@@ -119,31 +138,112 @@ void LinuxPlatformEvents::onPrepareForSleep(bool start)
     } else {
         takeSleepInhibitor();
         m_jumps.sample(m_clock.now(), m_clock.monotonic());
+        rereadLockState();
         emit didWake();
     }
 }
 
 void LinuxPlatformEvents::onScreenSaverActiveChanged(bool active)
 {
-    if (active)
-        emit screensDidSleep();
-    else
-        emit screensDidWake();
+    setLocked(FreedesktopScreenSaver, active);
+}
+
+void LinuxPlatformEvents::onGnomeScreenSaverActiveChanged(bool active)
+{
+    setLocked(GnomeScreenSaver, active);
+}
+
+void LinuxPlatformEvents::onSessionUnlocked()
+{
+    // logind asks the session's locker to unlock; the LockedHint that follows is what counts.
+    rereadLockState();
 }
 
 void LinuxPlatformEvents::onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
     const QStringList&)
 {
-    if (interface != u"org.freedesktop.login1.Session" || !changed.contains(QStringLiteral("Active")))
+    if (interface != login1Session)
+        return;
+    if (changed.contains(QStringLiteral("LockedHint")))
+        setLocked(SessionLockedHint, changed.value(QStringLiteral("LockedHint")).toBool());
+    if (!changed.contains(QStringLiteral("Active")))
         return;
     const bool active = changed.value(QStringLiteral("Active")).toBool();
     if (active == m_sessionActive)
         return;
     m_sessionActive = active;
-    if (active)
+    if (active) {
+        rereadLockState();
         emit sessionDidBecomeActive();
-    else
+    } else {
         emit sessionDidResignActive();
+    }
+}
+
+void LinuxPlatformEvents::setLockRereadInterval(std::chrono::milliseconds interval)
+{
+    m_lockReread.start(interval);
+}
+
+void LinuxPlatformEvents::setLocked(LockSource source, bool locked)
+{
+    ++m_lockGeneration[source]; // a read still under way is older than this
+    const bool wasLocked = m_locked[source];
+    m_locked[source] = locked;
+    if (wasLocked && !locked)
+        rereadLockState(); // one source's return says nothing of the others
+    updateScreensAsleep();
+}
+
+void LinuxPlatformEvents::updateScreensAsleep()
+{
+    const bool asleep = std::any_of(std::begin(m_locked), std::end(m_locked), [](bool on) { return on; });
+    if (asleep == m_screensAsleep)
+        return;
+    m_screensAsleep = asleep;
+    if (asleep)
+        emit screensDidSleep();
+    else
+        emit screensDidWake();
+}
+
+void LinuxPlatformEvents::rereadLockState()
+{
+    if (m_session.isConnected()) {
+        readLockSource(FreedesktopScreenSaver, m_session,
+            QDBusMessage::createMethodCall(freedesktopScreenSaver, freedesktopScreenSaverPath,
+                freedesktopScreenSaver, QStringLiteral("GetActive")));
+        readLockSource(GnomeScreenSaver, m_session,
+            QDBusMessage::createMethodCall(
+                gnomeScreenSaver, gnomeScreenSaverPath, gnomeScreenSaver, QStringLiteral("GetActive")));
+    }
+    if (m_system.isConnected() && !m_sessionPath.isEmpty()) {
+        QDBusMessage get
+            = QDBusMessage::createMethodCall(login1, m_sessionPath, dbusProperties, QStringLiteral("Get"));
+        get.setArguments({ login1Session, QStringLiteral("LockedHint") });
+        readLockSource(SessionLockedHint, m_system, get);
+    }
+}
+
+void LinuxPlatformEvents::readLockSource(LockSource source, const QDBusConnection& bus, const QDBusMessage& call)
+{
+    const quint64 generation = m_lockGeneration[source];
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, lockReadTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, source, generation](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        if (generation != m_lockGeneration[source])
+            return; // a signal came meanwhile and is newer
+        const QDBusMessage reply = w->reply();
+        bool locked = false; // a source that does not answer holds nothing back
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            QVariant value = reply.arguments().constFirst();
+            if (value.canConvert<QDBusVariant>())
+                value = value.value<QDBusVariant>().variant();
+            locked = value.typeId() == QMetaType::Bool && value.toBool();
+        }
+        m_locked[source] = locked;
+        updateScreensAsleep();
+    });
 }
 
 void LinuxPlatformEvents::armClockTimer()

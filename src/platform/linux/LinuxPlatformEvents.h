@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
 #include <QTimer>
+#include <chrono>
 #include <memory>
 
 class QSocketNotifier;
@@ -14,8 +15,13 @@ class QSocketNotifier;
 namespace vantorel {
 
 // The desktop's events on Linux: logind (sleep with a delay inhibitor, the session's Active
-// property), the screensaver, a timerfd that the kernel cancels when the wall clock is set,
-// the time-zone file, Qt's screen list, and SIGTERM/SIGINT. Absent services are simply silent.
+// property and LockedHint), the freedesktop and GNOME screensavers, a timerfd that the kernel
+// cancels when the wall clock is set, the time-zone file, Qt's screen list, and SIGTERM/SIGINT.
+// Absent services are simply silent.
+//
+// The screens count as asleep while any of the three lock sources says so. Their real state is
+// read again whenever one of them reports a return (unlock, session active, wake) and every
+// `lockRereadInterval`, so that a lost unlock signal cannot hold the alerts back for good.
 class LinuxPlatformEvents : public PlatformEvents {
     Q_OBJECT
 public:
@@ -25,9 +31,15 @@ public:
 
     void sleepPrepared() override;
 
+    // How often the lock state is read again while nothing is reported; about a minute.
+    void setLockRereadInterval(std::chrono::milliseconds interval);
+    bool screensAsleep() const { return m_screensAsleep; }
+
 private slots:
     void onPrepareForSleep(bool start);
     void onScreenSaverActiveChanged(bool active);
+    void onGnomeScreenSaverActiveChanged(bool active);
+    void onSessionUnlocked();
     void onSessionPropertiesChanged(
         const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
 
@@ -39,11 +51,21 @@ private:
     void sampleClocks();
     void watchScreens();
 
+    enum LockSource { FreedesktopScreenSaver, GnomeScreenSaver, SessionLockedHint, LockSourceCount };
+    void setLocked(LockSource source, bool locked);
+    void rereadLockState();
+    void updateScreensAsleep();
+    void readLockSource(LockSource source, const QDBusConnection& bus, const QDBusMessage& call);
+
     QDBusConnection m_system;
     QDBusConnection m_session;
     QDBusUnixFileDescriptor m_inhibitor;
     QString m_sessionPath;
     bool m_sessionActive = true;
+    bool m_locked[LockSourceCount] = {};
+    quint64 m_lockGeneration[LockSourceCount] = {};
+    bool m_screensAsleep = false;
+    QTimer m_lockReread;
     int m_clockFd = -1;
     std::unique_ptr<QSocketNotifier> m_clockNotifier;
     std::unique_ptr<QSocketNotifier> m_signalNotifier;

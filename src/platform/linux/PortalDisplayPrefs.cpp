@@ -104,6 +104,14 @@ void PortalDisplayPrefs::update()
     const QVariant animations = value(gnomeInterface, "enable-animations");
     setReduceMotion((motion.isValid() && motion.toUInt() == 1)
         || (animations.userType() == QMetaType::Bool && !animations.toBool()));
+    // appearance: color-scheme 1 = prefer dark, 2 = prefer light, 0 = no preference; then GNOME's
+    // own key, which older portals pass on without translating it
+    const QVariant scheme = value(appearance, "color-scheme");
+    const QVariant gnomeScheme = value(gnomeInterface, "color-scheme");
+    if (scheme.isValid() && scheme.toUInt() != 0)
+        setDarkAppearance(scheme.toUInt() == 1);
+    else
+        setDarkAppearance(gnomeScheme.toString() == u"prefer-dark");
 }
 
 void PortalDisplayPrefs::readPowerProfile(int candidate)
