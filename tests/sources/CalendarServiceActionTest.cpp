@@ -9,9 +9,9 @@ using namespace vantorel::testing;
 namespace {
 
 const QString refusedCalendars
-    = QStringLiteral("Calendar access was not allowed. You can enable it in macOS Privacy settings.");
+    = QStringLiteral("Calendar access was not allowed. Check that the calendar folder can be read.");
 const QString refusedReminders
-    = QStringLiteral("Reminders access was not allowed. You can enable it in macOS Privacy settings.");
+    = QStringLiteral("Reminders access was not allowed. Check that the calendar folder can be read.");
 const QString gone
     = QStringLiteral("This reminder is no longer available. Refresh your calendars and try again.");
 const QString changed = QStringLiteral("This reminder changed since you opened it. Refresh and select its "
