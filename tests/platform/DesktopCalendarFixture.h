@@ -9,7 +9,9 @@
 #include "support/CalendarServiceSession.h"
 
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QTest>
+#include <functional>
 
 namespace vantorel::testing {
 
