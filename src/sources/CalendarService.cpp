@@ -116,10 +116,6 @@ void sortChoices(QList<CalendarChoice>& choices)
     });
 }
 
-} // namespace
-
-namespace {
-
 std::vector<CalendarServiceStore> one(std::unique_ptr<CalendarStore> store)
 {
     std::vector<CalendarServiceStore> stores;

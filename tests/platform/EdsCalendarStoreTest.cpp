@@ -404,3 +404,19 @@ TEST_F(DesktopCalendars, WhoTheUserIs)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return store->accountAddresses().contains(QStringLiteral("someone@example.org")); }, 5000));
 }
+
+TEST_F(DesktopCalendars, ReadsEveryRepeatingItemOfALargeCalendar)
+{
+    // Repeating items are read again whole by UID; hundreds arrive at once when a view starts.
+    const QString uid = addSource("Many");
+    QByteArray all = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    constexpr int count = 700;
+    for (int i = 0; i < count; ++i)
+        all += "BEGIN:VEVENT\r\nUID:r" + QByteArray::number(i) + "\r\nSUMMARY:Daily " + QByteArray::number(i)
+            + "\r\nDTSTART:20260101T" + QByteArray::number(100000 + i % 50 * 100).mid(0) + "Z\r\n"
+            + "DURATION:PT10M\r\nRRULE:FREQ=DAILY\r\nEND:VEVENT\r\n";
+    all += "END:VCALENDAR\r\n";
+    receive(client(uid), all);
+    auto store = open(from, to);
+    EXPECT_EQ(store->events(from, to, { QStringLiteral("eds:") + uid }, QTimeZone::utc()).size(), count * 7);
+}

@@ -1,8 +1,15 @@
 // The calendar service over two stores at once: the calendar folder and the desktop's calendar
 // service, each a fake here.
 #include "CalendarServiceFixture.h"
+#include "platform/linux/EdsCalendarStore.h"
+#include "platform/linux/LinuxCalendarStore.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 
 using namespace vantorel;
 using namespace vantorel::testing;
@@ -168,4 +175,66 @@ TEST_F(TwoStores, EitherStoreChangingAsksForARefresh)
     folder->notifyChanged();
     desktop->notifyChanged();
     EXPECT_EQ(changed.count(), 2);
+}
+
+// The real stores, with no desktop calendar service to reach. The service's library keeps one
+// session bus per process, so the check runs in a child of this program pointed at a bus that
+// does not exist.
+TEST(DesktopServiceMissing, TheFolderKeepsWorkingAndTheReasonIsGiven)
+{
+    if (!qEnvironmentVariableIsSet("VANTOREL_TEST_NO_BUS")) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VANTOREL_TEST_NO_BUS"), dir.path());
+        environment.insert(
+            QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir.path() + QStringLiteral("/none"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=DesktopServiceMissing.TheFolderKeepsWorkingAndTheReasonIsGiven") });
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString output = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+    UserDefaults defaults { QString() };
+    UserDefaults::setStandard(&defaults);
+    const QString root = qEnvironmentVariable("VANTOREL_TEST_NO_BUS") + QStringLiteral("/calendars");
+    QDir().mkpath(root + QStringLiteral("/work"));
+    QFile file(root + QStringLiteral("/work/standup.ics"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:standup\r\nSUMMARY:Standup\r\n"
+               "DTSTART:20260310T150000Z\r\nDTEND:20260310T151500Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    file.close();
+
+    auto desktop = std::make_unique<EdsCalendarStore>();
+    EdsCalendarStore* eds = desktop.get();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eds->isSettled(); }, 20000));
+    EXPECT_EQ(eds->authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::denied);
+    ASSERT_TRUE(eds->unavailableReason().has_value());
+    EXPECT_FALSE(eds->unavailableReason()->isEmpty());
+
+    FixedClock clock;
+    clock.time = at("2026-03-10T12:00:00Z");
+    std::vector<CalendarServiceStore> stores;
+    stores.push_back({ std::make_unique<LinuxCalendarStore>(root), QStringLiteral("the calendar folder") });
+    stores.push_back({ std::move(desktop), QStringLiteral("the desktop calendar service") });
+    {
+        CalendarService service(std::move(stores), std::make_unique<FakeSystemHandoff>(), &clock);
+        await(service.refresh());
+        EXPECT_EQ(service.calendarPermission(), CalendarPermission::allowed);
+        ASSERT_EQ(service.occurrences().size(), 1);
+        EXPECT_EQ(service.occurrences()[0].title, QStringLiteral("Standup"));
+        ASSERT_TRUE(service.storeNotice().has_value());
+        EXPECT_TRUE(service.storeNotice()->startsWith(QStringLiteral("The desktop calendar service could not be read: ")))
+            << service.storeNotice()->toStdString();
+        // Asking again grants access through the folder alone.
+        await(service.requestCalendars());
+        EXPECT_EQ(service.error(), std::nullopt);
+    }
+    UserDefaults::setStandard(nullptr);
 }

@@ -19,9 +19,8 @@ namespace {
 
 const QString prefix = QStringLiteral("eds:");
 
-// Items with more parts than this in one change are taken as the view delivered them instead of
-// being read again one by one.
-constexpr int maximumRereads = 500;
+// Items read again at once; the rest wait for their turn.
+constexpr int maximumRereads = 64;
 // The events' view covers the asked window and this much on each side, so that the next
 // refreshes of the day ask nothing new of the service.
 constexpr double windowMargin = 86'400;
@@ -122,7 +121,8 @@ struct EdsCalendarStore::Source {
     bool initial = false; // the view's first objects are arriving
     QSet<QString> seen; // UIDs the view gave since it started
     QHash<QString, std::shared_ptr<const CalendarItemRecord>> items; // by UID
-    QSet<QString> rereads;
+    QSet<QString> rereads; // items to read again by UID
+    QSet<QString> reading; // items being read again
     QHash<QByteArray, QByteArray> zoneTexts; // VTIMEZONE text by TZID; empty for the system's zones
     QHash<QString, QByteArray> handedOut; // to-do text as `reminder` last read it, by UID
 
@@ -193,23 +193,27 @@ struct EdsCalendarStore::Source {
             items.remove(itemUid);
     }
 
-    // Reads every part of an item again; false when the service could not answer.
-    void reread(const QString& itemUid)
+    // Keeps an item from every part of it the service gave.
+    void keepParts(const QString& itemUid, GSList* components)
     {
-        GSList* components = nullptr;
-        ErrorPtr error;
-        const QByteArray id = itemUid.toUtf8();
-        if (!e_cal_client_get_objects_for_uid_sync(client, id.constData(), &components, nullptr, error.out())) {
-            items.remove(itemUid); // gone (or unreadable: not shown rather than shown stale)
-            return;
-        }
         QList<QByteArray> parts;
         for (GSList* l = components; l; l = l->next) {
             ICalComponent* c = e_cal_component_get_icalcomponent(E_CAL_COMPONENT(l->data));
             if (c) parts.append(ownedText(i_cal_component_as_ical_string(c)));
         }
-        g_slist_free_full(components, g_object_unref);
         keep(itemUid, parts);
+    }
+
+    // Reads every part of an item again, waiting for the answer.
+    void reread(const QString& itemUid)
+    {
+        GSList* components = nullptr;
+        const QByteArray id = itemUid.toUtf8();
+        if (e_cal_client_get_objects_for_uid_sync(client, id.constData(), &components, nullptr, nullptr))
+            keepParts(itemUid, components);
+        else
+            items.remove(itemUid); // gone (or unreadable: not shown rather than shown stale)
+        g_slist_free_full(components, g_object_unref);
     }
 
     // Objects the view added or changed: whole items are kept as given, items with several
@@ -223,8 +227,9 @@ struct EdsCalendarStore::Source {
             if (itemUid.isEmpty()) continue;
             if (initial) seen.insert(itemUid);
             QByteArray text = ownedText(i_cal_component_as_ical_string(c));
-            const bool parted = i_cal_component_get_first_property(c, I_CAL_RECURRENCEID_PROPERTY) != nullptr
-                || text.contains("\nRRULE") || text.contains("\nRDATE") || text.contains("\nEXDATE");
+            // (Values cannot hold a line break, so these are the properties' own lines.)
+            const bool parted = text.contains("\nRECURRENCE-ID") || text.contains("\nRRULE")
+                || text.contains("\nRDATE") || text.contains("\nEXDATE");
             if (parted || single.contains(itemUid)) {
                 rereads.insert(itemUid);
                 single.remove(itemUid);
@@ -234,7 +239,6 @@ struct EdsCalendarStore::Source {
         }
         for (auto it = single.cbegin(); it != single.cend(); ++it)
             keep(it.key(), it.value());
-        if (rereads.size() > maximumRereads) rereads.clear(); // (never reached by a sane view)
         store->m_reread.start();
         store->scheduleNotify();
     }
@@ -246,6 +250,7 @@ struct EdsCallbacks {
     struct Ticket {
         QPointer<EdsCalendarStore> store;
         quint64 serial = 0;
+        QString uid;
     };
 
     static EdsCalendarStore::Source* sourceOf(const Ticket& t)
@@ -370,11 +375,43 @@ struct EdsCallbacks {
             const gchar* rid = e_cal_component_id_get_rid(id);
             if (rid && *rid)
                 s->rereads.insert(itemUid); // one instance went: the item itself may stay
+            else if (s->reading.contains(itemUid))
+                s->rereads.insert(itemUid); // the answer under way may be older than the removal
             else
                 s->items.remove(itemUid);
         }
         s->store->m_reread.start();
         s->store->scheduleNotify();
+    }
+
+    static void reread(EdsCalendarStore::Source* s, const QString& uid)
+    {
+        s->reading.insert(uid);
+        const QByteArray id = uid.toUtf8();
+        e_cal_client_get_objects_for_uid(
+            s->client, id.constData(), s->cancellable, &EdsCallbacks::reread, new Ticket { s->store, s->serial, uid });
+    }
+
+    static void reread(GObject* object, GAsyncResult* result, gpointer data)
+    {
+        std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
+        GSList* components = nullptr;
+        const bool ok = e_cal_client_get_objects_for_uid_finish(E_CAL_CLIENT(object), result, &components, nullptr);
+        EdsCalendarStore::Source* s = sourceOf(*ticket);
+        if (s) {
+            s->reading.remove(ticket->uid);
+            // An item changed again meanwhile is read once more; this answer may be older.
+            if (!s->rereads.contains(ticket->uid)) {
+                if (ok)
+                    s->keepParts(ticket->uid, components);
+                else
+                    s->items.remove(ticket->uid); // gone (or unreadable: not shown rather than stale)
+            }
+            s->store->processRereads();
+            s->store->scheduleNotify();
+            s->store->checkSettled();
+        }
+        g_slist_free_full(components, g_object_unref);
     }
 
     static void complete(ECalClientView*, const GError* error, gpointer data)
@@ -384,7 +421,7 @@ struct EdsCallbacks {
         s->initial = false;
         // Items the new view did not give lie outside its window (or went meanwhile).
         for (auto it = s->items.begin(); it != s->items.end();) {
-            if (!s->seen.contains(it.key()) && !s->rereads.contains(it.key()))
+            if (!s->seen.contains(it.key()) && !s->rereads.contains(it.key()) && !s->reading.contains(it.key()))
                 it = s->items.erase(it);
             else
                 ++it;
@@ -494,8 +531,8 @@ void EdsCalendarStore::syncSources()
             s->color = color.isEmpty() ? std::nullopt : std::optional<QString>(color);
             s->subscribed = qstrcmp(e_source_backend_get_backend_name(E_SOURCE_BACKEND(extension)), "webcal") == 0;
             if (fresh) {
-                // (guint32) -1: a local calendar is ready at once; 0 and other waits keep the call
-                // open until the backend reports online.
+                // Wait (guint32) -1: a local calendar then answers at once, where 0 was seen to
+                // wait for ever and 30 to wait the whole 30 seconds.
                 e_cal_client_connect(source, tasks ? E_CAL_CLIENT_SOURCE_TYPE_TASKS : E_CAL_CLIENT_SOURCE_TYPE_EVENTS,
                     guint32(-1), s->cancellable, &EdsCallbacks::connected,
                     new EdsCallbacks::Ticket { this, s->serial });
@@ -555,15 +592,17 @@ QStringList EdsCalendarStore::accountAddresses() const
 
 void EdsCalendarStore::processRereads()
 {
-    bool any = false;
     for (auto& s : m_sources) {
-        if (!s->client || s->rereads.isEmpty()) continue;
-        const QSet<QString> uids = std::exchange(s->rereads, {});
-        for (const QString& uid : uids)
-            s->reread(uid);
-        any = true;
+        if (!s->client) continue;
+        for (auto it = s->rereads.begin(); it != s->rereads.end() && s->reading.size() < maximumRereads;) {
+            if (s->reading.contains(*it)) {
+                ++it; // asked again once the answer under way is in
+                continue;
+            }
+            EdsCallbacks::reread(s.get(), *it);
+            it = s->rereads.erase(it);
+        }
     }
-    if (any) scheduleNotify();
 }
 
 bool EdsCalendarStore::isSettled() const
@@ -572,6 +611,7 @@ bool EdsCalendarStore::isSettled() const
     if (m_state != State::ready) return false;
     for (const auto& s : m_sources) {
         if (s->state == Source::State::connecting || s->viewPending || s->initial) return false;
+        if (!s->rereads.isEmpty() || !s->reading.isEmpty()) return false;
         if (s->state == Source::State::reading && !s->tasks && m_windowEnd > m_windowStart) return false;
     }
     return true;
