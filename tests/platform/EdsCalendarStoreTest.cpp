@@ -310,7 +310,8 @@ TEST_F(DesktopCalendars, SourcesAddedDisabledAndRemovedShowInTheNextRefresh)
     ASSERT_TRUE(e_source_write_sync(s, nullptr, nullptr));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            const auto* c = find(store->calendars(CalendarEntityType::event), QStringLiteral("eds:") + uid);
+            const auto calendars = store->calendars(CalendarEntityType::event);
+            const auto* c = find(calendars, QStringLiteral("eds:") + uid);
             return c && c->title == u"Renamed";
         },
         5000));
