@@ -219,14 +219,19 @@ void changeSeen(benchmark::State& state)
             e_cal_client_modify_object_sync(c.client, item, E_CAL_OBJ_MOD_ALL, E_CAL_OPERATION_FLAG_NONE, nullptr, nullptr);
         g_object_unref(item);
         const TimePoint expected = TimePoints::fromDateTime(QDateTime(start.date(), start.time(), QTimeZone::utc()));
-        const bool seen = QTest::qWaitFor(
-            [&] {
-                for (const auto& e : store.events(now - 600, now + 604'800, { c.id }, berlin)) {
-                    if (e.title == u"Moving" && e.startDate == expected) return true;
-                }
-                return false;
-            },
-            10000);
+        // Each notice of a change is answered with a read of the week, as the calendar service does.
+        bool seen = false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!seen && waited.elapsed() < 10000) {
+            bool notified = false;
+            const auto connection = QObject::connect(&store, &CalendarStore::changed, [&] { notified = true; });
+            const bool arrived = QTest::qWaitFor([&] { return notified; }, int(10000 - waited.elapsed()));
+            QObject::disconnect(connection);
+            if (!arrived) break;
+            for (const auto& e : store.events(now - 600, now + 604'800, { c.id }, berlin))
+                seen = seen || (e.title == u"Moving" && e.startDate == expected);
+        }
         if (!seen) state.SkipWithError("the change was not seen within 10 s");
     }
 }
