@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <csignal>
+#include <sys/prctl.h>
 
 namespace vantorel::test {
 
@@ -105,6 +107,8 @@ bool CalendarServiceSession::start()
         qputenv(name, QFile::encodeName(value));
     }
     m_daemon.setProcessEnvironment(environment);
+    // The bus (and with it the services it started) ends with this process, even a crashed one.
+    m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_daemon.start(daemon,
         { QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address") });
     if (!m_daemon.waitForStarted(5000)) {
