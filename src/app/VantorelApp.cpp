@@ -17,6 +17,7 @@
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/FreedesktopNotificationCenter.h"
+#include "platform/linux/EdsCalendarStore.h"
 #include "platform/linux/LinuxCalendarStore.h"
 #include "platform/linux/LinuxPlatformEvents.h"
 #include "platform/linux/LinuxSystemHandoff.h"
@@ -101,9 +102,25 @@ void VantorelApp::buildModel()
     m_clock = std::make_unique<Clock>();
     m_events = std::make_unique<LinuxPlatformEvents>();
 
+    // The calendar folder (as sync tools write it) and the desktop's calendar service, side by
+    // side. Who the user is comes from each calendar of the service; the folder takes the
+    // service's account addresses. VANTOREL_USER_EMAILS, when set, overrides both.
+    auto folder = std::make_unique<LinuxCalendarStore>(LinuxCalendarStore::defaultRoot());
+    auto desktop = std::make_unique<EdsCalendarStore>();
+    const QStringList override = LinuxCalendarStore::addressesFromEnvironment();
+    if (!override.isEmpty()) {
+        desktop->setUserAddresses(override);
+    } else {
+        connect(desktop.get(), &EdsCalendarStore::settledChanged, folder.get(),
+            [folderStore = folder.get(), desktopStore = desktop.get()] {
+                folderStore->setUserAddresses(desktopStore->accountAddresses());
+            });
+    }
+    std::vector<CalendarServiceStore> stores;
+    stores.push_back({ std::move(folder), QStringLiteral("the calendar folder") });
+    stores.push_back({ std::move(desktop), QStringLiteral("the desktop calendar service") });
     m_calendar = std::make_unique<CalendarService>(
-        std::make_unique<LinuxCalendarStore>(LinuxCalendarStore::defaultRoot()),
-        std::make_unique<LinuxSystemHandoff>(), m_clock.get());
+        std::move(stores), std::make_unique<LinuxSystemHandoff>(), m_clock.get());
     m_calendarFeed = std::make_unique<CalendarServiceFeed>(*m_calendar);
     m_account = std::make_unique<CloudAccount>(CloudAccount::standardEnvironment(*m_clock, openInBrowser));
     m_accountFeed = std::make_unique<CloudAccountFeed>(*m_account);

@@ -62,6 +62,7 @@ struct CalendarStoreCalendar {
     QString sourceTitle;
     bool isSubscribed = false;
     bool allowsContentModifications = true;
+    std::optional<QString> color; // "#rrggbb" as the store gives it
 
     bool operator==(const CalendarStoreCalendar&) const = default;
 };
@@ -128,6 +129,8 @@ public:
     using QObject::QObject;
 
     virtual int authorizationStatus(CalendarEntityType type) const = 0;
+    // Why the store cannot be read, when it can say; none otherwise.
+    virtual std::optional<QString> unavailableReason() const { return std::nullopt; }
     virtual QCoro::Task<CalendarAccessResult> requestFullAccess(CalendarEntityType type) = 0;
 
     // Calendars or reminder lists, in the store's order.

@@ -120,20 +120,53 @@ void sortChoices(QList<CalendarChoice>& choices)
     });
 }
 
+std::vector<CalendarServiceStore> one(std::unique_ptr<CalendarStore> store)
+{
+    std::vector<CalendarServiceStore> stores;
+    stores.push_back({ std::move(store), QStringLiteral("the calendar folder") });
+    return stores;
+}
+
 } // namespace
 
 CalendarService::CalendarService(std::unique_ptr<CalendarStore> store, std::unique_ptr<SystemHandoff> handoff,
     const Clock* clock, QObject* parent)
+    : CalendarService(one(std::move(store)), std::move(handoff), clock, parent)
+{
+}
+
+CalendarService::CalendarService(std::vector<CalendarServiceStore> stores, std::unique_ptr<SystemHandoff> handoff,
+    const Clock* clock, QObject* parent)
     : QObject(parent)
-    , m_store(std::move(store))
+    , m_stores(std::move(stores))
     , m_handoff(std::move(handoff))
     , m_clock(clock)
 {
-    m_calendarPermission
-        = vantorel::calendarPermission(m_store->authorizationStatus(CalendarEntityType::event));
-    m_remindersPermission
-        = vantorel::calendarPermission(m_store->authorizationStatus(CalendarEntityType::reminder));
-    connect(m_store.get(), &CalendarStore::changed, this, &CalendarService::storeChanged);
+    m_calendarPermission = vantorel::calendarPermission(authorizationStatus(CalendarEntityType::event));
+    m_remindersPermission = vantorel::calendarPermission(authorizationStatus(CalendarEntityType::reminder));
+    for (const CalendarServiceStore& s : m_stores)
+        connect(s.store.get(), &CalendarStore::changed, this, &CalendarService::storeChanged);
+}
+
+int CalendarService::authorizationStatus(CalendarEntityType type) const
+{
+    // Full access from any store; else a store still to be asked; else the first store's answer.
+    std::optional<int> first;
+    bool undetermined = false;
+    for (const CalendarServiceStore& s : m_stores) {
+        const int status = s.store->authorizationStatus(type);
+        if (status == CalendarAuthorizationStatus::fullAccess) return status;
+        undetermined = undetermined || status == CalendarAuthorizationStatus::notDetermined;
+        if (!first) first = status;
+    }
+    if (undetermined) return CalendarAuthorizationStatus::notDetermined;
+    return first.value_or(CalendarAuthorizationStatus::denied);
+}
+
+CalendarStore* CalendarService::ownerOf(const std::optional<QString>& calendarIdentifier) const
+{
+    if (m_stores.size() == 1) return m_stores.front().store.get();
+    return calendarIdentifier ? m_owners.value(*calendarIdentifier) : nullptr;
 }
 
 CalendarService::~CalendarService() = default;
@@ -151,22 +184,19 @@ QTimeZone CalendarService::timeZone() const
 
 bool CalendarService::calendarAccess() const
 {
-    return m_store->authorizationStatus(CalendarEntityType::event) == CalendarAuthorizationStatus::fullAccess;
+    return authorizationStatus(CalendarEntityType::event) == CalendarAuthorizationStatus::fullAccess;
 }
 
 bool CalendarService::remindersAccess() const
 {
-    return m_store->authorizationStatus(CalendarEntityType::reminder)
-        == CalendarAuthorizationStatus::fullAccess;
+    return authorizationStatus(CalendarEntityType::reminder) == CalendarAuthorizationStatus::fullAccess;
 }
 
 void CalendarService::updatePermissions()
 {
-    m_calendarPermission
-        = vantorel::calendarPermission(m_store->authorizationStatus(CalendarEntityType::event));
+    m_calendarPermission = vantorel::calendarPermission(authorizationStatus(CalendarEntityType::event));
     emit calendarPermissionChanged();
-    m_remindersPermission
-        = vantorel::calendarPermission(m_store->authorizationStatus(CalendarEntityType::reminder));
+    m_remindersPermission = vantorel::calendarPermission(authorizationStatus(CalendarEntityType::reminder));
     emit remindersPermissionChanged();
 }
 
@@ -209,16 +239,24 @@ QCoro::Task<> CalendarService::requestAccess(CalendarEntityType type)
     setFlag(true);
     setError(std::nullopt);
 
-    const CalendarAccessResult answer = co_await m_store->requestFullAccess(type);
-    if (!self) co_return;
-    if (answer.error)
-        setError(*answer.error);
-    else if (!answer.granted)
-        setError(reminders
-                ? QString::fromUtf8(
-                    "Reminders access was not allowed. Check that the calendar folder can be read.")
-                : QString::fromUtf8(
-                    "Calendar access was not allowed. Check that the calendar folder can be read."));
+    // Every store is asked; one that grants access is enough.
+    bool granted = false;
+    std::optional<QString> failure;
+    QStringList refused;
+    for (size_t i = 0; i < m_stores.size(); ++i) {
+        CalendarStore* store = m_stores[i].store.get();
+        const CalendarAccessResult answer = co_await store->requestFullAccess(type);
+        if (!self) co_return;
+        granted = granted || answer.granted;
+        if (!answer.granted) refused.append(m_stores[i].name);
+        if (answer.error && !failure) failure = answer.error;
+    }
+    if (!granted && failure)
+        setError(*failure);
+    else if (!granted)
+        setError((reminders ? QStringLiteral("Reminders access was not allowed. Check that ")
+                            : QStringLiteral("Calendar access was not allowed. Check that "))
+            + refused.join(QStringLiteral(" or ")) + QStringLiteral(" can be read."));
 
     co_await refresh();
     if (!self) co_return;
@@ -302,21 +340,50 @@ QCoro::Task<> CalendarService::refresh()
     QList<AlertOccurrence> found;
     QHash<QString, QList<Url>> links;
 
-    auto listAndKeep = [&](CalendarEntityType type) {
+    QHash<QString, CalendarStore*> owners;
+    QStringList notices;
+
+    // The calendars of one store that are switched on; a calendar whose identifier another
+    // store already gave is left out, so that identifiers stay unique.
+    auto listAndKeep = [&](CalendarStore* store, CalendarEntityType type) {
         QStringList kept;
-        for (const CalendarStoreCalendar& c : m_store->calendars(type)) {
+        for (const CalendarStoreCalendar& c : store->calendars(type)) {
+            if (owners.contains(c.identifier)) continue;
+            owners.insert(c.identifier, store);
             choices.append({ c.identifier, c.title, type == CalendarEntityType::reminder, c.sourceTitle,
                 c.isSubscribed });
             if (!excluded.contains(c.identifier)) kept.append(c.identifier);
         }
         return kept;
     };
+    auto readable = [](CalendarStore* store, CalendarEntityType type) {
+        return store->authorizationStatus(type) == CalendarAuthorizationStatus::fullAccess;
+    };
+
+    // A store that cannot be read is told about while another one can (a store not set up yet
+    // is not: a calendar folder nobody made is no fault).
+    if (m_stores.size() > 1 && (calendarAccess() || remindersAccess())) {
+        for (const CalendarServiceStore& s : m_stores) {
+            const int status = s.store->authorizationStatus(CalendarEntityType::event);
+            if (status == CalendarAuthorizationStatus::fullAccess
+                || status == CalendarAuthorizationStatus::notDetermined)
+                continue;
+            QString sentence = s.name + QStringLiteral(" could not be read");
+            sentence[0] = sentence[0].toUpper();
+            const auto reason = s.store->unavailableReason();
+            notices.append(sentence + (reason && !reason->isEmpty() ? QStringLiteral(": ") + *reason : QString())
+                + u'.');
+        }
+    }
 
     if (calendarAccess()) {
-        const QStringList kept = listAndKeep(CalendarEntityType::event);
-        if (!kept.isEmpty()) {
-            const QList<CalendarStoreEvent> events = m_store->events(start - eventLookBack, end, kept, zone);
-            found.reserve(events.size());
+        for (const CalendarServiceStore& s : m_stores) {
+            if (!readable(s.store.get(), CalendarEntityType::event)) continue;
+            const QStringList kept = listAndKeep(s.store.get(), CalendarEntityType::event);
+            if (kept.isEmpty()) continue;
+            const QList<CalendarStoreEvent> events
+                = s.store->events(start - eventLookBack, end, kept, zone);
+            found.reserve(found.size() + events.size());
             for (const CalendarStoreEvent& e : events) {
                 if (e.status == EventStatus::cancelled
                     || e.currentUserAttendeeStatuses.contains(ParticipantStatus::declined) || !e.startDate)
@@ -326,12 +393,15 @@ QCoro::Task<> CalendarService::refresh()
         }
     }
     if (remindersAccess()) {
-        const QStringList kept = listAndKeep(CalendarEntityType::reminder);
-        if (!kept.isEmpty()) {
-            const TimePoint dayStart
-                = TimePoints::wallTime(TimePoints::localDate(start, zone), QTime(0, 0), zone).value_or(start);
+        const TimePoint dayStart
+            = TimePoints::wallTime(TimePoints::localDate(start, zone), QTime(0, 0), zone).value_or(start);
+        for (size_t i = 0; i < m_stores.size(); ++i) {
+            CalendarStore* store = m_stores[i].store.get();
+            if (!readable(store, CalendarEntityType::reminder)) continue;
+            const QStringList kept = listAndKeep(store, CalendarEntityType::reminder);
+            if (kept.isEmpty()) continue;
             const QList<CalendarStoreReminder> reminders
-                = co_await m_store->incompleteReminders(dayStart - 86'400, end, kept, zone);
+                = co_await store->incompleteReminders(dayStart - 86'400, end, kept, zone);
             if (!self) co_return;
             for (const CalendarStoreReminder& r : reminders) {
                 if (auto o = occurrence(r, zone)) found.append(*o);
@@ -342,6 +412,13 @@ QCoro::Task<> CalendarService::refresh()
         co_return; // a newer refresh started meanwhile and publishes its own results
 
     m_links = std::move(links);
+    m_owners = std::move(owners);
+    const std::optional<QString> notice
+        = notices.isEmpty() ? std::nullopt : std::optional<QString>(notices.join(u' '));
+    if (notice != m_storeNotice) {
+        m_storeNotice = notice;
+        emit storeNoticeChanged();
+    }
     updatePermissions();
     m_hasRefreshed = true;
     const bool events = calendarAccess();
@@ -380,7 +457,8 @@ QCoro::Task<bool> CalendarService::completeReminder(AlertOccurrence o)
         co_return false;
     }
     const QString identifier = original.mid(9);
-    const auto reminder = m_store->reminder(identifier);
+    CalendarStore* store = ownerOf(o.calendarID);
+    const auto reminder = store ? store->reminder(identifier) : std::nullopt;
     if (!reminder) {
         setError(gone);
         co_return false;
@@ -404,7 +482,7 @@ QCoro::Task<bool> CalendarService::completeReminder(AlertOccurrence o)
                                   "occurrence before completing it."));
         co_return false;
     }
-    const auto saved = m_store->saveCompletedReminder(identifier, now());
+    const auto saved = store->saveCompletedReminder(identifier, now());
     if (!saved) {
         setError(QString::fromUtf8("Could not complete the reminder: ") + saved.error());
         co_return false;

@@ -19,6 +19,12 @@
 
 namespace vantorel {
 
+// One store the service reads, and the words that name it in a sentence ("the calendar folder").
+struct CalendarServiceStore {
+    std::unique_ptr<CalendarStore> store;
+    QString name;
+};
+
 // The one object that reads and writes the user's calendars and reminder lists: permissions,
 // the calendar list, the week's events and reminders as occurrences, reminder completion and
 // the hand-offs to the calendar application. Main thread only.
@@ -34,9 +40,15 @@ class CalendarService : public QObject {
             remindersPermissionChanged)
     Q_PROPERTY(bool requestingCalendars READ requestingCalendars NOTIFY requestingCalendarsChanged)
     Q_PROPERTY(bool requestingReminders READ requestingReminders NOTIFY requestingRemindersChanged)
+    Q_PROPERTY(std::optional<QString> storeNotice READ storeNotice NOTIFY storeNoticeChanged)
 public:
     // `clock` must outlive the service; none uses the system clock.
     CalendarService(std::unique_ptr<CalendarStore> store, std::unique_ptr<SystemHandoff> handoff,
+        const Clock* clock = nullptr, QObject* parent = nullptr);
+    // Several stores read side by side. Their calendars are listed together (a calendar whose
+    // identifier an earlier store already gave is left out); access is granted while at least
+    // one store can be read.
+    CalendarService(std::vector<CalendarServiceStore> stores, std::unique_ptr<SystemHandoff> handoff,
         const Clock* clock = nullptr, QObject* parent = nullptr);
     ~CalendarService() override;
 
@@ -49,6 +61,8 @@ public:
     bool requestingCalendars() const { return m_requestingCalendars; }
     bool requestingReminders() const { return m_requestingReminders; }
     bool hasRefreshed() const { return m_hasRefreshed; }
+    // Says which store cannot be read, and why, while another one can; none otherwise.
+    const std::optional<QString>& storeNotice() const { return m_storeNotice; }
 
     // Full access right now, asked of the store each time.
     bool calendarAccess() const;
@@ -83,6 +97,7 @@ signals:
     void remindersPermissionChanged();
     void requestingCalendarsChanged();
     void requestingRemindersChanged();
+    void storeNoticeChanged();
     // The store's content changed on disk.
     void storeChanged();
 
@@ -90,6 +105,8 @@ private:
     QCoro::Task<> requestAccess(CalendarEntityType type);
     QCoro::Task<bool> openInCalendar(QUrl url);
     void updatePermissions();
+    int authorizationStatus(CalendarEntityType type) const;
+    CalendarStore* ownerOf(const std::optional<QString>& calendarIdentifier) const;
     void setError(std::optional<QString> error);
     void setHandoffStatus(const QString& status);
     TimePoint now() const;
@@ -98,7 +115,9 @@ private:
     std::optional<AlertOccurrence> occurrence(
         const CalendarStoreReminder& reminder, const QTimeZone& zone) const;
 
-    std::unique_ptr<CalendarStore> m_store;
+    std::vector<CalendarServiceStore> m_stores;
+    QHash<QString, CalendarStore*> m_owners; // the store of each calendar the last refresh listed
+    std::optional<QString> m_storeNotice;
     std::unique_ptr<SystemHandoff> m_handoff;
     const Clock* m_clock;
     std::optional<QTimeZone> m_zone;

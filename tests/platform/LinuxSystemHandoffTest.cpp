@@ -75,6 +75,7 @@ protected:
         savedPath = qgetenv("PATH");
         savedData = qgetenv("XDG_DATA_DIRS");
         savedHome = qgetenv("XDG_DATA_HOME");
+        savedDesktop = qgetenv("XDG_CURRENT_DESKTOP");
         qputenv("PATH", QFile::encodeName(bin) + ":/usr/bin:/bin");
         qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.path() + QStringLiteral("/data")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("/home")));
@@ -93,6 +94,7 @@ protected:
         qputenv("PATH", savedPath);
         qputenv("XDG_DATA_DIRS", savedData);
         qputenv("XDG_DATA_HOME", savedHome);
+        qputenv("XDG_CURRENT_DESKTOP", savedDesktop);
     }
 
     void script(const QString& name, const QString& body)
@@ -120,7 +122,7 @@ protected:
 
     QTemporaryDir dir;
     QString bin;
-    QByteArray savedPath, savedData, savedHome;
+    QByteArray savedPath, savedData, savedHome, savedDesktop;
 };
 
 } // namespace
@@ -173,6 +175,60 @@ TEST_F(FakeDesktop, SettingsPanes)
     EXPECT_FALSE(
         handoff.openURL(QStringLiteral("x-apple.systempreferences:com.apple.preferences.internetaccounts")));
     EXPECT_FALSE(handoff.openURL(QStringLiteral("file:///etc/passwd")));
+}
+
+TEST_F(FakeDesktop, OnlineAccountsOfTheRunningDesktop)
+{
+    script(QStringLiteral("systemsettings"),
+        QStringLiteral("printf '%s\\n' \"$@\" > '%1/kde.args'").arg(dir.path()));
+    const QString pane = QStringLiteral("x-apple.systempreferences:com.apple.Internet-Accounts-Settings.extension");
+    struct Case {
+        const char* desktop;
+        const char* started;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        { "KDE", "kde.args", { QStringLiteral("kcm_kaccounts") } },
+        { "ubuntu:GNOME", "settings.args", { QStringLiteral("online-accounts") } },
+        { "", "settings.args", { QStringLiteral("online-accounts") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        qputenv("XDG_CURRENT_DESKTOP", c.desktop);
+        LinuxSystemHandoff handoff;
+        EXPECT_TRUE(handoff.openURL(pane));
+        EXPECT_EQ(argumentsWritten(QString::fromLatin1(c.started)), c.arguments);
+        EXPECT_FALSE(QFile::exists(dir.path() + u'/'
+            + (QLatin1String(c.started) == QLatin1String("kde.args") ? QStringLiteral("settings.args")
+                                                                    : QStringLiteral("kde.args"))));
+        QFile::remove(dir.path() + QStringLiteral("/kde.args"));
+        QFile::remove(dir.path() + QStringLiteral("/settings.args"));
+    }
+    // On KDE without its settings program, GNOME's is the next best.
+    QFile::remove(bin + QStringLiteral("/systemsettings"));
+    qputenv("XDG_CURRENT_DESKTOP", "KDE");
+    LinuxSystemHandoff handoff;
+    EXPECT_TRUE(handoff.openURL(pane));
+    EXPECT_EQ(argumentsWritten(QStringLiteral("settings.args")), QStringList({ QStringLiteral("online-accounts") }));
+}
+
+TEST_F(FakeDesktop, ApplicationsThatFeedTheCalendarServiceComeFirst)
+{
+    defaultCalendar(QStringLiteral("test-calendar.desktop"));
+    auto entry = [&](const QString& id) {
+        QFile f(dir.path() + QStringLiteral("/data/applications/") + id);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nType=Application\nName=App\nExec=" + QFile::encodeName(bin) + "/fakecal %U\n");
+    };
+    LinuxSystemHandoff handoff;
+    entry(QStringLiteral("org.gnome.Evolution.desktop"));
+    EXPECT_EQ(handoff.applicationFor(QStringLiteral("com.apple.iCal")), QStringLiteral("org.gnome.Evolution.desktop"));
+    EXPECT_EQ(
+        handoff.applicationFor(QStringLiteral("com.apple.reminders")), QStringLiteral("org.gnome.Evolution.desktop"));
+    entry(QStringLiteral("org.gnome.Calendar.desktop"));
+    entry(QStringLiteral("org.gnome.Todo.desktop"));
+    EXPECT_EQ(handoff.applicationFor(QStringLiteral("com.apple.iCal")), QStringLiteral("org.gnome.Calendar.desktop"));
+    EXPECT_EQ(handoff.applicationFor(QStringLiteral("com.apple.reminders")), QStringLiteral("org.gnome.Todo.desktop"));
 }
 
 TEST(LinuxClipboard, ReplacesTheText)

@@ -34,6 +34,7 @@ public:
     std::function<void()> duringReminderFetch;
 
     std::optional<QString> saveError;
+    std::optional<QString> reason; // why the store cannot be read
 
     QList<CalendarEntityType> accessRequests;
     QList<EventQuery> eventQueries;
@@ -45,6 +46,7 @@ public:
     void release() { emit released(); }
 
     int authorizationStatus(CalendarEntityType type) const override;
+    std::optional<QString> unavailableReason() const override { return reason; }
     QCoro::Task<CalendarAccessResult> requestFullAccess(CalendarEntityType type) override;
     QList<CalendarStoreCalendar> calendars(CalendarEntityType type) override;
     QList<CalendarStoreEvent> events(TimePoint start, TimePoint end, const QStringList& calendarIdentifiers,

@@ -158,10 +158,18 @@ bool LinuxSystemHandoff::openURL(const QString& address)
         // The desktop's online accounts are the nearest thing to Internet Accounts; calendar
         // privacy has no pane here.
         const QString pane = address.mid(settingsScheme.size());
-        if (pane.contains(QLatin1String("Internet-Accounts"), Qt::CaseInsensitive)
-            || pane.contains(QLatin1String("internetaccounts"), Qt::CaseInsensitive))
-            return startDetached(
-                { QStringLiteral("gnome-control-center"), QStringLiteral("online-accounts") });
+        if (!pane.contains(QLatin1String("Internet-Accounts"), Qt::CaseInsensitive)
+            && !pane.contains(QLatin1String("internetaccounts"), Qt::CaseInsensitive))
+            return false;
+        // The running desktop's own settings first, then the other's where it is installed.
+        const QStringList gnome { QStringLiteral("gnome-control-center"), QStringLiteral("online-accounts") };
+        const QStringList kde { QStringLiteral("systemsettings"), QStringLiteral("kcm_kaccounts") };
+        const bool onKde = qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+                               .split(u':', Qt::SkipEmptyParts)
+                               .contains(QLatin1String("KDE"), Qt::CaseInsensitive);
+        for (const QStringList& command : onKde ? QList { kde, gnome } : QList { gnome, kde }) {
+            if (startDetached(command)) return true;
+        }
         return false;
     }
     const QUrl url(address, QUrl::StrictMode);
@@ -172,6 +180,14 @@ bool LinuxSystemHandoff::openURL(const QString& address)
 std::optional<QString> LinuxSystemHandoff::applicationFor(const QString& identifier)
 {
     if (identifier != u"com.apple.iCal" && identifier != u"com.apple.reminders") return std::nullopt;
+    // Applications that write into the desktop's calendar service, which the calendars are read
+    // from, so that what they import or subscribe to shows up; else the default for calendars.
+    const QStringList feeding = identifier == u"com.apple.iCal"
+        ? QStringList { QStringLiteral("org.gnome.Calendar.desktop"), QStringLiteral("org.gnome.Evolution.desktop") }
+        : QStringList { QStringLiteral("org.gnome.Todo.desktop"), QStringLiteral("org.gnome.Evolution.desktop") };
+    for (const QString& id : feeding) {
+        if (execOf(id)) return id;
+    }
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     if (program.isEmpty()) return std::nullopt;
     QProcess query;

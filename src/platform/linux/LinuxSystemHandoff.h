@@ -6,10 +6,12 @@
 
 namespace vantorel {
 
-// Hand-offs on a Linux desktop: the default application for text/calendar (as xdg-mime names
-// it) stands for the calendar and reminders applications and is started from its desktop
-// entry; the online accounts pane of the desktop's settings stands for Internet Accounts;
-// there is no pane for calendar privacy. Programs run with argument lists, never a shell.
+// Hand-offs on a Linux desktop: an application that writes into the desktop's calendar service
+// (GNOME's calendar or tasks application, else Evolution), else the default application for
+// text/calendar (as xdg-mime names it), stands for the calendar and reminders applications and
+// is started from its desktop entry; the online accounts pane of the running desktop's settings
+// (GNOME or KDE, after XDG_CURRENT_DESKTOP) stands for Internet Accounts; there is no pane for
+// calendar privacy. Programs run with argument lists, never a shell.
 class LinuxSystemHandoff : public SystemHandoff {
 public:
     bool openURL(const QString& address) override;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/CalendarStore.h"
+#include "platform/linux/CalendarItemRecord.h"
+
+namespace vantorel::CalendarRecordItems {
+
+// Where an item lives, as a store names it.
+struct Place {
+    QString itemIdentifier;
+    QString calendarIdentifier;
+    QString calendarTitle;
+    bool writable = true;
+};
+
+// Appends the instances of an event overlapping [start, end) as the store hands them out.
+void appendEvents(const CalendarItemRecord& record, const Place& place, TimePoint start, TimePoint end,
+    const QTimeZone& localZone, QList<CalendarStoreEvent>& out);
+
+// True for a to-do neither completed nor cancelled whose due moment lies in [start, end].
+bool isIncompleteAndDue(
+    const CalendarItemRecord& record, TimePoint start, TimePoint end, const QTimeZone& localZone);
+
+// The reminder a to-do's main entry describes; the record must have one.
+CalendarStoreReminder reminder(const CalendarItemRecord& record, const Place& place);
+
+} // namespace vantorel::CalendarRecordItems

@@ -1,0 +1,796 @@
+// The service's headers come before Qt's: GLib names a structure member "signals", which Qt
+// defines as a keyword.
+#include <libecal/libecal.h>
+#include <libedataserver/libedataserver.h>
+
+#include "platform/linux/EdsCalendarStore.h"
+
+#include "platform/linux/CalendarItemParser.h"
+#include "platform/linux/CalendarRecordItems.h"
+#include "platform/linux/ReminderCompletion.h"
+
+#include <QCoroSignal>
+#include <QDateTime>
+#include <QPointer>
+
+namespace vantorel {
+
+namespace {
+
+const QString prefix = QStringLiteral("eds:");
+
+// Items read again at once; the rest wait for their turn.
+constexpr int maximumRereads = 64;
+// The events' view covers the asked window and this much on each side, so that the next
+// refreshes of the day ask nothing new of the service.
+constexpr double windowMargin = 86'400;
+
+template <typename T> struct GPtr {
+    T* p = nullptr;
+    GPtr() = default;
+    explicit GPtr(T* take)
+        : p(take)
+    {
+    }
+    GPtr(const GPtr&) = delete;
+    GPtr& operator=(const GPtr&) = delete;
+    ~GPtr()
+    {
+        if (p) g_object_unref(p);
+    }
+    T* get() const { return p; }
+    T** out() { return &p; }
+};
+
+struct ErrorPtr {
+    GError* e = nullptr;
+    ~ErrorPtr()
+    {
+        if (e) g_error_free(e);
+    }
+    GError** out() { return &e; }
+    QString message() const { return e ? QString::fromUtf8(e->message) : QString(); }
+    bool cancelled() const { return g_error_matches(e, G_IO_ERROR, G_IO_ERROR_CANCELLED); }
+};
+
+QString fromUtf8(const gchar* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+QByteArray ownedText(gchar* text)
+{
+    if (!text) return {};
+    QByteArray out(text);
+    g_free(text);
+    return out;
+}
+
+// The TZIDs an iCalendar text names (folded lines joined first).
+QList<QByteArray> zoneNames(QByteArray text)
+{
+    text.replace("\r\n ", "").replace("\r\n\t", "").replace("\n ", "").replace("\n\t", "");
+    QList<QByteArray> names;
+    qsizetype at = 0;
+    while ((at = text.indexOf(";TZID=", at)) >= 0) {
+        at += 6;
+        qsizetype end = at;
+        if (end < text.size() && text[end] == '"') {
+            end = text.indexOf('"', at + 1);
+            if (end < 0) break;
+            const QByteArray name = text.mid(at + 1, end - at - 1);
+            if (!names.contains(name)) names.append(name);
+            at = end;
+            continue;
+        }
+        while (end < text.size() && text[end] != ':' && text[end] != ';' && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        const QByteArray name = text.mid(at, end - at);
+        if (!name.isEmpty() && !names.contains(name)) names.append(name);
+        at = end;
+    }
+    return names;
+}
+
+QByteArray utcStamp(double moment)
+{
+    const QDateTime t = TimePoints::toDateTime(moment, QTimeZone::utc());
+    return t.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+}
+
+} // namespace
+
+struct EdsCalendarStore::Source {
+    EdsCalendarStore* store = nullptr;
+    ESource* source = nullptr;
+    quint64 serial = 0; // tells a callback whether the source it started for is still this one
+    QString uid;
+    bool tasks = false;
+    QString title;
+    QString account;
+    std::optional<QString> color;
+    bool subscribed = false;
+    bool readOnly = false;
+    QString address; // the calendar's own address, normalised; empty when unknown
+    GCancellable* cancellable = g_cancellable_new();
+    ECalClient* client = nullptr;
+    ECalClientView* view = nullptr;
+    enum class State { connecting, reading, ready, failed } state = State::connecting;
+    QString failure;
+    bool viewPending = false; // a view for a new window was asked for
+    bool initial = false; // the view's first objects are arriving
+    QSet<QString> seen; // UIDs the view gave since it started
+    QHash<QString, std::shared_ptr<const CalendarItemRecord>> items; // by UID
+    QSet<QString> rereads; // items to read again by UID
+    QSet<QString> reading; // items being read again
+    QHash<QByteArray, QByteArray> zoneTexts; // VTIMEZONE text by TZID; empty for the system's zones
+    QHash<QString, QByteArray> handedOut; // to-do text as `reminder` last read it, by UID
+
+    ~Source()
+    {
+        g_cancellable_cancel(cancellable);
+        dropView();
+        if (client) g_object_unref(client);
+        if (source) g_object_unref(source);
+        g_object_unref(cancellable);
+    }
+
+    void dropView()
+    {
+        if (!view) return;
+        g_signal_handlers_disconnect_by_data(view, this);
+        e_cal_client_view_stop(view, nullptr);
+        g_object_unref(view);
+        view = nullptr;
+    }
+
+    QString calendarIdentifier() const { return prefix + uid; }
+    QString itemIdentifier(const QString& itemUid) const { return prefix + uid + u'/' + itemUid; }
+
+    // The VTIMEZONE of a TZID the system does not know, as the service holds it.
+    QByteArray zoneText(const QByteArray& tzid)
+    {
+        if (auto it = zoneTexts.constFind(tzid); it != zoneTexts.constEnd()) return *it;
+        QByteArray text;
+        if (!QTimeZone::isTimeZoneIdAvailable(tzid) && client) {
+            ICalTimezone* zone = nullptr; // owned by the client
+            if (e_cal_client_get_timezone_sync(client, tzid.constData(), &zone, nullptr, nullptr) && zone) {
+                if (ICalComponent* c = i_cal_timezone_get_component(zone)) {
+                    text = ownedText(i_cal_component_as_ical_string(c));
+                    g_object_unref(c);
+                }
+            }
+        }
+        zoneTexts.insert(tzid, text);
+        return text;
+    }
+
+    // One calendar text holding the given parts of an item and the zones they name.
+    QByteArray calendarText(const QList<QByteArray>& parts)
+    {
+        QByteArray zones;
+        QList<QByteArray> named;
+        for (const QByteArray& p : parts) {
+            for (const QByteArray& name : zoneNames(p)) {
+                if (named.contains(name)) continue;
+                named.append(name);
+                zones += zoneText(name);
+            }
+        }
+        QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantorel//EN\r\n" + zones;
+        for (const QByteArray& p : parts)
+            text += p;
+        return text + "END:VCALENDAR\r\n";
+    }
+
+    void keep(const QString& itemUid, const QList<QByteArray>& parts)
+    {
+        auto record
+            = CalendarItemParser::parse(calendarText(parts), store->m_zones, store->addressesFor(*this));
+        if (record && record->isTodo == tasks)
+            items.insert(itemUid, std::make_shared<const CalendarItemRecord>(std::move(*record)));
+        else
+            items.remove(itemUid);
+    }
+
+    // Keeps an item from every part of it the service gave.
+    void keepParts(const QString& itemUid, GSList* components)
+    {
+        QList<QByteArray> parts;
+        for (GSList* l = components; l; l = l->next) {
+            ICalComponent* c = e_cal_component_get_icalcomponent(E_CAL_COMPONENT(l->data));
+            if (c) parts.append(ownedText(i_cal_component_as_ical_string(c)));
+        }
+        keep(itemUid, parts);
+    }
+
+    // Reads every part of an item again, waiting for the answer.
+    void reread(const QString& itemUid)
+    {
+        GSList* components = nullptr;
+        const QByteArray id = itemUid.toUtf8();
+        if (e_cal_client_get_objects_for_uid_sync(client, id.constData(), &components, nullptr, nullptr))
+            keepParts(itemUid, components);
+        else
+            items.remove(itemUid); // gone (or unreadable: not shown rather than shown stale)
+        g_slist_free_full(components, g_object_unref);
+    }
+
+    // Objects the view added or changed: whole items are kept as given, items with several
+    // parts (repeating, or with a moved instance) are read again by UID.
+    void take(const GSList* objects)
+    {
+        QHash<QString, QList<QByteArray>> single;
+        for (const GSList* l = objects; l; l = l->next) {
+            ICalComponent* c = I_CAL_COMPONENT(l->data);
+            const QString itemUid = fromUtf8(i_cal_component_get_uid(c));
+            if (itemUid.isEmpty()) continue;
+            if (initial) seen.insert(itemUid);
+            QByteArray text = ownedText(i_cal_component_as_ical_string(c));
+            // (Values cannot hold a line break, so these are the properties' own lines.)
+            const bool parted = text.contains("\nRECURRENCE-ID") || text.contains("\nRRULE")
+                || text.contains("\nRDATE") || text.contains("\nEXDATE");
+            if (parted || single.contains(itemUid)) {
+                rereads.insert(itemUid);
+                single.remove(itemUid);
+            } else if (!rereads.contains(itemUid)) {
+                single.insert(itemUid, { std::move(text) });
+            }
+        }
+        for (auto it = single.cbegin(); it != single.cend(); ++it)
+            keep(it.key(), it.value());
+        store->m_reread.start();
+        store->scheduleNotify();
+    }
+};
+
+// The static functions GLib calls back.
+struct EdsCallbacks {
+    // What an asynchronous call started for; checked before anything is touched.
+    struct Ticket {
+        QPointer<EdsCalendarStore> store;
+        quint64 serial = 0;
+        QString uid;
+    };
+
+    static EdsCalendarStore::Source* sourceOf(const Ticket& t)
+    {
+        if (!t.store) return nullptr;
+        for (auto& s : t.store->m_sources) {
+            if (s->serial == t.serial) return s.get();
+        }
+        return nullptr;
+    }
+
+    static void registryReady(GObject*, GAsyncResult* result, gpointer data)
+    {
+        std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
+        ErrorPtr error;
+        ESourceRegistry* registry = e_source_registry_new_finish(result, error.out());
+        if (!ticket->store) {
+            if (registry) g_object_unref(registry);
+            return;
+        }
+        ticket->store->onRegistryReady(registry, error.message());
+    }
+
+    static void sourcesChanged(ESourceRegistry*, ESource*, gpointer data)
+    {
+        static_cast<EdsCalendarStore*>(data)->syncSources();
+    }
+
+    static void connected(GObject*, GAsyncResult* result, gpointer data)
+    {
+        std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
+        ErrorPtr error;
+        EClient* client = e_cal_client_connect_finish(result, error.out());
+        EdsCalendarStore::Source* s = sourceOf(*ticket);
+        if (!s) {
+            if (client) g_object_unref(client);
+            return;
+        }
+        if (!client) {
+            s->state = EdsCalendarStore::Source::State::failed;
+            s->failure = error.message();
+            s->store->checkSettled();
+            return;
+        }
+        s->client = E_CAL_CLIENT(client);
+        s->readOnly = e_client_is_readonly(client);
+        gchar* address = nullptr;
+        if (e_client_get_backend_property_sync(
+                client, E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS, &address, nullptr, nullptr))
+            s->address = CalendarItemParser::normalizedAddress(fromUtf8(address));
+        g_free(address);
+        s->state = EdsCalendarStore::Source::State::reading;
+        openView(s);
+    }
+
+    static void openView(EdsCalendarStore::Source* s)
+    {
+        EdsCalendarStore* store = s->store;
+        QByteArray query;
+        if (s->tasks) {
+            query = "(not (is-completed?))";
+        } else {
+            if (store->m_windowEnd <= store->m_windowStart) return; // no window asked yet
+            query = "(occur-in-time-range? (make-time \"" + utcStamp(store->m_windowStart) + "\") (make-time \""
+                + utcStamp(store->m_windowEnd) + "\"))";
+        }
+        s->viewPending = true;
+        e_cal_client_get_view(s->client, query.constData(), s->cancellable, &EdsCallbacks::viewReady,
+            new Ticket { store, s->serial });
+    }
+
+    static void viewReady(GObject* object, GAsyncResult* result, gpointer data)
+    {
+        std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
+        ErrorPtr error;
+        ECalClientView* view = nullptr;
+        const bool ok = e_cal_client_get_view_finish(E_CAL_CLIENT(object), result, &view, error.out());
+        EdsCalendarStore::Source* s = sourceOf(*ticket);
+        if (!s) {
+            if (view) g_object_unref(view);
+            return;
+        }
+        s->viewPending = false;
+        if (!ok || !view) {
+            if (s->state != EdsCalendarStore::Source::State::ready) {
+                s->state = EdsCalendarStore::Source::State::failed;
+                s->failure = error.message();
+            }
+            s->store->checkSettled();
+            return;
+        }
+        // The old view stops here; what changed since is in the new view's first objects.
+        s->dropView();
+        s->view = view;
+        s->initial = true;
+        s->seen.clear();
+        g_signal_connect(view, "objects-added", G_CALLBACK(&EdsCallbacks::objectsChanged), s);
+        g_signal_connect(view, "objects-modified", G_CALLBACK(&EdsCallbacks::objectsChanged), s);
+        g_signal_connect(view, "objects-removed", G_CALLBACK(&EdsCallbacks::objectsRemoved), s);
+        g_signal_connect(view, "complete", G_CALLBACK(&EdsCallbacks::complete), s);
+        ErrorPtr startError;
+        e_cal_client_view_start(view, startError.out());
+        if (startError.e) {
+            s->dropView();
+            s->state = EdsCalendarStore::Source::State::failed;
+            s->failure = startError.message();
+            s->store->checkSettled();
+        }
+    }
+
+    static void objectsChanged(ECalClientView*, const GSList* objects, gpointer data)
+    {
+        static_cast<EdsCalendarStore::Source*>(data)->take(objects);
+    }
+
+    static void objectsRemoved(ECalClientView*, const GSList* ids, gpointer data)
+    {
+        auto* s = static_cast<EdsCalendarStore::Source*>(data);
+        for (const GSList* l = ids; l; l = l->next) {
+            const auto* id = static_cast<const ECalComponentId*>(l->data);
+            const QString itemUid = fromUtf8(e_cal_component_id_get_uid(id));
+            const gchar* rid = e_cal_component_id_get_rid(id);
+            if (rid && *rid)
+                s->rereads.insert(itemUid); // one instance went: the item itself may stay
+            else if (s->reading.contains(itemUid))
+                s->rereads.insert(itemUid); // the answer under way may be older than the removal
+            else
+                s->items.remove(itemUid);
+        }
+        s->store->m_reread.start();
+        s->store->scheduleNotify();
+    }
+
+    static void reread(EdsCalendarStore::Source* s, const QString& uid)
+    {
+        s->reading.insert(uid);
+        const QByteArray id = uid.toUtf8();
+        e_cal_client_get_objects_for_uid(
+            s->client, id.constData(), s->cancellable, &EdsCallbacks::reread, new Ticket { s->store, s->serial, uid });
+    }
+
+    static void reread(GObject* object, GAsyncResult* result, gpointer data)
+    {
+        std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
+        GSList* components = nullptr;
+        const bool ok = e_cal_client_get_objects_for_uid_finish(E_CAL_CLIENT(object), result, &components, nullptr);
+        EdsCalendarStore::Source* s = sourceOf(*ticket);
+        if (s) {
+            s->reading.remove(ticket->uid);
+            // An item changed again meanwhile is read once more; this answer may be older.
+            if (!s->rereads.contains(ticket->uid)) {
+                if (ok)
+                    s->keepParts(ticket->uid, components);
+                else
+                    s->items.remove(ticket->uid); // gone (or unreadable: not shown rather than stale)
+            }
+            s->store->processRereads();
+            s->store->scheduleNotify();
+            s->store->checkSettled();
+        }
+        g_slist_free_full(components, g_object_unref);
+    }
+
+    static void complete(ECalClientView*, const GError* error, gpointer data)
+    {
+        auto* s = static_cast<EdsCalendarStore::Source*>(data);
+        if (!s->initial) return;
+        s->initial = false;
+        // Items the new view did not give lie outside its window (or went meanwhile).
+        for (auto it = s->items.begin(); it != s->items.end();) {
+            if (!s->seen.contains(it.key()) && !s->rereads.contains(it.key()) && !s->reading.contains(it.key()))
+                it = s->items.erase(it);
+            else
+                ++it;
+        }
+        s->seen.clear();
+        if (error && s->state != EdsCalendarStore::Source::State::ready) {
+            s->state = EdsCalendarStore::Source::State::failed;
+            s->failure = QString::fromUtf8(error->message);
+        } else {
+            s->state = EdsCalendarStore::Source::State::ready;
+        }
+        s->store->processRereads();
+        s->store->scheduleNotify();
+        s->store->checkSettled();
+    }
+};
+
+EdsCalendarStore::EdsCalendarStore(QObject* parent)
+    : CalendarStore(parent)
+{
+    m_notify.setSingleShot(true);
+    m_notify.setInterval(100);
+    connect(&m_notify, &QTimer::timeout, this, &CalendarStore::changed);
+    m_reread.setSingleShot(true);
+    m_reread.setInterval(0);
+    connect(&m_reread, &QTimer::timeout, this, &EdsCalendarStore::processRereads);
+    start();
+}
+
+EdsCalendarStore::~EdsCalendarStore()
+{
+    m_sources.clear();
+    if (m_cancellable) {
+        g_cancellable_cancel(G_CANCELLABLE(m_cancellable));
+        g_object_unref(m_cancellable);
+    }
+    if (m_registry) {
+        g_signal_handlers_disconnect_by_data(m_registry, this);
+        g_object_unref(m_registry);
+    }
+}
+
+void EdsCalendarStore::start()
+{
+    if (m_state != State::idle) return;
+    m_state = State::connecting;
+    m_cancellable = g_cancellable_new();
+    e_source_registry_new(G_CANCELLABLE(m_cancellable), &EdsCallbacks::registryReady,
+        new EdsCallbacks::Ticket { this, 0 });
+}
+
+void EdsCalendarStore::onRegistryReady(void* registry, const QString& error)
+{
+    if (!registry) {
+        m_state = State::failed;
+        m_failure = error;
+        checkSettled();
+        emit changed();
+        return;
+    }
+    m_registry = registry;
+    m_state = State::ready;
+    auto* r = static_cast<ESourceRegistry*>(registry);
+    for (const char* name : { "source-added", "source-removed", "source-changed", "source-enabled",
+             "source-disabled" })
+        g_signal_connect(r, name, G_CALLBACK(&EdsCallbacks::sourcesChanged), this);
+    syncSources();
+    emit changed();
+}
+
+void EdsCalendarStore::syncSources()
+{
+    if (!m_registry) return;
+    auto* registry = static_cast<ESourceRegistry*>(m_registry);
+    static quint64 serials = 0;
+    std::vector<std::unique_ptr<Source>> kept;
+    for (const bool tasks : { false, true }) {
+        GList* enabled = e_source_registry_list_enabled(
+            registry, tasks ? E_SOURCE_EXTENSION_TASK_LIST : E_SOURCE_EXTENSION_CALENDAR);
+        for (GList* l = enabled; l; l = l->next) {
+            ESource* source = E_SOURCE(l->data);
+            const QString uid = fromUtf8(e_source_get_uid(source));
+            std::unique_ptr<Source> s;
+            for (auto& old : m_sources) {
+                if (old && old->uid == uid && old->tasks == tasks) s = std::move(old);
+            }
+            const bool fresh = !s;
+            if (fresh) {
+                s = std::make_unique<Source>();
+                s->store = this;
+                s->serial = ++serials;
+                s->uid = uid;
+                s->tasks = tasks;
+                s->source = E_SOURCE(g_object_ref(source));
+            }
+            s->title = fromUtf8(e_source_get_display_name(source));
+            s->account.clear();
+            if (const gchar* parent = e_source_get_parent(source)) {
+                if (ESource* p = e_source_registry_ref_source(registry, parent)) {
+                    s->account = fromUtf8(e_source_get_display_name(p));
+                    g_object_unref(p);
+                }
+            }
+            auto* extension = static_cast<ESourceSelectable*>(
+                e_source_get_extension(source, tasks ? E_SOURCE_EXTENSION_TASK_LIST : E_SOURCE_EXTENSION_CALENDAR));
+            const QString color = fromUtf8(e_source_selectable_get_color(extension));
+            s->color = color.isEmpty() ? std::nullopt : std::optional<QString>(color);
+            s->subscribed = qstrcmp(e_source_backend_get_backend_name(E_SOURCE_BACKEND(extension)), "webcal") == 0;
+            if (fresh) {
+                // Wait (guint32) -1: a local calendar then answers at once, where 0 was seen to
+                // wait for ever and 30 to wait the whole 30 seconds.
+                e_cal_client_connect(source, tasks ? E_CAL_CLIENT_SOURCE_TYPE_TASKS : E_CAL_CLIENT_SOURCE_TYPE_EVENTS,
+                    guint32(-1), s->cancellable, &EdsCallbacks::connected,
+                    new EdsCallbacks::Ticket { this, s->serial });
+            }
+            kept.push_back(std::move(s));
+        }
+        g_list_free_full(enabled, g_object_unref);
+    }
+    m_sources = std::move(kept); // sources no longer listed go here
+    checkSettled();
+    scheduleNotify();
+}
+
+void EdsCalendarStore::setUserAddresses(const QStringList& addresses)
+{
+    QSet<QString> normalized;
+    for (const QString& a : addresses) {
+        const QString n = CalendarItemParser::normalizedAddress(a);
+        if (!n.isEmpty()) normalized.insert(n);
+    }
+    if (normalized == m_override) return;
+    m_override = normalized;
+    // Records hold who the user is: read every item again.
+    for (auto& s : m_sources) {
+        for (auto it = s->items.cbegin(); it != s->items.cend(); ++it)
+            s->rereads.insert(it.key());
+    }
+    m_reread.start();
+}
+
+QSet<QString> EdsCalendarStore::addressesFor(const Source& s) const
+{
+    if (!m_override.isEmpty()) return m_override;
+    if (s.address.isEmpty()) return {};
+    return { s.address };
+}
+
+QStringList EdsCalendarStore::accountAddresses() const
+{
+    QStringList out;
+    for (const auto& s : m_sources) {
+        if (!s->address.isEmpty() && !out.contains(s->address)) out.append(s->address);
+    }
+    if (m_registry) {
+        GList* identities
+            = e_source_registry_list_enabled(static_cast<ESourceRegistry*>(m_registry), E_SOURCE_EXTENSION_MAIL_IDENTITY);
+        for (GList* l = identities; l; l = l->next) {
+            auto* identity = static_cast<ESourceMailIdentity*>(
+                e_source_get_extension(E_SOURCE(l->data), E_SOURCE_EXTENSION_MAIL_IDENTITY));
+            const QString a = CalendarItemParser::normalizedAddress(fromUtf8(e_source_mail_identity_get_address(identity)));
+            if (!a.isEmpty() && !out.contains(a)) out.append(a);
+        }
+        g_list_free_full(identities, g_object_unref);
+    }
+    return out;
+}
+
+void EdsCalendarStore::processRereads()
+{
+    for (auto& s : m_sources) {
+        if (!s->client) continue;
+        for (auto it = s->rereads.begin(); it != s->rereads.end() && s->reading.size() < maximumRereads;) {
+            if (s->reading.contains(*it)) {
+                ++it; // asked again once the answer under way is in
+                continue;
+            }
+            EdsCallbacks::reread(s.get(), *it);
+            it = s->rereads.erase(it);
+        }
+    }
+}
+
+bool EdsCalendarStore::isSettled() const
+{
+    if (m_state == State::failed) return true;
+    if (m_state != State::ready) return false;
+    for (const auto& s : m_sources) {
+        if (s->state == Source::State::connecting || s->viewPending || s->initial) return false;
+        if (!s->rereads.isEmpty() || !s->reading.isEmpty()) return false;
+        if (s->state == Source::State::reading && !s->tasks && m_windowEnd > m_windowStart) return false;
+    }
+    return true;
+}
+
+void EdsCalendarStore::checkSettled()
+{
+    const bool settled = isSettled();
+    if (settled == m_wasSettled) return;
+    m_wasSettled = settled;
+    emit settledChanged();
+}
+
+std::optional<QString> EdsCalendarStore::unavailableReason() const
+{
+    if (m_state != State::failed) return std::nullopt;
+    return m_failure;
+}
+
+void EdsCalendarStore::scheduleNotify()
+{
+    if (!m_notify.isActive()) m_notify.start();
+}
+
+int EdsCalendarStore::authorizationStatus(CalendarEntityType) const
+{
+    switch (m_state) {
+    case State::ready:
+        return CalendarAuthorizationStatus::fullAccess;
+    case State::failed:
+        return CalendarAuthorizationStatus::denied;
+    case State::idle:
+    case State::connecting:
+        break;
+    }
+    return CalendarAuthorizationStatus::notDetermined;
+}
+
+QCoro::Task<CalendarAccessResult> EdsCalendarStore::requestFullAccess(CalendarEntityType)
+{
+    QPointer<EdsCalendarStore> self(this);
+    while (self && m_state == State::connecting)
+        co_await qCoro(this, &EdsCalendarStore::settledChanged);
+    if (!self) co_return CalendarAccessResult { false, std::nullopt };
+    if (m_state == State::failed)
+        co_return CalendarAccessResult { false,
+            QStringLiteral("The desktop calendar service could not be reached: %1").arg(m_failure) };
+    co_return CalendarAccessResult { true, std::nullopt };
+}
+
+EdsCalendarStore::Source* EdsCalendarStore::sourceOf(const QString& calendarIdentifier) const
+{
+    for (const auto& s : m_sources) {
+        if (s->calendarIdentifier() == calendarIdentifier) return s.get();
+    }
+    return nullptr;
+}
+
+std::pair<EdsCalendarStore::Source*, QString> EdsCalendarStore::itemOf(const QString& identifier) const
+{
+    for (const auto& s : m_sources) {
+        const QString start = prefix + s->uid + u'/';
+        if (identifier.startsWith(start)) return { s.get(), identifier.mid(start.size()) };
+    }
+    return { nullptr, QString() };
+}
+
+QList<CalendarStoreCalendar> EdsCalendarStore::calendars(CalendarEntityType type)
+{
+    QList<CalendarStoreCalendar> result;
+    const bool tasks = type == CalendarEntityType::reminder;
+    for (const auto& s : m_sources) {
+        if (s->tasks != tasks) continue;
+        CalendarStoreCalendar c;
+        c.identifier = s->calendarIdentifier();
+        c.title = s->title;
+        c.sourceTitle = s->account;
+        c.isSubscribed = s->subscribed;
+        c.allowsContentModifications = !s->readOnly;
+        c.color = s->color;
+        result.append(c);
+    }
+    return result;
+}
+
+void EdsCalendarStore::ensureWindow(TimePoint start, TimePoint end)
+{
+    if (m_windowEnd > m_windowStart && start >= m_windowStart && end <= m_windowEnd) return;
+    m_windowStart = start - windowMargin;
+    m_windowEnd = end + windowMargin;
+    for (auto& s : m_sources) {
+        if (!s->tasks && s->client) EdsCallbacks::openView(s.get());
+    }
+    checkSettled();
+}
+
+QList<CalendarStoreEvent> EdsCalendarStore::events(
+    TimePoint start, TimePoint end, const QStringList& calendarIdentifiers, const QTimeZone& localZone)
+{
+    ensureWindow(start, end);
+    QList<CalendarStoreEvent> result;
+    for (const QString& id : calendarIdentifiers) {
+        const Source* s = sourceOf(id);
+        if (!s || s->tasks) continue;
+        const CalendarRecordItems::Place place { QString(), id, s->title, !s->readOnly };
+        for (auto it = s->items.cbegin(); it != s->items.cend(); ++it) {
+            CalendarRecordItems::Place item = place;
+            item.itemIdentifier = s->itemIdentifier(it.key());
+            CalendarRecordItems::appendEvents(**it, item, start, end, localZone, result);
+        }
+    }
+    return result;
+}
+
+QCoro::Task<QList<CalendarStoreReminder>> EdsCalendarStore::incompleteReminders(
+    TimePoint start, TimePoint end, const QStringList& calendarIdentifiers, const QTimeZone& localZone)
+{
+    QList<CalendarStoreReminder> result;
+    for (const QString& id : calendarIdentifiers) {
+        const Source* s = sourceOf(id);
+        if (!s || !s->tasks) continue;
+        for (auto it = s->items.cbegin(); it != s->items.cend(); ++it) {
+            if (!CalendarRecordItems::isIncompleteAndDue(**it, start, end, localZone)) continue;
+            result.append(CalendarRecordItems::reminder(
+                **it, { s->itemIdentifier(it.key()), id, s->title, !s->readOnly }));
+        }
+    }
+    co_return result;
+}
+
+std::optional<CalendarStoreReminder> EdsCalendarStore::reminder(const QString& identifier)
+{
+    auto [s, uid] = itemOf(identifier);
+    if (!s || !s->tasks || !s->client) return std::nullopt;
+    s->reread(uid);
+    const auto it = s->items.constFind(uid);
+    if (it == s->items.constEnd() || !(*it)->main) return std::nullopt;
+    // The text handed out, to tell at saving whether the to-do changed meanwhile.
+    ICalComponent* todo = nullptr;
+    const QByteArray id = uid.toUtf8();
+    if (e_cal_client_get_object_sync(s->client, id.constData(), nullptr, &todo, nullptr, nullptr) && todo) {
+        s->handedOut.insert(uid, ownedText(i_cal_component_as_ical_string(todo)));
+        g_object_unref(todo);
+    }
+    scheduleNotify();
+    return CalendarRecordItems::reminder(**it, { identifier, s->calendarIdentifier(), s->title, !s->readOnly });
+}
+
+std::expected<void, QString> EdsCalendarStore::saveCompletedReminder(
+    const QString& identifier, TimePoint completionDate)
+{
+    auto [s, uid] = itemOf(identifier);
+    if (!s || !s->tasks || !s->client)
+        return std::unexpected(QStringLiteral("The reminder is no longer in the desktop calendar service."));
+    const QByteArray id = uid.toUtf8();
+    ICalComponent* current = nullptr;
+    ErrorPtr readError;
+    if (!e_cal_client_get_object_sync(s->client, id.constData(), nullptr, &current, nullptr, readError.out())
+        || !current)
+        return std::unexpected(QStringLiteral("The reminder is no longer in the desktop calendar service."));
+    const QByteArray text = ownedText(i_cal_component_as_ical_string(current));
+    g_object_unref(current);
+    if (auto it = s->handedOut.constFind(uid); it != s->handedOut.constEnd() && *it != text)
+        return std::unexpected(QStringLiteral("The reminder changed since it was read."));
+
+    const auto done = ReminderCompletion::completed(s->calendarText({ text }), completionDate);
+    if (!done) return std::unexpected(done.error());
+    GPtr<ICalComponent> calendar(i_cal_component_new_from_string(done->constData()));
+    if (!calendar.get()) return std::unexpected(QStringLiteral("The reminder could not be written."));
+    GPtr<ICalComponent> todo(i_cal_component_get_first_component(calendar.get(), I_CAL_VTODO_COMPONENT));
+    if (!todo.get()) return std::unexpected(QStringLiteral("The reminder could not be written."));
+    ErrorPtr error;
+    if (!e_cal_client_modify_object_sync(
+            s->client, todo.get(), E_CAL_OBJ_MOD_ALL, E_CAL_OPERATION_FLAG_NONE, nullptr, error.out()))
+        return std::unexpected(QStringLiteral("The reminder could not be written: %1").arg(error.message()));
+    s->handedOut.remove(uid);
+    s->reread(uid);
+    scheduleNotify();
+    return {};
+}
+
+} // namespace vantorel

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/CalendarStore.h"
+#include "platform/linux/CalendarItemRecord.h"
+#include "platform/linux/CalendarTimeZones.h"
+
+#include <QHash>
+#include <QSet>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+namespace vantorel {
+
+// The calendar store over the desktop's calendar service (Evolution Data Server), which the
+// desktop's online accounts, its calendar application, imports and subscriptions feed. Every
+// enabled calendar and task list is read through a client view that follows a window around
+// the asked one (events) or every incomplete to-do (task lists); the view's signals keep the
+// items current, each changed item being read again whole by its UID. Items are parsed and
+// expanded as the calendar folder's are, so both stores give the same instances.
+//
+// Identifiers: a calendar is "eds:" and its source's UID, an item "eds:" followed by the
+// source's UID, "/" and the item's UID. Nothing here blocks on the service except reading one
+// reminder again and saving it.
+class EdsCalendarStore : public CalendarStore {
+    Q_OBJECT
+public:
+    explicit EdsCalendarStore(QObject* parent = nullptr);
+    ~EdsCalendarStore() override;
+
+    // The user's addresses to use instead of each calendar's own (an override; none: the
+    // calendars' own).
+    void setUserAddresses(const QStringList& addresses);
+    // The addresses of the user's accounts the service knows (each calendar's own address).
+    QStringList accountAddresses() const;
+
+    // True once the service answered and every calendar finished its first read (or failed).
+    bool isSettled() const;
+    // Why the service cannot be read; none while it can, or before it answered.
+    std::optional<QString> unavailableReason() const override;
+    // Quiet time after the last change before `changed` is sent.
+    void setChangeDelay(int milliseconds) { m_notify.setInterval(milliseconds); }
+
+    int authorizationStatus(CalendarEntityType type) const override;
+    QCoro::Task<CalendarAccessResult> requestFullAccess(CalendarEntityType type) override;
+    QList<CalendarStoreCalendar> calendars(CalendarEntityType type) override;
+    QList<CalendarStoreEvent> events(TimePoint start, TimePoint end, const QStringList& calendarIdentifiers,
+        const QTimeZone& localZone) override;
+    QCoro::Task<QList<CalendarStoreReminder>> incompleteReminders(TimePoint start, TimePoint end,
+        const QStringList& calendarIdentifiers, const QTimeZone& localZone) override;
+    std::optional<CalendarStoreReminder> reminder(const QString& identifier) override;
+    std::expected<void, QString> saveCompletedReminder(
+        const QString& identifier, TimePoint completionDate) override;
+
+signals:
+    // The service answered, or every calendar finished its first read.
+    void settledChanged();
+
+public:
+    struct Source; // one calendar or task list and its client (GLib types stay in the source file)
+
+private:
+    void start();
+    void onRegistryReady(void* registry, const QString& error);
+    void syncSources();
+    void ensureWindow(TimePoint start, TimePoint end);
+    void scheduleNotify();
+    void processRereads();
+    Source* sourceOf(const QString& calendarIdentifier) const;
+    std::pair<Source*, QString> itemOf(const QString& identifier) const;
+    QSet<QString> addressesFor(const Source& s) const;
+    void checkSettled();
+
+    friend struct EdsCallbacks;
+
+    void* m_registry = nullptr; // ESourceRegistry
+    void* m_cancellable = nullptr; // GCancellable, cancelled when the store goes
+    enum class State { idle, connecting, ready, failed } m_state = State::idle;
+    QString m_failure;
+    std::vector<std::unique_ptr<Source>> m_sources;
+    QSet<QString> m_override; // normalised addresses; empty: each calendar's own
+    CalendarTimeZones m_zones;
+    double m_windowStart = 0;
+    double m_windowEnd = -1;
+    bool m_wasSettled = false;
+    QTimer m_notify;
+    QTimer m_reread;
+    std::vector<unsigned long> m_registrySignals;
+};
+
+} // namespace vantorel

@@ -1,0 +1,240 @@
+// The calendar service over two stores at once: the calendar folder and the desktop's calendar
+// service, each a fake here.
+#include "CalendarServiceFixture.h"
+#include "platform/linux/EdsCalendarStore.h"
+#include "platform/linux/LinuxCalendarStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vantorel;
+using namespace vantorel::testing;
+
+namespace {
+
+class TwoStores : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UserDefaults::setStandard(&defaults);
+        clock.time = at("2026-03-10T12:00:00Z");
+        auto f = std::make_unique<FakeCalendarStore>();
+        auto d = std::make_unique<FakeCalendarStore>();
+        folder = f.get();
+        desktop = d.get();
+        folder->eventCalendars = { { "events/work", "Work", "calendars", false, true } };
+        folder->reminderLists = { { "tasks/home", "Home", "calendars", false, true } };
+        desktop->eventCalendars = { { "eds:personal", "Personal", "On This Computer", false, true },
+            { "events/work", "Work (copy)", "On This Computer", false, true } };
+        desktop->reminderLists = { { "eds:tasks", "Tasks", "On This Computer", false, true } };
+        std::vector<CalendarServiceStore> stores;
+        stores.push_back({ std::move(f), QStringLiteral("the calendar folder") });
+        stores.push_back({ std::move(d), QStringLiteral("the desktop calendar service") });
+        service = std::make_unique<CalendarService>(
+            std::move(stores), std::make_unique<FakeSystemHandoff>(), &clock);
+        service->setTimeZone(QTimeZone("Europe/Berlin"));
+    }
+    void TearDown() override
+    {
+        service.reset();
+        UserDefaults::setStandard(nullptr);
+    }
+
+    QStringList ids() const
+    {
+        QStringList out;
+        for (const AlertOccurrence& o : service->occurrences())
+            out.append(o.id);
+        out.sort();
+        return out;
+    }
+
+    UserDefaults defaults { QString() };
+    FixedClock clock;
+    FakeCalendarStore* folder = nullptr;
+    FakeCalendarStore* desktop = nullptr;
+    std::unique_ptr<CalendarService> service;
+};
+
+const DueDateComponents tomorrow { QDate(2026, 3, 11), QTime(9, 0), std::nullopt };
+
+} // namespace
+
+TEST_F(TwoStores, ListsTheCalendarsOfBothWithUniqueIdentifiers)
+{
+    folder->storedEvents = { storeEvent("a", "events/work", at("2026-03-10T15:00:00Z")) };
+    desktop->storedEvents = { storeEvent("b", "eds:personal", at("2026-03-10T16:00:00Z")),
+        storeEvent("c", "events/work", at("2026-03-10T17:00:00Z")) };
+    await(service->refresh());
+    QStringList listed;
+    for (const CalendarChoice& c : service->calendars())
+        listed.append(c.id + u'|' + c.title);
+    listed.sort();
+    // The desktop's "events/work" would repeat the folder's identifier: the folder keeps it.
+    EXPECT_EQ(listed,
+        QStringList({ "eds:personal|Personal", "eds:tasks|Tasks", "events/work|Work", "tasks/home|Home" }));
+    EXPECT_EQ(ids(), QStringList({ "apple:a", "apple:b" }));
+    ASSERT_EQ(desktop->eventQueries.size(), 1);
+    EXPECT_EQ(desktop->eventQueries[0].calendars, QStringList({ "eds:personal" }));
+
+    // An excluded calendar is left out of its own store's read only.
+    defaults.set(QStringLiteral("excludedCalendars"), QVariantList { QStringLiteral("eds:personal") });
+    await(service->refresh());
+    EXPECT_EQ(ids(), QStringList({ "apple:a" }));
+    EXPECT_EQ(service->calendars().size(), 4);
+}
+
+TEST_F(TwoStores, CompletingAReminderGoesToTheStoreThatOwnsIt)
+{
+    folder->storedReminders = { storeReminder("same-id", "tasks/home", tomorrow) };
+    desktop->storedReminders = { storeReminder("same-id", "eds:tasks", tomorrow) };
+    desktop->storedReminders[0].title = QStringLiteral("Desktop reminder");
+    await(service->refresh());
+    ASSERT_EQ(service->occurrences().size(), 2);
+    for (const AlertOccurrence& o : service->occurrences()) {
+        if (o.title != u"Desktop reminder") continue;
+        EXPECT_TRUE(await(service->completeReminder(o)));
+    }
+    ASSERT_EQ(desktop->saved.size(), 1);
+    EXPECT_EQ(desktop->saved[0].first, QStringLiteral("same-id"));
+    EXPECT_TRUE(folder->saved.isEmpty());
+    EXPECT_TRUE(folder->reminderLookups.isEmpty());
+    ASSERT_EQ(service->occurrences().size(), 1);
+    EXPECT_EQ(service->occurrences()[0].calendarID, QStringLiteral("tasks/home"));
+}
+
+TEST_F(TwoStores, AccessWhileOneStoreCanBeReadAndSentencesNameTheMissingStore)
+{
+    struct Case {
+        const char* name;
+        int folder;
+        int desktop;
+        std::optional<QString> desktopReason;
+        CalendarPermission permission;
+        std::optional<QString> notice;
+        QStringList occurrences;
+    };
+    constexpr int full = CalendarAuthorizationStatus::fullAccess;
+    constexpr int denied = CalendarAuthorizationStatus::denied;
+    constexpr int unknown = CalendarAuthorizationStatus::notDetermined;
+    const Case cases[] = {
+        { "both", full, full, std::nullopt, CalendarPermission::allowed, std::nullopt, { "apple:a", "apple:b" } },
+        { "service down", full, denied, QStringLiteral("The name is not activatable"), CalendarPermission::allowed,
+            QStringLiteral("The desktop calendar service could not be read: The name is not activatable."),
+            { "apple:a" } },
+        { "folder unreadable", denied, full, std::nullopt, CalendarPermission::allowed,
+            QStringLiteral("The calendar folder could not be read."), { "apple:b" } },
+        // A folder nobody made is no fault.
+        { "no folder", unknown, full, std::nullopt, CalendarPermission::allowed, std::nullopt, { "apple:b" } },
+        { "neither", denied, denied, std::nullopt, CalendarPermission::denied, std::nullopt, {} },
+        { "none yet", unknown, denied, std::nullopt, CalendarPermission::notRequested, std::nullopt, {} },
+    };
+    folder->storedEvents = { storeEvent("a", "events/work", at("2026-03-10T15:00:00Z")) };
+    desktop->storedEvents = { storeEvent("b", "eds:personal", at("2026-03-10T16:00:00Z")) };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder->eventStatus = folder->reminderStatus = c.folder;
+        desktop->eventStatus = desktop->reminderStatus = c.desktop;
+        desktop->reason = c.desktopReason;
+        await(service->refresh());
+        EXPECT_EQ(service->calendarPermission(), c.permission);
+        EXPECT_EQ(service->calendarAccess(), c.permission == CalendarPermission::allowed);
+        EXPECT_EQ(service->storeNotice(), c.notice);
+        EXPECT_EQ(ids(), c.occurrences);
+    }
+}
+
+TEST_F(TwoStores, RefusedAccessNamesTheStoresThatCannotBeRead)
+{
+    folder->accessAnswer = { false, std::nullopt };
+    desktop->accessAnswer = { false, std::nullopt };
+    folder->eventStatus = folder->reminderStatus = CalendarAuthorizationStatus::denied;
+    desktop->eventStatus = desktop->reminderStatus = CalendarAuthorizationStatus::denied;
+    await(service->requestCalendars());
+    EXPECT_EQ(service->error(),
+        QStringLiteral("Calendar access was not allowed. Check that the calendar folder or the desktop calendar "
+                       "service can be read."));
+    EXPECT_EQ(folder->accessRequests.size(), 1);
+    EXPECT_EQ(desktop->accessRequests.size(), 1);
+
+    // One store granting access is enough: no error.
+    desktop->accessAnswer = { true, std::nullopt };
+    desktop->statusAfterAnswer = CalendarAuthorizationStatus::fullAccess;
+    await(service->requestReminders());
+    EXPECT_EQ(service->error(), std::nullopt);
+    EXPECT_EQ(service->remindersPermission(), CalendarPermission::allowed);
+}
+
+TEST_F(TwoStores, EitherStoreChangingAsksForARefresh)
+{
+    QSignalSpy changed(service.get(), &CalendarService::storeChanged);
+    folder->notifyChanged();
+    desktop->notifyChanged();
+    EXPECT_EQ(changed.count(), 2);
+}
+
+// The real stores, with no desktop calendar service to reach. The service's library keeps one
+// session bus per process, so the check runs in a child of this program pointed at a bus that
+// does not exist.
+TEST(DesktopServiceMissing, TheFolderKeepsWorkingAndTheReasonIsGiven)
+{
+    if (!qEnvironmentVariableIsSet("VANTOREL_TEST_NO_BUS")) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VANTOREL_TEST_NO_BUS"), dir.path());
+        environment.insert(
+            QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir.path() + QStringLiteral("/none"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=DesktopServiceMissing.TheFolderKeepsWorkingAndTheReasonIsGiven") });
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString output = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        return;
+    }
+    UserDefaults defaults { QString() };
+    UserDefaults::setStandard(&defaults);
+    const QString root = qEnvironmentVariable("VANTOREL_TEST_NO_BUS") + QStringLiteral("/calendars");
+    QDir().mkpath(root + QStringLiteral("/work"));
+    QFile file(root + QStringLiteral("/work/standup.ics"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:standup\r\nSUMMARY:Standup\r\n"
+               "DTSTART:20260310T150000Z\r\nDTEND:20260310T151500Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    file.close();
+
+    auto desktop = std::make_unique<EdsCalendarStore>();
+    EdsCalendarStore* eds = desktop.get();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return eds->isSettled(); }, 20000));
+    EXPECT_EQ(eds->authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::denied);
+    ASSERT_TRUE(eds->unavailableReason().has_value());
+    EXPECT_FALSE(eds->unavailableReason()->isEmpty());
+
+    FixedClock clock;
+    clock.time = at("2026-03-10T12:00:00Z");
+    std::vector<CalendarServiceStore> stores;
+    stores.push_back({ std::make_unique<LinuxCalendarStore>(root), QStringLiteral("the calendar folder") });
+    stores.push_back({ std::move(desktop), QStringLiteral("the desktop calendar service") });
+    {
+        CalendarService service(std::move(stores), std::make_unique<FakeSystemHandoff>(), &clock);
+        await(service.refresh());
+        EXPECT_EQ(service.calendarPermission(), CalendarPermission::allowed);
+        ASSERT_EQ(service.occurrences().size(), 1);
+        EXPECT_EQ(service.occurrences()[0].title, QStringLiteral("Standup"));
+        ASSERT_TRUE(service.storeNotice().has_value());
+        EXPECT_TRUE(service.storeNotice()->startsWith(QStringLiteral("The desktop calendar service could not be read: ")))
+            << service.storeNotice()->toStdString();
+        // Asking again grants access through the folder alone.
+        await(service.requestCalendars());
+        EXPECT_EQ(service.error(), std::nullopt);
+    }
+    UserDefaults::setStandard(nullptr);
+}
