@@ -20,7 +20,7 @@ namespace vantorel::test {
 
 // The real rule store over a settings file in a private folder, reopened from disk on demand.
 class SettingsFixture : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
