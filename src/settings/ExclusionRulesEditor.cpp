@@ -222,7 +222,7 @@ ExclusionRulesEditor::ExclusionRulesEditor(AlertRuleStore* rules, QWidget* paren
     column->addLayout(header);
 
     auto* caption = plainLabel(tr("An event is excluded when any enabled rule matches. These rules also apply to "
-                                  "reminders on this Mac."),
+                                  "reminders on this computer."),
         KitLook::TextStyle::caption, this);
     KitLook::makeSecondary(caption);
     column->addWidget(caption);
