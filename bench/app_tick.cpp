@@ -161,7 +161,7 @@ struct Fixture {
                 .title = QStringLiteral("Water the plants %1").arg(i),
                 .date = now + 3600 * (i + 1),
                 .repeatDays = i % 2 ? 1 : 0 });
-        defaults.setData(QStringLiteral("customReminders"), CustomReminder::encodeList(reminders));
+        defaults.setData(QStringLiteral("customReminders"), CustomReminder::encodeList(reminders, {}));
         // Last week's deliveries of the same items, as a weekly calendar leaves them.
         DeliveryLedger ledger;
         for (const auto* list : { &calendar.items, &account.items })

@@ -320,7 +320,7 @@ QMenu* OverlayView::buildOtherLinksMenu()
 
 QString OverlayView::title() const
 {
-    if (UserDefaults::standard().boolValue(QStringLiteral("privateTitles")).value_or(false))
+    if (UserDefaults::standard().boolValue(SettingsKeys::privateTitles).value_or(SettingsDefaults::privateTitles))
         return m_inputs.alert.isMeeting() ? QStringLiteral("Calendar event") : QStringLiteral("Reminder");
     return m_inputs.alert.title;
 }

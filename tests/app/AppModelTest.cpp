@@ -20,6 +20,7 @@
 #include <coroutine>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -604,6 +605,74 @@ QStringList titlesOf(const QList<AlertOccurrence>& list)
     for (const auto& o : list)
         titles.append(o.title);
     return titles;
+}
+
+// The refresh of every 120th tick starts once that tick has returned, also when the stores answer
+// at once: never a whole refresh, with its own tick, inside the tick.
+TEST_F(AppModelTest, TheTickRefreshRunsAfterTheTick)
+{
+    start();
+    ASSERT_FALSE(calendar.gate);
+    while (model->tickCount() % AppModel::refreshEveryTicks != AppModel::refreshEveryTicks - 1)
+        model->tick();
+    settle();
+    const qint64 ticks = model->tickCount();
+    const int refreshes = calendar.refreshes;
+    const int prepares = grader.prepares;
+    model->tick();
+    EXPECT_EQ(model->tickCount(), ticks + 1);
+    EXPECT_EQ(calendar.refreshes, refreshes);
+    EXPECT_EQ(grader.prepares, prepares + 1);
+    settle();
+    EXPECT_EQ(calendar.refreshes, refreshes + 1);
+    EXPECT_EQ(model->tickCount(), ticks + 2); // the refresh's own tick, after the first one
+}
+
+// A stored pause end is read like every stored time: out of range, it is no pause.
+TEST_F(AppModelTest, AStoredPauseOutOfRangeIsIgnored)
+{
+    calendar.items = { meeting(QStringLiteral("on time"), T, T + 600) };
+    const struct {
+        double stored;
+        bool paused;
+        QString status;
+    } cases[] {
+        { 1e300, false, QStringLiteral("Alerts are on") },
+        { -1e300, false, QStringLiteral("Alerts are on") },
+        { std::numeric_limits<double>::infinity(), false, QStringLiteral("Alerts are on") },
+        { AppModel::distantFuture + 1, false, QStringLiteral("Alerts are on") },
+        { AppModel::distantFuture, true, QStringLiteral("Alerts paused indefinitely") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        model.reset();
+        defaults.remove(AppModel::ledgerKey);
+        overlay = FakeOverlay();
+        defaults.setDouble(AppModel::pausedUntilKey, c.stored);
+        start();
+        at(T + 1);
+        EXPECT_EQ(model->paused(), c.paused);
+        EXPECT_EQ(bool(model->pausedUntil()), c.paused);
+        EXPECT_EQ(model->status(), c.status);
+        EXPECT_EQ(overlay.shownIDs.isEmpty(), c.paused);
+    }
+}
+
+// One stored reminder that cannot be read does not cost the others.
+TEST_F(AppModelTest, AnUnreadableStoredReminderCostsOnlyItself)
+{
+    const QByteArray stored = QStringLiteral(R"([{"id":"A","title":"Stretch","date":%1,"repeatDays":0},)"
+                                             R"({"id":"B","title":"Water","date":%1},)"
+                                             R"({"id":"C","title":"Call Ana","date":%1,"repeatDays":1}])")
+                                  .arg(T + 60)
+                                  .toUtf8();
+    defaults.setData(AppModel::remindersKey, stored);
+    start();
+    ASSERT_EQ(model->reminders().size(), 2);
+    EXPECT_EQ(model->reminders()[0].title, QStringLiteral("Stretch"));
+    EXPECT_EQ(model->reminders()[1].title, QStringLiteral("Call Ana"));
+    EXPECT_EQ(titlesOf(model->upcoming()), (QStringList { QStringLiteral("Stretch"), QStringLiteral("Call Ana") }));
+    EXPECT_EQ(defaults.data(AppModel::remindersKey), stored); // nothing written over it
 }
 
 // What the tick derives from the sources is kept between ticks; every change must still be
