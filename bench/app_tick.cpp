@@ -16,7 +16,7 @@
 #include "platform/PlatformEvents.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/UnavailableLanguageModel.h"
-#include "support/ManualClock.h"
+#include "support/FakeClock.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -188,7 +188,7 @@ struct Fixture {
 
     const QTimeZone zone { "Europe/Berlin" };
     UserDefaults defaults { QString() };
-    test::ManualClock clock { now };
+    test::FakeClock clock { now };
     PlatformEvents events;
     Calendar calendar;
     Account account;

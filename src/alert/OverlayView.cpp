@@ -123,8 +123,7 @@ OverlayView::~OverlayView() = default;
 
 TimePoint OverlayView::now() const
 {
-    static const Clock system;
-    return (m_inputs.clock ? *m_inputs.clock : system).now();
+    return (m_inputs.clock ? *m_inputs.clock : Clock::standard()).now();
 }
 
 void OverlayView::build()

@@ -6,7 +6,7 @@
 #include "alert/AlertThemePalette.h"
 #include "platform/UserDefaults.h"
 #include "support/AlertFixture.h"
-#include "support/ManualClock.h"
+#include "support/FakeClock.h"
 #include "support/TestPrinters.h"
 
 #include <QLabel>
@@ -52,7 +52,7 @@ protected:
             .scheduledDate = eventStart };
     }
 
-    ManualClock wall { start };
+    FakeClock wall { start };
     std::shared_ptr<AlertInteractionState> interaction = std::make_shared<AlertInteractionState>();
 };
 

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/PlatformEvents.h"
 #include "platform/UserDefaults.h"
+#include "support/FakeClock.h"
 #include "support/Gate.h"
 
 #include <QCoreApplication>
@@ -33,12 +34,7 @@ constexpr TimePoint T = 800000000; // a Monday morning, 2026
 
 using test::Gate;
 
-class FakeClock : public Clock {
-public:
-    TimePoint time = T;
-    TimePoint now() const override { return time; }
-    double monotonic() const override { return time; }
-};
+using test::FakeClock;
 
 class FakeCalendar : public CalendarFeed {
 public:
@@ -217,7 +213,7 @@ protected:
 
     void at(TimePoint time)
     {
-        clock.time = time;
+        clock.set(time);
         model->tick();
         settle();
     }
@@ -231,7 +227,7 @@ protected:
     }
 
     UserDefaults defaults { QString() };
-    FakeClock clock;
+    FakeClock clock { T };
     PlatformEvents events;
     FakeCalendar calendar;
     FakeAccount account;
@@ -319,7 +315,7 @@ TEST_F(AppModelTest, DisplaySleepHidesTheAlertAndTheReturnOffersItWhileInGrace)
         model.reset();
         overlay = FakeOverlay();
         defaults.remove(AppModel::ledgerKey);
-        clock.time = T;
+        clock.set(T);
         calendar.items = { meeting(QStringLiteral("sync"), T, T + 3600) };
         start();
         ASSERT_EQ(overlay.shownIDs.size(), 1);
@@ -332,7 +328,7 @@ TEST_F(AppModelTest, DisplaySleepHidesTheAlertAndTheReturnOffersItWhileInGrace)
         EXPECT_TRUE(notifier.enabled.isEmpty());
         EXPECT_EQ(overlay.shownIDs.size(), 1);
 
-        clock.time = T + c.asleep;
+        clock.set(T + c.asleep);
         emit events.screensDidWake();
         settle();
         EXPECT_TRUE(model->session().canPresent());
@@ -380,7 +376,7 @@ TEST_F(AppModelTest, ClockSetBackOrANewZoneDoesNotAlertTwice)
     ASSERT_EQ(overlay.shownIDs.size(), 1);
     overlay.dismiss();
 
-    clock.time = T + 60 - 3600;
+    clock.set(T + 60 - 3600);
     emit events.clockChanged();
     settle();
     for (TimePoint t : { T - 3000, T + 60, T + 61 })
@@ -403,7 +399,7 @@ TEST_F(AppModelTest, NotificationChimesFallBackToTheOverlayWhenNotDelivered)
         notifier.deliverResult = server;
         defaults.remove(AppModel::ledgerKey);
         defaults.remove(QStringLiteral("chimeSchedules"));
-        clock.time = T;
+        clock.set(T);
         start();
 
         ChimeSchedule chime;
@@ -439,7 +435,7 @@ TEST_F(AppModelTest, CloudAlertsWaitForTheAccountToKnowItsUser)
     ledger.fired.insert(cloud.occurrenceKey(), T + 55);
     ledger.pending = { cloud };
     defaults.setData(AppModel::ledgerKey, ledger.encoded());
-    clock.time = T + 60;
+    clock.set(T + 60);
 
     struct Case {
         const char* name;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Clock.h"
+#include "support/FakeClock.h"
 #include "platform/UserDefaults.h"
 #include "sources/CalendarService.h"
 #include "support/FakeCalendarStore.h"
@@ -12,11 +12,6 @@
 
 namespace vantorel::testing {
 
-class FixedClock : public Clock {
-public:
-    TimePoint time = 0;
-    TimePoint now() const override { return time; }
-};
 
 inline TimePoint at(const char* iso)
 {
@@ -62,7 +57,7 @@ protected:
     void SetUp() override
     {
         UserDefaults::setStandard(&defaults);
-        clock.time = at("2026-03-10T12:00:00Z");
+        clock.set(at("2026-03-10T12:00:00Z"));
         auto s = std::make_unique<FakeCalendarStore>();
         auto h = std::make_unique<FakeSystemHandoff>();
         store = s.get();
@@ -80,7 +75,7 @@ protected:
 
 public:
     UserDefaults defaults { QString() };
-    FixedClock clock;
+    test::FakeClock clock;
     FakeCalendarStore* store = nullptr;
     FakeSystemHandoff* handoff = nullptr;
     std::unique_ptr<CalendarService> service;
