@@ -16,7 +16,7 @@
 #include "platform/PlatformEvents.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/UnavailableLanguageModel.h"
-#include "support/ManualClock.h"
+#include "support/FakeClock.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -161,7 +161,7 @@ struct Fixture {
                 .title = QStringLiteral("Water the plants %1").arg(i),
                 .date = now + 3600 * (i + 1),
                 .repeatDays = i % 2 ? 1 : 0 });
-        defaults.setData(QStringLiteral("customReminders"), CustomReminder::encodeList(reminders));
+        defaults.setData(QStringLiteral("customReminders"), CustomReminder::encodeList(reminders, {}));
         // Last week's deliveries of the same items, as a weekly calendar leaves them.
         DeliveryLedger ledger;
         for (const auto* list : { &calendar.items, &account.items })
@@ -188,7 +188,7 @@ struct Fixture {
 
     const QTimeZone zone { "Europe/Berlin" };
     UserDefaults defaults { QString() };
-    test::ManualClock clock { now };
+    test::FakeClock clock { now };
     PlatformEvents events;
     Calendar calendar;
     Account account;

@@ -1,6 +1,8 @@
 // The rules pass of every tick: eligibility of each upcoming item, then the deliveries of all,
 // with invitation-sized notes, ten exclusion rules and twenty excluded words that rarely match.
 #include "engine/AlertRules.h"
+#include "engine/OccurrenceTexts.h"
+#include "engine/Text.h"
 
 #include <benchmark/benchmark.h>
 
@@ -131,6 +133,23 @@ void deliveries(benchmark::State& state)
     setCounters(state, items.size());
 }
 
+// Folding one note as the case-insensitive tests see it: whole, and as characters.
+void foldNote(benchmark::State& state)
+{
+    const QString notes = invitationNotes(state.range(0), 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Text::caseFolded(notes));
+    state.SetBytesProcessed(state.iterations() * notes.toUtf8().size());
+}
+
+void foldNoteCharacters(benchmark::State& state)
+{
+    const QString notes = invitationNotes(state.range(0), 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OccurrenceTexts::Characters(notes, false).size());
+    state.SetBytesProcessed(state.iterations() * notes.toUtf8().size());
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     for (qint64 count : { 1000, 10000 })
@@ -143,5 +162,7 @@ void sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(eligibility)->Apply(sizes);
 BENCHMARK(deliveries)->Apply(sizes);
+BENCHMARK(foldNote)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(foldNoteCharacters)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -13,7 +13,7 @@
 #include "platform/PlatformEvents.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/UnavailableLanguageModel.h"
-#include "support/ManualClock.h"
+#include "support/FakeClock.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -94,7 +94,7 @@ struct Fixture {
     }
 
     UserDefaults defaults { QString() };
-    test::ManualClock clock { now };
+    test::FakeClock clock { now };
     PlatformEvents events;
     Calendar calendar;
     Account account;

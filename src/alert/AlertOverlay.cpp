@@ -25,8 +25,7 @@ constexpr std::array delayedKeys { Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter 
 
 const Clock& systemClock()
 {
-    static const Clock clock;
-    return clock;
+    return Clock::standard();
 }
 
 } // namespace
@@ -94,7 +93,7 @@ void AlertOverlay::showNext()
         if (seconds > 0) {
             QPointer<AlertOverlay> self(this);
             const AlertOccurrence shown = *m_current;
-            m_dismissTask = MonotonicClock::standard().after(seconds, [self, shown] {
+            m_dismissTask = m_clock.after(seconds, [self, shown] {
                 if (!self) return;
                 self->m_dismissTask.reset();
                 if (self->isStillCurrent(shown) && !self->m_interaction->completingReminder())

@@ -4,7 +4,6 @@
 #include "engine/AlertQueue.h"
 #include "platform/Clock.h"
 #include "platform/DesktopWindows.h"
-#include "platform/MonotonicClock.h"
 #include "platform/Screens.h"
 
 #include <QList>
@@ -82,7 +81,7 @@ private:
     bool m_keyMonitor = false;
     std::optional<DesktopWindows::Application> m_previousApplication;
     TimePoint m_shortcutReadyAt = -1e300;
-    std::unique_ptr<MonotonicClock::Timer> m_dismissTask;
+    std::unique_ptr<Clock::Timer> m_dismissTask;
     std::shared_ptr<AlertSoundPlayer> m_playingSound;
     std::optional<QString> m_activeScreen;
     std::shared_ptr<AlertInteractionState> m_interaction;

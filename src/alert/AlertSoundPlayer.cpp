@@ -4,7 +4,7 @@
 
 namespace vantorel {
 
-AlertSoundPlayer::AlertSoundPlayer(std::unique_ptr<SoundOutput> player, float volume, MonotonicClock& clock)
+AlertSoundPlayer::AlertSoundPlayer(std::unique_ptr<SoundOutput> player, float volume, const Clock& clock)
     : m_player(std::move(player))
     , m_targetVolume(clampedVolume(volume))
     , m_hasAudibleGain(m_targetVolume > 0)
@@ -45,7 +45,7 @@ bool AlertSoundPlayer::play()
         finish(false);
         return false;
     }
-    const double now = m_clock.uptime();
+    const double now = m_clock.monotonic();
     const double wait = std::max(0.0, s_availableAt - now);
     m_startAt = now + wait;
     s_active = this;
@@ -60,7 +60,7 @@ bool AlertSoundPlayer::play()
 void AlertSoundPlayer::stop()
 {
     if (m_completed || m_stopping) return;
-    const double now = m_clock.uptime();
+    const double now = m_clock.monotonic();
     if (m_player->isPlaying() && m_hasAudibleGain && now >= m_startAt) {
         m_stopping = true;
         m_player->fadeVolume(0, fadeOutSeconds);
@@ -77,7 +77,7 @@ void AlertSoundPlayer::setVolume(float volume)
     m_targetVolume = clampedVolume(volume);
     if (m_stopping) return;
     m_hasAudibleGain = m_hasAudibleGain || m_targetVolume > 0;
-    if (m_player->isPlaying() && m_clock.uptime() >= m_startAt)
+    if (m_player->isPlaying() && m_clock.monotonic() >= m_startAt)
         m_player->fadeVolume(m_targetVolume, volumeFadeSeconds);
     else
         m_player->setVolume(m_targetVolume);

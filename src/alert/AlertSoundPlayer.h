@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MonotonicClock.h"
+#include "platform/Clock.h"
 #include "platform/SoundOutput.h"
 
 #include <QObject>
@@ -21,7 +21,7 @@ public:
     static constexpr double volumeFadeSeconds = 0.08;
 
     AlertSoundPlayer(std::unique_ptr<SoundOutput> player, float volume,
-        MonotonicClock& clock = MonotonicClock::standard());
+        const Clock& clock = Clock::standard());
     ~AlertSoundPlayer() override;
 
     // Starts the sound once (or schedules it after a fade in progress); true when it started or is
@@ -46,14 +46,14 @@ private:
 
     std::unique_ptr<SoundOutput> m_player;
     float m_targetVolume;
-    std::unique_ptr<MonotonicClock::Timer> m_stopTask;
+    std::unique_ptr<Clock::Timer> m_stopTask;
     double m_startAt = 0;
     bool m_stopping = false;
     bool m_completed = true;
     bool m_hasStarted = false;
     bool m_hasAudibleGain;
     std::function<void(bool)> m_onCompletion;
-    MonotonicClock& m_clock;
+    const Clock& m_clock;
 
     static inline AlertSoundPlayer* s_active = nullptr;
     static inline double s_availableAt = 0;

@@ -2,6 +2,7 @@
 
 #include "alert/AlertTextStyle.h"
 #include "platform/UserDefaults.h"
+#include "platform/SettingsKeys.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,7 +78,7 @@ void CustomSnoozePopover::submit()
 {
     const std::optional<qint64> value = minutes();
     if (!value || *value < 1 || *value > 1440) return;
-    UserDefaults::standard().setInteger(QStringLiteral("customSnoozeMinutes"), *value);
+    UserDefaults::standard().setInteger(SettingsKeys::customSnoozeMinutes, *value);
     const auto snooze = m_onSnooze;
     close();
     if (snooze) snooze(*value);

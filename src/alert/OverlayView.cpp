@@ -125,8 +125,7 @@ OverlayView::~OverlayView() = default;
 
 TimePoint OverlayView::now() const
 {
-    static const Clock system;
-    return (m_inputs.clock ? *m_inputs.clock : system).now();
+    return (m_inputs.clock ? *m_inputs.clock : Clock::standard()).now();
 }
 
 void OverlayView::build()
@@ -324,7 +323,7 @@ QMenu* OverlayView::buildOtherLinksMenu()
 
 QString OverlayView::title() const
 {
-    if (UserDefaults::standard().boolValue(QStringLiteral("privateTitles")).value_or(false))
+    if (UserDefaults::standard().boolValue(SettingsKeys::privateTitles).value_or(SettingsDefaults::privateTitles))
         return m_inputs.alert.isMeeting() ? QStringLiteral("Calendar event") : QStringLiteral("Reminder");
     return m_inputs.alert.title;
 }

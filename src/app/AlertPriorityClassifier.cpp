@@ -4,6 +4,7 @@
 #include "engine/Json.h"
 #include "engine/Text.h"
 #include "platform/UserDefaults.h"
+#include "platform/SettingsKeys.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -134,7 +135,8 @@ AlertPriorityClassifier::~AlertPriorityClassifier()
 
 bool AlertPriorityClassifier::enabled() const
 {
-    return UserDefaults::standard().boolValue(QStringLiteral("onDevicePriorityEnabled")).value_or(true);
+    return UserDefaults::standard().boolValue(SettingsKeys::onDevicePriorityEnabled)
+        .value_or(SettingsDefaults::onDevicePriorityEnabled);
 }
 
 QString AlertPriorityClassifier::key(const AlertOccurrence& occurrence)

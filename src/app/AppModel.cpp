@@ -14,6 +14,7 @@
 #include "platform/LoginItem.h"
 #include "platform/PlatformEvents.h"
 #include "platform/UserDefaults.h"
+#include "platform/SettingsKeys.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -126,19 +127,26 @@ AppModel::AppModel(Services services, QObject* parent)
     , m_status(QStringLiteral("Ready when you are."))
 {
     m_launchAtLogin = m_loginItem && m_loginItem->status() == LoginItem::Status::enabled;
-    if (const auto until = m_defaults.number(pausedUntilKey); until && std::isfinite(*until))
+    // Range-checked like every stored time, and never beyond "until further notice": a pause
+    // that could not be shown with its date would never end.
+    if (const auto until = m_defaults.number(pausedUntilKey);
+        until && TimePoints::isRepresentable(*until) && *until <= distantFuture)
         m_pausedUntil = *until;
 
-    m_meetingPatterns = m_defaults.string(QStringLiteral("customMeetingPatterns")).value_or(QString());
-    m_meetingDomains = m_defaults.string(QStringLiteral("customMeetingDomains")).value_or(QString());
-    m_allDayHours = { m_defaults.integer(QStringLiteral("allDayEventHour")).value_or(0),
-        m_defaults.integer(QStringLiteral("allDayReminderHour")).value_or(0) };
+    m_meetingPatterns = m_defaults.string(SettingsKeys::customMeetingPatterns).value_or(QString());
+    m_meetingDomains = m_defaults.string(SettingsKeys::customMeetingDomains).value_or(QString());
+    m_allDayHours = { m_defaults.integer(SettingsKeys::allDayEventHour).value_or(0),
+        m_defaults.integer(SettingsKeys::allDayReminderHour).value_or(0) };
 
     for (const auto& schedule : m_chimes.schedules())
         m_knownChimes.insert(schedule.id, schedule);
 
-    if (const auto data = m_defaults.data(remindersKey))
-        if (auto list = CustomReminder::decodeList(*data)) m_reminders = std::move(*list);
+    if (const auto data = m_defaults.data(remindersKey)) {
+        if (auto stored = CustomReminder::decodeList(*data)) {
+            m_reminders = std::move(stored->reminders);
+            m_unreadableReminders = std::move(stored->unreadable);
+        }
+    }
 
     restoreLedger();
     installCallbacks();
@@ -288,10 +296,10 @@ void AppModel::observe()
 
 void AppModel::settingChanged()
 {
-    const std::array<qint64, 2> hours { m_defaults.integer(QStringLiteral("allDayEventHour")).value_or(0),
-        m_defaults.integer(QStringLiteral("allDayReminderHour")).value_or(0) };
-    const auto domains = m_defaults.string(QStringLiteral("customMeetingDomains")).value_or(QString());
-    const auto patterns = m_defaults.string(QStringLiteral("customMeetingPatterns")).value_or(QString());
+    const std::array<qint64, 2> hours { m_defaults.integer(SettingsKeys::allDayEventHour).value_or(0),
+        m_defaults.integer(SettingsKeys::allDayReminderHour).value_or(0) };
+    const auto domains = m_defaults.string(SettingsKeys::customMeetingDomains).value_or(QString());
+    const auto patterns = m_defaults.string(SettingsKeys::customMeetingPatterns).value_or(QString());
     if (hours == m_allDayHours && domains == m_meetingDomains && patterns == m_meetingPatterns) return;
     m_allDayHours = hours;
     m_meetingDomains = domains;
@@ -360,8 +368,8 @@ const SourceVerdicts& AppModel::verdicts(const QTimeZone& zone) const
             .userID = m_account.userID(),
             .eventAccess = m_calendar.hasAccess(false),
             .reminderAccess = m_calendar.hasAccess(true),
-            .excluded = strings(QStringLiteral("excludedCalendars")),
-            .excludedCloud = strings(QStringLiteral("excludedCloudCalendars")),
+            .excluded = strings(SettingsKeys::excludedCalendars),
+            .excludedCloud = strings(SettingsKeys::excludedCloudCalendars),
         },
         m_rules.value(), zone);
     return m_verdicts;
@@ -414,9 +422,9 @@ void AppModel::tick()
         emit pausedUntilChanged();
     }
 
-    if (++m_tickCount % refreshEveryTicks == 0) {
-        startRefresh();
-    }
+    // Started once this tick has returned: stores that answer at once would otherwise run the
+    // whole refresh, and the tick that ends it, inside this tick.
+    if (++m_tickCount % refreshEveryTicks == 0) defer([this] { startRefresh(); });
 
     const TimePoint now = m_clock.now();
     const QTimeZone zone = timeZone();
@@ -503,12 +511,12 @@ void AppModel::tick()
     const auto candidates = rules.deliveries(alerting, zone) + m_ledger.snoozed;
     auto due = Scheduler::due(candidates, now, 0, firedAmong(m_ledger.fired, candidates, now, grace), grace);
 
-    if (m_defaults.boolValue(QStringLiteral("breaksEnabled")).value_or(false)) {
+    if (m_defaults.boolValue(SettingsKeys::breaksEnabled).value_or(SettingsDefaults::breaksEnabled)) {
         WorkHours hours;
-        hours.enabled = m_defaults.boolValue(QStringLiteral("workHoursEnabled")).value_or(true);
-        hours.startHour = m_defaults.integer(QStringLiteral("workStart")).value_or(9);
-        hours.endHour = m_defaults.integer(QStringLiteral("workEnd")).value_or(18);
-        if (const auto days = m_defaults.list(QStringLiteral("workdays"))) {
+        hours.enabled = m_defaults.boolValue(SettingsKeys::workHoursEnabled).value_or(SettingsDefaults::workHoursEnabled);
+        hours.startHour = m_defaults.integer(SettingsKeys::workStart).value_or(SettingsDefaults::workStart);
+        hours.endHour = m_defaults.integer(SettingsKeys::workEnd).value_or(SettingsDefaults::workEnd);
+        if (const auto days = m_defaults.list(SettingsKeys::workdays)) {
             const bool integers = std::all_of(days->begin(), days->end(),
                 [](const QVariant& v) { return v.typeId() == QMetaType::LongLong; });
             if (integers) {
@@ -517,7 +525,7 @@ void AppModel::tick()
                     hours.weekdays.insert(day.toLongLong());
             }
         }
-        const auto minutes = m_defaults.integer(QStringLiteral("breakMinutes")).value_or(60);
+        const auto minutes = m_defaults.integer(SettingsKeys::breakMinutes).value_or(SettingsDefaults::breakMinutes);
         const auto breaks = Scheduler::breaks(now, minutes, hours, zone);
         due += Scheduler::due(
             breaks, now, 0, firedAmong(m_ledger.fired, breaks, now, shortGrace), shortGrace);
@@ -643,7 +651,7 @@ void AppModel::reconcileSources()
         const auto originalID = o.originalID();
         return originalID.startsWith(u"break:chime:") && !enabledChimes.contains(originalID);
     });
-    m_ledger.reconcileBreaks(m_defaults.boolValue(QStringLiteral("breaksEnabled")).value_or(false));
+    m_ledger.reconcileBreaks(m_defaults.boolValue(SettingsKeys::breaksEnabled).value_or(SettingsDefaults::breaksEnabled));
 
     const auto& rules = m_rules.value();
     const SourceVerdicts& verdicts = this->verdicts(zone);
@@ -850,7 +858,7 @@ void AppModel::removePendingReminder(const QString& id)
 
 void AppModel::persistReminders()
 {
-    m_defaults.setData(remindersKey, CustomReminder::encodeList(m_reminders));
+    m_defaults.setData(remindersKey, CustomReminder::encodeList(m_reminders, m_unreadableReminders));
 }
 
 // Pause.

@@ -14,9 +14,11 @@
 #include "engine/RefreshCoordinator.h"
 #include "engine/TimePoint.h"
 #include "sources/AlertRuleStore.h"
+#include "platform/SettingsKeys.h"
 
 #include <QCoroTask>
 #include <QHash>
+#include <QJsonArray>
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -76,11 +78,11 @@ public:
     // The longest pause a number of minutes can ask for: one day.
     static constexpr qint64 maximumPauseMinutes = 1440;
 
-    static inline const QString ledgerKey = QStringLiteral("deliveryLedger");
-    static inline const QString legacyFiredKey = QStringLiteral("firedOccurrences");
-    static inline const QString legacySnoozedKey = QStringLiteral("snoozedOccurrences");
-    static inline const QString remindersKey = QStringLiteral("customReminders");
-    static inline const QString pausedUntilKey = QStringLiteral("pausedUntil");
+    static inline const QString ledgerKey = SettingsKeys::deliveryLedger;
+    static inline const QString legacyFiredKey = SettingsKeys::legacyFiredOccurrences;
+    static inline const QString legacySnoozedKey = SettingsKeys::legacySnoozedOccurrences;
+    static inline const QString remindersKey = SettingsKeys::customReminders;
+    static inline const QString pausedUntilKey = SettingsKeys::pausedUntil;
 
     explicit AppModel(Services services, QObject* parent = nullptr);
     ~AppModel() override;
@@ -254,6 +256,8 @@ private:
     QList<AlertOccurrence> m_upcoming;
     QList<AlertOccurrence> m_filteredUpcoming;
     QList<CustomReminder> m_reminders;
+    // Stored reminders that could not be read; every save of the list writes them back.
+    QJsonArray m_unreadableReminders;
     std::optional<TimePoint> m_pausedUntil;
     QString m_status;
     DeliveryLedger m_ledger;

@@ -4,6 +4,7 @@
 #include "alert/AlertControlsSettings.h"
 #include "alert/AlertSounds.h"
 #include "platform/UserDefaults.h"
+#include "platform/SettingsKeys.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -109,13 +110,13 @@ NotificationRequest ChimeNotificationService::request(const AlertOccurrence& occ
 {
     const UserDefaults& defaults = UserDefaults::standard();
     NotificationContent content {
-        .title = defaults.boolValue(QStringLiteral("privateTitles")).value_or(false)
+        .title = defaults.boolValue(SettingsKeys::privateTitles).value_or(SettingsDefaults::privateTitles)
             ? QStringLiteral("Time for a break")
             : occurrence.title,
         .body = QStringLiteral("A chime from Vantorel."),
         .userInfo = { { chimeIDKey, occurrence.originalID() } },
     };
-    if (defaults.boolValue(QStringLiteral("soundEnabled")).value_or(true)) {
+    if (defaults.boolValue(SettingsKeys::soundEnabled).value_or(SettingsDefaults::soundEnabled)) {
         const std::optional<QString> cue = AlertSounds::notificationSound(AlertControlsSettings::soundName());
         content.sound = NotificationSound { cue.value_or(QString()) };
     }

@@ -3,6 +3,7 @@
 #include "engine/Json.h"
 #include "engine/Text.h"
 #include "platform/UserDefaults.h"
+#include "platform/SettingsKeys.h"
 
 #include <QJsonArray>
 #include <QTimeZone>
@@ -13,7 +14,7 @@ namespace vantorel {
 
 namespace {
 
-const QString storageKey = QStringLiteral("chimeSchedules");
+const QString storageKey = SettingsKeys::chimeSchedules;
 // 0001-01-01 00:00:00 UTC: older than any cache.
 constexpr TimePoint distantPast = -63114076800.0;
 constexpr double cacheSeconds = 30;

@@ -2,7 +2,6 @@
 
 #include "engine/Json.h"
 
-#include <QJsonArray>
 #include <algorithm>
 #include <limits>
 
@@ -80,23 +79,26 @@ std::optional<CustomReminder> CustomReminder::fromJson(const QJsonObject& object
     return reminder;
 }
 
-QByteArray CustomReminder::encodeList(const QList<CustomReminder>& reminders)
+QByteArray CustomReminder::encodeList(const QList<CustomReminder>& reminders, const QJsonArray& unreadable)
 {
     QJsonArray array;
     for (const CustomReminder& reminder : reminders)
         array.append(reminder.toJson());
+    for (const QJsonValue& value : unreadable)
+        array.append(value);
     return Json::compact(array);
 }
 
-std::optional<QList<CustomReminder>> CustomReminder::decodeList(const QByteArray& data)
+std::optional<CustomReminder::StoredList> CustomReminder::decodeList(const QByteArray& data)
 {
     const auto array = Json::parseArray(data);
     if (!array) return std::nullopt;
-    QList<CustomReminder> out;
+    StoredList out;
     for (const QJsonValue& value : *array) {
-        auto reminder = value.isObject() ? fromJson(value.toObject()) : std::nullopt;
-        if (!reminder) return std::nullopt;
-        out.append(std::move(*reminder));
+        if (auto reminder = value.isObject() ? fromJson(value.toObject()) : std::nullopt)
+            out.reminders.append(std::move(*reminder));
+        else
+            out.unreadable.append(value);
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include "engine/TimePoint.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -30,9 +31,18 @@ struct CustomReminder {
     // outside the range the arithmetic can handle.
     static std::optional<CustomReminder> fromJson(const QJsonObject& object);
 
-    // The stored list under "customReminders": a JSON array, read whole or not at all.
-    static QByteArray encodeList(const QList<CustomReminder>& reminders);
-    static std::optional<QList<CustomReminder>> decodeList(const QByteArray& data);
+    // The stored list under "customReminders", a JSON array read one reminder at a time: one
+    // that cannot be read costs only itself, and is kept as it was stored.
+    struct StoredList {
+        QList<CustomReminder> reminders;
+        QJsonArray unreadable; // the entries that could not be read, as stored
+        bool operator==(const StoredList&) const = default;
+    };
+    // `unreadable` is written back after the reminders, so that saving never drops an entry that
+    // a later version, or a mended file, could still read.
+    static QByteArray encodeList(const QList<CustomReminder>& reminders, const QJsonArray& unreadable);
+    // None when the data is not a JSON array at all.
+    static std::optional<StoredList> decodeList(const QByteArray& data);
 };
 
 } // namespace vantorel

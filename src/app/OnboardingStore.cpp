@@ -1,6 +1,7 @@
 #include "app/OnboardingStore.h"
 
 #include "platform/UserDefaults.h"
+#include "platform/SettingsKeys.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +9,8 @@
 namespace vantorel {
 
 namespace {
-const QString stepKey = QStringLiteral("onboardingStep");
-const QString completedKey = QStringLiteral("onboardingCompleted");
+const QString stepKey = SettingsKeys::onboardingStep;
+const QString completedKey = SettingsKeys::onboardingCompleted;
 
 // Reads a stored number as a whole number, as a settings integer reader does (0 when absent).
 qint64 storedInteger(const UserDefaults& defaults, const QString& key)

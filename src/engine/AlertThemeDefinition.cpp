@@ -76,10 +76,6 @@ std::expected<AlertThemeDefinition, Error> AlertThemeDefinition::validated() con
         return std::unexpected(Error::textContrast);
     if (accentColor->contrast(*backgroundColor) < 3.0)
         return std::unexpected(Error::accentContrast);
-    // A name of 60 characters can still be long in bytes (characters made of many code points);
-    // a theme whose own file would be refused on reading is refused here, for its name.
-    if (encode(*this).size() > maximumBytes)
-        return std::unexpected(Error::name);
     return *this;
 }
 
@@ -88,7 +84,13 @@ std::expected<QByteArray, Error> AlertThemeDefinition::encoded() const
     const auto valid = validated();
     if (!valid)
         return std::unexpected(valid.error());
-    return encode(*this);
+    // A name of 60 characters can still be long in bytes (characters made of many code points):
+    // a file that could not be read back is not written, and the name is what made it too long.
+    // Only here: a compact file that was read may grow past the limit once indented.
+    QByteArray bytes = encode(*this);
+    if (bytes.size() > maximumBytes)
+        return std::unexpected(Error::name);
+    return bytes;
 }
 
 QString AlertThemeDefinition::message(ValidationError error)

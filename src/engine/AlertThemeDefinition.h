@@ -29,7 +29,8 @@ struct AlertThemeDefinition {
     static std::expected<AlertThemeDefinition, ValidationError> decode(const QByteArray& bytes);
     // This theme when every rule holds, else the first rule that fails.
     std::expected<AlertThemeDefinition, ValidationError> validated() const;
-    // The theme file: pretty-printed JSON with sorted member names.
+    // The theme file: pretty-printed JSON with sorted member names; refused (`name`) when it would
+    // be larger than `maximumBytes`.
     std::expected<QByteArray, ValidationError> encoded() const;
 
     static QString message(ValidationError error);

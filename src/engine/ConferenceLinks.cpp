@@ -44,6 +44,7 @@ bool hasPrefix(QStringView path, std::initializer_list<QStringView> prefixes)
         [&](QStringView p) { return path.size() > p.size() && path.startsWith(p); });
 }
 
+// Every character has a numeric type: ASCII digits, other scripts' digits, numerals such as "四".
 bool isNumeric(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -52,7 +53,7 @@ bool isNumeric(QStringView text)
             u = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
         }
-        if (!QChar::isNumber(u)) return false;
+        if (!Text::isNumeric(u)) return false;
     }
     return true;
 }

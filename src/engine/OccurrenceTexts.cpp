@@ -45,8 +45,7 @@ OccurrenceTexts::Characters::Characters(const QString& text, bool caseSensitive)
     };
     while (i < n) {
         if (single(i) && !isAscii(text[i])) {
-            m_buffer.append(normalized(QString(text[i]), caseSensitive)); // "ß" folds to two letters
-            m_ends.append(m_buffer.size());
+            appendNormalized(QStringView(text).sliced(i, 1), caseSensitive);
             ++i;
             continue;
         }
@@ -81,7 +80,25 @@ void OccurrenceTexts::Characters::appendSegmented(QStringView stretch, bool case
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, stretch.data(), stretch.size());
     qsizetype start = 0;
     for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
-        m_buffer.append(normalized(stretch.sliced(start, end - start).toString(), caseSensitive));
+        appendNormalized(stretch.sliced(start, end - start), caseSensitive);
+        start = end;
+    }
+}
+
+void OccurrenceTexts::Characters::appendNormalized(QStringView character, bool caseSensitive)
+{
+    const QString form = normalized(character.toString(), caseSensitive);
+    // Full folding may turn one character into several ("ß" into "ss", "ﬃ" into "ffi"): they
+    // count as the characters of the folded text, as in the pattern that spells them out.
+    if (form.size() <= character.size() || form.size() == 1) {
+        m_buffer.append(form);
+        m_ends.append(m_buffer.size());
+        return;
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, form.data(), form.size());
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end > 0; end = finder.toNextBoundary()) {
+        m_buffer.append(QStringView(form).sliced(start, end - start));
         m_ends.append(m_buffer.size());
         start = end;
     }

@@ -36,6 +36,7 @@ public:
 
     private:
         void appendSegmented(QStringView stretch, bool caseSensitive);
+        void appendNormalized(QStringView character, bool caseSensitive);
         QString m_buffer;
         QList<qsizetype> m_ends;
     };

@@ -2,6 +2,9 @@
 
 #include <QTextBoundaryFinder>
 #include <optional>
+#include <unicode/uchar.h>
+#include <unicode/stringoptions.h>
+#include <unicode/ustring.h>
 
 namespace vantorel::Text {
 
@@ -77,15 +80,54 @@ QStringList characters(const QString& text)
     return out;
 }
 
+namespace {
+
+// Full case folding (Unicode CaseFolding.txt, status C and F) under no locale: "ß" gives "ss"
+// and "İ" gives "i" with a combining dot, where Qt's simple folding keeps both as they are.
+QString fullyFolded(QStringView text)
+{
+    if (text.isEmpty())
+        return {};
+    QString out(text.size() + 16, Qt::Uninitialized);
+    for (;;) {
+        UErrorCode error = U_ZERO_ERROR;
+        const int32_t length = u_strFoldCase(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+            reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), U_FOLD_CASE_DEFAULT, &error);
+        if (error == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(length);
+            continue;
+        }
+        if (U_FAILURE(error))
+            return text.toString().toCaseFolded(); // cannot happen with valid arguments
+        out.resize(length);
+        return out;
+    }
+}
+
+} // namespace
+
 QString folded(const QString& text)
 {
-    const QString decomposed = text.toCaseFolded().normalized(QString::NormalizationForm_D);
+    // Folding first, so that a capital whose marks go ("İ") is already a small letter; and once
+    // more after the marks are gone, for a mark that folds into a letter of its own.
+    const QString decomposed = fullyFolded(text).normalized(QString::NormalizationForm_D);
     QString out;
     out.reserve(decomposed.size());
-    for (QChar c : decomposed)
-        if (c.category() != QChar::Mark_NonSpacing)
-            out.append(c);
+    bool onlyAscii = true;
+    for (QChar c : decomposed) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        out.append(c);
+        onlyAscii = onlyAscii && c.unicode() < 0x80;
+    }
+    if (!onlyAscii)
+        out = fullyFolded(out);
     return out.normalized(QString::NormalizationForm_C);
+}
+
+bool isNumeric(char32_t c)
+{
+    return u_getIntPropertyValue(UChar32(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
 namespace {
@@ -119,7 +161,7 @@ QString composedText(const QString& text, bool foldCase)
             ++end;
         QString chunk = text.sliced(k, end - k);
         if (foldCase)
-            chunk = chunk.toCaseFolded();
+            chunk = fullyFolded(chunk);
         out.append(chunk.normalized(QString::NormalizationForm_C));
         i = end;
     }

@@ -19,13 +19,18 @@ QString prefixCharacters(const QString& text, qsizetype count);
 // Each character of the text as its own string, in order.
 QStringList characters(const QString& text);
 
-// Case- and diacritic-insensitive folding with a fixed locale: lower case, accents removed
-// ("Réunion URGENTE" becomes "reunion urgente"). Independent of the user's locale.
+// Case- and diacritic-insensitive folding with a fixed locale: full case folding, accents removed
+// ("Réunion URGENTE" becomes "reunion urgente", "İMPORTANT" "important", "Straße" "strasse").
+// Independent of the user's locale.
 QString folded(const QString& text);
 
-// Letter case folded with a fixed locale, accents and other marks kept, in composed form (NFC), so
-// that canonically equivalent texts compare equal: "RE\u0301SUME\u0301" becomes "résumé".
+// Letter case fully folded with a fixed locale ("ß" becomes "ss"), accents and other marks kept,
+// in composed form (NFC), so that canonically equivalent texts compare equal:
+// "RE\u0301SUME\u0301" becomes "résumé".
 QString caseFolded(const QString& text);
+
+// Whether the code point has a Unicode numeric type: digits, and numerals such as "四" or "Ⅻ".
+bool isNumeric(char32_t c);
 // The composed form (NFC) alone.
 QString composed(const QString& text);
 // Whether `part` occurs in `text` starting and ending on character boundaries, so that a letter

@@ -2,15 +2,34 @@
 
 #include "engine/TimePoint.h"
 
+#include <functional>
+#include <memory>
+
 namespace vantorel {
 
-// The one source of the current time; the application model reads it and tests replace it.
+// The one source of time: the wall clock, a monotonic reading and one-shot timers on it. The
+// system's clock by default; tests hand in their own and move it.
 class Clock {
 public:
+    // A pending call; destroying it first cancels the call.
+    class Timer {
+    public:
+        virtual ~Timer() = default;
+    };
+
     virtual ~Clock() = default;
+
+    // The clock of the parts that are not handed one; tests may replace it (null restores the
+    // system's).
+    static const Clock& standard();
+    static void setStandard(const Clock* clock);
+
+    // Wall-clock time, which the user or the network may set.
     virtual TimePoint now() const;
     // Seconds on a clock that never jumps and keeps counting while the machine sleeps.
     virtual double monotonic() const;
+    // Calls `action` once on the main thread `seconds` from now, unless the handle is gone by then.
+    [[nodiscard]] virtual std::unique_ptr<Timer> after(double seconds, std::function<void()> action) const;
 };
 
 } // namespace vantorel

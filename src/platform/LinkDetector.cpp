@@ -70,10 +70,11 @@ bool isLinkCharacter(char32_t u)
     return QChar::isLetterOrNumber(u) || isMark(u);
 }
 
-// Punctuation that ends a sentence rather than a link.
+// Punctuation that ends a sentence rather than a link, and the marks of emphasis around one
+// ("**https://…**", "_https://…_", "~~https://…~~").
 bool isTrailingPunctuation(QChar c)
 {
-    return QStringView(u".,:;!?'([").contains(c);
+    return QStringView(u".,:;!?'([*_~").contains(c);
 }
 
 // The end of a link's body starting at `start`: up to the first character that cannot stand in
@@ -104,18 +105,30 @@ qsizetype bodyEnd(QStringView text, qsizetype start)
     return k;
 }
 
-// The end of a link written with a scheme that begins at `i`, or -1.
-qsizetype schemeLinkEnd(QStringView text, qsizetype i)
+bool isSchemeCharacter(char16_t u)
 {
-    if (!isAsciiLetter(text[i].unicode())) return -1;
-    qsizetype k = i + 1;
-    while (k < text.size()
-        && (isAsciiLetter(text[k].unicode()) || isAsciiDigit(text[k].unicode())
-            || isOneOf(text[k].unicode(), "+-.")))
+    return isAsciiLetter(u) || isAsciiDigit(u) || isOneOf(u, "+-.");
+}
+
+// Where the scheme of a "name://" whose colon is at `colon` begins, looking no further back than
+// `from`, or -1. A scheme is a letter and the scheme characters after it, so it begins after
+// whatever else precedes it: "url=https://", "会议https://" give "https"; "xhttps://" gives
+// "xhttps", which is no web address.
+qsizetype schemeStart(QStringView text, qsizetype from, qsizetype colon)
+{
+    qsizetype k = colon;
+    while (k > from && isSchemeCharacter(text[k - 1].unicode()))
+        --k;
+    while (k < colon && !isAsciiLetter(text[k].unicode()))
         ++k;
-    if (text.sliced(k).left(3) != u"://") return -1;
-    const qsizetype end = bodyEnd(text, k + 3);
-    return end > k + 3 ? end : -1;
+    return k < colon ? k : -1;
+}
+
+// The end of a link written with a scheme whose "://" is at `colon`, or -1.
+qsizetype schemeLinkEnd(QStringView text, qsizetype colon)
+{
+    const qsizetype end = bodyEnd(text, colon + 3);
+    return end > colon + 3 ? end : -1;
 }
 
 // The end of a link written as a bare host name (with optional port and path) at `i`, or -1.
@@ -179,26 +192,32 @@ QList<Url> links(const QString& text, qsizetype limit)
             i += units;
             continue;
         }
-        if (QChar::isLetterOrNumber(u) && (i == 0 || !continuesWord(codePointBefore(view, i)))) {
-            qsizetype end = schemeLinkEnd(view, i);
-            QString address;
-            if (end > 0) {
-                address = view.sliced(i, end - i).toString();
-            } else if ((end = hostLinkEnd(view, i)) > 0) {
-                address = QStringLiteral("https://") + view.sliced(i, end - i).toString();
-            }
-            if (end > 0) {
-                if (auto url = Url::parse(address)) out.append(std::move(*url));
-                i = end;
-                continue;
-            }
-        }
-        // Neither kind of link begins inside the rest of this word.
-        while (i < view.size()) {
-            const auto [w, n] = codePointAt(view, i);
+        qsizetype wordEnd = i;
+        while (wordEnd < view.size()) {
+            const auto [w, n] = codePointAt(view, wordEnd);
             if (!isWordCharacter(w)) break;
-            i += n;
+            wordEnd += n;
         }
+        qsizetype start = -1;
+        qsizetype end = -1;
+        QString address;
+        // A scheme may follow a letter or "=" directly; not a path, an escape or an address.
+        if (view.sliced(wordEnd).startsWith(u"://")) {
+            start = schemeStart(view, i, wordEnd);
+            if (start > 0 && isOneOf(codePointBefore(view, start), "/\\%@")) start = -1;
+            if (start >= 0 && (end = schemeLinkEnd(view, wordEnd)) > 0)
+                address = view.sliced(start, end - start).toString();
+        }
+        if (end < 0 && QChar::isLetterOrNumber(u) && (i == 0 || !continuesWord(codePointBefore(view, i)))
+            && (end = hostLinkEnd(view, i)) > 0)
+            address = QStringLiteral("https://") + view.sliced(i, end - i).toString();
+        if (end > 0) {
+            if (auto url = Url::parse(address)) out.append(std::move(*url));
+            i = end;
+            continue;
+        }
+        // No link begins inside the rest of this word.
+        i = wordEnd;
     }
     return out;
 }

@@ -48,6 +48,21 @@ inline constexpr QLatin1StringView shareDiagnostics { "shareDiagnostics" };
 inline constexpr QLatin1StringView excludedCalendars { "excludedCalendars" };
 inline constexpr QLatin1StringView excludedCloudCalendars { "excludedCloudCalendars" };
 
+// State kept by the application itself: no control, no default of its own.
+inline constexpr QLatin1StringView deliveryLedger { "deliveryLedger" };
+inline constexpr QLatin1StringView legacyFiredOccurrences { "firedOccurrences" }; // read, then removed
+inline constexpr QLatin1StringView legacySnoozedOccurrences { "snoozedOccurrences" }; // read, then removed
+inline constexpr QLatin1StringView customReminders { "customReminders" };
+inline constexpr QLatin1StringView pausedUntil { "pausedUntil" };
+inline constexpr QLatin1StringView alertRules { "alertRules" };
+inline constexpr QLatin1StringView legacyLeadMinutes { "leadMinutes" }; // read, never removed
+inline constexpr QLatin1StringView chimeSchedules { "chimeSchedules" };
+inline constexpr QLatin1StringView onboardingStep { "onboardingStep" };
+inline constexpr QLatin1StringView onboardingCompleted { "onboardingCompleted" };
+inline constexpr QLatin1StringView cloudCalendarProviders { "cloudCalendarProviders" };
+inline constexpr QLatin1StringView cloudCachePrefix { "cloud-cache-" }; // followed by the user's id
+inline constexpr QLatin1StringView identityUser { "identityUser" };
+
 } // namespace vantorel::SettingsKeys
 
 namespace vantorel::SettingsDefaults {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AlertRules.h"
+#include "platform/SettingsKeys.h"
 
 #include <QObject>
 #include <optional>
@@ -28,8 +29,8 @@ public:
     // None for `times` means the rules' lead times apply again.
     void update(const AlertOccurrence& occurrence, bool hidden, const std::optional<QList<qint64>>& times);
 
-    static inline const QString rulesKey = QStringLiteral("alertRules");
-    static inline const QString legacyLeadMinutesKey = QStringLiteral("leadMinutes");
+    static inline const QString rulesKey = SettingsKeys::alertRules;
+    static inline const QString legacyLeadMinutesKey = SettingsKeys::legacyLeadMinutes;
 
 signals:
     void valueChanged();

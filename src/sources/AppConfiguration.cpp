@@ -5,6 +5,7 @@
 #include "platform/SmallFile.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/OAuthIdentityClient.h"
+#include "platform/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -243,7 +244,7 @@ void AppConfiguration::configure()
         if (const auto configuration = OAuthIdentityClient::Configuration::parse(*bytes))
             IdentityClient::setShared(new OAuthIdentityClient(*configuration, UserDefaults::standard()));
     }
-    updateDiagnostics(UserDefaults::standard().boolValue(QStringLiteral("shareDiagnostics")).value_or(false));
+    updateDiagnostics(UserDefaults::standard().boolValue(SettingsKeys::shareDiagnostics).value_or(SettingsDefaults::shareDiagnostics));
 }
 
 } // namespace vantorel

@@ -5,6 +5,7 @@
 #include "engine/Text.h"
 #include "platform/LinkDetector.h"
 #include "platform/UserDefaults.h"
+#include "platform/SettingsKeys.h"
 
 #include <QCollator>
 #include <QFileInfo>
@@ -38,7 +39,7 @@ QString textSetting(const QString& key)
 QSet<QString> excludedCalendars()
 {
     QSet<QString> out;
-    const auto list = UserDefaults::standard().list(QStringLiteral("excludedCalendars"));
+    const auto list = UserDefaults::standard().list(SettingsKeys::excludedCalendars);
     if (!list) return out;
     for (const QVariant& v : *list) {
         if (v.typeId() != QMetaType::QString) return {}; // a list of anything but text counts as missing
@@ -49,7 +50,7 @@ QSet<QString> excludedCalendars()
 
 qint64 reminderHour()
 {
-    return integerSetting(QStringLiteral("allDayReminderHour"), 9);
+    return integerSetting(SettingsKeys::allDayReminderHour, SettingsDefaults::allDayReminderHour);
 }
 
 std::optional<QString> attendance(const CalendarStoreEvent& e)
@@ -93,8 +94,8 @@ std::optional<QString> availability(int value)
 QList<Url> meetingURLs(const std::optional<Url>& direct, const QString& text,
     const QHash<QString, QList<Url>>& previous, QHash<QString, QList<Url>>& used)
 {
-    const QString domains = textSetting(QStringLiteral("customMeetingDomains"));
-    const QString patterns = textSetting(QStringLiteral("customMeetingPatterns"));
+    const QString domains = textSetting(SettingsKeys::customMeetingDomains);
+    const QString patterns = textSetting(SettingsKeys::customMeetingPatterns);
     const QChar separator(0);
     const QString key = (direct ? direct->text() : QString()) + separator + text + separator + domains
         + separator + patterns;
@@ -287,7 +288,7 @@ AlertOccurrence CalendarService::occurrence(
     o.title = e.title.value_or(QStringLiteral("Calendar event"));
     o.date = *e.startDate;
     if (e.isAllDay) {
-        const int hour = int(std::clamp<qint64>(integerSetting(QStringLiteral("allDayEventHour"), 9), 0, 23));
+        const int hour = int(std::clamp<qint64>(integerSetting(SettingsKeys::allDayEventHour, SettingsDefaults::allDayEventHour), 0, 23));
         o.date = TimePoints::wallTime(TimePoints::localDate(*e.startDate, zone), QTime(hour, 0), zone)
                      .value_or(*e.startDate);
     }

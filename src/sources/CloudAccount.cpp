@@ -12,6 +12,7 @@
 #include "sources/CalendarResponse.h"
 #include "sources/CloudAPIClient.h"
 #include "sources/CloudEvent.h"
+#include "platform/SettingsKeys.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -22,9 +23,9 @@ namespace vantorel {
 
 namespace {
 
-const QString providersKey = QString::fromUtf8("cloudCalendarProviders");
-const QString excludedKey = QString::fromUtf8("excludedCloudCalendars");
-const QString cachePrefix = QString::fromUtf8("cloud-cache-");
+const QString providersKey = SettingsKeys::cloudCalendarProviders;
+const QString excludedKey = SettingsKeys::excludedCloudCalendars;
+const QString cachePrefix = SettingsKeys::cloudCachePrefix;
 constexpr double signInLimitSeconds = 600;
 constexpr double keptEventLateness = 300;
 
@@ -385,11 +386,11 @@ QCoro::Task<> CloudAccount::fetchCalendars()
         co_return;
     }
 
-    const qint64 allDayHour = m_env.defaults->integer(QString::fromUtf8("allDayEventHour")).value_or(9);
+    const qint64 allDayHour = m_env.defaults->integer(SettingsKeys::allDayEventHour).value_or(SettingsDefaults::allDayEventHour);
     const CloudEvent::LinkSearch links {
-        ConferenceLinks::customDomains(m_env.defaults->string(QString::fromUtf8("customMeetingDomains")).value_or(QString())),
+        ConferenceLinks::customDomains(m_env.defaults->string(SettingsKeys::customMeetingDomains).value_or(QString())),
         ConferenceLinks::customPatterns(
-            m_env.defaults->string(QString::fromUtf8("customMeetingPatterns")).value_or(QString())),
+            m_env.defaults->string(SettingsKeys::customMeetingPatterns).value_or(QString())),
     };
     const QTimeZone zone = m_env.zone();
     QList<AlertOccurrence> fresh;
@@ -458,7 +459,7 @@ QCoro::Task<> CloudAccount::applyAccountPreferences()
         store.setValue(rules);
     }
     emit accountAlertPreferencesApplied();
-    m_env.defaults->setBool(QString::fromUtf8("soundEnabled"), reply->settings.soundEnabled);
+    m_env.defaults->setBool(SettingsKeys::soundEnabled, reply->settings.soundEnabled);
     QVariantList excluded;
     if (!reply->settings.selectedCalendars.isEmpty())
         for (const CloudCalendar& calendar : std::as_const(m_calendars))

@@ -39,7 +39,7 @@ TEST_F(SoundPlayer, PlaysOnceFromTheStartAtItsVolume)
     EXPECT_EQ(output->m_starts, 1);
     EXPECT_EQ(output->m_rewinds, 1);
     EXPECT_FLOAT_EQ(output->volume(), 0.4f);
-    EXPECT_EQ(output->m_startsAt, clock().uptime());
+    EXPECT_EQ(output->m_startsAt, clock().monotonic());
     EXPECT_EQ(AlertSoundPlayer::active(), player.get());
     // A second play neither restarts nor rewinds.
     EXPECT_FALSE(player->play());
@@ -126,14 +126,14 @@ TEST_F(SoundPlayer, NextSoundWaitsForTheHoldAfterAStop)
     auto a = make();
     a.player->play();
     clock().advance(1);
-    const double stoppedAt = clock().uptime();
+    const double stoppedAt = clock().monotonic();
     a.player->stop();
     clock().advance(0.1);
     auto b = make();
     EXPECT_TRUE(b.player->play());
     ASSERT_TRUE(b.output->m_startsAt.has_value());
     EXPECT_NEAR(*b.output->m_startsAt, stoppedAt + 0.21, 1e-9);
-    EXPECT_NEAR(*b.output->m_startsAt - clock().uptime(), 0.11, 1e-9);
+    EXPECT_NEAR(*b.output->m_startsAt - clock().monotonic(), 0.11, 1e-9);
 }
 
 TEST_F(SoundPlayer, StartingASecondSoundStopsTheFirst)
@@ -144,7 +144,7 @@ TEST_F(SoundPlayer, StartingASecondSoundStopsTheFirst)
     auto b = make();
     b.player->play();
     EXPECT_EQ(a.output->m_fades.size(), 1) << "the first fades out";
-    EXPECT_NEAR(*b.output->m_startsAt - clock().uptime(), 0.21, 1e-9);
+    EXPECT_NEAR(*b.output->m_startsAt - clock().monotonic(), 0.21, 1e-9);
     EXPECT_EQ(AlertSoundPlayer::active(), b.player.get());
     clock().advance(0.21);
     EXPECT_EQ(completionsOf(a.output), 1);
@@ -179,7 +179,7 @@ TEST_F(SoundPlayer, SilentPlayerStopsWithoutFadeOrHold)
     EXPECT_EQ(completionsOf(a.output), 1);
     auto b = make();
     b.player->play();
-    EXPECT_EQ(b.output->m_startsAt, clock().uptime()) << "nothing held back";
+    EXPECT_EQ(b.output->m_startsAt, clock().monotonic()) << "nothing held back";
 }
 
 TEST_F(SoundPlayer, RaisedVolumeMakesTheStopFade)

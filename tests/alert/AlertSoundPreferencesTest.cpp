@@ -81,7 +81,7 @@ TEST_F(SoundPreview, ReplacedPreviewsEndDoesNotTouchTheNewOne)
     preview.play(); // fades the old one out, starts the new one after the hold
     FakeSoundOutput* second = device.last();
     ASSERT_NE(first, second);
-    EXPECT_NEAR(*second->m_startsAt - clock().uptime(), 0.21, 1e-9);
+    EXPECT_NEAR(*second->m_startsAt - clock().monotonic(), 0.21, 1e-9);
     EXPECT_TRUE(preview.isPlaying());
     clock().advance(0.21); // the old fade ends and reports
     settle();

@@ -11,7 +11,6 @@
 #include "support/FakeDesktopWindows.h"
 #include "support/FakeScreens.h"
 #include "support/FakeUrlOpener.h"
-#include "support/ManualClock.h"
 #include "support/TestPrinters.h"
 
 #include <QApplication>
@@ -52,7 +51,8 @@ protected:
             { QStringLiteral("DP-2"), QRect(1280, 0, 1280, 800) },
             { QStringLiteral("HDMI-1"), QRect(2560, 0, 1280, 800) } });
         screens.setPointer({ 100, 100 });
-        overlay = std::make_unique<AlertOverlay>(wall);
+        clock().set(start);
+        overlay = std::make_unique<AlertOverlay>(clock());
         overlay->onDismiss
             = [this](const AlertOccurrence& o) { log.append(QStringLiteral("dismiss ") + o.id); };
         overlay->onSnooze = [this](const AlertOccurrence& o, qint64 minutes) {
@@ -75,12 +75,8 @@ protected:
 
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    // Moves both clocks, running the timers that fall due.
-    void advance(double seconds)
-    {
-        wall.advance(seconds);
-        clock().advance(seconds);
-    }
+    // Moves the clock, running the timers that fall due.
+    void advance(double seconds) { clock().advance(seconds); }
 
     static AlertOccurrence reminder(
         const QString& id, const QString& title = QStringLiteral("Water the plants"))
@@ -119,7 +115,6 @@ protected:
         return names;
     }
 
-    ManualClock wall { start };
     FakeScreens screens;
     FakeDesktopWindows desktop;
     FakeUrlOpener opener;

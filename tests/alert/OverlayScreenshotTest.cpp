@@ -6,7 +6,7 @@
 #include "alert/OverlayView.h"
 #include "engine/AlertThemeDefinition.h"
 #include "support/AlertFixture.h"
-#include "support/ManualClock.h"
+#include "support/FakeClock.h"
 
 #include <QLabel>
 #include <QSet>
@@ -100,7 +100,7 @@ protected:
         EXPECT_GT(colours.size(), 20) << path.toStdString();
     }
 
-    ManualClock wall { now };
+    FakeClock wall { now };
 };
 
 TEST_F(OverlayScreenshotTest, EveryToneAtEveryPriority)

@@ -9,7 +9,7 @@
 #include "support/FakeSettingsPortal.h"
 #include "support/PrivateBus.h"
 #include "support/AlertFixture.h"
-#include "support/ManualClock.h"
+#include "support/FakeClock.h"
 #include "support/TestPrinters.h"
 
 #include <QLabel>
@@ -56,7 +56,7 @@ protected:
             .scheduledDate = eventStart };
     }
 
-    ManualClock wall { start };
+    FakeClock wall { start };
     std::shared_ptr<AlertInteractionState> interaction = std::make_shared<AlertInteractionState>();
 };
 

@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "support/FakeLanguageModel.h"
 #include "support/TestPrinters.h"
+#include "support/FakeClock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,12 +31,6 @@ AlertOccurrence item(const QString& id, const QString& title, TimePoint date,
     };
 }
 
-// A clock the test moves; only its monotonic time matters here.
-struct TestClock : Clock {
-    double uptime = 5000;
-    TimePoint now() const override { return 0; }
-    double monotonic() const override { return uptime; }
-};
 
 AlertOccurrence meeting(const QString& title, TimePoint date)
 {
@@ -74,7 +69,7 @@ protected:
 
     UserDefaults defaults { QString() };
     FakeLanguageModel model;
-    TestClock clock;
+    test::FakeClock clock { 0, 5000 }; // only its monotonic time matters here
     std::unique_ptr<AlertPriorityClassifier> classifier
         = std::make_unique<AlertPriorityClassifier>(model, clock);
 };
@@ -435,11 +430,11 @@ TEST_F(ClassifierTest, AFailedRequestBacksOffForFiveMinutes)
         EXPECT_EQ(priorityOf(items[0]), AlertPriority::urgent); // kept
         EXPECT_EQ(priorityOf(items[1]), AlertPriority::gentle);
 
-        clock.uptime += 299;
+        clock.advanceMonotonic(299);
         classifier->prepare(items, now + 299);
         EXPECT_EQ(model.requests().size(), before + 2);
         EXPECT_EQ(classifier->status(), retry);
-        clock.uptime += 1;
+        clock.advanceMonotonic(1);
         classifier->prepare(items, now + 300);
         ASSERT_EQ(model.requests().size(), before + 3);
         EXPECT_EQ(FakeLanguageModel::promptMember(model.requests().last().prompt, "title"), "Walk");

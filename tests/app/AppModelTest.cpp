@@ -11,6 +11,7 @@
 #include "platform/PlatformEvents.h"
 #include "platform/UserDefaults.h"
 #include "support/LogCapture.h"
+#include "support/FakeClock.h"
 #include "support/Gate.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <coroutine>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -33,12 +35,7 @@ constexpr TimePoint T = 800000000; // a Monday morning, 2026
 
 using test::Gate;
 
-class FakeClock : public Clock {
-public:
-    TimePoint time = T;
-    TimePoint now() const override { return time; }
-    double monotonic() const override { return time; }
-};
+using test::FakeClock;
 
 class FakeCalendar : public CalendarFeed {
 public:
@@ -217,7 +214,7 @@ protected:
 
     void at(TimePoint time)
     {
-        clock.time = time;
+        clock.set(time);
         model->tick();
         settle();
     }
@@ -231,7 +228,7 @@ protected:
     }
 
     UserDefaults defaults { QString() };
-    FakeClock clock;
+    FakeClock clock { T };
     PlatformEvents events;
     FakeCalendar calendar;
     FakeAccount account;
@@ -319,7 +316,7 @@ TEST_F(AppModelTest, DisplaySleepHidesTheAlertAndTheReturnOffersItWhileInGrace)
         model.reset();
         overlay = FakeOverlay();
         defaults.remove(AppModel::ledgerKey);
-        clock.time = T;
+        clock.set(T);
         calendar.items = { meeting(QStringLiteral("sync"), T, T + 3600) };
         start();
         ASSERT_EQ(overlay.shownIDs.size(), 1);
@@ -332,7 +329,7 @@ TEST_F(AppModelTest, DisplaySleepHidesTheAlertAndTheReturnOffersItWhileInGrace)
         EXPECT_TRUE(notifier.enabled.isEmpty());
         EXPECT_EQ(overlay.shownIDs.size(), 1);
 
-        clock.time = T + c.asleep;
+        clock.set(T + c.asleep);
         emit events.screensDidWake();
         settle();
         EXPECT_TRUE(model->session().canPresent());
@@ -380,7 +377,7 @@ TEST_F(AppModelTest, ClockSetBackOrANewZoneDoesNotAlertTwice)
     ASSERT_EQ(overlay.shownIDs.size(), 1);
     overlay.dismiss();
 
-    clock.time = T + 60 - 3600;
+    clock.set(T + 60 - 3600);
     emit events.clockChanged();
     settle();
     for (TimePoint t : { T - 3000, T + 60, T + 61 })
@@ -403,7 +400,7 @@ TEST_F(AppModelTest, NotificationChimesFallBackToTheOverlayWhenNotDelivered)
         notifier.deliverResult = server;
         defaults.remove(AppModel::ledgerKey);
         defaults.remove(QStringLiteral("chimeSchedules"));
-        clock.time = T;
+        clock.set(T);
         start();
 
         ChimeSchedule chime;
@@ -439,7 +436,7 @@ TEST_F(AppModelTest, CloudAlertsWaitForTheAccountToKnowItsUser)
     ledger.fired.insert(cloud.occurrenceKey(), T + 55);
     ledger.pending = { cloud };
     defaults.setData(AppModel::ledgerKey, ledger.encoded());
-    clock.time = T + 60;
+    clock.set(T + 60);
 
     struct Case {
         const char* name;
@@ -647,6 +644,74 @@ QStringList titlesOf(const QList<AlertOccurrence>& list)
     for (const auto& o : list)
         titles.append(o.title);
     return titles;
+}
+
+// The refresh of every 120th tick starts once that tick has returned, also when the stores answer
+// at once: never a whole refresh, with its own tick, inside the tick.
+TEST_F(AppModelTest, TheTickRefreshRunsAfterTheTick)
+{
+    start();
+    ASSERT_FALSE(calendar.gate);
+    while (model->tickCount() % AppModel::refreshEveryTicks != AppModel::refreshEveryTicks - 1)
+        model->tick();
+    settle();
+    const qint64 ticks = model->tickCount();
+    const int refreshes = calendar.refreshes;
+    const int prepares = grader.prepares;
+    model->tick();
+    EXPECT_EQ(model->tickCount(), ticks + 1);
+    EXPECT_EQ(calendar.refreshes, refreshes);
+    EXPECT_EQ(grader.prepares, prepares + 1);
+    settle();
+    EXPECT_EQ(calendar.refreshes, refreshes + 1);
+    EXPECT_EQ(model->tickCount(), ticks + 2); // the refresh's own tick, after the first one
+}
+
+// A stored pause end is read like every stored time: out of range, it is no pause.
+TEST_F(AppModelTest, AStoredPauseOutOfRangeIsIgnored)
+{
+    calendar.items = { meeting(QStringLiteral("on time"), T, T + 600) };
+    const struct {
+        double stored;
+        bool paused;
+        QString status;
+    } cases[] {
+        { 1e300, false, QStringLiteral("Alerts are on") },
+        { -1e300, false, QStringLiteral("Alerts are on") },
+        { std::numeric_limits<double>::infinity(), false, QStringLiteral("Alerts are on") },
+        { AppModel::distantFuture + 1, false, QStringLiteral("Alerts are on") },
+        { AppModel::distantFuture, true, QStringLiteral("Alerts paused indefinitely") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        model.reset();
+        defaults.remove(AppModel::ledgerKey);
+        overlay = FakeOverlay();
+        defaults.setDouble(AppModel::pausedUntilKey, c.stored);
+        start();
+        at(T + 1);
+        EXPECT_EQ(model->paused(), c.paused);
+        EXPECT_EQ(bool(model->pausedUntil()), c.paused);
+        EXPECT_EQ(model->status(), c.status);
+        EXPECT_EQ(overlay.shownIDs.isEmpty(), c.paused);
+    }
+}
+
+// One stored reminder that cannot be read does not cost the others.
+TEST_F(AppModelTest, AnUnreadableStoredReminderCostsOnlyItself)
+{
+    const QByteArray stored = QStringLiteral(R"([{"id":"A","title":"Stretch","date":%1,"repeatDays":0},)"
+                                             R"({"id":"B","title":"Water","date":%1},)"
+                                             R"({"id":"C","title":"Call Ana","date":%1,"repeatDays":1}])")
+                                  .arg(T + 60)
+                                  .toUtf8();
+    defaults.setData(AppModel::remindersKey, stored);
+    start();
+    ASSERT_EQ(model->reminders().size(), 2);
+    EXPECT_EQ(model->reminders()[0].title, QStringLiteral("Stretch"));
+    EXPECT_EQ(model->reminders()[1].title, QStringLiteral("Call Ana"));
+    EXPECT_EQ(titlesOf(model->upcoming()), (QStringList { QStringLiteral("Stretch"), QStringLiteral("Call Ana") }));
+    EXPECT_EQ(defaults.data(AppModel::remindersKey), stored); // nothing written over it
 }
 
 // What the tick derives from the sources is kept between ticks; every change must still be

@@ -27,7 +27,7 @@
 #include "support/FakeScreens.h"
 #include "support/FakeSystemHandoff.h"
 #include "support/FakeUrlOpener.h"
-#include "support/ManualClock.h"
+#include "support/FakeClock.h"
 #include "support/PrivateBus.h"
 #include "support/TestPrinters.h"
 
@@ -175,7 +175,7 @@ protected:
     QTemporaryDir dir;
     QString root;
     PrivateBus bus;
-    ManualClock wall { T };
+    FakeClock wall { T };
     FakeScreens screens;
     FakeDesktopWindows desktop;
     FakeUrlOpener opener;

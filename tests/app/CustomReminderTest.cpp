@@ -2,6 +2,7 @@
 
 #include "support/TestPrinters.h"
 
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace vantorel;
@@ -74,19 +75,43 @@ TEST(CustomReminder, OccurrenceFields)
 TEST(CustomReminder, StoredList)
 {
     const QList<CustomReminder> list { reminder(12.5, 3), { "A", "B", 0, 0, std::nullopt } };
-    EXPECT_EQ(CustomReminder::decodeList(CustomReminder::encodeList(list)), list);
+    EXPECT_EQ(CustomReminder::decodeList(CustomReminder::encodeList(list, {})),
+        (CustomReminder::StoredList { list, {} }));
     const auto noNotes = CustomReminder::decodeList(R"([{"id":"A","title":"t","date":1,"repeatDays":0}])");
     ASSERT_TRUE(noNotes);
-    EXPECT_FALSE(noNotes->first().notes);
-    for (const char* bad : {
-             R"([{"id":"A","title":"t","date":1,"repeatDays":0},{"id":"B","title":"t","date":1}])",
-             R"([{"id":"A","title":"t","date":1,"repeatDays":1.5}])",
-             R"([{"id":"A","title":"t","date":1e300,"repeatDays":1}])",
-             R"([{"id":"A","title":"t","date":1,"repeatDays":1e12}])",
-             R"({"id":"A"})",
-             R"([3])",
-         }) {
+    ASSERT_EQ(noNotes->reminders.size(), 1);
+    EXPECT_FALSE(noNotes->reminders.first().notes);
+    EXPECT_TRUE(noNotes->unreadable.isEmpty());
+    for (const char* bad : { R"({"id":"A"})", "[", "" }) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(CustomReminder::decodeList(bad));
+    }
+}
+
+// One entry that cannot be read costs only itself, and saving the list keeps it as it was.
+TEST(CustomReminder, AnUnreadableEntryCostsOnlyItself)
+{
+    const QByteArray good = R"({"id":"A","title":"t","date":1,"repeatDays":0})";
+    for (const QByteArray bad : {
+             QByteArray(R"({"id":"B","title":"t","date":1})"),
+             QByteArray(R"({"id":"B","title":"t","date":1,"repeatDays":1.5})"),
+             QByteArray(R"({"id":"B","title":"t","date":1e300,"repeatDays":1})"),
+             QByteArray(R"({"id":"B","title":"t","date":1,"repeatDays":1e12})"),
+             QByteArray("3"),
+         }) {
+        SCOPED_TRACE(bad.toStdString());
+        const auto stored = CustomReminder::decodeList("[" + bad + "," + good + "]");
+        ASSERT_TRUE(stored);
+        ASSERT_EQ(stored->reminders.size(), 1);
+        EXPECT_EQ(stored->reminders.first().id, "A");
+        ASSERT_EQ(stored->unreadable.size(), 1);
+
+        // Saved again with a new reminder: the unreadable entry is still there, unchanged.
+        const QList<CustomReminder> now { stored->reminders.first(), reminder(5, 0) };
+        const auto saved = CustomReminder::decodeList(CustomReminder::encodeList(now, stored->unreadable));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->reminders, now);
+        EXPECT_EQ(saved->unreadable, stored->unreadable);
+        EXPECT_EQ(saved->unreadable.first(), QJsonDocument::fromJson("[" + bad + "]").array().first());
     }
 }

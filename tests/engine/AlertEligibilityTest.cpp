@@ -262,6 +262,9 @@ TEST(AlertRules, ExcludedKeywords)
         { "accent folds its case", u"CAFÉ"_qs, item(u"café"_qs), true },
         { "canonical forms meet", u"café"_qs, item(u"Cafe\u0301"_qs), true },
         { "no match inside a character", "a", item(u"xa\u0332"_qs), false },
+        { "sharp s folds fully", "STRASSE", item(u"Stra\u00dfe closed"_qs), true },
+        { "and the other way", u"stra\u00dfe"_qs, item("STRASSE closed"), true },
+        { "ligature folds fully", "office", item(u"O\uFB03ce party"_qs), true },
     };
     for (const auto& c : cases) {
         AlertRules rules;

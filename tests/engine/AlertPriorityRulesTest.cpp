@@ -30,6 +30,9 @@ TEST(AlertPriorityRules, Infer)
         { "Important: standup", false, false, P::urgent },
         { "R\u00e9union URGENTE", false, false, P::gentle }, // folded to "urgente", not "urgent"
         { "\u00dcRGENT matter", false, false, P::urgent }, // accents fold away
+        { "\u0130MPORTANT: read", false, false, P::urgent }, // the dotted capital I folds fully
+        { "I\u0307MPORTANT", false, false, P::urgent },
+        { "SEV\u2080", false, false, P::gentle }, // a subscript digit does not fold to "0"
         { "Lunch", true, false, P::timeSensitive },
         { "Call mom", false, false, P::timeSensitive },
         { "Calling plan", false, false, P::gentle },

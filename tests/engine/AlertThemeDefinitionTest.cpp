@@ -3,6 +3,7 @@
 
 #include "support/TestPrinters.h"
 
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace vantorel;
@@ -154,6 +155,24 @@ TEST(AlertThemeDefinition, ANameTooLargeToEncodeIsRefused)
     const auto result = theme(heavy).encoded();
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), Error::name);
+}
+
+TEST(AlertThemeDefinition, TheSizeIsCheckedOnlyWhereAFileIsWritten)
+{
+    // A compact file within 4096 bytes whose name is combining marks: readable as it stands,
+    // though written out indented it would no longer fit.
+    const QString marks = u"a"_qs + QString(1995, QChar(0x0301));
+    const QByteArray compact = file(marks);
+    ASSERT_LE(compact.size(), AlertThemeDefinition::maximumBytes);
+    ASSERT_GT(QJsonDocument::fromJson(compact).toJson(QJsonDocument::Indented).size(),
+        AlertThemeDefinition::maximumBytes);
+    const auto read = AlertThemeDefinition::decode(compact);
+    ASSERT_TRUE(read) << int(read.error());
+    EXPECT_EQ(read->name, marks);
+    EXPECT_TRUE(read->validated());
+    const auto written = read->encoded();
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), Error::name);
 }
 
 TEST(AlertThemeDefinition, Messages)

@@ -292,6 +292,10 @@ TEST(ConferenceLinksTest, BuiltInProviderRules)
         // Amazon Chime: one numeric segment, any script's digits.
         { u"https://chime.aws/1234567890"_qs, true },
         { u"https://chime.aws/\u0661\u0662\u0663"_qs, true },
+        { u"https://chime.aws/\u56db\u4e94"_qs, true }, // CJK numerals: numeric type, letter category
+        { u"https://chime.aws/\u2166\u00bd"_qs, true },
+        { u"https://chime.aws/\u56db\u4e94\u516d\u4e03x"_qs, false },
+        { u"https://chime.aws/\u4e00\u4f1a"_qs, false }, // the second is no numeral
         { u"https://chime.aws/12345a"_qs, false },
         { u"https://chime.aws/1/2"_qs, false },
         // The provider applications' schemes need a host to be safe.

@@ -150,6 +150,19 @@ TEST(EventExclusionRule, Matching)
             true, item("cafe" + combiningAcute + "-cafe" + combiningAcute), true },
         { "wildcard literal mismatch without star", Field::title, Comparison::wildcard, "abd", false,
             item("abc"), false },
+        { "sharp s folds to two letters", Field::title, Comparison::contains, "STRASSE", false,
+            item(u"Hauptstraße 1"_qs), true },
+        { "capital sharp s", Field::title, Comparison::equals, u"straße"_qs, false, item(u"STRAẞE"_qs), true },
+        { "sharp s case-sensitive", Field::title, Comparison::contains, "strasse", true,
+            item(u"Hauptstraße 1"_qs), false },
+        { "dotted capital I keeps its dot", Field::title, Comparison::prefix, u"i̇stanbul"_qs, false,
+            item(u"İSTANBUL trip"_qs), true },
+        { "dotted capital I is no plain i", Field::title, Comparison::prefix, "istanbul", false,
+            item(u"İSTANBUL trip"_qs), false },
+        { "wildcard over a sharp s", Field::title, Comparison::wildcard, "*STRASSE*", false,
+            item(u"Hauptstraße 1"_qs), true },
+        { "wildcard: a folded sharp s is two characters", Field::title, Comparison::wildcard, "stra??e", false,
+            item(u"Straße"_qs), true },
     };
     for (const MatchCase& c : cases) {
         const EventExclusionRule r = rule(c.field, c.comparison, c.pattern, c.caseSensitive);

@@ -42,7 +42,7 @@ TEST(OccurrenceTexts, CharactersAgreeWithTheBoundaryFinder)
         QStringList expectedFolded;
         for (const QString& c : Text::characters(text)) {
             expected << c.normalized(QString::NormalizationForm_C);
-            expectedFolded << Text::caseFolded(c);
+            expectedFolded << Text::characters(Text::caseFolded(c)); // "ß" folds to two characters
         }
         EXPECT_EQ(split(OccurrenceTexts::Characters(text, true)), expected) << text.toStdString();
         EXPECT_EQ(split(OccurrenceTexts::Characters(text, false)), expectedFolded) << text.toStdString();

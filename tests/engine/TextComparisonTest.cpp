@@ -1,8 +1,27 @@
 #include "engine/Text.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+#include <unicode/stringoptions.h>
+#include <unicode/ustring.h>
 
 using namespace vantorel;
+
+namespace {
+
+// Full case folding of the whole text at once, as the reference for the fast paths.
+QString fullyFolded(const QString& text)
+{
+    QString out(text.size() * 3 + 1, Qt::Uninitialized);
+    UErrorCode error = U_ZERO_ERROR;
+    const int32_t length = u_strFoldCase(reinterpret_cast<UChar*>(out.data()), int32_t(out.size()),
+        reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()), U_FOLD_CASE_DEFAULT, &error);
+    EXPECT_FALSE(U_FAILURE(error));
+    out.resize(length);
+    return out;
+}
+
+} // namespace
 
 // The fast ASCII runs must give exactly what folding and composing the whole text gives.
 TEST(TextComparison, FoldedAndComposedForms)
@@ -21,12 +40,16 @@ TEST(TextComparison, FoldedAndComposedForms)
         u"a\u0332b\u0332"_qs,
     };
     for (const QString& text : texts) {
-        EXPECT_EQ(Text::caseFolded(text), text.toCaseFolded().normalized(QString::NormalizationForm_C))
+        EXPECT_EQ(Text::caseFolded(text), fullyFolded(text).normalized(QString::NormalizationForm_C))
             << text.toStdString();
         EXPECT_EQ(Text::composed(text), text.normalized(QString::NormalizationForm_C)) << text.toStdString();
     }
     EXPECT_EQ(Text::caseFolded(u"R\u00c9SUM\u00c9"_qs), u"r\u00e9sum\u00e9"_qs);
     EXPECT_NE(Text::caseFolded(u"r\u00e9sum\u00e9"_qs), u"resume"_qs);
+    // Full folding, which Qt's simple folding is not: one letter may become two.
+    EXPECT_EQ(Text::caseFolded(u"Stra\u00dfe STRA\u1E9EE"_qs), u"strasse strasse"_qs);
+    EXPECT_EQ(Text::caseFolded(u"\u0130stanbul"_qs), u"i\u0307stanbul"_qs);
+    EXPECT_EQ(Text::caseFolded(u"\uFB03ce"_qs), u"ffice"_qs);
 }
 
 TEST(TextComparison, WholeCharacterSearch)

@@ -35,6 +35,17 @@ TEST(Text, FoldingRemovesCaseAndAccents)
     EXPECT_EQ(Text::folded(QString::fromUtf8("R\u00e9union URGENTE")), "reunion urgente");
     EXPECT_EQ(Text::folded(QString::fromUtf8("Re\u0301union")), "reunion");
     EXPECT_EQ(Text::folded(QString::fromUtf8("\u00c5NGSTR\u00d6M")), "angstrom");
+    // Full folding before the marks go: no capital is left behind.
+    EXPECT_EQ(Text::folded(QString::fromUtf8("\u0130MPORTANT Stra\u00dfe")), "important strasse");
+    EXPECT_EQ(Text::folded(QString::fromUtf8("\u1FB3 \u1F88")), QString::fromUtf8("\u03b1\u03b9 \u03b1\u03b9"));
+}
+
+TEST(Text, NumericCharacters)
+{
+    for (const char32_t c : { U'0', U'9', U'\u0663', U'\u56db', U'\u4e94', U'\u2166', U'\u00bd', U'\U0001D7CE' })
+        EXPECT_TRUE(Text::isNumeric(c)) << quint32(c);
+    for (const char32_t c : { U'a', U'-', U'\u4f1a', U' ', U'\U0001F600' })
+        EXPECT_FALSE(Text::isNumeric(c)) << quint32(c);
 }
 
 TEST(Text, NewlinesAndTrimming)

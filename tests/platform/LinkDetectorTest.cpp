@@ -64,6 +64,16 @@ TEST(LinkDetectorTest, FindsLinksAndWhereTheyEnd)
         { u"https://zoom.us/j/1#frag!?"_qs, { "https://zoom.us/j/1#frag" } },
         { u"zoommtg://zoom.us/join?confno=123&pwd=x"_qs, { "zoommtg://zoom.us/join?confno=123&pwd=x" } },
         { u"https://b\u00fccher.example/caf\u00e9"_qs, { "https://b\u00fccher.example/caf\u00e9" } },
+        // Emphasis around a link, and a scheme right after other text.
+        { u"Join: **https://zoom.us/j/1**"_qs, { "https://zoom.us/j/1" } },
+        { u"*https://zoom.us/j/1*, __https://zoom.us/j/2__ ~~https://zoom.us/j/3~~"_qs,
+            { "https://zoom.us/j/1", "https://zoom.us/j/2", "https://zoom.us/j/3" } },
+        { u"(**https://zoom.us/j/1**)."_qs, { "https://zoom.us/j/1" } },
+        { u"url=https://zoom.us/j/1&x=1"_qs, { "https://zoom.us/j/1&x=1" } },
+        { u"\u4f1a\u8bae\u94fe\u63a5https://zoom.us/j/1 \u52a0\u5165"_qs, { "https://zoom.us/j/1" } },
+        { u"Joinhttps://zoom.us/j/1"_qs, { "Joinhttps://zoom.us/j/1" } }, // the letters are its scheme
+        { u"\u00e9https://zoom.us/j/1 1https://zoom.us/j/2"_qs, { "https://zoom.us/j/1", "https://zoom.us/j/2" } },
+        { u"path/https://zoom.us/j/1 50%https://zoom.us/j/2 a@https://zoom.us/j/3"_qs, {} },
         // Without a scheme: completed with https.
         { u"dial in at zoom.us/j/123, thanks"_qs, { "https://zoom.us/j/123" } },
         { u"www.acme.example."_qs, { "https://www.acme.example" } },

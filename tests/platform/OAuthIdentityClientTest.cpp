@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 #include "support/FakeSecretStore.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/FakeClock.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace vantorel;
+using vantorel::test::FakeClock;
 using vantorel::test::FakeSecretStore;
 using vantorel::test::LoopbackHttpServer;
 using Reply = LoopbackHttpServer::Reply;
@@ -70,7 +72,7 @@ struct Fixture {
     HttpClient http;
     UserDefaults defaults { QString() };
     std::shared_ptr<FakeSecretStore> secrets = std::make_shared<FakeSecretStore>();
-    qint64 now = start;
+    FakeClock clock { TimePoints::fromUnix(start) };
     std::unique_ptr<OAuthIdentityClient> client = makeClient();
     QList<std::optional<IdentityUser>> reported;
 
@@ -80,7 +82,7 @@ struct Fixture {
     {
         return std::make_unique<OAuthIdentityClient>(
             OAuthIdentityClient::Configuration { server.url("/token"), "desktop-app" }, defaults, secrets,
-            &http, [this] { return now; });
+            &http, &clock);
     }
 
     void listen()
@@ -276,12 +278,12 @@ TEST(OAuthIdentityClient, RefreshesWithTheRefreshTokenGrantBeforeExpiry)
     ASSERT_TRUE(f.signIn().has_value());
 
     // Still more than the margin left: no request.
-    f.now = start + 3600 - OAuthIdentityClient::refreshMargin - 1;
+    f.clock.set(TimePoints::fromUnix(start + 3600 - OAuthIdentityClient::refreshMargin - 1));
     EXPECT_EQ(f.token(), first);
     EXPECT_EQ(f.server.requests().size(), 1);
 
     // Within the margin: renewed.
-    f.now = start + 3600 - OAuthIdentityClient::refreshMargin;
+    f.clock.set(TimePoints::fromUnix(start + 3600 - OAuthIdentityClient::refreshMargin));
     EXPECT_EQ(f.token(), second);
     ASSERT_EQ(f.server.requests().size(), 2);
     // The plain refresh-token grant: no code, no verifier, no redirect address.

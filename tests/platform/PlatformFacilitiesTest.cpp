@@ -1,7 +1,7 @@
+#include "platform/Clock.h"
 #include "platform/linux/DesktopWindowMaterial.h"
 #include "platform/DesktopPalette.h"
 #include "platform/linux/SessionPlatform.h"
-#include "platform/linux/SteadyClock.h"
 #include "support/FakeDisplayPrefs.h"
 
 #include <QApplication>
@@ -13,10 +13,10 @@
 namespace vantorel::test {
 namespace {
 
-TEST(SteadyClock, TimersFireOnceAndCancelWithTheirHandle)
+TEST(Clock, TimersFireOnceAndCancelWithTheirHandle)
 {
-    SteadyClock clock;
-    const double start = clock.uptime();
+    const Clock& clock = Clock::standard();
+    const double start = clock.monotonic();
     int fired = 0, cancelled = 0;
     auto keep = clock.after(0.02, [&] { ++fired; });
     auto drop = clock.after(0.02, [&] { ++cancelled; });
@@ -25,13 +25,13 @@ TEST(SteadyClock, TimersFireOnceAndCancelWithTheirHandle)
     QTest::qWait(50);
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(cancelled, 0);
-    EXPECT_GE(clock.uptime() - start, 0.02);
+    EXPECT_GE(clock.monotonic() - start, 0.02);
 }
 
-TEST(SteadyClock, ActionMayDropItsOwnHandle)
+TEST(Clock, ActionMayDropItsOwnHandle)
 {
-    SteadyClock clock;
-    std::unique_ptr<MonotonicClock::Timer> handle;
+    const Clock& clock = Clock::standard();
+    std::unique_ptr<Clock::Timer> handle;
     bool ran = false;
     handle = clock.after(0, [&] {
         handle.reset();

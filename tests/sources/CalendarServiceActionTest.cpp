@@ -121,7 +121,7 @@ TEST_F(Completion, Succeeds)
     EXPECT_TRUE(await(service->completeReminder(occurrence)));
     EXPECT_EQ(service->error(), std::nullopt);
     ASSERT_EQ(store->saved.size(), 1);
-    EXPECT_EQ(store->saved[0], std::make_pair(QStringLiteral("r1"), clock.time));
+    EXPECT_EQ(store->saved[0], std::make_pair(QStringLiteral("r1"), clock.now()));
     EXPECT_EQ(store->reminderQueries.size(), 1); // refreshed
     EXPECT_TRUE(service->occurrences().isEmpty());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/DesktopNames.h"
-#include "platform/Clock.h"
+#include "support/FakeClock.h"
 #include "platform/UserDefaults.h"
 #include "sources/CalendarService.h"
 #include "support/FakeCalendarStore.h"
@@ -13,11 +13,6 @@
 
 namespace vantorel::testing {
 
-class FixedClock : public Clock {
-public:
-    TimePoint time = 0;
-    TimePoint now() const override { return time; }
-};
 
 inline TimePoint at(const char* iso)
 {
@@ -65,7 +60,7 @@ protected:
         UserDefaults::setStandard(&defaults);
         // Texts name the desktop's places: GNOME's, whatever desktop runs the tests.
         DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
-        clock.time = at("2026-03-10T12:00:00Z");
+        clock.set(at("2026-03-10T12:00:00Z"));
         auto s = std::make_unique<FakeCalendarStore>();
         auto h = std::make_unique<FakeSystemHandoff>();
         store = s.get();
@@ -84,7 +79,7 @@ protected:
 
 public:
     UserDefaults defaults { QString() };
-    FixedClock clock;
+    test::FakeClock clock;
     FakeCalendarStore* store = nullptr;
     FakeSystemHandoff* handoff = nullptr;
     std::unique_ptr<CalendarService> service;

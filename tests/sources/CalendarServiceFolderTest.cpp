@@ -18,7 +18,7 @@ protected:
         UserDefaults::setStandard(&defaults);
         root = dir.path() + QStringLiteral("/calendars");
         // Berlin moved its clocks forward at 01:00 UTC; the week ends on 5 April at 06:00 UTC.
-        clock.time = at("2026-03-29T06:00:00Z");
+        clock.set(at("2026-03-29T06:00:00Z"));
         write("work/standup.ics",
             "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:s\r\nSUMMARY:Standup\r\n"
             "DTSTART;TZID=Europe/Berlin:20260323T093000\r\nDURATION:PT15M\r\nRRULE:FREQ=DAILY\r\n"
@@ -60,7 +60,7 @@ protected:
     QTemporaryDir dir;
     QString root;
     UserDefaults defaults { QString() };
-    FixedClock clock;
+    test::FakeClock clock;
     std::unique_ptr<CalendarService> service;
 };
 

@@ -60,7 +60,7 @@ TEST_F(ServiceTest, CreationReadsPermissionsWithoutAsking)
 
 TEST_F(ServiceTest, AccessDecidesWhatIsReadAndPublished)
 {
-    store->storedEvents = { storeEvent("e", "work", clock.time + 3600) };
+    store->storedEvents = { storeEvent("e", "work", clock.now() + 3600) };
     store->storedReminders
         = { storeReminder("r", "errands", { QDate(2026, 3, 10), QTime(15, 0), std::nullopt }) };
     struct Case {
@@ -94,21 +94,21 @@ TEST_F(ServiceTest, AccessDecidesWhatIsReadAndPublished)
 TEST_F(ServiceTest, WindowsOfTheFetches)
 {
     // 29 March 2026 is the day Berlin moves its clocks forward; the day starts at 23:00 UTC the day before.
-    clock.time = at("2026-03-29T10:00:00Z");
+    clock.set(at("2026-03-29T10:00:00Z"));
     await(service->refresh());
     ASSERT_EQ(store->eventQueries.size(), 1);
-    EXPECT_EQ(store->eventQueries[0].start, clock.time - 600);
-    EXPECT_EQ(store->eventQueries[0].end, clock.time + 604'800);
+    EXPECT_EQ(store->eventQueries[0].start, clock.now() - 600);
+    EXPECT_EQ(store->eventQueries[0].end, clock.now() + 604'800);
     EXPECT_EQ(store->eventQueries[0].calendars, QStringList({ "work" }));
     ASSERT_EQ(store->reminderQueries.size(), 1);
     EXPECT_EQ(store->reminderQueries[0].start, at("2026-03-28T23:00:00Z") - 86'400);
-    EXPECT_EQ(store->reminderQueries[0].end, clock.time + 604'800);
+    EXPECT_EQ(store->reminderQueries[0].end, clock.now() + 604'800);
 }
 
 TEST_F(ServiceTest, SwitchedOffCalendarsAreListedButNotRead)
 {
     store->eventCalendars.append({ "home", "Home", "Office", false, true });
-    store->storedEvents = { storeEvent("e", "work", clock.time), storeEvent("h", "home", clock.time) };
+    store->storedEvents = { storeEvent("e", "work", clock.now()), storeEvent("h", "home", clock.now()) };
     defaults.setList("excludedCalendars", { "home" });
     await(service->refresh());
     EXPECT_EQ(store->eventQueries.last().calendars, QStringList({ "work" }));
@@ -131,14 +131,14 @@ TEST_F(ServiceTest, SwitchedOffCalendarsAreListedButNotRead)
 
 TEST_F(ServiceTest, EventsBecomeOccurrences)
 {
-    CalendarStoreEvent full = storeEvent("full", "work", clock.time + 3600);
+    CalendarStoreEvent full = storeEvent("full", "work", clock.now() + 3600);
     full.location = QStringLiteral("https://zoom.us/j/123456789");
     full.notes = QStringLiteral("Backup: https://meet.google.com/abc-defg-hij and https://example.com/page");
     full.url = Url::parse(QStringLiteral("https://example.com/not-a-meeting"));
     full.isAllDay = false;
     full.hasAlarms = true;
     full.availability = EventAvailability::unavailable;
-    CalendarStoreEvent bare = storeEvent("bare", "work", clock.time + 7200);
+    CalendarStoreEvent bare = storeEvent("bare", "work", clock.now() + 7200);
     bare.eventIdentifier.reset();
     bare.title.reset();
     bare.endDate.reset();
@@ -150,8 +150,8 @@ TEST_F(ServiceTest, EventsBecomeOccurrences)
     const AlertOccurrence& a = service->occurrences()[0];
     EXPECT_EQ(a.id, QStringLiteral("apple:full"));
     EXPECT_EQ(a.title, QStringLiteral("Event full"));
-    EXPECT_EQ(a.date, clock.time + 3600);
-    EXPECT_EQ(a.endDate, clock.time + 5400);
+    EXPECT_EQ(a.date, clock.now() + 3600);
+    EXPECT_EQ(a.endDate, clock.now() + 5400);
     ASSERT_TRUE(a.joinURL.has_value());
     EXPECT_EQ(a.joinURL->text(), QStringLiteral("https://zoom.us/j/123456789"));
     ASSERT_TRUE(a.joinURLs.has_value());
@@ -180,7 +180,7 @@ TEST_F(ServiceTest, EventsBecomeOccurrences)
 
 TEST_F(ServiceTest, CustomMeetingDomainsAreReadForEachRefresh)
 {
-    CalendarStoreEvent e = storeEvent("e", "work", clock.time + 3600);
+    CalendarStoreEvent e = storeEvent("e", "work", clock.now() + 3600);
     e.notes = QStringLiteral("Join at https://video.example.org/room/42");
     store->storedEvents = { e };
     await(service->refresh());
@@ -216,7 +216,7 @@ TEST_F(ServiceTest, AttendanceAvailabilityAndDroppedEvents)
         { "cancelled", false, { 2 }, EventStatus::cancelled, std::nullopt, true },
     };
     for (const Case& c : cases) {
-        CalendarStoreEvent e = storeEvent("e", "work", clock.time);
+        CalendarStoreEvent e = storeEvent("e", "work", clock.now());
         e.organizerIsCurrentUser = c.organizer;
         e.currentUserAttendeeStatuses = c.statuses;
         e.status = c.status;
@@ -232,7 +232,7 @@ TEST_F(ServiceTest, AttendanceAvailabilityAndDroppedEvents)
     const std::pair<int, std::optional<QString>> availability[] = { { 0, "busy" }, { 1, "free" },
         { 2, "tentative" }, { 3, "unavailable" }, { -1, std::nullopt }, { 9, std::nullopt } };
     for (auto [value, text] : availability) {
-        CalendarStoreEvent e = storeEvent("e", "work", clock.time);
+        CalendarStoreEvent e = storeEvent("e", "work", clock.now());
         e.availability = value;
         store->storedEvents = { e };
         await(service->refresh());
@@ -337,7 +337,7 @@ TEST_F(ServiceTest, StaleRefreshNeverPublishes)
     store->holdReminderFetches = false;
     store->storedReminders
         = { storeReminder("new", "errands", { QDate(2026, 3, 10), QTime(16, 0), std::nullopt }) };
-    store->storedEvents = { storeEvent("e", "work", clock.time) };
+    store->storedEvents = { storeEvent("e", "work", clock.now()) };
     await(service->refresh());
     EXPECT_EQ(ids(service->occurrences()), QStringList({ "apple:e", "reminder:new" }));
 
@@ -354,7 +354,7 @@ TEST_F(ServiceTest, AccessWithdrawnDuringARefreshEmptiesThatKind)
 {
     store->storedReminders
         = { storeReminder("r", "errands", { QDate(2026, 3, 10), QTime(15, 0), std::nullopt }) };
-    store->storedEvents = { storeEvent("e", "work", clock.time) };
+    store->storedEvents = { storeEvent("e", "work", clock.now()) };
     store->duringReminderFetch = [this] { store->reminderStatus = CalendarAuthorizationStatus::denied; };
     await(service->refresh());
     EXPECT_EQ(choiceIds(service->calendars()), QStringList({ "work" }));

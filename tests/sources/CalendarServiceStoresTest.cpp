@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         UserDefaults::setStandard(&defaults);
-        clock.time = at("2026-03-10T12:00:00Z");
+        clock.set(at("2026-03-10T12:00:00Z"));
         auto f = std::make_unique<FakeCalendarStore>();
         auto d = std::make_unique<FakeCalendarStore>();
         folder = f.get();
@@ -54,7 +54,7 @@ protected:
     }
 
     UserDefaults defaults { QString() };
-    FixedClock clock;
+    test::FakeClock clock;
     FakeCalendarStore* folder = nullptr;
     FakeCalendarStore* desktop = nullptr;
     std::unique_ptr<CalendarService> service;
@@ -218,8 +218,8 @@ TEST(DesktopServiceMissing, TheFolderKeepsWorkingAndTheReasonIsGiven)
     ASSERT_TRUE(eds->unavailableReason().has_value());
     EXPECT_FALSE(eds->unavailableReason()->isEmpty());
 
-    FixedClock clock;
-    clock.time = at("2026-03-10T12:00:00Z");
+    test::FakeClock clock;
+    clock.set(at("2026-03-10T12:00:00Z"));
     std::vector<CalendarServiceStore> stores;
     stores.push_back({ std::make_unique<LinuxCalendarStore>(root), QStringLiteral("the calendar folder") });
     stores.push_back({ std::move(desktop), QStringLiteral("the desktop calendar service") });

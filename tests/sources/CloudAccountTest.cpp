@@ -2,6 +2,7 @@
 
 #include "engine/Json.h"
 #include "platform/Clock.h"
+#include "support/FakeClock.h"
 #include "platform/HttpClient.h"
 #include "platform/UserDefaults.h"
 #include "sources/AlertRuleStore.h"
@@ -23,13 +24,7 @@ using Reply = LoopbackHttpServer::Reply;
 
 namespace {
 
-class FakeClock : public Clock {
-public:
-    TimePoint wall = 800'000'000;
-    double steady = 1000;
-    TimePoint now() const override { return wall; }
-    double monotonic() const override { return steady; }
-};
+using test::FakeClock;
 
 const QByteArray noEvents = R"({"events":[],"calendars":[]})";
 
@@ -216,7 +211,7 @@ TEST(CloudAccount, SignInLimitCountsTimeAsleep)
     Fixture f;
     f.account->signIn();
     ASSERT_TRUE(f.until([&] { return !f.opened.isEmpty(); }));
-    f.clock.steady += 600; // the machine slept through the limit
+    f.clock.advanceMonotonic(600); // the machine slept through the limit
     QCoro::waitFor(f.account->callback(f.redirect("state=" + f.pendingState() + "&code=c")));
     EXPECT_TRUE(f.server.requestsTo("/v1/auth/desktop/redeem").isEmpty());
     EXPECT_FALSE(f.account->error());
@@ -276,7 +271,7 @@ TEST(CloudAccount, EventsReplaceCacheAndPartialSyncKeepsFailedProviders)
     Fixture f(IdentityUser { "u1", std::nullopt });
     ASSERT_TRUE(f.until([&] { return f.account->hasRefreshedCalendars(); }));
     const QString soon = "2026-06-01T10:00:00Z", soonEnd = "2026-06-01T11:00:00Z";
-    f.clock.wall = TimePoints::fromDateTime(QDateTime(QDate(2026, 6, 1), QTime(8, 0), QTimeZone::utc()));
+    f.clock.set(TimePoints::fromDateTime(QDateTime(QDate(2026, 6, 1), QTime(8, 0), QTimeZone::utc())));
     f.server.reply("GET", "/v1/calendar/events",
         Reply::json(200, "{\"events\":[" + event("g1", soon, soonEnd) + "," + event("m1", soon, soonEnd, "microsoft")
                 + "],\"calendars\":[{\"id\":\"cal-google\",\"name\":\"G\",\"provider\":\"google\"}]}"));

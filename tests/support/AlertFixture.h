@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/DisplayPrefs.h"
-#include "platform/MonotonicClock.h"
+#include "platform/Clock.h"
 #include "platform/ResourceBundle.h"
 #include "platform/SoundDevice.h"
 #include "platform/UserDefaults.h"
@@ -26,7 +26,7 @@ protected:
         // One clock for the whole run, moved far on for each test, so the player's process-wide
         // hold from an earlier test has always passed.
         clock().advance(100);
-        MonotonicClock::setStandard(&clock());
+        Clock::setStandard(&clock());
         SoundDevice::setStandard(&device);
         DisplayPrefs::setStandard(&prefs);
         WindowMaterial::setStandard(&material);
@@ -37,7 +37,7 @@ protected:
         clock().advance(1);
         settle();
         UserDefaults::setStandard(nullptr);
-        MonotonicClock::setStandard(nullptr);
+        Clock::setStandard(nullptr);
         SoundDevice::setStandard(nullptr);
         DisplayPrefs::setStandard(nullptr);
         WindowMaterial::setStandard(nullptr);

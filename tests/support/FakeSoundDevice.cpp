@@ -9,7 +9,7 @@ bool FakeSoundOutput::start()
     ++m_starts;
     if (!m_canStart) return false;
     m_playing = true;
-    m_startsAt = m_clock->uptime();
+    m_startsAt = m_clock->monotonic();
     return true;
 }
 
@@ -18,7 +18,7 @@ bool FakeSoundOutput::startAfter(double seconds)
     ++m_starts;
     if (!m_canStart) return false;
     m_playing = true;
-    m_startsAt = m_clock->uptime() + seconds;
+    m_startsAt = m_clock->monotonic() + seconds;
     return true;
 }
 

@@ -28,7 +28,7 @@
 #include "support/FakeScreens.h"
 #include "support/FakeSystemHandoff.h"
 #include "support/FakeUrlOpener.h"
-#include "support/ManualClock.h"
+#include "support/FakeClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,7 +153,7 @@ protected:
 
     QTemporaryDir dir;
     QString root;
-    ManualClock wall { T };
+    FakeClock wall { T };
     FakeScreens screens;
     FakeDesktopWindows desktop;
     FakeUrlOpener opener;

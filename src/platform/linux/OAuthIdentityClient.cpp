@@ -91,13 +91,13 @@ std::optional<OAuthIdentityClient::Claims> OAuthIdentityClient::claims(const QSt
 }
 
 OAuthIdentityClient::OAuthIdentityClient(Configuration configuration, UserDefaults& defaults,
-    std::shared_ptr<SecretStore> secrets, HttpClient* http, Clock clock, QObject* parent)
+    std::shared_ptr<SecretStore> secrets, HttpClient* http, const Clock* clock, QObject* parent)
     : IdentityClient(parent)
     , m_configuration(std::move(configuration))
     , m_defaults(defaults)
     , m_secrets(secrets ? std::move(secrets) : std::make_shared<KeychainSecretStore>())
     , m_http(http ? http : &HttpClient::shared())
-    , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentSecsSinceEpoch(); }))
+    , m_clock(clock ? *clock : Clock::standard())
 {
     if (const auto stored = m_defaults.dictionary(userKey)) {
         const QVariant uid = stored->value(QStringLiteral("uid"));
@@ -223,7 +223,8 @@ QCoro::Task<std::expected<IdentityUser, IdentityError>> OAuthIdentityClient::sig
 QCoro::Task<std::expected<QString, IdentityError>> OAuthIdentityClient::idToken(bool forceRefresh)
 {
     if (!m_user) co_return std::unexpected(error(IdentityError::Kind::notSignedIn));
-    if (!forceRefresh && !m_idToken.isEmpty() && m_clock() < m_expiresAt - refreshMargin) co_return m_idToken;
+    if (!forceRefresh && !m_idToken.isEmpty()
+        && TimePoints::toUnix(m_clock.now()) < double(m_expiresAt - refreshMargin)) co_return m_idToken;
     co_return co_await refresh();
 }
 

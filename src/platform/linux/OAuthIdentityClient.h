@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/Clock.h"
 #include "platform/IdentityClient.h"
 #include "platform/SecretStore.h"
+#include "platform/SettingsKeys.h"
 
 #include <QJsonObject>
 #include <QUrl>
@@ -40,16 +42,13 @@ public:
         bool operator==(const Claims&) const = default;
     };
 
-    // Unix seconds now.
-    using Clock = std::function<qint64()>;
-
     static constexpr qint64 refreshMargin = 300;
     static inline const QString refreshTokenKey = QStringLiteral("identity-refresh-token");
-    static inline const QString userKey = QStringLiteral("identityUser");
+    static inline const QString userKey = SettingsKeys::identityUser;
 
     // Without a store, the desktop keyring; without a client, the shared HTTP client.
     OAuthIdentityClient(Configuration configuration, UserDefaults& defaults,
-        std::shared_ptr<SecretStore> secrets = nullptr, HttpClient* http = nullptr, Clock clock = nullptr,
+        std::shared_ptr<SecretStore> secrets = nullptr, HttpClient* http = nullptr, const Clock* clock = nullptr,
         QObject* parent = nullptr);
     ~OAuthIdentityClient() override;
 
@@ -78,7 +77,7 @@ private:
     UserDefaults& m_defaults;
     std::shared_ptr<SecretStore> m_secrets;
     HttpClient* m_http;
-    Clock m_clock;
+    const Clock& m_clock;
 
     std::optional<IdentityUser> m_user;
     QString m_idToken;
