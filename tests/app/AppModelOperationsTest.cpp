@@ -59,7 +59,7 @@ TEST_F(AppModelOperations, RefusedRemindersChangeNothingAndKeepTheStoreUntouched
     EXPECT_EQ(model.reminders().first().notes, QString());
     const auto stored = CustomReminder::decodeList(*defaults.data(AppModel::remindersKey));
     ASSERT_TRUE(stored);
-    EXPECT_EQ(*stored, model.reminders());
+    EXPECT_EQ(stored->reminders, model.reminders());
     // The tick followed at once.
     EXPECT_EQ(titles(model.upcoming()), QStringList { QStringLiteral("Water the plants") });
 }
@@ -87,7 +87,7 @@ TEST_F(AppModelOperations, ChangingAReminderKeepsItsPlaceAndWithdrawsItsAlert)
     // The same due second has fired already: no second alert for it.
     at(T + 11);
     EXPECT_EQ(onScreen(), std::nullopt);
-    EXPECT_EQ(CustomReminder::decodeList(*defaults.data(AppModel::remindersKey)), model.reminders());
+    EXPECT_EQ(CustomReminder::decodeList(*defaults.data(AppModel::remindersKey))->reminders, model.reminders());
 }
 
 TEST_F(AppModelOperations, DeletingRemovesTheReminderAndStillSavesWhenNothingMatched)
