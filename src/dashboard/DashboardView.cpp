@@ -4,6 +4,7 @@
 #include "dashboard/DashboardTexts.h"
 #include "dashboard/SidebarControls.h"
 #include "dashboard/TodayPage.h"
+#include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "ui/KitLook.h"
 #include "ui/ShortcutHint.h"
@@ -24,8 +25,8 @@ namespace vantorel {
 
 namespace {
 
-const QString privateTitlesKey = QStringLiteral("privateTitles");
-const QString excludedCloudKey = QStringLiteral("excludedCloudCalendars");
+const QString privateTitlesKey = SettingsKeys::privateTitles;
+const QString excludedCloudKey = SettingsKeys::excludedCloudCalendars;
 
 // Keeps the page column at most 880 wide, centred in the detail area.
 class CentredColumn : public QWidget {

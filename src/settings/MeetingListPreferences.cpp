@@ -3,6 +3,7 @@
 #include "engine/ConferenceLinks.h"
 #include "engine/ConferenceURLPattern.h"
 #include "engine/Text.h"
+#include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "ui/KitLook.h"
 #include "ui/ShortcutHint.h"
@@ -156,7 +157,7 @@ void MeetingListPreferences::savedChanged(const QString& key)
 
 MeetingDomainPreferences::MeetingDomainPreferences(UserDefaults* defaults, QWidget* parent)
     : MeetingListPreferences(
-          { QStringLiteral("customMeetingDomains"), tr("Custom video-call domains"),
+          { SettingsKeys::customMeetingDomains, tr("Custom video-call domains"),
               tr("meet.example.com, one domain per line"),
               tr("Recognize links on your private meeting server in event URLs, locations and notes. Enter "
                  "hostnames only, without https:// or paths. Subdomains are included."),
@@ -175,7 +176,7 @@ bool MeetingDomainPreferences::invalid(const QString& text)
 
 MeetingPatternPreferences::MeetingPatternPreferences(UserDefaults* defaults, QWidget* parent)
     : MeetingListPreferences(
-          { QStringLiteral("customMeetingPatterns"), tr("Custom meeting URL patterns"),
+          { SettingsKeys::customMeetingPatterns, tr("Custom meeting URL patterns"),
               tr("https://*.example.com/meeting/*, one pattern per line"),
               tr("Use an exact http:// or https:// prefix and host. A host written as *.example.org matches "
                  "subdomains. In the path and query, * matches any text and ? matches one character. Links open "
