@@ -84,24 +84,6 @@ std::optional<QString> availability(int value)
     }
 }
 
-// The meeting links of an item. The answer depends only on the four texts, so answers of the
-// last refresh are reused: a week of a repeating event, or an unchanged calendar, is searched once.
-QList<Url> meetingURLs(const std::optional<Url>& direct, const QString& text,
-    const QHash<QString, QList<Url>>& previous, QHash<QString, QList<Url>>& used)
-{
-    const QString domains = textSetting(QStringLiteral("customMeetingDomains"));
-    const QString patterns = textSetting(QStringLiteral("customMeetingPatterns"));
-    const QChar separator(0);
-    const QString key = (direct ? direct->text() : QString()) + separator + text + separator + domains
-        + separator + patterns;
-    if (auto it = used.constFind(key); it != used.constEnd()) return *it;
-    if (auto it = previous.constFind(key); it != previous.constEnd()) return used.insert(key, *it).value();
-    const QList<Url> links = ConferenceLinks::allURLs(direct, text, ConferenceLinks::customDomains(domains),
-        ConferenceLinks::customPatterns(patterns), &LinkDetector::links);
-    used.insert(key, links);
-    return links;
-}
-
 // Account and title joined, compared as the user's locale orders names: case-insensitive,
 // digit runs as numbers.
 void sortChoices(QList<CalendarChoice>& choices)
@@ -238,8 +220,28 @@ std::optional<TimePoint> CalendarService::reminderDueDate(
     return TimePoints::wallTime(components.date, time, components.timeZone.value_or(zone));
 }
 
+// The meeting links of an event, from the location and the notes (joined with a blank) and the
+// event's own link. The answer depends only on these and the two settings, so answers of the
+// last refresh are reused: a week of a repeating event, or an unchanged calendar, is searched once.
+QList<Url> CalendarService::meetingURLs(const CalendarStoreEvent& e, LinkAnswers& used) const
+{
+    LinkSource source { e.url ? std::optional(e.url->text()) : std::nullopt, e.location, e.notes,
+        textSetting(QStringLiteral("customMeetingDomains")), textSetting(QStringLiteral("customMeetingPatterns")) };
+    if (auto it = used.constFind(source); it != used.constEnd()) return *it;
+    if (auto it = m_links.constFind(source); it != m_links.constEnd())
+        return used.insert(std::move(source), *it).value();
+    QStringList text;
+    if (e.location) text.append(*e.location);
+    if (e.notes) text.append(*e.notes);
+    QList<Url> links = ConferenceLinks::allURLs(e.url, text.join(u' '),
+        ConferenceLinks::customDomains(source.domains), ConferenceLinks::customPatterns(source.patterns),
+        &LinkDetector::links);
+    used.insert(std::move(source), links);
+    return links;
+}
+
 AlertOccurrence CalendarService::occurrence(
-    const CalendarStoreEvent& e, const QTimeZone& zone, QHash<QString, QList<Url>>& links) const
+    const CalendarStoreEvent& e, const QTimeZone& zone, LinkAnswers& links) const
 {
     AlertOccurrence o;
     o.id = QStringLiteral("apple:") + e.eventIdentifier.value_or(e.calendarItemIdentifier);
@@ -251,10 +253,7 @@ AlertOccurrence CalendarService::occurrence(
                      .value_or(*e.startDate);
     }
     o.endDate = e.endDate;
-    QStringList text;
-    if (e.location) text.append(*e.location);
-    if (e.notes) text.append(*e.notes);
-    const QList<Url> found = meetingURLs(e.url, text.join(u' '), m_links, links);
+    const QList<Url> found = meetingURLs(e, links);
     if (!found.isEmpty()) o.joinURL = found.first();
     o.joinURLs = found;
     o.source = e.calendarTitle;
@@ -297,7 +296,7 @@ QCoro::Task<> CalendarService::refresh()
     const QSet<QString> excluded = excludedCalendars();
     QList<CalendarChoice> choices;
     QList<AlertOccurrence> found;
-    QHash<QString, QList<Url>> links;
+    LinkAnswers links;
 
     auto listAndKeep = [&](CalendarEntityType type) {
         QStringList kept;
@@ -356,7 +355,9 @@ QCoro::Task<> CalendarService::refresh()
         if (o.id.startsWith(QLatin1String("reminder:")) ? reminders : events)
             occurrences.append(std::move(o));
     }
-    m_occurrences = occurrences;
+    // A read that found nothing new keeps the list its readers already hold: they see the same
+    // list and need not look at it again.
+    if (occurrences != m_occurrences) m_occurrences = std::move(occurrences);
     emit occurrencesChanged();
 }
 
