@@ -177,25 +177,27 @@ quint64 AlertPriorityClassifier::revision() const
     return m_cacheRevision * 2 + (enabled() ? 1 : 0);
 }
 
-void AlertPriorityClassifier::prepare(const QList<AlertOccurrence>& occurrences, TimePoint now)
+void AlertPriorityClassifier::prepare(const QList<const AlertOccurrence*>& occurrences, TimePoint now)
 {
-    // Runs every second over every upcoming item: candidates are chosen by pointer, and only the
+    // Runs every second over every upcoming item: candidates are chosen by position, and only the
     // few kept are copied.
     const TimePoint horizon = now + horizonSeconds;
-    QList<const AlertOccurrence*> near;
-    for (const AlertOccurrence& occurrence : occurrences)
-        if (occurrence.eventDate() <= horizon && !isBreak(occurrence)) near.append(&occurrence);
-    // The earliest by date, ties in list order: the pointers run in list order.
-    const auto earlier = [](const AlertOccurrence* a, const AlertOccurrence* b) {
-        return a->date < b->date || (!(b->date < a->date) && a < b);
+    QList<qsizetype> near;
+    for (qsizetype i = 0; i < occurrences.size(); ++i)
+        if (occurrences[i]->eventDate() <= horizon && !isBreak(*occurrences[i])) near.append(i);
+    // The earliest by date, ties in list order.
+    const auto earlier = [&occurrences](qsizetype a, qsizetype b) {
+        const TimePoint da = occurrences[a]->date;
+        const TimePoint db = occurrences[b]->date;
+        return da < db || (!(db < da) && a < b);
     };
     const qsizetype kept = std::min(near.size(), maximumCandidates);
     std::partial_sort(near.begin(), near.begin() + kept, near.end(), earlier);
     near.resize(kept);
     QList<AlertOccurrence> candidates;
     candidates.reserve(near.size());
-    for (const AlertOccurrence* occurrence : std::as_const(near))
-        candidates.append(*occurrence);
+    for (const qsizetype i : std::as_const(near))
+        candidates.append(*occurrences[i]);
 
     m_activeKeys.clear();
     for (const AlertOccurrence& candidate : std::as_const(candidates))
@@ -259,6 +261,15 @@ void AlertPriorityClassifier::prepare(const QList<AlertOccurrence>& occurrences,
     m_worker = std::make_shared<PassHandle>();
     // The task runs until its first request is under way and then goes on by itself.
     classify(this, m_generation, std::move(batch), m_worker);
+}
+
+void AlertPriorityClassifier::prepare(const QList<AlertOccurrence>& occurrences, TimePoint now)
+{
+    QList<const AlertOccurrence*> items;
+    items.reserve(occurrences.size());
+    for (const AlertOccurrence& occurrence : occurrences)
+        items.append(&occurrence);
+    prepare(items, now);
 }
 
 void AlertPriorityClassifier::cancel()

@@ -41,7 +41,8 @@ public:
     AlertOccurrence applying(const AlertOccurrence& occurrence) const override;
     // Chooses the candidates among `occurrences`, prunes the cache and starts a pass when the
     // model is usable and idle. Returns at once.
-    void prepare(const QList<AlertOccurrence>& occurrences, TimePoint now) override;
+    void prepare(const QList<const AlertOccurrence*>& occurrences, TimePoint now) override;
+    void prepare(const QList<AlertOccurrence>& occurrences, TimePoint now);
     // Abandons the running pass; its late answers are dropped.
     void cancel() override;
     quint64 revision() const override;

@@ -382,7 +382,7 @@ TEST_F(ClassifierTest, LateAnswersAreDiscarded)
     } cases[] = {
         { "setting switched off", [&] { defaults.setBool("onDevicePriorityEnabled", false); } },
         { "no longer a candidate", [&] { classifier->prepare({ reminder("Other", now + 5) }, now); } },
-        { "empty candidate list", [&] { classifier->prepare({}, now); } },
+        { "empty candidate list", [&] { classifier->prepare(QList<AlertOccurrence>(), now); } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,7 +402,7 @@ TEST_F(ClassifierTest, AnEmptyCandidateListCancelsAndStillSetsTheStatus)
 {
     classifier->prepare({ reminder("Drink water", now + 10) }, now);
     ASSERT_EQ(classifier->status(), classifying);
-    classifier->prepare({}, now);
+    classifier->prepare(QList<AlertOccurrence>(), now);
     EXPECT_EQ(classifier->status(), ready);
     model.answerOldest(FakeLanguageModel::grade(AlertPriority::urgent));
     EXPECT_EQ(classifier->status(), ready);

@@ -145,7 +145,7 @@ public:
             graded.priority = *grade;
         return graded;
     }
-    void prepare(const QList<AlertOccurrence>&, TimePoint) override { ++prepares; }
+    void prepare(const QList<const AlertOccurrence*>&, TimePoint) override { ++prepares; }
     void cancel() override { ++cancels; }
     quint64 revision() const override { return changes; }
 };
