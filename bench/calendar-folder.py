@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a calendar folder shaped like a busy work calendar as sync tools store it.
 
-Usage: calendar-folder.py <folder> <events> [todos]
+Usage: calendar-folder.py <folder> <events> [todos] [quiet seconds]
 
 One sub-folder "work" with one .ics file per event, about 4 KB each: the zone definition the
 file's times refer to, a unique agenda with a meeting link in its notes, an organizer and
@@ -10,6 +10,8 @@ every working day) with one or two cancelled dates and, for half of them, one mo
 the same file. The events start from three weeks ago to one week ahead, so that the coming week,
 the window the application reads, holds about a third of the single events and every repeating
 one. A sub-folder "tasks" holds the to-dos, most with a due date around the coming week.
+Nothing falls due from now to the end of the quiet time given (an alert on screen is not idle):
+no single event or to-do starts then, and the repeating events fall at other times of the day.
 The output depends only on the arguments and the current hour.
 """
 
@@ -97,7 +99,7 @@ def local_stamp(moment, zone_offset_hours):
     return (moment + datetime.timedelta(hours=zone_offset_hours)).strftime("%Y%m%dT%H%M%S")
 
 
-def event_file(rng, i, start, now):
+def event_file(rng, i, start, now, in_quiet=lambda moment, repeating: False):
     zone = rng.choice(list(ZONES))
     offset = int(ZONES[zone][0][:3])
     uid = f"{rng.getrandbits(64):016x}-{i}@example.com"
@@ -112,7 +114,6 @@ def event_file(rng, i, start, now):
                 f"{rng.getrandbits(128):032x}%40thread.v2/0?context=%7b%22Tid%22%3a%22"
                 f"{rng.getrandbits(64):016x}%22%7d")
     minutes = rng.choice([15, 30, 30, 45, 60, 60, 90])
-    end = start + datetime.timedelta(minutes=minutes)
     stamp = now.strftime("%Y%m%dT%H%M%SZ")
     lines = ["BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Example Corp//Calendar 2.4//EN",
              "CALSCALE:GREGORIAN"]
@@ -141,7 +142,11 @@ def event_file(rng, i, start, now):
                 "DESCRIPTION:Reminder", "TRIGGER:-PT10M", "END:VALARM", "END:VEVENT"]
         return out
 
-    if rng.random() < 0.2:
+    repeating = rng.random() < 0.2
+    while in_quiet(start, repeating):
+        start += datetime.timedelta(hours=1)
+    end = start + datetime.timedelta(minutes=minutes)
+    if repeating:
         if rng.random() < 0.5:
             rule = "RRULE:FREQ=WEEKLY;BYDAY=" + ",".join(sorted(rng.sample(["MO", "TU", "WE", "TH", "FR"],
                                                                               rng.randint(1, 2))))
@@ -157,6 +162,8 @@ def event_file(rng, i, start, now):
         if rng.random() < 0.5:
             moved = start + datetime.timedelta(days=7 * rng.randint(1, 4))
             shifted = moved + datetime.timedelta(hours=1)
+            while in_quiet(shifted, False):
+                shifted += datetime.timedelta(hours=1)
             lines += body(shifted, shifted + datetime.timedelta(minutes=minutes),
                           [f"RECURRENCE-ID;TZID={zone}:{local_stamp(moved, offset)}"])
     else:
@@ -165,7 +172,7 @@ def event_file(rng, i, start, now):
     return b"".join(fold(line) for line in lines)
 
 
-def todo_file(rng, i, now):
+def todo_file(rng, i, now, in_quiet=lambda moment, repeating: False):
     stamp = now.strftime("%Y%m%dT%H%M%SZ")
     lines = ["BEGIN:VCALENDAR", "VERSION:2.0", "PRODID:-//Example Corp//Tasks 2.4//EN", "BEGIN:VTODO",
              f"UID:todo-{rng.getrandbits(64):016x}-{i}", f"DTSTAMP:{stamp}", f"CREATED:{stamp}",
@@ -173,6 +180,8 @@ def todo_file(rng, i, now):
              "DESCRIPTION:" + escape(" ".join(rng.choice(WORDS) for _ in range(rng.randint(20, 80))))]
     kind = rng.random()
     due = now + datetime.timedelta(hours=rng.randint(-24, 14 * 24))
+    while in_quiet(due, False) or in_quiet(due.replace(hour=9, minute=0), False):
+        due += datetime.timedelta(days=1)
     if kind < 0.6:
         lines.append("DUE:" + due.strftime("%Y%m%dT%H%M%SZ"))
     elif kind < 0.8:
@@ -188,7 +197,25 @@ def todo_file(rng, i, now):
 def main():
     folder, count = sys.argv[1], int(sys.argv[2])
     todos = int(sys.argv[3]) if len(sys.argv) > 3 else 500
-    now = datetime.datetime.now(datetime.timezone.utc).replace(minute=0, second=0, microsecond=0)
+    quiet = datetime.timedelta(seconds=int(sys.argv[4]) if len(sys.argv) > 4 else 0)
+    clock = datetime.datetime.now(datetime.timezone.utc)
+    now = clock.replace(minute=0, second=0, microsecond=0)
+    # Alerts come up to an hour before a start (lead times); zones may be an hour off the
+    # offsets written; a margin of two hours on either side covers both.
+    margin = datetime.timedelta(hours=2)
+    quiet_from, quiet_to = clock - margin, clock + quiet + margin
+
+    def in_quiet(moment, repeating):
+        if not quiet:
+            return False
+        if not repeating:
+            return quiet_from <= moment <= quiet_to
+        # Any day at that time of day.
+        day = datetime.timedelta(days=1)
+        shifted = moment + (quiet_from - moment).days * day  # on or after quiet_from minus a day
+        while shifted < quiet_from:
+            shifted += day
+        return shifted <= quiet_to
     rng = random.Random(count * 7919 + todos)
     work = os.path.join(folder, "work")
     tasks = os.path.join(folder, "tasks")
@@ -203,10 +230,10 @@ def main():
     for i in range(count):
         start = first + datetime.timedelta(minutes=15 * rng.randrange(span))
         with open(os.path.join(work, f"{i:06d}.ics"), "wb") as f:
-            f.write(event_file(rng, i, start, now))
+            f.write(event_file(rng, i, start, now, in_quiet))
     for i in range(todos):
         with open(os.path.join(tasks, f"todo-{i:05d}.ics"), "wb") as f:
-            f.write(todo_file(rng, i, now))
+            f.write(todo_file(rng, i, now, in_quiet))
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 # Runs the built application for a while over a calendar folder shaped like a busy work calendar
 # (calendar-folder.py: about 4 KB per event, notes, a zone per file, repeating events with
 # exceptions, plus to-dos) with its own session bus, and reports its resident memory and the
-# processor time it used, the two-minute refreshes included.
+# processor time it used, the two-minute refreshes included. Nothing falls due during the run:
+# an alert on screen is not idle.
 # On its own X server (Xvfb) when there is one, offscreen otherwise or when PLATFORM=offscreen.
 # Usage: [PLATFORM=offscreen|xcb] idle-usage.sh <binary> [seconds] [events] [to-dos]
 set -eu
@@ -25,7 +26,7 @@ trap 'exit 130' INT TERM
 
 mkdir -p "$home/calendars" "$home/runtime" "$home/config" "$home/data" "$home/cache"
 chmod 700 "$home/runtime"
-python3 "$here/calendar-folder.py" "$home/calendars" "$events" "$todos"
+python3 "$here/calendar-folder.py" "$home/calendars" "$events" "$todos" $((seconds + 600))
 
 bus_address="unix:path=$home/runtime/bus"
 bus=$(dbus-daemon --session --fork --nopidfile --address="$bus_address" --print-pid)

@@ -640,9 +640,8 @@ void AppModel::reconcileSources()
         [this](const AlertOccurrence& o) { return m_priorityClassifier.applying(o).resolvedPriority(); },
         zone);
 
-    const QSet<QString>& keys = verdicts.deliveryKeys();
     m_ledger.remove([&](const AlertOccurrence& o) {
-        return sourceReady(o) && !o.id.contains(u":snooze:") && !keys.contains(o.occurrenceKey());
+        return sourceReady(o) && !o.id.contains(u":snooze:") && !verdicts.delivers(o);
     });
 
     // Fresh copies only of the items the ledger holds: the reconciliation looks for no others.

@@ -10,6 +10,7 @@
 #include "app/OverlayPresenter.h"
 #include "engine/Url.h"
 #include "platform/Clock.h"
+#include "platform/FreedMemory.h"
 #include "platform/Screens.h"
 #include "platform/SingleInstance.h"
 #include "platform/UrlOpener.h"
@@ -106,6 +107,11 @@ void VantorelApp::buildModel()
         .priorityClassifier = *m_classifier,
         .chimeNotifications = *m_chimeNotifications,
         .screenAttached = [] { return !Screens::standard().screens().isEmpty(); },
+    });
+    // A refresh reads every calendar file it has not read yet and builds the week's occurrences
+    // again, and frees most of what it built.
+    connect(m_model.get(), &AppModel::isRefreshingChanged, this, [this] {
+        if (!m_model->isRefreshing()) FreedMemory::release();
     });
 }
 
