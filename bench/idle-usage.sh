@@ -19,6 +19,7 @@ bus=
 display=
 cleanup() {
     for p in $pid $bus $display; do kill "$p" 2>/dev/null || true; done
+    for p in $pid $display; do wait "$p" 2>/dev/null || true; done
     rm -rf "$home"
 }
 trap cleanup EXIT

@@ -75,6 +75,15 @@ private:
     // The keyword rules' grades by title, one per kind (meeting or not, break or not): a refresh
     // asks again for every item's grade.
     mutable QHash<QString, std::array<std::optional<AlertPriority>, 4>> m_ruleGrades;
+    // The candidates chosen from `list` (held, so that no other list takes its place) at `from`;
+    // they stand until just before `until`.
+    struct Chosen {
+        QList<const AlertOccurrence*> list;
+        TimePoint from = 0;
+        TimePoint until = 0;
+        QList<AlertOccurrence> candidates;
+    };
+    std::optional<Chosen> m_chosen;
 };
 
 } // namespace vantorel

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -427,39 +428,47 @@ void AppModel::tick()
     else
         m_priorityClassifier.cancel();
 
-    // Positions in `items`, in order of start, so that only the lists that changed are built.
-    QList<qsizetype> window;
-    window.reserve(items.byDate.size());
-    for (const auto& o : std::as_const(items.byDate)) {
-        const bool ended = o.endDate && !(*o.endDate > now);
-        const bool recent = o.date > now - grace || (o.endDate && *o.endDate > now);
-        if (recent && !(o.date > now + windowAhead) && !ended) window.append(o.index);
-    }
-    QList<qsizetype> eligible;
-    QList<qsizetype> filtered;
-    eligible.reserve(window.size());
-    for (const qsizetype i : std::as_const(window)) {
-        const bool excluded = i < calendarCount ? bool(verdicts.eligibilityReason(i))
-                                                : bool(rules.eligibilityReason(*items.items[i], zone));
-        (excluded ? filtered : eligible).append(i);
-    }
-    // The same picks from the same items give the same lists.
-    if (!m_picks || m_picks->items != items.revision || m_picks->eligible != eligible
-        || m_picks->filtered != filtered) {
-        const bool sameItems = m_picks && m_picks->items == items.revision;
-        QList<AlertOccurrence> upcoming
-            = gradedAt(items, eligible, m_upcoming, sameItems ? &m_picks->eligible : nullptr);
-        if (upcoming != m_upcoming) {
-            m_upcoming = std::move(upcoming);
-            emit upcomingChanged();
+    // Positions in `items`, in order of start, so that only the lists that changed are built. The
+    // picks of the same items change only when an item crosses an edge of the window: until then
+    // the last ones stand, and a tick does not look at every item.
+    if (!m_picks || m_picks->items != items.revision || !(now >= m_picks->from && now < m_picks->until)) {
+        QList<qsizetype> window;
+        window.reserve(items.byDate.size());
+        TimePoint change = std::numeric_limits<TimePoint>::infinity();
+        for (const auto& o : std::as_const(items.byDate)) {
+            const bool ended = o.endDate && !(*o.endDate > now);
+            const bool recent = o.date > now - grace || (o.endDate && *o.endDate > now);
+            if (recent && !(o.date > now + windowAhead) && !ended) window.append(o.index);
+            for (const TimePoint edge : { o.date + grace, o.endDate.value_or(now), o.date - windowAhead })
+                if (edge > now && edge < change) change = edge;
         }
-        QList<AlertOccurrence> excluded
-            = gradedAt(items, filtered, m_filteredUpcoming, sameItems ? &m_picks->filtered : nullptr);
-        if (excluded != m_filteredUpcoming) {
-            m_filteredUpcoming = std::move(excluded);
-            emit filteredUpcomingChanged();
+        QList<qsizetype> eligible;
+        QList<qsizetype> filtered;
+        eligible.reserve(window.size());
+        for (const qsizetype i : std::as_const(window)) {
+            const bool excluded = i < calendarCount ? bool(verdicts.eligibilityReason(i))
+                                                    : bool(rules.eligibilityReason(*items.items[i], zone));
+            (excluded ? filtered : eligible).append(i);
         }
-        m_picks = Picks { items.revision, eligible, filtered };
+        // The same picks from the same items give the same lists.
+        if (!m_picks || m_picks->items != items.revision || m_picks->eligible != eligible
+            || m_picks->filtered != filtered) {
+            const bool sameItems = m_picks && m_picks->items == items.revision;
+            QList<AlertOccurrence> upcoming
+                = gradedAt(items, eligible, m_upcoming, sameItems ? &m_picks->eligible : nullptr);
+            if (upcoming != m_upcoming) {
+                m_upcoming = std::move(upcoming);
+                emit upcomingChanged();
+            }
+            QList<AlertOccurrence> excluded
+                = gradedAt(items, filtered, m_filteredUpcoming, sameItems ? &m_picks->filtered : nullptr);
+            if (excluded != m_filteredUpcoming) {
+                m_filteredUpcoming = std::move(excluded);
+                emit filteredUpcomingChanged();
+            }
+        }
+        // A millisecond early: the edges are sums, and the tests above are exact.
+        m_picks = Picks { items.revision, std::move(eligible), std::move(filtered), now, change - 0.001 };
     }
 
     if (!m_calendar.hasRefreshed()) {

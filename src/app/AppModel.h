@@ -214,6 +214,10 @@ private:
         quint64 items = 0;
         QList<qsizetype> eligible;
         QList<qsizetype> filtered;
+        // The picks stand from `from` until just before the first time at which an item enters
+        // the window, stops being recent or ends.
+        TimePoint from = 0;
+        TimePoint until = 0;
     };
     std::optional<Picks> m_picks;
 };
