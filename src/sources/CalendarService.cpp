@@ -84,20 +84,31 @@ std::optional<QString> availability(int value)
     }
 }
 
-// The meeting links of an item. The answer depends only on the four texts, so answers of the
-// last refresh are reused: a week of a repeating event, or an unchanged calendar, is searched once.
-QList<Url> meetingURLs(const std::optional<Url>& direct, const QString& text,
-    const QHash<QString, QList<Url>>& previous, QHash<QString, QList<Url>>& used)
+// The meeting links of an event. The answer depends only on its link and texts and the two
+// settings, so answers of the last refresh are reused: a week of a repeating event, or an
+// unchanged calendar, is searched once. An event whose store names its content's revision is
+// known by its identity and revision, so that a long text is neither joined nor hashed again.
+QList<Url> meetingURLs(
+    const CalendarStoreEvent& e, const QHash<QString, QList<Url>>& previous, QHash<QString, QList<Url>>& used)
 {
     const QString domains = textSetting(QStringLiteral("customMeetingDomains"));
     const QString patterns = textSetting(QStringLiteral("customMeetingPatterns"));
     const QChar separator(0);
-    const QString key = (direct ? direct->text() : QString()) + separator + text + separator + domains
-        + separator + patterns;
+    auto searchedText = [&] {
+        QStringList text;
+        if (e.location) text.append(*e.location);
+        if (e.notes) text.append(*e.notes);
+        return text.join(u' ');
+    };
+    const QString content = e.revision != 0
+        ? QStringLiteral("#") + e.calendarItemIdentifier + separator + QString::number(e.revision)
+        : QStringLiteral("=") + (e.url ? e.url->text() : QString()) + separator + searchedText();
+    const QString key = content + separator + domains + separator + patterns;
     if (auto it = used.constFind(key); it != used.constEnd()) return *it;
     if (auto it = previous.constFind(key); it != previous.constEnd()) return used.insert(key, *it).value();
-    const QList<Url> links = ConferenceLinks::allURLs(direct, text, ConferenceLinks::customDomains(domains),
-        ConferenceLinks::customPatterns(patterns), &LinkDetector::links);
+    const QList<Url> links
+        = ConferenceLinks::allURLs(e.url, searchedText(), ConferenceLinks::customDomains(domains),
+            ConferenceLinks::customPatterns(patterns), &LinkDetector::links);
     used.insert(key, links);
     return links;
 }
@@ -251,10 +262,7 @@ AlertOccurrence CalendarService::occurrence(
                      .value_or(*e.startDate);
     }
     o.endDate = e.endDate;
-    QStringList text;
-    if (e.location) text.append(*e.location);
-    if (e.notes) text.append(*e.notes);
-    const QList<Url> found = meetingURLs(e.url, text.join(u' '), m_links, links);
+    const QList<Url> found = meetingURLs(e, m_links, links);
     if (!found.isEmpty()) o.joinURL = found.first();
     o.joinURLs = found;
     o.source = e.calendarTitle;
@@ -309,6 +317,11 @@ QCoro::Task<> CalendarService::refresh()
         return kept;
     };
 
+    if (calendarAccess() || remindersAccess()) {
+        // The store reads what changed elsewhere meanwhile; what follows answers at once.
+        co_await m_store->prepareEvents(start - eventLookBack, end, zone);
+        if (!self) co_return;
+    }
     if (calendarAccess()) {
         const QStringList kept = listAndKeep(CalendarEntityType::event);
         if (!kept.isEmpty()) {
