@@ -299,6 +299,16 @@ std::optional<CalendarItemRecord> parse(
             if (!repeated && record->overrides.size() < 1000) record->overrides.append(std::move(entry));
         }
     }
+    // Writers copy the texts of the series into each moved instance: keep one copy of each.
+    if (record && record->main) {
+        const CalendarEntry& m = *record->main;
+        for (CalendarEntry& o : record->overrides) {
+            if (o.summary == m.summary) o.summary = m.summary;
+            if (o.location == m.location) o.location = m.location;
+            if (o.description == m.description) o.description = m.description;
+            if (o.url == m.url) o.url = m.url;
+        }
+    }
     return record;
 }
 

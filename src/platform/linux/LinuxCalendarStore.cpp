@@ -17,6 +17,7 @@
 #include <latch>
 #include <libical/ical.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -206,6 +207,18 @@ bool covers(const LinuxCalendarStore::Expanded* e, double from, double to, const
 
 std::atomic<quint64> nextRevision { 1 };
 
+// Workers run at a lower priority than the main thread, so that a look never holds back the
+// main thread's event loop on a machine with every core busy. (Linux gives each thread its own
+// nice value.)
+void yieldToTheMainThread()
+{
+    thread_local bool lowered = false;
+    if (lowered) return;
+    lowered = true;
+    const int current = ::getpriority(PRIO_PROCESS, pid_t(::gettid()));
+    (void)::setpriority(PRIO_PROCESS, pid_t(::gettid()), std::min(19, current + 5));
+}
+
 // Runs `work(0 … count-1)` on this thread and the pool's threads at once; returns when all ran.
 template <typename Work> void inParallel(QThreadPool& pool, qsizetype count, const Work& work)
 {
@@ -222,6 +235,7 @@ template <typename Work> void inParallel(QThreadPool& pool, qsizetype count, con
     std::latch done(helpers);
     for (qsizetype h = 0; h < helpers; ++h) {
         pool.start([&] {
+            yieldToTheMainThread();
             drain();
             done.count_down();
         });
@@ -237,7 +251,7 @@ template <typename Work> void inParallel(QThreadPool& pool, qsizetype count, con
 struct LinuxCalendarStore::Look {
     QString root;
     QSet<QString> user;
-    std::vector<Collection> previous;
+    std::shared_ptr<const std::vector<Collection>> previous;
     std::optional<Window> window; // with the margins added
     std::shared_ptr<std::atomic_bool> cancelled;
     quint64 changes = 0;
@@ -251,8 +265,8 @@ struct LinuxCalendarStore::Look {
 
 void LinuxCalendarStore::Look::run(QThreadPool& workers)
 {
-    QHash<QString, Collection*> previousByName;
-    for (Collection& c : previous)
+    QHash<QString, const Collection*> previousByName;
+    for (const Collection& c : *previous)
         previousByName.insert(c.name, &c);
     readable = rootIsReadable(root);
     if (!readable) return;
@@ -284,7 +298,7 @@ void LinuxCalendarStore::Look::run(QThreadPool& workers)
         const int dirFd = ::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dirFd < 0) continue;
         // Both listings are sorted by name: walk the old one alongside to find unchanged files.
-        Collection* old = previousByName.value(name);
+        const Collection* old = previousByName.value(name);
         size_t oldIndex = 0;
         for (const QString& fileName : entriesOf(folder)) {
             if (!fileName.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive)) continue;
@@ -301,10 +315,10 @@ void LinuxCalendarStore::Look::run(QThreadPool& workers)
             const FileKey key = keyOf(info);
             while (old && oldIndex < old->files.size() && old->files[oldIndex].name < fileName)
                 ++oldIndex;
-            FileEntry* same = old && oldIndex < old->files.size() ? &old->files[oldIndex] : nullptr;
+            const FileEntry* same = old && oldIndex < old->files.size() ? &old->files[oldIndex] : nullptr;
             FileEntry entry;
             if (same && same->name == fileName && same->key == key && same->target == target) {
-                entry = std::move(*same);
+                entry = *same;
                 if (window && entry.record && !entry.record->isTodo
                     && !covers(entry.expanded.get(), window->from, window->to, zoneId)
                     && !entry.record->usesFileZone())
@@ -321,10 +335,10 @@ void LinuxCalendarStore::Look::run(QThreadPool& workers)
         ::close(dirFd);
         collections.push_back(std::move(c));
     }
-    previous.clear();
+    previous.reset();
 
     // Each batch parses with zones of its own, kept alive by its records.
-    constexpr qsizetype batch = 32;
+    constexpr qsizetype batch = 64;
     const qsizetype batches = (qsizetype(toParse.size()) + batch - 1) / batch;
     inParallel(workers, batches, [&](qsizetype b) {
         auto zones = std::make_shared<CalendarTimeZones>();
@@ -433,8 +447,7 @@ void LinuxCalendarStore::setUserAddresses(const QStringList& addresses)
     // Records hold who the user is; read everything again.
     finishRunningLook();
     m_user = normalized;
-    m_collections.clear();
-    ++m_generation;
+    m_collections = std::make_shared<const std::vector<Collection>>();
     ++m_changes;
 }
 
@@ -502,9 +515,9 @@ void LinuxCalendarStore::startLook()
 {
     if (m_running) return;
     m_running = newLook();
-    m_lastLook.start();
     auto look = m_running;
     m_coordinator.start([this, look] {
+        yieldToTheMainThread();
         look->run(m_workers);
         // The store waits for this task before it goes, so it is still there to receive.
         QMetaObject::invokeMethod(
@@ -525,9 +538,10 @@ void LinuxCalendarStore::takeOver(const std::shared_ptr<Look>& look)
     look->applied = true;
     if (m_running == look) m_running.reset();
     if (look->cancelled->load()) return;
-    m_collections = std::move(look->collections);
-    ++m_generation;
+    m_collections = std::make_shared<const std::vector<Collection>>(std::move(look->collections));
+    m_extraExpanded.clear();
     m_lookedChanges = look->changes;
+    m_lastLook.start();
     m_expandedWindow = look->window;
     watch();
     emit looked();
@@ -538,7 +552,6 @@ void LinuxCalendarStore::ensureScanned()
     if (m_running) finishRunningLook();
     if (!lookIsDue()) return;
     auto look = newLook();
-    m_lastLook.start();
     look->run(m_workers);
     takeOver(look);
 }
@@ -562,7 +575,7 @@ QList<CalendarStoreCalendar> LinuxCalendarStore::calendars(CalendarEntityType ty
 {
     ensureScanned();
     QList<CalendarStoreCalendar> result;
-    for (const Collection& c : m_collections) {
+    for (const Collection& c : *m_collections) {
         // A collection without items is offered as a calendar.
         const bool listed = type == CalendarEntityType::event ? (c.hasEvents || !c.hasTodos) : c.hasTodos;
         if (!listed) continue;
@@ -582,55 +595,69 @@ QList<CalendarStoreEvent> LinuxCalendarStore::events(
 
     // Which instance of which file falls in the window: items expanded for a span around an
     // earlier window are only filtered; the others are expanded here.
-    std::vector<std::pair<const FileEntry*, ItemInstance>> chosen;
+    std::vector<Chosen> chosen;
     chosen.reserve(m_lastEvents.chosen.size());
-    std::vector<const Collection*> owners;
-    for (Collection& c : m_collections) {
+    for (const Collection& c : *m_collections) {
         if (!wanted.contains(eventPrefix + c.name)) continue;
-        for (FileEntry& f : c.files) {
+        for (const FileEntry& f : c.files) {
             if (!f.record || f.record->isTodo || f.duplicate) continue;
-            const size_t before = chosen.size();
             const Expanded* e = f.expanded.get();
             if (!e || e->zone != zoneId || e->from > start || e->to < end) {
                 // Not expanded by a look (a zone only the file defines, or a window that moved
                 // far): expanded here, and kept for the next windows as a look would.
-                f.expanded = std::make_shared<const Expanded>(
-                    Expanded { zoneId, start - expansionMargin, end + expansionMargin,
+                auto& extra = m_extraExpanded[f.record.get()];
+                e = extra.get();
+                if (!e || e->zone != zoneId || e->from > start || e->to < end) {
+                    extra = std::make_shared<const Expanded>(Expanded { zoneId, start - expansionMargin,
+                        end + expansionMargin,
                         f.record->expansion(start - expansionMargin, end + expansionMargin, localZone) });
+                    e = extra.get();
+                }
             }
-            if (f.expanded->expansion.complete) {
-                for (const ItemInstance& i : f.expanded->expansion.instances)
-                    if (i.within(start, end)) chosen.push_back({ &f, i });
+            if (e->expansion.complete) {
+                for (const ItemInstance& i : e->expansion.instances)
+                    if (i.within(start, end)) chosen.push_back({ &c, &f, i });
             } else {
                 // Cut short by the bounds: the window's own instances, the same on every call.
                 for (const ItemInstance& i : f.record->expansion(start, end, localZone).instances)
-                    chosen.push_back({ &f, i });
+                    chosen.push_back({ &c, &f, i });
             }
-            owners.insert(owners.end(), chosen.size() - before, &c);
         }
     }
-    if (m_lastEvents.generation == m_generation && m_lastEvents.zone == zoneId
-        && m_lastEvents.calendars == calendarIdentifiers && m_lastEvents.chosen == chosen)
+    // The same records (a record is replaced whenever its file changes), instances, names and
+    // titles as last time: the same answer.
+    auto same = [](const Chosen& a, const Chosen& b) {
+        return a.file->record == b.file->record && a.instance == b.instance && a.file->name == b.file->name
+            && a.collection->name == b.collection->name && a.collection->title == b.collection->title;
+    };
+    if (m_lastEvents.zone == zoneId && m_lastEvents.calendars == calendarIdentifiers
+        && std::equal(chosen.cbegin(), chosen.cend(), m_lastEvents.chosen.cbegin(), m_lastEvents.chosen.cend(), same))
         return m_lastEvents.events;
 
     QList<CalendarStoreEvent> result;
     result.reserve(qsizetype(chosen.size()));
-    for (size_t n = 0; n < chosen.size(); ++n) {
-        const auto& [f, i] = chosen[n];
-        const Collection& c = *owners[n];
-        const CalendarItemRecord& r = *f->record;
+    QString calendarID;
+    const Collection* calendarOf = nullptr;
+    for (const Chosen& chose : chosen) {
+        const Collection& c = *chose.collection;
+        const FileEntry& f = *chose.file;
+        const ItemInstance& i = chose.instance;
+        if (calendarOf != &c) {
+            calendarOf = &c;
+            calendarID = eventPrefix + c.name;
+        }
+        const CalendarItemRecord& r = *f.record;
         const CalendarEntry& e = i.entry < 0 ? *r.main : r.overrides[i.entry];
-        const QString itemID = c.name + u'/' + f->name;
+        const QString itemID = c.name + u'/' + f.name;
         CalendarStoreEvent ev;
         ev.eventIdentifier = itemID;
         ev.calendarItemIdentifier = itemID;
-        ev.calendarIdentifier = eventPrefix + c.name;
+        ev.calendarIdentifier = calendarID;
         ev.calendarTitle = c.title;
         ev.title = e.summary;
         ev.startDate = i.start;
         ev.endDate = i.end;
-        const std::optional<ItemTime>& startTime
-            = e.start ? e.start : (r.main ? r.main->start : e.recurrenceId);
+        const std::optional<ItemTime>& startTime = e.start ? e.start : (r.main ? r.main->start : e.recurrenceId);
         ev.isAllDay = startTime && startTime->isDate;
         ev.status = e.status;
         ev.availability = e.availability;
@@ -641,10 +668,11 @@ QList<CalendarStoreEvent> LinuxCalendarStore::events(
         ev.organizerIsCurrentUser = e.organizerIsCurrentUser;
         ev.currentUserAttendeeStatuses = e.currentUserStatuses;
         // Distinct for each entry of each parse of the file.
-        ev.revision = (f->revision << 11) | quint64(i.entry + 1);
+        ev.revision = (f.revision << 11) | quint64(i.entry + 1);
         result.append(std::move(ev));
     }
-    m_lastEvents = { m_generation, calendarIdentifiers, zoneId, std::move(chosen), result };
+    // The snapshot is kept with the answer: the records compared next time are still there.
+    m_lastEvents = { m_collections, calendarIdentifiers, zoneId, std::move(chosen), result };
     return result;
 }
 
@@ -685,7 +713,7 @@ QCoro::Task<QList<CalendarStoreReminder>> LinuxCalendarStore::incompleteReminder
     ensureScanned();
     const QSet<QString> wanted(calendarIdentifiers.cbegin(), calendarIdentifiers.cend());
     QList<CalendarStoreReminder> result;
-    for (const Collection& c : m_collections) {
+    for (const Collection& c : *m_collections) {
         if (!wanted.contains(taskPrefix + c.name)) continue;
         for (const FileEntry& f : c.files) {
             if (!f.record || !f.record->isTodo || f.duplicate || !f.record->main) continue;
@@ -705,12 +733,18 @@ std::optional<LinuxCalendarStore::Located> LinuxCalendarStore::locate(const QStr
     if (slash <= 0) return std::nullopt;
     const QStringView collection = QStringView(identifier).left(slash);
     const QStringView file = QStringView(identifier).mid(slash + 1);
-    for (Collection& c : m_collections) {
+    // The one look is shared with the answers given and with a running look: a file read again
+    // here goes into a copy.
+    for (size_t ci = 0; ci < m_collections->size(); ++ci) {
+        const Collection& c = (*m_collections)[ci];
         if (c.name != collection) continue;
-        auto it = std::lower_bound(c.files.begin(), c.files.end(), file,
+        auto it = std::lower_bound(c.files.cbegin(), c.files.cend(), file,
             [](const FileEntry& f, QStringView name) { return QStringView(f.name) < name; });
-        if (it == c.files.end() || it->name != file) return std::nullopt;
-        return Located { &c, &*it };
+        if (it == c.files.cend() || it->name != file) return std::nullopt;
+        const size_t fi = size_t(it - c.files.cbegin());
+        auto copy = std::make_shared<std::vector<Collection>>(*m_collections);
+        m_collections = copy;
+        return Located { &(*copy)[ci], &(*copy)[ci].files[fi] };
     }
     return std::nullopt;
 }
@@ -719,7 +753,7 @@ bool LinuxCalendarStore::load(const Collection& c, FileEntry& entry)
 {
     const QString path = entry.target.isEmpty() ? c.path + u'/' + entry.name : entry.target;
     const ReadOutcome read = readFile(path, CalendarItemParser::maximumFileBytes);
-    ++m_generation;
+    m_extraExpanded.remove(entry.record.get());
     entry.record.reset();
     entry.zones.reset();
     entry.expanded.reset();

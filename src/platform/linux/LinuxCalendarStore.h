@@ -128,8 +128,11 @@ private:
     QString m_root;
     QString m_sourceTitle;
     QSet<QString> m_user;
-    std::vector<Collection> m_collections;
-    quint64 m_generation = 0; // changes whenever a record in m_collections does
+    // The last look taken over; only read once made, so that looks and answers may share it.
+    std::shared_ptr<const std::vector<Collection>> m_collections
+        = std::make_shared<const std::vector<Collection>>();
+    // Expansions made on this thread for records a look did not expand.
+    QHash<const CalendarItemRecord*, std::shared_ptr<const Expanded>> m_extraExpanded;
     QHash<QString, FileKey> m_handedOut; // file state of each reminder when `reminder` last read it
 
     // Looks: a change notice raises the change count; a look taken over records the count at its
@@ -145,11 +148,16 @@ private:
     QThreadPool m_workers;
 
     // The last answer of `events`, given again while nothing in it changed.
+    struct Chosen {
+        const Collection* collection;
+        const FileEntry* file;
+        ItemInstance instance;
+    };
     struct LastEvents {
-        quint64 generation = 0;
+        std::shared_ptr<const std::vector<Collection>> snapshot; // keeps `chosen` valid
         QStringList calendars;
         QByteArray zone;
-        std::vector<std::pair<const FileEntry*, ItemInstance>> chosen;
+        std::vector<Chosen> chosen;
         QList<CalendarStoreEvent> events;
     } m_lastEvents;
 
