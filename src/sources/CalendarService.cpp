@@ -223,10 +223,21 @@ std::optional<TimePoint> CalendarService::reminderDueDate(
 // The meeting links of an event, from the location and the notes (joined with a blank) and the
 // event's own link. The answer depends only on these and the two settings, so answers of the
 // last refresh are reused: a week of a repeating event, or an unchanged calendar, is searched once.
+// An event whose store names its content's revision is known by its item and revision, so that
+// its texts are not compared again.
 QList<Url> CalendarService::meetingURLs(const CalendarStoreEvent& e, LinkAnswers& used) const
 {
-    LinkSource source { e.url ? std::optional(e.url->text()) : std::nullopt, e.location, e.notes,
-        textSetting(QStringLiteral("customMeetingDomains")), textSetting(QStringLiteral("customMeetingPatterns")) };
+    LinkSource source;
+    if (e.revision != 0) {
+        source.item = e.calendarItemIdentifier;
+        source.revision = e.revision;
+    } else {
+        source.direct = e.url ? std::optional(e.url->text()) : std::nullopt;
+        source.location = e.location;
+        source.notes = e.notes;
+    }
+    source.domains = textSetting(QStringLiteral("customMeetingDomains"));
+    source.patterns = textSetting(QStringLiteral("customMeetingPatterns"));
     if (auto it = used.constFind(source); it != used.constEnd()) return *it;
     if (auto it = m_links.constFind(source); it != m_links.constEnd())
         return used.insert(std::move(source), *it).value();
@@ -308,6 +319,11 @@ QCoro::Task<> CalendarService::refresh()
         return kept;
     };
 
+    if (calendarAccess() || remindersAccess()) {
+        // The store reads what changed elsewhere meanwhile; what follows answers at once.
+        co_await m_store->prepareEvents(start - eventLookBack, end, zone);
+        if (!self) co_return;
+    }
     if (calendarAccess()) {
         const QStringList kept = listAndKeep(CalendarEntityType::event);
         if (!kept.isEmpty()) {

@@ -93,9 +93,12 @@ private:
     void setError(std::optional<QString> error);
     void setHandoffStatus(const QString& status);
     TimePoint now() const;
-    // What the meeting links of an item depend on. The texts are held as the item holds them,
-    // never joined into a copy: notes run to kilobytes, and a repeating event shares them.
+    // What the meeting links of an item depend on: its item and revision where the store names
+    // one, else its texts, held as the item holds them, never joined into a copy (notes run to
+    // kilobytes, and a repeating event shares them).
     struct LinkSource {
+        QString item;
+        quint64 revision = 0;
         std::optional<QString> direct;
         std::optional<QString> location;
         std::optional<QString> notes;
@@ -104,8 +107,8 @@ private:
         bool operator==(const LinkSource&) const = default;
         friend size_t qHash(const LinkSource& s, size_t seed)
         {
-            return qHashMulti(seed, s.direct.value_or(QString()), s.location.value_or(QString()),
-                s.notes.value_or(QString()), s.domains, s.patterns);
+            return qHashMulti(seed, s.item, s.revision, s.direct.value_or(QString()),
+                s.location.value_or(QString()), s.notes.value_or(QString()), s.domains, s.patterns);
         }
     };
     using LinkAnswers = QHash<LinkSource, QList<Url>>;

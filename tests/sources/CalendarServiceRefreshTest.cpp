@@ -246,6 +246,41 @@ TEST_F(ServiceTest, MeetingLinksFollowEveryChangeAndAnUnchangedReadKeepsItsList)
     }
 }
 
+TEST_F(ServiceTest, MeetingLinksAreKeptByTheItemsRevisionNotItsText)
+{
+    // A store that names revisions promises the same texts for the same item and revision: the
+    // links are not looked for again, however long the notes.
+    auto joinOf = [&] {
+        EXPECT_EQ(service->occurrences().size(), 1);
+        return service->occurrences().isEmpty() || !service->occurrences()[0].joinURL
+            ? QString()
+            : service->occurrences()[0].joinURL->text();
+    };
+    CalendarStoreEvent e = storeEvent("e", "work", clock.time + 3600);
+    e.revision = 7;
+    e.notes = QString(100'000, u'x') + QStringLiteral(" https://zoom.us/j/1");
+    store->storedEvents = { e };
+    await(service->refresh());
+    EXPECT_EQ(joinOf(), QStringLiteral("https://zoom.us/j/1"));
+
+    e.notes = QStringLiteral("https://zoom.us/j/2");
+    store->storedEvents = { e };
+    await(service->refresh());
+    EXPECT_EQ(joinOf(), QStringLiteral("https://zoom.us/j/1"));
+
+    e.revision = 8;
+    store->storedEvents = { e };
+    await(service->refresh());
+    EXPECT_EQ(joinOf(), QStringLiteral("https://zoom.us/j/2"));
+
+    // Another item with the same revision is another content.
+    e.calendarItemIdentifier = QStringLiteral("item-other");
+    e.notes = QStringLiteral("https://zoom.us/j/3");
+    store->storedEvents = { e };
+    await(service->refresh());
+    EXPECT_EQ(joinOf(), QStringLiteral("https://zoom.us/j/3"));
+}
+
 TEST_F(ServiceTest, AttendanceAvailabilityAndDroppedEvents)
 {
     struct Case {
