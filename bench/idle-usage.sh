@@ -1,56 +1,93 @@
 #!/bin/sh
-# Runs the built application offscreen for a while over a folder of 10,000 events and reports the
-# processor time it used once settled and its resident memory.
-# Usage: idle-usage.sh <binary> [seconds] [events]
+# Runs the built application for a while over a calendar folder shaped like a busy work calendar
+# (calendar-folder.py: about 4 KB per event, notes, a zone per file, repeating events with
+# exceptions, plus to-dos) with its own session bus, and reports its resident memory and the
+# processor time it used, the two-minute refreshes included. Nothing falls due during the run:
+# an alert on screen is not idle.
+# On its own X server (Xvfb) when there is one, offscreen otherwise or when PLATFORM=offscreen.
+# Usage: [PLATFORM=offscreen|xcb] idle-usage.sh <binary> [seconds] [events] [to-dos]
 set -eu
 
 binary=$(realpath "$1")
-seconds=${2:-60}
+seconds=${2:-600}
 events=${3:-10000}
+todos=${4:-500}
+here=$(dirname "$(realpath "$0")")
 home=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$home"' EXIT
+pid=
+bus=
+display=
+cleanup() {
+    for p in $pid $bus $display; do kill "$p" 2>/dev/null || true; done
+    for p in $pid $display; do wait "$p" 2>/dev/null || true; done
+    rm -rf "$home"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 
-mkdir -p "$home/calendars/work" "$home/runtime"
+mkdir -p "$home/calendars" "$home/runtime" "$home/config" "$home/data" "$home/cache"
 chmod 700 "$home/runtime"
-# One event file each, spread over the coming week, starting an hour from now.
-python3 - "$home/calendars/work" "$events" <<'PY'
-import datetime, sys
-folder, count = sys.argv[1], int(sys.argv[2])
-start = datetime.datetime.now(datetime.timezone.utc).replace(microsecond=0) + datetime.timedelta(hours=1)
-step = datetime.timedelta(seconds=7 * 24 * 3600 // count)
-fmt = "%Y%m%dT%H%M%SZ"
-for i in range(count):
-    begin = start + i * step
-    end = begin + datetime.timedelta(minutes=30)
-    with open(f"{folder}/event-{i}.ics", "w") as f:
-        f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\nBEGIN:VEVENT\r\n"
-                f"UID:event-{i}\r\nSUMMARY:Meeting {i}\r\nDTSTART:{begin.strftime(fmt)}\r\n"
-                f"DTEND:{end.strftime(fmt)}\r\nLOCATION:https://meet.google.com/abc-defg-{i % 1000:03d}\r\n"
-                "DESCRIPTION:Agenda: status\\, risks\\, next steps.\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
-PY
+python3 "$here/calendar-folder.py" "$home/calendars" "$events" "$todos" $((seconds + 600))
 
-env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
-    XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" VANTOREL_CALENDAR_DIR="$home/calendars" \
-    DBUS_SESSION_BUS_ADDRESS="unix:path=$home/none" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$home/none" \
-    "$binary" >/dev/null 2>&1 &
+bus_address="unix:path=$home/runtime/bus"
+bus=$(dbus-daemon --session --fork --nopidfile --address="$bus_address" --print-pid)
+
+platform=${PLATFORM:-}
+if [ -z "$platform" ]; then
+    platform=offscreen
+    command -v Xvfb >/dev/null 2>&1 && platform=xcb
+fi
+if [ "$platform" = xcb ]; then
+    mkfifo "$home/display"
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$home/display" >/dev/null 2>&1 &
+    display=$!
+    number=$(head -n 1 "$home/display")
+fi
+
+env QT_QPA_PLATFORM=$platform DISPLAY=":${number:-0}" HOME="$home" XDG_CONFIG_HOME="$home/config" \
+    XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" \
+    VANTOREL_CALENDAR_DIR="$home/calendars" VANTOREL_USER_EMAILS=me@example.com \
+    DBUS_SESSION_BUS_ADDRESS="$bus_address" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$home/runtime/none" \
+    "$binary" >"$home/log" 2>&1 &
 pid=$!
 
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+rss() { awk '/VmRSS/ { print $2 }' "/proc/$pid/status"; }
 
-# The first read of the folder happens at start; measure afterwards.
-sleep 15
+# Start-up: the first read of the folder. Settled once two seconds pass with under 0.05 s used.
+sleep 5
+waited=5
+previous=$(cpu)
+while [ "$waited" -lt 180 ]; do
+    sleep 2
+    waited=$((waited + 2))
+    now=$(cpu)
+    [ $((now - previous)) -lt $((ticks / 20)) ] && break
+    previous=$now
+done
 first=$(cpu)
-startup=$first
-sleep "$seconds"
+first_rss=$(rss)
+
+# Resident memory once a minute; the refresh runs every two minutes.
+elapsed=0
+samples=
+while [ "$elapsed" -lt "$seconds" ]; do
+    step=$((seconds - elapsed < 60 ? seconds - elapsed : 60))
+    sleep "$step"
+    elapsed=$((elapsed + step))
+    kill -0 "$pid" 2>/dev/null || { echo "the application ended early:"; cat "$home/log"; exit 1; }
+    samples="$samples $(($(rss) / 1024))"
+done
 last=$(cpu)
-rss=$(awk '/VmRSS/ { print $2 }' "/proc/$pid/status")
+last_rss=$(rss)
 peak=$(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")
 
-awk -v a="$first" -v b="$last" -v t="$ticks" -v s="$seconds" -v st="$startup" -v r="$rss" -v p="$peak" \
-    -v n="$events" 'BEGIN {
-    printf "events: %d\n", n
-    printf "start-up (first 15 s): %.2f s of processor time\n", st / t
-    printf "settled, over %d s: %.2f s of processor time = %.3f %% of one core\n", s, (b - a) / t, 100 * (b - a) / t / s
-    printf "resident memory: %.1f MB (peak %.1f MB)\n", r / 1024, p / 1024
+awk -v a="$first" -v b="$last" -v t="$ticks" -v s="$seconds" -v n="$events" -v d="$todos" \
+    -v fr="$first_rss" -v lr="$last_rss" -v p="$peak" -v w="$waited" -v q="$platform" -v m="$samples" 'BEGIN {
+    printf "events: %d, to-dos: %d, platform: %s, session bus: own\n", n, d, q
+    printf "start-up (first %d s): %.2f s of processor time\n", w, a / t
+    printf "over %d s after start-up: %.2f s of processor time = %.3f %% of one core\n", s, (b - a) / t, 100 * (b - a) / t / s
+    printf "resident memory: %.1f MB after start-up, %.1f MB at the end (peak %.1f MB)\n", fr / 1024, lr / 1024, p / 1024
+    printf "resident memory each minute (MB):%s\n", m
 }'

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
+#include <limits>
 
 namespace vantorel {
 
@@ -59,8 +60,9 @@ const QString instructions = QStringLiteral(
 bool isBreak(const AlertOccurrence& occurrence)
 {
     // The same as asking the original ID: the suffixes it drops begin with a colon, never
-    // within the first five characters.
-    return occurrence.id.startsWith(u"break");
+    // within the first five characters. The first letter alone rules out most items, and this
+    // runs every second for every item within a day.
+    return !occurrence.id.isEmpty() && occurrence.id.front() == u'b' && occurrence.id.startsWith(u"break");
 }
 
 AlertPriority ruleGrade(const AlertOccurrence& occurrence)
@@ -179,25 +181,41 @@ quint64 AlertPriorityClassifier::revision() const
     return m_cacheRevision * 2 + (enabled() ? 1 : 0);
 }
 
-void AlertPriorityClassifier::prepare(const QList<AlertOccurrence>& occurrences, TimePoint now)
+void AlertPriorityClassifier::prepare(const QList<const AlertOccurrence*>& occurrences, TimePoint now)
 {
-    // Runs every second over every upcoming item: candidates are chosen by pointer, and only the
-    // few kept are copied.
-    const TimePoint horizon = now + horizonSeconds;
-    QList<const AlertOccurrence*> near;
-    for (const AlertOccurrence& occurrence : occurrences)
-        if (occurrence.eventDate() <= horizon && !isBreak(occurrence)) near.append(&occurrence);
-    // The earliest by date, ties in list order: the pointers run in list order.
-    const auto earlier = [](const AlertOccurrence* a, const AlertOccurrence* b) {
-        return a->date < b->date || (!(b->date < a->date) && a < b);
-    };
-    const qsizetype kept = std::min(near.size(), maximumCandidates);
-    std::partial_sort(near.begin(), near.begin() + kept, near.end(), earlier);
-    near.resize(kept);
-    QList<AlertOccurrence> candidates;
-    candidates.reserve(near.size());
-    for (const AlertOccurrence* occurrence : std::as_const(near))
-        candidates.append(*occurrence);
+    // Runs every second over every upcoming item: candidates are chosen by position, and only the
+    // few kept are copied. The same list gives the same candidates until one of its items comes
+    // within the horizon, so they are chosen again only then.
+    if (!m_chosen || m_chosen->list.constData() != occurrences.constData()
+        || m_chosen->list.size() != occurrences.size() || !(now >= m_chosen->from && now < m_chosen->until)) {
+        const TimePoint horizon = now + horizonSeconds;
+        TimePoint later = std::numeric_limits<TimePoint>::infinity(); // the next item to come within
+        QList<qsizetype> near;
+        for (qsizetype i = 0; i < occurrences.size(); ++i) {
+            const TimePoint date = occurrences[i]->eventDate();
+            if (!(date <= horizon)) {
+                if (date < later) later = date;
+            } else if (!isBreak(*occurrences[i])) {
+                near.append(i);
+            }
+        }
+        // The earliest by date, ties in list order.
+        const auto earlier = [&occurrences](qsizetype a, qsizetype b) {
+            const TimePoint da = occurrences[a]->date;
+            const TimePoint db = occurrences[b]->date;
+            return da < db || (!(db < da) && a < b);
+        };
+        const qsizetype kept = std::min(near.size(), maximumCandidates);
+        std::partial_sort(near.begin(), near.begin() + kept, near.end(), earlier);
+        near.resize(kept);
+        QList<AlertOccurrence> chosen;
+        chosen.reserve(near.size());
+        for (const qsizetype i : std::as_const(near))
+            chosen.append(*occurrences[i]);
+        // A millisecond early: the test above is exact, the difference is not.
+        m_chosen = Chosen { occurrences, now, later - horizonSeconds - 0.001, std::move(chosen) };
+    }
+    const QList<AlertOccurrence> candidates = m_chosen->candidates;
 
     m_activeKeys.clear();
     for (const AlertOccurrence& candidate : std::as_const(candidates))
@@ -261,6 +279,15 @@ void AlertPriorityClassifier::prepare(const QList<AlertOccurrence>& occurrences,
     m_worker = std::make_shared<PassHandle>();
     // The task runs until its first request is under way and then goes on by itself.
     classify(this, m_generation, std::move(batch), m_worker);
+}
+
+void AlertPriorityClassifier::prepare(const QList<AlertOccurrence>& occurrences, TimePoint now)
+{
+    QList<const AlertOccurrence*> items;
+    items.reserve(occurrences.size());
+    for (const AlertOccurrence& occurrence : occurrences)
+        items.append(&occurrence);
+    prepare(items, now);
 }
 
 void AlertPriorityClassifier::cancel()

@@ -41,7 +41,8 @@ public:
     AlertOccurrence applying(const AlertOccurrence& occurrence) const override;
     // Chooses the candidates among `occurrences`, prunes the cache and starts a pass when the
     // model is usable and idle. Returns at once.
-    void prepare(const QList<AlertOccurrence>& occurrences, TimePoint now) override;
+    void prepare(const QList<const AlertOccurrence*>& occurrences, TimePoint now) override;
+    void prepare(const QList<AlertOccurrence>& occurrences, TimePoint now);
     // Abandons the running pass; its late answers are dropped.
     void cancel() override;
     quint64 revision() const override;
@@ -74,6 +75,15 @@ private:
     // The keyword rules' grades by title, one per kind (meeting or not, break or not): a refresh
     // asks again for every item's grade.
     mutable QHash<QString, std::array<std::optional<AlertPriority>, 4>> m_ruleGrades;
+    // The candidates chosen from `list` (held, so that no other list takes its place) at `from`;
+    // they stand until just before `until`.
+    struct Chosen {
+        QList<const AlertOccurrence*> list;
+        TimePoint from = 0;
+        TimePoint until = 0;
+        QList<AlertOccurrence> candidates;
+    };
+    std::optional<Chosen> m_chosen;
 };
 
 } // namespace vantorel

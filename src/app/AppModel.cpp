@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -86,25 +87,6 @@ QSet<QString> firedAmong(
         if (auto key = o.occurrenceKey(); fired.contains(key)) keys.insert(std::move(key));
     }
     return keys;
-}
-
-// Whether `current` holds exactly the picked items of `all`, in order.
-bool holdsPicked(
-    const QList<AlertOccurrence>& current, const QList<AlertOccurrence>& all, const QList<qsizetype>& picks)
-{
-    if (current.size() != picks.size()) return false;
-    for (qsizetype i = 0; i < picks.size(); ++i)
-        if (!(current[i] == all[picks[i]])) return false;
-    return true;
-}
-
-QList<AlertOccurrence> picked(const QList<AlertOccurrence>& all, const QList<qsizetype>& picks)
-{
-    QList<AlertOccurrence> out;
-    out.reserve(picks.size());
-    for (const qsizetype i : picks)
-        out.append(all[i]);
-    return out;
 }
 
 } // namespace
@@ -384,31 +366,55 @@ const AppModel::UpcomingItems& AppModel::upcomingItems(
         && m_items.reminders == reminders)
         return m_items;
 
-    const auto& rules = m_rules.value();
-    QList<AlertOccurrence> all;
-    all.reserve(enabled.size() + reminders.size());
-    for (qsizetype i = 0; i < enabled.size(); ++i) {
-        AlertOccurrence graded = m_priorityClassifier.applying(enabled.occurrence(i));
-        // Without overrides there is nothing to apply; spares a copy of every item.
-        all.append(rules.overrides.isEmpty() ? std::move(graded) : rules.applyingOverrides(graded));
-    }
-    m_items.calendarCount = all.size();
-    all += reminders;
-    QList<qsizetype> order(all.size());
+    m_items.reminders = reminders;
+    m_items.calendarCount = enabled.size();
+    QList<const AlertOccurrence*> items;
+    items.reserve(enabled.size() + reminders.size());
+    for (qsizetype i = 0; i < enabled.size(); ++i)
+        items.append(&enabled.occurrence(i));
+    for (const AlertOccurrence& o : std::as_const(m_items.reminders))
+        items.append(&o);
+    // Grading and the overrides change neither dates nor titles: the order is the one of the
+    // graded items.
+    QList<qsizetype> order(items.size());
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(
-        order.begin(), order.end(), [&all](qsizetype a, qsizetype b) { return all[a].date < all[b].date; });
+        order.begin(), order.end(), [&items](qsizetype a, qsizetype b) { return items[a]->date < items[b]->date; });
     m_items.byDate.clear();
     m_items.byDate.reserve(order.size());
     for (const qsizetype i : std::as_const(order))
-        m_items.byDate.append({ i, all[i].date, all[i].endDate });
-    m_items.all = std::move(all);
-    m_items.reminders = reminders;
+        m_items.byDate.append({ i, items[i]->date, items[i]->endDate });
+    m_items.items = std::move(items);
     m_items.verdicts = enabled.revision();
     m_items.grades = grades;
     m_items.valid = true;
     ++m_items.revision;
     return m_items;
+}
+
+AlertOccurrence AppModel::graded(const UpcomingItems& items, qsizetype i) const
+{
+    if (i >= items.calendarCount) return *items.items[i];
+    const auto& rules = m_rules.value();
+    AlertOccurrence graded = m_priorityClassifier.applying(*items.items[i]);
+    // Without overrides there is nothing to apply; spares a copy.
+    return rules.overrides.isEmpty() ? graded : rules.applyingOverrides(graded);
+}
+
+QList<AlertOccurrence> AppModel::gradedAt(const UpcomingItems& items, const QList<qsizetype>& picks,
+    const QList<AlertOccurrence>& current, const QList<qsizetype>* before) const
+{
+    QList<qsizetype> position;
+    if (before && before->size() == current.size()) {
+        position.fill(-1, items.items.size());
+        for (qsizetype j = 0; j < before->size(); ++j)
+            position[(*before)[j]] = j;
+    }
+    QList<AlertOccurrence> out;
+    out.reserve(picks.size());
+    for (const qsizetype i : picks)
+        out.append(!position.isEmpty() && position[i] >= 0 ? current[position[i]] : graded(items, i));
+    return out;
 }
 
 void AppModel::tick()
@@ -443,44 +449,58 @@ void AppModel::tick()
     for (const auto& reminder : std::as_const(m_reminders))
         reminderOccurrences.append(
             rules.applyingOverrides(m_priorityClassifier.applying(reminder.occurrence(now, zone))));
-    const UpcomingItems& items = upcomingItems(zone, reminderOccurrences);
+    const UpcomingItems& kept = upcomingItems(zone, reminderOccurrences);
+    // Shared copies, as brought up to date just above: the lists the items point into stay.
+    const SourceVerdicts verdicts = m_verdicts;
+    const UpcomingItems items = kept;
     const qsizetype calendarCount = items.calendarCount;
-    const SourceVerdicts verdicts = m_verdicts; // as brought up to date just above; a shared copy
-    const QList<AlertOccurrence> all = items.all; // shared, not copied
 
     if (m_session.canPresent())
-        m_priorityClassifier.prepare(all, now);
+        m_priorityClassifier.prepare(items.items, now);
     else
         m_priorityClassifier.cancel();
 
-    // Positions in `all`, in order of start, so that only the lists that changed are copied.
-    QList<qsizetype> window;
-    window.reserve(items.byDate.size());
-    for (const auto& o : std::as_const(items.byDate)) {
-        const bool ended = o.endDate && !(*o.endDate > now);
-        const bool recent = o.date > now - grace || (o.endDate && *o.endDate > now);
-        if (recent && !(o.date > now + windowAhead) && !ended) window.append(o.index);
-    }
-    QList<qsizetype> eligible;
-    QList<qsizetype> filtered;
-    eligible.reserve(window.size());
-    for (const qsizetype i : std::as_const(window)) {
-        const bool excluded = i < calendarCount ? bool(verdicts.eligibilityReason(i))
-                                                : bool(rules.eligibilityReason(all[i], zone));
-        (excluded ? filtered : eligible).append(i);
-    }
-    // The same picks from the same items give the same lists.
-    if (!m_picks || m_picks->items != m_items.revision || m_picks->eligible != eligible
-        || m_picks->filtered != filtered) {
-        if (!holdsPicked(m_upcoming, all, eligible)) {
-            m_upcoming = picked(all, eligible);
-            emit upcomingChanged();
+    // Positions in `items`, in order of start, so that only the lists that changed are built. The
+    // picks of the same items change only when an item crosses an edge of the window: until then
+    // the last ones stand, and a tick does not look at every item.
+    if (!m_picks || m_picks->items != items.revision || !(now >= m_picks->from && now < m_picks->until)) {
+        QList<qsizetype> window;
+        window.reserve(items.byDate.size());
+        TimePoint change = std::numeric_limits<TimePoint>::infinity();
+        for (const auto& o : std::as_const(items.byDate)) {
+            const bool ended = o.endDate && !(*o.endDate > now);
+            const bool recent = o.date > now - grace || (o.endDate && *o.endDate > now);
+            if (recent && !(o.date > now + windowAhead) && !ended) window.append(o.index);
+            for (const TimePoint edge : { o.date + grace, o.endDate.value_or(now), o.date - windowAhead })
+                if (edge > now && edge < change) change = edge;
         }
-        if (!holdsPicked(m_filteredUpcoming, all, filtered)) {
-            m_filteredUpcoming = picked(all, filtered);
-            emit filteredUpcomingChanged();
+        QList<qsizetype> eligible;
+        QList<qsizetype> filtered;
+        eligible.reserve(window.size());
+        for (const qsizetype i : std::as_const(window)) {
+            const bool excluded = i < calendarCount ? bool(verdicts.eligibilityReason(i))
+                                                    : bool(rules.eligibilityReason(*items.items[i], zone));
+            (excluded ? filtered : eligible).append(i);
         }
-        m_picks = Picks { m_items.revision, eligible, filtered };
+        // The same picks from the same items give the same lists.
+        if (!m_picks || m_picks->items != items.revision || m_picks->eligible != eligible
+            || m_picks->filtered != filtered) {
+            const bool sameItems = m_picks && m_picks->items == items.revision;
+            QList<AlertOccurrence> upcoming
+                = gradedAt(items, eligible, m_upcoming, sameItems ? &m_picks->eligible : nullptr);
+            if (upcoming != m_upcoming) {
+                m_upcoming = std::move(upcoming);
+                emit upcomingChanged();
+            }
+            QList<AlertOccurrence> excluded
+                = gradedAt(items, filtered, m_filteredUpcoming, sameItems ? &m_picks->filtered : nullptr);
+            if (excluded != m_filteredUpcoming) {
+                m_filteredUpcoming = std::move(excluded);
+                emit filteredUpcomingChanged();
+            }
+        }
+        // A millisecond early: the edges are sums, and the tests above are exact.
+        m_picks = Picks { items.revision, std::move(eligible), std::move(filtered), now, change - 0.001 };
     }
 
     if (!m_calendar.hasRefreshed()) {
@@ -506,7 +526,7 @@ void AppModel::tick()
     // rest is kept, so the result is the one of every delivery of every item.
     QList<AlertOccurrence> alerting;
     for (const qsizetype i : verdicts.alertingWithin(now, grace))
-        alerting.append(all[i]);
+        alerting.append(graded(items, i));
     alerting += reminderOccurrences;
     const auto candidates = rules.deliveries(alerting, zone) + m_ledger.snoozed;
     auto due = Scheduler::due(candidates, now, 0, firedAmong(m_ledger.fired, candidates, now, grace), grace);
@@ -661,9 +681,8 @@ void AppModel::reconcileSources()
         [this](const AlertOccurrence& o) { return m_priorityClassifier.applying(o).resolvedPriority(); },
         zone);
 
-    const QSet<QString>& keys = verdicts.deliveryKeys();
     m_ledger.remove([&](const AlertOccurrence& o) {
-        return sourceReady(o) && !o.id.contains(u":snooze:") && !keys.contains(o.occurrenceKey());
+        return sourceReady(o) && !o.id.contains(u":snooze:") && !verdicts.delivers(o);
     });
 
     // Fresh copies only of the items the ledger holds: the reconciliation looks for no others.

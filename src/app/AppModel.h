@@ -176,18 +176,20 @@ signals:
     void ticked();
 
 private:
-    // The graded calendar occurrences (the overrides applied), then the reminders' occurrences,
-    // and their order by start. Rebuilt only when an input changed: thousands of items are too
-    // many to copy, grade and sort every second.
+    // Every item of the upcoming window: the enabled calendar occurrences as their sources hold
+    // them (graded, the overrides applied, only where a graded copy is asked for), then the
+    // reminders' occurrences; and their order by start. Rebuilt only when an input changed:
+    // thousands of items are too many to copy, grade and sort every second.
     struct UpcomingItems {
         bool valid = false;
         quint64 verdicts = 0;
         quint64 grades = 0;
         quint64 revision = 0;
-        QList<AlertOccurrence> reminders;
+        QList<AlertOccurrence> reminders; // graded, the overrides applied
         qsizetype calendarCount = 0;
-        QList<AlertOccurrence> all;
-        // Positions in `all` stably sorted by date, with the times the window asks about.
+        // Calendar items point into the lists the verdicts hold, reminders into `reminders`.
+        QList<const AlertOccurrence*> items;
+        // Positions in `items` stably sorted by date, with the times the window asks about.
         struct Span {
             qsizetype index;
             TimePoint date;
@@ -202,8 +204,14 @@ private:
     void persistLedger();
     void reconcileSources();
     bool sourceReady(const AlertOccurrence& occurrence) const;
-    // The enabled calendar events, graded and with their overrides, then `reminders`.
+    // The enabled calendar events, then `reminders`.
     const UpcomingItems& upcomingItems(const QTimeZone& zone, const QList<AlertOccurrence>& reminders);
+    // Item i of `items` graded and with its overrides, as the published lists hold it.
+    AlertOccurrence graded(const UpcomingItems& items, qsizetype i) const;
+    // The graded items at `picks`. Records of `current`, built from the picks `before` of the same
+    // items, are taken again rather than graded again.
+    QList<AlertOccurrence> gradedAt(const UpcomingItems& items, const QList<qsizetype>& picks,
+        const QList<AlertOccurrence>& current, const QList<qsizetype>* before) const;
     // The enabled sources and the rules' verdicts on them, brought up to date.
     const SourceVerdicts& verdicts(const QTimeZone& zone) const;
     void setStatus(const QString& text);
@@ -280,6 +288,10 @@ private:
         quint64 items = 0;
         QList<qsizetype> eligible;
         QList<qsizetype> filtered;
+        // The picks stand from `from` until just before the first time at which an item enters
+        // the window, stops being recent or ends.
+        TimePoint from = 0;
+        TimePoint until = 0;
     };
     std::optional<Picks> m_picks;
 };

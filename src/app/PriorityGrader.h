@@ -13,8 +13,9 @@ public:
     virtual ~PriorityGrader() = default;
     // A copy carrying the grade of its title.
     virtual AlertOccurrence applying(const AlertOccurrence& occurrence) const = 0;
-    // Starts grading in the background; returns at once.
-    virtual void prepare(const QList<AlertOccurrence>& occurrences, TimePoint now) = 0;
+    // Starts grading in the background; returns at once. The occurrences are the items of the
+    // upcoming window, graded or not (a grade changes neither title nor date), in list order.
+    virtual void prepare(const QList<const AlertOccurrence*>& occurrences, TimePoint now) = 0;
     virtual void cancel() = 0;
     // Changes whenever `applying` may answer differently for an occurrence it answered before.
     virtual quint64 revision() const = 0;

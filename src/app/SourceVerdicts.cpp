@@ -31,10 +31,8 @@ SourceVerdicts::Item SourceVerdicts::judged(
     item.exclusion = rules.exclusionReason(occurrence);
     item.eligibility = rules.eligibilityReason(occurrence, zone);
     if (!item.exclusion) {
-        for (const AlertOccurrence& delivery : rules.deliveries({ occurrence }, zone)) {
+        for (const AlertOccurrence& delivery : rules.deliveries({ occurrence }, zone))
             item.alertTimes.append(delivery.date);
-            item.deliveryKeys.append(delivery.occurrenceKey());
-        }
     }
     return item;
 }
@@ -75,11 +73,11 @@ void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTim
                 && !sources.excludedCloud.contains(o.calendarID.value_or(QString())))
                 take(o);
 
-    m_deliveryKeys.clear();
+    m_byOriginal.clear();
+    m_byOriginal.reserve(enabled.size());
     m_alertTimes.clear();
     for (qsizetype i = 0; i < items.size(); ++i) {
-        for (const QString& key : std::as_const(items[i].deliveryKeys))
-            m_deliveryKeys.insert(key);
+        if (!items[i].exclusion) m_byOriginal.insert(enabled[i]->originalID(), i);
         for (const TimePoint t : std::as_const(items[i].alertTimes))
             if (std::isfinite(t)) m_alertTimes.append({ t, i }); // never due otherwise; sorts safely
     }
@@ -91,6 +89,18 @@ void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTim
     m_zone = zone;
     m_valid = true;
     ++m_revision;
+}
+
+bool SourceVerdicts::delivers(const AlertOccurrence& occurrence) const
+{
+    // A delivery's identifier is its item's with an ":alert:" suffix or none: the same original.
+    const auto [first, last] = m_byOriginal.equal_range(occurrence.originalID());
+    if (first == last) return false;
+    const QString key = occurrence.occurrenceKey();
+    for (auto it = first; it != last; ++it)
+        for (const AlertOccurrence& delivery : m_rules.deliveries({ *m_enabled[*it] }, m_zone))
+            if (delivery.occurrenceKey() == key) return true;
+    return false;
 }
 
 QList<qsizetype> SourceVerdicts::alertingWithin(TimePoint now, double grace) const

@@ -5,6 +5,7 @@
 #include "engine/AlertRules.h"
 #include "engine/TimePoint.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -53,8 +54,10 @@ public:
     }
     // The items of which an alert time has come, at most `grace` seconds ago, in list order.
     QList<qsizetype> alertingWithin(TimePoint now, double grace) const;
-    // The occurrence keys of the deliveries of every enabled item.
-    const QSet<QString>& deliveryKeys() const { return m_deliveryKeys; }
+    // Whether the occurrence's key is the key of a delivery of an enabled item that the rules do
+    // not exclude. The keys are made again for the items of its original identifier only: a set
+    // of every key would hold a text per delivery of thousands of items.
+    bool delivers(const AlertOccurrence& occurrence) const;
     // Changes whenever `update` took new sources, rules or a new zone.
     quint64 revision() const { return m_revision; }
 
@@ -63,7 +66,6 @@ private:
         std::optional<AlertExclusionReason> exclusion;
         std::optional<AlertExclusionReason> eligibility;
         QList<TimePoint> alertTimes;
-        QStringList deliveryKeys;
     };
 
     bool sameSources(const Sources& sources) const;
@@ -75,7 +77,7 @@ private:
     QTimeZone m_zone;
     QList<const AlertOccurrence*> m_enabled; // into the held lists, which never change
     QList<Item> m_items;
-    QSet<QString> m_deliveryKeys;
+    QMultiHash<QString, qsizetype> m_byOriginal; // items by their original identifier
     // Every alert time with its item, by time: a tick looks only at the few that have come.
     QList<std::pair<TimePoint, qsizetype>> m_alertTimes;
     quint64 m_revision = 0;

@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/DesktopPalette.h"
 #include "platform/DisplayPrefs.h"
+#include "platform/FreedMemory.h"
 #include "platform/Screens.h"
 #include "platform/SingleInstance.h"
 #include "platform/UrlOpener.h"
@@ -143,6 +144,11 @@ void VantorelApp::buildModel()
         .chimeNotifications = *m_chimeNotifications,
         .screenAttached = [] { return !Screens::standard().screens().isEmpty(); },
         .loginItem = m_loginItem.get(),
+    });
+    // A refresh reads every calendar file it has not read yet and builds the week's occurrences
+    // again, and frees most of what it built.
+    connect(m_model.get(), &AppModel::isRefreshingChanged, this, [this] {
+        if (!m_model->isRefreshing()) FreedMemory::release();
     });
 }
 

@@ -87,6 +87,9 @@ struct CalendarStoreEvent {
     bool organizerIsCurrentUser = false;
     // Statuses of the attendees that are the current user, in attendee order.
     QList<int> currentUserAttendeeStatuses;
+    // Names the content of this entry of the item: two events with the same item identifier and
+    // revision have the same texts and link. 0 when the store gives none.
+    quint64 revision = 0;
 
     bool operator==(const CalendarStoreEvent&) const = default;
 };
@@ -135,6 +138,17 @@ public:
 
     // Calendars or reminder lists, in the store's order.
     virtual QList<CalendarStoreCalendar> calendars(CalendarEntityType type) = 0;
+
+    // Brings the store's answers up to date for an `events` call of this window that follows at
+    // once, without holding the thread: reading and parsing happen elsewhere meanwhile. A store
+    // that answers at once has nothing to do.
+    virtual QCoro::Task<> prepareEvents(TimePoint start, TimePoint end, const QTimeZone& localZone)
+    {
+        (void)start;
+        (void)end;
+        (void)localZone;
+        co_return;
+    }
 
     // Event instances overlapping [start, end) in the given calendars. Floating times and
     // all-day dates are read in `localZone`.

@@ -89,24 +89,6 @@ std::optional<QString> availability(int value)
     }
 }
 
-// The meeting links of an item. The answer depends only on the four texts, so answers of the
-// last refresh are reused: a week of a repeating event, or an unchanged calendar, is searched once.
-QList<Url> meetingURLs(const std::optional<Url>& direct, const QString& text,
-    const QHash<QString, QList<Url>>& previous, QHash<QString, QList<Url>>& used)
-{
-    const QString domains = textSetting(SettingsKeys::customMeetingDomains);
-    const QString patterns = textSetting(SettingsKeys::customMeetingPatterns);
-    const QChar separator(0);
-    const QString key = (direct ? direct->text() : QString()) + separator + text + separator + domains
-        + separator + patterns;
-    if (auto it = used.constFind(key); it != used.constEnd()) return *it;
-    if (auto it = previous.constFind(key); it != previous.constEnd()) return used.insert(key, *it).value();
-    const QList<Url> links = ConferenceLinks::allURLs(direct, text, ConferenceLinks::customDomains(domains),
-        ConferenceLinks::customPatterns(patterns), &LinkDetector::links);
-    used.insert(key, links);
-    return links;
-}
-
 // Account and title joined, compared as the user's locale orders names: case-insensitive,
 // digit runs as numbers.
 void sortChoices(QList<CalendarChoice>& choices)
@@ -280,8 +262,39 @@ std::optional<TimePoint> CalendarService::reminderDueDate(
     return TimePoints::wallTime(components.date, time, components.timeZone.value_or(zone));
 }
 
+// The meeting links of an event, from the location and the notes (joined with a blank) and the
+// event's own link. The answer depends only on these and the two settings, so answers of the
+// last refresh are reused: a week of a repeating event, or an unchanged calendar, is searched once.
+// An event whose store names its content's revision is known by its item and revision, so that
+// its texts are not compared again.
+QList<Url> CalendarService::meetingURLs(const CalendarStoreEvent& e, LinkAnswers& used) const
+{
+    LinkSource source;
+    if (e.revision != 0) {
+        source.item = e.calendarItemIdentifier;
+        source.revision = e.revision;
+    } else {
+        source.direct = e.url ? std::optional(e.url->text()) : std::nullopt;
+        source.location = e.location;
+        source.notes = e.notes;
+    }
+    source.domains = textSetting(QStringLiteral("customMeetingDomains"));
+    source.patterns = textSetting(QStringLiteral("customMeetingPatterns"));
+    if (auto it = used.constFind(source); it != used.constEnd()) return *it;
+    if (auto it = m_links.constFind(source); it != m_links.constEnd())
+        return used.insert(std::move(source), *it).value();
+    QStringList text;
+    if (e.location) text.append(*e.location);
+    if (e.notes) text.append(*e.notes);
+    QList<Url> links = ConferenceLinks::allURLs(e.url, text.join(u' '),
+        ConferenceLinks::customDomains(source.domains), ConferenceLinks::customPatterns(source.patterns),
+        &LinkDetector::links);
+    used.insert(std::move(source), links);
+    return links;
+}
+
 AlertOccurrence CalendarService::occurrence(
-    const CalendarStoreEvent& e, const QTimeZone& zone, QHash<QString, QList<Url>>& links) const
+    const CalendarStoreEvent& e, const QTimeZone& zone, LinkAnswers& links) const
 {
     AlertOccurrence o;
     o.id = QStringLiteral("apple:") + e.eventIdentifier.value_or(e.calendarItemIdentifier);
@@ -293,10 +306,7 @@ AlertOccurrence CalendarService::occurrence(
                      .value_or(*e.startDate);
     }
     o.endDate = e.endDate;
-    QStringList text;
-    if (e.location) text.append(*e.location);
-    if (e.notes) text.append(*e.notes);
-    const QList<Url> found = meetingURLs(e.url, text.join(u' '), m_links, links);
+    const QList<Url> found = meetingURLs(e, links);
     if (!found.isEmpty()) o.joinURL = found.first();
     o.joinURLs = found;
     o.source = e.calendarTitle;
@@ -339,7 +349,7 @@ QCoro::Task<> CalendarService::refresh()
     const QSet<QString> excluded = excludedCalendars();
     QList<CalendarChoice> choices;
     QList<AlertOccurrence> found;
-    QHash<QString, QList<Url>> links;
+    LinkAnswers links;
 
     QHash<QString, CalendarStore*> owners;
     QStringList notices;
@@ -377,6 +387,13 @@ QCoro::Task<> CalendarService::refresh()
         }
     }
 
+    if (calendarAccess() || remindersAccess()) {
+        // The store reads what changed elsewhere meanwhile; what follows answers at once.
+        for (const CalendarServiceStore& s : m_stores) {
+            co_await s.store->prepareEvents(start - eventLookBack, end, zone);
+            if (!self) co_return;
+        }
+    }
     if (calendarAccess()) {
         for (const CalendarServiceStore& s : m_stores) {
             if (!readable(s.store.get(), CalendarEntityType::event)) continue;
@@ -437,7 +454,9 @@ QCoro::Task<> CalendarService::refresh()
         if (o.id.startsWith(QLatin1String("reminder:")) ? reminders : events)
             occurrences.append(std::move(o));
     }
-    m_occurrences = occurrences;
+    // A read that found nothing new keeps the list its readers already hold: they see the same
+    // list and need not look at it again.
+    if (occurrences != m_occurrences) m_occurrences = std::move(occurrences);
     emit occurrencesChanged();
 }
 

@@ -110,8 +110,28 @@ private:
     void setError(std::optional<QString> error);
     void setHandoffStatus(const QString& status);
     TimePoint now() const;
-    AlertOccurrence occurrence(
-        const CalendarStoreEvent& event, const QTimeZone& zone, QHash<QString, QList<Url>>& links) const;
+    // What the meeting links of an item depend on: its item and revision where the store names
+    // one, else its texts, held as the item holds them, never joined into a copy (notes run to
+    // kilobytes, and a repeating event shares them).
+    struct LinkSource {
+        QString item;
+        quint64 revision = 0;
+        std::optional<QString> direct;
+        std::optional<QString> location;
+        std::optional<QString> notes;
+        QString domains;
+        QString patterns;
+        bool operator==(const LinkSource&) const = default;
+        friend size_t qHash(const LinkSource& s, size_t seed)
+        {
+            return qHashMulti(seed, s.item, s.revision, s.direct.value_or(QString()),
+                s.location.value_or(QString()), s.notes.value_or(QString()), s.domains, s.patterns);
+        }
+    };
+    using LinkAnswers = QHash<LinkSource, QList<Url>>;
+
+    QList<Url> meetingURLs(const CalendarStoreEvent& event, LinkAnswers& used) const;
+    AlertOccurrence occurrence(const CalendarStoreEvent& event, const QTimeZone& zone, LinkAnswers& links) const;
     std::optional<AlertOccurrence> occurrence(
         const CalendarStoreReminder& reminder, const QTimeZone& zone) const;
 
@@ -131,7 +151,7 @@ private:
     bool m_requestingReminders = false;
     bool m_hasRefreshed = false;
     qint64 m_refreshGeneration = 0;
-    QHash<QString, QList<Url>> m_links; // meeting links found by the last published refresh
+    LinkAnswers m_links; // meeting links found by the last published refresh
 };
 
 } // namespace vantorel

@@ -209,6 +209,33 @@ TEST_F(ClassifierTest, OnlyTheThirtyTwoEarliestAreCandidatesInStableOrder)
     EXPECT_EQ(priorityOf(reminder("Task 30", now)), AlertPriority::gentle); // not a candidate: rules
 }
 
+// The model hands the same list every second; an item of it that comes within the day as time
+// passes becomes a candidate at that second, and a list in its place is looked at afresh.
+TEST_F(ClassifierTest, TheSameListGainsCandidatesAsTimePasses)
+{
+    model.responder
+        = [](const LanguageModelRequest&) { return FakeLanguageModel::grade(AlertPriority::urgent); };
+    const QList<AlertOccurrence> items { reminder("Soon", now + 60), reminder("Tomorrow", now + 86'400 + 30),
+        reminder("Later", now + 86'400 + 90) };
+    const QList<const AlertOccurrence*> list { &items[0], &items[1], &items[2] };
+    const std::pair<double, QStringList> steps[] = {
+        { 0, { "Soon" } },
+        { 29, { "Soon" } },
+        { 30, { "Soon", "Tomorrow" } },
+        { 89, { "Soon", "Tomorrow" } },
+        { 90, { "Soon", "Tomorrow", "Later" } },
+    };
+    for (const auto& [seconds, titles] : steps) {
+        classifier->prepare(list, now + seconds);
+        waitForStatus(ready);
+        EXPECT_EQ(model.requestedTitles(), titles) << seconds;
+    }
+    const QList<AlertOccurrence> other { reminder("Other", now + 60) };
+    classifier->prepare(QList<const AlertOccurrence*> { &other[0] }, now + 90);
+    waitForStatus(ready);
+    EXPECT_EQ(model.requestedTitles().last(), "Other");
+}
+
 TEST_F(ClassifierTest, BatchesOfTwelveAndOneRequestPerKey)
 {
     model.responder
@@ -376,7 +403,7 @@ TEST_F(ClassifierTest, LateAnswersAreDiscarded)
     } cases[] = {
         { "setting switched off", [&] { defaults.setBool("onDevicePriorityEnabled", false); } },
         { "no longer a candidate", [&] { classifier->prepare({ reminder("Other", now + 5) }, now); } },
-        { "empty candidate list", [&] { classifier->prepare({}, now); } },
+        { "empty candidate list", [&] { classifier->prepare(QList<AlertOccurrence>(), now); } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -396,7 +423,7 @@ TEST_F(ClassifierTest, AnEmptyCandidateListCancelsAndStillSetsTheStatus)
 {
     classifier->prepare({ reminder("Drink water", now + 10) }, now);
     ASSERT_EQ(classifier->status(), classifying);
-    classifier->prepare({}, now);
+    classifier->prepare(QList<AlertOccurrence>(), now);
     EXPECT_EQ(classifier->status(), ready);
     model.answerOldest(FakeLanguageModel::grade(AlertPriority::urgent));
     EXPECT_EQ(classifier->status(), ready);

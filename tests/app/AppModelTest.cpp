@@ -143,7 +143,7 @@ public:
             graded.priority = *grade;
         return graded;
     }
-    void prepare(const QList<AlertOccurrence>&, TimePoint) override { ++prepares; }
+    void prepare(const QList<const AlertOccurrence*>&, TimePoint) override { ++prepares; }
     void cancel() override { ++cancels; }
     quint64 revision() const override { return changes; }
 };
@@ -827,6 +827,35 @@ TEST_F(AppModelTest, ChangesBetweenTwoTicksMakeAlertsDueOnTheNextTick)
         c.change();
         model->tick();
         EXPECT_EQ(overlay.shownIDs, c.shown);
+    }
+}
+
+// The upcoming window follows the clock tick by tick: an item enters a week ahead of its start,
+// stops being recent the grace after its start when it has no end, and leaves when it ends; a
+// clock set back brings items back.
+TEST_F(AppModelTest, TheUpcomingWindowFollowsTheClockAcrossEveryEdge)
+{
+    const QString recent = QStringLiteral("recent");
+    const QString ends = QStringLiteral("ends");
+    const QString enters = QStringLiteral("enters");
+    calendar.items = { meeting(ends, T + 100, T + 200), meeting(recent, T - 250),
+        meeting(enters, T + AppModel::windowAhead + 30, T + AppModel::windowAhead + 1800) };
+    clock.time = T;
+    start();
+    const std::pair<TimePoint, QStringList> steps[] = {
+        { T, { recent, ends } },
+        { T + 29, { recent, ends } },
+        { T + 30, { recent, ends, enters } },
+        { T + 49, { recent, ends, enters } },
+        { T + 50, { ends, enters } },
+        { T + 199, { ends, enters } },
+        { T + 200, { enters } },
+        { T + 20, { recent, ends } }, // set back
+        { T + 201, { enters } },
+    };
+    for (const auto& [time, titles] : steps) {
+        at(time);
+        EXPECT_EQ(titlesOf(model->upcoming()), titles) << qint64(time - T);
     }
 }
 

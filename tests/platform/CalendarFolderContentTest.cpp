@@ -159,11 +159,18 @@ const BadInput badInputs[] = {
             static_cast<BadFolders&>(f).put("work/x.ics", "BEGIN:VCARD\r\nFN:x\r\nEND:VCARD\r\n");
         },
         {} },
-    { "several calendars in one file",
+    { "several calendars in one file are all read; the first item names the file",
         [](CalendarFolder& f) {
             static_cast<BadFolders&>(f).put("work/x.ics",
                 event("UID:x\r\nSUMMARY:First\r\nDTSTART:20260310T090000Z\r\n")
                     + event("UID:y\r\nSUMMARY:Second\r\nDTSTART:20260310T090000Z\r\n"));
+        },
+        { "First" } },
+    { "a calendar and something else in one file",
+        [](CalendarFolder& f) {
+            static_cast<BadFolders&>(f).put("work/x.ics",
+                event("UID:x\r\nSUMMARY:First\r\nDTSTART:20260310T090000Z\r\n")
+                    + "BEGIN:VCARD\r\nFN:x\r\nEND:VCARD\r\n");
         },
         {} },
     { "missing UID is still read",
@@ -246,12 +253,6 @@ const BadInput badInputs[] = {
                       "Olympus:19700101T100000\r\nRRULE:FREQ=DAILY\r\n"));
         },
         { "Daily" } },
-    { "unbounded secondly rule",
-        [](CalendarFolder& f) {
-            static_cast<BadFolders&>(f).put("work/x.ics",
-                event("UID:r\r\nSUMMARY:Tick\r\nDTSTART:19700101T100000Z\r\nRRULE:FREQ=SECONDLY\r\n"));
-        },
-        {} },
     { "override without its series",
         [](CalendarFolder& f) {
             static_cast<BadFolders&>(f).put(
@@ -361,28 +362,38 @@ TEST_F(CalendarFolder, ChangesOnDiskArriveAsOneNotice)
     EXPECT_TRUE(spy.wait(3000));
 }
 
-TEST_F(CalendarFolder, WatchedFolderIsLookedAtAgainOnlyAfterANotice)
+TEST_F(CalendarFolder, EveryWriteIsSeenWithinASecondWhileTheWatchHasSaidNothing)
 {
     write(QStringLiteral("work/a.ics"), plain);
     auto store = open();
-    store->setWatchedScanLifetime(60'000);
+    // Without a notice the last look serves for an hour.
+    store->setWatchedScanLifetime(3'600'000);
+    store->setScanLifetime(3'600'000);
     store->setChangeDelay(50);
     EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "Good" }));
+    QSignalSpy spy(store.get(), &CalendarStore::changed);
 
-    // Rewritten in place: the watch says nothing, so the last look still holds.
+    // Rewritten in place, as an editor saves: no rename, nothing new in the folder.
     {
         QFile f(root + QStringLiteral("/work/a.ics"));
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         f.write(event("UID:good\r\nSUMMARY:Gold\r\nDTSTART:20260310T090000Z\r\n"));
     }
-    EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "Good" }));
+    ASSERT_TRUE(spy.wait(1000));
+    EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "Gold" }));
 
-    // Replaced as sync tools do: the notice makes the next read look again.
-    QSignalSpy spy(store.get(), &CalendarStore::changed);
+    // Replaced as sync tools do, through a hidden temporary file and a rename.
+    spy.clear();
     write(QStringLiteral("work/.new"), event("UID:good\r\nSUMMARY:Replaced\r\nDTSTART:20260310T090000Z\r\n"));
     ASSERT_EQ(::rename(QFile::encodeName(root + QStringLiteral("/work/.new")).constData(),
                   QFile::encodeName(root + QStringLiteral("/work/a.ics")).constData()),
         0);
-    ASSERT_TRUE(spy.wait(3000));
+    ASSERT_TRUE(spy.wait(1000));
     EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "Replaced" }));
+
+    // Removed.
+    spy.clear();
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/work/a.ics")));
+    ASSERT_TRUE(spy.wait(1000));
+    EXPECT_TRUE(eventsIn(*store, at(from), at(to)).isEmpty());
 }

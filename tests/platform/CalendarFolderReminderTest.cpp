@@ -1,7 +1,6 @@
 #include "CalendarFolderFixture.h"
 
 #include <QSignalSpy>
-
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -129,6 +128,49 @@ TEST_F(CalendarFolder, CompletionWritesTheFileAndKeepsWhatItDoesNotKnow)
     ASSERT_TRUE(after.has_value());
     EXPECT_TRUE(after->isCompleted);
     EXPECT_TRUE(remindersIn(*store, at("2026-03-09T00:00:00Z"), at("2026-03-11T00:00:00Z")).isEmpty());
+}
+
+TEST_F(CalendarFolder, CompletionMarksTheRevisionForSyncTools)
+{
+    // The revision time and, in a calendar without a method, the stamp become the completion time.
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QStringList expected; // LAST-MODIFIED and DTSTAMP lines after completion, and the summaries kept
+    };
+    const QByteArray stamps = "DTSTAMP:20200101T000000Z\r\nLAST-MODIFIED:20200101T000000Z\r\n";
+    const Case cases[] = {
+        { "completed", todo("UID:1\r\nSUMMARY:Bins\r\nDUE:20260310T090000Z\r\n" + stamps),
+            { "LAST-MODIFIED:20260310T081530Z", "DTSTAMP:20260310T081530Z", "SUMMARY:Bins" } },
+        { "moved on",
+            todo("UID:1\r\nSUMMARY:Plants\r\nDUE:20260310T090000Z\r\nRRULE:FREQ=DAILY\r\n" + stamps),
+            { "LAST-MODIFIED:20260310T081530Z", "DTSTAMP:20260310T081530Z", "SUMMARY:Plants" } },
+        { "without stamps", todo("UID:1\r\nSUMMARY:Bins\r\nDUE:20260310T090000Z\r\n"),
+            { "LAST-MODIFIED:20260310T081530Z", "DTSTAMP:20260310T081530Z", "SUMMARY:Bins" } },
+        { "a message keeps its stamp",
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nMETHOD:PUBLISH\r\nBEGIN:VTODO\r\n"
+            "UID:1\r\nSUMMARY:Bins\r\nDUE:20260310T090000Z\r\n"
+                + stamps + "END:VTODO\r\nEND:VCALENDAR\r\n",
+            { "LAST-MODIFIED:20260310T081530Z", "DTSTAMP:20200101T000000Z", "SUMMARY:Bins" } },
+        { "second calendar of the file kept",
+            todo("UID:1\r\nSUMMARY:Bins\r\nDUE:20260310T090000Z\r\n" + stamps)
+                + todo("UID:1\r\nRECURRENCE-ID:20260311T090000Z\r\nSUMMARY:Moved\r\n" + stamps),
+            { "LAST-MODIFIED:20260310T081530Z", "LAST-MODIFIED:20200101T000000Z", "DTSTAMP:20260310T081530Z",
+                "DTSTAMP:20200101T000000Z", "SUMMARY:Bins", "SUMMARY:Moved" } },
+    };
+    for (const Case& c : cases) {
+        write(QStringLiteral("chores/a.ics"), c.file);
+        auto store = open();
+        ASSERT_TRUE(store->reminder(QStringLiteral("chores/a.ics")).has_value()) << c.name;
+        const auto saved
+            = store->saveCompletedReminder(QStringLiteral("chores/a.ics"), at("2026-03-10T08:15:30Z"));
+        ASSERT_TRUE(saved.has_value()) << c.name << ": " << saved.error().toStdString();
+        const QByteArray written = read(QStringLiteral("chores/a.ics"));
+        EXPECT_EQ(withPrefix(written, "LAST-MODIFIED") + withPrefix(written, "DTSTAMP")
+                + withPrefix(written, "SUMMARY"),
+            c.expected)
+            << c.name;
+    }
 }
 
 TEST_F(CalendarFolder, RepeatingReminderMovesOnInsteadOfEnding)

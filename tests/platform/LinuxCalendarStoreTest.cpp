@@ -1,7 +1,9 @@
 #include "CalendarFolderFixture.h"
+#include "platform/linux/CalendarItemParser.h"
 
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -158,6 +160,12 @@ const TimingCase timingCases[] = {
         event("UID:r\r\nDTSTART;VALUE=DATE:20260302\r\nRRULE:FREQ=WEEKLY\r\nEXDATE;VALUE=DATE:20260309\r\n"),
         "2026-03-08T00:00:00Z", "2026-03-17T00:00:00Z", "UTC",
         S({ { "2026-03-16T00:00:00Z", "2026-03-17T00:00:00Z" } }) },
+    { "series and its moved instance in two calendars of one file",
+        event("UID:r\r\nDTSTART:20260302T090000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY\r\n")
+            + event("UID:r\r\nRECURRENCE-ID:20260303T090000Z\r\nDTSTART:20260303T150000Z\r\n"),
+        "2026-03-03T00:00:00Z", "2026-03-05T00:00:00Z", "UTC",
+        S({ { "2026-03-03T15:00:00Z", "2026-03-03T15:30:00Z" },
+            { "2026-03-04T09:00:00Z", "2026-03-04T09:30:00Z" } }) },
     { "override without its series stands alone",
         event("UID:o\r\nRECURRENCE-ID:20260310T090000Z\r\nDTSTART:20260310T100000Z\r\nDURATION:PT15M\r\n"),
         "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z", "UTC",
@@ -228,3 +236,77 @@ TEST_F(CalendarFolder, ExpansionNearTheWindowMatchesAWalkFromTheStart)
     ASSERT_FALSE(reference.isEmpty());
     EXPECT_EQ(spans(near), spans(reference));
 }
+
+// Rules that would flood a window, or that start centuries before it: each item gives at most the
+// bounded number of instances, the earliest first, at a small cost, and the same answer for a
+// window whatever was asked before.
+struct FloodCase {
+    const char* name;
+    QByteArray lines;
+    qsizetype expectedCount;
+    const char* firstStart; // of the first instance given
+};
+
+const FloodCase floodCases[] = {
+    { "every second since 1970", "DTSTART:19700101T100000Z\r\nRRULE:FREQ=SECONDLY\r\n",
+        ItemBounds::maximumInstances, "2026-03-09T23:50:00Z" },
+    { "every minute since last week", "DTSTART:20260303T000000Z\r\nRRULE:FREQ=MINUTELY\r\n",
+        ItemBounds::maximumInstances, "2026-03-09T23:50:00Z" },
+    { "every minute, counted, far from its start",
+        "DTSTART:20200101T000000Z\r\nRRULE:FREQ=MINUTELY;COUNT=3500000\r\n", ItemBounds::maximumInstances,
+        "2026-03-09T23:50:00Z" },
+    // Instances that last 1,800 years: every one since the year 223 still runs in the window.
+    // Those that began within the look-back are given, besides the first.
+    { "hourly from the year 223, each lasting until 2026",
+        "DTSTART;VALUE=DATE:02230318\r\nDTEND;VALUE=DATE:20260312\r\nRRULE:FREQ=HOURLY;INTERVAL=9\r\n",
+        1 + 31 + 7, "0223-03-18T00:00:00Z" },
+};
+
+class Flood : public CalendarFolder, public ::testing::WithParamInterface<FloodCase> { };
+
+void PrintTo(const FloodCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+TEST_P(Flood, BoundedTheSameWayWhereverTheWindowLies)
+{
+    const FloodCase& c = GetParam();
+    for (int i = 0; i < 20; ++i)
+        write(
+            QStringLiteral("work/%1.ics").arg(i), event("UID:f" + QByteArray::number(i) + "\r\n" + c.lines));
+    const TimePoint from = at("2026-03-09T23:50:00Z");
+    const TimePoint to = from + 604'800;
+
+    QElapsedTimer timer;
+    timer.start();
+    auto fresh = open();
+    const auto first = eventsIn(*fresh, from, to);
+    const qint64 coldMilliseconds = timer.elapsed();
+    EXPECT_EQ(first.size(), 20 * c.expectedCount);
+    const auto firstSpans = spans(first);
+    ASSERT_FALSE(firstSpans.empty());
+    EXPECT_EQ(firstSpans.front().start, QString::fromLatin1(c.firstStart));
+    // Twenty such files are read and expanded in well under a second even on a busy machine.
+    EXPECT_LT(coldMilliseconds, 3000);
+
+    // A store that was asked for other windows first answers the same.
+    auto used = open();
+    eventsIn(*used, from - 30 * 86'400, from - 23 * 86'400);
+    eventsIn(*used, from - 3600, to - 3600);
+    EXPECT_EQ(spans(eventsIn(*used, from, to)), firstSpans);
+    // And so does the record asked directly, twice.
+    CalendarTimeZones zones;
+    const auto record = CalendarItemParser::parse(event("UID:f\r\n" + c.lines), zones, {});
+    ASSERT_TRUE(record.has_value());
+    const ItemExpansion once = record->expansion(from, to, QTimeZone::utc());
+    EXPECT_EQ(once.instances.size(), c.expectedCount);
+    EXPECT_EQ(record->expansion(from, to, QTimeZone::utc()).instances, once.instances);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Flood, ::testing::ValuesIn(floodCases), [](const auto& info) {
+    std::string n = info.param.name;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});

@@ -191,6 +191,96 @@ TEST_F(ServiceTest, CustomMeetingDomainsAreReadForEachRefresh)
     EXPECT_EQ(service->occurrences()[0].joinURL->text(), QStringLiteral("https://video.example.org/room/42"));
 }
 
+// The answers of the last read are reused for unchanged texts; each change of a text, of the
+// event's own link or of a setting is searched again, and a read that finds nothing new keeps
+// the list it published, announced again.
+TEST_F(ServiceTest, MeetingLinksFollowEveryChangeAndAnUnchangedReadKeepsItsList)
+{
+    struct Step {
+        const char* name;
+        std::optional<QString> location;
+        std::optional<QString> notes;
+        std::optional<QString> direct;
+        const char* domains;
+        QStringList links;
+        bool sameList;
+    };
+    const QString zoom = QStringLiteral("https://zoom.us/j/1");
+    const QString meet = QStringLiteral("https://meet.google.com/abc-defg-hij");
+    const QString room = QStringLiteral("https://video.example.org/room/42");
+    const QString own = QStringLiteral("https://zoom.us/j/2");
+    const Step steps[] = {
+        { "first read", std::nullopt, "Join " + zoom, std::nullopt, "", { zoom }, false },
+        { "same again", std::nullopt, "Join " + zoom, std::nullopt, "", { zoom }, true },
+        { "location added", meet, "Join " + zoom, std::nullopt, "", { meet, zoom }, false },
+        { "same again", meet, "Join " + zoom, std::nullopt, "", { meet, zoom }, true },
+        { "the texts swapped", "Join " + zoom, meet, std::nullopt, "", { zoom, meet }, false },
+        { "own link", "Join " + zoom, meet, own, "", { own, zoom, meet }, false },
+        { "unknown own link", "Join " + zoom, meet, room, "", { zoom, meet }, false },
+        { "its domain allowed", "Join " + zoom, meet, room, "example.org", { room, zoom, meet }, false },
+        { "notes gone", "Join " + zoom, std::nullopt, std::nullopt, "example.org", { zoom }, false },
+        { "same again", "Join " + zoom, std::nullopt, std::nullopt, "example.org", { zoom }, true },
+    };
+    QSignalSpy announced(service.get(), &CalendarService::occurrencesChanged);
+    const AlertOccurrence* before = nullptr;
+    for (const Step& step : steps) {
+        CalendarStoreEvent e = storeEvent("e", "work", clock.time + 3600);
+        e.location = step.location;
+        e.notes = step.notes;
+        if (step.direct) e.url = Url::parse(*step.direct);
+        store->storedEvents = { e, e }; // two instances of one repeating event
+        defaults.setString("customMeetingDomains", step.domains);
+        const qsizetype announcements = announced.count();
+        await(service->refresh());
+        EXPECT_EQ(announced.count(), announcements + 1) << step.name;
+        ASSERT_EQ(service->occurrences().size(), 2) << step.name;
+        for (const AlertOccurrence& o : service->occurrences()) {
+            QStringList links;
+            for (const Url& url : o.joinURLs.value_or(QList<Url>()))
+                links.append(url.text());
+            EXPECT_EQ(links, step.links) << step.name;
+            EXPECT_EQ(o.joinURL ? o.joinURL->text() : QString(), step.links.value(0)) << step.name;
+        }
+        EXPECT_EQ(service->occurrences().constData() == before, step.sameList) << step.name;
+        before = service->occurrences().constData();
+    }
+}
+
+TEST_F(ServiceTest, MeetingLinksAreKeptByTheItemsRevisionNotItsText)
+{
+    // A store that names revisions promises the same texts for the same item and revision: the
+    // links are not looked for again, however long the notes.
+    auto joinOf = [&] {
+        EXPECT_EQ(service->occurrences().size(), 1);
+        return service->occurrences().isEmpty() || !service->occurrences()[0].joinURL
+            ? QString()
+            : service->occurrences()[0].joinURL->text();
+    };
+    CalendarStoreEvent e = storeEvent("e", "work", clock.time + 3600);
+    e.revision = 7;
+    e.notes = QString(100'000, u'x') + QStringLiteral(" https://zoom.us/j/1");
+    store->storedEvents = { e };
+    await(service->refresh());
+    EXPECT_EQ(joinOf(), QStringLiteral("https://zoom.us/j/1"));
+
+    e.notes = QStringLiteral("https://zoom.us/j/2");
+    store->storedEvents = { e };
+    await(service->refresh());
+    EXPECT_EQ(joinOf(), QStringLiteral("https://zoom.us/j/1"));
+
+    e.revision = 8;
+    store->storedEvents = { e };
+    await(service->refresh());
+    EXPECT_EQ(joinOf(), QStringLiteral("https://zoom.us/j/2"));
+
+    // Another item with the same revision is another content.
+    e.calendarItemIdentifier = QStringLiteral("item-other");
+    e.notes = QStringLiteral("https://zoom.us/j/3");
+    store->storedEvents = { e };
+    await(service->refresh());
+    EXPECT_EQ(joinOf(), QStringLiteral("https://zoom.us/j/3"));
+}
+
 TEST_F(ServiceTest, AttendanceAvailabilityAndDroppedEvents)
 {
     struct Case {

@@ -195,15 +195,20 @@ private:
     const QSet<QString>& m_user;
 };
 
-// The one VCALENDAR of the parsed text, or none when there is not exactly one.
-icalcomponent* onlyCalendar(icalcomponent* root)
+// The VCALENDARs of the parsed text: the root itself, or each calendar of a file holding several.
+// None when the text holds anything else at its top.
+QList<icalcomponent*> calendarsOf(icalcomponent* root)
 {
     const icalcomponent_kind kind = icalcomponent_isa(root);
-    if (kind == ICAL_VCALENDAR_COMPONENT) return root;
-    if (kind != ICAL_XROOT_COMPONENT) return nullptr;
-    if (icalcomponent_count_components(root, ICAL_ANY_COMPONENT) != 1) return nullptr;
-    icalcomponent* only = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
-    return only;
+    if (kind == ICAL_VCALENDAR_COMPONENT) return { root };
+    if (kind != ICAL_XROOT_COMPONENT) return {};
+    QList<icalcomponent*> found;
+    for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT)) {
+        if (icalcomponent_isa(c) != ICAL_VCALENDAR_COMPONENT) return {};
+        found.append(c);
+    }
+    return found;
 }
 
 } // namespace
@@ -246,48 +251,63 @@ std::optional<CalendarItemRecord> parse(
     if (text.size() > maximumFileBytes || text.isEmpty() || !nestingIsSound(text)) return std::nullopt;
     ComponentPtr root(icalparser_parse_string(text.constData()));
     if (!root) return std::nullopt;
-    icalcomponent* calendar = onlyCalendar(root.get());
-    if (!calendar) return std::nullopt;
+    const QList<icalcomponent*> calendars = calendarsOf(root.get());
+    if (calendars.isEmpty()) return std::nullopt;
 
+    // A zone defined by any calendar of the file serves all of them.
     QHash<QByteArray, icalcomponent*> definitions;
-    for (icalcomponent* z = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT); z;
-         z = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
-        if (icalproperty* id = icalcomponent_get_first_property(z, ICAL_TZID_PROPERTY)) {
-            if (const char* name = icalproperty_get_tzid(id); name && !definitions.contains(name))
-                definitions.insert(QByteArray(name), z);
+    for (icalcomponent* calendar : calendars) {
+        for (icalcomponent* z = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT); z;
+             z = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
+            if (icalproperty* id = icalcomponent_get_first_property(z, ICAL_TZID_PROPERTY)) {
+                if (const char* name = icalproperty_get_tzid(id); name && !definitions.contains(name))
+                    definitions.insert(QByteArray(name), z);
+            }
         }
     }
     const EntryReader reader(zones, definitions, userAddresses);
 
     std::optional<CalendarItemRecord> record;
-    // The kind and UID of the first event or to-do name the item; other items in the file are
-    // not ours to read (one item per file).
-    for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
-         c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
-        const icalcomponent_kind kind = icalcomponent_isa(c);
-        if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) continue;
-        const char* uidText = nullptr;
-        if (icalproperty* uid = icalcomponent_get_first_property(c, ICAL_UID_PROPERTY))
-            uidText = icalproperty_get_uid(uid);
-        const QString uid = uidText ? QString::fromUtf8(uidText) : QString();
-        if (!record) {
-            record.emplace();
-            record->isTodo = kind == ICAL_VTODO_COMPONENT;
-            record->uid = uid;
-        } else if ((kind == ICAL_VTODO_COMPONENT) != record->isTodo || uid != record->uid) {
-            continue;
+    // The kind and UID of the first event or to-do name the item; its entries may stand in any
+    // calendar of the file. Other items in the file are not ours to read (one item per file).
+    for (icalcomponent* calendar : calendars) {
+        for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
+             c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
+            const icalcomponent_kind kind = icalcomponent_isa(c);
+            if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) continue;
+            const char* uidText = nullptr;
+            if (icalproperty* uid = icalcomponent_get_first_property(c, ICAL_UID_PROPERTY))
+                uidText = icalproperty_get_uid(uid);
+            const QString uid = uidText ? QString::fromUtf8(uidText) : QString();
+            if (!record) {
+                record.emplace();
+                record->isTodo = kind == ICAL_VTODO_COMPONENT;
+                record->uid = uid;
+            } else if ((kind == ICAL_VTODO_COMPONENT) != record->isTodo || uid != record->uid) {
+                continue;
+            }
+            CalendarEntry entry = reader.read(c);
+            if (!entry.recurrenceId) {
+                if (!record->main) record->main = std::move(entry);
+                continue;
+            }
+            const bool repeated
+                = std::any_of(record->overrides.cbegin(), record->overrides.cend(), [&](const auto& o) {
+                      return o.recurrenceId->date == entry.recurrenceId->date
+                          && o.recurrenceId->time == entry.recurrenceId->time;
+                  });
+            if (!repeated && record->overrides.size() < 1000) record->overrides.append(std::move(entry));
         }
-        CalendarEntry entry = reader.read(c);
-        if (!entry.recurrenceId) {
-            if (!record->main) record->main = std::move(entry);
-            continue;
+    }
+    // Writers copy the texts of the series into each moved instance: keep one copy of each.
+    if (record && record->main) {
+        const CalendarEntry& m = *record->main;
+        for (CalendarEntry& o : record->overrides) {
+            if (o.summary == m.summary) o.summary = m.summary;
+            if (o.location == m.location) o.location = m.location;
+            if (o.description == m.description) o.description = m.description;
+            if (o.url == m.url) o.url = m.url;
         }
-        const bool repeated
-            = std::any_of(record->overrides.cbegin(), record->overrides.cend(), [&](const auto& o) {
-                  return o.recurrenceId->date == entry.recurrenceId->date
-                      && o.recurrenceId->time == entry.recurrenceId->time;
-              });
-        if (!repeated && record->overrides.size() < 1000) record->overrides.append(std::move(entry));
     }
     return record;
 }

@@ -20,8 +20,10 @@ QString normalizedAddress(const QString& address);
 // would complain about it on the standard error stream.
 bool nestingIsSound(const QByteArray& text);
 
-// Parses the text of one calendar file holding one item. None when the text is not one
-// calendar with an event or to-do in it. `userAddresses` are normalised addresses.
+// Parses the text of one calendar file holding one item, whose entries may be spread over
+// several calendars in the file. None when the text holds no calendar with an event or to-do.
+// `userAddresses` are normalised addresses. Touches nothing but its arguments: threads that
+// each pass their own `zones` may parse at once.
 std::optional<CalendarItemRecord> parse(
     const QByteArray& text, CalendarTimeZones& zones, const QSet<QString>& userAddresses);
 

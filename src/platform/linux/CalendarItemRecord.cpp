@@ -3,6 +3,7 @@
 #include "engine/TimePoint.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <libical/ical.h>
 
@@ -10,11 +11,6 @@ namespace vantorel {
 
 namespace {
 
-// Expanded instances are kept for this long around the asked window.
-constexpr double cacheMargin = 86'400;
-// Most rule instances walked for one expansion: rules counted from far in the past walk from
-// their start; everything else starts near the window.
-constexpr int maximumSteps = 50'000;
 constexpr double day = 86'400;
 
 bool overlaps(double start, double end, double from, double to)
@@ -84,31 +80,87 @@ qint64 key(double moment)
 
 } // namespace
 
+bool ItemInstance::within(double from, double to) const
+{
+    if (fromRule && start < from - ItemBounds::maximumLookBack) return false;
+    return overlaps(start, end, from, to);
+}
+
 std::optional<double> ItemTime::moment(const QTimeZone& local) const
 {
     if (isDate || !zone) return TimePoints::wallTime(date, time, local);
     return zone->moment(date, time);
 }
 
-QList<ItemInstance> CalendarItemRecord::instances(double from, double to, const QTimeZone& local) const
+bool CalendarItemRecord::usesFileZone() const
 {
-    const QByteArray zoneId = local.id();
-    if (zoneId != m_cachedZone || from < m_cachedFrom || to > m_cachedTo) {
-        m_cachedZone = zoneId;
-        m_cachedFrom = from - cacheMargin;
-        m_cachedTo = to + cacheMargin;
-        m_cached = expand(m_cachedFrom, m_cachedTo, local);
-    }
-    QList<ItemInstance> result;
-    for (const ItemInstance& i : m_cached) {
-        if (overlaps(i.start, i.end, from, to)) result.append(i);
-    }
-    return result;
+    auto fileZone = [](const std::optional<ItemTime>& t) { return t && t->zone && t->zone->defined; };
+    auto entryUses = [&](const CalendarEntry& e) {
+        if (fileZone(e.start) || fileZone(e.end) || fileZone(e.due) || fileZone(e.recurrenceId)) return true;
+        for (const ItemTime& t : e.extraDates)
+            if (t.zone && t.zone->defined) return true;
+        for (const ItemTime& t : e.excludedDates)
+            if (t.zone && t.zone->defined) return true;
+        return false;
+    };
+    if (main && entryUses(*main)) return true;
+    return std::any_of(overrides.cbegin(), overrides.cend(), entryUses);
 }
 
-QList<ItemInstance> CalendarItemRecord::expand(double from, double to, const QTimeZone& local) const
+namespace {
+
+bool hasFilters(const icalrecurrencetype& r)
 {
-    QList<ItemInstance> result;
+    return r.by_second[0] != ICAL_RECURRENCE_ARRAY_MAX || r.by_minute[0] != ICAL_RECURRENCE_ARRAY_MAX
+        || r.by_hour[0] != ICAL_RECURRENCE_ARRAY_MAX || r.by_day[0] != ICAL_RECURRENCE_ARRAY_MAX
+        || r.by_month_day[0] != ICAL_RECURRENCE_ARRAY_MAX || r.by_year_day[0] != ICAL_RECURRENCE_ARRAY_MAX
+        || r.by_week_no[0] != ICAL_RECURRENCE_ARRAY_MAX || r.by_month[0] != ICAL_RECURRENCE_ARRAY_MAX
+        || r.by_set_pos[0] != ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+// The fixed step of a rule in seconds of wall time, when its candidates lie on a lattice that
+// can be entered anywhere: sub-daily rules always (their filters only pick among the lattice's
+// points and keep the start's phase), daily and weekly rules without filters. 0 otherwise.
+qint64 latticeStep(const icalrecurrencetype& r)
+{
+    const qint64 interval = std::max<qint64>(r.interval, 1);
+    switch (r.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+        return interval;
+    case ICAL_MINUTELY_RECURRENCE:
+        return interval * 60;
+    case ICAL_HOURLY_RECURRENCE:
+        return interval * 3600;
+    case ICAL_DAILY_RECURRENCE:
+        return hasFilters(r) ? 0 : interval * 86'400;
+    case ICAL_WEEKLY_RECURRENCE:
+        return hasFilters(r) ? 0 : interval * 7 * 86'400;
+    default:
+        return 0;
+    }
+}
+
+bool isSubDaily(const icalrecurrencetype& r)
+{
+    return r.freq == ICAL_HOURLY_RECURRENCE || r.freq == ICAL_MINUTELY_RECURRENCE
+        || r.freq == ICAL_SECONDLY_RECURRENCE;
+}
+
+} // namespace
+
+ItemExpansion CalendarItemRecord::expansion(double from, double to, const QTimeZone& local) const
+{
+    ItemExpansion out;
+    QList<ItemInstance>& result = out.instances;
+    auto finish = [&]() {
+        std::stable_sort(result.begin(), result.end(),
+            [](const ItemInstance& a, const ItemInstance& b) { return a.start < b.start; });
+        if (result.size() > ItemBounds::maximumInstances) {
+            result.resize(ItemBounds::maximumInstances);
+            out.complete = false;
+        }
+        return out;
+    };
     auto addStandalone = [&](const CalendarEntry& e, int index, const std::optional<Span>& inherited) {
         const ItemTime startTime = e.start ? *e.start : *e.recurrenceId;
         const auto start = startTime.moment(local);
@@ -116,20 +168,20 @@ QList<ItemInstance> CalendarItemRecord::expand(double from, double to, const QTi
         const Span span
             = (e.end || e.durationSeconds || !inherited) ? spanOf(startTime, e, local) : *inherited;
         const auto end = endOf(startTime, *start, span, local);
-        if (end && overlaps(*start, *end, from, to)) result.append({ *start, *end, index });
+        if (end && overlaps(*start, *end, from, to)) result.append({ *start, *end, index, false });
     };
 
     if (!main || !main->start) {
         for (int i = 0; i < overrides.size(); ++i) {
             if (overrides[i].start || overrides[i].recurrenceId) addStandalone(overrides[i], i, std::nullopt);
         }
-        return result;
+        return finish();
     }
 
     const CalendarEntry& m = *main;
     const ItemTime& first = *m.start;
     const auto firstMoment = first.moment(local);
-    if (!firstMoment) return result;
+    if (!firstMoment) return finish();
     const Span span = spanOf(first, m, local);
     const double longest = span.days >= 0 ? double(span.days + 1) * day : span.seconds;
 
@@ -148,65 +200,106 @@ QList<ItemInstance> CalendarItemRecord::expand(double from, double to, const QTi
     }
 
     QSet<qint64> seen;
-    auto addOriginal = [&](double start) {
+    qsizetype ruleInstances = 0;
+    auto addOriginal = [&](double start, bool fromRule) {
         const qint64 k = key(start);
-        if (skipped.contains(k) || seen.contains(k)) return;
+        if (skipped.contains(k) || seen.contains(k)) return false;
         seen.insert(k);
         ItemTime startTime = first;
         if (first.isDate) startTime.date = TimePoints::localDate(start, local);
         const auto end = endOf(startTime, start, span, local);
-        if (end && overlaps(start, *end, from, to)) result.append({ start, *end, -1 });
+        if (!end) return false;
+        const ItemInstance instance { start, *end, -1, fromRule };
+        if (!instance.within(from, to)) return false;
+        result.append(instance);
+        return true;
     };
 
-    addOriginal(*firstMoment);
+    addOriginal(*firstMoment, false);
     if (!m.rule.isEmpty()) {
-        const icalrecurrencetype rule = icalrecurrencetype_from_string(m.rule.constData());
-        // Start near the window instead of walking from the first instance. The iterator works
-        // in the item's wall time, so step back a day for any offset.
+        icalrecurrencetype rule = icalrecurrencetype_from_string(m.rule.constData());
+        // Begin near the window, not at the first instance: an instance that began more than the
+        // look-back before the window is not looked for, however long it lasts.
         icaltimetype begin = icalWall(first.date, first.time, first.isDate);
-        const double near = from - longest - day;
+        const double near = from - std::min(longest, ItemBounds::maximumLookBack) - day;
+        const qint64 step = rule.freq == ICAL_NO_RECURRENCE ? 0 : latticeStep(rule);
+        const bool jumpByCount = step > 0 && (rule.count == 0 || !hasFilters(rule));
         bool startNear = false;
+        bool exhausted = false;
         std::pair<QDate, QTime> wall;
-        if (rule.freq != ICAL_NO_RECURRENCE && rule.count == 0 && near > *firstMoment) {
+        if (rule.freq != ICAL_NO_RECURRENCE
+            && (jumpByCount ? from - std::min(longest, ItemBounds::maximumLookBack) : near) > *firstMoment) {
+            // The iterator works in the item's wall time, so a day is given for any offset.
             if (first.isDate || !first.zone) {
                 const QDateTime l = TimePoints::toDateTime(near, local);
                 wall = { l.date(), l.time() };
             } else {
                 wall = first.zone->wallTime(near);
             }
-            const bool subDaily = rule.freq == ICAL_HOURLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE
-                || rule.freq == ICAL_SECONDLY_RECURRENCE;
-            if (subDaily && !first.isDate) {
-                // The iterator's own restart loses the phase of a sub-daily interval: begin
-                // instead at the last point of the rule's lattice before the window.
-                const qint64 unit = rule.freq == ICAL_HOURLY_RECURRENCE ? 3600
-                    : rule.freq == ICAL_MINUTELY_RECURRENCE             ? 60
-                                                                        : 1;
-                const qint64 step = qint64(std::max<short>(rule.interval, 1)) * unit;
-                const QDateTime a(first.date, first.time, QTimeZone::utc());
-                const QDateTime b(wall.first, wall.second, QTimeZone::utc());
-                const qint64 skip = (a.secsTo(b) / step) * step;
-                const QDateTime aligned = a.addSecs(skip);
-                begin = icalWall(aligned.date(), aligned.time(), false);
-            } else {
+            if (jumpByCount) {
+                // Jump by arithmetic to the last point of the rule's lattice before the window
+                // (less the look-back): the phase of the interval is kept, and a count is reduced
+                // by the points passed. The lattice is in wall time; the point found is moved back
+                // until its moment lies before the target, whatever the zone's offsets did.
+                const double target = from - std::min(longest, ItemBounds::maximumLookBack);
+                const QDateTime a(first.date, first.isDate ? QTime(0, 0) : first.time, QTimeZone::utc());
+                std::pair<QDate, QTime> targetWall;
+                if (first.isDate || !first.zone) {
+                    const QDateTime l = TimePoints::toDateTime(target, local);
+                    targetWall = { l.date(), l.time() };
+                } else {
+                    targetWall = first.zone->wallTime(target);
+                }
+                const QDateTime b(targetWall.first, targetWall.second, QTimeZone::utc());
+                qint64 passed = std::max<qint64>(0, a.secsTo(b) / step);
+                QDateTime aligned = a.addSecs(passed * step);
+                for (int attempt = 0; attempt < 4 && passed > 0; ++attempt) {
+                    ItemTime probe = first;
+                    probe.date = aligned.date();
+                    if (!first.isDate) probe.time = aligned.time();
+                    const auto moment = probe.moment(local);
+                    if (!moment || *moment <= target) break;
+                    passed = std::max<qint64>(0,
+                        passed - std::max<qint64>(1, qint64(std::ceil((*moment - target) / double(step)))));
+                    aligned = a.addSecs(passed * step);
+                }
+                if (rule.count > 0 && passed >= rule.count) {
+                    exhausted = true;
+                } else if (passed > 0) {
+                    if (rule.count > 0) rule.count -= int(passed);
+                    // A day's start with a sub-daily rule is walked in time steps: each day that a
+                    // step falls on gives one instance.
+                    begin = icalWall(aligned.date(), aligned.time(), first.isDate && !isSubDaily(rule));
+                }
+            } else if (rule.count == 0) {
                 startNear = true;
             }
         }
+        if (first.isDate && isSubDaily(rule)) begin.is_date = 0;
         icalrecur_iterator* it
-            = rule.freq == ICAL_NO_RECURRENCE ? nullptr : icalrecur_iterator_new(rule, begin);
+            = rule.freq == ICAL_NO_RECURRENCE || exhausted ? nullptr : icalrecur_iterator_new(rule, begin);
         if (it) {
             if (startNear) icalrecur_iterator_set_start(it, icalWall(wall.first, wall.second, first.isDate));
-            for (int step = 0; step < maximumSteps; ++step) {
+            bool reachedEnd = false;
+            for (int steps = 0; steps < ItemBounds::maximumSteps; ++steps) {
                 const icaltimetype next = icalrecur_iterator_next(it);
-                if (icaltime_is_null_time(next)) break;
+                if (icaltime_is_null_time(next)) {
+                    reachedEnd = true;
+                    break;
+                }
                 ItemTime t = first;
                 t.date = QDate(next.year, next.month, next.day);
                 if (!first.isDate) t.time = QTime(next.hour, next.minute, std::min(next.second, 59));
                 const auto moment = t.moment(local);
                 if (!moment) continue;
-                if (*moment >= to) break;
-                addOriginal(*moment);
+                if (*moment >= to) {
+                    reachedEnd = true;
+                    break;
+                }
+                // Later instances begin later: past the bound, none of them would be kept.
+                if (addOriginal(*moment, true) && ++ruleInstances >= ItemBounds::maximumInstances + 1) break;
             }
+            if (!reachedEnd) out.complete = false;
             icalrecur_iterator_free(it);
         }
     }
@@ -216,11 +309,11 @@ QList<ItemInstance> CalendarItemRecord::expand(double from, double to, const QTi
             at = first;
             at.date = t.date;
         }
-        if (auto moment = at.moment(local)) addOriginal(*moment);
+        if (auto moment = at.moment(local)) addOriginal(*moment, false);
     }
     for (int i = 0; i < overrides.size(); ++i)
         addStandalone(overrides[i], i, span);
-    return result;
+    return finish();
 }
 
 } // namespace vantorel

@@ -51,26 +51,51 @@ struct ItemInstance {
     double start = 0;
     double end = 0;
     int entry = -1;
+    bool fromRule = false; // made by the rule (not the first instance, an extra date or an override)
+
+    // Whether this instance is given for the window [from, to).
+    bool within(double from, double to) const;
+
+    bool operator==(const ItemInstance&) const = default;
 };
 
+// The instances of one item in a window, earliest start first. `complete` is false when a bound
+// below cut the list short.
+struct ItemExpansion {
+    QList<ItemInstance> instances;
+    bool complete = true;
+};
+
+// Bounds on what one item may cost. Calendar files are outside input: a rule repeating every
+// second, or starting centuries ago, must cost the same small amount wherever the window lies.
+namespace ItemBounds {
+// Most instances one item gives in one window: the earliest by start are kept.
+inline constexpr int maximumInstances = 1000;
+// How far before the window an instance made by a rule may begin and still be given as running.
+inline constexpr double maximumLookBack = 31 * 86'400.0;
+// Most rule steps walked for one window (a rule with a count and filters is walked from its start).
+inline constexpr int maximumSteps = 20'000;
+} // namespace ItemBounds
+
 // What one calendar file holds: a main entry and its overrides (RECURRENCE-ID), or overrides
-// alone when the main entry is missing.
+// alone when the main entry is missing. A record is a value: once made it is only read, so
+// several threads may read one record at once.
 struct CalendarItemRecord {
     bool isTodo = false;
     QString uid;
     std::optional<CalendarEntry> main;
     QList<CalendarEntry> overrides;
 
-    // Instances overlapping [from, to). Kept for a span around the last window, so that the
-    // next refresh a few minutes later expands nothing.
-    QList<ItemInstance> instances(double from, double to, const QTimeZone& local) const;
-
-private:
-    QList<ItemInstance> expand(double from, double to, const QTimeZone& local) const;
-    mutable QByteArray m_cachedZone;
-    mutable double m_cachedFrom = 0;
-    mutable double m_cachedTo = -1;
-    mutable QList<ItemInstance> m_cached;
+    // Instances overlapping [from, to), earliest start first, within the bounds of ItemBounds.
+    // The same item and window give the same answer whatever was asked before.
+    ItemExpansion expansion(double from, double to, const QTimeZone& local) const;
+    QList<ItemInstance> instances(double from, double to, const QTimeZone& local) const
+    {
+        return expansion(from, to, local).instances;
+    }
+    // True when a time of the item is in a zone that only the file defines (such zones are
+    // read through libical, whose zone objects must be used by one thread at a time).
+    bool usesFileZone() const;
 };
 
 } // namespace vantorel

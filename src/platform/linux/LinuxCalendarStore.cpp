@@ -3,14 +3,21 @@
 #include "platform/linux/CalendarItemParser.h"
 #include "platform/linux/ReminderCompletion.h"
 
+#include <QCoroSignal>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QThread>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <latch>
+#include <libical/ical.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,26 +172,256 @@ QStringList entriesOf(const QString& folder)
     return names;
 }
 
+std::optional<QString> resolveInside(const QString& root, const QString& path)
+{
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    if (canonicalRoot.isEmpty() || resolved.isEmpty()) return std::nullopt;
+    if (!resolved.startsWith(canonicalRoot + u'/')) return std::nullopt;
+    return resolved;
+}
+
+LinuxCalendarStore::FileKey keyOf(const struct stat& info)
+{
+    return { qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+        qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec, quint64(info.st_ino) };
+}
+
+bool rootIsReadable(const QString& root)
+{
+    const QByteArray native = QFile::encodeName(root);
+    struct stat info { };
+    return ::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && ::access(native.constData(), R_OK | X_OK) == 0;
+}
+
+// Instances are expanded for a day either side of the asked window, so that the refreshes of the
+// next hours find them; a new look expands again before the window leaves that span.
+constexpr double expansionMargin = 86'400;
+constexpr double expandAhead = 6 * 3600;
+
+bool covers(const LinuxCalendarStore::Expanded* e, double from, double to, const QByteArray& zone)
+{
+    return e && e->expansion.complete && e->zone == zone && e->from <= from && e->to >= to;
+}
+
+std::atomic<quint64> nextRevision { 1 };
+
+// Workers run at a lower priority than the main thread, so that a look never holds back the
+// main thread's event loop on a machine with every core busy. (Linux gives each thread its own
+// nice value.)
+void yieldToTheMainThread()
+{
+    thread_local bool lowered = false;
+    if (lowered) return;
+    lowered = true;
+    const int current = ::getpriority(PRIO_PROCESS, pid_t(::gettid()));
+    (void)::setpriority(PRIO_PROCESS, pid_t(::gettid()), std::min(19, current + 5));
+}
+
+// Runs `work(0 … count-1)` on this thread and the pool's threads at once; returns when all ran.
+template <typename Work> void inParallel(QThreadPool& pool, qsizetype count, const Work& work)
+{
+    std::atomic<qsizetype> next { 0 };
+    auto drain = [&] {
+        for (qsizetype i = next.fetch_add(1); i < count; i = next.fetch_add(1))
+            work(i);
+    };
+    const qsizetype helpers = std::min<qsizetype>(pool.maxThreadCount(), count - 1);
+    if (helpers <= 0) {
+        drain();
+        return;
+    }
+    std::latch done(helpers);
+    for (qsizetype h = 0; h < helpers; ++h) {
+        pool.start([&] {
+            yieldToTheMainThread();
+            drain();
+            done.count_down();
+        });
+    }
+    drain();
+    done.wait();
+}
+
 } // namespace
+
+// One look at the folder, made on a worker from copies: nothing in it is shared with the store
+// but the records, which are only read.
+struct LinuxCalendarStore::Look {
+    QString root;
+    QSet<QString> user;
+    std::shared_ptr<const std::vector<Collection>> previous;
+    std::optional<Window> window; // with the margins added
+    std::shared_ptr<std::atomic_bool> cancelled;
+    quint64 changes = 0;
+    bool applied = false;
+
+    bool readable = false;
+    std::vector<Collection> collections;
+
+    void run(QThreadPool& workers);
+};
+
+void LinuxCalendarStore::Look::run(QThreadPool& workers)
+{
+    QHash<QString, const Collection*> previousByName;
+    for (const Collection& c : *previous)
+        previousByName.insert(c.name, &c);
+    readable = rootIsReadable(root);
+    if (!readable) return;
+
+    // Files to parse and records to expand, by collection and file index.
+    std::vector<std::pair<size_t, size_t>> toParse;
+    std::vector<std::pair<size_t, size_t>> toExpand;
+    const QByteArray zoneId = window ? window->zone.id() : QByteArray();
+    for (const QString& name : entriesOf(root)) {
+        if (cancelled->load()) return;
+        const QString path = root + u'/' + name;
+        struct stat link { };
+        if (::lstat(QFile::encodeName(path).constData(), &link) != 0) continue;
+        QString folder = path;
+        if (S_ISLNK(link.st_mode)) {
+            auto inside = resolveInside(root, path);
+            if (!inside) continue;
+            folder = *inside;
+        }
+        if (!QFileInfo(folder).isDir()) continue;
+        Collection c;
+        c.name = name;
+        c.path = folder;
+        c.title = displayName(folder);
+        if (c.title.isEmpty()) c.title = name;
+        c.writable = ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+
+        const QByteArray nativeFolder = QFile::encodeName(folder);
+        const int dirFd = ::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0) continue;
+        // Both listings are sorted by name: walk the old one alongside to find unchanged files.
+        const Collection* old = previousByName.value(name);
+        size_t oldIndex = 0;
+        for (const QString& fileName : entriesOf(folder)) {
+            if (!fileName.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive)) continue;
+            const QByteArray nativeName = QFile::encodeName(fileName);
+            struct stat info { };
+            if (::fstatat(dirFd, nativeName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            QString target;
+            if (S_ISLNK(info.st_mode)) {
+                auto inside = resolveInside(root, folder + u'/' + fileName);
+                if (!inside || ::stat(QFile::encodeName(*inside).constData(), &info) != 0) continue;
+                target = *inside;
+            }
+            if (!S_ISREG(info.st_mode)) continue;
+            const FileKey key = keyOf(info);
+            while (old && oldIndex < old->files.size() && old->files[oldIndex].name < fileName)
+                ++oldIndex;
+            const FileEntry* same = old && oldIndex < old->files.size() ? &old->files[oldIndex] : nullptr;
+            FileEntry entry;
+            if (same && same->name == fileName && same->key == key && same->target == target) {
+                entry = *same;
+                if (window && entry.record && !entry.record->isTodo
+                    && !covers(entry.expanded.get(), window->from, window->to, zoneId)
+                    && !entry.record->usesFileZone())
+                    toExpand.push_back({ collections.size(), c.files.size() });
+            } else {
+                entry.name = fileName;
+                entry.target = target;
+                entry.key = key;
+                if (key.size <= CalendarItemParser::maximumFileBytes)
+                    toParse.push_back({ collections.size(), c.files.size() });
+            }
+            c.files.push_back(std::move(entry));
+        }
+        ::close(dirFd);
+        collections.push_back(std::move(c));
+    }
+    previous.reset();
+
+    // Each batch parses with zones of its own, kept alive by its records.
+    constexpr qsizetype batch = 64;
+    const qsizetype batches = (qsizetype(toParse.size()) + batch - 1) / batch;
+    inParallel(workers, batches, [&](qsizetype b) {
+        auto zones = std::make_shared<CalendarTimeZones>();
+        const qsizetype end = std::min<qsizetype>(qsizetype(toParse.size()), (b + 1) * batch);
+        for (qsizetype i = b * batch; i < end && !cancelled->load(); ++i) {
+            const Collection& c = collections[toParse[i].first];
+            FileEntry& entry = collections[toParse[i].first].files[toParse[i].second];
+            const QString path = entry.target.isEmpty() ? c.path + u'/' + entry.name : entry.target;
+            const ReadOutcome read = readFile(path, CalendarItemParser::maximumFileBytes);
+            if (read.kind == ReadOutcome::retry) {
+                entry.key = {};
+                continue;
+            }
+            entry.key = keyOf(read.info);
+            if (read.kind != ReadOutcome::ok) continue;
+            auto record = CalendarItemParser::parse(read.data, *zones, user);
+            if (!record) continue;
+            entry.record = std::make_shared<const CalendarItemRecord>(std::move(*record));
+            entry.zones = zones;
+            entry.revision = nextRevision.fetch_add(1);
+            if (window && !entry.record->isTodo) {
+                entry.expanded = std::make_shared<const Expanded>(Expanded { zoneId, window->from, window->to,
+                    entry.record->expansion(window->from, window->to, window->zone) });
+            }
+        }
+    });
+    inParallel(workers, qsizetype(toExpand.size()), [&](qsizetype i) {
+        if (cancelled->load()) return;
+        FileEntry& entry = collections[toExpand[i].first].files[toExpand[i].second];
+        entry.expanded = std::make_shared<const Expanded>(Expanded { zoneId, window->from, window->to,
+            entry.record->expansion(window->from, window->to, window->zone) });
+    });
+
+    for (Collection& c : collections) {
+        QSet<QString> uids;
+        for (FileEntry& entry : c.files) {
+            entry.duplicate = false;
+            if (!entry.record) continue;
+            const QString& uid = entry.record->uid;
+            if (!uid.isEmpty() && uids.contains(uid))
+                entry.duplicate = true;
+            else if (!uid.isEmpty())
+                uids.insert(uid);
+            if (!entry.duplicate) (entry.record->isTodo ? c.hasTodos : c.hasEvents) = true;
+        }
+    }
+}
 
 LinuxCalendarStore::LinuxCalendarStore(QString root, QObject* parent)
     : CalendarStore(parent)
     , m_root(QDir::cleanPath(root))
+    , m_cancelled(std::make_shared<std::atomic_bool>(false))
 {
+    // libical sets up its zone table on first use without a lock that covers every reader; the
+    // parser names its UTC zone for every time ending in Z, so it is set up here, before any
+    // worker parses.
+    (void)icaltimezone_get_utc_timezone();
+    m_coordinator.setMaxThreadCount(1);
+    m_workers.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
     m_sourceTitle = QFileInfo(m_root).fileName();
     setUserAddresses(addressesFromEnvironment());
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(300);
     connect(&m_debounce, &QTimer::timeout, this, [this] {
-        m_dirty = true;
         watch();
         emit changed();
     });
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &LinuxCalendarStore::onDiskChange);
+    m_notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_notify >= 0) {
+        m_notifier = std::make_unique<QSocketNotifier>(m_notify, QSocketNotifier::Read);
+        connect(m_notifier.get(), &QSocketNotifier::activated, this, &LinuxCalendarStore::readNotices);
+    }
     watch();
 }
 
-LinuxCalendarStore::~LinuxCalendarStore() = default;
+LinuxCalendarStore::~LinuxCalendarStore()
+{
+    m_cancelled->store(true);
+    m_coordinator.waitForDone();
+    m_workers.waitForDone();
+    m_notifier.reset();
+    if (m_notify >= 0) ::close(m_notify);
+}
 
 QString LinuxCalendarStore::defaultRoot()
 {
@@ -207,11 +444,11 @@ void LinuxCalendarStore::setUserAddresses(const QStringList& addresses)
         if (!n.isEmpty()) normalized.insert(n);
     }
     if (normalized == m_user) return;
-    m_user = normalized;
     // Records hold who the user is; read everything again.
-    m_collections.clear();
-    m_index.clear();
-    m_dirty = true;
+    finishRunningLook();
+    m_user = normalized;
+    m_collections = std::make_shared<const std::vector<Collection>>();
+    ++m_changes;
 }
 
 int LinuxCalendarStore::authorizationStatus(CalendarEntityType) const
@@ -241,143 +478,104 @@ QCoro::Task<CalendarAccessResult> LinuxCalendarStore::requestFullAccess(Calendar
             QStringLiteral("The calendar folder %1 could not be created: %2")
                 .arg(m_root, QString::fromLocal8Bit(std::strerror(error))) };
     }
-    m_dirty = true;
+    ++m_changes;
     watch();
     co_return CalendarAccessResult { authorizationStatus(type) == CalendarAuthorizationStatus::fullAccess,
         std::nullopt };
 }
 
-std::optional<QString> LinuxCalendarStore::resolveInside(const QString& path) const
+bool LinuxCalendarStore::lookIsDue() const
 {
-    const QString canonicalRoot = QFileInfo(m_root).canonicalFilePath();
-    const QString resolved = QFileInfo(path).canonicalFilePath();
-    if (canonicalRoot.isEmpty() || resolved.isEmpty()) return std::nullopt;
-    if (!resolved.startsWith(canonicalRoot + u'/')) return std::nullopt;
-    return resolved;
+    if (m_lookedChanges != m_changes || !m_lastLook.isValid()) return true;
+    const int lifetime = m_watchComplete ? std::max(m_scanLifetime, m_watchedScanLifetime) : m_scanLifetime;
+    return m_lastLook.elapsed() >= lifetime;
+}
+
+bool LinuxCalendarStore::windowIsExpanded(double from, double to, const QTimeZone& zone) const
+{
+    return m_expandedWindow && m_expandedWindow->zone == zone && m_expandedWindow->from <= from
+        && m_expandedWindow->to - expandAhead >= to;
+}
+
+std::shared_ptr<LinuxCalendarStore::Look> LinuxCalendarStore::newLook() const
+{
+    auto look = std::make_shared<Look>();
+    look->root = m_root;
+    look->user = m_user;
+    look->previous = m_collections;
+    if (m_window)
+        look->window
+            = Window { m_window->zone, m_window->from - expansionMargin, m_window->to + expansionMargin };
+    look->cancelled = m_cancelled;
+    look->changes = m_changes;
+    return look;
+}
+
+void LinuxCalendarStore::startLook()
+{
+    if (m_running) return;
+    m_running = newLook();
+    auto look = m_running;
+    m_coordinator.start([this, look] {
+        yieldToTheMainThread();
+        look->run(m_workers);
+        // The store waits for this task before it goes, so it is still there to receive.
+        QMetaObject::invokeMethod(
+            this, [this, look] { takeOver(look); }, Qt::QueuedConnection);
+    });
+}
+
+void LinuxCalendarStore::finishRunningLook()
+{
+    if (!m_running) return;
+    m_coordinator.waitForDone();
+    takeOver(m_running);
+}
+
+void LinuxCalendarStore::takeOver(const std::shared_ptr<Look>& look)
+{
+    if (look->applied) return;
+    look->applied = true;
+    if (m_running == look) m_running.reset();
+    if (look->cancelled->load()) return;
+    m_collections = std::make_shared<const std::vector<Collection>>(std::move(look->collections));
+    m_extraExpanded.clear();
+    m_lookedChanges = look->changes;
+    m_lastLook.start();
+    m_expandedWindow = look->window;
+    watch();
+    emit looked();
 }
 
 void LinuxCalendarStore::ensureScanned()
 {
-    const int lifetime = m_watchComplete ? std::max(m_scanLifetime, m_watchedScanLifetime) : m_scanLifetime;
-    if (m_dirty || !m_lastScan.isValid() || m_lastScan.elapsed() >= lifetime) scan();
+    if (m_running) finishRunningLook();
+    if (!lookIsDue()) return;
+    auto look = newLook();
+    look->run(m_workers);
+    takeOver(look);
 }
 
-bool LinuxCalendarStore::load(FileEntry& entry)
+QCoro::Task<> LinuxCalendarStore::prepareEvents(TimePoint start, TimePoint end, const QTimeZone& localZone)
 {
-    const ReadOutcome read = readFile(entry.path, CalendarItemParser::maximumFileBytes);
-    if (read.kind == ReadOutcome::retry) {
-        entry.key = {};
-        entry.record.reset();
-        return false;
+    QPointer<LinuxCalendarStore> self(this);
+    m_window = Window { localZone, start, end };
+    const quint64 wanted = m_changes;
+    // A look running from before the last change is followed by one more; a few rounds at most.
+    for (int round = 0; round < 3; ++round) {
+        const bool current = m_lookedChanges >= wanted && m_lastLook.isValid() && !lookIsDue();
+        if (current && windowIsExpanded(start, end, localZone)) co_return;
+        if (!m_running) startLook();
+        co_await qCoro(this, &LinuxCalendarStore::looked);
+        if (!self) co_return;
     }
-    entry.key = { qint64(read.info.st_size),
-        qint64(read.info.st_mtim.tv_sec) * 1'000'000'000 + read.info.st_mtim.tv_nsec,
-        qint64(read.info.st_ctim.tv_sec) * 1'000'000'000 + read.info.st_ctim.tv_nsec,
-        quint64(read.info.st_ino) };
-    entry.record.reset();
-    if (read.kind == ReadOutcome::ok) {
-        if (auto record = CalendarItemParser::parse(read.data, m_zones, m_user))
-            entry.record = std::make_shared<const CalendarItemRecord>(std::move(*record));
-    }
-    return true;
-}
-
-void LinuxCalendarStore::scan()
-{
-    std::vector<Collection> previous = std::move(m_collections);
-    QHash<QString, Collection*> previousByName;
-    for (Collection& c : previous)
-        previousByName.insert(c.name, &c);
-    m_collections.clear();
-    m_index.clear();
-    m_dirty = false;
-    m_lastScan.start();
-
-    if (authorizationStatus(CalendarEntityType::event) != CalendarAuthorizationStatus::fullAccess) {
-        watch();
-        return;
-    }
-    for (const QString& name : entriesOf(m_root)) {
-        const QString path = m_root + u'/' + name;
-        struct stat link { };
-        if (::lstat(QFile::encodeName(path).constData(), &link) != 0) continue;
-        QString folder = path;
-        if (S_ISLNK(link.st_mode)) {
-            auto inside = resolveInside(path);
-            if (!inside) continue;
-            folder = *inside;
-        }
-        if (!QFileInfo(folder).isDir()) continue;
-        Collection c;
-        c.name = name;
-        c.path = folder;
-        c.title = displayName(folder);
-        if (c.title.isEmpty()) c.title = name;
-        c.writable = ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
-
-        const QByteArray nativeFolder = QFile::encodeName(folder);
-        const int dirFd = ::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd < 0) continue;
-        QSet<QString> uids;
-        // Both listings are sorted by name: walk the old one alongside to find unchanged files.
-        Collection* old = previousByName.value(name);
-        size_t oldIndex = 0;
-        for (const QString& fileName : entriesOf(folder)) {
-            if (!fileName.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive)) continue;
-            const QByteArray nativeName = QFile::encodeName(fileName);
-            struct stat info { };
-            if (::fstatat(dirFd, nativeName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            QString filePath = folder + u'/' + fileName;
-            if (S_ISLNK(info.st_mode)) {
-                auto inside = resolveInside(filePath);
-                if (!inside || ::stat(QFile::encodeName(*inside).constData(), &info) != 0) continue;
-                filePath = *inside;
-            }
-            if (!S_ISREG(info.st_mode)) continue;
-            const FileKey key { qint64(info.st_size),
-                qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
-                qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec, quint64(info.st_ino) };
-            FileEntry entry;
-            while (old && oldIndex < old->files.size() && old->files[oldIndex].name < fileName)
-                ++oldIndex;
-            FileEntry* same = old && oldIndex < old->files.size() ? &old->files[oldIndex] : nullptr;
-            if (same && same->name == fileName && same->key == key && same->path == filePath) {
-                entry = std::move(*same);
-            } else {
-                entry.name = fileName;
-                entry.path = filePath;
-                if (key.size > CalendarItemParser::maximumFileBytes)
-                    entry.key = key; // kept as skipped until it changes
-                else
-                    load(entry);
-            }
-            entry.duplicate = false;
-            if (entry.record) {
-                const QString& uid = entry.record->uid;
-                if (!uid.isEmpty() && uids.contains(uid))
-                    entry.duplicate = true;
-                else if (!uid.isEmpty())
-                    uids.insert(uid);
-                if (!entry.duplicate) (entry.record->isTodo ? c.hasTodos : c.hasEvents) = true;
-            }
-            c.files.push_back(std::move(entry));
-        }
-        ::close(dirFd);
-        m_collections.push_back(std::move(c));
-    }
-    for (size_t ci = 0; ci < m_collections.size(); ++ci) {
-        const Collection& c = m_collections[ci];
-        for (size_t fi = 0; fi < c.files.size(); ++fi)
-            m_index.insert(c.name + u'/' + c.files[fi].name, { ci, fi });
-    }
-    watch();
 }
 
 QList<CalendarStoreCalendar> LinuxCalendarStore::calendars(CalendarEntityType type)
 {
     ensureScanned();
     QList<CalendarStoreCalendar> result;
-    for (const Collection& c : m_collections) {
+    for (const Collection& c : *m_collections) {
         // A collection without items is offered as a calendar.
         const bool listed = type == CalendarEntityType::event ? (c.hasEvents || !c.hasTodos) : c.hasTodos;
         if (!listed) continue;
@@ -391,45 +589,90 @@ QList<CalendarStoreEvent> LinuxCalendarStore::events(
     TimePoint start, TimePoint end, const QStringList& calendarIdentifiers, const QTimeZone& localZone)
 {
     ensureScanned();
+    m_window = Window { localZone, start, end };
     const QSet<QString> wanted(calendarIdentifiers.cbegin(), calendarIdentifiers.cend());
-    QList<CalendarStoreEvent> result;
-    // At least one instance per file as a rule: growing a list of thousands costs more.
-    qsizetype files = 0;
-    for (const Collection& c : m_collections)
-        if (wanted.contains(eventPrefix + c.name)) files += qsizetype(c.files.size());
-    result.reserve(files);
-    for (const Collection& c : m_collections) {
-        const QString calendarID = eventPrefix + c.name;
-        if (!wanted.contains(calendarID)) continue;
+    const QByteArray zoneId = localZone.id();
+
+    // Which instance of which file falls in the window: items expanded for a span around an
+    // earlier window are only filtered; the others are expanded here.
+    std::vector<Chosen> chosen;
+    chosen.reserve(m_lastEvents.chosen.size());
+    for (const Collection& c : *m_collections) {
+        if (!wanted.contains(eventPrefix + c.name)) continue;
         for (const FileEntry& f : c.files) {
             if (!f.record || f.record->isTodo || f.duplicate) continue;
-            const CalendarItemRecord& r = *f.record;
-            const QString itemID = c.name + u'/' + f.name;
-            for (const ItemInstance& i : r.instances(start, end, localZone)) {
-                const CalendarEntry& e = i.entry < 0 ? *r.main : r.overrides[i.entry];
-                CalendarStoreEvent ev;
-                ev.eventIdentifier = itemID;
-                ev.calendarItemIdentifier = itemID;
-                ev.calendarIdentifier = calendarID;
-                ev.calendarTitle = c.title;
-                ev.title = e.summary;
-                ev.startDate = i.start;
-                ev.endDate = i.end;
-                const std::optional<ItemTime>& startTime
-                    = e.start ? e.start : (r.main ? r.main->start : e.recurrenceId);
-                ev.isAllDay = startTime && startTime->isDate;
-                ev.status = e.status;
-                ev.availability = e.availability;
-                ev.url = e.url;
-                ev.location = e.location;
-                ev.notes = e.description;
-                ev.hasAlarms = e.hasAlarms;
-                ev.organizerIsCurrentUser = e.organizerIsCurrentUser;
-                ev.currentUserAttendeeStatuses = e.currentUserStatuses;
-                result.append(std::move(ev));
+            const Expanded* e = f.expanded.get();
+            if (!e || e->zone != zoneId || e->from > start || e->to < end) {
+                // Not expanded by a look (a zone only the file defines, or a window that moved
+                // far): expanded here, and kept for the next windows as a look would.
+                auto& extra = m_extraExpanded[f.record.get()];
+                e = extra.get();
+                if (!e || e->zone != zoneId || e->from > start || e->to < end) {
+                    extra = std::make_shared<const Expanded>(Expanded { zoneId, start - expansionMargin,
+                        end + expansionMargin,
+                        f.record->expansion(start - expansionMargin, end + expansionMargin, localZone) });
+                    e = extra.get();
+                }
+            }
+            if (e->expansion.complete) {
+                for (const ItemInstance& i : e->expansion.instances)
+                    if (i.within(start, end)) chosen.push_back({ &c, &f, i });
+            } else {
+                // Cut short by the bounds: the window's own instances, the same on every call.
+                for (const ItemInstance& i : f.record->expansion(start, end, localZone).instances)
+                    chosen.push_back({ &c, &f, i });
             }
         }
     }
+    // The same records (a record is replaced whenever its file changes), instances, names and
+    // titles as last time: the same answer.
+    auto same = [](const Chosen& a, const Chosen& b) {
+        return a.file->record == b.file->record && a.instance == b.instance && a.file->name == b.file->name
+            && a.collection->name == b.collection->name && a.collection->title == b.collection->title;
+    };
+    if (m_lastEvents.zone == zoneId && m_lastEvents.calendars == calendarIdentifiers
+        && std::equal(chosen.cbegin(), chosen.cend(), m_lastEvents.chosen.cbegin(), m_lastEvents.chosen.cend(), same))
+        return m_lastEvents.events;
+
+    QList<CalendarStoreEvent> result;
+    result.reserve(qsizetype(chosen.size()));
+    QString calendarID;
+    const Collection* calendarOf = nullptr;
+    for (const Chosen& chose : chosen) {
+        const Collection& c = *chose.collection;
+        const FileEntry& f = *chose.file;
+        const ItemInstance& i = chose.instance;
+        if (calendarOf != &c) {
+            calendarOf = &c;
+            calendarID = eventPrefix + c.name;
+        }
+        const CalendarItemRecord& r = *f.record;
+        const CalendarEntry& e = i.entry < 0 ? *r.main : r.overrides[i.entry];
+        const QString itemID = c.name + u'/' + f.name;
+        CalendarStoreEvent ev;
+        ev.eventIdentifier = itemID;
+        ev.calendarItemIdentifier = itemID;
+        ev.calendarIdentifier = calendarID;
+        ev.calendarTitle = c.title;
+        ev.title = e.summary;
+        ev.startDate = i.start;
+        ev.endDate = i.end;
+        const std::optional<ItemTime>& startTime = e.start ? e.start : (r.main ? r.main->start : e.recurrenceId);
+        ev.isAllDay = startTime && startTime->isDate;
+        ev.status = e.status;
+        ev.availability = e.availability;
+        ev.url = e.url;
+        ev.location = e.location;
+        ev.notes = e.description;
+        ev.hasAlarms = e.hasAlarms;
+        ev.organizerIsCurrentUser = e.organizerIsCurrentUser;
+        ev.currentUserAttendeeStatuses = e.currentUserStatuses;
+        // Distinct for each entry of each parse of the file.
+        ev.revision = (f.revision << 11) | quint64(i.entry + 1);
+        result.append(std::move(ev));
+    }
+    // The snapshot is kept with the answer: the records compared next time are still there.
+    m_lastEvents = { m_collections, calendarIdentifiers, zoneId, std::move(chosen), result };
     return result;
 }
 
@@ -470,7 +713,7 @@ QCoro::Task<QList<CalendarStoreReminder>> LinuxCalendarStore::incompleteReminder
     ensureScanned();
     const QSet<QString> wanted(calendarIdentifiers.cbegin(), calendarIdentifiers.cend());
     QList<CalendarStoreReminder> result;
-    for (const Collection& c : m_collections) {
+    for (const Collection& c : *m_collections) {
         if (!wanted.contains(taskPrefix + c.name)) continue;
         for (const FileEntry& f : c.files) {
             if (!f.record || !f.record->isTodo || f.duplicate || !f.record->main) continue;
@@ -486,10 +729,48 @@ QCoro::Task<QList<CalendarStoreReminder>> LinuxCalendarStore::incompleteReminder
 std::optional<LinuxCalendarStore::Located> LinuxCalendarStore::locate(const QString& identifier)
 {
     ensureScanned();
-    const auto it = m_index.constFind(identifier);
-    if (it == m_index.constEnd()) return std::nullopt;
-    Collection& c = m_collections[it->first];
-    return Located { &c, &c.files[it->second] };
+    const qsizetype slash = identifier.indexOf(u'/');
+    if (slash <= 0) return std::nullopt;
+    const QStringView collection = QStringView(identifier).left(slash);
+    const QStringView file = QStringView(identifier).mid(slash + 1);
+    // The one look is shared with the answers given and with a running look: a file read again
+    // here goes into a copy.
+    for (size_t ci = 0; ci < m_collections->size(); ++ci) {
+        const Collection& c = (*m_collections)[ci];
+        if (c.name != collection) continue;
+        auto it = std::lower_bound(c.files.cbegin(), c.files.cend(), file,
+            [](const FileEntry& f, QStringView name) { return QStringView(f.name) < name; });
+        if (it == c.files.cend() || it->name != file) return std::nullopt;
+        const size_t fi = size_t(it - c.files.cbegin());
+        auto copy = std::make_shared<std::vector<Collection>>(*m_collections);
+        m_collections = copy;
+        return Located { &(*copy)[ci], &(*copy)[ci].files[fi] };
+    }
+    return std::nullopt;
+}
+
+bool LinuxCalendarStore::load(const Collection& c, FileEntry& entry)
+{
+    const QString path = entry.target.isEmpty() ? c.path + u'/' + entry.name : entry.target;
+    const ReadOutcome read = readFile(path, CalendarItemParser::maximumFileBytes);
+    m_extraExpanded.remove(entry.record.get());
+    entry.record.reset();
+    entry.zones.reset();
+    entry.expanded.reset();
+    if (read.kind == ReadOutcome::retry) {
+        entry.key = {};
+        return false;
+    }
+    entry.key = keyOf(read.info);
+    if (read.kind == ReadOutcome::ok) {
+        auto zones = std::make_shared<CalendarTimeZones>();
+        if (auto record = CalendarItemParser::parse(read.data, *zones, m_user)) {
+            entry.record = std::make_shared<const CalendarItemRecord>(std::move(*record));
+            entry.zones = std::move(zones);
+            entry.revision = nextRevision.fetch_add(1);
+        }
+    }
+    return true;
 }
 
 std::optional<CalendarStoreReminder> LinuxCalendarStore::reminder(const QString& identifier)
@@ -498,11 +779,11 @@ std::optional<CalendarStoreReminder> LinuxCalendarStore::reminder(const QString&
     if (!found) return std::nullopt;
     FileEntry& f = *found->file;
     const FileKey before = f.key;
-    if (!load(f)) {
-        m_dirty = true;
+    if (!load(*found->collection, f)) {
+        ++m_changes;
         return std::nullopt;
     }
-    if (!(f.key == before)) m_dirty = true;
+    if (!(f.key == before)) ++m_changes;
     if (!f.record || !f.record->isTodo || !f.record->main || f.duplicate) return std::nullopt;
     m_handedOut.insert(identifier, f.key);
     return reminderOf(*found->collection, f);
@@ -515,32 +796,37 @@ std::expected<void, QString> LinuxCalendarStore::saveCompletedReminder(
     const auto found = locate(identifier);
     if (!found) return std::unexpected(QStringLiteral("The reminder is no longer in the calendar folder."));
     FileEntry& f = *found->file;
+    const QString path = f.target.isEmpty() ? found->collection->path + u'/' + f.name : f.target;
     // The reminder must still be the one the caller last read, not merely the one last scanned.
     const FileKey expected = m_handedOut.value(identifier, f.key);
-    const ReadOutcome read = readFile(f.path, CalendarItemParser::maximumFileBytes);
+    const ReadOutcome read = readFile(path, CalendarItemParser::maximumFileBytes);
     if (read.kind != ReadOutcome::ok)
         return std::unexpected(QStringLiteral("The reminder’s file could not be read."));
-    const FileKey current { qint64(read.info.st_size),
-        qint64(read.info.st_mtim.tv_sec) * 1'000'000'000 + read.info.st_mtim.tv_nsec,
-        qint64(read.info.st_ctim.tv_sec) * 1'000'000'000 + read.info.st_ctim.tv_nsec,
-        quint64(read.info.st_ino) };
-    if (!(current == expected)) return std::unexpected(changedText);
+    if (!(keyOf(read.info) == expected)) return std::unexpected(changedText);
     auto text = ReminderCompletion::completed(read.data, completionDate);
     if (!text) return std::unexpected(text.error());
 
-    if (auto written = replaceFile(f.path, *text, read.info); !written) {
+    if (auto written = replaceFile(path, *text, read.info); !written) {
         if (written.error().isEmpty()) return std::unexpected(changedText);
         return std::unexpected(
             QStringLiteral("The reminder’s file could not be written: %1").arg(written.error()));
     }
-    load(f);
+    load(*found->collection, f);
     m_handedOut.remove(identifier);
-    m_dirty = true;
+    ++m_changes;
     return {};
 }
 
 void LinuxCalendarStore::watch()
 {
+    if (m_notify < 0) {
+        m_watchComplete = false;
+        return;
+    }
+    // The root and every collection folder: files written in place (closed after writing),
+    // moved in or out, removed, or changed in their attributes.
+    constexpr uint32_t folderEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE
+        | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
     QStringList wanted;
     if (QFileInfo(m_root).isDir()) {
         wanted.append(m_root);
@@ -549,24 +835,59 @@ void LinuxCalendarStore::watch()
             if (QFileInfo(path).isDir()) wanted.append(path);
         }
     }
-    const QStringList watched = m_watcher.directories();
-    QStringList gone;
-    for (const QString& w : watched) {
-        if (!wanted.contains(w)) gone.append(w);
+    for (auto it = m_watches.begin(); it != m_watches.end();) {
+        if (!wanted.contains(it.value())) {
+            ::inotify_rm_watch(m_notify, it.key());
+            it = m_watches.erase(it);
+        } else {
+            ++it;
+        }
     }
-    if (!gone.isEmpty()) m_watcher.removePaths(gone);
-    QStringList added;
-    for (const QString& w : wanted) {
-        if (!watched.contains(w)) added.append(w);
+    bool complete = !wanted.isEmpty();
+    for (const QString& folder : wanted) {
+        // Adding a folder again gives its descriptor again; a folder replaced gets a new one.
+        const int wd = ::inotify_add_watch(m_notify, QFile::encodeName(folder).constData(), folderEvents);
+        if (wd < 0) {
+            complete = false;
+            continue;
+        }
+        m_watches.insert(wd, folder);
     }
-    const QStringList failed = added.isEmpty() ? QStringList() : m_watcher.addPaths(added);
-    m_watchComplete = !wanted.isEmpty() && failed.isEmpty();
+    m_watchComplete = complete;
+}
+
+void LinuxCalendarStore::readNotices()
+{
+    alignas(inotify_event) char buffer[16 * 1024];
+    bool relevant = false;
+    for (;;) {
+        const ssize_t n = ::read(m_notify, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(inotify_event)) + event->len;
+            if (event->mask & IN_IGNORED) {
+                m_watches.remove(event->wd);
+                relevant = true;
+                continue;
+            }
+            if (event->mask & IN_Q_OVERFLOW) {
+                relevant = true;
+                continue;
+            }
+            // Temporary files of sync tools (hidden names) count only once renamed.
+            const QByteArray name = event->len ? QByteArray(event->name) : QByteArray();
+            if (!name.startsWith('.')) relevant = true;
+        }
+    }
+    if (relevant) onDiskChange();
 }
 
 void LinuxCalendarStore::onDiskChange()
 {
     // Anything read from now on looks at the folder again; the notice waits for quiet.
-    m_dirty = true;
+    ++m_changes;
     m_debounce.start();
 }
 

@@ -5,10 +5,12 @@
 #include "platform/linux/CalendarTimeZones.h"
 
 #include <QElapsedTimer>
-#include <QFileSystemWatcher>
 #include <QHash>
 #include <QSet>
+#include <QSocketNotifier>
+#include <QThreadPool>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,11 @@ namespace vantorel {
 // one sub-folder per calendar or reminder list, one .ics file per item, optional "displayname"
 // file. Each file is parsed once and kept as a compact record until its size, time or inode
 // changes. Files that cannot be read are skipped; the rest is kept.
+//
+// Looking at the folder (listing, reading, parsing, and expanding the items for the window last
+// asked) runs on a pool of worker threads; its result is taken over on the main thread. The
+// workers read the folder and the records and share nothing they change. Every folder is
+// watched for files written, moved, removed or changed in their attributes.
 class LinuxCalendarStore : public CalendarStore {
     Q_OBJECT
 public:
@@ -33,9 +40,7 @@ public:
     void setUserAddresses(const QStringList& addresses);
     // How long one look at every file serves further calls (a refresh asks several times).
     void setScanLifetime(int milliseconds) { m_scanLifetime = milliseconds; }
-    // How long it serves while the folder watch covers every folder and has reported nothing: a
-    // file rewritten in place (not replaced) is not reported by the watch, so it is seen at the
-    // next full look at most this late.
+    // How long it serves while the watch covers every folder and has reported nothing.
     void setWatchedScanLifetime(int milliseconds) { m_watchedScanLifetime = milliseconds; }
     // Quiet time after the last change on disk before `changed` is sent.
     void setChangeDelay(int milliseconds) { m_debounce.setInterval(milliseconds); }
@@ -43,6 +48,10 @@ public:
     int authorizationStatus(CalendarEntityType type) const override;
     QCoro::Task<CalendarAccessResult> requestFullAccess(CalendarEntityType type) override;
     QList<CalendarStoreCalendar> calendars(CalendarEntityType type) override;
+    // Looks at the folder on the workers when it may have changed, or when the window is not
+    // expanded yet; the calls that follow at once then answer from what was taken over. Calls
+    // made without it look at the folder themselves, on this thread and the workers.
+    QCoro::Task<> prepareEvents(TimePoint start, TimePoint end, const QTimeZone& localZone) override;
     QList<CalendarStoreEvent> events(TimePoint start, TimePoint end, const QStringList& calendarIdentifiers,
         const QTimeZone& localZone) override;
     QCoro::Task<QList<CalendarStoreReminder>> incompleteReminders(TimePoint start, TimePoint end,
@@ -51,7 +60,6 @@ public:
     std::expected<void, QString> saveCompletedReminder(
         const QString& identifier, TimePoint completionDate) override;
 
-private:
     struct FileKey {
         qint64 size = -1;
         qint64 modified = 0;
@@ -59,12 +67,22 @@ private:
         quint64 inode = 0;
         bool operator==(const FileKey&) const = default;
     };
+    // An item's instances for a span around a window, in one zone.
+    struct Expanded {
+        QByteArray zone;
+        double from = 0;
+        double to = 0;
+        ItemExpansion expansion;
+    };
     struct FileEntry {
         QString name;
-        QString path; // resolved
+        QString target; // the resolved path when the name is a link inside the root, else empty
         FileKey key;
-        std::shared_ptr<const CalendarItemRecord> record; // none when unreadable or not an item
         bool duplicate = false; // another file of the collection has its UID
+        quint64 revision = 0; // new at every parse
+        std::shared_ptr<const CalendarItemRecord> record; // none when unreadable or not an item
+        std::shared_ptr<const CalendarTimeZones> zones; // the zones the record points into
+        std::shared_ptr<const Expanded> expanded;
     };
     struct Collection {
         QString name;
@@ -73,36 +91,82 @@ private:
         bool writable = false;
         bool hasEvents = false;
         bool hasTodos = false;
-        std::vector<FileEntry> files;
+        std::vector<FileEntry> files; // sorted by name
     };
+    struct Window {
+        QTimeZone zone;
+        double from = 0;
+        double to = 0;
+    };
+    struct Look;
+
+signals:
+    // A look at the folder was taken over.
+    void looked();
+
+private:
     struct Located {
         Collection* collection;
         FileEntry* file;
     };
 
+    bool lookIsDue() const;
+    bool windowIsExpanded(double from, double to, const QTimeZone& zone) const;
     void ensureScanned();
-    void scan();
+    std::shared_ptr<Look> newLook() const;
+    void startLook();
+    void finishRunningLook();
+    void takeOver(const std::shared_ptr<Look>& look);
     // Reads and parses one file; false when it could not be read whole (not kept).
-    bool load(FileEntry& entry);
-    std::optional<QString> resolveInside(const QString& path) const;
+    bool load(const Collection& c, FileEntry& entry);
     std::optional<Located> locate(const QString& identifier);
     CalendarStoreReminder reminderOf(const Collection& c, const FileEntry& f) const;
     void watch();
+    void readNotices();
     void onDiskChange();
 
     QString m_root;
     QString m_sourceTitle;
     QSet<QString> m_user;
-    CalendarTimeZones m_zones;
-    std::vector<Collection> m_collections;
-    QHash<QString, std::pair<size_t, size_t>> m_index;
+    // The last look taken over; only read once made, so that looks and answers may share it.
+    std::shared_ptr<const std::vector<Collection>> m_collections
+        = std::make_shared<const std::vector<Collection>>();
+    // Expansions made on this thread for records a look did not expand.
+    QHash<const CalendarItemRecord*, std::shared_ptr<const Expanded>> m_extraExpanded;
     QHash<QString, FileKey> m_handedOut; // file state of each reminder when `reminder` last read it
-    QElapsedTimer m_lastScan;
-    bool m_dirty = true;
-    bool m_watchComplete = false;
+
+    // Looks: a change notice raises the change count; a look taken over records the count at its
+    // start. The folder is current while they match and the look is young enough.
+    quint64 m_changes = 1;
+    quint64 m_lookedChanges = 0;
+    QElapsedTimer m_lastLook;
+    std::optional<Window> m_window; // the window last asked for
+    std::optional<Window> m_expandedWindow; // the span the last look expanded
+    std::shared_ptr<Look> m_running;
+    std::shared_ptr<std::atomic_bool> m_cancelled;
+    QThreadPool m_coordinator;
+    QThreadPool m_workers;
+
+    // The last answer of `events`, given again while nothing in it changed.
+    struct Chosen {
+        const Collection* collection;
+        const FileEntry* file;
+        ItemInstance instance;
+    };
+    struct LastEvents {
+        std::shared_ptr<const std::vector<Collection>> snapshot; // keeps `chosen` valid
+        QStringList calendars;
+        QByteArray zone;
+        std::vector<Chosen> chosen;
+        QList<CalendarStoreEvent> events;
+    } m_lastEvents;
+
     int m_scanLifetime = 1000;
     int m_watchedScanLifetime = 10 * 60 * 1000;
-    QFileSystemWatcher m_watcher;
+    int m_notify = -1;
+    QHash<int, QString> m_watches; // watch descriptor to folder
+    bool m_watchComplete = false;
+    std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer m_debounce;
 };
 

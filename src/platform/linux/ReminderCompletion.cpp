@@ -113,44 +113,67 @@ std::expected<QByteArray, QString> completed(const QByteArray& text, TimePoint w
     if (!CalendarItemParser::nestingIsSound(text)) return std::unexpected(unreadable);
     std::unique_ptr<icalcomponent, ComponentDeleter> root(icalparser_parse_string(text.constData()));
     if (!root) return std::unexpected(unreadable);
-    icalcomponent* calendar = root.get();
-    if (icalcomponent_isa(calendar) == ICAL_XROOT_COMPONENT) {
-        if (icalcomponent_count_components(calendar, ICAL_ANY_COMPONENT) != 1)
-            return std::unexpected(unreadable);
-        calendar = icalcomponent_get_first_component(calendar, ICAL_VCALENDAR_COMPONENT);
+    // The calendars of the file: the root, or each of several written one after another.
+    QList<icalcomponent*> calendars;
+    if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
+        calendars.append(root.get());
+    } else if (icalcomponent_isa(root.get()) == ICAL_XROOT_COMPONENT) {
+        for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_ANY_COMPONENT); c;
+             c = icalcomponent_get_next_component(root.get(), ICAL_ANY_COMPONENT)) {
+            if (icalcomponent_isa(c) != ICAL_VCALENDAR_COMPONENT) return std::unexpected(unreadable);
+            calendars.append(c);
+        }
     }
-    if (!calendar || icalcomponent_isa(calendar) != ICAL_VCALENDAR_COMPONENT)
-        return std::unexpected(unreadable);
-    if (hasParseErrors(calendar))
-        return std::unexpected(
-            QStringLiteral("The reminder’s file holds text that would be lost if it were written again."));
+    if (calendars.isEmpty()) return std::unexpected(unreadable);
+    for (icalcomponent* calendar : calendars) {
+        if (hasParseErrors(calendar))
+            return std::unexpected(QStringLiteral(
+                "The reminder’s file holds text that would be lost if it were written again."));
+    }
 
     // The item is the first event or to-do of the file; its main entry has no RECURRENCE-ID.
     icalcomponent* todo = nullptr;
-    for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
-         c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
-        const icalcomponent_kind kind = icalcomponent_isa(c);
-        if (kind == ICAL_VEVENT_COMPONENT) break;
-        if (kind == ICAL_VTODO_COMPONENT
-            && !icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
-            todo = c;
-            break;
+    icalcomponent* holder = nullptr;
+    bool itemFound = false;
+    for (icalcomponent* calendar : calendars) {
+        holder = calendar;
+        for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT);
+             c && !todo && !itemFound; c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
+            const icalcomponent_kind kind = icalcomponent_isa(c);
+            if (kind == ICAL_VEVENT_COMPONENT) itemFound = true;
+            if (kind == ICAL_VTODO_COMPONENT
+                && !icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
+                todo = c;
         }
+        if (todo || itemFound) break;
     }
     if (!todo) return std::unexpected(QStringLiteral("The reminder is no longer in its file."));
 
+    const icaltimetype at = icaltime_from_timet_with_zone(
+        static_cast<time_t>(TimePoints::unixSecondsClamped(when)), 0, icaltimezone_get_utc_timezone());
     if (!advance(todo)) {
         removeAll(todo, ICAL_STATUS_PROPERTY);
         removeAll(todo, ICAL_COMPLETED_PROPERTY);
         icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_COMPLETED));
-        const icaltimetype at = icaltime_from_timet_with_zone(
-            static_cast<time_t>(TimePoints::unixSecondsClamped(when)), 0, icaltimezone_get_utc_timezone());
         icalcomponent_add_property(todo, icalproperty_new_completed(at));
     }
-    char* out = icalcomponent_as_ical_string_r(calendar);
-    if (!out) return std::unexpected(unreadable);
-    QByteArray result(out);
-    icalmemory_free_buffer(out);
+    // The entry was revised now, so that sync tools see the change: its revision time says so,
+    // and so does its stamp, which in a calendar without a method is the time of the last
+    // revision (with a method it is when the message was made, and stays).
+    removeAll(todo, ICAL_LASTMODIFIED_PROPERTY);
+    icalcomponent_add_property(todo, icalproperty_new_lastmodified(at));
+    if (!icalcomponent_get_first_property(holder, ICAL_METHOD_PROPERTY)) {
+        removeAll(todo, ICAL_DTSTAMP_PROPERTY);
+        icalcomponent_add_property(todo, icalproperty_new_dtstamp(at));
+    }
+
+    QByteArray result;
+    for (icalcomponent* calendar : calendars) {
+        char* out = icalcomponent_as_ical_string_r(calendar);
+        if (!out) return std::unexpected(unreadable);
+        result += out;
+        icalmemory_free_buffer(out);
+    }
     return result;
 }
 
