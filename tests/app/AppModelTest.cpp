@@ -840,7 +840,7 @@ TEST_F(AppModelTest, TheUpcomingWindowFollowsTheClockAcrossEveryEdge)
     const QString enters = QStringLiteral("enters");
     calendar.items = { meeting(ends, T + 100, T + 200), meeting(recent, T - 250),
         meeting(enters, T + AppModel::windowAhead + 30, T + AppModel::windowAhead + 1800) };
-    clock.time = T;
+    clock.set(T);
     start();
     const std::pair<TimePoint, QStringList> steps[] = {
         { T, { recent, ends } },

@@ -224,7 +224,7 @@ TEST_F(ServiceTest, MeetingLinksFollowEveryChangeAndAnUnchangedReadKeepsItsList)
     QSignalSpy announced(service.get(), &CalendarService::occurrencesChanged);
     const AlertOccurrence* before = nullptr;
     for (const Step& step : steps) {
-        CalendarStoreEvent e = storeEvent("e", "work", clock.time + 3600);
+        CalendarStoreEvent e = storeEvent("e", "work", clock.now() + 3600);
         e.location = step.location;
         e.notes = step.notes;
         if (step.direct) e.url = Url::parse(*step.direct);
@@ -256,7 +256,7 @@ TEST_F(ServiceTest, MeetingLinksAreKeptByTheItemsRevisionNotItsText)
             ? QString()
             : service->occurrences()[0].joinURL->text();
     };
-    CalendarStoreEvent e = storeEvent("e", "work", clock.time + 3600);
+    CalendarStoreEvent e = storeEvent("e", "work", clock.now() + 3600);
     e.revision = 7;
     e.notes = QString(100'000, u'x') + QStringLiteral(" https://zoom.us/j/1");
     store->storedEvents = { e };
