@@ -278,8 +278,8 @@ QList<Url> CalendarService::meetingURLs(const CalendarStoreEvent& e, LinkAnswers
         source.location = e.location;
         source.notes = e.notes;
     }
-    source.domains = textSetting(QStringLiteral("customMeetingDomains"));
-    source.patterns = textSetting(QStringLiteral("customMeetingPatterns"));
+    source.domains = textSetting(SettingsKeys::customMeetingDomains);
+    source.patterns = textSetting(SettingsKeys::customMeetingPatterns);
     if (auto it = used.constFind(source); it != used.constEnd()) return *it;
     if (auto it = m_links.constFind(source); it != m_links.constEnd())
         return used.insert(std::move(source), *it).value();
