@@ -1,15 +1,62 @@
+#include "app/AutomationClient.h"
+#include "app/CommandLine.h"
 #include "app/VantorelApp.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QProcess>
+#include <QTextStream>
+#include <cstdio>
 
-int main(int argc, char* argv[])
+using namespace vantorel;
+
+namespace {
+
+int runApplication(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantorel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantorel"));
     QApplication::setDesktopFileName(QStringLiteral("vantorel"));
 
-    vantorel::VantorelApp app;
+    VantorelApp app;
     if (!app.start(QApplication::arguments().mid(1))) return 0;
     return QApplication::exec();
+}
+
+int runVerb(int argc, char* argv[], const CommandLine::Command& command)
+{
+    QCoreApplication application(argc, argv);
+    QTextStream err(stderr);
+    AutomationClient client({
+        .bus = QDBusConnection::sessionBus(),
+        .startApplication = [] { return QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); },
+    });
+    return client.run(command, err);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine::Command command = CommandLine::parse(arguments);
+
+    if (std::holds_alternative<CommandLine::Help>(command)) {
+        QTextStream(stdout) << CommandLine::helpText();
+        return CommandLine::success;
+    }
+    if (std::holds_alternative<CommandLine::Version>(command)) {
+        QTextStream(stdout) << CommandLine::versionText();
+        return CommandLine::success;
+    }
+    if (const auto* error = std::get_if<CommandLine::UsageError>(&command)) {
+        QTextStream(stderr) << "vantorel: " << error->message << "\nTry \"vantorel --help\" for more information.\n";
+        return CommandLine::usage;
+    }
+    if (std::holds_alternative<CommandLine::Launch>(command)) return runApplication(argc, argv);
+    return runVerb(argc, argv, command);
 }
