@@ -8,7 +8,9 @@
 #include "engine/AlertRules.h"
 #include "engine/Scheduler.h"
 #include "engine/WorkHours.h"
+#include "engine/Text.h"
 #include "platform/Clock.h"
+#include "platform/LoginItem.h"
 #include "platform/PlatformEvents.h"
 #include "platform/UserDefaults.h"
 
@@ -17,6 +19,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QScopeGuard>
+#include <QUuid>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -117,8 +121,10 @@ AppModel::AppModel(Services services, QObject* parent)
     , m_onboarding(services.defaults)
     , m_rules(&services.defaults)
     , m_chimes(services.defaults)
+    , m_loginItem(services.loginItem)
     , m_status(QStringLiteral("Ready when you are."))
 {
+    m_launchAtLogin = m_loginItem && m_loginItem->status() == LoginItem::Status::enabled;
     if (const auto until = m_defaults.number(pausedUntilKey); until && std::isfinite(*until))
         m_pausedUntil = *until;
 
@@ -238,8 +244,10 @@ void AppModel::observe()
 
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         add(connect(application, &QGuiApplication::applicationStateChanged, this,
-            [refreshLater](Qt::ApplicationState state) {
-                if (state == Qt::ApplicationActive) refreshLater();
+            [this, refreshLater](Qt::ApplicationState state) {
+                if (state != Qt::ApplicationActive) return;
+                refreshLater();
+                defer([this] { refreshLoginStatus(); });
             }));
 
     // Synchronous, so that shutdown has finished before the process exits.
@@ -383,6 +391,7 @@ const AppModel::UpcomingItems& AppModel::upcomingItems(
 void AppModel::tick()
 {
     if (m_isShuttingDown) return;
+    const auto announce = qScopeGuard([this] { emit ticked(); });
 
     if (m_pausedUntil && !(*m_pausedUntil > m_clock.now())) {
         m_pausedUntil.reset();
@@ -707,6 +716,298 @@ void AppModel::shutdown()
     persistLedger();
     m_overlay.hideAll();
     m_account.shutdown();
+}
+
+} // namespace vantorel
+
+namespace vantorel {
+
+// Published requests and state that views set and clear.
+
+void AppModel::setDashboardVisibleDuringSetup(bool value)
+{
+    if (m_dashboardVisibleDuringSetup == value) return;
+    m_dashboardVisibleDuringSetup = value;
+    emit dashboardVisibleDuringSetupChanged();
+}
+
+void AppModel::setRequestedDestination(std::optional<Destination> destination)
+{
+    if (m_requestedDestination == destination) return;
+    m_requestedDestination = destination;
+    emit requestedDestinationChanged();
+}
+
+void AppModel::setNewReminderRequested(bool value)
+{
+    if (m_newReminderRequested == value) return;
+    m_newReminderRequested = value;
+    emit newReminderRequestedChanged();
+}
+
+void AppModel::setSelectedEvent(std::optional<AlertOccurrence> event)
+{
+    if (m_selectedEvent == event) return;
+    m_selectedEvent = std::move(event);
+    emit selectedEventChanged();
+}
+
+TimePoint AppModel::now() const
+{
+    return m_clock.now();
+}
+
+std::optional<TimePoint> AppModel::startOfTomorrow() const
+{
+    const QTimeZone zone = timeZone();
+    const QDate today = TimePoints::localDate(m_clock.now(), zone);
+    if (!today.isValid()) return std::nullopt;
+    // Midnight of the next calendar day, not 24 hours on: days of 23 and 25 hours exist.
+    return TimePoints::wallTime(today.addDays(1), QTime(0, 0), zone);
+}
+
+// Reminders made in the application.
+
+namespace {
+
+QString trimmedTitle(const QString& title)
+{
+    return title.trimmed();
+}
+
+} // namespace
+
+void AppModel::addReminder(const QString& title, TimePoint date, qint64 repeatDays, const QString& notes)
+{
+    const QString trimmed = trimmedTitle(title);
+    if (trimmed.isEmpty()) return;
+    if (!std::isfinite(date) || !TimePoints::isRepresentable(date) || !(date > m_clock.now())) return;
+    m_reminders.append(CustomReminder {
+        .id = Text::uuidText(QUuid::createUuid()),
+        .title = trimmed,
+        .date = date,
+        .repeatDays = repeatDays,
+        .notes = notes,
+    });
+    emit remindersChanged();
+    persistReminders();
+    tick();
+}
+
+void AppModel::updateReminder(
+    const QString& id, const QString& title, TimePoint date, qint64 repeatDays, const QString& notes)
+{
+    const QString trimmed = trimmedTitle(title);
+    if (trimmed.isEmpty()) return;
+    if (!std::isfinite(date) || !TimePoints::isRepresentable(date) || !(date > m_clock.now())) return;
+    const auto found = std::find_if(
+        m_reminders.begin(), m_reminders.end(), [&](const CustomReminder& r) { return r.id == id; });
+    if (found == m_reminders.end()) return;
+    found->title = trimmed;
+    found->date = date;
+    found->repeatDays = repeatDays;
+    found->notes = notes;
+    emit remindersChanged();
+    removePendingReminder(id);
+    persistReminders();
+    tick();
+}
+
+void AppModel::deleteReminder(const QString& id)
+{
+    if (m_reminders.removeIf([&](const CustomReminder& r) { return r.id == id; }) > 0) emit remindersChanged();
+    removePendingReminder(id);
+    persistReminders();
+    tick();
+}
+
+void AppModel::removePendingReminder(const QString& id)
+{
+    const QString target = QStringLiteral("custom:") + id;
+    m_ledger.remove([&](const AlertOccurrence& o) { return o.originalID() == target; });
+    persistLedger();
+    m_overlay.reconcileScheduled(m_ledger.pending);
+}
+
+void AppModel::persistReminders()
+{
+    m_defaults.setData(remindersKey, CustomReminder::encodeList(m_reminders));
+}
+
+// Pause.
+
+void AppModel::pause(qint64 minutes)
+{
+    if (minutes < 1) {
+        pauseUntil(std::nullopt);
+        return;
+    }
+    // Checked before any arithmetic, whoever asks.
+    if (minutes > maximumPauseMinutes) return;
+    pauseUntil(m_clock.now() + double(minutes * 60));
+}
+
+void AppModel::pauseUntil(std::optional<TimePoint> until)
+{
+    if (until && (!std::isfinite(*until) || !TimePoints::isRepresentable(*until))) return;
+    if (m_pausedUntil != until) {
+        m_pausedUntil = until;
+        emit pausedUntilChanged();
+    }
+    if (until)
+        m_defaults.setDouble(pausedUntilKey, *until);
+    else
+        m_defaults.remove(pausedUntilKey);
+    if (paused()) {
+        m_ledger.pending.clear();
+        persistLedger();
+        m_overlay.hideAll();
+        m_chimeNotifications.setEnabledIDs({});
+    }
+    tick();
+}
+
+// Navigation requests.
+
+void AppModel::navigate(Destination destination)
+{
+    setDashboardVisibleDuringSetup(true);
+    // A request for the page already requested still counts as a new one.
+    if (m_requestedDestination == destination) {
+        emit requestedDestinationChanged();
+    } else {
+        setRequestedDestination(destination);
+    }
+    if (m_openDashboardRequested)
+        emit openDashboardRequestedChanged();
+    else
+        setOpenDashboardRequested(true);
+}
+
+void AppModel::requestNewReminder()
+{
+    navigate(Destination::reminders);
+    if (m_newReminderRequested)
+        emit newReminderRequestedChanged();
+    else
+        setNewReminderRequested(true);
+}
+
+// Samples and previews.
+
+namespace {
+
+const QString previewSource = QStringLiteral("Preview \u00B7 Vantorel");
+
+AlertOccurrence sample(const QString& prefix, const QString& title, TimePoint date)
+{
+    AlertOccurrence o;
+    o.id = prefix + Text::uuidText(QUuid::createUuid());
+    o.title = title;
+    o.date = date;
+    o.source = previewSource;
+    return o;
+}
+
+} // namespace
+
+void AppModel::demoInformation()
+{
+    AlertOccurrence o = sample(QStringLiteral("preview:reminder:"), QStringLiteral("A little heads-up."), m_clock.now());
+    o.priority = AlertPriority::informational;
+    m_overlay.enqueue(o);
+}
+
+void AppModel::demo(AlertTone tone)
+{
+    const TimePoint now = m_clock.now();
+    switch (tone) {
+    case AlertTone::reminder:
+        m_overlay.enqueue(sample(QStringLiteral("preview:reminder:"), QStringLiteral("A moment for what matters."), now));
+        return;
+    case AlertTone::breakTime:
+        m_overlay.enqueue(sample(QStringLiteral("break:preview:"), QStringLiteral("Step away. Come back refreshed."), now));
+        return;
+    case AlertTone::upcoming:
+        m_overlay.enqueue(sample(QStringLiteral("preview:meeting:"), QStringLiteral("Your daily standup"), now + 60));
+        return;
+    case AlertTone::startingNow:
+        m_overlay.enqueue(sample(QStringLiteral("preview:meeting:"), QStringLiteral("Important customer call"), now));
+        return;
+    }
+}
+
+void AppModel::preview(const AlertOccurrence& occurrence)
+{
+    AlertOccurrence copy = occurrence;
+    copy.id = (occurrence.isMeeting() ? QStringLiteral("preview:meeting:") : QStringLiteral("preview:reminder:"))
+        + Text::uuidText(QUuid::createUuid());
+    copy.endDate.reset();
+    m_overlay.enqueue(copy);
+}
+
+// Per-event operations.
+
+void AppModel::dismissEvent(const AlertOccurrence& occurrence)
+{
+    const auto& overrides = m_rules.value().overrides;
+    const auto existing = overrides.constFind(occurrence.eventKey());
+    const std::optional<QList<qint64>> times
+        = existing != overrides.constEnd() ? existing->leadMinutes : std::nullopt;
+    m_rules.update(occurrence, true, times);
+    reconcileSources();
+    tick();
+}
+
+void AppModel::restoreEventAlerts(const AlertOccurrence& occurrence)
+{
+    AlertRules rules = m_rules.value();
+    if (auto found = rules.overrides.find(occurrence.eventKey()); found != rules.overrides.end())
+        found->hidden = false;
+    m_rules.setValue(rules);
+    tick();
+}
+
+// The login item.
+
+void AppModel::setLaunchAtLogin(bool value)
+{
+    if (m_launchAtLogin == value) return;
+    m_launchAtLogin = value;
+    emit launchAtLoginChanged();
+}
+
+void AppModel::setLoginMessage(const std::optional<QString>& message)
+{
+    if (m_loginMessage == message) return;
+    m_loginMessage = message;
+    emit loginMessageChanged();
+}
+
+void AppModel::refreshLoginStatus()
+{
+    setLaunchAtLogin(m_loginItem && m_loginItem->status() == LoginItem::Status::enabled);
+}
+
+void AppModel::setLogin(bool enabled)
+{
+    setLoginMessage(std::nullopt);
+    if (!m_loginItem) {
+        setLoginMessage(QStringLiteral("Login item: autostart is not available."));
+        setLaunchAtLogin(false);
+        return;
+    }
+    const auto result = enabled ? m_loginItem->registerItem() : m_loginItem->unregisterItem();
+    const LoginItem::Status status = m_loginItem->status();
+    setLaunchAtLogin(status == LoginItem::Status::enabled);
+    if (!result) {
+        setLoginMessage(QStringLiteral("Login item: ") + result.error());
+        return;
+    }
+    if (status == LoginItem::Status::requiresApproval) {
+        setLoginMessage(QStringLiteral("Approve Vantorel in your desktop\u2019s Autostart settings."));
+        m_loginItem->openLoginItemsSettings();
+    }
 }
 
 } // namespace vantorel

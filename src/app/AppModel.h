@@ -2,9 +2,11 @@
 
 #include "app/ChimeStore.h"
 #include "app/CustomReminder.h"
+#include "app/Destination.h"
 #include "app/OnboardingStore.h"
 #include "app/SourceVerdicts.h"
 #include "engine/AlertOccurrence.h"
+#include "engine/AlertTone.h"
 #include "engine/ChimeSchedule.h"
 #include "engine/DeliveryLedger.h"
 #include "engine/DeliverySession.h"
@@ -35,6 +37,7 @@ class AlertPresenter;
 class CalendarFeed;
 class ChimeNotifier;
 class Clock;
+class LoginItem;
 class PlatformEvents;
 class PriorityGrader;
 class UserDefaults;
@@ -59,6 +62,8 @@ public:
         ChimeNotifier& chimeNotifications;
         // Whether a real screen is attached.
         std::function<bool()> screenAttached;
+        // The login item; none: the application cannot be opened at login.
+        LoginItem* loginItem = nullptr;
     };
 
     // A pause "until further notice".
@@ -67,6 +72,8 @@ public:
     static constexpr double shortGrace = 10;
     static constexpr double windowAhead = 604800;
     static constexpr int refreshEveryTicks = 120;
+    // The longest pause a number of minutes can ask for: one day.
+    static constexpr qint64 maximumPauseMinutes = 1440;
 
     static inline const QString ledgerKey = QStringLiteral("deliveryLedger");
     static inline const QString legacyFiredKey = QStringLiteral("firedOccurrences");
@@ -90,6 +97,22 @@ public:
     const std::optional<TimePoint>& pausedUntil() const { return m_pausedUntil; }
     bool paused() const;
     bool openDashboardRequested() const { return m_openDashboardRequested; }
+    // The window that opens the dashboard clears the request.
+    void setOpenDashboardRequested(bool value);
+    bool dashboardVisibleDuringSetup() const { return m_dashboardVisibleDuringSetup; }
+    void setDashboardVisibleDuringSetup(bool value);
+    const std::optional<Destination>& requestedDestination() const { return m_requestedDestination; }
+    void setRequestedDestination(std::optional<Destination> destination);
+    bool newReminderRequested() const { return m_newReminderRequested; }
+    void setNewReminderRequested(bool value);
+    const std::optional<AlertOccurrence>& selectedEvent() const { return m_selectedEvent; }
+    void setSelectedEvent(std::optional<AlertOccurrence> event);
+    bool launchAtLogin() const { return m_launchAtLogin; }
+    const std::optional<QString>& loginMessage() const { return m_loginMessage; }
+    // The model's clock, for views that show times relative to now.
+    TimePoint now() const;
+    // The local midnight that begins tomorrow in the model's zone; none when there is no such day.
+    std::optional<TimePoint> startOfTomorrow() const;
     const DeliveryLedger& ledger() const { return m_ledger; }
     const DeliverySession& session() const { return m_session; }
     qint64 tickCount() const { return m_tickCount; }
@@ -99,6 +122,33 @@ public:
     void setTimeZone(const QTimeZone& zone) { m_zone = zone; }
 
     void tick();
+
+    // Reminders made in the application. Refused input (an empty title, a date not in the
+    // future, an unknown id) changes nothing.
+    void addReminder(const QString& title, TimePoint date, qint64 repeatDays, const QString& notes);
+    void updateReminder(const QString& id, const QString& title, TimePoint date, qint64 repeatDays, const QString& notes);
+    void deleteReminder(const QString& id);
+
+    // Below 1 resumes; 1 ... 1,440 pauses that many minutes from now; anything larger is refused.
+    void pause(qint64 minutes);
+    // None resumes; `distantFuture` pauses until resumed.
+    void pauseUntil(std::optional<TimePoint> until);
+
+    void navigate(Destination destination);
+    void requestNewReminder();
+
+    // Sample alerts, straight to the overlay; never stored in the ledger.
+    void demoInformation();
+    void demo(AlertTone tone);
+    void preview(const AlertOccurrence& occurrence);
+
+    // Hides or restores the alerts of one event through its override.
+    void dismissEvent(const AlertOccurrence& occurrence);
+    void restoreEventAlerts(const AlertOccurrence& occurrence);
+
+    void setLogin(bool enabled);
+    // Reads the login item's status again (the application became active).
+    void refreshLoginStatus();
     // Re-reads every source and reconciles; ends when the run covering this request has ended.
     QCoro::Task<> refresh();
     QCoro::Task<bool> completeAppleReminder(AlertOccurrence occurrence);
@@ -112,6 +162,15 @@ signals:
     void filteredUpcomingChanged();
     void pausedUntilChanged();
     void openDashboardRequestedChanged();
+    void dashboardVisibleDuringSetupChanged();
+    void requestedDestinationChanged();
+    void newReminderRequestedChanged();
+    void selectedEventChanged();
+    void remindersChanged();
+    void launchAtLoginChanged();
+    void loginMessageChanged();
+    // Every tick, also one that changed nothing: views that show times relative to now follow it.
+    void ticked();
 
 private:
     // The graded calendar occurrences (the overrides applied), then the reminders' occurrences,
@@ -145,7 +204,10 @@ private:
     // The enabled sources and the rules' verdicts on them, brought up to date.
     const SourceVerdicts& verdicts(const QTimeZone& zone) const;
     void setStatus(const QString& text);
-    void setOpenDashboardRequested(bool value);
+    void removePendingReminder(const QString& id);
+    void persistReminders();
+    void setLaunchAtLogin(bool value);
+    void setLoginMessage(const std::optional<QString>& message);
     void snooze(const AlertOccurrence& occurrence, qint64 minutes);
     void snoozeUntil(const AlertOccurrence& occurrence, TimePoint until);
     void deliverChimeNotification(const AlertOccurrence& occurrence);
@@ -177,6 +239,13 @@ private:
     ChimeStore m_chimes;
 
     bool m_openDashboardRequested = false;
+    bool m_dashboardVisibleDuringSetup = false;
+    std::optional<Destination> m_requestedDestination;
+    bool m_newReminderRequested = false;
+    std::optional<AlertOccurrence> m_selectedEvent;
+    LoginItem* m_loginItem = nullptr;
+    bool m_launchAtLogin = false;
+    std::optional<QString> m_loginMessage;
     QSet<QString> m_notificationInFlight;
     QSet<QString> m_notificationFallbacks;
     QHash<QUuid, ChimeSchedule> m_knownChimes;

@@ -19,6 +19,7 @@
 #include "platform/linux/LinuxPlatformEvents.h"
 #include "platform/linux/LinuxSystemHandoff.h"
 #include "platform/linux/UnavailableLanguageModel.h"
+#include "platform/linux/XdgAutostartLoginItem.h"
 #include "sources/AppConfiguration.h"
 #include "sources/CalendarService.h"
 #include "sources/CloudAccount.h"
@@ -95,6 +96,7 @@ void VantorelApp::buildModel()
     m_classifier = std::make_unique<AlertPriorityClassifier>(*m_languageModel, *m_clock);
     m_notificationCenter = std::make_unique<FreedesktopNotificationCenter>();
     m_chimeNotifications = std::make_unique<ChimeNotificationService>(*m_notificationCenter);
+    m_loginItem = std::make_unique<XdgAutostartLoginItem>();
 
     m_model = std::make_unique<AppModel>(AppModel::Services {
         .defaults = UserDefaults::standard(),
@@ -106,6 +108,7 @@ void VantorelApp::buildModel()
         .priorityClassifier = *m_classifier,
         .chimeNotifications = *m_chimeNotifications,
         .screenAttached = [] { return !Screens::standard().screens().isEmpty(); },
+        .loginItem = m_loginItem.get(),
     });
 }
 

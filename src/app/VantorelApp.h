@@ -19,6 +19,7 @@ class Clock;
 class CloudAccount;
 class CloudAccountFeed;
 class LanguageModel;
+class LoginItem;
 class NotificationCenter;
 class OverlayPresenter;
 class PlatformEvents;
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<AlertPriorityClassifier> m_classifier;
     std::unique_ptr<NotificationCenter> m_notificationCenter;
     std::unique_ptr<ChimeNotificationService> m_chimeNotifications;
+    std::unique_ptr<LoginItem> m_loginItem;
     // Declared last: destroyed first, while everything it uses still exists.
     std::unique_ptr<AppModel> m_model;
     QSystemTrayIcon* m_tray = nullptr;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace vantorel {
+
+// Rows drawn as one rounded, filled, bordered group. The group draws no separators of its own:
+// callers put a `RowDivider` between consecutive rows.
+class InsetGroup : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qreal cornerRadius = 18;
+
+    explicit InsetGroup(QWidget* parent = nullptr);
+
+    // Appends a row (or a divider) at the bottom; the group takes it over.
+    void addRow(QWidget* row);
+    QVBoxLayout* rows() const { return m_rows; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVBoxLayout* m_rows;
+};
+
+} // namespace vantorel

@@ -1,0 +1,170 @@
+#include "ui/NativeWeekdayPicker.h"
+
+#include "ui/ItemListLayout.h"
+#include "ui/KitLook.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vantorel {
+
+namespace {
+
+// Qt counts Monday as 1 and Sunday as 7; the calendar counts Sunday as 1.
+int qtDay(int weekday)
+{
+    return weekday == 1 ? 7 : weekday - 1;
+}
+
+// Cells at least `minimum` wide, as many to a line as fit, sharing the width equally.
+class AdaptiveGridLayout : public ItemListLayout {
+public:
+    AdaptiveGridLayout(QWidget* parent, int minimum, int gap)
+        : ItemListLayout(parent, gap)
+        , m_minimum(minimum)
+    {
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+
+    int columnsAt(int width) const
+    {
+        const int n = qMax(1, (width + spacing()) / (m_minimum + spacing()));
+        return qMin<int>(n, qMax<int>(1, int(m_items.size())));
+    }
+
+    QSize sizeHint() const override
+    {
+        const int n = int(m_items.size());
+        const int width = n * m_minimum + qMax(0, n - 1) * spacing();
+        return { width, heightForWidth(width) };
+    }
+    QSize minimumSize() const override { return { m_minimum, heightForWidth(m_minimum) }; }
+
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        place(rect, true);
+    }
+
+private:
+    int cellHeight() const
+    {
+        int h = 0;
+        for (QLayoutItem* item : m_items) h = qMax(h, item->sizeHint().height());
+        return h;
+    }
+
+    int place(const QRect& rect, bool apply) const
+    {
+        if (m_items.isEmpty()) return 0;
+        const int columns = columnsAt(rect.width());
+        const int cell = (rect.width() - (columns - 1) * spacing()) / columns;
+        const int h = cellHeight();
+        const int rows = int((m_items.size() + columns - 1) / columns);
+        if (apply)
+            for (qsizetype i = 0; i < m_items.size(); ++i) {
+                const int row = int(i / columns);
+                const int column = int(i % columns);
+                m_items[i]->setGeometry(QRect(rect.x() + column * (cell + spacing()), rect.y() + row * (h + spacing()), cell, h));
+            }
+        return rows * h + (rows - 1) * spacing();
+    }
+
+    int m_minimum;
+};
+
+} // namespace
+
+NativeWeekdayPicker::NativeWeekdayPicker(QWidget* parent)
+    : QWidget(parent)
+    , m_grid(new QWidget(this))
+{
+    setAccessibleName(QStringLiteral("Days of the week"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    auto* caption = new QLabel(QStringLiteral("Days"), this);
+    caption->setObjectName(QStringLiteral("daysCaption"));
+    caption->setTextFormat(Qt::PlainText);
+    KitLook::setFont(caption, KitLook::TextStyle::callout);
+    KitLook::makeSecondary(caption);
+    layout->addWidget(caption);
+    m_grid->setObjectName(QStringLiteral("daysGrid"));
+    new AdaptiveGridLayout(m_grid, minimumCellWidth, spacing);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    m_grid->setSizePolicy(policy);
+    layout->addWidget(m_grid);
+    rebuild();
+}
+
+QList<int> NativeWeekdayPicker::days(const QLocale& locale)
+{
+    // firstDayOfWeek in the calendar's numbering (1 = Sunday).
+    const int q = int(locale.firstDayOfWeek());
+    const int first = q == 7 ? 1 : q + 1;
+    QList<int> result;
+    for (int i = 0; i < 7; ++i) result.append(((first + i - 1) % 7) + 1);
+    return result;
+}
+
+void NativeWeekdayPicker::setSelection(const QSet<int>& selection)
+{
+    m_selection = selection;
+    for (QPushButton* toggle : std::as_const(m_toggles)) {
+        const QSignalBlocker block(toggle);
+        toggle->setChecked(m_selection.contains(toggle->property("weekday").toInt()));
+    }
+}
+
+QPushButton* NativeWeekdayPicker::toggle(int day) const
+{
+    for (QPushButton* toggle : m_toggles)
+        if (toggle->property("weekday").toInt() == day) return toggle;
+    return nullptr;
+}
+
+int NativeWeekdayPicker::columns() const
+{
+    return static_cast<AdaptiveGridLayout*>(m_grid->layout())->columnsAt(m_grid->width());
+}
+
+void NativeWeekdayPicker::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange) rebuild();
+    QWidget::changeEvent(event);
+}
+
+void NativeWeekdayPicker::rebuild()
+{
+    qDeleteAll(m_toggles);
+    m_toggles.clear();
+    const QLocale loc = locale();
+    for (int day : days(loc)) {
+        auto* toggle = new QPushButton(m_grid);
+        toggle->setObjectName(QStringLiteral("weekday%1").arg(day));
+        toggle->setProperty("weekday", day);
+        toggle->setCheckable(true);
+        QString shortName = loc.standaloneDayName(qtDay(day), QLocale::ShortFormat);
+        toggle->setText(shortName.replace(u'&', QStringLiteral("&&")));
+        toggle->setAccessibleName(loc.standaloneDayName(qtDay(day), QLocale::LongFormat));
+        toggle->setChecked(m_selection.contains(day));
+        connect(toggle, &QPushButton::toggled, this, [this, day](bool on) {
+            const bool had = m_selection.contains(day);
+            if (on == had) return;
+            if (on)
+                m_selection.insert(day);
+            else
+                m_selection.remove(day);
+            emit selectionChanged(m_selection);
+        });
+        m_grid->layout()->addWidget(toggle);
+        m_toggles.append(toggle);
+    }
+}
+
+} // namespace vantorel

@@ -1,0 +1,134 @@
+#include "ui/Symbol.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+static void registerUiResources()
+{
+    Q_INIT_RESOURCE(symbols);
+}
+
+namespace vantorel::Symbol {
+
+namespace {
+
+QString path(const QString& symbol)
+{
+    static const bool loaded = (registerUiResources(), true);
+    (void)loaded;
+    return QStringLiteral(":/ui/symbols/") + symbol + QStringLiteral(".svg");
+}
+
+} // namespace
+
+bool exists(const QString& symbol)
+{
+    return !symbol.contains(u'/') && QFile::exists(path(symbol));
+}
+
+QPixmap pixmap(const QString& symbol, qreal size, const QColor& tint, qreal devicePixelRatio)
+{
+    if (size <= 0 || !exists(symbol)) return {};
+    const int pixels = qMax(1, qRound(size * devicePixelRatio));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QSvgRenderer renderer(path(symbol));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&p, QRectF(image.rect()));
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(image.rect(), tint);
+    }
+    QPixmap result = QPixmap::fromImage(std::move(image));
+    result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}
+
+QIcon icon(const QString& symbol, const QColor& tint)
+{
+    QIcon result;
+    for (int size : { 16, 20, 24, 32 })
+        for (qreal dpr : { 1.0, 2.0 }) {
+            const QPixmap p = pixmap(symbol, size, tint, dpr);
+            if (!p.isNull()) result.addPixmap(p);
+        }
+    return result;
+}
+
+} // namespace vantorel::Symbol
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QLabel>
+
+namespace vantorel::Symbol {
+
+namespace {
+
+// Redraws one widget's symbol on palette and scale changes.
+class SymbolFollower : public QObject {
+public:
+    SymbolFollower(QWidget* widget, QString symbol, qreal size)
+        : QObject(widget)
+        , m_symbol(std::move(symbol))
+        , m_size(size)
+    {
+        setObjectName(QStringLiteral("symbolFollower"));
+        widget->installEventFilter(this);
+        apply(widget);
+    }
+
+    void setSymbol(QWidget* widget, QString symbol, qreal size)
+    {
+        m_symbol = std::move(symbol);
+        m_size = size;
+        apply(widget);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)
+            apply(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    void apply(QWidget* widget)
+    {
+        const QPalette::ColorGroup group = widget->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            button->setIcon(m_symbol.isEmpty() ? QIcon() : icon(m_symbol, widget->palette().color(group, QPalette::ButtonText)));
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            const QColor tint = widget->palette().color(group, widget->foregroundRole());
+            label->setPixmap(m_symbol.isEmpty() ? QPixmap() : pixmap(m_symbol, m_size, tint, widget->devicePixelRatioF()));
+        }
+    }
+
+    QString m_symbol;
+    qreal m_size;
+};
+
+void follow(QWidget* widget, const QString& symbol, qreal size)
+{
+    if (auto* existing = widget->findChild<SymbolFollower*>(QStringLiteral("symbolFollower"), Qt::FindDirectChildrenOnly))
+        existing->setSymbol(widget, symbol, size);
+    else
+        new SymbolFollower(widget, symbol, size);
+}
+
+} // namespace
+
+void attach(QAbstractButton* button, const QString& symbol)
+{
+    follow(button, symbol, 16);
+}
+
+void attach(QLabel* label, const QString& symbol, qreal size)
+{
+    follow(label, symbol, size);
+}
+
+} // namespace vantorel::Symbol

@@ -1,0 +1,45 @@
+#include "support/KitPalette.h"
+
+#include <QApplication>
+#include <QStyle>
+
+namespace vantorel::test::KitPalette {
+
+QPalette light()
+{
+    return QApplication::style()->standardPalette();
+}
+
+QPalette dark()
+{
+    QPalette p;
+    const QColor window(0x2b, 0x2b, 0x2d);
+    const QColor base(0x36, 0x36, 0x39);
+    const QColor text(0xf2, 0xf2, 0xf4);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window.lighter(110));
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(0x45, 0x45, 0x49));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, QColor(0x78, 0xae, 0xed));
+    p.setColor(QPalette::ToolTipBase, base);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::Light, QColor(0x5a, 0x5a, 0x5e));
+    p.setColor(QPalette::Midlight, QColor(0x4a, 0x4a, 0x4e));
+    p.setColor(QPalette::Mid, QColor(0x3a, 0x3a, 0x3d));
+    p.setColor(QPalette::Dark, QColor(0x1e, 0x1e, 0x20));
+    p.setColor(QPalette::Shadow, Qt::black);
+    QColor placeholder = text;
+    placeholder.setAlphaF(0.6f);
+    p.setColor(QPalette::PlaceholderText, placeholder);
+    for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x84));
+    return p;
+}
+
+} // namespace vantorel::test::KitPalette

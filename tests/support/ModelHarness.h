@@ -1,0 +1,164 @@
+#pragma once
+
+// The application model with the real services around it, over an in-memory settings store and a
+// calendar folder the test writes: the calendar service, the full-screen overlay, the classifier
+// without a language model, the chime notifications. Only the platform's edges (clock, screens,
+// window manager, URL opener, notification centre, login item) are doubles. Header only: the
+// programs that include it link the application library.
+#include "alert/AlertOverlay.h"
+#include "app/AlertPriorityClassifier.h"
+#include "app/AppModel.h"
+#include "app/CalendarServiceFeed.h"
+#include "app/ChimeNotificationService.h"
+#include "app/CloudAccountFeed.h"
+#include "app/OverlayPresenter.h"
+#include "engine/AlertRules.h"
+#include "platform/DesktopWindows.h"
+#include "platform/PlatformEvents.h"
+#include "platform/Screens.h"
+#include "platform/UrlOpener.h"
+#include "platform/linux/LinuxCalendarStore.h"
+#include "platform/linux/UnavailableLanguageModel.h"
+#include "sources/CalendarService.h"
+#include "sources/CloudAccount.h"
+#include "support/AlertFixture.h"
+#include "support/FakeDesktopWindows.h"
+#include "support/FakeLoginItem.h"
+#include "support/FakeNotificationCenter.h"
+#include "support/FakeScreens.h"
+#include "support/FakeSystemHandoff.h"
+#include "support/FakeUrlOpener.h"
+#include "support/ManualClock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace vantorel::test {
+
+struct ModelHarness {
+    static QCoro::Task<bool> opened(Url) { co_return true; }
+
+    ModelHarness(const QString& root, UserDefaults& defaults, const Clock& clock, LoginItem* loginItem)
+        : calendar(
+            [&] {
+                auto store = std::make_unique<LinuxCalendarStore>(root);
+                store->setScanLifetime(0);
+                store->setWatchedScanLifetime(0);
+                return store;
+            }(),
+            std::make_unique<vantorel::testing::FakeSystemHandoff>(), &clock)
+        , calendarFeed(calendar)
+        , account(CloudAccount::standardEnvironment(clock, opened))
+        , accountFeed(account)
+        , overlay(clock)
+        , presenter(overlay)
+        , classifier(languageModel, clock)
+        , chimeNotifications(notificationCenter)
+        , model(AppModel::Services {
+              .defaults = defaults,
+              .clock = clock,
+              .events = events,
+              .calendar = calendarFeed,
+              .account = accountFeed,
+              .overlay = presenter,
+              .priorityClassifier = classifier,
+              .chimeNotifications = chimeNotifications,
+              .screenAttached = [] { return !Screens::standard().screens().isEmpty(); },
+              .loginItem = loginItem,
+          })
+    {
+        calendar.setTimeZone(QTimeZone::utc());
+        model.setTimeZone(QTimeZone::utc());
+    }
+
+    PlatformEvents events;
+    CalendarService calendar;
+    CalendarServiceFeed calendarFeed;
+    CloudAccount account;
+    CloudAccountFeed accountFeed;
+    AlertOverlay overlay;
+    OverlayPresenter presenter;
+    UnavailableLanguageModel languageModel;
+    AlertPriorityClassifier classifier;
+    FakeNotificationCenter notificationCenter;
+    ChimeNotificationService chimeNotifications;
+    AppModel model;
+};
+
+// A test with a calendar folder, the doubles of the platform's edges and the model over them.
+class ModelFixture : public AlertFixture {
+protected:
+    static constexpr TimePoint T = 818'000'000; // 2026-12-03 12:53:20 UTC
+
+    void SetUp() override
+    {
+        AlertFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path() + QStringLiteral("/calendars");
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/work")));
+        Screens::setStandard(&screens);
+        DesktopWindows::setStandard(&desktop);
+        UrlOpener::setStandard(&opener);
+        screens.set({ { QStringLiteral("DP-1"), QRect(0, 0, 1280, 800) } });
+    }
+    void TearDown() override
+    {
+        app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UrlOpener::setStandard(nullptr);
+        DesktopWindows::setStandard(nullptr);
+        Screens::setStandard(nullptr);
+        AlertFixture::TearDown();
+    }
+
+    static QString stamp(TimePoint time)
+    {
+        return TimePoints::toDateTime(time, QTimeZone::utc()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    }
+
+    // One event file; `extra` holds further properties, each line ending in CRLF.
+    void writeEvent(const QString& uid, const QString& summary, TimePoint start, TimePoint end,
+        const QString& extra = QString())
+    {
+        QFile file(root + QStringLiteral("/work/") + uid + QStringLiteral(".ics"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QString escaped = summary;
+        escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u',', QStringLiteral("\\,")).replace(u';', QStringLiteral("\\;"));
+        file.write(QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\n"
+                                  "UID:%1\r\nSUMMARY:%2\r\nDTSTART:%3\r\nDTEND:%4\r\n%5END:VEVENT\r\nEND:VCALENDAR\r\n")
+                       .arg(uid, escaped, stamp(start), stamp(end), extra)
+                       .toUtf8());
+    }
+
+    // Starts the model as a launch does and waits for its first read of the folder.
+    ModelHarness& launch()
+    {
+        app.reset();
+        app = std::make_unique<ModelHarness>(root, defaults, wall, &login);
+        QCoro::waitFor(app->model.refresh());
+        settle();
+        return *app;
+    }
+
+    void at(TimePoint time)
+    {
+        wall.set(time);
+        app->model.tick();
+        settle();
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    ManualClock wall { T };
+    FakeScreens screens;
+    FakeDesktopWindows desktop;
+    FakeUrlOpener opener;
+    FakeLoginItem login;
+    std::unique_ptr<ModelHarness> app;
+};
+
+} // namespace vantorel::test

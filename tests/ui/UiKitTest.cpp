@@ -1,0 +1,278 @@
+#include "ui/EdgeFade.h"
+#include "ui/Heading.h"
+#include "ui/IconTile.h"
+#include "ui/InsetGroup.h"
+#include "ui/KitLook.h"
+#include "ui/NativeActionRow.h"
+#include "ui/NativeEditor.h"
+#include "ui/NativeWeekdayPicker.h"
+#include "ui/PillButton.h"
+#include "ui/RowDivider.h"
+#include "ui/SetupRow.h"
+#include "ui/ShortcutHint.h"
+#include "ui/Symbol.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace vantorel {
+namespace {
+
+struct WeekCase {
+    const char* locale;
+    QList<int> days;
+};
+
+TEST(NativeWeekdayPickerTest, DaysFollowTheFirstDayOfTheLocalesWeek)
+{
+    const WeekCase cases[] = {
+        { "de_DE", { 2, 3, 4, 5, 6, 7, 1 } },
+        { "en_US", { 1, 2, 3, 4, 5, 6, 7 } },
+        { "ar_EG", { 7, 1, 2, 3, 4, 5, 6 } },
+    };
+    for (const WeekCase& c : cases) {
+        const QLocale locale(QString::fromLatin1(c.locale));
+        EXPECT_EQ(NativeWeekdayPicker::days(locale), c.days) << c.locale;
+        NativeWeekdayPicker picker;
+        picker.setLocale(locale);
+        // The first toggle in the grid is the first day of the week, with its short name.
+        auto* first = picker.findChild<QWidget*>(QStringLiteral("daysGrid"))->layout()->itemAt(0)->widget();
+        auto* button = qobject_cast<QPushButton*>(first);
+        ASSERT_NE(button, nullptr);
+        const int day = c.days.first();
+        EXPECT_EQ(button->property("weekday").toInt(), day) << c.locale;
+        const int qtDay = day == 1 ? 7 : day - 1;
+        EXPECT_EQ(button->text(), locale.standaloneDayName(qtDay, QLocale::ShortFormat)) << c.locale;
+        EXPECT_EQ(button->accessibleName(), locale.standaloneDayName(qtDay, QLocale::LongFormat)) << c.locale;
+    }
+}
+
+TEST(NativeWeekdayPickerTest, TogglesWriteOnlyTheirOwnDayAndKeepForeignValues)
+{
+    NativeWeekdayPicker picker;
+    picker.setLocale(QLocale(QStringLiteral("en_US")));
+    picker.setSelection({ 0, 2, 8 });
+    QSignalSpy changed(&picker, &NativeWeekdayPicker::selectionChanged);
+    EXPECT_TRUE(picker.toggle(2)->isChecked());
+    EXPECT_FALSE(picker.toggle(3)->isChecked());
+
+    picker.toggle(4)->click();
+    EXPECT_EQ(picker.selection(), (QSet<int> { 0, 2, 4, 8 }));
+    picker.toggle(2)->click();
+    EXPECT_EQ(picker.selection(), (QSet<int> { 0, 4, 8 }));
+    EXPECT_EQ(changed.count(), 2);
+    // Setting a selection from outside does not count as the user's change.
+    picker.setSelection({ 4, 4 });
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_TRUE(picker.toggle(4)->isChecked());
+    EXPECT_EQ(picker.accessibleName(), QStringLiteral("Days of the week"));
+}
+
+TEST(NativeWeekdayPickerTest, AsManyDaysShareALineAsTheWidthAllows)
+{
+    NativeWeekdayPicker picker;
+    picker.resize(600, 200);
+    picker.show();
+    QApplication::processEvents();
+    EXPECT_EQ(picker.columns(), 7);
+    picker.resize(52 * 3 + 8 * 2 + 5, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(picker.columns(), 3);
+    EXPECT_GE(picker.toggle(1)->width(), NativeWeekdayPicker::minimumCellWidth);
+}
+
+TEST(SetupRowTest, RowsKeepTheirHeightPaddingAndWrapTheirSubtitle)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* bare = new SetupRow(QStringLiteral("bell"), Qt::green, QStringLiteral("Title only"), std::nullopt, true, nullptr);
+    auto* longer = new SetupRow(QStringLiteral("bell"), Qt::green, QStringLiteral("Title"),
+        QStringLiteral("A long subtitle that has to wrap onto several lines because the row is narrow, "
+                       "and it is never cut off at the bottom."),
+        true, new QPushButton(QStringLiteral("Go")));
+    auto* standalone = new SetupRow(QStringLiteral("Form row"), QStringLiteral("sub"), false, nullptr, nullptr);
+    layout->addWidget(bare);
+    layout->addWidget(longer);
+    layout->addWidget(standalone);
+    layout->addStretch();
+    window.resize(320, 600);
+    window.show();
+    QApplication::processEvents();
+
+    EXPECT_FALSE(bare->subtitle().has_value());
+    EXPECT_TRUE(bare->findChild<QLabel*>(QStringLiteral("subtitle"))->isHidden());
+    EXPECT_GE(bare->height(), 44);
+    auto* subtitle = longer->findChild<QLabel*>(QStringLiteral("subtitle"));
+    EXPECT_GT(subtitle->height(), subtitle->fontMetrics().height() * 2);
+    EXPECT_GT(longer->height(), bare->height());
+    EXPECT_EQ(bare->layout()->contentsMargins(), QMargins(14, 8, 14, 8));
+    EXPECT_EQ(standalone->layout()->contentsMargins(), QMargins(0, 2, 0, 2));
+    ASSERT_NE(longer->tile(), nullptr);
+    EXPECT_EQ(longer->tile()->tileSize(), 30);
+}
+
+TEST(KitTextTest, OutsideTextIsShownLiterally)
+{
+    const QString hostile[] = { QStringLiteral("<b>x</b>"), QStringLiteral("<img src=file:///etc/passwd>"),
+        QStringLiteral("a & b") };
+    for (const QString& text : hostile) {
+        SetupRow row(text, text, true, nullptr, nullptr);
+        auto* title = row.findChild<QLabel*>(QStringLiteral("title"));
+        EXPECT_EQ(title->textFormat(), Qt::PlainText);
+        EXPECT_EQ(title->text(), text);
+        EXPECT_EQ(row.findChild<QLabel*>(QStringLiteral("subtitle"))->textFormat(), Qt::PlainText);
+        Heading heading(text);
+        EXPECT_EQ(heading.textFormat(), Qt::PlainText);
+        NativeEditor editor(text);
+        EXPECT_EQ(editor.title(), text);
+    }
+    EXPECT_EQ(ShortcutHint::actionText(QStringLiteral("R&D & more")), QStringLiteral("R&&D && more"));
+}
+
+TEST(KitTextTest, HintsWriteTheShortcutTheDesktopsWay)
+{
+    EXPECT_EQ(ShortcutHint::hint(QStringLiteral("Today"), QKeySequence(Qt::CTRL | Qt::Key_1)),
+        QStringLiteral("Today (Ctrl+1)"));
+    EXPECT_EQ(ShortcutHint::hint(QStringLiteral("Settings"), QKeySequence(Qt::CTRL | Qt::Key_Comma)),
+        QStringLiteral("Settings (Ctrl+,)"));
+}
+
+TEST(KitTextTest, HeadingsAreHeadersForAssistiveTechnology)
+{
+    Heading heading(QStringLiteral("Coming up"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&heading);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Heading);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Coming up"));
+    EXPECT_TRUE(heading.font().bold());
+}
+
+TEST(IconTileTest, SymbolAndCornerScaleWithTheSize)
+{
+    IconTile tile(QStringLiteral("bell"), Qt::red);
+    EXPECT_DOUBLE_EQ(tile.symbolPointSize(), 14.4);
+    EXPECT_DOUBLE_EQ(tile.cornerRadius(), 7.2);
+    EXPECT_EQ(tile.size(), QSize(30, 30));
+    IconTile big(QStringLiteral("bell"), Qt::red, 50);
+    EXPECT_DOUBLE_EQ(big.cornerRadius(), 12);
+    // Our own symbols exist for every name the application draws with.
+    for (const char* name : { "pause.fill", "bell.badge.fill", "bell.badge", "pause.circle", "pause", "play.fill",
+             "arrow.clockwise", "gearshape", "plus", "magnifyingglass", "xmark.circle.fill", "sun.max", "calendar",
+             "checklist", "person.crop.circle", "bell", "cup.and.saucer", "calendar.badge.clock",
+             "calendar.badge.exclamationmark" })
+        EXPECT_FALSE(Symbol::pixmap(QString::fromLatin1(name), 16, Qt::black).isNull()) << name;
+    EXPECT_TRUE(Symbol::pixmap(QStringLiteral("../bell"), 16, Qt::black).isNull());
+}
+
+TEST(NativeActionRowTest, ButtonsStackWhenTheyDoNotFitSideBySide)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new NativeActionRow;
+    auto* join = new QPushButton(QStringLiteral("Join meeting"));
+    auto* details = new QPushButton(QStringLiteral("Details"));
+    PillButton::apply(join);
+    PillButton::apply(details);
+    row->addItem(join);
+    row->addItem(details);
+    layout->addWidget(row, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addStretch();
+    const int needed = join->sizeHint().width() + 8 + details->sizeHint().width();
+    EXPECT_EQ(row->rowWidth(), needed);
+
+    window.resize(needed + 40, 200);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(row->isStacked());
+    EXPECT_EQ(join->y(), details->y());
+    EXPECT_EQ(details->x(), join->x() + join->width() + 8);
+
+    window.resize(needed - 10, 200);
+    QApplication::processEvents();
+    EXPECT_TRUE(row->isStacked());
+    EXPECT_EQ(join->x(), details->x());
+    EXPECT_EQ(details->y(), join->y() + join->height() + 8);
+    // Pills keep their ideal size.
+    EXPECT_EQ(join->size(), join->sizeHint());
+    EXPECT_TRUE(PillButton::isApplied(join));
+}
+
+TEST(EdgeFadeTest, OpaqueBandFollowsTheHeight)
+{
+    struct Case {
+        qreal height, top, bottom;
+    };
+    const Case cases[] = { { 100, 0.18, 0.72 }, { 50, 0.36, 0.6 }, { 20, 0.4, 0.6 }, { 1, 0.4, 0.6 }, { 0, 0.4, 0.6 },
+        { -5, 0.4, 0.6 } };
+    for (const Case& c : cases) {
+        const EdgeFade::Stops s = EdgeFade::stops(c.height);
+        EXPECT_NEAR(s.top, c.top, 1e-9) << c.height;
+        EXPECT_NEAR(s.bottom, c.bottom, 1e-9) << c.height;
+        const QGradientStops stops = EdgeFade::gradient(c.height).stops();
+        ASSERT_EQ(stops.size(), 4);
+        EXPECT_EQ(stops.first().second.alpha(), 0);
+        EXPECT_EQ(stops.last().second.alpha(), 0);
+    }
+}
+
+TEST(InsetGroupTest, BordersTurnOpaqueWithIncreasedContrast)
+{
+    EXPECT_DOUBLE_EQ(KitLook::borderOpacity(false), 0.35);
+    EXPECT_DOUBLE_EQ(KitLook::borderOpacity(true), 1.0);
+
+    // The drawn border follows the environment: its pixel darkens when contrast goes up.
+    InsetGroup group;
+    group.resize(200, 80);
+    QPalette p = group.palette();
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::WindowText, Qt::black);
+    group.setPalette(p);
+    auto borderPixel = [&] { return group.grab().toImage().pixelColor(100, 0).lightness(); };
+    KitEnvironment::standard().setIncreasedContrast(false);
+    const int normal = borderPixel();
+    KitEnvironment::standard().setIncreasedContrast(true);
+    const int increased = borderPixel();
+    KitEnvironment::standard().setIncreasedContrast(false);
+    EXPECT_LT(increased, normal);
+    EXPECT_LT(normal, 255);
+}
+
+TEST(NativeEditorTest, SizeStaysWithinTheEditorsLimits)
+{
+    NativeEditor editor(QStringLiteral("New reminder"));
+    EXPECT_EQ(editor.idealSize(), QSize(540, 520));
+    EXPECT_EQ(NativeEditorSizing::size(editor, QSize(2000, 2000)), QSize(540, 520));
+    EXPECT_EQ(NativeEditorSizing::size(editor, QSize(300, 300)), QSize(480, 420));
+    NativeEditor huge(QStringLiteral("x"), 2000, 2000);
+    EXPECT_EQ(huge.idealSize(), QSize(760, 900));
+    huge.resize(3000, 3000);
+    EXPECT_EQ(huge.size(), QSize(760, 900));
+    huge.resize(100, 100);
+    EXPECT_EQ(huge.size(), QSize(480, 420));
+}
+
+TEST(NativeEditorTest, ActionsSitAtTheTrailingEdge)
+{
+    NativeEditor editor(QStringLiteral("Edit"));
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    auto* save = new QPushButton(QStringLiteral("Save"));
+    editor.addAction(cancel);
+    editor.addAction(save);
+    editor.resize(600, 500);
+    editor.show();
+    QApplication::processEvents();
+    const QPoint saveRight = save->mapTo(&editor, QPoint(save->width(), 0));
+    EXPECT_EQ(saveRight.x(), editor.width() - 24);
+    EXPECT_EQ(cancel->mapTo(&editor, QPoint(cancel->width(), 0)).x() + 8, save->mapTo(&editor, QPoint()).x());
+}
+
+} // namespace
+} // namespace vantorel
