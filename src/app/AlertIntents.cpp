@@ -1,5 +1,6 @@
 #include "app/AlertIntents.h"
 
+#include "app/AppModel.h"
 #include "engine/Text.h"
 
 #include <QDateTime>
@@ -15,6 +16,19 @@ QString intentFailureDescription(IntentFailure failure)
     case IntentFailure::invalidReminder: return QStringLiteral("Enter a reminder title and a future date.");
     }
     return {};
+}
+
+void ModelIntentTarget::pauseAlerts(qint64 minutes)
+{
+    m_model.pause(minutes);
+}
+
+bool ModelIntentTarget::addReminder(const QString& title, TimePoint date)
+{
+    const qsizetype before = m_model.reminders().size();
+    m_model.addReminder(title, date, 0, QString());
+    const auto& reminders = m_model.reminders();
+    return reminders.size() > before && reminders.last().title == title && reminders.last().date == date;
 }
 
 namespace AlertIntents {

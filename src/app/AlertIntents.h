@@ -25,6 +25,24 @@ public:
     virtual bool addReminder(const QString& title, TimePoint date) = 0;
 };
 
+class AppModel;
+
+// The application model as the actions' target.
+class ModelIntentTarget : public AutomationTarget {
+public:
+    explicit ModelIntentTarget(AppModel& model)
+        : m_model(model)
+    {
+    }
+    void pauseAlerts(qint64 minutes) override;
+    // Once, with no repetition and no notes; true only when the model kept it (it checks the
+    // date again, and the moment may have passed since the caller's check).
+    bool addReminder(const QString& title, TimePoint date) override;
+
+private:
+    AppModel& m_model;
+};
+
 // The model as the actions reach it: a weak reference, empty until start-up fills it in and again
 // once the model is gone.
 class AlertIntentRuntime {

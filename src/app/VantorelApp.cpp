@@ -4,12 +4,14 @@
 #include "alert/AlertResources.h"
 #include "app/AlertPriorityClassifier.h"
 #include "app/AppModel.h"
+#include "app/AutomationService.h"
 #include "app/CalendarServiceFeed.h"
 #include "app/ChimeNotificationService.h"
 #include "app/CloudAccountFeed.h"
 #include "app/OverlayPresenter.h"
 #include "engine/Url.h"
 #include "platform/Clock.h"
+#include "platform/KeyGrabber.h"
 #include "platform/Screens.h"
 #include "platform/SingleInstance.h"
 #include "platform/UrlOpener.h"
@@ -97,6 +99,7 @@ void VantorelApp::buildModel()
     m_notificationCenter = std::make_unique<FreedesktopNotificationCenter>();
     m_chimeNotifications = std::make_unique<ChimeNotificationService>(*m_notificationCenter);
     m_loginItem = std::make_unique<XdgAutostartLoginItem>();
+    m_keyGrabber = KeyGrabber::standard();
 
     m_model = std::make_unique<AppModel>(AppModel::Services {
         .defaults = UserDefaults::standard(),
@@ -109,7 +112,15 @@ void VantorelApp::buildModel()
         .chimeNotifications = *m_chimeNotifications,
         .screenAttached = [] { return !Screens::standard().screens().isEmpty(); },
         .loginItem = m_loginItem.get(),
+        .keyGrabber = m_keyGrabber.get(),
     });
+
+    // The bus name is taken only now that the model exists; a name held by another process
+    // leaves the actions unavailable here.
+    m_intentTarget = std::make_unique<ModelIntentTarget>(*m_model);
+    m_intentRuntime.set(m_model.get(), m_intentTarget.get());
+    m_automation = std::make_unique<AutomationService>(m_intentRuntime, *m_clock);
+    m_automation->claim(QDBusConnection::sessionBus());
 }
 
 void VantorelApp::handleArguments(const QStringList& arguments)

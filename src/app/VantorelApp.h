@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/AlertIntents.h"
+
 #include <QObject>
 #include <QStringList>
 #include <memory>
@@ -12,6 +14,9 @@ namespace vantorel {
 class AlertOverlay;
 class AlertPriorityClassifier;
 class AppModel;
+class AutomationService;
+class KeyGrabber;
+class ModelIntentTarget;
 class CalendarService;
 class CalendarServiceFeed;
 class ChimeNotificationService;
@@ -66,8 +71,13 @@ private:
     std::unique_ptr<NotificationCenter> m_notificationCenter;
     std::unique_ptr<ChimeNotificationService> m_chimeNotifications;
     std::unique_ptr<LoginItem> m_loginItem;
+    std::unique_ptr<KeyGrabber> m_keyGrabber;
     // Declared last: destroyed first, while everything it uses still exists.
     std::unique_ptr<AppModel> m_model;
+    // The automation actions reach the model through these, taken down before it.
+    AlertIntentRuntime m_intentRuntime;
+    std::unique_ptr<ModelIntentTarget> m_intentTarget;
+    std::unique_ptr<AutomationService> m_automation;
     QSystemTrayIcon* m_tray = nullptr;
     std::unique_ptr<QMenu> m_menu;
     bool m_quitting = false;
