@@ -126,6 +126,11 @@ void VantorelApp::buildModel()
 void VantorelApp::handleArguments(const QStringList& arguments)
 {
     for (const auto& argument : arguments) {
+        // The launcher's "New reminder" action.
+        if (argument.compare(newReminderLink, Qt::CaseInsensitive) == 0) {
+            if (m_model) m_model->requestNewReminder();
+            continue;
+        }
         if (!argument.startsWith(u"vantorel://", Qt::CaseInsensitive) || !m_account) continue;
         if (auto url = Url::parse(argument)) m_account->callback(std::move(*url));
     }

@@ -42,8 +42,11 @@ public:
     // False means another instance took the arguments and this process should end.
     bool start(const QStringList& arguments);
 
+    // The address the launcher's "New reminder" action opens.
+    static inline const QString newReminderLink = QStringLiteral("vantorel://new-reminder");
+
     // Arguments handed over by a later launch, or given to this one: sign-in redirects reach the
-    // account; anything else is ignored.
+    // account, the new-reminder address opens the reminder editor; anything else is ignored.
     void handleArguments(const QStringList& arguments);
 
     QSystemTrayIcon* trayIcon() const { return m_tray; }
