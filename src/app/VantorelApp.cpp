@@ -5,6 +5,8 @@
 #include "app/AlertPriorityClassifier.h"
 #include "app/AppModel.h"
 #include "app/AutomationService.h"
+#include "app/MenuBarLabel.h"
+#include "app/MenuContent.h"
 #include "app/CalendarServiceFeed.h"
 #include "app/ChimeNotificationService.h"
 #include "app/CloudAccountFeed.h"
@@ -29,6 +31,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 
 namespace vantorel {
@@ -38,6 +41,21 @@ namespace {
 QCoro::Task<bool> openInBrowser(Url url)
 {
     return UrlOpener::standard().open(std::move(url));
+}
+
+// Our own About box: the name, the version and what the application does, as plain text.
+void showAboutDialog()
+{
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Vantorel"),
+        QStringLiteral("Vantorel %1").arg(QCoreApplication::applicationVersion()), QMessageBox::Ok);
+    box->setObjectName(QStringLiteral("aboutDialog"));
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(QStringLiteral("Full-screen alerts before your meetings, reminders and breaks."));
+    box->setIconPixmap(MenuBarLabel::icon(false).pixmap(64, 64));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+    box->raise();
+    box->activateWindow();
 }
 
 } // namespace
@@ -62,16 +80,20 @@ bool VantorelApp::start(const QStringList& arguments)
 
     buildModel();
 
-    m_menu = std::make_unique<QMenu>();
-    m_menu->setObjectName(QStringLiteral("trayMenu"));
-    auto* quitAction = m_menu->addAction(QStringLiteral("Quit"));
-    quitAction->setObjectName(QStringLiteral("quitAction"));
-    connect(quitAction, &QAction::triggered, this, &VantorelApp::quit);
-
-    m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/symbols/bell.svg")), this);
-    m_tray->setToolTip(QStringLiteral("Vantorel"));
-    m_tray->setContextMenu(m_menu.get());
+    m_tray = new QSystemTrayIcon(MenuBarLabel::icon(m_model->paused()), this);
+    m_menuContent = std::make_unique<MenuContent>(*m_model, UserDefaults::standard(),
+        MenuContent::Hooks {
+            .showMain = [this] { m_model->setOpenDashboardRequested(true); },
+            .openSettings = {},
+            .showAbout = [] { showAboutDialog(); },
+            .openLink = [](const Url& url) { UrlOpener::standard().open(url); },
+            .quit = [this] { quit(); },
+        });
+    m_label = std::make_unique<MenuBarLabel>(*m_model, UserDefaults::standard(), *m_tray, [this] { openMain(); });
+    m_tray->setContextMenu(m_menuContent->menu());
     m_tray->show();
+    // Without a tray the bell is nowhere to be seen: the dashboard is the way in.
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) m_model->setOpenDashboardRequested(true);
 
     // SIGTERM, SIGINT and the end of the session arrive as a termination request.
     connect(m_events.get(), &PlatformEvents::terminateRequested, this, &VantorelApp::quit);
@@ -134,6 +156,11 @@ void VantorelApp::handleArguments(const QStringList& arguments)
         if (!argument.startsWith(u"vantorel://", Qt::CaseInsensitive) || !m_account) continue;
         if (auto url = Url::parse(argument)) m_account->callback(std::move(*url));
     }
+}
+
+void VantorelApp::openMain()
+{
+    // The dashboard window opens here once it exists; until then the request is only cleared.
 }
 
 void VantorelApp::quit()

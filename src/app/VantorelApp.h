@@ -16,6 +16,8 @@ class AlertPriorityClassifier;
 class AppModel;
 class AutomationService;
 class KeyGrabber;
+class MenuBarLabel;
+class MenuContent;
 class ModelIntentTarget;
 class CalendarService;
 class CalendarServiceFeed;
@@ -59,6 +61,8 @@ signals:
 private:
     void buildModel();
     void quit();
+    // Opens the dashboard, or brings it forward.
+    void openMain();
 
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<Clock> m_clock;
@@ -82,7 +86,8 @@ private:
     std::unique_ptr<ModelIntentTarget> m_intentTarget;
     std::unique_ptr<AutomationService> m_automation;
     QSystemTrayIcon* m_tray = nullptr;
-    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<MenuContent> m_menuContent;
+    std::unique_ptr<MenuBarLabel> m_label;
     bool m_quitting = false;
 };
 

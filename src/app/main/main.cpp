@@ -19,6 +19,7 @@ int runApplication(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("vantorel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantorel"));
     QApplication::setDesktopFileName(QStringLiteral("vantorel"));
+    QApplication::setApplicationVersion(QStringLiteral(VANTOREL_VERSION));
 
     VantorelApp app;
     if (!app.start(QApplication::arguments().mid(1))) return 0;
@@ -29,9 +30,25 @@ int runVerb(int argc, char* argv[], const CommandLine::Command& command)
 {
     QCoreApplication application(argc, argv);
     QTextStream err(stderr);
+    // A connection of its own, closed before the application object goes: the bus's thread then
+    // has nothing left to do at exit.
+    const QString connectionName = QStringLiteral("vantorel-command");
+    struct Disconnect {
+        QString name;
+        ~Disconnect() { QDBusConnection::disconnectFromBus(name); }
+    } disconnect { connectionName };
     AutomationClient client({
-        .bus = QDBusConnection::sessionBus(),
-        .startApplication = [] { return QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); },
+        .bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName),
+        .startApplication = [] {
+            // Outlives this command: its output must not go to a terminal or pipe that closes
+            // when the command ends.
+            QProcess process;
+            process.setProgram(QCoreApplication::applicationFilePath());
+            process.setStandardInputFile(QProcess::nullDevice());
+            process.setStandardOutputFile(QProcess::nullDevice());
+            process.setStandardErrorFile(QProcess::nullDevice());
+            return process.startDetached();
+        },
     });
     return client.run(command, err);
 }

@@ -169,7 +169,8 @@ void X11KeyGrabber::ungrab(quint8 keycode, quint16 mask)
     const quint16 locks[] = { 0, XCB_MOD_MASK_LOCK, m_numLockMask, quint16(XCB_MOD_MASK_LOCK | m_numLockMask) };
     for (const quint16 lock : locks)
         xcb_ungrab_key(m_connection, keycode, m_root, mask | lock);
-    xcb_flush(m_connection);
+    // A round trip: once this returns, the keys are free for other clients.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 void X11KeyGrabber::readEvents()
