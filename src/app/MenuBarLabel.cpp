@@ -76,7 +76,7 @@ void MenuBarLabel::update()
 
 void MenuBarLabel::consumeOpenRequest()
 {
-    if (!m_model.openDashboardRequested()) return;
+    if (!m_openMain || !m_model.openDashboardRequested()) return;
     if (m_openMain) m_openMain();
     m_model.setOpenDashboardRequested(false);
 }

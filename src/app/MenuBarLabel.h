@@ -24,7 +24,8 @@ public:
     static inline const QString bellIconName = QStringLiteral("vantorel-symbolic");
     static inline const QString pausedIconName = QStringLiteral("vantorel-paused-symbolic");
 
-    // `openMain` opens the dashboard, or brings it forward when it is open.
+    // `openMain` opens the dashboard, or brings it forward when it is open; none leaves the
+    // model's open requests to whoever else carries them out.
     MenuBarLabel(AppModel& model, UserDefaults& defaults, QSystemTrayIcon& tray, std::function<void()> openMain,
         QObject* parent = nullptr);
 

@@ -248,6 +248,14 @@ MenuContent::MenuContent(AppModel& model, UserDefaults& defaults, Hooks hooks, Q
 
 MenuContent::~MenuContent() = default;
 
+void MenuContent::setOpenSettings(std::function<void()> open)
+{
+    m_hooks.openSettings = std::move(open);
+    // Its enabled state is part of what is shown, but a function is not compared: build anew.
+    m_built = false;
+    update();
+}
+
 void MenuContent::update()
 {
     const bool privateTitles = m_defaults.boolValue(SettingsKeys::privateTitles).value_or(SettingsDefaults::privateTitles);

@@ -60,6 +60,8 @@ public:
     ~MenuContent() override;
 
     QMenu* menu() const { return m_menu.get(); }
+    // The settings window arrives after the menu: its opener enables "Settings…".
+    void setOpenSettings(std::function<void()> open);
     // How many times the QMenu was built.
     int buildCount() const { return m_buildCount; }
 

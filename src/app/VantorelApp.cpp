@@ -89,7 +89,8 @@ bool VantorelApp::start(const QStringList& arguments)
             .openLink = [](const Url& url) { UrlOpener::standard().open(url); },
             .quit = [this] { quit(); },
         });
-    m_label = std::make_unique<MenuBarLabel>(*m_model, UserDefaults::standard(), *m_tray, [this] { openMain(); });
+    // The window controller carries out the model's requests to open the dashboard.
+    m_label = std::make_unique<MenuBarLabel>(*m_model, UserDefaults::standard(), *m_tray, nullptr);
     m_tray->setContextMenu(m_menuContent->menu());
     m_tray->show();
     // Without a tray the bell is nowhere to be seen: the dashboard is the way in.
@@ -158,9 +159,9 @@ void VantorelApp::handleArguments(const QStringList& arguments)
     }
 }
 
-void VantorelApp::openMain()
+void VantorelApp::setOpenSettings(std::function<void()> open)
 {
-    // The dashboard window opens here once it exists; until then the request is only cleared.
+    if (m_menuContent) m_menuContent->setOpenSettings(std::move(open));
 }
 
 void VantorelApp::quit()

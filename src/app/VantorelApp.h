@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QSystemTrayIcon;
@@ -52,6 +53,8 @@ public:
     void handleArguments(const QStringList& arguments);
 
     QSystemTrayIcon* trayIcon() const { return m_tray; }
+    // How the tray menu's "Settings…" opens the settings window.
+    void setOpenSettings(std::function<void()> open);
     AppModel* model() const { return m_model.get(); }
 
 signals:
@@ -61,8 +64,7 @@ signals:
 private:
     void buildModel();
     void quit();
-    // Opens the dashboard, or brings it forward.
-    void openMain();
+
 
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<Clock> m_clock;
