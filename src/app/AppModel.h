@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alert/SampleAlerts.h"
 #include "app/ChimeStore.h"
 #include "app/CustomReminder.h"
 #include "app/Destination.h"
@@ -48,7 +49,7 @@ class UserDefaults;
 // The one coordinator of the running application: owns the stores, the delivery ledger and the
 // delivery session, ticks once a second, keeps the sources fresh and follows the machine's
 // sleep, screens and session. Main thread only.
-class AppModel : public QObject {
+class AppModel : public QObject, public SampleAlerts {
     Q_OBJECT
     Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
@@ -146,8 +147,8 @@ public:
     void requestNewReminder();
 
     // Sample alerts, straight to the overlay; never stored in the ledger.
-    void demoInformation();
-    void demo(AlertTone tone);
+    void demoInformation() override;
+    void demo(AlertTone tone) override;
     void preview(const AlertOccurrence& occurrence);
 
     // Hides or restores the alerts of one event through its override.

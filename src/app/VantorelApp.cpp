@@ -70,9 +70,18 @@ VantorelApp::~VantorelApp() = default;
 bool VantorelApp::start(const QStringList& arguments)
 {
     m_instance = std::make_unique<SingleInstance>();
-    if (m_instance->forwardToRunning(arguments)) return false;
+    QStringList handedOver = arguments;
+    // The desktop's token for activating a window: the running instance opens the window.
+    for (const char* variable : { "XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID" }) {
+        const QString token = qEnvironmentVariable(variable);
+        if (!token.isEmpty()) {
+            handedOver.append(activationTokenPrefix + token);
+            break;
+        }
+    }
+    if (m_instance->forwardToRunning(handedOver)) return false;
     m_instance->listen();
-    connect(m_instance.get(), &SingleInstance::argumentsReceived, this, &VantorelApp::handleArguments);
+    connect(m_instance.get(), &SingleInstance::argumentsReceived, this, &VantorelApp::launchedAgain);
 
     AppConfiguration::configure();
     QApplication::setQuitOnLastWindowClosed(false);
@@ -144,6 +153,18 @@ void VantorelApp::buildModel()
     m_intentRuntime.set(m_model.get(), m_intentTarget.get());
     m_automation = std::make_unique<AutomationService>(m_intentRuntime, *m_clock);
     m_automation->claim(QDBusConnection::sessionBus());
+}
+
+void VantorelApp::launchedAgain(const QStringList& arguments)
+{
+    bool redirect = false;
+    for (const auto& argument : arguments) {
+        if (argument.startsWith(activationTokenPrefix))
+            emit activationTokenReceived(argument.mid(activationTokenPrefix.size()));
+        if (argument.startsWith(u"vantorel://", Qt::CaseInsensitive)) redirect = true;
+    }
+    handleArguments(arguments);
+    if (!redirect && m_model) m_model->setOpenDashboardRequested(true);
 }
 
 void VantorelApp::handleArguments(const QStringList& arguments)

@@ -57,12 +57,20 @@ public:
     void setOpenSettings(std::function<void()> open);
     AppModel* model() const { return m_model.get(); }
 
+    // The argument a later launch adds to hand over the desktop's activation token.
+    static inline const QString activationTokenPrefix = QStringLiteral("--activation-token=");
+
 signals:
     // The process is about to quit; everything that saves on the way out has done so.
     void shuttingDown();
+    // A later launch handed over the desktop's token for activating the window it opens.
+    void activationTokenReceived(const QString& token);
 
 private:
     void buildModel();
+    // A later launch: its sign-in redirects reach the account; a launch without one opens the
+    // dashboard.
+    void launchedAgain(const QStringList& arguments);
     void quit();
 
 

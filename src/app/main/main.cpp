@@ -1,6 +1,11 @@
+#include "app/AppModel.h"
 #include "app/AutomationClient.h"
 #include "app/CommandLine.h"
 #include "app/VantorelApp.h"
+#include "dashboard/WindowController.h"
+#include "platform/UserDefaults.h"
+#include "platform/DisplayPrefs.h"
+#include "ui/KitLook.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,6 +28,18 @@ int runApplication(int argc, char* argv[])
 
     VantorelApp app;
     if (!app.start(QApplication::arguments().mid(1))) return 0;
+
+    // The kit draws its borders from the desktop's contrast setting.
+    auto& prefs = vantorel::DisplayPrefs::standard();
+    auto& environment = vantorel::KitEnvironment::standard();
+    environment.setIncreasedContrast(prefs.increasedContrast());
+    QObject::connect(&prefs, &vantorel::DisplayPrefs::increasedContrastChanged, &environment,
+        &vantorel::KitEnvironment::setIncreasedContrast);
+
+    vantorel::WindowController windows(*app.model(), vantorel::UserDefaults::standard());
+    QObject::connect(&app, &vantorel::VantorelApp::activationTokenReceived, &windows,
+        &vantorel::WindowController::setActivationToken);
+    app.setOpenSettings([&windows] { windows.showSettings(); });
     return QApplication::exec();
 }
 

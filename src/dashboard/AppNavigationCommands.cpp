@@ -1,0 +1,88 @@
+#include "dashboard/AppNavigationCommands.h"
+
+#include "alert/AlertPreviewMenu.h"
+#include "app/AppModel.h"
+#include "dashboard/AlertPauseControl.h"
+#include "dashboard/RefreshCalendarsButton.h"
+#include "platform/UrlOpener.h"
+#include "ui/Symbol.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+namespace vantorel {
+
+namespace {
+
+const char* supportAddress = "mailto:support@vantorel.app";
+
+} // namespace
+
+AppNavigationCommands::AppNavigationCommands(AppModel& model, QMenuBar* bar, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+{
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    QAction* newReminder = file->addAction(QStringLiteral("New reminder\u2026"));
+    newReminder->setObjectName(QStringLiteral("newReminderAction"));
+    newReminder->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(newReminder, &QAction::triggered, &model, &AppModel::requestNewReminder);
+    QAction* settings = file->addAction(QStringLiteral("Settings\u2026"));
+    settings->setObjectName(QStringLiteral("settingsAction"));
+    settings->setShortcut(settingsShortcut());
+    connect(settings, &QAction::triggered, this, &AppNavigationCommands::settingsRequested);
+
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("viewMenu"));
+    view->addSeparator();
+    int position = 1;
+    for (const Destination d : Destinations::allCases()) {
+        QAction* page = view->addAction(Destinations::rawValue(d));
+        page->setObjectName(QStringLiteral("page.") + Destinations::caseName(d));
+        page->setShortcut(pageShortcut(position++));
+        connect(page, &QAction::triggered, &model, [&model, d] { model.navigate(d); });
+    }
+
+    m_alerts = bar->addMenu(QStringLiteral("&Alerts"));
+    m_alerts->setObjectName(QStringLiteral("alertsMenu"));
+    m_pause = new QMenu(QStringLiteral("Pause alerts"), m_alerts);
+    m_pause->setObjectName(QStringLiteral("pauseAlertsMenu"));
+    AlertPauseControl::fillPauseMenu(m_pause, model);
+    m_alerts->addMenu(m_pause);
+    m_resume = m_alerts->addAction(QStringLiteral("Resume alerts"));
+    m_resume->setObjectName(QStringLiteral("resumeAlertsAction"));
+    connect(m_resume, &QAction::triggered, &model, [&model] { model.pause(0); });
+    auto* preview = new AlertPreviewMenu(model, m_alerts);
+    m_alerts->addMenu(preview);
+    m_alerts->addSeparator();
+    m_refresh = m_alerts->addAction(QStringLiteral("Refresh calendars"));
+    m_refresh->setObjectName(QStringLiteral("refreshCalendarsAction"));
+    m_refresh->setShortcut(RefreshCalendarsButton::shortcut());
+    connect(m_refresh, &QAction::triggered, &model, [&model] { RefreshCalendarsButton::refresh(model); });
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("helpMenu"));
+    QAction* support = help->addAction(QStringLiteral("Contact support"));
+    support->setObjectName(QStringLiteral("contactSupportAction"));
+    connect(support, &QAction::triggered, this, [] {
+        if (auto url = Url::parse(QString::fromLatin1(supportAddress))) UrlOpener::standard().open(*url);
+    });
+
+    connect(&model, &AppModel::pausedUntilChanged, this, &AppNavigationCommands::updateAlertsMenu);
+    connect(&model, &AppModel::ticked, this, &AppNavigationCommands::updateAlertsMenu);
+    connect(&model, &AppModel::isRefreshingChanged, this, &AppNavigationCommands::updateAlertsMenu);
+    updateAlertsMenu();
+}
+
+void AppNavigationCommands::updateAlertsMenu()
+{
+    const bool paused = m_model.paused();
+    m_pause->menuAction()->setVisible(!paused);
+    m_resume->setVisible(paused);
+    const bool busy = m_model.isRefreshing();
+    m_refresh->setText(busy ? QStringLiteral("Refreshing calendars\u2026") : QStringLiteral("Refresh calendars"));
+    m_refresh->setEnabled(!busy);
+}
+
+} // namespace vantorel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QObject>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace vantorel {
+
+class AppModel;
+
+// The application's entries in a window's menu bar: "New reminder…", the pages, the "Alerts"
+// menu with the pause items, the preview menu and the refresh, and the help menu.
+class AppNavigationCommands : public QObject {
+    Q_OBJECT
+public:
+    AppNavigationCommands(AppModel& model, QMenuBar* bar, QObject* parent = nullptr);
+
+    static QKeySequence pageShortcut(int position) { return QKeySequence(Qt::CTRL | (Qt::Key_0 + position)); }
+    static QKeySequence settingsShortcut() { return QKeySequence(Qt::CTRL | Qt::Key_Comma); }
+
+signals:
+    void settingsRequested();
+
+private:
+    void updateAlertsMenu();
+
+    AppModel& m_model;
+    QMenu* m_alerts;
+    QMenu* m_pause;
+    QAction* m_resume;
+    QAction* m_refresh;
+};
+
+} // namespace vantorel

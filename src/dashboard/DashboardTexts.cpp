@@ -1,0 +1,23 @@
+#include "dashboard/DashboardTexts.h"
+
+namespace vantorel::DashboardTexts {
+
+QString subtitle(Destination destination)
+{
+    switch (destination) {
+    case Destination::today: return QStringLiteral("Your meetings and reminders for the next seven days.");
+    case Destination::calendars: return QStringLiteral("Choose the calendars and task lists that can alert you.");
+    case Destination::reminders: return QStringLiteral("Personal reminders, stored on this computer.");
+    case Destination::account: return QStringLiteral("Manage the account that connects your cloud calendars.");
+    }
+    return {};
+}
+
+QStringList all()
+{
+    QStringList texts { statusSubtitle, filteredNote, filteredEmptyDescription };
+    for (const Destination d : Destinations::allCases()) texts.append(subtitle(d));
+    return texts;
+}
+
+} // namespace vantorel::DashboardTexts

@@ -1,0 +1,365 @@
+#include "dashboard/DashboardView.h"
+
+#include "app/AppModel.h"
+#include "dashboard/DashboardTexts.h"
+#include "dashboard/SidebarControls.h"
+#include "dashboard/TodayPage.h"
+#include "platform/UserDefaults.h"
+#include "ui/KitLook.h"
+#include "ui/ShortcutHint.h"
+#include "ui/Symbol.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace vantorel {
+
+namespace {
+
+const QString privateTitlesKey = QStringLiteral("privateTitles");
+const QString excludedCloudKey = QStringLiteral("excludedCloudCalendars");
+
+// Keeps the page column at most 880 wide, centred in the detail area.
+class CentredColumn : public QWidget {
+public:
+    explicit CentredColumn(QWidget* column, QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addStretch(1);
+        column->setMaximumWidth(DashboardView::maximumColumnWidth + 48);
+        layout->addWidget(column, 1000);
+        layout->addStretch(1);
+    }
+};
+
+} // namespace
+
+DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardSheets sheets, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_defaults(defaults)
+    , m_sheets(std::move(sheets))
+    , m_sidebar(new QListWidget(this))
+    , m_subtitle(new QLabel(this))
+    , m_pages(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("dashboardView"));
+    setMinimumSize(minimumContentSize);
+    m_privateTitles = defaults.boolValue(privateTitlesKey).value_or(false);
+    if (const auto list = defaults.list(excludedCloudKey))
+        for (const QVariant& value : *list)
+            if (value.typeId() == QMetaType::QString) m_excludedCloud.insert(value.toString());
+
+    auto* split = new QHBoxLayout(this);
+    split->setContentsMargins(0, 0, 0, 0);
+    split->setSpacing(0);
+
+    // The sidebar.
+    auto* sidebar = new QWidget(this);
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    sidebar->setMinimumWidth(180);
+    sidebar->setMaximumWidth(260);
+    sidebar->setFixedWidth(210);
+    auto* sideLayout = new QVBoxLayout(sidebar);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    sideLayout->setSpacing(0);
+    auto* appName = new QLabel(QStringLiteral("Vantorel"), sidebar);
+    appName->setObjectName(QStringLiteral("sidebarTitle"));
+    appName->setTextFormat(Qt::PlainText);
+    appName->setContentsMargins(16, 14, 16, 6);
+    KitLook::setFont(appName, KitLook::TextStyle::headline, QFont::Bold);
+    sideLayout->addWidget(appName);
+    m_sidebar->setObjectName(QStringLiteral("sidebarList"));
+    m_sidebar->setFrameShape(QFrame::NoFrame);
+    m_sidebar->setIconSize(QSize(18, 18));
+    m_sidebar->setSpacing(2);
+    QPalette listPalette = m_sidebar->palette();
+    listPalette.setBrush(QPalette::Base, Qt::NoBrush);
+    m_sidebar->setPalette(listPalette);
+    m_sidebar->viewport()->setAutoFillBackground(false);
+    int position = 1;
+    for (const Destination d : Destinations::allCases()) {
+        auto* item = new QListWidgetItem(Destinations::rawValue(d), m_sidebar);
+        item->setToolTip(ShortcutHint::hint(Destinations::rawValue(d), QKeySequence(Qt::CTRL | (Qt::Key_0 + position))));
+        item->setData(Qt::UserRole, int(d));
+        item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("navigation.") + Destinations::caseName(d));
+        item->setSizeHint(QSize(0, 32));
+        ++position;
+    }
+    drawSidebarIcons();
+    sideLayout->addWidget(m_sidebar, 1);
+    auto* controls = new SidebarControls(model, sidebar);
+    connect(controls, &SidebarControls::settingsRequested, this, &DashboardView::settingsRequested);
+    sideLayout->addWidget(controls);
+    split->addWidget(sidebar);
+
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::VLine);
+    line->setForegroundRole(QPalette::Mid);
+    split->addWidget(line);
+
+    // The detail area.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("detailScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setBackgroundRole(QPalette::Window);
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("detailColumn"));
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(24, 24, 24, 24);
+    columnLayout->setSpacing(24);
+    m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setWordWrap(true);
+    KitLook::setFont(m_subtitle, KitLook::TextStyle::callout);
+    KitLook::makeSecondary(m_subtitle);
+    columnLayout->addWidget(m_subtitle);
+    m_today = new TodayPage(*this, m_pages);
+    m_pageWidgets.insert(Destination::today, m_today);
+    m_pages->addWidget(m_today);
+    for (const Destination d : { Destination::calendars, Destination::reminders, Destination::account }) {
+        auto* page = new QWidget(m_pages);
+        page->setObjectName(Destinations::caseName(d) + QStringLiteral("Page"));
+        m_pageWidgets.insert(d, page);
+        m_pages->addWidget(page);
+    }
+    columnLayout->addWidget(m_pages);
+    columnLayout->addStretch(1);
+    scroll->setWidget(new CentredColumn(column));
+    split->addWidget(scroll, 1);
+
+    connect(m_sidebar, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && row < Destinations::allCases().size()) setSelection(Destinations::allCases()[row]);
+    });
+    connect(&model, &AppModel::requestedDestinationChanged, this, [this] {
+        if (isVisible()) consumeMenuRequests();
+    });
+    connect(&model, &AppModel::newReminderRequestedChanged, this, [this] {
+        if (isVisible() && m_model.newReminderRequested()) consumeMenuRequests();
+    });
+    connect(&model, &AppModel::selectedEventChanged, this, &DashboardView::selectedEventChanged);
+    connect(&defaults, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key != privateTitlesKey) return;
+        const bool on = m_defaults.boolValue(privateTitlesKey).value_or(false);
+        if (on == m_privateTitles) return;
+        m_privateTitles = on;
+        emit privateTitlesChanged();
+    });
+
+    m_sidebar->setCurrentRow(0);
+    m_subtitle->setText(subtitle(m_selection));
+}
+
+DashboardView::~DashboardView()
+{
+    if (m_sheet) delete m_sheet.data();
+}
+
+bool DashboardView::privateTitles() const
+{
+    return m_privateTitles;
+}
+
+QString DashboardView::subtitle(Destination destination)
+{
+    return DashboardTexts::subtitle(destination);
+}
+
+QWidget* DashboardView::page(Destination destination) const
+{
+    return m_pageWidgets.value(destination);
+}
+
+QDialog* DashboardView::openSheet() const
+{
+    return m_sheet;
+}
+
+void DashboardView::setSearchText(const QString& text)
+{
+    if (m_searchText == text) return;
+    m_searchText = text;
+    emit searchTextChanged(text);
+}
+
+void DashboardView::setShowFiltered(bool filtered)
+{
+    if (m_showFiltered == filtered) return;
+    m_showFiltered = filtered;
+    emit showFilteredChanged(filtered);
+}
+
+void DashboardView::setSelection(Destination destination)
+{
+    const int row = int(Destinations::allCases().indexOf(destination));
+    if (m_sidebar->currentRow() != row) m_sidebar->setCurrentRow(row);
+    if (m_selection == destination) return;
+    m_selection = destination;
+    m_pages->setCurrentWidget(page(destination));
+    m_subtitle->setText(subtitle(destination));
+    emit selectionChanged(destination);
+}
+
+void DashboardView::setExcludedCloud(const QSet<QString>& identifiers)
+{
+    m_excludedCloud = identifiers;
+}
+
+void DashboardView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    consumeMenuRequests();
+}
+
+void DashboardView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) drawSidebarIcons();
+}
+
+void DashboardView::drawSidebarIcons()
+{
+    // Drawn in the text colour, so they follow a change between light and dark.
+    const QColor ink = palette().color(QPalette::WindowText);
+    for (int row = 0; row < m_sidebar->count(); ++row)
+        m_sidebar->item(row)->setIcon(Symbol::icon(Destinations::symbol(Destinations::allCases()[row]), ink));
+}
+
+void DashboardView::consumeMenuRequests()
+{
+    // A sheet keeps its subject: requests wait until it closes.
+    if (m_open != Sheet::none) return;
+    if (const auto destination = m_model.requestedDestination()) {
+        setSelection(*destination);
+        m_model.setRequestedDestination(std::nullopt);
+    }
+    if (m_model.newReminderRequested()) {
+        m_model.setNewReminderRequested(false);
+        createReminder();
+    }
+}
+
+void DashboardView::createReminder()
+{
+    m_editingReminder.reset();
+    m_showReminderEditor = true;
+    openEditor();
+}
+
+void DashboardView::editReminder(const CustomReminder& reminder)
+{
+    m_editingReminder = reminder;
+    m_showReminderEditor = true;
+    openEditor();
+}
+
+void DashboardView::openEditor()
+{
+    if (!m_sheets.reminderEditor) {
+        // Nothing to present yet: the request has switched to the Reminders page only.
+        m_showReminderEditor = false;
+        return;
+    }
+    present(Sheet::reminderEditor, m_sheets.reminderEditor(m_model, m_editingReminder));
+}
+
+void DashboardView::selectedEventChanged()
+{
+    if (!m_model.selectedEvent() || m_open != Sheet::none) return; // shown once the open sheet closes
+    presentEventDetails();
+}
+
+void DashboardView::presentEventDetails()
+{
+    const auto event = m_model.selectedEvent();
+    if (!event) return;
+    if (!m_sheets.eventDetails) {
+        m_model.setSelectedEvent(std::nullopt);
+        return;
+    }
+    present(Sheet::eventDetails, m_sheets.eventDetails(m_model, *event));
+}
+
+void DashboardView::present(Sheet kind, QWidget* content)
+{
+    auto* sheet = new QDialog(this, Qt::Sheet);
+    sheet->setObjectName(kind == Sheet::eventDetails ? QStringLiteral("eventDetailsSheet") : QStringLiteral("reminderEditorSheet"));
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    m_open = kind;
+    m_sheet = sheet;
+    connect(sheet, &QDialog::finished, this, [this, kind] { sheetClosed(kind); });
+    sheet->open();
+}
+
+void DashboardView::sheetClosed(Sheet kind)
+{
+    if (m_open != kind) return;
+    m_open = Sheet::none;
+    m_sheet = nullptr;
+    switch (kind) {
+    case Sheet::eventDetails: m_model.setSelectedEvent(std::nullopt); break;
+    case Sheet::reminderEditor: m_showReminderEditor = false; break;
+    case Sheet::deletion:
+        m_confirmReminderDeletion = false;
+        m_deletingReminder.reset();
+        break;
+    case Sheet::none: break;
+    }
+    // What arrived meanwhile.
+    consumeMenuRequests();
+    if (m_open == Sheet::none && m_model.selectedEvent()) presentEventDetails();
+}
+
+void DashboardView::askToDeleteReminder(const CustomReminder& reminder)
+{
+    if (m_open != Sheet::none) return;
+    m_deletingReminder = reminder;
+    m_confirmReminderDeletion = true;
+    presentDeletion();
+}
+
+void DashboardView::presentDeletion()
+{
+    auto* dialog = new QMessageBox(this);
+    dialog->setObjectName(QStringLiteral("deleteReminderDialog"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(QStringLiteral("Delete this reminder?"));
+    dialog->setTextFormat(Qt::PlainText);
+    dialog->setText(QStringLiteral("Delete this reminder?"));
+    dialog->setInformativeText(m_deletingReminder ? m_deletingReminder->title : QString());
+    // The reminder's title is the user's own text: never read as markup.
+    if (auto* message = dialog->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        message->setTextFormat(Qt::PlainText);
+    auto* remove = dialog->addButton(QStringLiteral("Delete reminder"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("deleteReminderButton"));
+    auto* cancel = dialog->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelDeletionButton"));
+    dialog->setDefaultButton(cancel);
+    dialog->setEscapeButton(cancel);
+    m_open = Sheet::deletion;
+    m_sheet = dialog;
+    // Either action closes the dialog; "Delete reminder" deletes first. Escape counts as "Cancel".
+    connect(dialog, &QDialog::finished, this, [this, dialog, remove] {
+        if (dialog->clickedButton() == remove && m_deletingReminder) m_model.deleteReminder(m_deletingReminder->id);
+        sheetClosed(Sheet::deletion);
+    });
+    dialog->open();
+}
+
+} // namespace vantorel

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "app/CustomReminder.h"
+#include "app/Destination.h"
+#include "engine/AlertOccurrence.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QLabel;
+class QListWidget;
+class QMessageBox;
+class QScrollArea;
+class QStackedWidget;
+
+namespace vantorel {
+
+class AppModel;
+class TodayPage;
+class UserDefaults;
+
+// The sheets the dashboard presents. Each builds the sheet's content for the subject it is given
+// when the sheet opens; the content closes the sheet by closing its window. A missing builder
+// presents nothing.
+struct DashboardSheets {
+    std::function<QWidget*(AppModel& model, const AlertOccurrence& event)> eventDetails;
+    // None: a new reminder; a reminder: that one is edited.
+    std::function<QWidget*(AppModel& model, const std::optional<CustomReminder>& reminder)> reminderEditor;
+};
+
+// The content of the main window: the sidebar of pages with the status and pause block at its
+// foot, the selected page under its one-line description, and the sheets and the reminder
+// deletion dialog. It turns the model's navigation requests into a page change and, when asked,
+// the reminder editor. While a sheet is open, requests wait until it closes, so an open sheet
+// never changes its subject.
+class DashboardView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize minimumContentSize { 760, 540 };
+    static constexpr int maximumColumnWidth = 880;
+
+    DashboardView(AppModel& model, UserDefaults& defaults, DashboardSheets sheets = {}, QWidget* parent = nullptr);
+    ~DashboardView() override;
+
+    AppModel& model() const { return m_model; }
+
+    bool privateTitles() const;
+    const QString& searchText() const { return m_searchText; }
+    void setSearchText(const QString& text);
+    bool showFiltered() const { return m_showFiltered; }
+    void setShowFiltered(bool filtered);
+    Destination selection() const { return m_selection; }
+    void setSelection(Destination destination);
+    bool showReminderEditor() const { return m_showReminderEditor; }
+    const std::optional<CustomReminder>& editingReminder() const { return m_editingReminder; }
+    const std::optional<CustomReminder>& deletingReminder() const { return m_deletingReminder; }
+    bool confirmReminderDeletion() const { return m_confirmReminderDeletion; }
+    const QSet<QString>& excludedCloud() const { return m_excludedCloud; }
+    void setExcludedCloud(const QSet<QString>& identifiers);
+
+    // The pages' way to the sheets and the dialog.
+    void createReminder();
+    void editReminder(const CustomReminder& reminder);
+    void askToDeleteReminder(const CustomReminder& reminder);
+
+    // Switches to the requested page and opens the requested editor; waits while a sheet is open.
+    void consumeMenuRequests();
+
+    static QString subtitle(Destination destination);
+    TodayPage* todayView() const { return m_today; }
+    QWidget* page(Destination destination) const;
+    // The open sheet or dialog; null when none.
+    QDialog* openSheet() const;
+
+signals:
+    void searchTextChanged(const QString& text);
+    void showFilteredChanged(bool filtered);
+    void selectionChanged(Destination destination);
+    void privateTitlesChanged();
+    void settingsRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    enum class Sheet { none, eventDetails, reminderEditor, deletion };
+
+    void openEditor();
+    void presentEventDetails();
+    void present(Sheet kind, QWidget* content);
+    void sheetClosed(Sheet kind);
+    void presentDeletion();
+    void selectedEventChanged();
+    void drawSidebarIcons();
+
+    AppModel& m_model;
+    UserDefaults& m_defaults;
+    DashboardSheets m_sheets;
+    bool m_privateTitles = false;
+    QString m_searchText;
+    bool m_showFiltered = false;
+    Destination m_selection = Destination::today;
+    bool m_showReminderEditor = false;
+    std::optional<CustomReminder> m_editingReminder;
+    std::optional<CustomReminder> m_deletingReminder;
+    bool m_confirmReminderDeletion = false;
+    QSet<QString> m_excludedCloud;
+
+    Sheet m_open = Sheet::none;
+    QPointer<QDialog> m_sheet;
+
+    QListWidget* m_sidebar;
+    QLabel* m_subtitle;
+    QStackedWidget* m_pages;
+    TodayPage* m_today;
+    QMap<Destination, QWidget*> m_pageWidgets;
+};
+
+} // namespace vantorel

@@ -1,0 +1,79 @@
+#include "dashboard/WindowController.h"
+
+#include "app/AppModel.h"
+#include "dashboard/DashboardWindow.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+namespace vantorel {
+
+WindowController::WindowController(AppModel& model, UserDefaults& defaults, DashboardSheets sheets, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
+    , m_defaults(defaults)
+    , m_sheets(std::move(sheets))
+{
+    connect(&model, &AppModel::openDashboardRequestedChanged, this, [this] {
+        if (m_model.openDashboardRequested()) showDashboard();
+    });
+    if (model.openDashboardRequested()) showDashboard();
+}
+
+WindowController::~WindowController()
+{
+    delete m_main.data();
+    delete m_settings.data();
+}
+
+void WindowController::showDashboard()
+{
+    if (!m_main) {
+        m_main = new DashboardWindow(m_model, m_defaults, m_sheets);
+        m_main->setAttribute(Qt::WA_DeleteOnClose, false);
+        connect(m_main, &DashboardWindow::settingsRequested, this, &WindowController::showSettings);
+    }
+    bringForward(m_main);
+    m_model.setOpenDashboardRequested(false);
+}
+
+void WindowController::showSettings()
+{
+    if (!m_settings) {
+        // The settings window's place; its panes come later.
+        m_settings = new QWidget;
+        m_settings->setObjectName(QStringLiteral("settings"));
+        m_settings->setWindowTitle(QStringLiteral("Settings"));
+        m_settings->resize(settingsSize);
+    }
+    bringForward(m_settings);
+}
+
+void WindowController::bringForward(QWidget* window)
+{
+    // The desktop hands its activation token (Wayland) or start-up id (X11) through the
+    // environment; one handed over by a later launch is used once.
+    if (!m_token.isEmpty()) {
+        const QByteArray token = m_token.toUtf8();
+        if (QGuiApplication::platformName() == QLatin1String("wayland"))
+            qputenv("XDG_ACTIVATION_TOKEN", token);
+        else
+            qputenv("DESKTOP_STARTUP_ID", token);
+        m_token.clear();
+    }
+    if (window->isMinimized()) window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace vantorel
+
+namespace vantorel {
+
+DashboardWindow* WindowController::dashboardWindow() const
+{
+    return m_main;
+}
+
+} // namespace vantorel

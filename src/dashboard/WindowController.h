@@ -1,0 +1,49 @@
+#pragma once
+
+#include "dashboard/DashboardView.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+namespace vantorel {
+
+class AppModel;
+class DashboardWindow;
+class UserDefaults;
+
+// Opens the application's windows on request: the main window when the model asks for it, the
+// settings window from the menus. A window opened on request is raised and activated, with the
+// activation token the desktop handed over where there is one. Closing a window never ends the
+// application, and alert panels and sheets never count as its windows.
+class WindowController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr QSize settingsSize { 860, 680 };
+
+    WindowController(AppModel& model, UserDefaults& defaults, DashboardSheets sheets = {}, QObject* parent = nullptr);
+    ~WindowController() override;
+
+    // Opens (or brings forward) the main window and clears the model's request.
+    void showDashboard();
+    void showSettings();
+    // A token a later launch handed over for activating the window it asked for.
+    void setActivationToken(const QString& token) { m_token = token; }
+
+    DashboardWindow* dashboardWindow() const;
+    QWidget* settingsWindow() const { return m_settings; }
+
+private:
+    void bringForward(QWidget* window);
+
+    AppModel& m_model;
+    UserDefaults& m_defaults;
+    DashboardSheets m_sheets;
+    QPointer<DashboardWindow> m_main;
+    QPointer<QWidget> m_settings;
+    QString m_token;
+};
+
+} // namespace vantorel

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "dashboard/DashboardView.h"
+#include "dashboard/DashboardWindow.h"
+#include "dashboard/TodayPage.h"
+#include "dashboard/TodayRow.h"
+#include "support/ModelHarness.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <memory>
+
+namespace vantorel::test {
+
+// The main window over the real model and a calendar folder.
+class DashboardFixture : public ModelFixture {
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        ModelFixture::TearDown();
+    }
+
+    DashboardWindow& open(DashboardSheets sheets = {})
+    {
+        if (!app) launch();
+        window = std::make_unique<DashboardWindow>(app->model, defaults, std::move(sheets));
+        window->show();
+        QApplication::processEvents();
+        return *window;
+    }
+
+    DashboardView& dashboard() { return *window->dashboard(); }
+    TodayPage& today() { return *dashboard().todayView(); }
+
+    QStringList rowTitles()
+    {
+        QStringList titles;
+        for (TodayRow* row : today().rows()) titles.append(row->findChild<QLabel*>(QStringLiteral("rowTitle"))->text());
+        return titles;
+    }
+
+    QString text(const char* name)
+    {
+        auto* label = window->findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+    }
+
+    std::unique_ptr<DashboardWindow> window;
+};
+
+} // namespace vantorel::test

@@ -1,0 +1,101 @@
+// Pictures of the main window for people to look at, in light and dark palettes, written into
+// the build folder (tests/dashboard/screenshots).
+#include "DashboardFixture.h"
+
+#include "app/AppModel.h"
+#include "support/KitPalette.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace vantorel::test {
+namespace {
+
+QString folder()
+{
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(path);
+    return path;
+}
+
+class DashboardScreenshotTest : public DashboardFixture {
+protected:
+    void TearDown() override
+    {
+        QApplication::setPalette(KitPalette::light());
+        DashboardFixture::TearDown();
+    }
+
+    void writeMixedWeek()
+    {
+        writeEvent(QStringLiteral("standup"), QStringLiteral("Daily standup"), T + 20, T + 900,
+            QStringLiteral("LOCATION:https://meet.google.com/abc-defg-hij\r\n"));
+        writeEvent(QStringLiteral("review"), QStringLiteral("Quarterly review with the leadership team and partners from the regional offices"),
+            T + 5400, T + 9000,
+            QStringLiteral("DESCRIPTION:https://zoom.us/j/123456789 https://meet.google.com/xyz-abcd-efg\r\n"));
+        writeEvent(QStringLiteral("lunch"), QStringLiteral("Lunch & learn: <b>markup</b> stays text"), T + 86400, T + 90000);
+        writeEvent(QStringLiteral("oneonone"), QStringLiteral("1:1 with Sam"), T + 2 * 86400, T + 2 * 86400 + 1800);
+    }
+
+    void shoot(const QString& name, QSize size, bool dark)
+    {
+        window->resize(size);
+        QApplication::processEvents();
+        const QImage image = window->grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        EXPECT_TRUE(image.save(folder() + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+    }
+};
+
+TEST_F(DashboardScreenshotTest, TheDashboardInLightAndDark)
+{
+    writeMixedWeek();
+    launch();
+    app->model.addReminder(QStringLiteral("Send the invoices"), T + 3 * 86400, 0, QString());
+    for (const auto& o : app->model.upcoming())
+        if (o.title == QStringLiteral("1:1 with Sam")) app->model.dismissEvent(o);
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        open();
+        shoot(QStringLiteral("dashboard-760x540"), QSize(760, 540), dark);
+        shoot(QStringLiteral("dashboard-1400x900"), QSize(1400, 900), dark);
+        shoot(QStringLiteral("today-mixed"), QSize(1100, 1000), dark);
+        dashboard().setShowFiltered(true);
+        shoot(QStringLiteral("today-filtered"), QSize(1100, 800), dark);
+        app->model.pause(60);
+        dashboard().setShowFiltered(false);
+        shoot(QStringLiteral("today-paused"), QSize(1100, 700), dark);
+        app->model.pause(0);
+        window.reset();
+    }
+}
+
+TEST_F(DashboardScreenshotTest, EachEmptyState)
+{
+    struct Case {
+        const char* name;
+        bool filtered;
+        const char* search;
+    };
+    const Case cases[] = {
+        { "empty-upcoming", false, "" },
+        { "empty-upcoming-search", false, "zzz" },
+        { "empty-filtered", true, "" },
+        { "empty-filtered-search", true, "zzz" },
+    };
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        open();
+        for (const Case& c : cases) {
+            dashboard().setShowFiltered(c.filtered);
+            dashboard().setSearchText(QString::fromLatin1(c.search));
+            shoot(QString::fromLatin1(c.name), QSize(980, 700), dark);
+        }
+        window.reset();
+    }
+}
+
+} // namespace
+} // namespace vantorel::test

@@ -1,0 +1,334 @@
+#include "DashboardFixture.h"
+
+#include "app/AppModel.h"
+#include "dashboard/AlertPauseControl.h"
+#include "dashboard/DashboardTexts.h"
+#include "dashboard/SidebarControls.h"
+#include "dashboard/WindowController.h"
+
+#include <QDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QStyle>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace vantorel::test {
+namespace {
+
+class DashboardShellTest : public DashboardFixture {
+protected:
+    QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
+    QListWidget* sidebar() { return window->findChild<QListWidget*>(QStringLiteral("sidebarList")); }
+};
+
+TEST_F(DashboardShellTest, SidebarShortcutsAndRequestsSwitchPages)
+{
+    open();
+    EXPECT_EQ(dashboard().selection(), Destination::today);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Today"));
+    EXPECT_EQ(text("pageSubtitle"), QStringLiteral("Your meetings and reminders for the next seven days."));
+
+    // The sidebar lists the pages in order, with their shortcut in the help text.
+    ASSERT_EQ(sidebar()->count(), 4);
+    const QStringList titles { "Today", "Calendars", "Reminders", "Account" };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(sidebar()->item(i)->text(), titles[i]);
+        EXPECT_EQ(sidebar()->item(i)->toolTip(), QStringLiteral("%1 (Ctrl+%2)").arg(titles[i]).arg(i + 1));
+    }
+    EXPECT_EQ(sidebar()->item(3)->data(Qt::AccessibleDescriptionRole).toString(), QStringLiteral("navigation.account"));
+    sidebar()->setCurrentRow(2);
+    EXPECT_EQ(dashboard().selection(), Destination::reminders);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Reminders"));
+    EXPECT_EQ(text("pageSubtitle"), QStringLiteral("Personal reminders, stored on this computer."));
+
+    // Ctrl+1 ... Ctrl+4 through the menu bar's page items.
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    const Destination pages[] = { Destination::today, Destination::calendars, Destination::reminders, Destination::account };
+    for (int i = 0; i < 4; ++i) {
+        QAction* page = action(("page." + Destinations::caseName(pages[i]).toStdString()).c_str());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->shortcut(), QKeySequence(Qt::CTRL | (Qt::Key_1 + i)));
+        EXPECT_EQ(page->text(), titles[i]);
+    }
+    for (int i : { 3, 0, 1, 2 }) {
+        QTest::keyClick(window.get(), Qt::Key(Qt::Key_1 + i), Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(dashboard().selection(), pages[i]) << "Ctrl+" << i + 1;
+        EXPECT_EQ(sidebar()->currentRow(), i);
+        EXPECT_FALSE(app->model.requestedDestination().has_value());
+    }
+
+    // Requests from elsewhere (the tray, a shortcut).
+    app->model.navigate(Destination::account);
+    QApplication::processEvents();
+    EXPECT_EQ(dashboard().selection(), Destination::account);
+    EXPECT_FALSE(app->model.requestedDestination().has_value());
+    app->model.navigate(Destination::account); // the same page again still counts
+    app->model.requestNewReminder();
+    QApplication::processEvents();
+    EXPECT_EQ(dashboard().selection(), Destination::reminders);
+    EXPECT_FALSE(app->model.newReminderRequested()) << "no editor yet: the request only switches the page";
+}
+
+TEST_F(DashboardShellTest, ARequestRaisedBeforeTheWindowOpensIsTakenWhenItComesOnScreen)
+{
+    launch();
+    app->model.requestNewReminder();
+    int editors = 0;
+    DashboardSheets sheets;
+    sheets.reminderEditor = [&](AppModel&, const std::optional<CustomReminder>& r) {
+        ++editors;
+        EXPECT_FALSE(r.has_value());
+        return new QWidget;
+    };
+    open(sheets);
+    EXPECT_EQ(dashboard().selection(), Destination::reminders);
+    EXPECT_EQ(editors, 1);
+    EXPECT_FALSE(app->model.newReminderRequested());
+    EXPECT_FALSE(app->model.requestedDestination().has_value());
+    EXPECT_NE(dashboard().openSheet(), nullptr);
+}
+
+TEST_F(DashboardShellTest, AnOpenSheetKeepsItsSubjectAndRequestsWaitUntilItCloses)
+{
+    writeEvent(QStringLiteral("sync"), QStringLiteral("Sync"), T + 3600, T + 4000);
+    launch();
+    app->model.addReminder(QStringLiteral("Pay rent"), T + 7200, 0, QString());
+    const CustomReminder rent = app->model.reminders().first();
+    QList<std::optional<CustomReminder>> editorSubjects;
+    QStringList detailSubjects;
+    DashboardSheets sheets;
+    sheets.reminderEditor = [&](AppModel&, const std::optional<CustomReminder>& r) {
+        editorSubjects.append(r);
+        return new QWidget;
+    };
+    sheets.eventDetails = [&](AppModel&, const AlertOccurrence& e) {
+        detailSubjects.append(e.title);
+        return new QWidget;
+    };
+    open(sheets);
+    dashboard().setSelection(Destination::reminders);
+    dashboard().editReminder(rent);
+    ASSERT_NE(dashboard().openSheet(), nullptr);
+    ASSERT_EQ(editorSubjects.size(), 1);
+
+    // Requests arriving while the editor of "Pay rent" is open.
+    app->model.requestNewReminder();
+    app->model.navigate(Destination::account);
+    app->model.setSelectedEvent(app->model.upcoming().first());
+    QApplication::processEvents();
+    EXPECT_EQ(editorSubjects.size(), 1) << "the open editor's subject was swapped";
+    EXPECT_EQ(dashboard().editingReminder(), rent);
+    EXPECT_EQ(dashboard().selection(), Destination::reminders);
+    EXPECT_TRUE(detailSubjects.isEmpty());
+
+    // Closing it lets them through: the page, then the new reminder's editor.
+    dashboard().openSheet()->reject();
+    QApplication::processEvents();
+    EXPECT_EQ(dashboard().selection(), Destination::account);
+    ASSERT_EQ(editorSubjects.size(), 2);
+    EXPECT_FALSE(editorSubjects[1].has_value());
+    EXPECT_TRUE(detailSubjects.isEmpty()) << "details opened over the editor";
+    dashboard().openSheet()->reject();
+    QApplication::processEvents();
+    EXPECT_EQ(detailSubjects, QStringList { QStringLiteral("Sync") });
+    dashboard().openSheet()->reject();
+    QApplication::processEvents();
+    EXPECT_FALSE(app->model.selectedEvent().has_value());
+    EXPECT_EQ(dashboard().openSheet(), nullptr);
+}
+
+TEST_F(DashboardShellTest, TheDeletionDialogDeletesOrCancels)
+{
+    launch();
+    app->model.addReminder(QStringLiteral("<b>Pay</b> & rent"), T + 7200, 0, QString());
+    const CustomReminder rent = app->model.reminders().first();
+    open();
+    dashboard().askToDeleteReminder(rent);
+    auto* dialog = qobject_cast<QMessageBox*>(dashboard().openSheet());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->text(), QStringLiteral("Delete this reminder?"));
+    EXPECT_EQ(dialog->informativeText(), rent.title);
+    auto* message = dialog->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+    dialog->findChild<QPushButton*>(QStringLiteral("cancelDeletionButton"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(app->model.reminders().size(), 1);
+    EXPECT_FALSE(dashboard().deletingReminder().has_value());
+    EXPECT_FALSE(dashboard().confirmReminderDeletion());
+
+    // Deleted elsewhere meanwhile: nothing is removed, the list is still stored and ticked.
+    dashboard().askToDeleteReminder(rent);
+    app->model.deleteReminder(rent.id);
+    defaults.remove(AppModel::remindersKey);
+    const qint64 ticks = app->model.tickCount();
+    dialog = qobject_cast<QMessageBox*>(dashboard().openSheet());
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QPushButton*>(QStringLiteral("deleteReminderButton"))->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(defaults.data(AppModel::remindersKey).has_value());
+    EXPECT_EQ(app->model.tickCount(), ticks + 1);
+    EXPECT_FALSE(dashboard().deletingReminder().has_value());
+}
+
+TEST_F(DashboardShellTest, PauseControlsChooseTheirEndWhenChosen)
+{
+    launch();
+    const QTimeZone berlin("Europe/Berlin");
+    app->model.setTimeZone(berlin);
+    // 23:59 on the day the clocks go back.
+    const TimePoint lateEvening = TimePoints::fromDateTime(QDateTime(QDate(2026, 10, 25), QTime(23, 59), berlin));
+    wall.set(lateEvening);
+    open();
+    auto* control = window->findChild<AlertPauseControl*>(QStringLiteral("pauseControl"));
+    ASSERT_NE(control, nullptr);
+    auto* menu = control->menu();
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (QAction* a : menu->actions()) items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items, (QStringList { "5 minutes", "15 minutes", "30 minutes", "1 hour", "-", "Until tomorrow", "Until I resume" }));
+    EXPECT_EQ(control->toolTip(), QStringLiteral("Choose how long to pause scheduled alerts"));
+
+    menu->findChild<QAction*>(QStringLiteral("pause60"))->trigger();
+    EXPECT_EQ(app->model.pausedUntil(), lateEvening + 3600);
+    QApplication::processEvents();
+    // While paused every control offers only "Resume alerts".
+    for (auto* c : window->findChildren<AlertPauseControl*>()) {
+        EXPECT_EQ(c->text(), QStringLiteral("Resume alerts"));
+        EXPECT_EQ(c->menu(), nullptr);
+        EXPECT_EQ(c->accessibleName(), QStringLiteral("Resume alerts"));
+    }
+    EXPECT_FALSE(action("pauseAlertsMenu") && action("pauseAlertsMenu")->isVisible());
+    EXPECT_TRUE(action("resumeAlertsAction")->isVisible());
+    control->click();
+    EXPECT_FALSE(app->model.paused());
+    QApplication::processEvents();
+
+    menu = control->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->findChild<QAction*>(QStringLiteral("pauseUntilTomorrow"))->trigger();
+    EXPECT_EQ(app->model.pausedUntil(), lateEvening + 60) << "one minute to the next local midnight";
+    control->click();
+    QApplication::processEvents();
+
+    control->menu()->findChild<QAction*>(QStringLiteral("pauseUntilResumed"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(app->model.pausedUntil(), AppModel::distantFuture);
+    EXPECT_EQ(text("sidebarStatusText"), QStringLiteral("Alerts paused"));
+    EXPECT_EQ(text("sidebarPauseEnd"), QStringLiteral("Until you resume"));
+    action("resumeAlertsAction")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(text("sidebarStatusText"), QStringLiteral("Alerts on"));
+    EXPECT_FALSE(window->findChild<QLabel*>(QStringLiteral("sidebarPauseEnd"))->isVisible());
+}
+
+TEST_F(DashboardShellTest, TheMenuBarCarriesTheCommands)
+{
+    open();
+    EXPECT_EQ(action("newReminderAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(action("newReminderAction")->text(), QStringLiteral("New reminder\u2026"));
+    EXPECT_EQ(action("refreshCalendarsAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(action("settingsAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    auto* settings = window->findChild<QToolButton*>(QStringLiteral("openSettingsButton"));
+    EXPECT_EQ(settings->accessibleName(), QStringLiteral("Open Settings"));
+    EXPECT_EQ(settings->toolTip(), QStringLiteral("Settings (Ctrl+,)"));
+    EXPECT_EQ(settings->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    auto* refresh = window->findChild<QToolButton*>(QStringLiteral("refreshCalendarsButton"));
+    EXPECT_EQ(refresh->toolTip(), QStringLiteral("Refresh calendars (Ctrl+R)"));
+    EXPECT_EQ(window->findChild<QToolButton*>(QStringLiteral("newReminderButton"))->toolTip(),
+        QStringLiteral("Create a reminder (Ctrl+N)"));
+
+    action("newReminderAction")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(dashboard().selection(), Destination::reminders);
+}
+
+TEST_F(DashboardShellTest, TheWindowKeepsItsMinimumAndTheColumnItsWidth)
+{
+    open();
+    EXPECT_EQ(window->size(), QSize(980, 700));
+    EXPECT_EQ(window->objectName(), QStringLiteral("main"));
+    window->resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_GE(dashboard().width(), 760);
+    EXPECT_GE(dashboard().height(), 540);
+    window->resize(1600, 900);
+    QApplication::processEvents();
+    auto* column = window->findChild<QWidget*>(QStringLiteral("detailColumn"));
+    EXPECT_EQ(column->width(), 880 + 48);
+    const QWidget* area = column->parentWidget();
+    EXPECT_NEAR(column->x(), (area->width() - column->width()) / 2, 1);
+}
+
+TEST_F(DashboardShellTest, TheModelsRequestOpensAndRaisesTheMainWindow)
+{
+    launch();
+    WindowController windows(app->model, defaults);
+    EXPECT_EQ(windows.dashboardWindow(), nullptr);
+    app->model.setOpenDashboardRequested(true);
+    QApplication::processEvents();
+    ASSERT_NE(windows.dashboardWindow(), nullptr);
+    EXPECT_TRUE(windows.dashboardWindow()->isVisible());
+    EXPECT_FALSE(app->model.openDashboardRequested());
+    windows.dashboardWindow()->close();
+    app->model.navigate(Destination::calendars);
+    QApplication::processEvents();
+    EXPECT_TRUE(windows.dashboardWindow()->isVisible());
+    EXPECT_EQ(windows.dashboardWindow()->dashboard()->selection(), Destination::calendars);
+
+    windows.dashboardWindow()->findChild<QAction*>(QStringLiteral("settingsAction"))->trigger();
+    ASSERT_NE(windows.settingsWindow(), nullptr);
+    EXPECT_TRUE(windows.settingsWindow()->isVisible());
+    EXPECT_EQ(windows.settingsWindow()->size(), QSize(860, 680));
+    EXPECT_EQ(windows.settingsWindow()->objectName(), QStringLiteral("settings"));
+}
+
+} // namespace
+} // namespace vantorel::test
+
+namespace vantorel::test {
+namespace {
+
+// The colour of the most opaque pixel, without its alpha.
+QColor inkOf(const QIcon& icon)
+{
+    const QImage image = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor best(0, 0, 0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() > best.alpha()) best = image.pixelColor(x, y);
+    best.setAlpha(255);
+    return best;
+}
+
+TEST_F(DashboardShellTest, SymbolsFollowAChangeOfThePalette)
+{
+    open();
+    QPalette light = QApplication::palette();
+    light.setColor(QPalette::WindowText, Qt::black);
+    light.setColor(QPalette::ButtonText, Qt::black);
+    QApplication::setPalette(light);
+    QApplication::processEvents();
+    EXPECT_EQ(inkOf(sidebar()->item(0)->icon()), QColor(Qt::black));
+    auto* settings = window->findChild<QToolButton*>(QStringLiteral("openSettingsButton"));
+    EXPECT_EQ(inkOf(settings->icon()), QColor(Qt::black));
+
+    QPalette dark = light;
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    QApplication::setPalette(dark);
+    QApplication::processEvents();
+    EXPECT_EQ(inkOf(sidebar()->item(0)->icon()), QColor(Qt::white));
+    EXPECT_EQ(inkOf(settings->icon()), QColor(Qt::white));
+    QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+} // namespace
+} // namespace vantorel::test
