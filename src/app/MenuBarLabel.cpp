@@ -7,6 +7,16 @@
 
 #include <QSystemTrayIcon>
 
+// The tray's drawings live in this library's resources, which a static library registers itself.
+static void loadTrayResources()
+{
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(tray);
+        return true;
+    }();
+    Q_UNUSED(loaded);
+}
+
 namespace vantorel {
 
 MenuBarLabel::MenuBarLabel(
@@ -36,6 +46,7 @@ QString MenuBarLabel::accessibleName(bool paused)
 
 QIcon MenuBarLabel::icon(bool paused)
 {
+    loadTrayResources();
     const QString name = paused ? pausedIconName : bellIconName;
     // The installed symbolic icon, which the desktop recolours; our own drawing otherwise.
     QIcon fallback(QStringLiteral(":/tray/%1.svg").arg(name));

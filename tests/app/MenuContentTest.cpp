@@ -265,8 +265,13 @@ TEST_F(MenuContentTest, TheLabelsToolTipAndIcon)
     EXPECT_EQ(MenuBarLabel::toolTip(false, nullptr, true, true, false, T), QStringLiteral("Vantorel — Alerts on"));
     EXPECT_EQ(MenuBarLabel::accessibleName(true), QStringLiteral("Vantorel, alerts paused"));
     EXPECT_EQ(MenuBarLabel::accessibleName(false), QStringLiteral("Vantorel, alerts on"));
-    EXPECT_FALSE(MenuBarLabel::icon(false).isNull());
-    EXPECT_FALSE(MenuBarLabel::icon(true).isNull());
+    // Drawn from our own resources where the theme has no such icon.
+    const QImage bell = MenuBarLabel::icon(false).pixmap(16, 16).toImage();
+    const QImage slashed = MenuBarLabel::icon(true).pixmap(16, 16).toImage();
+    ASSERT_FALSE(bell.isNull());
+    ASSERT_FALSE(slashed.isNull());
+    EXPECT_NE(bell, slashed);
+    EXPECT_GT(bell.pixelColor(8, 12).alpha(), 0); // the bell's body
 
     // On a tray: follows the pause, and carries out an open request once.
     launch();
