@@ -45,6 +45,9 @@ int runApplication(int argc, char* argv[])
 
 int runVerb(int argc, char* argv[], const CommandLine::Command& command)
 {
+    // A command prints its own sentence and nothing else: the toolkit's warnings while the bus
+    // connection winds down at exit are no concern of the user's.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { });
     QCoreApplication application(argc, argv);
     QTextStream err(stderr);
     // A connection of its own, closed before the application object goes: the bus's thread then
