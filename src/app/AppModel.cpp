@@ -133,6 +133,26 @@ AppModel::AppModel(Services services, QObject* parent)
     restoreLedger();
     installCallbacks();
     observe();
+
+    if (services.keyGrabber) {
+        m_shortcuts = std::make_unique<GlobalShortcuts>(m_defaults, *services.keyGrabber);
+        m_shortcuts->onAction = [this](ShortcutAction action) { shortcutPressed(action); };
+    }
+}
+
+void AppModel::shortcutPressed(ShortcutAction action)
+{
+    switch (action) {
+    case ShortcutAction::openDashboard:
+        setOpenDashboardRequested(true);
+        return;
+    case ShortcutAction::newReminder:
+        requestNewReminder();
+        return;
+    case ShortcutAction::togglePause:
+        pause(paused() ? 0 : 60);
+        return;
+    }
 }
 
 AppModel::~AppModel()
@@ -750,6 +770,7 @@ void AppModel::shutdown()
     if (m_isShuttingDown) return;
     m_isShuttingDown = true;
     m_chimeNotifications.setEnabledIDs({});
+    if (m_shortcuts) m_shortcuts->shutdown();
     m_priorityClassifier.cancel();
     if (m_timer) m_timer->stop();
     for (const auto& connection : std::as_const(m_observers))

@@ -4,6 +4,7 @@
 #include "app/ChimeStore.h"
 #include "app/CustomReminder.h"
 #include "app/Destination.h"
+#include "app/GlobalShortcuts.h"
 #include "app/OnboardingStore.h"
 #include "app/SourceVerdicts.h"
 #include "engine/AlertOccurrence.h"
@@ -29,6 +30,7 @@
 #include <QUuid>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QTimer;
@@ -36,6 +38,7 @@ class QTimer;
 namespace vantorel {
 
 class AccountFeed;
+class KeyGrabber;
 class AlertPresenter;
 class CalendarFeed;
 class ChimeNotifier;
@@ -67,6 +70,8 @@ public:
         std::function<bool()> screenAttached;
         // The login item; none: the application cannot be opened at login.
         LoginItem* loginItem = nullptr;
+        // The system's global key combinations; none: no global shortcuts.
+        KeyGrabber* keyGrabber = nullptr;
     };
 
     // A pause "until further notice".
@@ -90,6 +95,9 @@ public:
     OnboardingStore& onboarding() { return m_onboarding; }
     AlertRuleStore& rules() { return m_rules; }
     ChimeStore& chimes() { return m_chimes; }
+
+    // None when the model was built without a key-grab layer.
+    GlobalShortcuts* shortcuts() { return m_shortcuts.get(); }
 
     bool isRefreshing() const { return m_isRefreshing; }
     bool isShuttingDown() const { return m_isShuttingDown; }
@@ -198,6 +206,8 @@ private:
         QList<Span> byDate;
     };
 
+    // Carries out a global shortcut's command.
+    void shortcutPressed(ShortcutAction action);
     void restoreLedger();
     void installCallbacks();
     void observe();
@@ -255,6 +265,7 @@ private:
     bool m_newReminderRequested = false;
     std::optional<AlertOccurrence> m_selectedEvent;
     LoginItem* m_loginItem = nullptr;
+    std::unique_ptr<GlobalShortcuts> m_shortcuts;
     bool m_launchAtLogin = false;
     std::optional<QString> m_loginMessage;
     QSet<QString> m_notificationInFlight;

@@ -4,6 +4,9 @@
 #include "alert/AlertResources.h"
 #include "app/AlertPriorityClassifier.h"
 #include "app/AppModel.h"
+#include "app/AutomationService.h"
+#include "app/MenuBarLabel.h"
+#include "app/MenuContent.h"
 #include "app/CalendarServiceFeed.h"
 #include "app/ChimeNotificationService.h"
 #include "app/CloudAccountFeed.h"
@@ -13,6 +16,7 @@
 #include "platform/DesktopPalette.h"
 #include "platform/DisplayPrefs.h"
 #include "platform/FreedMemory.h"
+#include "platform/KeyGrabber.h"
 #include "platform/Screens.h"
 #include "platform/SingleInstance.h"
 #include "platform/UrlOpener.h"
@@ -31,6 +35,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSystemTrayIcon>
 
 namespace vantorel {
@@ -40,6 +45,21 @@ namespace {
 QCoro::Task<bool> openInBrowser(Url url)
 {
     return UrlOpener::standard().open(std::move(url));
+}
+
+// Our own About box: the name, the version and what the application does, as plain text.
+void showAboutDialog()
+{
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Vantorel"),
+        QStringLiteral("Vantorel %1").arg(QCoreApplication::applicationVersion()), QMessageBox::Ok);
+    box->setObjectName(QStringLiteral("aboutDialog"));
+    box->setTextFormat(Qt::PlainText);
+    box->setInformativeText(QStringLiteral("Full-screen alerts before your meetings, reminders and breaks."));
+    box->setIconPixmap(MenuBarLabel::icon(false).pixmap(64, 64));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+    box->raise();
+    box->activateWindow();
 }
 
 } // namespace
@@ -74,15 +94,18 @@ bool VantorelApp::start(const QStringList& arguments)
 
     buildModel();
 
-    m_menu = std::make_unique<QMenu>();
-    m_menu->setObjectName(QStringLiteral("trayMenu"));
-    auto* quitAction = m_menu->addAction(QStringLiteral("Quit"));
-    quitAction->setObjectName(QStringLiteral("quitAction"));
-    connect(quitAction, &QAction::triggered, this, &VantorelApp::quit);
-
-    m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/symbols/bell.svg")), this);
-    m_tray->setToolTip(QStringLiteral("Vantorel"));
-    m_tray->setContextMenu(m_menu.get());
+    m_tray = new QSystemTrayIcon(MenuBarLabel::icon(m_model->paused()), this);
+    m_menuContent = std::make_unique<MenuContent>(*m_model, UserDefaults::standard(),
+        MenuContent::Hooks {
+            .showMain = [this] { m_model->setOpenDashboardRequested(true); },
+            .openSettings = {},
+            .showAbout = [] { showAboutDialog(); },
+            .openLink = [](const Url& url) { UrlOpener::standard().open(url); },
+            .quit = [this] { quit(); },
+        });
+    // The window controller carries out the model's requests to open the dashboard.
+    m_label = std::make_unique<MenuBarLabel>(*m_model, UserDefaults::standard(), *m_tray, nullptr);
+    m_tray->setContextMenu(m_menuContent->menu());
     m_tray->show();
     const bool trayShown
         = m_trayAvailable ? m_trayAvailable() : QSystemTrayIcon::isSystemTrayAvailable();
@@ -132,6 +155,7 @@ void VantorelApp::buildModel()
     m_notificationCenter = std::make_unique<FreedesktopNotificationCenter>();
     m_chimeNotifications = std::make_unique<ChimeNotificationService>(*m_notificationCenter);
     m_loginItem = std::make_unique<XdgAutostartLoginItem>();
+    m_keyGrabber = KeyGrabber::standard();
 
     m_model = std::make_unique<AppModel>(AppModel::Services {
         .defaults = UserDefaults::standard(),
@@ -144,12 +168,20 @@ void VantorelApp::buildModel()
         .chimeNotifications = *m_chimeNotifications,
         .screenAttached = [] { return !Screens::standard().screens().isEmpty(); },
         .loginItem = m_loginItem.get(),
+        .keyGrabber = m_keyGrabber.get(),
     });
     // A refresh reads every calendar file it has not read yet and builds the week's occurrences
     // again, and frees most of what it built.
     connect(m_model.get(), &AppModel::isRefreshingChanged, this, [this] {
         if (!m_model->isRefreshing()) FreedMemory::release();
     });
+
+    // The bus name is taken only now that the model exists; a name held by another process
+    // leaves the actions unavailable here.
+    m_intentTarget = std::make_unique<ModelIntentTarget>(*m_model);
+    m_intentRuntime.set(m_model.get(), m_intentTarget.get());
+    m_automation = std::make_unique<AutomationService>(m_intentRuntime, *m_clock);
+    m_automation->claim(QDBusConnection::sessionBus());
 }
 
 void VantorelApp::launchedAgain(const QStringList& arguments)
@@ -167,6 +199,11 @@ void VantorelApp::launchedAgain(const QStringList& arguments)
 void VantorelApp::handleArguments(const QStringList& arguments)
 {
     for (const auto& argument : arguments) {
+        // The launcher's "New reminder" action.
+        if (argument.compare(newReminderLink, Qt::CaseInsensitive) == 0) {
+            if (m_model) m_model->requestNewReminder();
+            continue;
+        }
         if (!argument.startsWith(u"vantorel://", Qt::CaseInsensitive) || !m_account) continue;
         if (auto url = Url::parse(argument)) m_account->callback(std::move(*url));
     }
@@ -176,6 +213,11 @@ void VantorelApp::openMainWindow()
 {
     if (m_model) m_model->setOpenDashboardRequested(true);
     emit mainWindowRequested();
+}
+
+void VantorelApp::setOpenSettings(std::function<void()> open)
+{
+    if (m_menuContent) m_menuContent->setOpenSettings(std::move(open));
 }
 
 void VantorelApp::quit()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/AlertIntents.h"
+
 #include <QObject>
 #include <QStringList>
 #include <functional>
@@ -13,6 +15,11 @@ namespace vantorel {
 class AlertOverlay;
 class AlertPriorityClassifier;
 class AppModel;
+class AutomationService;
+class KeyGrabber;
+class MenuBarLabel;
+class MenuContent;
+class ModelIntentTarget;
 class CalendarService;
 class CalendarServiceFeed;
 class ChimeNotificationService;
@@ -39,8 +46,11 @@ public:
     // False means another instance took the arguments and this process should end.
     bool start(const QStringList& arguments);
 
+    // The address the launcher's "New reminder" action opens.
+    static inline const QString newReminderLink = QStringLiteral("vantorel://new-reminder");
+
     // Arguments handed over by a later launch, or given to this one: sign-in redirects reach the
-    // account; anything else is ignored.
+    // account, the new-reminder address opens the reminder editor; anything else is ignored.
     void handleArguments(const QStringList& arguments);
 
     // Asks for the main window: at start-up when the desktop offers no tray to hold the bell, and
@@ -53,6 +63,8 @@ public:
     void setTrayAvailability(std::function<bool()> available) { m_trayAvailable = std::move(available); }
 
     QSystemTrayIcon* trayIcon() const { return m_tray; }
+    // How the tray menu's "Settings…" opens the settings window.
+    void setOpenSettings(std::function<void()> open);
     AppModel* model() const { return m_model.get(); }
 
     // The argument a later launch adds to hand over the desktop's activation token.
@@ -73,6 +85,7 @@ private:
     void launchedAgain(const QStringList& arguments);
     void quit();
 
+
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<DesktopPalette> m_palette;
     std::unique_ptr<Clock> m_clock;
@@ -88,10 +101,16 @@ private:
     std::unique_ptr<NotificationCenter> m_notificationCenter;
     std::unique_ptr<ChimeNotificationService> m_chimeNotifications;
     std::unique_ptr<LoginItem> m_loginItem;
+    std::unique_ptr<KeyGrabber> m_keyGrabber;
     // Declared last: destroyed first, while everything it uses still exists.
     std::unique_ptr<AppModel> m_model;
+    // The automation actions reach the model through these, taken down before it.
+    AlertIntentRuntime m_intentRuntime;
+    std::unique_ptr<ModelIntentTarget> m_intentTarget;
+    std::unique_ptr<AutomationService> m_automation;
     QSystemTrayIcon* m_tray = nullptr;
-    std::unique_ptr<QMenu> m_menu;
+    std::unique_ptr<MenuContent> m_menuContent;
+    std::unique_ptr<MenuBarLabel> m_label;
     bool m_quitting = false;
     std::function<bool()> m_trayAvailable;
 };

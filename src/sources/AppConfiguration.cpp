@@ -179,6 +179,31 @@ Url AppConfiguration::webURL(const QString& path, const QList<QueryItem>& query)
     return webURL(configuredURL(values(), webURLKey).value_or(builtInWebURL()), distribution(), path, query);
 }
 
+QString AppConfiguration::builtInSupportAddress()
+{
+    return QStringLiteral("support@vantorel.invalid");
+}
+
+std::optional<QString> AppConfiguration::configuredSupportAddress(const Values& values)
+{
+    const QString address = values.value(supportEmailKey);
+    if (address.isEmpty() || address.size() > 254 || address.count(u'@') != 1 || address.startsWith(u'@')
+        || address.endsWith(u'@'))
+        return std::nullopt;
+    for (const QChar c : address) {
+        const bool allowed = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+            || QStringView(u".-_+@").contains(c);
+        if (!allowed) return std::nullopt;
+    }
+    return address;
+}
+
+Url AppConfiguration::supportMailURL()
+{
+    const QString address = configuredSupportAddress(values()).value_or(builtInSupportAddress());
+    return *Url::parse(QStringLiteral("mailto:") + address);
+}
+
 Url AppConfiguration::privacyPolicyURL()
 {
     return webURL(QStringLiteral("privacy"));

@@ -39,6 +39,7 @@ public:
     static inline const QString apiURLKey = QStringLiteral("API_URL");
     static inline const QString webURLKey = QStringLiteral("WEB_URL");
     static inline const QString crashReportEndpointKey = QStringLiteral("CRASH_REPORT_URL");
+    static inline const QString supportEmailKey = QStringLiteral("SUPPORT_EMAIL");
     static inline const QString configurationFileName = QStringLiteral("AppConfig.json");
     static inline const QString identityConfigurationFileName = QStringLiteral("IdentityConfig.json");
 
@@ -54,6 +55,8 @@ public:
     static Url termsOfUseURL();
     static QString termsOfUseTitle();
     static bool diagnosticsConfigured();
+    // "mailto:" and the support address: the configured one, else the built-in one.
+    static Url supportMailURL();
 
     // Start-up: the identity client when its configuration exists, then the crash reporter as
     // the user's consent says.
@@ -64,6 +67,10 @@ public:
     // an unconfigured build never sends anything to anyone's host.
     static Url builtInAPIURL();
     static Url builtInWebURL();
+    static QString builtInSupportAddress();
+    // The configured support address when it is a plain address (one "@", no spaces, no
+    // characters that would add recipients, headers or a body to a mailto: link).
+    static std::optional<QString> configuredSupportAddress(const Values& values);
 
     // The rules behind the members above, as functions of their inputs.
     // All texts or nothing: a single value that is not a text empties the configuration.

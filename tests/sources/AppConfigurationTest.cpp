@@ -355,3 +355,31 @@ TEST(AppConfiguration, ConfigureSetsUpTheIdentityClientFromItsConfiguration)
     CrashReporter::setShared(nullptr);
     UserDefaults::setStandard(nullptr);
 }
+
+TEST(AppConfiguration, SupportAddressIsAPlainAddressOrTheBuiltInOne)
+{
+    const struct {
+        const char* value;
+        std::optional<QString> accepted;
+    } rows[] = {
+        { "help@example.com", QStringLiteral("help@example.com") },
+        { "first.last+vantorel@mail.example.org", QStringLiteral("first.last+vantorel@mail.example.org") },
+        { "", std::nullopt },
+        { "example.com", std::nullopt },
+        { "a@b@example.com", std::nullopt },
+        { "@example.com", std::nullopt },
+        { "help@", std::nullopt },
+        { "help@example.com?subject=x", std::nullopt },
+        { "help@example.com,other@example.com", std::nullopt },
+        { "help@example.com&cc=other@example.com", std::nullopt },
+        { "help @example.com", std::nullopt },
+        { "hélp@example.com", std::nullopt },
+    };
+    for (const auto& row : rows) {
+        const AppConfiguration::Values values { { AppConfiguration::supportEmailKey, QString::fromUtf8(row.value) } };
+        EXPECT_EQ(AppConfiguration::configuredSupportAddress(values), row.accepted) << row.value;
+    }
+    EXPECT_TRUE(AppConfiguration::builtInSupportAddress().endsWith(QStringLiteral(".invalid")));
+    // This build's configuration names none.
+    EXPECT_EQ(AppConfiguration::supportMailURL().text(), QStringLiteral("mailto:support@vantorel.invalid"));
+}

@@ -42,7 +42,8 @@ namespace vantorel::test {
 struct ModelHarness {
     static QCoro::Task<bool> opened(Url) { co_return true; }
 
-    ModelHarness(const QString& root, UserDefaults& defaults, const Clock& clock, LoginItem* loginItem)
+    ModelHarness(const QString& root, UserDefaults& defaults, const Clock& clock, LoginItem* loginItem,
+        KeyGrabber* keyGrabber = nullptr)
         : calendar(
             [&] {
                 auto store = std::make_unique<LinuxCalendarStore>(root);
@@ -69,6 +70,7 @@ struct ModelHarness {
               .chimeNotifications = chimeNotifications,
               .screenAttached = [] { return !Screens::standard().screens().isEmpty(); },
               .loginItem = loginItem,
+              .keyGrabber = keyGrabber,
           })
     {
         calendar.setTimeZone(QTimeZone::utc());
@@ -138,7 +140,7 @@ protected:
     ModelHarness& launch()
     {
         app.reset();
-        app = std::make_unique<ModelHarness>(root, defaults, wall, &login);
+        app = std::make_unique<ModelHarness>(root, defaults, wall, &login, keyGrabber);
         QCoro::waitFor(app->model.refresh());
         settle();
         return *app;
@@ -158,6 +160,8 @@ protected:
     FakeDesktopWindows desktop;
     FakeUrlOpener opener;
     FakeLoginItem login;
+    // The key-grab layer the next launch gets, if any.
+    KeyGrabber* keyGrabber = nullptr;
     std::unique_ptr<ModelHarness> app;
 };
 

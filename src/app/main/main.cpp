@@ -1,4 +1,6 @@
 #include "app/AppModel.h"
+#include "app/AutomationClient.h"
+#include "app/CommandLine.h"
 #include "app/VantorelApp.h"
 #include "dashboard/WindowController.h"
 #include "platform/UserDefaults.h"
@@ -7,16 +9,26 @@
 #include "platform/linux/SessionPlatform.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QProcess>
+#include <QTextStream>
+#include <cstdio>
 
-int main(int argc, char* argv[])
+using namespace vantorel;
+
+namespace {
+
+int runApplication(int argc, char* argv[])
 {
     vantorel::SessionPlatform::apply();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vantorel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantorel"));
     QApplication::setDesktopFileName(QStringLiteral("vantorel"));
+    QApplication::setApplicationVersion(QStringLiteral(VANTOREL_VERSION));
 
-    vantorel::VantorelApp app;
+    VantorelApp app;
     if (!app.start(QApplication::arguments().mid(1))) return 0;
 
     // The kit draws its borders from the desktop's contrast setting.
@@ -29,5 +41,61 @@ int main(int argc, char* argv[])
     vantorel::WindowController windows(*app.model(), vantorel::UserDefaults::standard());
     QObject::connect(&app, &vantorel::VantorelApp::activationTokenReceived, &windows,
         &vantorel::WindowController::setActivationToken);
+    app.setOpenSettings([&windows] { windows.showSettings(); });
     return QApplication::exec();
+}
+
+int runVerb(int argc, char* argv[], const CommandLine::Command& command)
+{
+    // A command prints its own sentence and nothing else: the toolkit's warnings while the bus
+    // connection winds down at exit are no concern of the user's.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { });
+    QCoreApplication application(argc, argv);
+    QTextStream err(stderr);
+    // A connection of its own, closed before the application object goes: the bus's thread then
+    // has nothing left to do at exit.
+    const QString connectionName = QStringLiteral("vantorel-command");
+    struct Disconnect {
+        QString name;
+        ~Disconnect() { QDBusConnection::disconnectFromBus(name); }
+    } disconnect { connectionName };
+    AutomationClient client({
+        .bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName),
+        .startApplication = [] {
+            // Outlives this command: its output must not go to a terminal or pipe that closes
+            // when the command ends.
+            QProcess process;
+            process.setProgram(QCoreApplication::applicationFilePath());
+            process.setStandardInputFile(QProcess::nullDevice());
+            process.setStandardOutputFile(QProcess::nullDevice());
+            process.setStandardErrorFile(QProcess::nullDevice());
+            return process.startDetached();
+        },
+    });
+    return client.run(command, err);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const CommandLine::Command command = CommandLine::parse(arguments);
+
+    if (std::holds_alternative<CommandLine::Help>(command)) {
+        QTextStream(stdout) << CommandLine::helpText();
+        return CommandLine::success;
+    }
+    if (std::holds_alternative<CommandLine::Version>(command)) {
+        QTextStream(stdout) << CommandLine::versionText();
+        return CommandLine::success;
+    }
+    if (const auto* error = std::get_if<CommandLine::UsageError>(&command)) {
+        QTextStream(stderr) << "vantorel: " << error->message << "\nTry \"vantorel --help\" for more information.\n";
+        return CommandLine::usage;
+    }
+    if (std::holds_alternative<CommandLine::Launch>(command)) return runApplication(argc, argv);
+    return runVerb(argc, argv, command);
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/CommandLine.h"
+
+#include <QDBusConnection>
+#include <QTextStream>
+#include <functional>
+
+namespace vantorel {
+
+// The command-line verbs: each calls the running application's automation service, starting the
+// application first when its name is not on the bus.
+class AutomationClient {
+public:
+    struct Options {
+        QDBusConnection bus;
+        // Starts the application; false when it could not be started.
+        std::function<bool()> startApplication;
+        // How long to wait for a started application to take its name, and for an answer.
+        int startTimeoutMs = 30000;
+        int callTimeoutMs = 30000;
+    };
+
+    explicit AutomationClient(Options options);
+
+    // Runs a Pause, Resume or Remind command; prints a failure's sentence to `err`. Returns the
+    // exit status.
+    int run(const CommandLine::Command& command, QTextStream& err);
+
+private:
+    // Whether the application's name has an owner, or can be given one by the bus.
+    bool reachable();
+
+    Options m_options;
+};
+
+} // namespace vantorel

@@ -1,0 +1,140 @@
+#include "app/CommandLine.h"
+
+#include "engine/Text.h"
+
+#include <QCoreApplication>
+
+namespace vantorel::CommandLine {
+
+namespace {
+
+// Options of the toolkit that take a value, and those that stand alone; a desktop or a session
+// manager may start the application with them.
+const QStringList toolkitOptionsWithValue { QStringLiteral("-platform"), QStringLiteral("-display"),
+    QStringLiteral("-style"), QStringLiteral("-session") };
+const QStringList toolkitFlags { QStringLiteral("-reverse") };
+
+QString quoted(const QString& text)
+{
+    return u'"' + text + u'"';
+}
+
+UsageError unknownOption(const QString& option)
+{
+    return { QStringLiteral("unknown option %1").arg(quoted(option)) };
+}
+
+std::optional<qint64> wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+Command parsePause(const QStringList& rest)
+{
+    if (rest.isEmpty()) return Pause { 60 };
+    if (rest.size() > 1) return UsageError { QStringLiteral("pause takes at most one number of minutes") };
+    const QString& text = rest.first();
+    // A negative number is a number here, not an option.
+    if (text.startsWith(u"--") || (text.startsWith(u'-') && !wholeNumber(text))) return unknownOption(text);
+    return Pause { wholeNumber(text) };
+}
+
+Command parseRemind(const QStringList& rest)
+{
+    std::optional<QString> title;
+    std::optional<QString> when;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        const QString& argument = rest.at(i);
+        if (!optionsEnded && argument == u"--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && argument == u"--at") {
+            if (i + 1 >= rest.size()) return UsageError { QStringLiteral("--at needs a date and time") };
+            if (when) return UsageError { QStringLiteral("--at is given twice") };
+            when = rest.at(++i);
+        } else if (!optionsEnded && argument.startsWith(u"--at=")) {
+            if (when) return UsageError { QStringLiteral("--at is given twice") };
+            when = argument.mid(5);
+        } else if (!optionsEnded && argument.startsWith(u'-') && argument.size() > 1) {
+            return unknownOption(argument);
+        } else {
+            if (title) return UsageError { QStringLiteral("remind takes one title; quote a title of several words") };
+            title = argument;
+        }
+    }
+    if (!title) return UsageError { QStringLiteral("remind needs a title") };
+    if (!when) return UsageError { QStringLiteral("remind needs --at WHEN") };
+    return Remind { *title, *when };
+}
+
+} // namespace
+
+Command parse(const QStringList& arguments)
+{
+    if (arguments.isEmpty()) return Launch {};
+    const QString& first = arguments.first();
+    if (first == u"--help" || first == u"-h") {
+        if (arguments.size() > 1) return UsageError { QStringLiteral("--help takes no arguments") };
+        return Help {};
+    }
+    if (first == u"--version") {
+        if (arguments.size() > 1) return UsageError { QStringLiteral("--version takes no arguments") };
+        return Version {};
+    }
+    if (first == u"pause") return parsePause(arguments.mid(1));
+    if (first == u"resume") {
+        if (arguments.size() > 1) return UsageError { QStringLiteral("resume takes no arguments") };
+        return Resume {};
+    }
+    if (first == u"remind") return parseRemind(arguments.mid(1));
+
+    Launch launch;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument.startsWith(u"vantorel://", Qt::CaseInsensitive)) {
+            launch.arguments.append(argument);
+        } else if (toolkitOptionsWithValue.contains(argument)) {
+            if (i + 1 >= arguments.size()) return UsageError { QStringLiteral("%1 needs a value").arg(argument) };
+            launch.arguments.append({ argument, arguments.at(++i) });
+        } else if (toolkitFlags.contains(argument)) {
+            launch.arguments.append(argument);
+        } else if (argument.startsWith(u'-')) {
+            return unknownOption(argument);
+        } else {
+            return UsageError { QStringLiteral("unknown command %1").arg(quoted(argument)) };
+        }
+    }
+    return launch;
+}
+
+QString helpText()
+{
+    return QStringLiteral(
+        "Usage: vantorel [COMMAND]\n"
+        "\n"
+        "Full-screen alerts before your meetings, reminders and breaks. Without a command, starts\n"
+        "Vantorel in the system tray (or brings the running one forward).\n"
+        "\n"
+        "Commands (each starts Vantorel when it is not running):\n"
+        "  pause [MINUTES]        Pause alerts for 1 to 1440 minutes (60 when not given)\n"
+        "  resume                 Resume alerts\n"
+        "  remind TITLE --at WHEN Create a reminder; WHEN is an ISO 8601 date and time with\n"
+        "                         an offset, such as 2026-05-04T09:30:00+02:00\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help             Show this help and exit\n"
+        "  --version              Show the version and exit\n"
+        "\n"
+        "A command that fails prints why and exits with status 1; a command line that cannot\n"
+        "be understood exits with status 2.\n");
+}
+
+QString versionText()
+{
+    return QStringLiteral("vantorel %1\n").arg(QStringLiteral(VANTOREL_VERSION));
+}
+
+} // namespace vantorel::CommandLine

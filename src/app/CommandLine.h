@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <variant>
+
+namespace vantorel::CommandLine {
+
+// Start the application (or hand `arguments` to the running one): sign-in redirects, and the
+// toolkit's own options that a desktop may pass.
+struct Launch {
+    QStringList arguments;
+};
+struct Help { };
+struct Version { };
+// A command line that means nothing: `message` says why.
+struct UsageError {
+    QString message;
+};
+// `vantorel pause [MINUTES]`; minutes none when the text is not a whole number.
+struct Pause {
+    std::optional<qint64> minutes;
+};
+struct Resume { };
+struct Remind {
+    QString title;
+    QString when;
+};
+
+using Command = std::variant<Launch, Help, Version, UsageError, Pause, Resume, Remind>;
+
+// `arguments` without the program's name.
+Command parse(const QStringList& arguments);
+
+QString helpText();
+QString versionText();
+
+// Exit statuses.
+inline constexpr int success = 0;
+inline constexpr int actionFailed = 1;
+inline constexpr int usage = 2;
+
+} // namespace vantorel::CommandLine

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "engine/AlertOccurrence.h"
+#include "engine/TimePoint.h"
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class QSystemTrayIcon;
+
+namespace vantorel {
+
+class AppModel;
+class UserDefaults;
+
+// The bell in the tray: the bell, or the slashed bell while alerts are paused; the next event's
+// title and countdown (when the settings ask for them) in its tooltip with the hover help. It also
+// carries out the model's requests to open the dashboard.
+class MenuBarLabel : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString bellIconName = QStringLiteral("vantorel-symbolic");
+    static inline const QString pausedIconName = QStringLiteral("vantorel-paused-symbolic");
+
+    // `openMain` opens the dashboard, or brings it forward when it is open; none leaves the
+    // model's open requests to whoever else carries them out.
+    MenuBarLabel(AppModel& model, UserDefaults& defaults, QSystemTrayIcon& tray, std::function<void()> openMain,
+        QObject* parent = nullptr);
+
+    // The tooltip: the hover help, then the next event's title and countdown when asked for and
+    // not paused. Markup in a title is shown as text.
+    static QString toolTip(bool paused, const AlertOccurrence* next, bool showTitle, bool showCountdown,
+        bool privateTitles, TimePoint now);
+    static QString accessibleName(bool paused);
+    static QIcon icon(bool paused);
+
+    void update();
+
+private:
+    void consumeOpenRequest();
+
+    AppModel& m_model;
+    UserDefaults& m_defaults;
+    QSystemTrayIcon& m_tray;
+    std::function<void()> m_openMain;
+    std::optional<bool> m_shownPaused;
+    QString m_shownToolTip;
+};
+
+} // namespace vantorel

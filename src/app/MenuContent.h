@@ -1,0 +1,89 @@
+#pragma once
+
+#include "alert/SampleAlerts.h"
+#include "engine/AlertOccurrence.h"
+#include "engine/TimePoint.h"
+#include "engine/Url.h"
+
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMenu;
+
+namespace vantorel {
+
+class AppModel;
+class UserDefaults;
+
+// One entry of the tray menu, as built from the model's state.
+struct MenuEntry {
+    enum class Kind { action, separator, submenu, previewMenu, meetingLinks };
+    Kind kind = Kind::action;
+    // As shown: texts from outside with "&" doubled.
+    QString text;
+    QString objectName;
+    bool enabled = true;
+    QKeySequence shortcut;
+    std::function<void()> trigger;
+    QList<MenuEntry> children;
+    // The event whose meeting links a `meetingLinks` entry offers.
+    std::optional<AlertOccurrence> event;
+
+    // Everything but the trigger: two entries that look alike need no rebuild.
+    bool looksLike(const MenuEntry& other) const;
+};
+
+// The bell's menu: the alert status, the upcoming and filtered events with their actions,
+// pausing, previews, refreshing, the ways into the dashboard and the settings, help and quitting.
+// The QMenu is rebuilt only when what it shows changes.
+class MenuContent : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype listedEvents = 20;
+
+    // What the menu does outside the model.
+    struct Hooks {
+        std::function<void()> showMain;
+        // None leaves "Settings…" disabled.
+        std::function<void()> openSettings;
+        std::function<void()> showAbout;
+        std::function<void(const Url&)> openLink;
+        std::function<void()> quit;
+    };
+
+    MenuContent(AppModel& model, UserDefaults& defaults, Hooks hooks, QObject* parent = nullptr);
+    ~MenuContent() override;
+
+    QMenu* menu() const { return m_menu.get(); }
+    // The settings window arrives after the menu: its opener enables "Settings…".
+    void setOpenSettings(std::function<void()> open);
+    // How many times the QMenu was built.
+    int buildCount() const { return m_buildCount; }
+
+    // The entries for the model's state at `now`.
+    static QList<MenuEntry> entries(AppModel& model, bool privateTitles, TimePoint now, const Hooks& hooks);
+    // The date and time of an event in its submenu.
+    static QString dateText(TimePoint date, const QTimeZone& zone);
+
+    // Brings the menu up to date with the model.
+    void update();
+
+private:
+    void build(const QList<MenuEntry>& entries);
+
+    AppModel& m_model;
+    UserDefaults& m_defaults;
+    Hooks m_hooks;
+    std::unique_ptr<SampleAlerts> m_samples;
+    std::unique_ptr<QMenu> m_menu;
+    QList<MenuEntry> m_shown;
+    bool m_built = false;
+    int m_buildCount = 0;
+};
+
+} // namespace vantorel

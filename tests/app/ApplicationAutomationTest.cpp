@@ -1,0 +1,118 @@
+#include "app/AutomationService.h"
+#include "engine/TimePoint.h"
+#include "platform/UserDefaults.h"
+#include "support/PrivateBus.h"
+
+#include <QDBusConnectionInterface>
+#include <QDateTime>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace vantorel;
+using vantorel::test::PrivateBus;
+
+namespace {
+
+// The built binary's commands against the built application, both on a bus of the test's own,
+// with settings and runtime folders inside one temporary folder.
+class ApplicationAutomation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon could not start";
+        ASSERT_TRUE(home.isValid());
+        for (const char* folder : { "config", "data", "cache", "runtime", "calendars" })
+            ASSERT_TRUE(QDir(home.path()).mkpath(QLatin1String(folder)));
+        QFile::setPermissions(home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        environment.insert("XDG_DATA_HOME", home.path() + "/data");
+        environment.insert("XDG_CACHE_HOME", home.path() + "/cache");
+        environment.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
+        environment.insert("VANTOREL_CALENDAR_DIR", home.path() + "/calendars");
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+        environment.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + home.path() + "/no-system-bus");
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        watcher = bus.connection(QStringLiteral("watcher"));
+    }
+
+    void TearDown() override
+    {
+        // The application a command started runs on its own: end it by its process id.
+        if (!watcher.isConnected()) return;
+        const auto pid = watcher.interface()->servicePid(AutomationService::serviceName);
+        if (!pid.isValid() || pid.value() == 0) return;
+        ::kill(pid_t(pid.value()), SIGTERM);
+        for (int i = 0; i < 150 && watcher.interface()->isServiceRegistered(AutomationService::serviceName); ++i)
+            QThread::msleep(100);
+    }
+
+    struct Result {
+        int status = -1;
+        QString err;
+    };
+
+    Result run(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VANTOREL_EXECUTABLE), arguments);
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return {};
+        }
+        return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardError()).trimmed() };
+    }
+
+    UserDefaults settings() const { return UserDefaults(home.path() + "/config/vantorel/settings.json"); }
+
+    PrivateBus bus;
+    QTemporaryDir home;
+    QProcessEnvironment environment;
+    QDBusConnection watcher { QString() };
+};
+
+TEST_F(ApplicationAutomation, CommandsStartTheApplicationAndChangeItsPause)
+{
+    ASSERT_FALSE(watcher.interface()->isServiceRegistered(AutomationService::serviceName));
+    const double before = TimePoints::fromUnix(double(QDateTime::currentSecsSinceEpoch()));
+
+    // Not running: the command starts it and waits for its name.
+    const Result pause = run({ "pause", "30" });
+    ASSERT_EQ(pause.status, 0) << pause.err.toStdString();
+    ASSERT_TRUE(watcher.interface()->isServiceRegistered(AutomationService::serviceName));
+    const auto until = settings().number(QStringLiteral("pausedUntil"));
+    ASSERT_TRUE(until);
+    EXPECT_GE(*until, before + 1800 - 1);
+    EXPECT_LE(*until, before + 1800 + 120);
+
+    const Result tooLong = run({ "pause", "1441" });
+    EXPECT_EQ(tooLong.status, 1);
+    EXPECT_EQ(tooLong.err, QStringLiteral("Choose a pause between 1 minute and 24 hours."));
+    EXPECT_EQ(settings().number(QStringLiteral("pausedUntil")), until);
+
+    const Result resume = run({ "resume" });
+    EXPECT_EQ(resume.status, 0) << resume.err.toStdString();
+    EXPECT_FALSE(settings().contains(QStringLiteral("pausedUntil")));
+
+    const QString inAnHour = QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate);
+    const Result remind = run({ "remind", "Stretch", "--at", inAnHour });
+    EXPECT_EQ(remind.status, 0) << remind.err.toStdString();
+    EXPECT_TRUE(settings().data(QStringLiteral("customReminders")).value_or(QByteArray()).contains("Stretch"));
+
+    // An unknown option is refused also while an instance runs, and leaves it running.
+    const Result unknown = run({ "--frobnicate" });
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_TRUE(unknown.err.startsWith(QStringLiteral("vantorel: unknown option \"--frobnicate\"")));
+    EXPECT_TRUE(watcher.interface()->isServiceRegistered(AutomationService::serviceName));
+}
+
+} // namespace

@@ -1,0 +1,307 @@
+#include "app/AutomationClient.h"
+#include "app/AutomationService.h"
+
+#include "support/ManualClock.h"
+#include "support/PrivateBus.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace vantorel;
+using vantorel::test::ManualClock;
+using vantorel::test::PrivateBus;
+
+namespace {
+
+const QString minutesSentence = QStringLiteral("Choose a pause between 1 minute and 24 hours.");
+const QString reminderSentence = QStringLiteral("Enter a reminder title and a future date.");
+const QString unavailableSentence = QStringLiteral("Open Vantorel and try the shortcut again.");
+
+class FakeTarget : public QObject, public AutomationTarget {
+public:
+    QList<qint64> pauses;
+    QList<QPair<QString, TimePoint>> reminders;
+    bool stores = true;
+
+    void pauseAlerts(qint64 minutes) override { pauses.append(minutes); }
+    bool addReminder(const QString& title, TimePoint date) override
+    {
+        if (!stores) return false;
+        reminders.append({ title, date });
+        return true;
+    }
+};
+
+// 2026-05-04 09:00:00 UTC, as the clock shows.
+const TimePoint now = TimePoints::fromDateTime(QDateTime(QDate(2026, 5, 4), QTime(9, 0), Qt::UTC));
+
+struct AutomationServiceTest : ::testing::Test {
+    PrivateBus bus;
+    ManualClock clock { now };
+    AlertIntentRuntime runtime;
+    std::unique_ptr<FakeTarget> target = std::make_unique<FakeTarget>();
+    std::unique_ptr<AutomationService> service;
+    QDBusConnection client { QString() };
+
+    void SetUp() override
+    {
+        if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon could not start";
+        runtime.set(target.get(), target.get());
+        service = std::make_unique<AutomationService>(runtime, clock);
+        ASSERT_TRUE(service->claim(bus.connection(QStringLiteral("automation-service"))));
+        client = bus.connection(QStringLiteral("automation-client"));
+        ASSERT_TRUE(client.isConnected());
+    }
+
+    // A call as another process makes it, answered while the test's event loop runs.
+    QDBusMessage call(const QString& member, const QVariantList& arguments = {},
+        const QString& interface = AutomationService::interfaceName)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            AutomationService::serviceName, AutomationService::objectPath, interface, member);
+        message.setArguments(arguments);
+        QDBusPendingCallWatcher watcher(client.asyncCall(message, 5000));
+        QSignalSpy finished(&watcher, &QDBusPendingCallWatcher::finished);
+        if (!watcher.isFinished()) finished.wait(6000);
+        return watcher.reply();
+    }
+
+    static void expectError(const QDBusMessage& reply, const QString& name, const QString& sentence)
+    {
+        ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage) << reply.member().toStdString();
+        EXPECT_EQ(reply.errorName(), name);
+        EXPECT_EQ(reply.errorMessage(), sentence);
+    }
+};
+
+TEST_F(AutomationServiceTest, PauseChecksTheMinutesBeforeAnythingElse)
+{
+    const struct {
+        QVariantList arguments;
+        std::optional<qint64> paused;
+    } rows[] = {
+        { { 0 }, std::nullopt },
+        { { 1 }, 1 },
+        { { 1440 }, 1440 },
+        { { 1441 }, std::nullopt },
+        { { -1 }, std::nullopt },
+        { {}, 60 }, // missing: the default hour
+        { { QVariant::fromValue(qint64(30)) }, 30 },
+        { { QVariant::fromValue(quint32(45)) }, 45 },
+        { { QVariant::fromValue(quint64(1) << 63) }, std::nullopt },
+        { { QVariant::fromValue(qint64(1) << 40) }, std::nullopt }, // would wrap if multiplied first
+        { { QVariant::fromValue(std::numeric_limits<qint64>::min()) }, std::nullopt },
+        { { QStringLiteral("30") }, std::nullopt },
+        { { 30.0 }, std::nullopt },
+        { { true }, std::nullopt },
+        { { 30, 30 }, std::nullopt },
+    };
+    for (const auto& row : rows) {
+        target->pauses.clear();
+        const QDBusMessage reply = call(QStringLiteral("PauseAlerts"), row.arguments);
+        const std::string what = QVariant(row.arguments).toString().toStdString() + " " + reply.signature().toStdString();
+        if (row.paused) {
+            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << what;
+            EXPECT_EQ(target->pauses, QList<qint64> { *row.paused }) << what;
+        } else {
+            expectError(reply, AutomationService::invalidMinutesError, minutesSentence);
+            EXPECT_TRUE(target->pauses.isEmpty()) << what;
+        }
+    }
+}
+
+TEST_F(AutomationServiceTest, ResumeEndsThePause)
+{
+    EXPECT_EQ(call(QStringLiteral("ResumeAlerts")).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(target->pauses, QList<qint64> { 0 });
+    const QDBusMessage extra = call(QStringLiteral("ResumeAlerts"), { 5 });
+    EXPECT_EQ(extra.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+    EXPECT_EQ(target->pauses.size(), 1);
+}
+
+TEST_F(AutomationServiceTest, CreateReminderChecksTitleAndDate)
+{
+    const QString family = QStringLiteral("👨‍👩‍👧‍👦");
+    const QString later = QStringLiteral("2026-05-04T11:30:00+02:00"); // 09:30 UTC
+    const TimePoint laterPoint = now + 1800;
+    const struct {
+        QVariantList arguments;
+        std::optional<QString> stored;
+    } rows[] = {
+        { { QStringLiteral("  Call the bank \n"), later }, QStringLiteral("Call the bank") },
+        { { family.repeated(200), later }, family.repeated(200) },
+        { { QStringLiteral(" ") + family.repeated(200) + QStringLiteral(" "), later }, family.repeated(200) },
+        { { family.repeated(201), later }, std::nullopt },
+        { { QStringLiteral("a").repeated(201), later }, std::nullopt },
+        { { QStringLiteral("   \t\n"), later }, std::nullopt },
+        { { QString(), later }, std::nullopt },
+        { { QStringLiteral("Stretch"), QStringLiteral("2026-05-04T09:00:00Z") }, std::nullopt }, // now
+        { { QStringLiteral("Stretch"), QStringLiteral("2026-05-04T08:59:59Z") }, std::nullopt }, // past
+        { { QStringLiteral("Stretch"), QStringLiteral("2026-05-04T09:30:00") }, std::nullopt }, // no offset
+        { { QStringLiteral("Stretch"), QStringLiteral("tomorrow") }, std::nullopt },
+        { { QStringLiteral("Stretch"), QStringLiteral("2026-02-30T09:30:00Z") }, std::nullopt },
+        { { QStringLiteral("Stretch"), 1 }, std::nullopt },
+        { { QStringLiteral("Stretch") }, std::nullopt },
+        { { QStringLiteral("x").repeated(200000), later }, std::nullopt },
+    };
+    for (const auto& row : rows) {
+        target->reminders.clear();
+        const QDBusMessage reply = call(QStringLiteral("CreateReminder"), row.arguments);
+        const std::string what = row.arguments.value(0).toString().left(40).toStdString();
+        if (row.stored) {
+            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << what;
+            ASSERT_EQ(target->reminders.size(), 1) << what;
+            EXPECT_EQ(target->reminders[0].first, *row.stored);
+            EXPECT_EQ(target->reminders[0].second, laterPoint);
+        } else {
+            expectError(reply, AutomationService::invalidReminderError, reminderSentence);
+            EXPECT_TRUE(target->reminders.isEmpty()) << what;
+        }
+    }
+}
+
+TEST_F(AutomationServiceTest, ReminderTheModelDoesNotStoreIsAFailure)
+{
+    target->stores = false;
+    expectError(call(QStringLiteral("CreateReminder"), { QStringLiteral("Stretch"), QStringLiteral("2026-05-04T10:00:00Z") }),
+        AutomationService::invalidReminderError, reminderSentence);
+}
+
+TEST_F(AutomationServiceTest, WithoutTheModelValidCallsAreUnavailable)
+{
+    target.reset();
+    expectError(call(QStringLiteral("PauseAlerts"), { 30 }), AutomationService::unavailableError, unavailableSentence);
+    expectError(call(QStringLiteral("ResumeAlerts")), AutomationService::unavailableError, unavailableSentence);
+    expectError(call(QStringLiteral("CreateReminder"), { QStringLiteral("Stretch"), QStringLiteral("2026-05-04T10:00:00Z") }),
+        AutomationService::unavailableError, unavailableSentence);
+    // Input errors still speak for themselves.
+    expectError(call(QStringLiteral("PauseAlerts"), { 0 }), AutomationService::invalidMinutesError, minutesSentence);
+    expectError(call(QStringLiteral("CreateReminder"), { QStringLiteral("Stretch"), QStringLiteral("2020-01-01T10:00:00Z") }),
+        AutomationService::invalidReminderError, reminderSentence);
+}
+
+TEST_F(AutomationServiceTest, ExportsExactlyTheThreeMethods)
+{
+    const QDBusMessage introspection = call(QStringLiteral("Introspect"), {}, QStringLiteral("org.freedesktop.DBus.Introspectable"));
+    ASSERT_EQ(introspection.type(), QDBusMessage::ReplyMessage);
+    const QString xml = introspection.arguments().value(0).toString();
+    const qsizetype start = xml.indexOf(QStringLiteral("<interface name=\"%1\"").arg(AutomationService::interfaceName));
+    ASSERT_GE(start, 0);
+    const QString ours = xml.mid(start, xml.indexOf(QStringLiteral("</interface>"), start) - start);
+    EXPECT_EQ(ours.count(QStringLiteral("<method ")), 3);
+    EXPECT_EQ(xml.count(QStringLiteral("<interface ")) - xml.count(QStringLiteral("<interface name=\"org.freedesktop.DBus.")), 1);
+    for (const char* method : { "PauseAlerts", "ResumeAlerts", "CreateReminder" })
+        EXPECT_TRUE(xml.contains(QStringLiteral("<method name=\"%1\"").arg(QLatin1String(method)))) << method;
+
+    // Anything else is unknown, on our interface or without one.
+    for (const char* member : { "deleteLater", "destroyed", "handleMessage", "introspect", "Quit", "pauseAlerts" })
+        EXPECT_TRUE(call(QLatin1String(member)).errorName().startsWith(u"org.freedesktop.DBus.Error.Unknown")) << member;
+    EXPECT_EQ(call(QStringLiteral("PauseAlerts"), { 30 }, QStringLiteral("org.example.Other")).type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(call(QStringLiteral("PauseAlerts"), { 30 }, QString()).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(target->pauses, QList<qint64> { 30 });
+}
+
+TEST_F(AutomationServiceTest, TheNameIsTakenOnce)
+{
+    AutomationService second(runtime, clock);
+    EXPECT_FALSE(second.claim(bus.connection(QStringLiteral("second-instance"))));
+    service->release();
+    EXPECT_FALSE(client.interface()->isServiceRegistered(AutomationService::serviceName));
+}
+
+// The verbs through the client, in this process, as `vantorel pause` runs them.
+TEST_F(AutomationServiceTest, ClientVerbsPrintTheSentenceAndGiveTheStatus)
+{
+    bool started = false;
+    AutomationClient verbs({ .bus = client, .startApplication = [&started] { return started = true; } });
+    const struct {
+        CommandLine::Command command;
+        int status;
+        QString printed;
+    } rows[] = {
+        { CommandLine::Pause { 30 }, 0, QString() },
+        { CommandLine::Pause { 0 }, 1, minutesSentence },
+        { CommandLine::Pause { 1441 }, 1, minutesSentence },
+        { CommandLine::Pause { std::nullopt }, 1, minutesSentence },
+        { CommandLine::Pause { qint64(1) << 40 }, 1, minutesSentence },
+        { CommandLine::Resume {}, 0, QString() },
+        { CommandLine::Remind { QStringLiteral("Stretch"), QStringLiteral("2026-05-04T10:00:00Z") }, 0, QString() },
+        { CommandLine::Remind { QStringLiteral("Stretch"), QStringLiteral("2026-05-04T08:00:00Z") }, 1, reminderSentence },
+    };
+    for (const auto& row : rows) {
+        QString printed;
+        QTextStream err(&printed);
+        EXPECT_EQ(verbs.run(row.command, err), row.status);
+        err.flush();
+        EXPECT_EQ(printed.trimmed(), row.printed);
+    }
+    EXPECT_EQ(target->pauses, (QList<qint64> { 30, 0 }));
+    EXPECT_EQ(target->reminders.size(), 1);
+    EXPECT_FALSE(started);
+}
+
+TEST_F(AutomationServiceTest, AVerbStartsTheApplicationWhenItsNameIsMissing)
+{
+    service->release();
+    QString printed;
+    QTextStream err(&printed);
+
+    // Started, and it takes its name: the call goes through.
+    AutomationClient starting({ .bus = client, .startApplication = [this] {
+        QTimer::singleShot(200, [this] { service->claim(bus.connection(QStringLiteral("automation-service-2"))); });
+        return true;
+    } });
+    EXPECT_EQ(starting.run(CommandLine::Pause { 20 }, err), 0);
+    EXPECT_EQ(target->pauses, QList<qint64> { 20 });
+    service->release();
+
+    // Never takes it: unavailable.
+    AutomationClient silent({ .bus = client, .startApplication = [] { return true; }, .startTimeoutMs = 300 });
+    EXPECT_EQ(silent.run(CommandLine::Resume {}, err), 1);
+    err.flush();
+    EXPECT_EQ(printed.trimmed(), unavailableSentence);
+    EXPECT_EQ(target->pauses.size(), 1);
+}
+
+// The real binary's verbs against the service on the private bus.
+TEST_F(AutomationServiceTest, TheCommandsExitStatus)
+{
+    const struct {
+        QStringList arguments;
+        int status;
+        QString stderrText;
+        QString stdoutStart;
+    } rows[] = {
+        { { "pause", "30" }, 0, QString(), QString() },
+        { { "pause" }, 0, QString(), QString() },
+        { { "pause", "1441" }, 1, minutesSentence, QString() },
+        { { "resume" }, 0, QString(), QString() },
+        { { "remind", "Stretch", "--at", "2020-01-01T10:00:00Z" }, 1, reminderSentence, QString() },
+        { { "--frobnicate" }, 2, QStringLiteral("vantorel: unknown option \"--frobnicate\""), QString() },
+        { { "--help" }, 0, QString(), QStringLiteral("Usage: vantorel") },
+        { { "--version" }, 0, QString(), QStringLiteral("vantorel ") },
+    };
+    for (const auto& row : rows) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        process.setProcessEnvironment(environment);
+        QSignalSpy finished(&process, &QProcess::finished);
+        process.start(QStringLiteral(VANTOREL_EXECUTABLE), row.arguments);
+        ASSERT_TRUE(finished.wait(20000)) << row.arguments.join(u' ').toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), row.status) << row.arguments.join(u' ').toStdString();
+        const QString errText = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_EQ(errText.split(u'\n').first(), row.stderrText) << errText.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(process.readAllStandardOutput()).startsWith(row.stdoutStart));
+    }
+    EXPECT_EQ(target->pauses, (QList<qint64> { 30, 60, 0 }));
+}
+
+} // namespace

@@ -1,0 +1,290 @@
+#include "app/MenuBarLabel.h"
+#include "app/MenuContent.h"
+#include "engine/AlertExclusionReason.h"
+#include "platform/SettingsKeys.h"
+#include "support/ModelHarness.h"
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace vantorel::test {
+namespace {
+
+// The texts of a menu's items in order, separators as "-", and a submenu by its title.
+QStringList texts(const QMenu* menu)
+{
+    QStringList out;
+    for (const QAction* action : menu->actions())
+        out.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return out;
+}
+
+QMenu* submenu(const QMenu* menu, const QString& objectName)
+{
+    for (QAction* action : menu->actions())
+        if (action->menu() && action->menu()->objectName() == objectName) return action->menu();
+    return nullptr;
+}
+
+QAction* item(const QMenu* menu, const QString& objectName)
+{
+    for (QAction* action : menu->actions())
+        if (action->objectName() == objectName) return action;
+    return nullptr;
+}
+
+class MenuContentTest : public ModelFixture {
+protected:
+    MenuContent& content()
+    {
+        if (!menu) menu = std::make_unique<MenuContent>(app->model, defaults, hooks);
+        return *menu;
+    }
+    QMenu* upcomingMenu() { return submenu(content().menu(), QStringLiteral("upcomingMenu")); }
+
+    void writeEvents(int count, const QString& extra = QString())
+    {
+        for (int i = 0; i < count; ++i)
+            writeEvent(QStringLiteral("e%1").arg(i, 2, 10, QChar(u'0')), QStringLiteral("Meeting %1").arg(i, 2, 10, QChar(u'0')),
+                T + 3600 + i * 600, T + 5400 + i * 600, extra);
+    }
+
+    void TearDown() override
+    {
+        menu.reset();
+        ModelFixture::TearDown();
+    }
+
+    int shownMain = 0;
+    MenuContent::Hooks hooks { .showMain = [this] { ++shownMain; }, .quit = [] { } };
+    std::unique_ptr<MenuContent> menu;
+};
+
+TEST_F(MenuContentTest, UpcomingListsAtMostTwentyAndCountsAll)
+{
+    const struct {
+        int events;
+        int listed;
+    } rows[] = { { 0, 0 }, { 1, 1 }, { 20, 20 }, { 25, 20 } };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.events);
+        QDir(root + QStringLiteral("/work")).removeRecursively();
+        QDir().mkpath(root + QStringLiteral("/work"));
+        writeEvents(row.events);
+        menu.reset();
+        launch();
+        ASSERT_EQ(app->model.upcoming().size(), row.events);
+        QMenu* upcoming = upcomingMenu();
+        ASSERT_NE(upcoming, nullptr);
+        EXPECT_EQ(upcoming->title(), QStringLiteral("Upcoming (%1)").arg(row.events));
+        const QStringList items = texts(upcoming);
+        EXPECT_EQ(items.count(QStringLiteral("No upcoming events")), row.events == 0 ? 1 : 0);
+        EXPECT_EQ(items.last(), QStringLiteral("Show all events…"));
+        int eventMenus = 0;
+        for (const QAction* action : upcoming->actions())
+            eventMenus += action->menu() != nullptr;
+        EXPECT_EQ(eventMenus, row.listed);
+        // No filtered events: no such submenu.
+        EXPECT_EQ(submenu(content().menu(), QStringLiteral("filteredMenu")), nullptr);
+    }
+}
+
+TEST_F(MenuContentTest, AnEventsSubmenu)
+{
+    writeEvent(QStringLiteral("a"), QStringLiteral("  Team \n  sync & plan "), T + 3600, T + 5400);
+    writeEvent(QStringLiteral("b"), QStringLiteral("Running now"), T - 60, T + 1800);
+    launch();
+    QMenu* upcoming = upcomingMenu();
+    ASSERT_NE(upcoming, nullptr);
+    const AlertOccurrence team = app->model.upcoming().last();
+    QMenu* event = submenu(upcoming, QStringLiteral("event:") + team.occurrenceKey());
+    ASSERT_NE(event, nullptr);
+    const QString date = MenuContent::dateText(team.date, app->model.timeZone());
+    EXPECT_EQ(event->title(), date + QStringLiteral(" · Team sync && plan"));
+    EXPECT_EQ(texts(event), (QStringList { date, QStringLiteral("Details && alert times…"), QStringLiteral("Preview alert"),
+                                QStringLiteral("-"), QStringLiteral("Dismiss this event’s alerts"),
+                                QStringLiteral("Pause until this event ends") }));
+    EXPECT_FALSE(event->actions().first()->isEnabled());
+
+    item(event, QStringLiteral("eventPauseUntilEnd"))->trigger();
+    EXPECT_EQ(app->model.pausedUntil(), T + 5400);
+    app->model.pause(0);
+
+    item(event, QStringLiteral("eventDetails"))->trigger();
+    EXPECT_EQ(app->model.requestedDestination(), Destination::today);
+    EXPECT_EQ(app->model.selectedEvent(), team);
+
+    // A reminder has no end: no pause until it ends.
+    app->model.addReminder(QStringLiteral("Stretch"), T + 600, 0, QString());
+    settle();
+    const auto reminder = std::find_if(app->model.upcoming().cbegin(), app->model.upcoming().cend(),
+        [](const AlertOccurrence& o) { return o.title == u"Stretch"; });
+    ASSERT_NE(reminder, app->model.upcoming().cend());
+    ASSERT_FALSE(reminder->endDate);
+    QMenu* stretch = submenu(upcomingMenu(), QStringLiteral("event:") + reminder->occurrenceKey());
+    ASSERT_NE(stretch, nullptr);
+    EXPECT_EQ(item(stretch, QStringLiteral("eventPauseUntilEnd")), nullptr);
+    EXPECT_NE(item(stretch, QStringLiteral("eventDismiss")), nullptr);
+
+    // Private titles everywhere.
+    defaults.setBool(SettingsKeys::privateTitles, true);
+    event = submenu(upcomingMenu(), QStringLiteral("event:") + team.occurrenceKey());
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->title(), date + QStringLiteral(" · Event"));
+}
+
+TEST_F(MenuContentTest, FilteredEventsSayWhyAndOfferRestoreOnlyWhenDismissed)
+{
+    const struct {
+        const char* name;
+        const char* extra;
+        const char* rules;
+        AlertExclusionReason reason;
+    } rows[] = {
+        { "keyword", "", R"("excludedKeywords":"Standup")", AlertExclusionReason::keyword },
+        { "no link", "", R"("conferenceOnly":true)", AlertExclusionReason::noMeetingLink },
+        { "free", "TRANSP:TRANSPARENT\r\n", R"("excludeFreeEvents":true)", AlertExclusionReason::freeEvent },
+        { "no alarm", "", R"("requireCalendarAlarm":true)", AlertExclusionReason::noCalendarAlarm },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(root + QStringLiteral("/work")).removeRecursively();
+        QDir().mkpath(root + QStringLiteral("/work"));
+        writeEvent(QStringLiteral("s"), QStringLiteral("Standup"), T + 3600, T + 5400, QLatin1String(row.extra));
+        AlertRules base;
+        QJsonObject rules = base.toJson();
+        const QJsonObject extra = QJsonDocument::fromJson(QByteArray("{") + row.rules + "}").object();
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            rules.insert(it.key(), it.value());
+        defaults.setData(QStringLiteral("alertRules"), QJsonDocument(rules).toJson());
+        menu.reset();
+        launch();
+        ASSERT_EQ(app->model.filteredUpcoming().size(), 1);
+        QMenu* filtered = submenu(content().menu(), QStringLiteral("filteredMenu"));
+        ASSERT_NE(filtered, nullptr);
+        EXPECT_EQ(filtered->title(), QStringLiteral("Filtered events (1)"));
+        const AlertOccurrence standup = app->model.filteredUpcoming().first();
+        QMenu* event = submenu(filtered, QStringLiteral("filtered:") + standup.occurrenceKey());
+        ASSERT_NE(event, nullptr);
+        EXPECT_EQ(event->title(), QStringLiteral("Standup"));
+        EXPECT_EQ(texts(event), (QStringList { MenuContent::dateText(standup.date, app->model.timeZone()),
+                                    rawValue(row.reason), QStringLiteral("Details && alert times…") }));
+    }
+
+    // Dismissed from the menu: filtered with its reason and the restore item, which restores it.
+    defaults.remove(QStringLiteral("alertRules"));
+    menu.reset();
+    launch();
+    ASSERT_EQ(app->model.upcoming().size(), 1);
+    const AlertOccurrence standup = app->model.upcoming().first();
+    item(submenu(upcomingMenu(), QStringLiteral("event:") + standup.occurrenceKey()), QStringLiteral("eventDismiss"))->trigger();
+    settle();
+    QMenu* filtered = submenu(content().menu(), QStringLiteral("filteredMenu"));
+    ASSERT_NE(filtered, nullptr);
+    QMenu* event = submenu(filtered, QStringLiteral("filtered:") + standup.occurrenceKey());
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(texts(event).mid(1), (QStringList { QStringLiteral("Alerts dismissed for this occurrence"),
+                                       QStringLiteral("Details && alert times…"), QStringLiteral("Restore this event’s alerts") }));
+    item(event, QStringLiteral("eventRestore"))->trigger();
+    settle();
+    EXPECT_EQ(app->model.upcoming().size(), 1);
+    EXPECT_EQ(submenu(content().menu(), QStringLiteral("filteredMenu")), nullptr);
+}
+
+TEST_F(MenuContentTest, StatusAndPauseLines)
+{
+    launch();
+    QMenu* top = content().menu();
+    EXPECT_EQ(texts(top).first(), app->model.status());
+    ASSERT_NE(submenu(top, QStringLiteral("pauseAlertsMenu")), nullptr);
+    EXPECT_EQ(texts(submenu(top, QStringLiteral("pauseAlertsMenu"))),
+        (QStringList { "5 minutes", "15 minutes", "30 minutes", "1 hour", "-", "Until tomorrow", "Until I resume" }));
+
+    item(submenu(top, QStringLiteral("pauseAlertsMenu")), QStringLiteral("pauseUntilResumed"))->trigger();
+    EXPECT_EQ(texts(top).mid(0, 2), (QStringList { "Alerts paused", "Until you resume" }));
+    EXPECT_EQ(submenu(top, QStringLiteral("pauseAlertsMenu")), nullptr);
+    item(top, QStringLiteral("resumeAlerts"))->trigger();
+    EXPECT_FALSE(app->model.paused());
+
+    item(submenu(top, QStringLiteral("pauseAlertsMenu")), QStringLiteral("pause30"))->trigger();
+    EXPECT_EQ(texts(top).mid(0, 2),
+        (QStringList { "Alerts paused", QStringLiteral("Until ") + MenuContent::dateText(T + 1800, app->model.timeZone()) }));
+
+    // The remaining items, in order.
+    const QStringList all = texts(top);
+    const qsizetype from = all.indexOf(QStringLiteral("Preview alert"));
+    ASSERT_GE(from, 0);
+    EXPECT_EQ(all.mid(from), (QStringList { "Preview alert", "Refresh calendars", "-", "Calendars && permissions…",
+                                 "Settings…", "Help", "-", "Quit Vantorel" }));
+    EXPECT_EQ(item(top, QStringLiteral("refreshCalendars"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(item(top, QStringLiteral("newReminder"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_FALSE(item(top, QStringLiteral("settings"))->isEnabled()); // no settings window given
+    EXPECT_EQ(texts(submenu(top, QStringLiteral("helpMenu"))),
+        (QStringList { "About Vantorel", "Contact support", "-", "Privacy Policy", AppConfiguration::termsOfUseTitle().replace(u'&', QStringLiteral("&&")) }));
+
+    item(top, QStringLiteral("openVantorel"))->trigger();
+    EXPECT_EQ(shownMain, 1);
+    item(top, QStringLiteral("newReminder"))->trigger();
+    EXPECT_TRUE(app->model.newReminderRequested());
+}
+
+TEST_F(MenuContentTest, TheMenuIsRebuiltOnlyWhenItsContentChanges)
+{
+    writeEvents(3);
+    launch();
+    const int builds = content().buildCount();
+    for (int i = 1; i <= 5; ++i)
+        at(T + i);
+    EXPECT_EQ(content().buildCount(), builds);
+    app->model.pause(5);
+    EXPECT_EQ(content().buildCount(), builds + 1);
+}
+
+TEST_F(MenuContentTest, TheLabelsToolTipAndIcon)
+{
+    AlertOccurrence next;
+    next.title = QStringLiteral("Quarterly planning with <b>design</b>");
+    next.date = T + 90 * 60;
+    const struct {
+        bool paused;
+        bool title;
+        bool countdown;
+        bool privateTitles;
+        QString expected;
+    } rows[] = {
+        { false, false, false, false, QStringLiteral("Vantorel — Alerts on") },
+        { false, true, false, false, QStringLiteral("Vantorel — Alerts on\nQuarterly planning with…") },
+        { false, false, true, false, QStringLiteral("Vantorel — Alerts on\n1h 30m") },
+        { false, true, true, true, QStringLiteral("Vantorel — Alerts on\nEvent · 1h 30m") },
+        { true, true, true, false, QStringLiteral("Vantorel — Alerts paused") },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(MenuBarLabel::toolTip(row.paused, &next, row.title, row.countdown, row.privateTitles, T), row.expected);
+    next.title = QStringLiteral("<b>1:1</b>");
+    EXPECT_EQ(MenuBarLabel::toolTip(false, &next, true, false, false, T), QStringLiteral("Vantorel — Alerts on\n&lt;b&gt;1:1&lt;/b&gt;"));
+    EXPECT_EQ(MenuBarLabel::toolTip(false, nullptr, true, true, false, T), QStringLiteral("Vantorel — Alerts on"));
+    EXPECT_EQ(MenuBarLabel::accessibleName(true), QStringLiteral("Vantorel, alerts paused"));
+    EXPECT_EQ(MenuBarLabel::accessibleName(false), QStringLiteral("Vantorel, alerts on"));
+    // Drawn from our own resources where the theme has no such icon.
+    const QImage bell = MenuBarLabel::icon(false).pixmap(16, 16).toImage();
+    const QImage slashed = MenuBarLabel::icon(true).pixmap(16, 16).toImage();
+    ASSERT_FALSE(bell.isNull());
+    ASSERT_FALSE(slashed.isNull());
+    EXPECT_NE(bell, slashed);
+    EXPECT_GT(bell.pixelColor(8, 12).alpha(), 0); // the bell's body
+
+    // On a tray: follows the pause, and carries out an open request once.
+    launch();
+    QSystemTrayIcon tray;
+    int opened = 0;
+    MenuBarLabel label(app->model, defaults, tray, [&opened] { ++opened; });
+    EXPECT_EQ(tray.toolTip(), QStringLiteral("Vantorel — Alerts on"));
+    app->model.pause(10);
+    EXPECT_EQ(tray.toolTip(), QStringLiteral("Vantorel — Alerts paused"));
+    app->model.setOpenDashboardRequested(true);
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(app->model.openDashboardRequested());
+}
+
+} // namespace
+} // namespace vantorel::test
