@@ -1,7 +1,7 @@
 #include "app/AutomationClient.h"
 #include "app/AutomationService.h"
 
-#include "support/ManualClock.h"
+#include "support/FakeClock.h"
 #include "support/PrivateBus.h"
 
 #include <QDBusConnectionInterface>
@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace vantorel;
-using vantorel::test::ManualClock;
+using vantorel::test::FakeClock;
 using vantorel::test::PrivateBus;
 
 namespace {
@@ -43,7 +43,7 @@ const TimePoint now = TimePoints::fromDateTime(QDateTime(QDate(2026, 5, 4), QTim
 
 struct AutomationServiceTest : ::testing::Test {
     PrivateBus bus;
-    ManualClock clock { now };
+    FakeClock clock { now };
     AlertIntentRuntime runtime;
     std::unique_ptr<FakeTarget> target = std::make_unique<FakeTarget>();
     std::unique_ptr<AutomationService> service;
