@@ -2,32 +2,36 @@
 
 namespace vantorel::CalendarRecordItems {
 
+CalendarStoreEvent event(const CalendarItemRecord& r, const ItemInstance& i, const Place& place)
+{
+    const CalendarEntry& e = i.entry < 0 ? *r.main : r.overrides[i.entry];
+    CalendarStoreEvent ev;
+    ev.eventIdentifier = place.itemIdentifier;
+    ev.calendarItemIdentifier = place.itemIdentifier;
+    ev.calendarIdentifier = place.calendarIdentifier;
+    ev.calendarTitle = place.calendarTitle;
+    ev.title = e.summary;
+    ev.startDate = i.start;
+    ev.endDate = i.end;
+    const std::optional<ItemTime>& startTime = e.start ? e.start : (r.main ? r.main->start : e.recurrenceId);
+    ev.isAllDay = startTime && startTime->isDate;
+    ev.status = e.status;
+    ev.availability = e.availability;
+    ev.url = e.url;
+    ev.location = e.location;
+    ev.notes = e.description;
+    ev.hasAlarms = e.hasAlarms;
+    ev.organizerIsCurrentUser = e.organizerIsCurrentUser;
+    ev.currentUserAttendeeStatuses = e.currentUserStatuses;
+    return ev;
+}
+
 void appendEvents(const CalendarItemRecord& r, const Place& place, TimePoint start, TimePoint end,
     const QTimeZone& localZone, QList<CalendarStoreEvent>& out)
 {
     if (r.isTodo) return;
-    for (const ItemInstance& i : r.instances(start, end, localZone)) {
-        const CalendarEntry& e = i.entry < 0 ? *r.main : r.overrides[i.entry];
-        CalendarStoreEvent ev;
-        ev.eventIdentifier = place.itemIdentifier;
-        ev.calendarItemIdentifier = place.itemIdentifier;
-        ev.calendarIdentifier = place.calendarIdentifier;
-        ev.calendarTitle = place.calendarTitle;
-        ev.title = e.summary;
-        ev.startDate = i.start;
-        ev.endDate = i.end;
-        const std::optional<ItemTime>& startTime = e.start ? e.start : (r.main ? r.main->start : e.recurrenceId);
-        ev.isAllDay = startTime && startTime->isDate;
-        ev.status = e.status;
-        ev.availability = e.availability;
-        ev.url = e.url;
-        ev.location = e.location;
-        ev.notes = e.description;
-        ev.hasAlarms = e.hasAlarms;
-        ev.organizerIsCurrentUser = e.organizerIsCurrentUser;
-        ev.currentUserAttendeeStatuses = e.currentUserStatuses;
-        out.append(std::move(ev));
-    }
+    for (const ItemInstance& i : r.instances(start, end, localZone))
+        out.append(event(r, i, place));
 }
 
 bool isIncompleteAndDue(const CalendarItemRecord& r, TimePoint start, TimePoint end, const QTimeZone& localZone)

@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxCalendarStore.h"
 
 #include "platform/linux/CalendarItemParser.h"
+#include "platform/linux/CalendarRecordItems.h"
 #include "platform/linux/ReminderCompletion.h"
 
 #include <QCoroSignal>
@@ -646,27 +647,8 @@ QList<CalendarStoreEvent> LinuxCalendarStore::events(
             calendarOf = &c;
             calendarID = eventPrefix + c.name;
         }
-        const CalendarItemRecord& r = *f.record;
-        const CalendarEntry& e = i.entry < 0 ? *r.main : r.overrides[i.entry];
-        const QString itemID = c.name + u'/' + f.name;
-        CalendarStoreEvent ev;
-        ev.eventIdentifier = itemID;
-        ev.calendarItemIdentifier = itemID;
-        ev.calendarIdentifier = calendarID;
-        ev.calendarTitle = c.title;
-        ev.title = e.summary;
-        ev.startDate = i.start;
-        ev.endDate = i.end;
-        const std::optional<ItemTime>& startTime = e.start ? e.start : (r.main ? r.main->start : e.recurrenceId);
-        ev.isAllDay = startTime && startTime->isDate;
-        ev.status = e.status;
-        ev.availability = e.availability;
-        ev.url = e.url;
-        ev.location = e.location;
-        ev.notes = e.description;
-        ev.hasAlarms = e.hasAlarms;
-        ev.organizerIsCurrentUser = e.organizerIsCurrentUser;
-        ev.currentUserAttendeeStatuses = e.currentUserStatuses;
+        CalendarStoreEvent ev = CalendarRecordItems::event(
+            *f.record, i, { c.name + u'/' + f.name, calendarID, c.title, c.writable });
         // Distinct for each entry of each parse of the file.
         ev.revision = (f.revision << 11) | quint64(i.entry + 1);
         result.append(std::move(ev));
@@ -678,33 +660,8 @@ QList<CalendarStoreEvent> LinuxCalendarStore::events(
 
 CalendarStoreReminder LinuxCalendarStore::reminderOf(const Collection& c, const FileEntry& f) const
 {
-    const CalendarEntry& e = *f.record->main;
-    CalendarStoreReminder r;
-    r.calendarItemIdentifier = c.name + u'/' + f.name;
-    r.calendarIdentifier = taskPrefix + c.name;
-    r.calendarTitle = c.title;
-    r.calendarAllowsContentModifications = c.writable;
-    r.title = e.summary.value_or(QString());
-    if (e.due) {
-        DueDateComponents due { e.due->date, std::nullopt, std::nullopt };
-        if (!e.due->isDate) {
-            due.time = e.due->time;
-            if (e.due->zone && e.due->zone->system.isValid()) {
-                due.timeZone = e.due->zone->system;
-            } else if (e.due->zone) {
-                // A zone only the file defines: the same moment, written in UTC.
-                if (auto moment = e.due->zone->moment(e.due->date, e.due->time)) {
-                    const QDateTime utc = TimePoints::toDateTime(*moment, QTimeZone::utc());
-                    due = { utc.date(), utc.time(), QTimeZone::utc() };
-                }
-            }
-        }
-        r.dueDateComponents = due;
-    }
-    r.location = e.location;
-    r.notes = e.description;
-    r.isCompleted = e.completed;
-    return r;
+    return CalendarRecordItems::reminder(
+        *f.record, { c.name + u'/' + f.name, taskPrefix + c.name, c.title, c.writable });
 }
 
 QCoro::Task<QList<CalendarStoreReminder>> LinuxCalendarStore::incompleteReminders(
