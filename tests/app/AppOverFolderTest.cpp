@@ -29,6 +29,7 @@
 #include "support/FakeUrlOpener.h"
 #include "support/FakeClock.h"
 #include "support/PrivateBus.h"
+#include "support/RefreshWait.h"
 #include "support/TestPrinters.h"
 
 #include <QDir>
@@ -95,6 +96,8 @@ struct Application {
     FreedesktopNotificationCenter notificationCenter;
     ChimeNotificationService chimeNotifications;
     AppModel model;
+
+    ~Application() { test::finishRefreshes(model); }
 };
 
 class AppOverFolder : public AlertFixture {

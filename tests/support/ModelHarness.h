@@ -29,6 +29,7 @@
 #include "support/FakeSystemHandoff.h"
 #include "support/FakeUrlOpener.h"
 #include "support/FakeClock.h"
+#include "support/RefreshWait.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,6 +90,8 @@ struct ModelHarness {
     FakeNotificationCenter notificationCenter;
     ChimeNotificationService chimeNotifications;
     AppModel model;
+
+    ~ModelHarness() { finishRefreshes(model); }
 };
 
 // A test with a calendar folder, the doubles of the platform's edges and the model over them.
