@@ -287,8 +287,15 @@ TEST_P(Flood, BoundedTheSameWayWhereverTheWindowLies)
     const auto firstSpans = spans(first);
     ASSERT_FALSE(firstSpans.empty());
     EXPECT_EQ(firstSpans.front().start, QString::fromLatin1(c.firstStart));
-    // Twenty such files are read and expanded in well under a second even on a busy machine.
-    EXPECT_LT(coldMilliseconds, 3000);
+    // Twenty such files are read and expanded in well under a second even on a busy machine; an
+    // unbounded expansion takes tens of seconds. The sanitizers' unoptimised build is about ten
+    // times slower.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 limit = 30'000;
+#else
+    constexpr qint64 limit = 3'000;
+#endif
+    EXPECT_LT(coldMilliseconds, limit);
 
     // A store that was asked for other windows first answers the same.
     auto used = open();
