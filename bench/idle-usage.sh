@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the built application for a while over a calendar folder shaped like a busy work calendar
 # (calendar-folder.py: about 4 KB per event, notes, a zone per file, repeating events with
-# exceptions, plus to-dos) with its own session bus, and reports its resident memory and the
+# exceptions, plus to-dos) with its own session bus and a tray, and reports its resident memory and the
 # processor time it used, the two-minute refreshes included. Nothing falls due during the run:
 # an alert on screen is not idle.
 # On its own X server (Xvfb) when there is one, offscreen otherwise or when PLATFORM=offscreen.
@@ -16,10 +16,11 @@ here=$(dirname "$(realpath "$0")")
 home=$(mktemp -d)
 pid=
 bus=
+tray=
 display=
 cleanup() {
-    for p in $pid $bus $display; do kill "$p" 2>/dev/null || true; done
-    for p in $pid $display; do wait "$p" 2>/dev/null || true; done
+    for p in $pid $tray $bus $display; do kill "$p" 2>/dev/null || true; done
+    for p in $pid $tray $display; do wait "$p" 2>/dev/null || true; done
     rm -rf "$home"
 }
 trap cleanup EXIT
@@ -31,6 +32,9 @@ python3 "$here/calendar-folder.py" "$home/calendars" "$events" "$todos" $((secon
 
 bus_address="unix:path=$home/runtime/bus"
 bus=$(dbus-daemon --session --fork --nopidfile --address="$bus_address" --print-pid)
+# A tray to live in, as on a user's desktop: without one the main window opens.
+DBUS_SESSION_BUS_ADDRESS="$bus_address" /usr/bin/python3 "$here/tray-host.py" &
+tray=$!
 
 platform=${PLATFORM:-}
 if [ -z "$platform" ]; then

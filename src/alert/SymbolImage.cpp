@@ -1,6 +1,7 @@
 #include "alert/SymbolImage.h"
 
 #include "alert/AlertResources.h"
+#include "alert/SymbolIconEngine.h"
 
 #include <QFile>
 #include <QHash>
@@ -86,12 +87,17 @@ QPixmap pixmap(const QString& symbol, int size, const QColor& color, qreal devic
 
 QIcon icon(const QString& symbol, const QColor& color)
 {
-    QIcon result;
-    for (int size : { 16, 20, 24, 32, 48 })
-        for (qreal dpr : { 1.0, 2.0 }) {
-            const QPixmap p = pixmap(symbol, size, color, dpr);
-            if (!p.isNull()) result.addPixmap(p);
-        }
+    if (!table().contains(symbol)) return {};
+    const QString themed = themeIconName(symbol);
+    if ((themed.isEmpty() || !QIcon::hasThemeIcon(themed)) && !hasFallback(symbol)) return {};
+    // One icon per symbol and tint, drawn at the sizes it is shown at: menus are rebuilt as
+    // their content changes, and would otherwise draw every symbol again each time.
+    static QHash<QString, QIcon> made;
+    const QString key = symbol + u'#' + QString::number(color.rgba(), 16);
+    if (const auto found = made.constFind(key); found != made.cend()) return *found;
+    if (made.size() >= 64) made.clear();
+    const QIcon result(new SymbolIconEngine(symbol, color));
+    made.insert(key, result);
     return result;
 }
 

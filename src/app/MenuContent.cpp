@@ -212,15 +212,16 @@ QList<MenuEntry> MenuContent::entries(AppModel& model, bool privateTitles, TimeP
     out.append(action(QStringLiteral("Settings…"), QStringLiteral("settings"), hooks.openSettings,
         QKeySequence(Qt::CTRL | Qt::Key_Comma)));
 
-    const auto open = [openLink = hooks.openLink](Url url) {
-        return openLink ? std::function<void()>([openLink, url] { openLink(url); }) : std::function<void()>();
+    // The address is made when the item is chosen: the menu's entries are made every second.
+    const auto open = [openLink = hooks.openLink](Url (*link)()) {
+        return openLink ? std::function<void()>([openLink, link] { openLink(link()); }) : std::function<void()>();
     };
     QList<MenuEntry> help;
     help.append(action(QStringLiteral("About Vantorel"), QStringLiteral("about"), hooks.showAbout));
-    help.append(action(QStringLiteral("Contact support"), QStringLiteral("contactSupport"), open(AppConfiguration::supportMailURL())));
+    help.append(action(QStringLiteral("Contact support"), QStringLiteral("contactSupport"), open(&AppConfiguration::supportMailURL)));
     help.append(separator());
-    help.append(action(QStringLiteral("Privacy Policy"), QStringLiteral("privacyPolicy"), open(AppConfiguration::privacyPolicyURL())));
-    help.append(action(escaped(AppConfiguration::termsOfUseTitle()), QStringLiteral("termsOfUse"), open(AppConfiguration::termsOfUseURL())));
+    help.append(action(QStringLiteral("Privacy Policy"), QStringLiteral("privacyPolicy"), open(&AppConfiguration::privacyPolicyURL)));
+    help.append(action(escaped(AppConfiguration::termsOfUseTitle()), QStringLiteral("termsOfUse"), open(&AppConfiguration::termsOfUseURL)));
     out.append(submenu(QStringLiteral("Help"), QStringLiteral("helpMenu"), help));
     out.append(separator());
     out.append(action(QStringLiteral("Quit Vantorel"), QStringLiteral("quit"), hooks.quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));

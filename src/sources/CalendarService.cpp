@@ -267,7 +267,8 @@ std::optional<TimePoint> CalendarService::reminderDueDate(
 // last refresh are reused: a week of a repeating event, or an unchanged calendar, is searched once.
 // An event whose store names its content's revision is known by its item and revision, so that
 // its texts are not compared again.
-QList<Url> CalendarService::meetingURLs(const CalendarStoreEvent& e, LinkAnswers& used) const
+QList<Url> CalendarService::meetingURLs(
+    const CalendarStoreEvent& e, const OccurrenceSettings& settings, LinkAnswers& used) const
 {
     LinkSource source;
     if (e.revision != 0) {
@@ -278,8 +279,8 @@ QList<Url> CalendarService::meetingURLs(const CalendarStoreEvent& e, LinkAnswers
         source.location = e.location;
         source.notes = e.notes;
     }
-    source.domains = textSetting(SettingsKeys::customMeetingDomains);
-    source.patterns = textSetting(SettingsKeys::customMeetingPatterns);
+    source.domains = settings.domains;
+    source.patterns = settings.patterns;
     if (auto it = used.constFind(source); it != used.constEnd()) return *it;
     if (auto it = m_links.constFind(source); it != m_links.constEnd())
         return used.insert(std::move(source), *it).value();
@@ -293,20 +294,40 @@ QList<Url> CalendarService::meetingURLs(const CalendarStoreEvent& e, LinkAnswers
     return links;
 }
 
+CalendarService::OccurrenceSettings CalendarService::occurrenceSettings()
+{
+    return {
+        .allDayEventHour = integerSetting(SettingsKeys::allDayEventHour, SettingsDefaults::allDayEventHour),
+        .allDayReminderHour = reminderHour(),
+        .domains = textSetting(SettingsKeys::customMeetingDomains),
+        .patterns = textSetting(SettingsKeys::customMeetingPatterns),
+    };
+}
+
+bool CalendarService::StoreAnswers::same(const StoreAnswers& other) const
+{
+    auto sameList = [](const QList<CalendarStoreEvent>& a, const QList<CalendarStoreEvent>& b) {
+        return a.isSharedWith(b) || (a.isEmpty() && b.isEmpty());
+    };
+    return zone == other.zone && settings == other.settings && eventsReadable == other.eventsReadable
+        && remindersReadable == other.remindersReadable && reminders == other.reminders
+        && std::equal(events.cbegin(), events.cend(), other.events.cbegin(), other.events.cend(), sameList);
+}
+
 AlertOccurrence CalendarService::occurrence(
-    const CalendarStoreEvent& e, const QTimeZone& zone, LinkAnswers& links) const
+    const CalendarStoreEvent& e, const QTimeZone& zone, const OccurrenceSettings& settings, LinkAnswers& links) const
 {
     AlertOccurrence o;
     o.id = QStringLiteral("apple:") + e.eventIdentifier.value_or(e.calendarItemIdentifier);
     o.title = e.title.value_or(QStringLiteral("Calendar event"));
     o.date = *e.startDate;
     if (e.isAllDay) {
-        const int hour = int(std::clamp<qint64>(integerSetting(SettingsKeys::allDayEventHour, SettingsDefaults::allDayEventHour), 0, 23));
+        const int hour = int(std::clamp<qint64>(settings.allDayEventHour, 0, 23));
         o.date = TimePoints::wallTime(TimePoints::localDate(*e.startDate, zone), QTime(hour, 0), zone)
                      .value_or(*e.startDate);
     }
     o.endDate = e.endDate;
-    const QList<Url> found = meetingURLs(e, links);
+    const QList<Url> found = meetingURLs(e, settings, links);
     if (!found.isEmpty()) o.joinURL = found.first();
     o.joinURLs = found;
     o.source = e.calendarTitle;
@@ -321,10 +342,10 @@ AlertOccurrence CalendarService::occurrence(
 }
 
 std::optional<AlertOccurrence> CalendarService::occurrence(
-    const CalendarStoreReminder& r, const QTimeZone& zone) const
+    const CalendarStoreReminder& r, const QTimeZone& zone, const OccurrenceSettings& settings) const
 {
     if (!r.dueDateComponents) return std::nullopt;
-    const auto due = reminderDueDate(*r.dueDateComponents, reminderHour(), zone);
+    const auto due = reminderDueDate(*r.dueDateComponents, settings.allDayReminderHour, zone);
     if (!due) return std::nullopt;
     AlertOccurrence o;
     o.id = QStringLiteral("reminder:") + r.calendarItemIdentifier;
@@ -348,8 +369,6 @@ QCoro::Task<> CalendarService::refresh()
     const QTimeZone zone = timeZone();
     const QSet<QString> excluded = excludedCalendars();
     QList<CalendarChoice> choices;
-    QList<AlertOccurrence> found;
-    LinkAnswers links;
 
     QHash<QString, CalendarStore*> owners;
     QStringList notices;
@@ -394,20 +413,15 @@ QCoro::Task<> CalendarService::refresh()
             if (!self) co_return;
         }
     }
+    StoreAnswers answers;
+    answers.zone = zone.id();
+    answers.settings = occurrenceSettings();
     if (calendarAccess()) {
         for (const CalendarServiceStore& s : m_stores) {
             if (!readable(s.store.get(), CalendarEntityType::event)) continue;
             const QStringList kept = listAndKeep(s.store.get(), CalendarEntityType::event);
             if (kept.isEmpty()) continue;
-            const QList<CalendarStoreEvent> events
-                = s.store->events(start - eventLookBack, end, kept, zone);
-            found.reserve(found.size() + events.size());
-            for (const CalendarStoreEvent& e : events) {
-                if (e.status == EventStatus::cancelled
-                    || e.currentUserAttendeeStatuses.contains(ParticipantStatus::declined) || !e.startDate)
-                    continue;
-                found.append(occurrence(e, zone, links));
-            }
+            answers.events.append(s.store->events(start - eventLookBack, end, kept, zone));
         }
     }
     if (remindersAccess()) {
@@ -418,18 +432,13 @@ QCoro::Task<> CalendarService::refresh()
             if (!readable(store, CalendarEntityType::reminder)) continue;
             const QStringList kept = listAndKeep(store, CalendarEntityType::reminder);
             if (kept.isEmpty()) continue;
-            const QList<CalendarStoreReminder> reminders
-                = co_await store->incompleteReminders(dayStart - 86'400, end, kept, zone);
+            answers.reminders.append(co_await store->incompleteReminders(dayStart - 86'400, end, kept, zone));
             if (!self) co_return;
-            for (const CalendarStoreReminder& r : reminders) {
-                if (auto o = occurrence(r, zone)) found.append(*o);
-            }
         }
     }
     if (generation != m_refreshGeneration)
         co_return; // a newer refresh started meanwhile and publishes its own results
 
-    m_links = std::move(links);
     m_owners = std::move(owners);
     const std::optional<QString> notice
         = notices.isEmpty() ? std::nullopt : std::optional<QString>(notices.join(u' '));
@@ -448,15 +457,35 @@ QCoro::Task<> CalendarService::refresh()
     sortChoices(published);
     m_calendars = published;
     emit calendarsChanged();
-    QList<AlertOccurrence> occurrences;
-    occurrences.reserve(found.size());
-    for (AlertOccurrence& o : found) {
-        if (o.id.startsWith(QLatin1String("reminder:")) ? reminders : events)
-            occurrences.append(std::move(o));
+    answers.eventsReadable = events;
+    answers.remindersReadable = reminders;
+    // The same answers as last time make the same occurrences: a calendar that did not change
+    // costs a refresh next to nothing.
+    if (!m_answers || !answers.same(*m_answers)) {
+        LinkAnswers links;
+        QList<AlertOccurrence> occurrences;
+        if (events) {
+            for (const QList<CalendarStoreEvent>& list : std::as_const(answers.events)) {
+                occurrences.reserve(occurrences.size() + list.size());
+                for (const CalendarStoreEvent& e : list) {
+                    if (e.status == EventStatus::cancelled
+                        || e.currentUserAttendeeStatuses.contains(ParticipantStatus::declined) || !e.startDate)
+                        continue;
+                    occurrences.append(occurrence(e, zone, answers.settings, links));
+                }
+            }
+        }
+        if (reminders) {
+            for (const QList<CalendarStoreReminder>& list : std::as_const(answers.reminders))
+                for (const CalendarStoreReminder& r : list)
+                    if (auto o = occurrence(r, zone, answers.settings)) occurrences.append(std::move(*o));
+        }
+        m_links = std::move(links);
+        // A read that found nothing new keeps the list its readers already hold: they see the
+        // same list and need not look at it again.
+        if (occurrences != m_occurrences) m_occurrences = std::move(occurrences);
     }
-    // A read that found nothing new keeps the list its readers already hold: they see the same
-    // list and need not look at it again.
-    if (occurrences != m_occurrences) m_occurrences = std::move(occurrences);
+    m_answers = std::move(answers);
     emit occurrencesChanged();
 }
 

@@ -129,11 +129,33 @@ private:
         }
     };
     using LinkAnswers = QHash<LinkSource, QList<Url>>;
+    // The settings an occurrence is made with, read once per refresh.
+    struct OccurrenceSettings {
+        qint64 allDayEventHour = 0;
+        qint64 allDayReminderHour = 0;
+        QString domains;
+        QString patterns;
+        bool operator==(const OccurrenceSettings&) const = default;
+    };
+    // What the stores answered to one refresh, and what it was read with.
+    struct StoreAnswers {
+        QList<QList<CalendarStoreEvent>> events;
+        QList<QList<CalendarStoreReminder>> reminders;
+        QByteArray zone;
+        OccurrenceSettings settings;
+        bool eventsReadable = false;
+        bool remindersReadable = false;
+        // The same answers: event lists are compared by identity (a store answers an unchanged
+        // read with the list it gave before), the few reminders by value.
+        bool same(const StoreAnswers& other) const;
+    };
 
-    QList<Url> meetingURLs(const CalendarStoreEvent& event, LinkAnswers& used) const;
-    AlertOccurrence occurrence(const CalendarStoreEvent& event, const QTimeZone& zone, LinkAnswers& links) const;
+    static OccurrenceSettings occurrenceSettings();
+    QList<Url> meetingURLs(const CalendarStoreEvent& event, const OccurrenceSettings& settings, LinkAnswers& used) const;
+    AlertOccurrence occurrence(const CalendarStoreEvent& event, const QTimeZone& zone,
+        const OccurrenceSettings& settings, LinkAnswers& links) const;
     std::optional<AlertOccurrence> occurrence(
-        const CalendarStoreReminder& reminder, const QTimeZone& zone) const;
+        const CalendarStoreReminder& reminder, const QTimeZone& zone, const OccurrenceSettings& settings) const;
 
     std::vector<CalendarServiceStore> m_stores;
     QHash<QString, CalendarStore*> m_owners; // the store of each calendar the last refresh listed
@@ -152,6 +174,7 @@ private:
     bool m_hasRefreshed = false;
     qint64 m_refreshGeneration = 0;
     LinkAnswers m_links; // meeting links found by the last published refresh
+    std::optional<StoreAnswers> m_answers; // what the published occurrences were made from
 };
 
 } // namespace vantorel

@@ -79,6 +79,39 @@ TEST(Symbols, EveryNamedSymbolHasAFallbackAndIsTinted)
     EXPECT_EQ(SymbolImage::themeIconName("info.circle"), "dialog-information-symbolic");
 }
 
+// Icons draw a symbol at the size and scale asked for, faded when disabled, and are shared
+// between callers so that a rebuilt menu does not draw its symbols again.
+TEST(Symbols, IconsDrawAtTheSizeShownAndAreShared)
+{
+    const QColor ink(10, 200, 30);
+    const QIcon icon = SymbolImage::icon("info.circle", ink);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.cacheKey(), SymbolImage::icon("info.circle", ink).cacheKey());
+    EXPECT_NE(icon.cacheKey(), SymbolImage::icon("info.circle", Qt::red).cacheKey());
+    auto strongest = [](const QImage& image) {
+        int highest = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                highest = std::max(highest, image.pixelColor(x, y).alpha());
+        return highest;
+    };
+    struct Case {
+        int side;
+        qreal scale;
+    };
+    for (const Case& c : { Case { 16, 1.0 }, Case { 16, 2.0 }, Case { 24, 1.5 } }) {
+        SCOPED_TRACE(testing::Message() << c.side << " @" << c.scale);
+        const QPixmap normal = icon.pixmap(QSize(c.side, c.side), c.scale);
+        EXPECT_EQ(normal.width(), qRound(c.side * c.scale));
+        EXPECT_EQ(normal.deviceIndependentSize().toSize(), QSize(c.side, c.side));
+        const int inked = strongest(normal.toImage());
+        EXPECT_GT(inked, 200);
+        const int faded = strongest(icon.pixmap(QSize(c.side, c.side), c.scale, QIcon::Disabled).toImage());
+        EXPECT_NEAR(faded, inked * 0.4, 3);
+    }
+    EXPECT_TRUE(SymbolImage::icon("no.such.symbol", ink).isNull());
+}
+
 class Artwork : public AlertFixture { };
 
 TEST_F(Artwork, PriorityWinsOverTone)

@@ -117,3 +117,56 @@ TEST_F(ServiceOverFolder, CompletingADateOnlyReminderWritesItsFile)
     EXPECT_TRUE(await(service->completeReminder(bins)));
     EXPECT_EQ(service->error(), std::nullopt);
 }
+
+// A refresh over an unchanged folder keeps the occurrences it published without making them
+// again; whatever else they are made from (the zone, the hours of all-day items, the meeting
+// domains) still makes them anew.
+TEST_F(ServiceOverFolder, AnUnchangedFolderKeepsItsOccurrencesUntilASettingChanges)
+{
+    write("work/review.ics",
+        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:v\r\nSUMMARY:Review\r\nDTSTART:20260330T120000Z\r\n"
+        "DURATION:PT30M\r\nLOCATION:https://video.example.org/room/42\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    auto find = [&](const QString& title) {
+        for (const AlertOccurrence& o : service->occurrences())
+            if (o.title == title) return o;
+        ADD_FAILURE() << "no " << title.toStdString();
+        return AlertOccurrence {};
+    };
+    auto hourOf = [](const AlertOccurrence& o) {
+        return TimePoints::toDateTime(o.date, QTimeZone::utc()).toString(QStringLiteral("HH:mm"));
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool sameList;
+        const char* holiday; // UTC
+        const char* bins; // UTC
+        const char* reviewLink;
+    };
+    const Step steps[] = {
+        { "first read", [] {}, false, "07:00", "07:00", "" },
+        { "nothing changed", [] {}, true, "07:00", "07:00", "" },
+        { "meeting domain allowed", [&] { defaults.setString("customMeetingDomains", "example.org"); }, false,
+            "07:00", "07:00", "https://video.example.org/room/42" },
+        { "nothing changed", [] {}, true, "07:00", "07:00", "https://video.example.org/room/42" },
+        { "all-day events at six", [&] { defaults.set("allDayEventHour", 6); }, false, "04:00", "07:00",
+            "https://video.example.org/room/42" },
+        { "dateless reminders at eight", [&] { defaults.set("allDayReminderHour", 8); }, false, "04:00",
+            "06:00", "https://video.example.org/room/42" },
+        { "another zone", [&] { service->setTimeZone(QTimeZone::utc()); }, false, "06:00", "08:00",
+            "https://video.example.org/room/42" },
+        { "nothing changed", [] {}, true, "06:00", "08:00", "https://video.example.org/room/42" },
+    };
+    const AlertOccurrence* before = nullptr;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        await(service->refresh());
+        EXPECT_EQ(service->occurrences().constData() == before, step.sameList);
+        before = service->occurrences().constData();
+        EXPECT_EQ(hourOf(find("Holiday")), step.holiday);
+        EXPECT_EQ(hourOf(find("Bins")), step.bins);
+        const AlertOccurrence review = find("Review");
+        EXPECT_EQ(review.joinURL ? review.joinURL->text() : QString(), step.reviewLink);
+    }
+}
