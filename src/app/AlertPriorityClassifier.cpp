@@ -209,17 +209,22 @@ void AlertPriorityClassifier::prepare(const QList<const AlertOccurrence*>& occur
         std::partial_sort(near.begin(), near.begin() + kept, near.end(), earlier);
         near.resize(kept);
         QList<AlertOccurrence> chosen;
+        QStringList keys;
         chosen.reserve(near.size());
-        for (const qsizetype i : std::as_const(near))
+        keys.reserve(near.size());
+        for (const qsizetype i : std::as_const(near)) {
             chosen.append(*occurrences[i]);
+            keys.append(key(chosen.back()));
+        }
         // A millisecond early: the test above is exact, the difference is not.
-        m_chosen = Chosen { occurrences, now, later - horizonSeconds - 0.001, std::move(chosen) };
+        m_chosen = Chosen { occurrences, now, later - horizonSeconds - 0.001, std::move(chosen), std::move(keys) };
     }
     const QList<AlertOccurrence> candidates = m_chosen->candidates;
+    const QStringList keys = m_chosen->keys;
 
     m_activeKeys.clear();
-    for (const AlertOccurrence& candidate : std::as_const(candidates))
-        m_activeKeys.insert(key(candidate));
+    for (const QString& k : keys)
+        m_activeKeys.insert(k);
     if (m_cache.removeIf([this](const auto& entry) { return !m_activeKeys.contains(entry.key()); }) > 0)
         ++m_cacheRevision;
 
@@ -264,11 +269,11 @@ void AlertPriorityClassifier::prepare(const QList<const AlertOccurrence*>& occur
 
     QList<AlertOccurrence> batch;
     QSet<QString> seen;
-    for (const AlertOccurrence& candidate : std::as_const(candidates)) {
-        const QString k = key(candidate);
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const QString& k = keys[i];
         if (m_cache.contains(k) || seen.contains(k)) continue;
         seen.insert(k);
-        if (batch.size() < batchSize) batch.append(candidate);
+        if (batch.size() < batchSize) batch.append(candidates[i]);
     }
     if (batch.isEmpty()) {
         setStatus(statusModelReady);

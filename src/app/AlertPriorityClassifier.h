@@ -82,6 +82,7 @@ private:
         TimePoint from = 0;
         TimePoint until = 0;
         QList<AlertOccurrence> candidates;
+        QStringList keys; // of the candidates, in their order
     };
     std::optional<Chosen> m_chosen;
 };

@@ -105,9 +105,10 @@ MenuEntry detailsEntry(AppModel& model, const AlertOccurrence& event)
         });
 }
 
-MenuEntry eventSubmenu(AppModel& model, const AlertOccurrence& event, bool privateTitles, TimePoint now)
+MenuEntry eventSubmenu(
+    AppModel& model, const AlertOccurrence& event, bool privateTitles, TimePoint now, const QTimeZone& zone)
 {
-    const QString date = MenuContent::dateText(event.date, model.timeZone());
+    const QString date = MenuContent::dateText(event.date, zone);
     QList<MenuEntry> children;
     children.append(line(date, QStringLiteral("eventDate")));
     MenuEntry links;
@@ -128,12 +129,12 @@ MenuEntry eventSubmenu(AppModel& model, const AlertOccurrence& event, bool priva
         QStringLiteral("event:") + event.occurrenceKey(), children);
 }
 
-MenuEntry filteredSubmenu(AppModel& model, const AlertOccurrence& event, bool privateTitles)
+MenuEntry filteredSubmenu(AppModel& model, const AlertOccurrence& event, bool privateTitles, const QTimeZone& zone)
 {
     const AlertRules& rules = model.rules().value();
     QList<MenuEntry> children;
-    children.append(line(MenuContent::dateText(event.date, model.timeZone()), QStringLiteral("eventDate")));
-    if (const auto reason = rules.eligibilityReason(event, model.timeZone()))
+    children.append(line(MenuContent::dateText(event.date, zone), QStringLiteral("eventDate")));
+    if (const auto reason = rules.eligibilityReason(event, zone))
         children.append(line(escaped(rawValue(*reason)), QStringLiteral("eventReason")));
     children.append(detailsEntry(model, event));
     const auto override = rules.overrides.constFind(event.eventKey());
@@ -164,12 +165,13 @@ QString MenuContent::dateText(TimePoint date, const QTimeZone& zone)
 QList<MenuEntry> MenuContent::entries(AppModel& model, bool privateTitles, TimePoint now, const Hooks& hooks)
 {
     QList<MenuEntry> out;
+    const QTimeZone zone = model.timeZone();
     const bool paused = model.paused();
     out.append(line(paused ? QStringLiteral("Alerts paused") : escaped(model.status()), QStringLiteral("statusLine")));
     if (paused && model.pausedUntil()) {
         const TimePoint until = *model.pausedUntil();
         out.append(line(until == AppModel::distantFuture ? QStringLiteral("Until you resume")
-                                                          : QStringLiteral("Until ") + dateText(until, model.timeZone()),
+                                                          : QStringLiteral("Until ") + dateText(until, zone),
             QStringLiteral("pausedUntilLine")));
     }
     out.append(separator());
@@ -181,7 +183,7 @@ QList<MenuEntry> MenuContent::entries(AppModel& model, bool privateTitles, TimeP
     QList<MenuEntry> upcomingEntries;
     if (upcoming.isEmpty()) upcomingEntries.append(line(QStringLiteral("No upcoming events"), QStringLiteral("noUpcoming")));
     for (qsizetype i = 0; i < std::min(upcoming.size(), listedEvents); ++i)
-        upcomingEntries.append(eventSubmenu(model, upcoming[i], privateTitles, now));
+        upcomingEntries.append(eventSubmenu(model, upcoming[i], privateTitles, now, zone));
     upcomingEntries.append(separator());
     upcomingEntries.append(action(QStringLiteral("Show all events…"), QStringLiteral("showAllEvents"),
         [&model] { model.navigate(Destination::today); }));
@@ -191,7 +193,7 @@ QList<MenuEntry> MenuContent::entries(AppModel& model, bool privateTitles, TimeP
     if (!filtered.isEmpty()) {
         QList<MenuEntry> filteredEntries;
         for (qsizetype i = 0; i < std::min(filtered.size(), listedEvents); ++i)
-            filteredEntries.append(filteredSubmenu(model, filtered[i], privateTitles));
+            filteredEntries.append(filteredSubmenu(model, filtered[i], privateTitles, zone));
         out.append(submenu(QStringLiteral("Filtered events (%1)").arg(filtered.size()), QStringLiteral("filteredMenu"),
             filteredEntries));
     }
@@ -238,8 +240,13 @@ MenuContent::MenuContent(AppModel& model, UserDefaults& defaults, Hooks hooks, Q
 {
     m_menu->setObjectName(QStringLiteral("trayMenu"));
     for (const auto signal : { &AppModel::statusChanged, &AppModel::upcomingChanged, &AppModel::filteredUpcomingChanged,
-             &AppModel::pausedUntilChanged, &AppModel::isRefreshingChanged, &AppModel::ticked })
+             &AppModel::pausedUntilChanged, &AppModel::isRefreshingChanged })
         connect(&m_model, signal, this, &MenuContent::update);
+    // Of the passing time the menu shows only which listed events still run: a tick looks at
+    // the entries again once one of them has ended.
+    connect(&m_model, &AppModel::ticked, this, [this] {
+        if (m_model.now() >= m_nextChange) update();
+    });
     connect(&m_model.rules(), &AlertRuleStore::valueChanged, this, &MenuContent::update);
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::privateTitles) update();
@@ -260,14 +267,45 @@ void MenuContent::setOpenSettings(std::function<void()> open)
 void MenuContent::update()
 {
     const bool privateTitles = m_defaults.boolValue(SettingsKeys::privateTitles).value_or(SettingsDefaults::privateTitles);
-    QList<MenuEntry> fresh = entries(m_model, privateTitles, m_model.now(), m_hooks);
+    const TimePoint now = m_model.now();
+    QList<MenuEntry> fresh = entries(m_model, privateTitles, now, m_hooks);
+    m_nextChange = std::numeric_limits<TimePoint>::infinity();
+    const auto& upcoming = m_model.upcoming();
+    for (qsizetype i = 0; i < std::min(upcoming.size(), listedEvents); ++i)
+        if (upcoming[i].endDate && *upcoming[i].endDate > now) m_nextChange = std::min(m_nextChange, *upcoming[i].endDate);
     if (m_built && fresh.size() == m_shown.size()
         && std::equal(fresh.cbegin(), fresh.cend(), m_shown.cbegin(),
             [](const MenuEntry& a, const MenuEntry& b) { return a.looksLike(b); }))
         return;
-    build(fresh);
+    if (!m_built || !patched(fresh)) build(fresh);
     m_shown = std::move(fresh);
     m_built = true;
+}
+
+// The status line and the refresh item change their text on their own: such a change is made
+// on the items shown, not by building the whole menu and its event submenus again.
+bool MenuContent::patched(const QList<MenuEntry>& fresh)
+{
+    if (fresh.size() != m_shown.size()) return false;
+    QList<qsizetype> changed;
+    for (qsizetype i = 0; i < fresh.size(); ++i) {
+        const MenuEntry& a = fresh[i];
+        const MenuEntry& b = m_shown[i];
+        if (a.looksLike(b)) continue;
+        if (a.kind != MenuEntry::Kind::action || b.kind != MenuEntry::Kind::action || a.objectName != b.objectName
+            || a.shortcut != b.shortcut || bool(a.trigger) != bool(b.trigger))
+            return false;
+        changed.append(i);
+    }
+    const QList<QAction*> shown = m_menu->actions();
+    for (const qsizetype i : std::as_const(changed)) {
+        const auto found = std::find_if(shown.cbegin(), shown.cend(),
+            [&](const QAction* a) { return a->objectName() == fresh[i].objectName; });
+        if (found == shown.cend()) return false;
+        (*found)->setText(fresh[i].text);
+        (*found)->setEnabled(fresh[i].enabled);
+    }
+    return true;
 }
 
 void MenuContent::build(const QList<MenuEntry>& entries)

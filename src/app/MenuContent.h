@@ -74,6 +74,7 @@ public:
     void update();
 
 private:
+    bool patched(const QList<MenuEntry>& fresh);
     void build(const QList<MenuEntry>& entries);
 
     AppModel& m_model;
@@ -83,6 +84,7 @@ private:
     std::unique_ptr<QMenu> m_menu;
     QList<MenuEntry> m_shown;
     bool m_built = false;
+    TimePoint m_nextChange = 0; // when the next listed event ends
     int m_buildCount = 0;
 };
 
