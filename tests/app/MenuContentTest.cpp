@@ -238,6 +238,19 @@ TEST_F(MenuContentTest, TheMenuIsRebuiltOnlyWhenItsContentChanges)
     EXPECT_EQ(content().buildCount(), builds);
     app->model.pause(5);
     EXPECT_EQ(content().buildCount(), builds + 1);
+
+    // A refresh changes the text of the item shown, and back, without building the menu again.
+    QAction* refreshItem = item(content().menu(), QStringLiteral("refreshCalendars"));
+    ASSERT_NE(refreshItem, nullptr);
+    app->model.refresh();
+    ASSERT_TRUE(app->model.isRefreshing());
+    EXPECT_EQ(refreshItem->text(), QStringLiteral("Refreshing calendars…"));
+    EXPECT_FALSE(refreshItem->isEnabled());
+    test::finishRefreshes(app->model);
+    EXPECT_EQ(item(content().menu(), QStringLiteral("refreshCalendars")), refreshItem);
+    EXPECT_EQ(refreshItem->text(), QStringLiteral("Refresh calendars"));
+    EXPECT_TRUE(refreshItem->isEnabled());
+    EXPECT_EQ(content().buildCount(), builds + 1);
 }
 
 TEST_F(MenuContentTest, TheLabelsToolTipAndIcon)
