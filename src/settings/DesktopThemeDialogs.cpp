@@ -1,6 +1,7 @@
 #include "settings/DesktopThemeDialogs.h"
 
 #include "alert/AlertThemeDocument.h"
+#include "settings/PortalFileChooser.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -29,11 +30,38 @@ QFileDialog* themeFileDialog(QWidget* parent, const QString& title, std::functio
     return dialog;
 }
 
+const QString importTitle = QStringLiteral("Import Theme");
+const QString exportTitle = QStringLiteral("Export Theme");
+
 } // namespace
+
+DesktopThemeDialogs::DesktopThemeDialogs(QDBusConnection bus)
+    : m_bus(std::move(bus))
+{
+}
+
+bool DesktopThemeDialogs::choosePortalFile(QWidget* parent, bool save, const QString& title,
+    const QString& suggestedName, std::function<void(const QString&)>& chosen)
+{
+    if (!PortalFileChooser::offered(m_bus)) return false;
+    // A child of the parent: closing the parent closes the portal's dialog too.
+    auto* chooser = new PortalFileChooser(m_bus, parent);
+    QObject::connect(chooser, &PortalFileChooser::finished, chooser, &QObject::deleteLater);
+    PortalFileChooser::Request request;
+    request.save = save;
+    request.title = title;
+    request.currentName = suggestedName + QStringLiteral(".json");
+    request.filterName = QStringLiteral("Theme");
+    request.filterPattern = QStringLiteral("*.json");
+    request.parentWindow = PortalFileChooser::windowIdentifier(parent);
+    chooser->choose(request, std::move(chosen));
+    return true;
+}
 
 void DesktopThemeDialogs::chooseImportFile(QWidget* parent, std::function<void(const QString& path)> chosen)
 {
-    QFileDialog* dialog = themeFileDialog(parent, QStringLiteral("Import Theme"), std::move(chosen));
+    if (choosePortalFile(parent, false, importTitle, QString(), chosen)) return;
+    QFileDialog* dialog = themeFileDialog(parent, importTitle, std::move(chosen));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     openModal(dialog);
@@ -42,7 +70,8 @@ void DesktopThemeDialogs::chooseImportFile(QWidget* parent, std::function<void(c
 void DesktopThemeDialogs::chooseExportFile(
     QWidget* parent, const QString& suggestedName, std::function<void(const QString& path)> chosen)
 {
-    QFileDialog* dialog = themeFileDialog(parent, QStringLiteral("Export Theme"), std::move(chosen));
+    if (choosePortalFile(parent, true, exportTitle, suggestedName, chosen)) return;
+    QFileDialog* dialog = themeFileDialog(parent, exportTitle, std::move(chosen));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->selectFile(suggestedName + QStringLiteral(".json"));

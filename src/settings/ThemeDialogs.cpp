@@ -12,8 +12,9 @@ ThemeDialogs* replacement = nullptr;
 
 ThemeDialogs& ThemeDialogs::standard()
 {
-    static DesktopThemeDialogs desktop;
-    return replacement ? *replacement : desktop;
+    // Kept until the process ends: a bus connection must not be closed after the application.
+    static auto* desktop = new DesktopThemeDialogs;
+    return replacement ? *replacement : *desktop;
 }
 
 void ThemeDialogs::setStandard(ThemeDialogs* dialogs)
