@@ -72,6 +72,26 @@ TEST_F(AppearancePaneTest, ChoosingDarkStoresItAndThePreviewFollows)
     EXPECT_EQ(samples.calls.size(), 1);
 }
 
+TEST_F(AppearancePaneTest, MatchingTheSystemFollowsTheDesktopIntoDarkMode)
+{
+    AppearancePane pane(samples);
+    pane.show();
+    const auto cardColor = [&] { return pane.gallery()->card()->palette().color(QPalette::Window); };
+    const QColor dark = AlertSchemePalette::palette(AlertColorScheme::dark).color(QPalette::Window);
+    const QColor light = AlertSchemePalette::palette(AlertColorScheme::light).color(QPalette::Window);
+    ASSERT_NE(dark, light);
+    EXPECT_EQ(cardColor(), light);
+    display.setDarkAppearance(true);
+    EXPECT_EQ(cardColor(), dark);
+
+    // A fixed choice stays put.
+    QTest::keyClick(pane.appearancePicker(), Qt::Key_Down);
+    EXPECT_EQ(defaults->string(SettingsKeys::alertAppearance), "light");
+    display.setDarkAppearance(false);
+    display.setDarkAppearance(true);
+    EXPECT_EQ(cardColor(), light);
+}
+
 TEST_F(AppearancePaneTest, AnUnknownAppearanceShowsNoChoiceUntilTheUserPicks)
 {
     seed({ { SettingsKeys::alertAppearance, QString("sepia") }, { SettingsKeys::showAlertArtwork, QString("no") } });
