@@ -397,3 +397,54 @@ TEST_F(CalendarFolder, EveryWriteIsSeenWithinASecondWhileTheWatchHasSaidNothing)
     ASSERT_TRUE(spy.wait(1000));
     EXPECT_TRUE(eventsIn(*store, at(from), at(to)).isEmpty());
 }
+
+// Notes are kept compact while nobody reads them: whatever their length and content they come
+// back exactly, the instances of a repeating item share one text, and a later answer that hands
+// out the same items makes none of them again.
+TEST_F(CalendarFolder, NotesComeBackExactlyAndRepeatingInstancesShareThem)
+{
+    QString noise;
+    quint32 seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise.append(QChar(u'a' + (seed >> 16) % 26));
+    }
+    const struct {
+        const char* name;
+        QString notes;
+    } rows[] = {
+        { "short", QStringLiteral("Agenda") },
+        { "just under the deflating size", QString(255, u'x') },
+        { "long and repetitive", QStringLiteral("Dial in and review the roadmap. ").repeated(120) + QStringLiteral("Thanks") },
+        { "long and varied", noise },
+        { "marks and emoji", QString::fromUtf8("Caf\xC3\xA9 \xF0\x9F\x8E\x89 e\xCC\x81 ").repeated(40) + u'\n' + QStringLiteral("end") },
+    };
+    int n = 0;
+    for (const auto& row : rows) {
+        QString escaped = row.notes;
+        escaped.replace(u'\n', QStringLiteral("\\n"));
+        write(QStringLiteral("work/%1.ics").arg(n),
+            event("UID:n" + QByteArray::number(n) + "\r\nSUMMARY:" + row.name
+                + "\r\nDTSTART:20260309T09" + QByteArray::number(10 + n) + "00Z\r\nDURATION:PT15M\r\n"
+                + "RRULE:FREQ=DAILY\r\nDESCRIPTION:" + escaped.toUtf8() + "\r\n"));
+        ++n;
+    }
+    auto store = open();
+    const auto first = eventsIn(*store, at(from), at(to) + 2 * 86'400);
+    const auto later = eventsIn(*store, at(from) + 86'400, at(to) + 3 * 86'400);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QChar* shared = nullptr;
+        int instances = 0;
+        for (const auto* answer : { &first, &later })
+            for (const CalendarStoreEvent& e : *answer) {
+                if (e.title != QLatin1String(row.name)) continue;
+                ASSERT_TRUE(e.notes.has_value());
+                EXPECT_EQ(*e.notes, row.notes);
+                if (!shared) shared = e.notes->constData();
+                EXPECT_EQ(e.notes->constData(), shared);
+                ++instances;
+            }
+        EXPECT_EQ(instances, 6);
+    }
+}

@@ -81,7 +81,9 @@ public:
                 if (!e.location) e.location = text(icalproperty_get_location(p));
                 break;
             case ICAL_DESCRIPTION_PROPERTY:
-                if (!e.description) e.description = text(icalproperty_get_description(p));
+                if (!e.description) {
+                    if (auto t = text(icalproperty_get_description(p))) e.description = CompactText::from(*t);
+                }
                 break;
             case ICAL_URL_PROPERTY:
                 if (!e.url) {

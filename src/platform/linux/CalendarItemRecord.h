@@ -2,6 +2,7 @@
 
 #include "engine/Url.h"
 #include "platform/linux/CalendarTimeZones.h"
+#include "platform/linux/CompactText.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -27,7 +28,7 @@ struct ItemTime {
 struct CalendarEntry {
     std::optional<QString> summary;
     std::optional<QString> location;
-    std::optional<QString> description;
+    std::optional<CompactText> description; // notes run long: kept compact
     std::optional<Url> url;
     std::optional<ItemTime> start;
     std::optional<ItemTime> end;

@@ -2,7 +2,8 @@
 
 namespace vantorel::CalendarRecordItems {
 
-CalendarStoreEvent event(const CalendarItemRecord& r, const ItemInstance& i, const Place& place)
+CalendarStoreEvent event(
+    const CalendarItemRecord& r, const ItemInstance& i, const Place& place, const std::optional<QString>& notes)
 {
     const CalendarEntry& e = i.entry < 0 ? *r.main : r.overrides[i.entry];
     CalendarStoreEvent ev;
@@ -19,7 +20,7 @@ CalendarStoreEvent event(const CalendarItemRecord& r, const ItemInstance& i, con
     ev.availability = e.availability;
     ev.url = e.url;
     ev.location = e.location;
-    ev.notes = e.description;
+    ev.notes = notes;
     ev.hasAlarms = e.hasAlarms;
     ev.organizerIsCurrentUser = e.organizerIsCurrentUser;
     ev.currentUserAttendeeStatuses = e.currentUserStatuses;
@@ -30,8 +31,17 @@ void appendEvents(const CalendarItemRecord& r, const Place& place, TimePoint sta
     const QTimeZone& localZone, QList<CalendarStoreEvent>& out)
 {
     if (r.isTodo) return;
-    for (const ItemInstance& i : r.instances(start, end, localZone))
-        out.append(event(r, i, place));
+    // The instances of one entry share its notes.
+    int madeFor = -2;
+    std::optional<QString> notes;
+    for (const ItemInstance& i : r.instances(start, end, localZone)) {
+        if (i.entry != madeFor) {
+            const CalendarEntry& e = i.entry < 0 ? *r.main : r.overrides[i.entry];
+            notes = e.description ? std::optional(e.description->text()) : std::nullopt;
+            madeFor = i.entry;
+        }
+        out.append(event(r, i, place, notes));
+    }
 }
 
 bool isIncompleteAndDue(const CalendarItemRecord& r, TimePoint start, TimePoint end, const QTimeZone& localZone)
@@ -69,7 +79,7 @@ CalendarStoreReminder reminder(const CalendarItemRecord& record, const Place& pl
         r.dueDateComponents = due;
     }
     r.location = e.location;
-    r.notes = e.description;
+    r.notes = e.description ? std::optional(e.description->text()) : std::nullopt;
     r.isCompleted = e.completed;
     return r;
 }

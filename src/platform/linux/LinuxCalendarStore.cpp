@@ -648,11 +648,12 @@ QList<CalendarStoreEvent> LinuxCalendarStore::events(
             calendarID = eventPrefix + c.name;
         }
         CalendarStoreEvent ev = CalendarRecordItems::event(
-            *f.record, i, { c.name + u'/' + f.name, calendarID, c.title, c.writable });
+            *f.record, i, { c.name + u'/' + f.name, calendarID, c.title, c.writable }, m_notes.of(f.record, i.entry));
         // Distinct for each entry of each parse of the file.
         ev.revision = (f.revision << 11) | quint64(i.entry + 1);
         result.append(std::move(ev));
     }
+    m_notes.endAnswer();
     // The snapshot is kept with the answer: the records compared next time are still there.
     m_lastEvents = { m_collections, calendarIdentifiers, zoneId, std::move(chosen), result };
     return result;

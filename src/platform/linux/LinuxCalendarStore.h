@@ -3,6 +3,7 @@
 #include "platform/CalendarStore.h"
 #include "platform/linux/CalendarItemRecord.h"
 #include "platform/linux/CalendarTimeZones.h"
+#include "platform/linux/RecordNotes.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -160,6 +161,7 @@ private:
         std::vector<Chosen> chosen;
         QList<CalendarStoreEvent> events;
     } m_lastEvents;
+    RecordNotes m_notes;
 
     int m_scanLifetime = 1000;
     int m_watchedScanLifetime = 10 * 60 * 1000;
