@@ -264,8 +264,13 @@ QWidget* ChimeSchedulesView::makeRow(const ChimeSchedule& schedule)
     deleteButton->setText(ShortcutHint::actionText(tr("Delete")));
     deleteButton->setToolTip(tr("Delete"));
     deleteButton->setAccessibleName(tr("Delete ") + schedule.title);
-    deleteButton->setIcon(Symbol::icon(QStringLiteral("trash"), red));
-    deleteButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Our own drawing where the build has it, else the icon theme's; the word when neither.
+    const QIcon trash = Symbol::exists(QStringLiteral("trash")) ? Symbol::icon(QStringLiteral("trash"), red)
+                                                                : QIcon::fromTheme(QStringLiteral("edit-delete"));
+    if (!trash.isNull()) {
+        deleteButton->setIcon(trash);
+        deleteButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     line->addWidget(deleteButton, 0, Qt::AlignVCenter);
 
     const QUuid id = schedule.id;
