@@ -8,6 +8,7 @@
 #include "dashboard/TileColors.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
+#include "settings/CalendarPermissionRows.h"
 #include "settings/CalendarTimingControl.h"
 #include "settings/CalendarTimingPopover.h"
 #include "sources/CalendarService.h"
@@ -69,6 +70,12 @@ QLabel* note(const QString& text, KitLook::TextStyle style, QWidget* parent)
     return label;
 }
 
+// A free function, so the task keeps its own copy of the pointer however long it waits.
+QCoro::Task<> refreshModel(QPointer<AppModel> model)
+{
+    if (model) co_await model->refresh();
+}
+
 QString kindWord(bool reminders)
 {
     return reminders ? QStringLiteral("task list") : QStringLiteral("calendar");
@@ -91,6 +98,10 @@ CalendarAccessView::CalendarAccessView(CalendarService& calendar, AppModel& mode
     // 1. Access.
     m_accessGroup = new InsetGroup;
     m_accessGroup->setObjectName(QStringLiteral("accessGroup"));
+    // After an access request the model reads the calendars again, so a new grant shows at once.
+    QPointer<AppModel> owner(&model);
+    m_permissionRows = new CalendarPermissionRows(&calendar, [owner] { return refreshModel(owner); });
+    m_accessGroup->addRow(m_permissionRows);
     column->addWidget(section(DashboardTexts::onThisComputer, DashboardTexts::accessFooter(), m_accessGroup));
 
     // 2. The lists, or the sentence that there are none.

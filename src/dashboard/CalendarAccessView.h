@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace vantorel {
 
 class AppModel;
+class CalendarPermissionRows;
 class CalendarService;
 class CalendarTimingControl;
 class InsetGroup;
@@ -41,6 +42,7 @@ public:
 
     // The group that holds the two access rows.
     InsetGroup* accessGroup() const { return m_accessGroup; }
+    CalendarPermissionRows* permissionRows() const { return m_permissionRows; }
     // The switch of a listed calendar or task list, and a calendar's alert-times control; null when
     // it is not listed.
     QCheckBox* choiceSwitch(const QString& id) const;
@@ -86,6 +88,7 @@ private:
     bool m_opening = false;
 
     InsetGroup* m_accessGroup;
+    CalendarPermissionRows* m_permissionRows;
     QVBoxLayout* m_listsLayout;
     QPointer<QWidget> m_lists;
     // What the lists were last built from.

@@ -2,6 +2,7 @@
 
 #include "dashboard/DashboardTexts.h"
 #include "dashboard/SubscriptionSheet.h"
+#include "settings/CalendarPermissionRows.h"
 #include "settings/CalendarTimingControl.h"
 #include "settings/CalendarTimingPopover.h"
 #include "ui/NativeEditor.h"
@@ -183,6 +184,22 @@ TEST_F(CalendarAccessViewTest, ListsOrTheirSentencesFollowAccessAndContent)
     openCalendars();
     EXPECT_EQ(label("noTaskLists")->text(),
         QStringLiteral("No task lists are available. Create a list in the tasks app, let it sync, then refresh."));
+}
+
+// Granting access from its row reads the calendars again: the sentence for an empty folder shows
+// without another refresh.
+TEST_F(CalendarAccessViewTest, AnAccessRequestRefreshesTheLists)
+{
+    QDir(root).removeRecursively();
+    launch();
+    openCalendars();
+    ASSERT_NE(access().permissionRows(), nullptr);
+    EXPECT_FALSE(shown("noCalendarsOrLists"));
+    QPushButton* allow = access().permissionRows()->calendarRow()->requestButton();
+    ASSERT_TRUE(allow->isVisibleTo(&access()));
+    click(allow);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("noCalendarsOrLists"); }, 5000));
+    settleAll();
 }
 
 TEST_F(CalendarAccessViewTest, SubscriptionAddressesDecideTheButtonAndTheSecureNote)
