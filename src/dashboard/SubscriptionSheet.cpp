@@ -41,19 +41,21 @@ SubscriptionSheet::SubscriptionSheet(CalendarService& calendar, const QString& a
     auto* guide = sentence(DashboardTexts::subscriptionGuide(), m_editor);
     guide->setObjectName(QStringLiteral("subscriptionGuide"));
     KitLook::makeSecondary(guide);
-    m_editor->content()->addWidget(guide);
+    // The form reads from the top; the editor's own stretch stays below it.
+    int at = 0;
+    m_editor->content()->insertWidget(at++, guide);
 
     m_field->setObjectName(QStringLiteral("calendarAddress"));
     m_field->setAccessibleName(QStringLiteral("Calendar address"));
     m_field->setPlaceholderText(QStringLiteral("https://calendar.example.com/team.ics"));
     m_field->setClearButtonEnabled(false);
-    m_editor->content()->addWidget(m_field);
+    m_editor->content()->insertWidget(at++, m_field);
 
     m_secure = sentence(DashboardTexts::secureAddressNote(), m_editor);
     m_secure->setObjectName(QStringLiteral("secureAddressNote"));
     KitLook::setFont(m_secure, KitLook::TextStyle::callout);
     KitLook::makeSecondary(m_secure);
-    m_editor->content()->addWidget(m_secure);
+    m_editor->content()->insertWidget(at++, m_secure);
 
     m_error = sentence(QString(), m_editor);
     m_error->setObjectName(QStringLiteral("subscriptionError"));
@@ -61,8 +63,7 @@ SubscriptionSheet::SubscriptionSheet(CalendarService& calendar, const QString& a
     QPalette red = m_error->palette();
     red.setColor(QPalette::WindowText, TileColors::red);
     m_error->setPalette(red);
-    m_editor->content()->addWidget(m_error);
-    m_editor->content()->addStretch(1);
+    m_editor->content()->insertWidget(at++, m_error);
 
     m_cancel = new QPushButton(QStringLiteral("Cancel"));
     m_cancel->setObjectName(QStringLiteral("cancelSubscription"));
@@ -104,7 +105,10 @@ void SubscriptionSheet::update()
     const auto url = CalendarService::subscriptionURL(m_field->text());
     const QString scheme = url ? url->scheme().value_or(QString()) : QString();
     // A webcal address opens the calendar application itself; any other is copied first.
-    m_primary->setText(scheme == u"webcal" ? DashboardTexts::openInCalendar() : DashboardTexts::copyAndOpenCalendar());
+    const QString label = scheme == u"webcal" ? DashboardTexts::openInCalendar() : DashboardTexts::copyAndOpenCalendar();
+    // "&" is shown as written, not taken as a keyboard mnemonic.
+    m_primary->setText(QString(label).replace(u'&', QStringLiteral("&&")));
+    m_primary->setAccessibleName(label);
     m_primary->setEnabled(!m_opening && url.has_value());
     m_secure->setVisible(scheme == u"https");
     const auto error = m_calendar.error();

@@ -210,6 +210,8 @@ TEST_F(CalendarAccessViewTest, SubscriptionAddressesDecideTheButtonAndTheSecureN
     EXPECT_EQ(sheet.editor()->title(), QStringLiteral("Subscribe to a calendar"));
     EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
     const QString copy = QStringLiteral("Copy address & open Calendar");
+    sheet.addressField()->setText(QStringLiteral("https://example.com/cal.ics"));
+    EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Copy address && open Calendar")); // no mnemonic
     const struct {
         const char* address;
         bool accepted;
@@ -233,7 +235,7 @@ TEST_F(CalendarAccessViewTest, SubscriptionAddressesDecideTheButtonAndTheSecureN
         SCOPED_TRACE(c.address);
         sheet.addressField()->setText(QString::fromUtf8(c.address));
         EXPECT_EQ(sheet.primaryButton()->isEnabled(), c.accepted);
-        EXPECT_EQ(sheet.primaryButton()->text(), c.label ? QString::fromUtf8(c.label) : copy);
+        EXPECT_EQ(sheet.primaryButton()->accessibleName(), c.label ? QString::fromUtf8(c.label) : copy);
         EXPECT_EQ(sheet.secureNote()->isVisibleTo(&sheet), c.secure);
         EXPECT_EQ(access().address(), QString::fromUtf8(c.address));
         // Return in the field is the primary button: with a refused address it does nothing.
