@@ -1,6 +1,7 @@
 #include "dashboard/CalendarAccessView.h"
 
 #include "app/AppModel.h"
+#include "dashboard/CalendarSwitchRow.h"
 #include "dashboard/DashboardTexts.h"
 #include "dashboard/RefreshCalendarsButton.h"
 #include "dashboard/SubscriptionSheet.h"
@@ -311,40 +312,14 @@ QWidget* CalendarAccessView::listSection(bool reminders, const QList<CalendarCho
 
 QWidget* CalendarAccessView::choiceRow(const CalendarChoice& choice)
 {
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("choiceRow"));
-    row->setProperty("calendarId", choice.id);
-    row->setMinimumHeight(SetupRow::minimumRowHeight);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(14, 8, 14, 8);
-    layout->setSpacing(12);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title = new QLabel(choice.title, row);
-    title->setObjectName(QStringLiteral("choiceTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setWordWrap(true);
-    texts->addWidget(title);
-    auto* account = note(choice.accountName + (choice.isSubscribed ? QStringLiteral(" · Subscription") : QString()),
-        KitLook::TextStyle::caption, row);
-    account->setObjectName(QStringLiteral("choiceAccount"));
-    texts->addWidget(account);
-    layout->addLayout(texts, 1);
-
-    Row parts;
-    if (!choice.isReminder) {
-        parts.timing = new CalendarTimingControl(choice.id, choice.title, &m_model.rules(), row);
-        layout->addWidget(parts.timing, 0, Qt::AlignVCenter);
-    }
-    parts.toggle = new QCheckBox(row);
-    parts.toggle->setObjectName(QStringLiteral("choiceSwitch"));
-    parts.toggle->setAccessibleName(choice.title + QStringLiteral(", ") + choice.accountName + QStringLiteral(", ")
-        + kindWord(choice.isReminder));
-    parts.toggle->setChecked(!m_excluded.contains(choice.id));
-    connect(parts.toggle, &QCheckBox::clicked, this, [this, choice](bool on) { setEnabled({ choice }, on); });
-    layout->addWidget(parts.toggle, 0, Qt::AlignVCenter);
-    m_rows.insert(choice.id, parts);
+    // Task lists have no alert times of their own.
+    auto* timing = choice.isReminder ? nullptr : new CalendarTimingControl(choice.id, choice.title, &m_model.rules());
+    auto* row = new CalendarSwitchRow(choice.id, choice.title,
+        choice.accountName + (choice.isSubscribed ? QStringLiteral(" · Subscription") : QString()), timing,
+        choice.title + QStringLiteral(", ") + choice.accountName + QStringLiteral(", ") + kindWord(choice.isReminder));
+    row->toggle()->setChecked(!m_excluded.contains(choice.id));
+    connect(row->toggle(), &QCheckBox::clicked, this, [this, choice](bool on) { setEnabled({ choice }, on); });
+    m_rows.insert(choice.id, Row { row->toggle(), timing });
     return row;
 }
 

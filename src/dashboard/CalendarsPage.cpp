@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "dashboard/CalendarAccessView.h"
+#include "dashboard/CalendarSwitchRow.h"
 #include "dashboard/DashboardView.h"
 #include "dashboard/InternetAccountsHint.h"
 #include "dashboard/RefreshCalendarsButton.h"
@@ -176,37 +177,13 @@ void CalendarsPage::rebuildCloud()
 
         for (const CloudCalendar& c : m_account.calendars()) {
             group->addRow(new RowDivider(14, nullptr));
-            auto* row = new QWidget;
-            row->setObjectName(QStringLiteral("cloudCalendarRow"));
-            row->setProperty("calendarId", c.id);
-            row->setMinimumHeight(SetupRow::minimumRowHeight);
-            auto* layout = new QHBoxLayout(row);
-            layout->setContentsMargins(14, 8, 14, 8);
-            layout->setSpacing(12);
-            auto* texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            auto* name = new QLabel(c.name, row);
-            name->setObjectName(QStringLiteral("cloudCalendarName"));
-            name->setTextFormat(Qt::PlainText);
-            name->setWordWrap(true);
-            texts->addWidget(name);
-            auto* provider = new QLabel(providerLabel(c.provider), row);
-            provider->setObjectName(QStringLiteral("cloudCalendarProvider"));
-            provider->setTextFormat(Qt::PlainText);
-            KitLook::setFont(provider, KitLook::TextStyle::caption);
-            KitLook::makeSecondary(provider);
-            texts->addWidget(provider);
-            layout->addLayout(texts, 1);
-            auto* timing = new CalendarTimingControl(c.id, c.name, &m_model.rules(), row);
-            layout->addWidget(timing, 0, Qt::AlignVCenter);
-            auto* toggle = new QCheckBox(row);
-            toggle->setObjectName(QStringLiteral("cloudSwitch"));
-            toggle->setAccessibleName(c.name + QStringLiteral(", ") + providerLabel(c.provider) + QStringLiteral(" calendar"));
+            auto* timing = new CalendarTimingControl(c.id, c.name, &m_model.rules());
+            auto* row = new CalendarSwitchRow(c.id, c.name, providerLabel(c.provider), timing,
+                c.name + QStringLiteral(", ") + providerLabel(c.provider) + QStringLiteral(" calendar"));
             const QString id = c.id;
-            connect(toggle, &QCheckBox::clicked, this, [this, id](bool on) { setCloudEnabled(id, on); });
-            layout->addWidget(toggle, 0, Qt::AlignVCenter);
+            connect(row->toggle(), &QCheckBox::clicked, this, [this, id](bool on) { setCloudEnabled(id, on); });
             group->addRow(row);
-            m_switches.insert(c.id, toggle);
+            m_switches.insert(c.id, row->toggle());
             m_timings.insert(c.id, timing);
             m_cloudIds.append(c.id);
         }

@@ -162,7 +162,7 @@ TEST_F(CalendarsPageTest, CloudCalendarsHaveSwitchesAndTheirOwnAlertTimes)
     EXPECT_EQ(page().cloudRowIds(), (QStringList { "g1", "g2", "m1" }));
     EXPECT_EQ(heading(), QStringLiteral("Google & Microsoft")); // a connected provider is listed too
     EXPECT_EQ(page().cloudSwitch(QStringLiteral("m1"))->accessibleName(), QStringLiteral("Office, Microsoft calendar"));
-    const auto rows = page().findChildren<QLabel*>(QStringLiteral("cloudCalendarProvider"));
+    const auto rows = page().findChild<QWidget*>(QStringLiteral("cloudSection"))->findChildren<QLabel*>(QStringLiteral("calendarCaption"));
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0]->text(), QStringLiteral("Google"));
     EXPECT_EQ(CalendarsPage::providerLabel(QStringLiteral("google workspace")), QStringLiteral("Google Workspace"));
