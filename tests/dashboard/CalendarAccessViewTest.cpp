@@ -5,6 +5,8 @@
 #include "settings/CalendarPermissionRows.h"
 #include "settings/CalendarTimingControl.h"
 #include "settings/CalendarTimingPopover.h"
+#include "support/FakeCalendarStore.h"
+#include "support/FakeSystemHandoff.h"
 #include "ui/NativeEditor.h"
 
 #include <QCheckBox>
@@ -184,6 +186,27 @@ TEST_F(CalendarAccessViewTest, ListsOrTheirSentencesFollowAccessAndContent)
     openCalendars();
     EXPECT_EQ(label("noTaskLists")->text(),
         QStringLiteral("No task lists are available. Create a list in the tasks app, let it sync, then refresh."));
+}
+
+// A store with a subscribed calendar, and access to one kind only.
+TEST_F(CalendarAccessViewTest, ASubscribedCalendarSaysSoAndEachKindNeedsItsOwnAccess)
+{
+    launch();
+    auto store = std::make_unique<vantorel::testing::FakeCalendarStore>();
+    auto* fake = store.get();
+    fake->eventCalendars = { { "holidays", "Holidays", "Feeds", true, false } };
+    fake->reminderStatus = CalendarAuthorizationStatus::denied;
+    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), &wall);
+    QCoro::waitFor(service.refresh());
+    CalendarAccessView view(service, app->model, defaults);
+    auto* row = view.findChild<QWidget*>(QStringLiteral("calendarSwitchRow"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("calendarCaption"))->text(), QStringLiteral("Feeds · Subscription"));
+    EXPECT_EQ(view.choiceSwitch(QStringLiteral("holidays"))->accessibleName(), QStringLiteral("Holidays, Feeds, calendar"));
+    EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("calendarsSection"))->isVisibleTo(&view));
+    // No access to task lists: neither their section nor the sentence that there are none.
+    EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("taskListsSection")), nullptr);
+    EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("noTaskLists")), nullptr);
 }
 
 // Granting access from its row reads the calendars again: the sentence for an empty folder shows
