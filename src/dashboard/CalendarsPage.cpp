@@ -81,9 +81,12 @@ CalendarsPage::CalendarsPage(
     KitLook::makeSecondary(m_note);
     column->addWidget(m_note);
 
-    for (auto signal : { &CloudAccount::cloudProvidersChanged, &CloudAccount::calendarsChanged,
-             &CloudAccount::userIDChanged, &CloudAccount::loadingChanged })
+    for (auto signal : { &CloudAccount::cloudProvidersChanged, &CloudAccount::calendarsChanged, &CloudAccount::userIDChanged })
         connect(&account, signal, this, &CalendarsPage::rebuildCloud);
+    // Only the button follows a sign-in under way: an open alert-times popover stays.
+    connect(&account, &CloudAccount::loadingChanged, this, [this] {
+        if (m_accountButton && !m_account.signedIn()) m_accountButton->setEnabled(!m_account.loading());
+    });
     connect(&account, &CloudAccount::errorChanged, this, &CalendarsPage::showAccountError);
     connect(&dashboard, &DashboardView::excludedCloudChanged, this, &CalendarsPage::showCloudSwitches);
     rebuildCloud();
