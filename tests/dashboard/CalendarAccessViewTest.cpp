@@ -222,6 +222,8 @@ TEST_F(CalendarAccessViewTest, AnAccessRequestRefreshesTheLists)
     ASSERT_TRUE(allow->isVisibleTo(&access()));
     click(allow);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown("noCalendarsOrLists"); }, 5000));
+    // The request's own read of the calendars ends before the service goes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->calendar.requestingCalendars(); }, 5000));
     settleAll();
 }
 
