@@ -19,6 +19,27 @@ inline const QString filteredEmptyDescription
 // The one-line description above each page.
 QString subtitle(Destination destination);
 
+// The hint row that sends users of Google or Outlook to the desktop's online accounts.
+QString internetAccountsSubtitle();
+QString internetAccountsButton();
+
+// The calendar access screen.
+inline const QString onThisComputer = QStringLiteral("On this computer");
+inline const QString taskListsHeading = QStringLiteral("Task lists");
+QString accessFooter();
+QString noCalendarsOrLists();
+QString noCalendars();
+QString noTaskLists();
+QString addAccountSubtitle();
+QString subscribeSubtitle();
+QString importSubtitle();
+QString openCalendarTitle();
+QString openTasksTitle();
+QString subscriptionGuide();
+QString secureAddressNote();
+QString openInCalendar();
+QString copyAndOpenCalendar();
+
 // Every text above, for the check that none names another system's places.
 QStringList all();
 

@@ -38,7 +38,10 @@ int runApplication(int argc, char* argv[])
     QObject::connect(&prefs, &vantorel::DisplayPrefs::increasedContrastChanged, &environment,
         &vantorel::KitEnvironment::setIncreasedContrast);
 
-    vantorel::WindowController windows(*app.model(), vantorel::UserDefaults::standard());
+    vantorel::DashboardSheets sheets;
+    sheets.calendar = app.calendar();
+    sheets.account = app.account();
+    vantorel::WindowController windows(*app.model(), vantorel::UserDefaults::standard(), std::move(sheets));
     QObject::connect(&app, &vantorel::VantorelApp::activationTokenReceived, &windows,
         &vantorel::WindowController::setActivationToken);
     app.setOpenSettings([&windows] { windows.showSettings(); });

@@ -1,0 +1,50 @@
+#include "dashboard/CalendarSwitchRow.h"
+
+#include "settings/CalendarTimingControl.h"
+#include "settings/CalendarTimingPopover.h"
+#include "ui/KitLook.h"
+#include "ui/SetupRow.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace vantorel {
+
+CalendarSwitchRow::CalendarSwitchRow(const QString& id, const QString& title, const QString& caption,
+    CalendarTimingControl* timing, const QString& switchLabel, QWidget* parent)
+    : QWidget(parent)
+    , m_caption(new QLabel(caption, this))
+    , m_timing(timing)
+    , m_toggle(new QCheckBox(this))
+{
+    setObjectName(QStringLiteral("calendarSwitchRow"));
+    setProperty("calendarId", id);
+    setMinimumHeight(SetupRow::minimumRowHeight);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 8, 14, 8);
+    layout->setSpacing(12);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* name = new QLabel(title, this);
+    name->setObjectName(QStringLiteral("calendarTitle"));
+    name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);
+    texts->addWidget(name);
+    m_caption->setObjectName(QStringLiteral("calendarCaption"));
+    m_caption->setTextFormat(Qt::PlainText);
+    m_caption->setWordWrap(true);
+    KitLook::setFont(m_caption, KitLook::TextStyle::caption);
+    KitLook::makeSecondary(m_caption);
+    texts->addWidget(m_caption);
+    layout->addLayout(texts, 1);
+
+    if (m_timing) layout->addWidget(m_timing, 0, Qt::AlignVCenter);
+    m_toggle->setObjectName(QStringLiteral("calendarSwitch"));
+    m_toggle->setAccessibleName(switchLabel);
+    layout->addWidget(m_toggle, 0, Qt::AlignVCenter);
+}
+
+} // namespace vantorel

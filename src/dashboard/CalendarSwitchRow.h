@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+
+namespace vantorel {
+
+class CalendarTimingControl;
+
+// One calendar or task list in a list of switches: its title over a caption, the calendar's own
+// alert-times control where it has one, and its switch, whose visible label is left out.
+class CalendarSwitchRow : public QWidget {
+    Q_OBJECT
+public:
+    // `timing` may be null; the row takes it over.
+    CalendarSwitchRow(const QString& id, const QString& title, const QString& caption, CalendarTimingControl* timing,
+        const QString& switchLabel, QWidget* parent = nullptr);
+
+    QCheckBox* toggle() const { return m_toggle; }
+    CalendarTimingControl* timing() const { return m_timing; }
+    QLabel* caption() const { return m_caption; }
+
+private:
+    QLabel* m_caption;
+    CalendarTimingControl* m_timing;
+    QCheckBox* m_toggle;
+};
+
+} // namespace vantorel

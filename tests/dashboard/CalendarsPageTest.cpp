@@ -1,0 +1,217 @@
+#include "CalendarsFixture.h"
+
+#include "dashboard/InternetAccountsHint.h"
+#include "settings/CalendarTimingControl.h"
+#include "settings/CalendarTimingPopover.h"
+#include "ui/IconTile.h"
+#include "ui/SetupRow.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace vantorel::test {
+namespace {
+
+const QByteArray threeCalendars = R"({"events":[],"calendars":[{"id":"g1","name":"Team","provider":"google"},)"
+                                  R"({"id":"g2","name":"Family","provider":"google"},)"
+                                  R"({"id":"m1","name":"Office","provider":"microsoft"}]})";
+
+class CalendarsPageTest : public CalendarsFixture {
+protected:
+    CalendarsPage& page() { return *dashboard().calendarsView(); }
+    QLabel* label(const char* name) { return page().findChild<QLabel*>(QString::fromLatin1(name)); }
+    bool shown(QWidget* w) { return w && w->isVisibleTo(&page()); }
+    QString heading()
+    {
+        auto* section = page().findChild<QWidget*>(QStringLiteral("cloudSection"));
+        auto* h = section ? section->findChild<QLabel*>() : nullptr;
+        return h ? h->text() : QString();
+    }
+};
+
+TEST_F(CalendarsPageTest, TheDashboardShowsThePageForItsDestination)
+{
+    launch();
+    openCalendars();
+    EXPECT_EQ(dashboard().page(Destination::calendars), dashboard().calendarsView());
+    EXPECT_TRUE(dashboard().calendarsView()->isVisible());
+    EXPECT_EQ(text("pageSubtitle"), QStringLiteral("Choose the calendars and task lists that can alert you."));
+}
+
+TEST_F(CalendarsPageTest, AccountStatesAndProvidersChooseTheRowTheHintAndTheNote)
+{
+    const QString note = QStringLiteral("Choose alert times, all-day behavior and filters in Settings. Calendar changes "
+                                        "refresh automatically");
+    const QString never = QStringLiteral(". Declined and cancelled meetings never alert.");
+    const QString connected
+        = QStringLiteral("Connected through your Vantorel account. Disconnect providers there at any time.");
+    enum class State { signedOut, signingIn, signedIn, error };
+    struct Case {
+        const char* name;
+        State state;
+        QStringList providers;
+        const char* heading; // null: the hint
+        const char* title;
+        const char* subtitle;
+        const char* button;
+        bool enabled;
+    };
+    const Case cases[] = {
+        { "no providers", State::signedOut, {}, nullptr, nullptr, nullptr, nullptr, false },
+        { "no providers, signed in", State::signedIn, {}, nullptr, nullptr, nullptr, nullptr, false },
+        { "no providers, error", State::error, {}, nullptr, nullptr, nullptr, nullptr, false },
+        { "google, signed out", State::signedOut, { "google" }, "Google", "Google Calendar",
+            "Sign in to connect your Google calendars directly.", "Sign In", true },
+        { "microsoft, signed out", State::signedOut, { "microsoft" }, "Microsoft", "Outlook",
+            "Sign in to connect your Microsoft calendars directly.", "Sign In", true },
+        { "both, signed out", State::signedOut, { "microsoft", "google" }, "Google & Microsoft",
+            "Google Calendar & Outlook", "Sign in to connect your Google and Microsoft calendars directly.", "Sign In",
+            true },
+        { "both, signing in", State::signingIn, { "google", "microsoft" }, "Google & Microsoft",
+            "Google Calendar & Outlook", "Sign in to connect your Google and Microsoft calendars directly.", "Sign In",
+            false },
+        { "google, signed in", State::signedIn, { "google" }, "Google", "Google Calendar", nullptr, "Manage", true },
+        { "both, error", State::error, { "google", "microsoft" }, "Google & Microsoft", "Google Calendar & Outlook",
+            "Sign in to connect your Google and Microsoft calendars directly.", "Sign In", true },
+    };
+    launch();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        cloud.reset();
+        makeCloud(c.state == State::signedIn ? std::optional(IdentityUser { "u1", std::nullopt }) : std::nullopt,
+            c.providers);
+        if (c.state == State::error) cloud->browserOpens = false;
+        openCalendars();
+        if (c.state == State::signingIn || c.state == State::error) {
+            cloud->account->signIn();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return c.state == State::error ? cloud->account->error().has_value() : cloud->account->loading(); },
+                5000));
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(shown(page().hint()), c.heading == nullptr);
+        EXPECT_EQ(page().accountRow() != nullptr, c.heading != nullptr);
+        if (!c.heading) {
+            EXPECT_EQ(heading(), QStringLiteral("Google & Outlook"));
+            EXPECT_EQ(label("calendarsNote")->text(), note + never);
+        } else {
+            EXPECT_EQ(heading(), QString::fromUtf8(c.heading));
+            EXPECT_EQ(page().accountRow()->title(), QString::fromUtf8(c.title));
+            EXPECT_EQ(page().accountRow()->subtitle(), c.subtitle ? QString::fromUtf8(c.subtitle) : connected);
+            EXPECT_EQ(page().accountRow()->tile()->symbol(), QStringLiteral("cloud.fill"));
+            EXPECT_EQ(page().accountButton()->text(), QString::fromUtf8(c.button));
+            EXPECT_EQ(page().accountButton()->isEnabled(), c.enabled);
+            EXPECT_EQ(label("calendarsNote")->text(),
+                note + QStringLiteral("; cloud calendars refresh every two minutes") + never);
+        }
+        QLabel* error = label("accountError");
+        EXPECT_EQ(shown(error), c.state == State::error);
+        if (c.state == State::error) {
+            EXPECT_EQ(error->text(), QStringLiteral("Couldn’t open your browser. Try again after choosing a default browser."));
+            EXPECT_EQ(error->textFormat(), Qt::PlainText);
+        }
+        if (c.state == State::signingIn) cloud->account->cancelSignIn();
+    }
+}
+
+TEST_F(CalendarsPageTest, SignInStartsTheBrowserSignIn)
+{
+    launch();
+    makeCloud(std::nullopt, { "google" });
+    openCalendars();
+    QTest::mouseClick(page().accountButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cloud->account->signInPending(); }, 5000));
+    QApplication::processEvents();
+    EXPECT_FALSE(page().accountButton()->isEnabled());
+    cloud->account->cancelSignIn();
+    QApplication::processEvents();
+    EXPECT_TRUE(page().accountButton()->isEnabled());
+}
+
+TEST_F(CalendarsPageTest, ManageOpensTheAccountPageAndSaysWhenNoBrowserTookIt)
+{
+    launch();
+    makeCloud(IdentityUser { "u1", std::nullopt }, { "google" });
+    openCalendars();
+    QPushButton* manage = page().accountButton();
+    ASSERT_EQ(manage->text(), QStringLiteral("Manage"));
+    EXPECT_TRUE(manage->toolTip().startsWith(QStringLiteral("Manage connected calendars on ")));
+    QTest::mouseClick(manage, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_TRUE(opener.opened[0].endsWith(QStringLiteral("/account"))) << opener.opened[0].toStdString();
+    EXPECT_FALSE(shown(label("accountError")));
+
+    opener.result = false;
+    QTest::mouseClick(manage, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(shown(label("accountError")));
+    EXPECT_TRUE(label("accountError")->text().startsWith(QStringLiteral("Could not open ")));
+    EXPECT_TRUE(label("accountError")->text().endsWith(QStringLiteral(" in your browser.")));
+}
+
+TEST_F(CalendarsPageTest, CloudCalendarsHaveSwitchesAndTheirOwnAlertTimes)
+{
+    launch();
+    makeCloud(IdentityUser { "u1", std::nullopt }, { "google" }, threeCalendars);
+    openCalendars();
+    EXPECT_EQ(page().cloudRowIds(), (QStringList { "g1", "g2", "m1" }));
+    EXPECT_EQ(heading(), QStringLiteral("Google & Microsoft")); // a connected provider is listed too
+    EXPECT_EQ(page().cloudSwitch(QStringLiteral("m1"))->accessibleName(), QStringLiteral("Office, Microsoft calendar"));
+    const auto rows = page().findChild<QWidget*>(QStringLiteral("cloudSection"))->findChildren<QLabel*>(QStringLiteral("calendarCaption"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0]->text(), QStringLiteral("Google"));
+    EXPECT_EQ(CalendarsPage::providerLabel(QStringLiteral("google workspace")), QStringLiteral("Google Workspace"));
+
+    CalendarTimingControl* timing = page().cloudTiming(QStringLiteral("g2"));
+    ASSERT_NE(timing, nullptr);
+    timing->open();
+    ASSERT_NE(timing->popover(), nullptr);
+    EXPECT_EQ(timing->popover()->titleLabel()->text(), QStringLiteral("Family"));
+    QTest::mouseClick(timing->popover()->ownTimesSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(app->model.rules().value().calendarLeadMinutes.contains(QStringLiteral("g2")));
+    timing->close();
+}
+
+// A switch flips only its own identifier in the set as stored now: a sign-out, the account's
+// preferences or another window may have changed it since the page was drawn.
+TEST_F(CalendarsPageTest, CloudSwitchesFollowTheStoredSetAndChangeOnlyTheirOwnIdentifier)
+{
+    defaults.setList(QStringLiteral("excludedCloudCalendars"), { QStringLiteral("old") });
+    launch();
+    makeCloud(IdentityUser { "u1", std::nullopt }, { "google" }, threeCalendars);
+    openCalendars();
+    auto toggle = [&](const char* id) {
+        QTest::mouseClick(page().cloudSwitch(QString::fromLatin1(id)), Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    toggle("g1");
+    EXPECT_EQ(stored("excludedCloudCalendars"), (QStringList { "g1", "old" }));
+    EXPECT_FALSE(page().cloudSwitch(QStringLiteral("g1"))->isChecked());
+    EXPECT_EQ(dashboard().excludedCloud(), (QSet<QString> { "g1", "old" }));
+
+    // Written elsewhere: the switches show it at once.
+    defaults.setList(QStringLiteral("excludedCloudCalendars"), { QStringLiteral("m1"), QStringLiteral("x") });
+    QApplication::processEvents();
+    EXPECT_TRUE(page().cloudSwitch(QStringLiteral("g1"))->isChecked());
+    EXPECT_FALSE(page().cloudSwitch(QStringLiteral("m1"))->isChecked());
+    toggle("g2");
+    EXPECT_EQ(stored("excludedCloudCalendars"), (QStringList { "g2", "m1", "x" }));
+
+    // Removed (a sign-out): every switch is on, and the next change starts from nothing.
+    defaults.remove(QStringLiteral("excludedCloudCalendars"));
+    QApplication::processEvents();
+    for (const char* id : { "g1", "g2", "m1" }) EXPECT_TRUE(page().cloudSwitch(QString::fromLatin1(id))->isChecked()) << id;
+    toggle("m1");
+    EXPECT_EQ(stored("excludedCloudCalendars"), QStringList { "m1" });
+    toggle("m1");
+    EXPECT_EQ(stored("excludedCloudCalendars"), QStringList {});
+    settleAll();
+}
+
+} // namespace
+} // namespace vantorel::test
