@@ -16,6 +16,7 @@ QString subtitle(Destination destination)
 QStringList all()
 {
     QStringList texts { statusSubtitle, filteredNote, filteredEmptyDescription };
+    texts << chooseListsSubtitle << remindersEmptyDescription << remindersHeading << reminderStorage;
     for (const Destination d : Destinations::allCases()) texts.append(subtitle(d));
     return texts;
 }

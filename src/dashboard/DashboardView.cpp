@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "dashboard/DashboardTexts.h"
+#include "dashboard/RemindersPage.h"
 #include "dashboard/SidebarControls.h"
 #include "dashboard/TodayPage.h"
 #include "platform/SettingsKeys.h"
@@ -129,7 +130,10 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
     m_today = new TodayPage(*this, m_pages);
     m_pageWidgets.insert(Destination::today, m_today);
     m_pages->addWidget(m_today);
-    for (const Destination d : { Destination::calendars, Destination::reminders, Destination::account }) {
+    auto* reminders = new RemindersPage(*this, m_pages);
+    m_pageWidgets.insert(Destination::reminders, reminders);
+    m_pages->addWidget(reminders);
+    for (const Destination d : { Destination::calendars, Destination::account }) {
         auto* page = new QWidget(m_pages);
         page->setObjectName(Destinations::caseName(d) + QStringLiteral("Page"));
         m_pageWidgets.insert(d, page);
