@@ -820,11 +820,6 @@ TimePoint AppModel::now() const
     return m_clock.now();
 }
 
-CalendarService* AppModel::calendarService() const
-{
-    return m_calendar.service();
-}
-
 std::optional<TimePoint> AppModel::startOfTomorrow() const
 {
     const QTimeZone zone = timeZone();

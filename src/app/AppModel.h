@@ -41,7 +41,6 @@ class AccountFeed;
 class KeyGrabber;
 class AlertPresenter;
 class CalendarFeed;
-class CalendarService;
 class ChimeNotifier;
 class Clock;
 class LoginItem;
@@ -94,9 +93,6 @@ public:
     ~AppModel() override;
 
     OnboardingStore& onboarding() { return m_onboarding; }
-    // The calendar service the model reads, for the pages that show its access and error; none
-    // when the model reads a test double.
-    CalendarService* calendarService() const;
     AlertRuleStore& rules() { return m_rules; }
     ChimeStore& chimes() { return m_chimes; }
 

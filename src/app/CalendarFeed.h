@@ -10,8 +10,6 @@ namespace vantorel {
 
 // What the application model needs of the system calendars: the occurrences of the last read,
 // whether a read has finished, access per kind, a refresh and completing a reminder.
-class CalendarService;
-
 class CalendarFeed : public QObject {
     Q_OBJECT
 public:
@@ -23,8 +21,6 @@ public:
     virtual bool hasAccess(bool reminders) const = 0;
     virtual QCoro::Task<> refresh() = 0;
     virtual QCoro::Task<bool> completeReminder(AlertOccurrence occurrence) = 0;
-    // The calendar service behind the feed, for the views that show its state; none for doubles.
-    virtual CalendarService* service() const { return nullptr; }
 
 signals:
     // The calendars changed outside the application.

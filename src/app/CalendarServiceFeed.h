@@ -18,7 +18,6 @@ public:
     bool hasAccess(bool reminders) const override;
     QCoro::Task<> refresh() override;
     QCoro::Task<bool> completeReminder(AlertOccurrence occurrence) override;
-    CalendarService* service() const override { return &m_service; }
 
 private:
     CalendarService& m_service;

@@ -20,11 +20,31 @@ inline const QString filteredEmptyDescription
 inline const QString chooseListsSubtitle = QStringLiteral("Pick which task lists can alert you.");
 inline const QString remindersEmptyDescription
     = QStringLiteral("Create a one-time, daily, or weekly reminder. It stays on this computer.");
-inline const QString remindersHeading = QStringLiteral("On this computer");
 inline const QString reminderStorage = QStringLiteral("Stored on this computer");
 
 // The one-line description above each page.
 QString subtitle(Destination destination);
+
+// The hint row that sends users of Google or Outlook to the desktop's online accounts.
+QString internetAccountsSubtitle();
+QString internetAccountsButton();
+
+// The calendar access screen.
+inline const QString onThisComputer = QStringLiteral("On this computer");
+inline const QString taskListsHeading = QStringLiteral("Task lists");
+QString accessFooter();
+QString noCalendarsOrLists();
+QString noCalendars();
+QString noTaskLists();
+QString addAccountSubtitle();
+QString subscribeSubtitle();
+QString importSubtitle();
+QString openCalendarTitle();
+QString openTasksTitle();
+QString subscriptionGuide();
+QString secureAddressNote();
+QString openInCalendar();
+QString copyAndOpenCalendar();
 
 // Every text above, for the check that none names another system's places.
 QStringList all();

@@ -1,9 +1,11 @@
 #include "dashboard/DashboardView.h"
 
 #include "app/AppModel.h"
+#include "dashboard/CalendarsPage.h"
 #include "dashboard/DashboardTexts.h"
 #include "dashboard/RemindersPage.h"
 #include "dashboard/SidebarControls.h"
+#include "dashboard/SwitchedOffSet.h"
 #include "dashboard/TodayPage.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
@@ -58,9 +60,7 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
     setObjectName(QStringLiteral("dashboardView"));
     setMinimumSize(minimumContentSize);
     m_privateTitles = defaults.boolValue(privateTitlesKey).value_or(false);
-    if (const auto list = defaults.list(excludedCloudKey))
-        for (const QVariant& value : *list)
-            if (value.typeId() == QMetaType::QString) m_excludedCloud.insert(value.toString());
+    m_excludedCloud = SwitchedOffSet::read(defaults, excludedCloudKey);
 
     auto* split = new QHBoxLayout(this);
     split->setContentsMargins(0, 0, 0, 0);
@@ -130,10 +130,16 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
     m_today = new TodayPage(*this, m_pages);
     m_pageWidgets.insert(Destination::today, m_today);
     m_pages->addWidget(m_today);
-    auto* reminders = new RemindersPage(*this, m_pages);
+    if (m_sheets.calendar && m_sheets.account) {
+        m_calendars = new CalendarsPage(*this, *m_sheets.calendar, *m_sheets.account, defaults, m_pages);
+        m_pageWidgets.insert(Destination::calendars, m_calendars);
+        m_pages->addWidget(m_calendars);
+    }
+    auto* reminders = new RemindersPage(*this, m_sheets.calendar, m_pages);
     m_pageWidgets.insert(Destination::reminders, reminders);
     m_pages->addWidget(reminders);
     for (const Destination d : { Destination::calendars, Destination::account }) {
+        if (m_pageWidgets.contains(d)) continue;
         auto* page = new QWidget(m_pages);
         page->setObjectName(Destinations::caseName(d) + QStringLiteral("Page"));
         m_pageWidgets.insert(d, page);
@@ -155,6 +161,9 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
     });
     connect(&model, &AppModel::selectedEventChanged, this, &DashboardView::selectedEventChanged);
     connect(&defaults, &UserDefaults::changed, this, [this](const QString& key) {
+        // A sign-out, another window or the account's preferences changed the switched-off cloud
+        // calendars: the page shows the stored set, not the one read when the window opened.
+        if (key == excludedCloudKey) setExcludedCloud(SwitchedOffSet::read(m_defaults, excludedCloudKey));
         if (key != privateTitlesKey) return;
         const bool on = m_defaults.boolValue(privateTitlesKey).value_or(false);
         if (on == m_privateTitles) return;
@@ -218,7 +227,9 @@ void DashboardView::setSelection(Destination destination)
 
 void DashboardView::setExcludedCloud(const QSet<QString>& identifiers)
 {
+    if (m_excludedCloud == identifiers) return;
     m_excludedCloud = identifiers;
+    emit excludedCloudChanged();
 }
 
 void DashboardView::showEvent(QShowEvent* event)

@@ -21,6 +21,9 @@ class QStackedWidget;
 namespace vantorel {
 
 class AppModel;
+class CalendarService;
+class CalendarsPage;
+class CloudAccount;
 class TodayPage;
 class UserDefaults;
 
@@ -31,6 +34,9 @@ struct DashboardSheets {
     std::function<QWidget*(AppModel& model, const AlertOccurrence& event)> eventDetails;
     // None: a new reminder; a reminder: that one is edited.
     std::function<QWidget*(AppModel& model, const std::optional<CustomReminder>& reminder)> reminderEditor;
+    // The services the pages show; a page whose service is missing stays empty.
+    CalendarService* calendar = nullptr;
+    CloudAccount* account = nullptr;
 };
 
 // The content of the main window: the sidebar of pages with the status and pause block at its
@@ -73,6 +79,8 @@ public:
 
     static QString subtitle(Destination destination);
     TodayPage* todayView() const { return m_today; }
+    // Null when the dashboard was built without the calendar service or the account.
+    CalendarsPage* calendarsView() const { return m_calendars; }
     QWidget* page(Destination destination) const;
     // The open sheet or dialog; null when none.
     QDialog* openSheet() const;
@@ -83,6 +91,7 @@ signals:
     void selectionChanged(Destination destination);
     void privateTitlesChanged();
     void settingsRequested();
+    void excludedCloudChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -119,6 +128,7 @@ private:
     QLabel* m_subtitle;
     QStackedWidget* m_pages;
     TodayPage* m_today;
+    CalendarsPage* m_calendars = nullptr;
     QMap<Destination, QWidget*> m_pageWidgets;
 };
 

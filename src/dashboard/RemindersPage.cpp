@@ -6,6 +6,8 @@
 #include "dashboard/DashboardTexts.h"
 #include "dashboard/DashboardView.h"
 #include "dashboard/ReminderEditor.h"
+#include "dashboard/TileColors.h"
+#include "settings/CalendarPermissionRow.h"
 #include "sources/CalendarService.h"
 #include "ui/Heading.h"
 #include "ui/InsetGroup.h"
@@ -18,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -26,24 +29,26 @@ namespace vantorel {
 
 namespace {
 
-const QColor yellow(0xff, 0xcc, 0x00);
-const QColor orange(0xff, 0x95, 0x00);
-const QColor red(0xff, 0x3b, 0x30);
-
 void paintRed(QWidget* widget, QPalette::ColorRole role)
 {
     QPalette palette = widget->palette();
-    palette.setColor(role, red);
+    palette.setColor(role, TileColors::red);
     widget->setPalette(palette);
+}
+
+// The model is held weakly: the request may finish after the page is gone.
+QCoro::Task<> refreshModel(QPointer<AppModel> model)
+{
+    if (model) co_await model->refresh();
 }
 
 } // namespace
 
-RemindersPage::RemindersPage(DashboardView& dashboard, QWidget* parent)
+RemindersPage::RemindersPage(DashboardView& dashboard, CalendarService* calendar, QWidget* parent)
     : QWidget(parent)
     , m_dashboard(dashboard)
     , m_model(dashboard.model())
-    , m_calendar(dashboard.model().calendarService())
+    , m_calendar(calendar)
     , m_access(new InsetGroup(this))
     , m_error(new QLabel(this))
     , m_empty(new QWidget(this))
@@ -57,6 +62,12 @@ RemindersPage::RemindersPage(DashboardView& dashboard, QWidget* parent)
 
     // 1. Access to the task lists.
     m_access->setObjectName(QStringLiteral("reminderAccess"));
+    m_access->setVisible(m_calendar != nullptr);
+    if (m_calendar) {
+        // A newly granted access is read at once.
+        m_access->addRow(new CalendarPermissionRow(
+            m_calendar, true, true, [model = QPointer<AppModel>(&m_model)] { return refreshModel(model); }));
+    }
     column->addWidget(m_access);
 
     // 2. The calendar service's last error.
@@ -105,7 +116,7 @@ RemindersPage::RemindersPage(DashboardView& dashboard, QWidget* parent)
     auto* block = new QVBoxLayout(m_listBlock);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(8);
-    auto* heading = new Heading(DashboardTexts::remindersHeading, KitLook::TextStyle::title3, m_listBlock);
+    auto* heading = new Heading(DashboardTexts::onThisComputer, KitLook::TextStyle::title3, m_listBlock);
     heading->setObjectName(QStringLiteral("remindersHeading"));
     block->addWidget(heading);
     m_list->setObjectName(QStringLiteral("reminderList"));
@@ -165,7 +176,7 @@ void RemindersPage::updateAccess()
     auto* chevron = new QLabel;
     chevron->setForegroundRole(QPalette::PlaceholderText);
     Symbol::attach(chevron, QStringLiteral("chevron.right"), 12);
-    auto* row = new SetupRow(QStringLiteral("list.bullet"), orange, tr("Choose lists"),
+    auto* row = new SetupRow(QStringLiteral("list.bullet"), TileColors::orange, tr("Choose lists"),
         DashboardTexts::chooseListsSubtitle, true, chevron);
     row->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* button = new QPushButton(m_access);
@@ -240,7 +251,7 @@ QWidget* RemindersPage::makeRow(const CustomReminder& reminder)
     connect(edit, &QPushButton::clicked, this, [this, reminder] { m_dashboard.editReminder(reminder); });
     connect(remove, &QPushButton::clicked, this, [this, reminder] { m_dashboard.askToDeleteReminder(reminder); });
 
-    auto* row = new SetupRow(reminder.repeatDays > 0 ? QStringLiteral("repeat") : QStringLiteral("bell.fill"), yellow,
+    auto* row = new SetupRow(reminder.repeatDays > 0 ? QStringLiteral("repeat") : QStringLiteral("bell.fill"), TileColors::yellow,
         reminder.title, subtitle(reminder, m_model.now(), m_model.timeZone()), true, trailing);
     row->setObjectName(QStringLiteral("reminderRow"));
     row->setProperty("reminderID", reminder.id);

@@ -24,7 +24,8 @@ class SetupRow;
 class RemindersPage : public QWidget {
     Q_OBJECT
 public:
-    explicit RemindersPage(DashboardView& dashboard, QWidget* parent = nullptr);
+    // Without the calendar service the page shows the reminders only.
+    RemindersPage(DashboardView& dashboard, CalendarService* calendar, QWidget* parent = nullptr);
 
     // The reminders in the order shown: by first date, earliest first, equal dates in the order
     // of creation.

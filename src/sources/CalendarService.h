@@ -81,6 +81,8 @@ public:
         const DueDateComponents& components, qint64 allDayHour, const QTimeZone& zone);
 
     QCoro::Task<bool> completeReminder(AlertOccurrence occurrence);
+    // Views clear the last failure before they start a hand-off of their own.
+    void clearError() { setError(std::nullopt); }
     void openInternetAccounts();
     bool openAppleApp(bool reminders);
     void openEvent(const AlertOccurrence& occurrence);

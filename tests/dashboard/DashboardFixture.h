@@ -24,6 +24,8 @@ protected:
     DashboardWindow& open(DashboardSheets sheets = {})
     {
         if (!app) launch();
+        if (!sheets.calendar) sheets.calendar = &app->calendar;
+        if (!sheets.account) sheets.account = &app->account;
         window = std::make_unique<DashboardWindow>(app->model, defaults, std::move(sheets));
         window->show();
         QApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "dashboard/ReminderEditor.h"
 #include "dashboard/RemindersPage.h"
 #include "platform/SettingsKeys.h"
+#include "settings/CalendarPermissionRow.h"
 #include "ui/IconTile.h"
 #include "ui/InsetGroup.h"
 #include "ui/NativeEditor.h"
@@ -88,7 +89,7 @@ TEST_F(RemindersPageTest, TheEmptyStateGivesWayToTheListAsRemindersArrive)
 
     EXPECT_FALSE(shown("remindersEmpty"));
     EXPECT_TRUE(shown("remindersHeading"));
-    EXPECT_EQ(text("remindersHeading"), DashboardTexts::remindersHeading);
+    EXPECT_EQ(text("remindersHeading"), DashboardTexts::onThisComputer);
     EXPECT_EQ(listItems(), QStringList { QStringLiteral("row:Pay rent") });
 
     app->model.addReminder(QStringLiteral("Call Ana"), T + 600, 0, QString());
@@ -171,6 +172,21 @@ TEST_F(RemindersPageTest, ChooseListsAppearsOnlyWithAccessAndLeadsToTheCalendars
 {
     launch();
     openDashboard();
+    // The task lists' access row comes first, then "Choose lists".
+    auto accessRows = [&] {
+        QStringList out;
+        QVBoxLayout* rows = find<InsetGroup>("reminderAccess")->rows();
+        for (int i = 0; i < rows->count(); ++i)
+            if (QWidget* w = rows->itemAt(i)->widget()) out.append(w->objectName());
+        return out;
+    };
+    auto* permission = find<CalendarPermissionRow>("reminders-permission");
+    ASSERT_NE(permission, nullptr);
+    EXPECT_TRUE(permission->reminders());
+    EXPECT_TRUE(permission->inset());
+    EXPECT_EQ(accessRows(),
+        (QStringList { QStringLiteral("reminders-permission"), QStringLiteral("chooseListsDivider"),
+            QStringLiteral("chooseListsButton") }));
     ASSERT_TRUE(shown("chooseListsButton"));
     EXPECT_TRUE(shown("chooseListsDivider"));
     auto* row = find<QPushButton>("chooseListsButton")->findChild<SetupRow*>();
@@ -187,8 +203,14 @@ TEST_F(RemindersPageTest, ChooseListsAppearsOnlyWithAccessAndLeadsToTheCalendars
     ASSERT_TRUE(QDir(root).removeRecursively());
     launch();
     openDashboard();
-    EXPECT_EQ(find<QWidget>("chooseListsButton"), nullptr);
-    EXPECT_EQ(find<QWidget>("chooseListsDivider"), nullptr);
+    EXPECT_EQ(accessRows(), QStringList { QStringLiteral("reminders-permission") });
+
+    // Access that arrives later shows the row at the next read.
+    ASSERT_TRUE(QDir().mkpath(root));
+    QCoro::waitFor(app->model.refresh());
+    EXPECT_EQ(accessRows(),
+        (QStringList { QStringLiteral("reminders-permission"), QStringLiteral("chooseListsDivider"),
+            QStringLiteral("chooseListsButton") }));
 }
 
 TEST_F(RemindersPageTest, TheServicesErrorStandsInRedBetweenAccessAndReminders)

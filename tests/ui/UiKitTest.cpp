@@ -166,7 +166,8 @@ TEST(IconTileTest, SymbolAndCornerScaleWithTheSize)
     for (const char* name : { "pause.fill", "bell.badge.fill", "bell.badge", "pause.circle", "pause", "play.fill",
              "arrow.clockwise", "gearshape", "plus", "magnifyingglass", "xmark.circle.fill", "sun.max", "calendar",
              "checklist", "person.crop.circle", "bell", "cup.and.saucer", "calendar.badge.clock",
-             "calendar.badge.exclamationmark" })
+             "calendar.badge.exclamationmark", "at", "person.crop.circle.badge.plus", "link", "square.and.arrow.down",
+             "chevron.right", "cloud.fill" })
         EXPECT_FALSE(Symbol::pixmap(QString::fromLatin1(name), 16, Qt::black).isNull()) << name;
     EXPECT_TRUE(Symbol::pixmap(QStringLiteral("../bell"), 16, Qt::black).isNull());
 }

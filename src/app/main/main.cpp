@@ -40,8 +40,10 @@ int runApplication(int argc, char* argv[])
         &vantorel::KitEnvironment::setIncreasedContrast);
 
     vantorel::DashboardSheets sheets;
+    sheets.calendar = app.calendar();
+    sheets.account = app.account();
     sheets.reminderEditor = &vantorel::ReminderEditor::sheet;
-    vantorel::WindowController windows(*app.model(), vantorel::UserDefaults::standard(), sheets);
+    vantorel::WindowController windows(*app.model(), vantorel::UserDefaults::standard(), std::move(sheets));
     QObject::connect(&app, &vantorel::VantorelApp::activationTokenReceived, &windows,
         &vantorel::WindowController::setActivationToken);
     app.setOpenSettings([&windows] { windows.showSettings(); });

@@ -1,0 +1,443 @@
+#include "dashboard/CalendarAccessView.h"
+
+#include "app/AppModel.h"
+#include "dashboard/DashboardTexts.h"
+#include "dashboard/RefreshCalendarsButton.h"
+#include "dashboard/SubscriptionSheet.h"
+#include "dashboard/SwitchedOffSet.h"
+#include "dashboard/TileColors.h"
+#include "platform/SettingsKeys.h"
+#include "platform/UserDefaults.h"
+#include "settings/CalendarTimingControl.h"
+#include "settings/CalendarTimingPopover.h"
+#include "sources/CalendarService.h"
+#include "ui/Heading.h"
+#include "ui/InsetGroup.h"
+#include "ui/KitLook.h"
+#include "ui/RowDivider.h"
+#include "ui/SetupRow.h"
+#include "ui/Symbol.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vantorel {
+
+namespace {
+
+const QString excludedKey = SettingsKeys::excludedCalendars;
+
+// A button over a whole row: the row is its label, and its whole rectangle takes clicks.
+class RowButton : public QAbstractButton {
+public:
+    explicit RowButton(QWidget* row, QWidget* parent = nullptr)
+        : QAbstractButton(parent)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        row->setAttribute(Qt::WA_TransparentForMouseEvents);
+        layout->addWidget(row);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!isDown()) return;
+        QPainter painter(this);
+        QColor shade = palette().color(QPalette::WindowText);
+        shade.setAlphaF(0.08);
+        painter.fillRect(rect(), shade);
+    }
+};
+
+QLabel* note(const QString& text, KitLook::TextStyle style, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    KitLook::setFont(label, style);
+    KitLook::makeSecondary(label);
+    return label;
+}
+
+QString kindWord(bool reminders)
+{
+    return reminders ? QStringLiteral("task list") : QStringLiteral("calendar");
+}
+
+} // namespace
+
+CalendarAccessView::CalendarAccessView(CalendarService& calendar, AppModel& model, UserDefaults& defaults, QWidget* parent)
+    : QWidget(parent)
+    , m_calendar(calendar)
+    , m_model(model)
+    , m_defaults(defaults)
+    , m_excluded(SwitchedOffSet::read(defaults, excludedKey))
+{
+    setObjectName(QStringLiteral("calendarAccessView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(24);
+
+    // 1. Access.
+    m_accessGroup = new InsetGroup;
+    m_accessGroup->setObjectName(QStringLiteral("accessGroup"));
+    column->addWidget(section(DashboardTexts::onThisComputer, DashboardTexts::accessFooter(), m_accessGroup));
+
+    // 2. The lists, or the sentence that there are none.
+    m_listsLayout = new QVBoxLayout;
+    m_listsLayout->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_listsLayout);
+
+    // 3. Ways to add calendars.
+    auto* add = new InsetGroup;
+    add->setObjectName(QStringLiteral("addCalendarsGroup"));
+    const struct {
+        const char* symbol;
+        QColor color;
+        QString title;
+        std::optional<QString> subtitle;
+        const char* name;
+    } actions[] = {
+        { "person.crop.circle.badge.plus", TileColors::blue, QStringLiteral("Add a calendar account"),
+            DashboardTexts::addAccountSubtitle(), "addAccountRow" },
+        { "link", TileColors::green, QStringLiteral("Subscribe to a calendar"), DashboardTexts::subscribeSubtitle(),
+            "subscribeRow" },
+        { "square.and.arrow.down", TileColors::gray, QStringLiteral("Import an .ics file"),
+            DashboardTexts::importSubtitle(), "importRow" },
+        { "calendar", TileColors::red, DashboardTexts::openCalendarTitle(), std::nullopt, "openCalendarRow" },
+        { "checklist", TileColors::orange, DashboardTexts::openTasksTitle(), std::nullopt, "openTasksRow" },
+    };
+    for (const auto& a : actions) {
+        if (!m_actions.isEmpty()) add->addRow(new RowDivider);
+        QAbstractButton* row = actionRow(QString::fromLatin1(a.symbol), a.color, a.title, a.subtitle);
+        row->setObjectName(QString::fromLatin1(a.name));
+        add->addRow(row);
+        m_actions.append(row);
+    }
+    connect(m_actions[0], &QAbstractButton::clicked, this, [this] { m_calendar.openInternetAccounts(); });
+    connect(m_actions[1], &QAbstractButton::clicked, this, &CalendarAccessView::openSubscription);
+    connect(m_actions[2], &QAbstractButton::clicked, this, &CalendarAccessView::openImporter);
+    // The service leaves its sentence when the application cannot be started.
+    connect(m_actions[3], &QAbstractButton::clicked, this, [this] { m_calendar.openAppleApp(false); });
+    connect(m_actions[4], &QAbstractButton::clicked, this, [this] { m_calendar.openAppleApp(true); });
+    column->addWidget(section(QStringLiteral("Add calendars"), QString(), add));
+
+    // 4 and 5. The service's last guidance and failure.
+    m_status = note(QString(), KitLook::TextStyle::callout, this);
+    m_status->setObjectName(QStringLiteral("handoffStatus"));
+    column->addWidget(m_status);
+    m_error = new QLabel(this);
+    m_error->setObjectName(QStringLiteral("calendarError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    m_error->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    KitLook::setFont(m_error, KitLook::TextStyle::body);
+    QPalette red = m_error->palette();
+    red.setColor(QPalette::WindowText, TileColors::red);
+    m_error->setPalette(red);
+    column->addWidget(m_error);
+
+    connect(&calendar, &CalendarService::calendarsChanged, this, &CalendarAccessView::rebuildLists);
+    connect(&calendar, &CalendarService::calendarPermissionChanged, this, &CalendarAccessView::rebuildLists);
+    connect(&calendar, &CalendarService::remindersPermissionChanged, this, &CalendarAccessView::rebuildLists);
+    connect(&calendar, &CalendarService::handoffStatusChanged, this, &CalendarAccessView::showSentences);
+    connect(&calendar, &CalendarService::errorChanged, this, &CalendarAccessView::showSentences);
+    // Another page, window or the first-run flow may change the set while this one is shown.
+    connect(&defaults, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == excludedKey) reloadExcluded();
+    });
+    rebuildLists();
+    showSentences();
+}
+
+CalendarAccessView::~CalendarAccessView()
+{
+    if (m_sheet) delete m_sheet.data();
+    if (m_importer) delete m_importer.data();
+}
+
+SubscriptionSheet* CalendarAccessView::subscriptionSheet() const
+{
+    return m_sheet;
+}
+
+QFileDialog* CalendarAccessView::importer() const
+{
+    return m_importer;
+}
+
+QCheckBox* CalendarAccessView::choiceSwitch(const QString& id) const
+{
+    return m_rows.value(id).toggle;
+}
+
+CalendarTimingControl* CalendarAccessView::timingControl(const QString& id) const
+{
+    return m_rows.value(id).timing;
+}
+
+void CalendarAccessView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    reloadExcluded();
+}
+
+void CalendarAccessView::reloadExcluded()
+{
+    const QSet<QString> stored = SwitchedOffSet::read(m_defaults, excludedKey);
+    if (stored == m_excluded) return;
+    m_excluded = stored;
+    showSwitches();
+}
+
+void CalendarAccessView::setEnabled(const QList<CalendarChoice>& choices, bool enabled)
+{
+    QStringList ids;
+    for (const CalendarChoice& choice : choices) ids.append(choice.id);
+    m_excluded = SwitchedOffSet::write(m_defaults, excludedKey, ids, enabled);
+    showSwitches();
+    RefreshCalendarsButton::refresh(m_model);
+}
+
+void CalendarAccessView::showSwitches()
+{
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        const bool on = !m_excluded.contains(it.key());
+        if (it->toggle->isChecked() != on) it->toggle->setChecked(on);
+        if (it->timing) it->timing->setVisible(on);
+    }
+}
+
+void CalendarAccessView::rebuildLists()
+{
+    const QList<CalendarChoice>& choices = m_calendar.calendars();
+    const bool calendarAccess = m_calendar.calendarAccess();
+    const bool remindersAccess = m_calendar.remindersAccess();
+    if (m_built && choices == m_shownChoices && calendarAccess == m_shownCalendarAccess
+        && remindersAccess == m_shownRemindersAccess)
+        return;
+    m_built = true;
+    m_shownChoices = choices;
+    m_shownCalendarAccess = calendarAccess;
+    m_shownRemindersAccess = remindersAccess;
+
+    // The old rows may be the sender of what led here: they go once it has returned.
+    if (m_lists) {
+        m_lists->hide();
+        m_lists->deleteLater();
+    }
+    m_rows.clear();
+    auto* lists = new QWidget(this);
+    lists->setObjectName(QStringLiteral("calendarLists"));
+    auto* layout = new QVBoxLayout(lists);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(24);
+    if (!choices.isEmpty()) {
+        for (const bool reminders : { false, true }) {
+            QList<CalendarChoice> items;
+            for (const CalendarChoice& c : choices)
+                if (c.isReminder == reminders) items.append(c);
+            if (QWidget* s = listSection(reminders, items)) layout->addWidget(s);
+        }
+    } else if (calendarAccess || remindersAccess) {
+        auto* none = note(DashboardTexts::noCalendarsOrLists(), KitLook::TextStyle::callout, lists);
+        none->setObjectName(QStringLiteral("noCalendarsOrLists"));
+        layout->addWidget(none);
+    }
+    lists->setVisible(layout->count() > 0);
+    m_lists = lists;
+    m_listsLayout->addWidget(lists);
+    showSwitches();
+}
+
+QWidget* CalendarAccessView::listSection(bool reminders, const QList<CalendarChoice>& items)
+{
+    if (items.isEmpty()) {
+        if (!(reminders ? m_shownRemindersAccess : m_shownCalendarAccess)) return nullptr;
+        auto* none = note(reminders ? DashboardTexts::noTaskLists() : DashboardTexts::noCalendars(),
+            KitLook::TextStyle::callout, nullptr);
+        none->setObjectName(reminders ? QStringLiteral("noTaskLists") : QStringLiteral("noCalendars"));
+        return none;
+    }
+    auto* box = new QWidget;
+    box->setObjectName(reminders ? QStringLiteral("taskListsSection") : QStringLiteral("calendarsSection"));
+    auto* stack = new QVBoxLayout(box);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(new Heading(reminders ? DashboardTexts::taskListsHeading : QStringLiteral("Calendars")), 1);
+    for (const bool enable : { true, false }) {
+        auto* button = new QPushButton(enable ? QStringLiteral("Select All") : QStringLiteral("Deselect All"), box);
+        button->setFlat(true);
+        button->setAutoDefault(false);
+        button->setObjectName(enable ? QStringLiteral("selectAll") : QStringLiteral("deselectAll"));
+        button->setAccessibleName((enable ? QStringLiteral("Select all ") : QStringLiteral("Deselect all "))
+            + (reminders ? QStringLiteral("task lists") : QStringLiteral("calendars")));
+        connect(button, &QPushButton::clicked, this, [this, items, enable] { setEnabled(items, enable); });
+        header->addWidget(button);
+    }
+    stack->addLayout(header);
+
+    auto* group = new InsetGroup(box);
+    for (const CalendarChoice& item : items) {
+        if (group->rows()->count() > 0) group->addRow(new RowDivider(14, nullptr));
+        group->addRow(choiceRow(item));
+    }
+    stack->addWidget(group);
+    return box;
+}
+
+QWidget* CalendarAccessView::choiceRow(const CalendarChoice& choice)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("choiceRow"));
+    row->setProperty("calendarId", choice.id);
+    row->setMinimumHeight(SetupRow::minimumRowHeight);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(14, 8, 14, 8);
+    layout->setSpacing(12);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = new QLabel(choice.title, row);
+    title->setObjectName(QStringLiteral("choiceTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    texts->addWidget(title);
+    auto* account = note(choice.accountName + (choice.isSubscribed ? QStringLiteral(" · Subscription") : QString()),
+        KitLook::TextStyle::caption, row);
+    account->setObjectName(QStringLiteral("choiceAccount"));
+    texts->addWidget(account);
+    layout->addLayout(texts, 1);
+
+    Row parts;
+    if (!choice.isReminder) {
+        parts.timing = new CalendarTimingControl(choice.id, choice.title, &m_model.rules(), row);
+        layout->addWidget(parts.timing, 0, Qt::AlignVCenter);
+    }
+    parts.toggle = new QCheckBox(row);
+    parts.toggle->setObjectName(QStringLiteral("choiceSwitch"));
+    parts.toggle->setAccessibleName(choice.title + QStringLiteral(", ") + choice.accountName + QStringLiteral(", ")
+        + kindWord(choice.isReminder));
+    parts.toggle->setChecked(!m_excluded.contains(choice.id));
+    connect(parts.toggle, &QCheckBox::clicked, this, [this, choice](bool on) { setEnabled({ choice }, on); });
+    layout->addWidget(parts.toggle, 0, Qt::AlignVCenter);
+    m_rows.insert(choice.id, parts);
+    return row;
+}
+
+QWidget* CalendarAccessView::section(const QString& title, const QString& footer, QWidget* content)
+{
+    auto* box = new QWidget(this);
+    auto* stack = new QVBoxLayout(box);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    stack->addWidget(new Heading(title));
+    stack->addWidget(content);
+    if (!footer.isEmpty()) {
+        auto* caption = note(footer, KitLook::TextStyle::caption, box);
+        caption->setObjectName(QStringLiteral("sectionFooter"));
+        stack->addWidget(caption);
+    }
+    return box;
+}
+
+QAbstractButton* CalendarAccessView::actionRow(
+    const QString& symbol, const QColor& color, const QString& title, const std::optional<QString>& subtitle)
+{
+    auto* chevron = new QLabel;
+    chevron->setForegroundRole(QPalette::PlaceholderText);
+    Symbol::attach(chevron, QStringLiteral("chevron.right"), 12);
+    auto* row = new SetupRow(symbol, color, title, subtitle, true, chevron);
+    auto* button = new RowButton(row);
+    button->setAccessibleName(title);
+    return button;
+}
+
+void CalendarAccessView::showSentences()
+{
+    const auto status = m_calendar.handoffStatus();
+    m_status->setText(status.value_or(QString()));
+    m_status->setVisible(status.has_value());
+    const auto error = m_calendar.error();
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+}
+
+void CalendarAccessView::openSubscription()
+{
+    if (m_sheet) return;
+    m_calendar.clearError();
+    auto* sheet = new SubscriptionSheet(m_calendar, m_address, window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setOpening(m_opening);
+    connect(sheet, &SubscriptionSheet::addressEdited, this, [this](const QString& text) { m_address = text; });
+    connect(sheet, &SubscriptionSheet::subscribeRequested, this, &CalendarAccessView::beginSubscription);
+    m_sheet = sheet;
+    sheet->open();
+}
+
+void CalendarAccessView::openImporter()
+{
+    if (m_importer) return;
+    m_calendar.clearError();
+    auto* dialog = new QFileDialog(window(), QStringLiteral("Import an .ics file"));
+    dialog->setObjectName(QStringLiteral("calendarImporter"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilter(QStringLiteral("iCalendar files (*.ics)"));
+    // A cancelled choice changes nothing; a chosen file goes to the service, which hands it to the
+    // application registered for calendar files.
+    connect(dialog, &QFileDialog::urlSelected, this, [this](const QUrl& url) {
+        if (!url.isEmpty()) importFile(QPointer<CalendarService>(&m_calendar), url);
+    });
+    m_importer = dialog;
+    dialog->open();
+}
+
+QCoro::Task<> CalendarAccessView::importFile(QPointer<CalendarService> calendar, QUrl file)
+{
+    if (!calendar) co_return;
+    co_await calendar->importCalendarFile(file);
+}
+
+void CalendarAccessView::beginSubscription()
+{
+    if (m_opening) return;
+    if (!CalendarService::subscriptionURL(m_address)) return;
+    setOpening(true);
+    subscribe(QPointer<CalendarAccessView>(this), m_address);
+}
+
+QCoro::Task<> CalendarAccessView::subscribe(QPointer<CalendarAccessView> self, QString address)
+{
+    QPointer<CalendarService> calendar(&self->m_calendar);
+    const bool subscribed = co_await calendar->subscribe(address);
+    if (!self) co_return;
+    if (subscribed) {
+        if (self->m_sheet) self->m_sheet->close();
+        self->m_address.clear();
+    }
+    self->setOpening(false);
+}
+
+void CalendarAccessView::setOpening(bool opening)
+{
+    m_opening = opening;
+    if (m_sheet) m_sheet->setOpening(opening);
+}
+
+} // namespace vantorel

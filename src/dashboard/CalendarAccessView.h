@@ -1,0 +1,104 @@
+#pragma once
+
+#include "sources/CalendarChoice.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+class QAbstractButton;
+class QCheckBox;
+class QFileDialog;
+class QLabel;
+class QVBoxLayout;
+
+namespace vantorel {
+
+class AppModel;
+class CalendarService;
+class CalendarTimingControl;
+class InsetGroup;
+class SubscriptionSheet;
+class UserDefaults;
+
+// The upper part of the Calendars page: access to the calendars, the computer's calendars and
+// task lists with their switches (and a switched-on calendar's own alert times), the ways to add
+// calendars through the desktop, and the calendar service's last guidance or failure sentence.
+// It owns the set of switched-off calendars and lists stored under "excludedCalendars".
+class CalendarAccessView : public QWidget {
+    Q_OBJECT
+public:
+    // Each must outlive the view.
+    CalendarAccessView(CalendarService& calendar, AppModel& model, UserDefaults& defaults, QWidget* parent = nullptr);
+    ~CalendarAccessView() override;
+
+    const QSet<QString>& excluded() const { return m_excluded; }
+    const QString& address() const { return m_address; }
+    bool opening() const { return m_opening; }
+
+    // The group that holds the two access rows.
+    InsetGroup* accessGroup() const { return m_accessGroup; }
+    // The switch of a listed calendar or task list, and a calendar's alert-times control; null when
+    // it is not listed.
+    QCheckBox* choiceSwitch(const QString& id) const;
+    CalendarTimingControl* timingControl(const QString& id) const;
+    // The action rows of "Add calendars", in order.
+    const QList<QAbstractButton*>& actionRows() const { return m_actions; }
+    // The open subscription sheet and file chooser; null while closed.
+    SubscriptionSheet* subscriptionSheet() const;
+    QFileDialog* importer() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct Row {
+        QCheckBox* toggle = nullptr;
+        CalendarTimingControl* timing = nullptr;
+    };
+
+    void setEnabled(const QList<CalendarChoice>& choices, bool enabled);
+    void reloadExcluded();
+    void showSwitches();
+    void rebuildLists();
+    void showSentences();
+    void openSubscription();
+    void openImporter();
+    void beginSubscription();
+    void setOpening(bool opening);
+    static QCoro::Task<> subscribe(QPointer<CalendarAccessView> self, QString address);
+    static QCoro::Task<> importFile(QPointer<CalendarService> calendar, QUrl file);
+
+    QWidget* section(const QString& title, const QString& footer, QWidget* content);
+    QWidget* listSection(bool reminders, const QList<CalendarChoice>& items);
+    QWidget* choiceRow(const CalendarChoice& choice);
+    QAbstractButton* actionRow(const QString& symbol, const QColor& color, const QString& title,
+        const std::optional<QString>& subtitle);
+
+    CalendarService& m_calendar;
+    AppModel& m_model;
+    UserDefaults& m_defaults;
+    QSet<QString> m_excluded;
+    QString m_address;
+    bool m_opening = false;
+
+    InsetGroup* m_accessGroup;
+    QVBoxLayout* m_listsLayout;
+    QPointer<QWidget> m_lists;
+    // What the lists were last built from.
+    QList<CalendarChoice> m_shownChoices;
+    bool m_shownCalendarAccess = false;
+    bool m_shownRemindersAccess = false;
+    bool m_built = false;
+    QHash<QString, Row> m_rows;
+    QList<QAbstractButton*> m_actions;
+    QLabel* m_status;
+    QLabel* m_error;
+    QPointer<SubscriptionSheet> m_sheet;
+    QPointer<QFileDialog> m_importer;
+};
+
+} // namespace vantorel

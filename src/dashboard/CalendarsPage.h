@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vantorel {
+
+class AppModel;
+class CalendarAccessView;
+class CalendarService;
+class CalendarTimingControl;
+class CloudAccount;
+class DashboardView;
+class InternetAccountsHint;
+class SetupRow;
+class UserDefaults;
+
+// The Calendars page: the computer's calendars and task lists, the cloud calendars of the
+// account with their switches and own alert times (or the hint to the desktop's online accounts
+// when the web service offers no provider), and how calendars are read.
+class CalendarsPage : public QWidget {
+    Q_OBJECT
+public:
+    // Each must outlive the page.
+    CalendarsPage(DashboardView& dashboard, CalendarService& calendar, CloudAccount& account,
+        UserDefaults& defaults, QWidget* parent = nullptr);
+
+    CalendarAccessView* accessView() const { return m_access; }
+    // The Internet accounts hint or the account row; null while the other is shown.
+    InternetAccountsHint* hint() const { return m_hint; }
+    SetupRow* accountRow() const { return m_accountRow; }
+    QPushButton* accountButton() const { return m_accountButton; }
+    QCheckBox* cloudSwitch(const QString& id) const;
+    CalendarTimingControl* cloudTiming(const QString& id) const;
+    QStringList cloudRowIds() const;
+
+    // "Google & Outlook" words, built from the offered providers.
+    static QString sectionHeading(const QStringList& names);
+    static QString providerLabel(const QString& provider);
+
+private:
+    void rebuildCloud();
+    void showCloudSwitches();
+    void setCloudEnabled(const QString& id, bool enabled);
+    void showAccountError();
+    void manage();
+    static QCoro::Task<> openAccountPage(QPointer<CalendarsPage> self);
+
+    DashboardView& m_dashboard;
+    AppModel& m_model;
+    CalendarService& m_calendar;
+    CloudAccount& m_account;
+    UserDefaults& m_defaults;
+
+    CalendarAccessView* m_access;
+    QVBoxLayout* m_cloudLayout;
+    QPointer<QWidget> m_cloud;
+    InternetAccountsHint* m_hint = nullptr;
+    SetupRow* m_accountRow = nullptr;
+    QPushButton* m_accountButton = nullptr;
+    QHash<QString, QCheckBox*> m_switches;
+    QHash<QString, CalendarTimingControl*> m_timings;
+    QStringList m_cloudIds;
+    QLabel* m_error;
+    // Set when the web site's account page could not be opened.
+    std::optional<QString> m_openFailure;
+    QLabel* m_note;
+};
+
+} // namespace vantorel

@@ -1,0 +1,115 @@
+#include "dashboard/SubscriptionSheet.h"
+
+#include "dashboard/DashboardTexts.h"
+#include "dashboard/TileColors.h"
+#include "sources/CalendarService.h"
+#include "ui/KitLook.h"
+#include "ui/NativeEditor.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vantorel {
+
+namespace {
+
+QLabel* sentence(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+SubscriptionSheet::SubscriptionSheet(CalendarService& calendar, const QString& address, QWidget* parent)
+    : QDialog(parent, Qt::Sheet)
+    , m_calendar(calendar)
+    , m_editor(new NativeEditor(QStringLiteral("Subscribe to a calendar"), idealWidth, idealHeight))
+    , m_field(new QLineEdit(address))
+{
+    setObjectName(QStringLiteral("subscriptionSheet"));
+    setWindowTitle(QStringLiteral("Subscribe to a calendar"));
+    setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_editor);
+
+    auto* guide = sentence(DashboardTexts::subscriptionGuide(), m_editor);
+    guide->setObjectName(QStringLiteral("subscriptionGuide"));
+    KitLook::makeSecondary(guide);
+    m_editor->content()->addWidget(guide);
+
+    m_field->setObjectName(QStringLiteral("calendarAddress"));
+    m_field->setAccessibleName(QStringLiteral("Calendar address"));
+    m_field->setPlaceholderText(QStringLiteral("https://calendar.example.com/team.ics"));
+    m_field->setClearButtonEnabled(false);
+    m_editor->content()->addWidget(m_field);
+
+    m_secure = sentence(DashboardTexts::secureAddressNote(), m_editor);
+    m_secure->setObjectName(QStringLiteral("secureAddressNote"));
+    KitLook::setFont(m_secure, KitLook::TextStyle::callout);
+    KitLook::makeSecondary(m_secure);
+    m_editor->content()->addWidget(m_secure);
+
+    m_error = sentence(QString(), m_editor);
+    m_error->setObjectName(QStringLiteral("subscriptionError"));
+    KitLook::setFont(m_error, KitLook::TextStyle::callout);
+    QPalette red = m_error->palette();
+    red.setColor(QPalette::WindowText, TileColors::red);
+    m_error->setPalette(red);
+    m_editor->content()->addWidget(m_error);
+    m_editor->content()->addStretch(1);
+
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
+    m_cancel->setObjectName(QStringLiteral("cancelSubscription"));
+    // Return belongs to the primary button alone, even while Cancel has the focus.
+    m_cancel->setAutoDefault(false);
+    m_primary = new QPushButton;
+    m_primary->setObjectName(QStringLiteral("beginSubscription"));
+    m_primary->setAutoDefault(false);
+    m_primary->setDefault(true);
+    m_editor->addAction(m_cancel);
+    m_editor->addAction(m_primary);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_primary, &QPushButton::clicked, this, &SubscriptionSheet::subscribeRequested);
+
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        update();
+        emit addressEdited(text);
+    });
+    connect(&calendar, &CalendarService::errorChanged, this, &SubscriptionSheet::update);
+    NativeEditorSizing::apply(this, *m_editor);
+    update();
+    m_field->setFocus();
+}
+
+QString SubscriptionSheet::address() const
+{
+    return m_field->text();
+}
+
+void SubscriptionSheet::setOpening(bool opening)
+{
+    if (m_opening == opening) return;
+    m_opening = opening;
+    update();
+}
+
+void SubscriptionSheet::update()
+{
+    const auto url = CalendarService::subscriptionURL(m_field->text());
+    const QString scheme = url ? url->scheme().value_or(QString()) : QString();
+    // A webcal address opens the calendar application itself; any other is copied first.
+    m_primary->setText(scheme == u"webcal" ? DashboardTexts::openInCalendar() : DashboardTexts::copyAndOpenCalendar());
+    m_primary->setEnabled(!m_opening && url.has_value());
+    m_secure->setVisible(scheme == u"https");
+    const auto error = m_calendar.error();
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+}
+
+} // namespace vantorel

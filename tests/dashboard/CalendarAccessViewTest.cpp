@@ -1,0 +1,370 @@
+#include "CalendarsFixture.h"
+
+#include "dashboard/DashboardTexts.h"
+#include "dashboard/SubscriptionSheet.h"
+#include "settings/CalendarTimingControl.h"
+#include "settings/CalendarTimingPopover.h"
+#include "ui/NativeEditor.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace vantorel::test {
+namespace {
+
+class CalendarAccessViewTest : public CalendarsFixture {
+protected:
+    QLabel* label(const char* name) { return access().findChild<QLabel*>(QString::fromLatin1(name)); }
+    bool shown(const char* name)
+    {
+        QWidget* w = access().findChild<QWidget*>(QString::fromLatin1(name));
+        return w && w->isVisibleTo(&access());
+    }
+    void click(QAbstractButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    QPushButton* listButton(const char* section, const char* name)
+    {
+        auto* box = access().findChild<QWidget*>(QString::fromLatin1(section));
+        return box ? box->findChild<QPushButton*>(QString::fromLatin1(name)) : nullptr;
+    }
+    SubscriptionSheet& openSheet()
+    {
+        click(access().actionRows()[1]);
+        EXPECT_NE(access().subscriptionSheet(), nullptr);
+        return *access().subscriptionSheet();
+    }
+};
+
+TEST_F(CalendarAccessViewTest, ListsCalendarsThenTaskListsWithTheirAccountsAndSwitchLabels)
+{
+    writeFolder();
+    launch();
+    openCalendars();
+    const QString work = idOf(QStringLiteral("Work"));
+    const QString errands = idOf(QStringLiteral("Errands"));
+    ASSERT_NE(access().choiceSwitch(work), nullptr);
+    ASSERT_NE(access().choiceSwitch(errands), nullptr);
+    EXPECT_TRUE(shown("calendarsSection"));
+    EXPECT_TRUE(shown("taskListsSection"));
+    EXPECT_EQ(access().choiceSwitch(work)->accessibleName(), QStringLiteral("Work, ") + app->calendar.calendars()[0].accountName + QStringLiteral(", calendar"));
+    EXPECT_TRUE(access().choiceSwitch(errands)->accessibleName().endsWith(QStringLiteral(", task list")));
+    EXPECT_NE(access().timingControl(work), nullptr);
+    EXPECT_EQ(access().timingControl(errands), nullptr); // task lists have no alert times of their own
+    EXPECT_EQ(listButton("calendarsSection", "selectAll")->accessibleName(), QStringLiteral("Select all calendars"));
+    EXPECT_EQ(listButton("taskListsSection", "deselectAll")->accessibleName(), QStringLiteral("Deselect all task lists"));
+    EXPECT_FALSE(shown("noCalendarsOrLists"));
+}
+
+// Each change writes the stored set as it stands at that moment: identifiers of calendars no
+// longer listed stay, and nothing but the touched identifiers moves.
+TEST_F(CalendarAccessViewTest, SwitchesAndSelectAllChangeOnlyTheirOwnIdentifiers)
+{
+    writeFolder();
+    defaults.setList(QStringLiteral("excludedCalendars"), { QStringLiteral("gone-calendar") });
+    launch();
+    openCalendars();
+    const QString work = idOf(QStringLiteral("Work"));
+    const QString team = idOf(QStringLiteral("Team"));
+    const QString errands = idOf(QStringLiteral("Errands"));
+    const QString gone = QStringLiteral("gone-calendar");
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QStringList stored;
+    };
+    const Step steps[] = {
+        { "work off", [&] { click(access().choiceSwitch(work)); }, { gone, work } },
+        { "errands off", [&] { click(access().choiceSwitch(errands)); }, { errands, gone, work } },
+        { "deselect all calendars", [&] { click(listButton("calendarsSection", "deselectAll")); },
+            { errands, gone, team, work } },
+        { "select all calendars", [&] { click(listButton("calendarsSection", "selectAll")); }, { errands, gone } },
+        { "select all task lists", [&] { click(listButton("taskListsSection", "selectAll")); }, { gone } },
+        { "team off", [&] { click(access().choiceSwitch(team)); }, { gone, team } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        QStringList expected = step.stored;
+        expected.sort();
+        EXPECT_EQ(stored("excludedCalendars"), expected);
+        EXPECT_EQ(access().excluded(), QSet<QString>(expected.cbegin(), expected.cend()));
+        for (const QString& id : { work, team, errands }) {
+            EXPECT_EQ(access().choiceSwitch(id)->isChecked(), !expected.contains(id)) << id.toStdString();
+            if (CalendarTimingControl* timing = access().timingControl(id)) {
+                EXPECT_EQ(timing->isVisibleTo(&access()), !expected.contains(id)) << id.toStdString();
+            }
+        }
+    }
+    // The refresh each change started leaves the switched-off calendar's events out.
+    settleAll();
+    app->model.tick();
+    QStringList calendars;
+    for (const AlertOccurrence& o : app->model.upcoming()) calendars.append(o.calendarID.value_or(QString()));
+    EXPECT_EQ(calendars, QStringList { work });
+}
+
+// Another window, the first-run flow or a sign-out may write the set while the page is shown: the
+// switches follow it, and the next switch starts from it rather than from the copy read earlier.
+TEST_F(CalendarAccessViewTest, AnotherWritersChangeIsShownAndNeverOverwritten)
+{
+    writeFolder();
+    launch();
+    openCalendars();
+    const QString work = idOf(QStringLiteral("Work"));
+    const QString team = idOf(QStringLiteral("Team"));
+    defaults.setList(QStringLiteral("excludedCalendars"), { team, QStringLiteral("elsewhere") });
+    QApplication::processEvents();
+    EXPECT_FALSE(access().choiceSwitch(team)->isChecked());
+    EXPECT_FALSE(access().timingControl(team)->isVisibleTo(&access()));
+    click(access().choiceSwitch(work));
+    QStringList expected { team, work, QStringLiteral("elsewhere") };
+    expected.sort();
+    EXPECT_EQ(stored("excludedCalendars"), expected);
+
+    defaults.remove(QStringLiteral("excludedCalendars"));
+    QApplication::processEvents();
+    EXPECT_TRUE(access().choiceSwitch(work)->isChecked());
+    EXPECT_TRUE(access().choiceSwitch(team)->isChecked());
+    settleAll();
+}
+
+TEST_F(CalendarAccessViewTest, ListsOrTheirSentencesFollowAccessAndContent)
+{
+    struct Case {
+        const char* name;
+        bool folder; // the calendar folder exists (access)
+        bool calendars;
+        bool tasks;
+        bool calendarsSection, tasksSection, noCalendars, noTasks, noneAtAll;
+    };
+    const Case cases[] = {
+        { "no access", false, false, false, false, false, false, false, false },
+        { "access, nothing to list", true, false, false, false, false, false, false, true },
+        { "calendars, no task lists", true, true, false, true, false, false, true, false },
+        { "task lists only", true, false, true, false, true, true, false, false },
+        { "both", true, true, true, true, true, false, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.reset();
+        app.reset();
+        QDir(root).removeRecursively();
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(root));
+        }
+        if (c.calendars) writeCollection(QStringLiteral("work"), QStringLiteral("Work"), false);
+        if (c.tasks) writeCollection(QStringLiteral("errands"), QStringLiteral("Errands"), true);
+        launch();
+        openCalendars();
+        EXPECT_EQ(shown("calendarsSection"), c.calendarsSection);
+        EXPECT_EQ(shown("taskListsSection"), c.tasksSection);
+        EXPECT_EQ(shown("noCalendars"), c.noCalendars);
+        EXPECT_EQ(shown("noTaskLists"), c.noTasks);
+        EXPECT_EQ(shown("noCalendarsOrLists"), c.noneAtAll);
+        EXPECT_TRUE(shown("accessGroup"));
+        EXPECT_TRUE(shown("addCalendarsGroup"));
+    }
+    EXPECT_EQ(label("noTaskLists"), nullptr); // the last case has both lists
+    window.reset();
+    app.reset();
+    QDir(root).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(root));
+    writeCollection(QStringLiteral("work"), QStringLiteral("Work"), false);
+    launch();
+    openCalendars();
+    EXPECT_EQ(label("noTaskLists")->text(),
+        QStringLiteral("No task lists are available. Create a list in the tasks app, let it sync, then refresh."));
+}
+
+TEST_F(CalendarAccessViewTest, SubscriptionAddressesDecideTheButtonAndTheSecureNote)
+{
+    launch();
+    openCalendars();
+    SubscriptionSheet& sheet = openSheet();
+    EXPECT_EQ(sheet.editor()->title(), QStringLiteral("Subscribe to a calendar"));
+    EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
+    const QString copy = QStringLiteral("Copy address & open Calendar");
+    const struct {
+        const char* address;
+        bool accepted;
+        const char* label;
+        bool secure;
+    } cases[] = {
+        { "webcal://example.com/cal.ics", true, "Open in Calendar", false },
+        { "webcals://example.com/cal.ics", true, nullptr, true },
+        { "https://example.com/cal.ics", true, nullptr, true },
+        { "  https://example.com/cal.ics  ", true, nullptr, true },
+        { "http://example.com/cal.ics", false, nullptr, false },
+        { "ftp://example.com/cal.ics", false, nullptr, false },
+        { "https://user@example.com/cal.ics", false, nullptr, false },
+        { "https://user:secret@example.com/cal.ics", false, nullptr, false },
+        { "https://example.com/my cal.ics", false, nullptr, false },
+        { "https://example.com/cal.ics#week", false, nullptr, false },
+        { "https:///cal.ics", false, nullptr, false },
+        { "", false, nullptr, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        sheet.addressField()->setText(QString::fromUtf8(c.address));
+        EXPECT_EQ(sheet.primaryButton()->isEnabled(), c.accepted);
+        EXPECT_EQ(sheet.primaryButton()->text(), c.label ? QString::fromUtf8(c.label) : copy);
+        EXPECT_EQ(sheet.secureNote()->isVisibleTo(&sheet), c.secure);
+        EXPECT_EQ(access().address(), QString::fromUtf8(c.address));
+        // Return in the field is the primary button: with a refused address it does nothing.
+        if (!c.accepted) {
+            QTest::keyClick(sheet.addressField(), Qt::Key_Return);
+            EXPECT_TRUE(app->handoff->openedWithApplication.isEmpty());
+            EXPECT_TRUE(app->handoff->clipboard.isEmpty());
+            EXPECT_NE(access().subscriptionSheet(), nullptr);
+        }
+    }
+}
+
+TEST_F(CalendarAccessViewTest, AWebcalAddressOpensInCalendarOnceAndClosesTheSheet)
+{
+    launch();
+    openCalendars();
+    SubscriptionSheet& sheet = openSheet();
+    QTest::keyClicks(sheet.addressField(), QStringLiteral("webcal://example.com/team.ics"));
+    // Return twice in quick succession hands the address over once.
+    QTest::keyClick(sheet.addressField(), Qt::Key_Return);
+    QTest::keyClick(sheet.addressField(), Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(app->handoff->openedWithApplication.size(), 1);
+    EXPECT_EQ(app->handoff->openedWithApplication[0], QList<QUrl> { QUrl(QStringLiteral("webcal://example.com/team.ics")) });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return access().subscriptionSheet() == nullptr; }, 2000));
+    EXPECT_EQ(access().address(), QString());
+    EXPECT_FALSE(access().opening());
+    EXPECT_EQ(label("handoffStatus")->text(),
+        QStringLiteral("Finish subscribing in Calendar, then return here and choose the new calendar."));
+    EXPECT_TRUE(label("handoffStatus")->isVisibleTo(&access()));
+    // Opened again, the sheet starts empty.
+    EXPECT_EQ(openSheet().addressField()->text(), QString());
+}
+
+TEST_F(CalendarAccessViewTest, AnHttpsAddressIsCopiedAndAFailureKeepsTheSheetWithTheSentence)
+{
+    launch();
+    openCalendars();
+    app->handoff->applicationStarts = false;
+    SubscriptionSheet& sheet = openSheet();
+    sheet.addressField()->setText(QStringLiteral("webcals://example.com/team.ics"));
+    click(sheet.primaryButton());
+    EXPECT_EQ(app->handoff->clipboard, QStringLiteral("https://example.com/team.ics"));
+    ASSERT_EQ(access().subscriptionSheet(), &sheet);
+    const QString failure = QStringLiteral("Could not open Calendar on this computer.");
+    EXPECT_EQ(sheet.errorLabel()->text(), failure);
+    EXPECT_TRUE(sheet.errorLabel()->isVisibleTo(&sheet));
+    EXPECT_EQ(sheet.errorLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label("calendarError")->text(), failure);
+    EXPECT_TRUE(sheet.primaryButton()->isEnabled()); // the user may correct it and try again
+
+    // Cancel keeps the typed address for the next opening; the sentence stays too.
+    click(sheet.cancelButton());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return access().subscriptionSheet() == nullptr; }, 2000));
+    EXPECT_EQ(access().address(), QStringLiteral("webcals://example.com/team.ics"));
+    EXPECT_EQ(app->calendar.error(), failure);
+    // Opening the sheet clears the last failure.
+    EXPECT_EQ(openSheet().addressField()->text(), QStringLiteral("webcals://example.com/team.ics"));
+    EXPECT_EQ(app->calendar.error(), std::nullopt);
+    EXPECT_FALSE(access().subscriptionSheet()->errorLabel()->isVisibleTo(access().subscriptionSheet()));
+}
+
+TEST_F(CalendarAccessViewTest, AChosenFileGoesToTheCalendarApplicationAndACancelChangesNothing)
+{
+    launch();
+    openCalendars();
+    const QString file = dir.path() + QStringLiteral("/holidays.ics");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    }
+    app->calendar.openAppleApp(true); // leaves a sentence behind: the application is named below
+    app->handoff->calendarApplication = std::nullopt;
+    app->calendar.openAppleApp(false);
+    ASSERT_TRUE(app->calendar.error().has_value());
+    app->handoff->calendarApplication = QStringLiteral("calendar.desktop");
+
+    // Cancelled: the sentence area is left as it was after opening.
+    click(access().actionRows()[2]);
+    ASSERT_NE(access().importer(), nullptr);
+    EXPECT_EQ(app->calendar.error(), std::nullopt); // cleared on opening
+    access().importer()->reject();
+    QApplication::processEvents();
+    EXPECT_TRUE(app->handoff->openedWithApplication.isEmpty());
+    EXPECT_FALSE(label("calendarError")->isVisibleTo(&access()));
+
+    click(access().actionRows()[2]);
+    ASSERT_NE(access().importer(), nullptr);
+    emit access().importer()->urlSelected(QUrl::fromLocalFile(file));
+    QApplication::processEvents();
+    ASSERT_EQ(app->handoff->openedWithApplication.size(), 1);
+    EXPECT_EQ(app->handoff->openedWithApplication[0], QList<QUrl> { QUrl::fromLocalFile(file) });
+    EXPECT_EQ(label("handoffStatus")->text(),
+        QStringLiteral("Finish importing in Calendar. Imported events appear here when Calendar finishes syncing."));
+}
+
+// A hand-off that fails leaves the service's sentence at the foot of the screen, in red and
+// selectable; one that works clears it.
+TEST_F(CalendarAccessViewTest, FailedHandOffsShowTheServicesSentence)
+{
+    launch();
+    openCalendars();
+    struct Case {
+        int row;
+        std::function<void()> prepare;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        { 0, [] {}, "Could not open Online Accounts. Open Settings → Online Accounts to add your calendar account." },
+        { 3, [&] { app->handoff->applicationStarts = false; }, "Could not open Calendar on this computer." },
+        { 4, [&] { app->handoff->calendarApplication = std::nullopt; }, "Could not open the tasks app on this computer." },
+        { 3, [&] {
+             app->handoff->applicationStarts = true;
+             app->handoff->calendarApplication = QStringLiteral("calendar.desktop");
+         },
+            nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        c.prepare();
+        click(access().actionRows()[c.row]);
+        QLabel* error = label("calendarError");
+        EXPECT_EQ(error->isVisibleTo(&access()), c.sentence != nullptr);
+        if (c.sentence) {
+            EXPECT_EQ(error->text(), QString::fromUtf8(c.sentence));
+        }
+        EXPECT_EQ(error->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(error->textInteractionFlags() & Qt::TextSelectableByMouse);
+    }
+    EXPECT_EQ(app->handoff->startedApplications.last(), QStringLiteral("calendar.desktop"));
+}
+
+TEST_F(CalendarAccessViewTest, ACalendarsOwnAlertTimesAreStoredUnderItsIdentifier)
+{
+    writeFolder();
+    launch();
+    openCalendars();
+    const QString work = idOf(QStringLiteral("Work"));
+    CalendarTimingControl* timing = access().timingControl(work);
+    ASSERT_NE(timing, nullptr);
+    timing->open();
+    ASSERT_NE(timing->popover(), nullptr);
+    EXPECT_EQ(timing->popover()->titleLabel()->text(), QStringLiteral("Work"));
+    click(timing->popover()->ownTimesSwitch());
+    EXPECT_TRUE(app->model.rules().value().calendarLeadMinutes.contains(work));
+    timing->close();
+}
+
+} // namespace
+} // namespace vantorel::test
