@@ -188,10 +188,11 @@ bool ReminderEditor::canSave() const
 void ReminderEditor::refresh()
 {
     m_save->setEnabled(canSave());
-    // The earliest time offered moves with the clock, but never past the time picked: a time
-    // that has passed stays as it is, with the save button disabled.
+    // The earliest time offered moves with the clock, but never past the time picked (a time
+    // that has passed stays as it is, with the save button disabled), nor while the user types
+    // in the picker.
     const TimePoint now = m_model.now();
-    if (date() > now) m_date->setMinimumDateTime(TimePoints::toDateTime(now, m_model.timeZone()));
+    if (date() > now && !m_date->hasFocus()) m_date->setMinimumDateTime(TimePoints::toDateTime(now, m_model.timeZone()));
 }
 
 QString ReminderEditor::message() const
@@ -211,9 +212,10 @@ void ReminderEditor::save()
         return;
     }
     TimePoint due = date();
-    // A repeating reminder keeps its first date unless the user picked another time: the date
-    // shown is only its next due time.
-    if (m_reminder && m_reminder->repeatDays > 0 && m_repeatDays > 0 && due == m_openedDate) due = m_reminder->date;
+    // A repeating reminder keeps its first date unless the user picked another time or period:
+    // the date shown is only its next due time.
+    if (m_reminder && m_reminder->repeatDays > 0 && m_repeatDays == m_reminder->repeatDays && due == m_openedDate)
+        due = m_reminder->date;
     const QString notes = m_notes->toPlainText();
     if (m_reminder)
         m_model.updateReminder(m_reminder->id, m_title->text(), due, m_repeatDays, notes);
@@ -234,7 +236,10 @@ void ReminderEditor::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (m_focused) return;
     m_focused = true;
-    if (auto* sheet = qobject_cast<QDialog*>(window())) NativeEditorSizing::apply(sheet, *m_editor);
+    if (auto* sheet = qobject_cast<QDialog*>(window())) {
+        sheet->setWindowTitle(m_editor->title());
+        NativeEditorSizing::apply(sheet, *m_editor);
+    }
     // Once the sheet is on screen, so the user can type the title at once.
     QTimer::singleShot(0, m_title, [title = m_title] { title->setFocus(Qt::OtherFocusReason); });
 }

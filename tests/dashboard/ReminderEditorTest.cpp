@@ -204,6 +204,18 @@ TEST_F(ReminderEditorTest, EditingARepeatingReminderKeepsItsFirstDateUnlessAnoth
     EXPECT_EQ(stored(odd.id).repeatDays, 3);
     EXPECT_EQ(stored(odd.id).date, firstNine);
 
+    // Another period starts from the time shown, so the reminder comes when the editor said.
+    wall.set(nine + 6 * 3600);
+    dashboard().editReminder(stored(daily.id));
+    e = editor();
+    ASSERT_EQ(e->date(), nine + day);
+    e->repeatPicker()->setCurrentIndex(2);
+    emit e->repeatPicker()->activated(2);
+    e->saveButton()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(stored(daily.id).repeatDays, 7);
+    EXPECT_EQ(stored(daily.id).date, nine + day);
+
     // A time the user picks is stored as picked.
     dashboard().editReminder(stored(daily.id));
     e = editor();
