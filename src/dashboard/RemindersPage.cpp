@@ -81,8 +81,8 @@ RemindersPage::RemindersPage(DashboardView& dashboard, CalendarService* calendar
     m_empty->setObjectName(QStringLiteral("remindersEmpty"));
     m_empty->setMinimumHeight(280);
     auto* empty = new QVBoxLayout(m_empty);
-    empty->setAlignment(Qt::AlignCenter);
     empty->setSpacing(8);
+    empty->addStretch(1);
     auto* symbol = new QLabel(m_empty);
     symbol->setForegroundRole(QPalette::PlaceholderText);
     symbol->setAlignment(Qt::AlignCenter);
@@ -111,6 +111,7 @@ RemindersPage::RemindersPage(DashboardView& dashboard, CalendarService* calendar
     empty->addWidget(emptyDescription);
     empty->addSpacing(8);
     empty->addWidget(create, 0, Qt::AlignHCenter);
+    empty->addStretch(1);
     column->addWidget(m_empty);
 
     auto* block = new QVBoxLayout(m_listBlock);
