@@ -864,10 +864,14 @@ void AppModel::updateReminder(
     const QString id = reminderID;
     const QString trimmed = trimmedTitle(title);
     if (trimmed.isEmpty()) return;
-    if (!std::isfinite(date) || !TimePoints::isRepresentable(date) || !(date > m_clock.now())) return;
+    if (!std::isfinite(date) || !TimePoints::isRepresentable(date)) return;
     const auto found = std::find_if(
         m_reminders.begin(), m_reminders.end(), [&](const CustomReminder& r) { return r.id == id; });
     if (found == m_reminders.end()) return;
+    // A repeating reminder that stays repeating may keep its first due time, however long ago:
+    // the editor hands it back unchanged so that an edit never moves the reminder's time of day.
+    const bool keepsFirstDate = repeatDays > 0 && found->repeatDays > 0 && date == found->date;
+    if (!keepsFirstDate && !(date > m_clock.now())) return;
     found->title = trimmed;
     found->date = date;
     found->repeatDays = repeatDays;

@@ -120,6 +120,7 @@ QString copyAndOpenCalendar()
 QStringList all()
 {
     QStringList texts { statusSubtitle, filteredNote, filteredEmptyDescription };
+    texts << chooseListsSubtitle << remindersEmptyDescription << reminderStorage;
     for (const Destination d : Destinations::allCases()) texts.append(subtitle(d));
     texts << internetAccountsSubtitle() << internetAccountsButton();
     texts << onThisComputer << taskListsHeading << accessFooter() << noCalendarsOrLists() << noCalendars()

@@ -16,6 +16,12 @@ inline const QString filteredNote = QStringLiteral(
 inline const QString filteredEmptyDescription
     = QStringLiteral("Events excluded by this computer\u2019s alert rules will appear here.");
 
+// The Reminders page and the reminder editor.
+inline const QString chooseListsSubtitle = QStringLiteral("Pick which task lists can alert you.");
+inline const QString remindersEmptyDescription
+    = QStringLiteral("Create a one-time, daily, or weekly reminder. It stays on this computer.");
+inline const QString reminderStorage = QStringLiteral("Stored on this computer");
+
 // The one-line description above each page.
 QString subtitle(Destination destination);
 

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "dashboard/CalendarsPage.h"
 #include "dashboard/DashboardTexts.h"
+#include "dashboard/RemindersPage.h"
 #include "dashboard/SidebarControls.h"
 #include "dashboard/SwitchedOffSet.h"
 #include "dashboard/TodayPage.h"
@@ -134,7 +135,10 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
         m_pageWidgets.insert(Destination::calendars, m_calendars);
         m_pages->addWidget(m_calendars);
     }
-    for (const Destination d : { Destination::calendars, Destination::reminders, Destination::account }) {
+    auto* reminders = new RemindersPage(*this, m_sheets.calendar, m_pages);
+    m_pageWidgets.insert(Destination::reminders, reminders);
+    m_pages->addWidget(reminders);
+    for (const Destination d : { Destination::calendars, Destination::account }) {
         if (m_pageWidgets.contains(d)) continue;
         auto* page = new QWidget(m_pages);
         page->setObjectName(Destinations::caseName(d) + QStringLiteral("Page"));

@@ -35,8 +35,13 @@ NativeEditor::NativeEditor(const QString& title, int width, int height, QWidget*
     layout->setSpacing(0);
 
     m_title->setObjectName(QStringLiteral("editorTitle"));
-    m_title->setContentsMargins(24, 20, 24, 20);
-    layout->addWidget(m_title);
+    // The padding is the header's, not the label's own margins: a label is a frame, and a frame
+    // resets its margins whenever it is moved into another window or restyled.
+    auto* header = new QWidget(this);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(24, 20, 24, 20);
+    headerLayout->addWidget(m_title);
+    layout->addWidget(header);
     layout->addWidget(divider(this));
 
     auto* scroll = new QScrollArea(this);

@@ -90,6 +90,45 @@ TEST_F(AppModelOperations, ChangingAReminderKeepsItsPlaceAndWithdrawsItsAlert)
     EXPECT_EQ(CustomReminder::decodeList(*defaults.data(AppModel::remindersKey))->reminders, model.reminders());
 }
 
+TEST_F(AppModelOperations, ARepeatingReminderMayKeepItsPastFirstDateWhenChanged)
+{
+    AppModel& model = launch().model;
+    const TimePoint first = T - 2 * 86400;
+    wall.set(first - 60);
+    model.addReminder(QStringLiteral("Daily"), first, 1, QString());
+    model.addReminder(QStringLiteral("Once"), first, 0, QString());
+    wall.set(T);
+    const QString daily = model.reminders()[0].id;
+    const QString once = model.reminders()[1].id;
+    struct Case {
+        const char* name;
+        QString id;
+        TimePoint date;
+        qint64 repeatDays;
+        bool taken;
+    };
+    const Case cases[] = {
+        { "repeating, its own first date", daily, first, 7, true },
+        { "repeating, another past date", daily, first + 60, 1, false },
+        { "repeating made one-off on its past date", daily, first, 0, false },
+        { "one-off, its own past date", once, first, 0, false },
+        { "one-off made repeating on its past date", once, first, 1, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<CustomReminder> before = model.reminders();
+        model.updateReminder(c.id, QString::fromLatin1(c.name), c.date, c.repeatDays, QString());
+        const CustomReminder& after = model.reminders()[c.id == daily ? 0 : 1];
+        EXPECT_EQ(after.title == QString::fromLatin1(c.name), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(after.date, first);
+            EXPECT_EQ(after.repeatDays, c.repeatDays);
+        } else {
+            EXPECT_EQ(model.reminders(), before);
+        }
+    }
+}
+
 TEST_F(AppModelOperations, DeletingRemovesTheReminderAndStillSavesWhenNothingMatched)
 {
     AppModel& model = launch().model;

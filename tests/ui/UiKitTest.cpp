@@ -246,6 +246,21 @@ TEST(InsetGroupTest, BordersTurnOpaqueWithIncreasedContrast)
     EXPECT_LT(normal, 255);
 }
 
+TEST(NativeEditorTest, TheTitleKeepsItsPaddingInsideASheet)
+{
+    QWidget window;
+    auto* editor = new NativeEditor(QStringLiteral("New reminder"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(editor);
+    window.show();
+    QApplication::processEvents();
+    auto* title = editor->findChild<QLabel*>(QStringLiteral("editorTitle"));
+    ASSERT_NE(title, nullptr);
+    const QRect text = title->contentsRect().translated(title->mapTo(editor, QPoint()));
+    EXPECT_EQ(text.topLeft(), QPoint(24, 20));
+}
+
 TEST(NativeEditorTest, SizeStaysWithinTheEditorsLimits)
 {
     NativeEditor editor(QStringLiteral("New reminder"));

@@ -2,6 +2,7 @@
 #include "app/AutomationClient.h"
 #include "app/CommandLine.h"
 #include "app/VantorelApp.h"
+#include "dashboard/ReminderEditor.h"
 #include "dashboard/WindowController.h"
 #include "platform/UserDefaults.h"
 #include "platform/DisplayPrefs.h"
@@ -41,6 +42,7 @@ int runApplication(int argc, char* argv[])
     vantorel::DashboardSheets sheets;
     sheets.calendar = app.calendar();
     sheets.account = app.account();
+    sheets.reminderEditor = &vantorel::ReminderEditor::sheet;
     vantorel::WindowController windows(*app.model(), vantorel::UserDefaults::standard(), std::move(sheets));
     QObject::connect(&app, &vantorel::VantorelApp::activationTokenReceived, &windows,
         &vantorel::WindowController::setActivationToken);

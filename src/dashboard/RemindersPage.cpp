@@ -1,0 +1,263 @@
+#include "dashboard/RemindersPage.h"
+
+#include "alert/AlertButton.h"
+#include "alert/ProminentLabel.h"
+#include "app/AppModel.h"
+#include "dashboard/DashboardTexts.h"
+#include "dashboard/DashboardView.h"
+#include "dashboard/ReminderEditor.h"
+#include "dashboard/TileColors.h"
+#include "settings/CalendarPermissionRow.h"
+#include "sources/CalendarService.h"
+#include "ui/Heading.h"
+#include "ui/InsetGroup.h"
+#include "ui/KitLook.h"
+#include "ui/PillButton.h"
+#include "ui/RowDivider.h"
+#include "ui/SetupRow.h"
+#include "ui/Symbol.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace vantorel {
+
+namespace {
+
+void paintRed(QWidget* widget, QPalette::ColorRole role)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, TileColors::red);
+    widget->setPalette(palette);
+}
+
+// The model is held weakly: the request may finish after the page is gone.
+QCoro::Task<> refreshModel(QPointer<AppModel> model)
+{
+    if (model) co_await model->refresh();
+}
+
+} // namespace
+
+RemindersPage::RemindersPage(DashboardView& dashboard, CalendarService* calendar, QWidget* parent)
+    : QWidget(parent)
+    , m_dashboard(dashboard)
+    , m_model(dashboard.model())
+    , m_calendar(calendar)
+    , m_access(new InsetGroup(this))
+    , m_error(new QLabel(this))
+    , m_empty(new QWidget(this))
+    , m_listBlock(new QWidget(this))
+    , m_list(new InsetGroup(m_listBlock))
+{
+    setObjectName(QStringLiteral("remindersPage"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(24);
+
+    // 1. Access to the task lists.
+    m_access->setObjectName(QStringLiteral("reminderAccess"));
+    m_access->setVisible(m_calendar != nullptr);
+    if (m_calendar) {
+        // A newly granted access is read at once.
+        m_access->addRow(new CalendarPermissionRow(
+            m_calendar, true, true, [model = QPointer<AppModel>(&m_model)] { return refreshModel(model); }));
+    }
+    column->addWidget(m_access);
+
+    // 2. The calendar service's last error.
+    m_error->setObjectName(QStringLiteral("remindersError"));
+    m_error->setTextFormat(Qt::PlainText);
+    m_error->setWordWrap(true);
+    paintRed(m_error, QPalette::WindowText);
+    column->addWidget(m_error);
+
+    // 3. The empty state, or the list.
+    m_empty->setObjectName(QStringLiteral("remindersEmpty"));
+    m_empty->setMinimumHeight(280);
+    auto* empty = new QVBoxLayout(m_empty);
+    empty->setSpacing(8);
+    empty->addStretch(1);
+    auto* symbol = new QLabel(m_empty);
+    symbol->setForegroundRole(QPalette::PlaceholderText);
+    symbol->setAlignment(Qt::AlignCenter);
+    Symbol::attach(symbol, QStringLiteral("checklist"), 44);
+    auto* emptyTitle = new QLabel(tr("Your next little nudge"), m_empty);
+    emptyTitle->setObjectName(QStringLiteral("remindersEmptyTitle"));
+    emptyTitle->setTextFormat(Qt::PlainText);
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    KitLook::setFont(emptyTitle, KitLook::TextStyle::title2, QFont::Bold);
+    auto* emptyDescription = new QLabel(DashboardTexts::remindersEmptyDescription, m_empty);
+    emptyDescription->setObjectName(QStringLiteral("remindersEmptyDescription"));
+    emptyDescription->setTextFormat(Qt::PlainText);
+    emptyDescription->setAlignment(Qt::AlignCenter);
+    emptyDescription->setWordWrap(true);
+    KitLook::makeSecondary(emptyDescription);
+    auto* create = new AlertButton(QString(), m_empty);
+    create->setObjectName(QStringLiteral("emptyNewReminderButton"));
+    create->setProminent(true);
+    create->setLarge(true);
+    create->setContent(new ProminentLabel(tr("New Reminder")));
+    create->setAccessibleName(tr("New Reminder"));
+    create->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(create, &QPushButton::clicked, &dashboard, &DashboardView::createReminder);
+    empty->addWidget(symbol);
+    empty->addWidget(emptyTitle);
+    empty->addWidget(emptyDescription);
+    empty->addSpacing(8);
+    empty->addWidget(create, 0, Qt::AlignHCenter);
+    empty->addStretch(1);
+    column->addWidget(m_empty);
+
+    auto* block = new QVBoxLayout(m_listBlock);
+    block->setContentsMargins(0, 0, 0, 0);
+    block->setSpacing(8);
+    auto* heading = new Heading(DashboardTexts::onThisComputer, KitLook::TextStyle::title3, m_listBlock);
+    heading->setObjectName(QStringLiteral("remindersHeading"));
+    block->addWidget(heading);
+    m_list->setObjectName(QStringLiteral("reminderList"));
+    block->addWidget(m_list);
+    column->addWidget(m_listBlock);
+    column->addStretch(1);
+
+    if (m_calendar) {
+        connect(m_calendar, &CalendarService::remindersPermissionChanged, this, &RemindersPage::updateAccess);
+        connect(m_calendar, &CalendarService::errorChanged, this, &RemindersPage::updateError);
+    }
+    connect(&m_model, &AppModel::remindersChanged, this, &RemindersPage::sync);
+    connect(&m_model, &AppModel::ticked, this, &RemindersPage::followTick);
+    updateAccess();
+    updateError();
+    sync();
+}
+
+QList<CustomReminder> RemindersPage::ordered(const QList<CustomReminder>& reminders)
+{
+    QList<CustomReminder> out = reminders;
+    std::stable_sort(out.begin(), out.end(), [](const CustomReminder& a, const CustomReminder& b) { return a.date < b.date; });
+    return out;
+}
+
+QString RemindersPage::repeatLabel(qint64 repeatDays)
+{
+    if (repeatDays <= 0) return tr("Once");
+    if (repeatDays == 1) return tr("Daily");
+    if (repeatDays == 7) return tr("Weekly");
+    // A period the editor does not offer is named as it is, not as the nearest word.
+    return tr("Every %1 days").arg(repeatDays);
+}
+
+QString RemindersPage::subtitle(const CustomReminder& reminder, TimePoint now, const QTimeZone& zone)
+{
+    const QDateTime next = TimePoints::toDateTime(reminder.occurrence(now, zone).date, zone);
+    const QLocale locale;
+    return locale.toString(next, ReminderEditor::dateFormat(locale)) + QStringLiteral(" \u00B7 ")
+        + repeatLabel(reminder.repeatDays);
+}
+
+void RemindersPage::updateAccess()
+{
+    // The access row itself comes first; "Choose lists" only while the task lists can be read.
+    const bool full = m_calendar && m_calendar->remindersAccess();
+    if (full == (m_chooseLists != nullptr)) return;
+    if (!full) {
+        delete m_chooseDivider;
+        delete m_chooseLists;
+        m_chooseDivider = m_chooseLists = nullptr;
+        return;
+    }
+    m_chooseDivider = new RowDivider(m_access);
+    m_chooseDivider->setObjectName(QStringLiteral("chooseListsDivider"));
+    m_access->addRow(m_chooseDivider);
+    auto* chevron = new QLabel;
+    chevron->setForegroundRole(QPalette::PlaceholderText);
+    Symbol::attach(chevron, QStringLiteral("chevron.right"), 12);
+    auto* row = new SetupRow(QStringLiteral("list.bullet"), TileColors::orange, tr("Choose lists"),
+        DashboardTexts::chooseListsSubtitle, true, chevron);
+    row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* button = new QPushButton(m_access);
+    button->setObjectName(QStringLiteral("chooseListsButton"));
+    button->setFlat(true);
+    button->setAccessibleName(tr("Choose lists"));
+    button->setCursor(Qt::PointingHandCursor);
+    auto* inside = new QVBoxLayout(button);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(row);
+    button->setMinimumHeight(row->sizeHint().height());
+    connect(button, &QPushButton::clicked, this, [this] { m_dashboard.setSelection(Destination::calendars); });
+    m_chooseLists = button;
+    m_access->addRow(button);
+}
+
+void RemindersPage::updateError()
+{
+    const std::optional<QString> error = m_calendar ? m_calendar->error() : std::nullopt;
+    m_error->setText(error.value_or(QString()));
+    m_error->setVisible(error.has_value());
+}
+
+void RemindersPage::sync()
+{
+    const QList<CustomReminder> reminders = ordered(m_model.reminders());
+    m_empty->setVisible(reminders.isEmpty());
+    m_listBlock->setVisible(!reminders.isEmpty());
+    if (reminders == m_shown) return followTick();
+    m_shown = reminders;
+    m_rows.clear();
+    while (QLayoutItem* item = m_list->rows()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const CustomReminder& reminder : reminders) {
+        if (!m_rows.isEmpty()) m_list->addRow(new RowDivider(m_list));
+        m_list->addRow(makeRow(reminder));
+    }
+}
+
+void RemindersPage::followTick()
+{
+    // A repeating reminder's date moves on once its due time is 300 s past.
+    const TimePoint now = m_model.now();
+    const QTimeZone zone = m_model.timeZone();
+    for (qsizetype i = 0; i < m_rows.size() && i < m_shown.size(); ++i) {
+        const QString text = subtitle(m_shown[i], now, zone);
+        if (m_rows[i]->subtitle() != text) m_rows[i]->setSubtitle(text);
+    }
+}
+
+QWidget* RemindersPage::makeRow(const CustomReminder& reminder)
+{
+    auto* trailing = new QWidget;
+    auto* buttons = new QHBoxLayout(trailing);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(8);
+    auto* edit = new QPushButton(tr("Edit"), trailing);
+    edit->setObjectName(QStringLiteral("editReminderButton"));
+    edit->setAccessibleName(tr("Edit ") + reminder.title);
+    PillButton::apply(edit);
+    auto* remove = new QPushButton(trailing);
+    remove->setObjectName(QStringLiteral("deleteReminderRowButton"));
+    remove->setAccessibleName(tr("Delete ") + reminder.title);
+    remove->setToolTip(tr("Delete"));
+    PillButton::apply(remove);
+    paintRed(remove, QPalette::ButtonText);
+    Symbol::attach(remove, QStringLiteral("trash"));
+    buttons->addWidget(edit);
+    buttons->addWidget(remove);
+    connect(edit, &QPushButton::clicked, this, [this, reminder] { m_dashboard.editReminder(reminder); });
+    connect(remove, &QPushButton::clicked, this, [this, reminder] { m_dashboard.askToDeleteReminder(reminder); });
+
+    auto* row = new SetupRow(reminder.repeatDays > 0 ? QStringLiteral("repeat") : QStringLiteral("bell.fill"), TileColors::yellow,
+        reminder.title, subtitle(reminder, m_model.now(), m_model.timeZone()), true, trailing);
+    row->setObjectName(QStringLiteral("reminderRow"));
+    row->setProperty("reminderID", reminder.id);
+    m_rows.append(row);
+    return row;
+}
+
+} // namespace vantorel

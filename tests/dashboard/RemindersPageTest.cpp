@@ -1,0 +1,277 @@
+#include "DashboardFixture.h"
+
+#include "app/AppModel.h"
+#include "dashboard/DashboardTexts.h"
+#include "dashboard/ReminderEditor.h"
+#include "dashboard/RemindersPage.h"
+#include "platform/SettingsKeys.h"
+#include "settings/CalendarPermissionRow.h"
+#include "ui/IconTile.h"
+#include "ui/InsetGroup.h"
+#include "ui/NativeEditor.h"
+#include "ui/RowDivider.h"
+#include "ui/SetupRow.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace vantorel::test {
+namespace {
+
+constexpr double day = 86400;
+
+class RemindersPageTest : public DashboardFixture {
+protected:
+    void openDashboard()
+    {
+        DashboardSheets sheets;
+        sheets.reminderEditor = &ReminderEditor::sheet;
+        open(sheets);
+        dashboard().setSelection(Destination::reminders);
+        QApplication::processEvents();
+    }
+
+    RemindersPage& page() { return *qobject_cast<RemindersPage*>(dashboard().page(Destination::reminders)); }
+    template<typename T> T* find(const char* name) { return window->findChild<T*>(QString::fromLatin1(name)); }
+    bool shown(const char* name)
+    {
+        auto* widget = find<QWidget>(name);
+        return widget && widget->isVisibleTo(window.get());
+    }
+
+    // What the reminder list holds, top to bottom: "row:<title>" or "divider".
+    QStringList listItems()
+    {
+        QStringList out;
+        QVBoxLayout* rows = find<InsetGroup>("reminderList")->rows();
+        for (int i = 0; i < rows->count(); ++i) {
+            QWidget* w = rows->itemAt(i)->widget();
+            if (auto* row = qobject_cast<SetupRow*>(w))
+                out.append(QStringLiteral("row:") + row->title());
+            else if (qobject_cast<RowDivider*>(w))
+                out.append(QStringLiteral("divider"));
+        }
+        return out;
+    }
+
+    // Made with the clock at `made`, then back to T.
+    void add(TimePoint made, const QString& title, TimePoint date, qint64 repeatDays)
+    {
+        wall.set(made);
+        app->model.addReminder(title, date, repeatDays, QString());
+        wall.set(T);
+    }
+};
+
+TEST_F(RemindersPageTest, TheEmptyStateGivesWayToTheListAsRemindersArrive)
+{
+    launch();
+    openDashboard();
+    EXPECT_TRUE(shown("remindersEmpty"));
+    EXPECT_FALSE(shown("remindersHeading"));
+    EXPECT_EQ(text("remindersEmptyTitle"), QStringLiteral("Your next little nudge"));
+    EXPECT_EQ(text("remindersEmptyDescription"), DashboardTexts::remindersEmptyDescription);
+
+    // "New Reminder" opens the editor for a new reminder.
+    find<QPushButton>("emptyNewReminderButton")->click();
+    QApplication::processEvents();
+    ASSERT_NE(dashboard().openSheet(), nullptr);
+    auto* editor = dashboard().openSheet()->findChild<ReminderEditor*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->editor()->title(), QStringLiteral("New reminder"));
+    editor->titleField()->setText(QStringLiteral("Pay rent"));
+    editor->saveButton()->click();
+    QApplication::processEvents();
+
+    EXPECT_FALSE(shown("remindersEmpty"));
+    EXPECT_TRUE(shown("remindersHeading"));
+    EXPECT_EQ(text("remindersHeading"), DashboardTexts::onThisComputer);
+    EXPECT_EQ(listItems(), QStringList { QStringLiteral("row:Pay rent") });
+
+    app->model.addReminder(QStringLiteral("Call Ana"), T + 600, 0, QString());
+    app->model.addReminder(QStringLiteral("Book flights"), T + 7200, 0, QString());
+    EXPECT_EQ(listItems(),
+        (QStringList { QStringLiteral("row:Pay rent"), QStringLiteral("divider"), QStringLiteral("row:Call Ana"),
+            QStringLiteral("divider"), QStringLiteral("row:Book flights") }));
+
+    const QList<CustomReminder> all = app->model.reminders();
+    for (const CustomReminder& r : all) app->model.deleteReminder(r.id);
+    EXPECT_TRUE(shown("remindersEmpty"));
+    EXPECT_FALSE(shown("remindersHeading"));
+}
+
+TEST_F(RemindersPageTest, RowsFollowTheFirstDateAndShowTheNextOne)
+{
+    launch();
+    // 09:00 UTC on the day of T.
+    const TimePoint nine = T - 14000;
+    add(T - 22 * day, QStringLiteral("Weekly review"), nine - 21 * day, 7);
+    add(T, QStringLiteral("Dentist"), T + 2 * day, 0);
+    add(T - 3 * day, QStringLiteral("Stretch"), nine - 2 * day, 1);
+    add(T, QStringLiteral("Plants"), T + 2 * day, 3); // the same first date as "Dentist", made later
+    add(T - 2 * day, QStringLiteral("Lapsed"), T - 1 * day, -1);
+    openDashboard();
+
+    const QLocale locale;
+    auto when = [&](TimePoint t) { return locale.toString(TimePoints::toDateTime(t, QTimeZone::utc()), ReminderEditor::dateFormat(locale)); };
+    struct Expected {
+        QString title;
+        QString subtitle;
+        QString symbol;
+    };
+    const QList<Expected> expected {
+        { QStringLiteral("Weekly review"), when(nine + 7 * day) + QStringLiteral(" \u00B7 Weekly"), QStringLiteral("repeat") },
+        { QStringLiteral("Stretch"), when(nine + day) + QStringLiteral(" \u00B7 Daily"), QStringLiteral("repeat") },
+        { QStringLiteral("Lapsed"), when(T - day) + QStringLiteral(" \u00B7 Once"), QStringLiteral("bell.fill") },
+        { QStringLiteral("Dentist"), when(T + 2 * day) + QStringLiteral(" \u00B7 Once"), QStringLiteral("bell.fill") },
+        // Never "Weekly" for a period that is not a week.
+        { QStringLiteral("Plants"), when(T + 2 * day) + QStringLiteral(" \u00B7 Every 3 days"), QStringLiteral("repeat") },
+    };
+    const QList<SetupRow*> rows = page().rows();
+    ASSERT_EQ(rows.size(), expected.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(expected[i].title.toStdString());
+        EXPECT_EQ(rows[i]->title(), expected[i].title);
+        EXPECT_EQ(rows[i]->subtitle(), expected[i].subtitle);
+        ASSERT_NE(rows[i]->tile(), nullptr);
+        EXPECT_EQ(rows[i]->tile()->symbol(), expected[i].symbol);
+        auto* edit = rows[i]->findChild<QPushButton*>(QStringLiteral("editReminderButton"));
+        auto* remove = rows[i]->findChild<QPushButton*>(QStringLiteral("deleteReminderRowButton"));
+        ASSERT_TRUE(edit && remove);
+        EXPECT_EQ(edit->accessibleName(), QStringLiteral("Edit ") + expected[i].title);
+        EXPECT_EQ(remove->accessibleName(), QStringLiteral("Delete ") + expected[i].title);
+    }
+
+    // The daily reminder's date moves on once today's 09:00 is more than 300 s past.
+    wall.set(nine + 2 * day + 300);
+    app->model.tick();
+    EXPECT_EQ(page().rows()[1]->subtitle(), when(nine + 2 * day) + QStringLiteral(" \u00B7 Daily"));
+    wall.set(nine + 2 * day + 301);
+    app->model.tick();
+    EXPECT_EQ(page().rows()[1]->subtitle(), when(nine + 3 * day) + QStringLiteral(" \u00B7 Daily"));
+}
+
+TEST_F(RemindersPageTest, TitlesAreShownAsTypedAlsoWithPrivateTitles)
+{
+    defaults.setBool(SettingsKeys::privateTitles, true);
+    launch();
+    app->model.addReminder(QStringLiteral("<b>Pay</b> & rent"), T + 600, 0, QString());
+    openDashboard();
+    ASSERT_EQ(page().rows().size(), 1);
+    auto* title = page().rows().first()->findChild<QLabel*>(QStringLiteral("title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("<b>Pay</b> & rent"));
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+}
+
+TEST_F(RemindersPageTest, ChooseListsAppearsOnlyWithAccessAndLeadsToTheCalendarsPage)
+{
+    launch();
+    openDashboard();
+    // The task lists' access row comes first, then "Choose lists".
+    auto accessRows = [&] {
+        QStringList out;
+        QVBoxLayout* rows = find<InsetGroup>("reminderAccess")->rows();
+        for (int i = 0; i < rows->count(); ++i)
+            if (QWidget* w = rows->itemAt(i)->widget()) out.append(w->objectName());
+        return out;
+    };
+    auto* permission = find<CalendarPermissionRow>("reminders-permission");
+    ASSERT_NE(permission, nullptr);
+    EXPECT_TRUE(permission->reminders());
+    EXPECT_TRUE(permission->inset());
+    EXPECT_EQ(accessRows(),
+        (QStringList { QStringLiteral("reminders-permission"), QStringLiteral("chooseListsDivider"),
+            QStringLiteral("chooseListsButton") }));
+    ASSERT_TRUE(shown("chooseListsButton"));
+    EXPECT_TRUE(shown("chooseListsDivider"));
+    auto* row = find<QPushButton>("chooseListsButton")->findChild<SetupRow*>();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->title(), QStringLiteral("Choose lists"));
+    EXPECT_EQ(row->subtitle(), DashboardTexts::chooseListsSubtitle);
+    find<QPushButton>("chooseListsButton")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(dashboard().selection(), Destination::calendars);
+    EXPECT_EQ(dashboard().openSheet(), nullptr);
+    window.reset();
+
+    // Without the calendar folder there is no access, so nothing to choose.
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    launch();
+    openDashboard();
+    EXPECT_EQ(accessRows(), QStringList { QStringLiteral("reminders-permission") });
+
+    // Access that arrives later shows the row at the next read.
+    ASSERT_TRUE(QDir().mkpath(root));
+    QCoro::waitFor(app->model.refresh());
+    EXPECT_EQ(accessRows(),
+        (QStringList { QStringLiteral("reminders-permission"), QStringLiteral("chooseListsDivider"),
+            QStringLiteral("chooseListsButton") }));
+}
+
+TEST_F(RemindersPageTest, TheServicesErrorStandsInRedBetweenAccessAndReminders)
+{
+    launch();
+    openDashboard();
+    EXPECT_FALSE(shown("remindersError"));
+    app->calendar.openPrivacy(true); // nothing opens it here, so the service says why
+    ASSERT_TRUE(app->calendar.error().has_value());
+    for (const bool withReminders : { false, true }) {
+        if (withReminders) app->model.addReminder(QStringLiteral("Pay rent"), T + 600, 0, QString());
+        EXPECT_TRUE(shown("remindersError"));
+        EXPECT_EQ(text("remindersError"), *app->calendar.error());
+        auto* error = find<QLabel>("remindersError");
+        EXPECT_EQ(error->textFormat(), Qt::PlainText);
+        EXPECT_EQ(error->palette().color(QPalette::WindowText), QColor(0xff, 0x3b, 0x30));
+        const int at = page().layout()->indexOf(error);
+        QWidget* next = withReminders ? find<QWidget>("remindersHeading")->parentWidget() : find<QWidget>("remindersEmpty");
+        EXPECT_EQ(page().layout()->indexOf(find<QWidget>("reminderAccess")), at - 1);
+        EXPECT_GT(page().layout()->indexOf(next), at);
+    }
+}
+
+TEST_F(RemindersPageTest, EditAndDeleteActOnTheirOwnRow)
+{
+    launch();
+    app->model.addReminder(QStringLiteral("Pay rent"), T + 600, 0, QStringLiteral("by transfer"));
+    app->model.addReminder(QStringLiteral("Call Ana"), T + 1200, 1, QString());
+    openDashboard();
+
+    page().rows()[1]->findChild<QPushButton*>(QStringLiteral("editReminderButton"))->click();
+    QApplication::processEvents();
+    auto* editor = dashboard().openSheet()->findChild<ReminderEditor*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->editor()->title(), QStringLiteral("Edit reminder"));
+    EXPECT_EQ(editor->titleField()->text(), QStringLiteral("Call Ana"));
+    editor->titleField()->setText(QStringLiteral("Call Ana back"));
+    editor->saveButton()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(page().rows()[1]->title(), QStringLiteral("Call Ana back"));
+    EXPECT_EQ(app->model.reminders().size(), 2);
+
+    // Delete asks first; "Cancel" keeps the reminder, "Delete reminder" removes only that one.
+    const QString rent = app->model.reminders().first().id;
+    for (const bool confirm : { false, true }) {
+        page().rows()[0]->findChild<QPushButton*>(QStringLiteral("deleteReminderRowButton"))->click();
+        QApplication::processEvents();
+        auto* dialog = qobject_cast<QMessageBox*>(dashboard().openSheet());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->informativeText(), QStringLiteral("Pay rent"));
+        ASSERT_TRUE(dashboard().deletingReminder().has_value());
+        EXPECT_EQ(dashboard().deletingReminder()->id, rent);
+        dialog->findChild<QPushButton*>(confirm ? QStringLiteral("deleteReminderButton") : QStringLiteral("cancelDeletionButton"))
+            ->click();
+        QApplication::processEvents();
+        EXPECT_FALSE(dashboard().deletingReminder().has_value());
+        EXPECT_EQ(app->model.reminders().size(), confirm ? 1 : 2);
+    }
+    EXPECT_EQ(app->model.reminders().first().title, QStringLiteral("Call Ana back"));
+    EXPECT_EQ(listItems(), QStringList { QStringLiteral("row:Call Ana back") });
+}
+
+} // namespace
+} // namespace vantorel::test

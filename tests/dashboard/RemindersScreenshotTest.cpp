@@ -1,0 +1,81 @@
+// Pictures of the Reminders page and the reminder editor for people to look at, in light and dark
+// palettes, written into the build folder (tests/dashboard/screenshots).
+#include "DashboardFixture.h"
+
+#include "app/AppModel.h"
+#include "dashboard/ReminderEditor.h"
+#include "support/KitPalette.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace vantorel::test {
+namespace {
+
+class RemindersScreenshotTest : public DashboardFixture {
+protected:
+    void TearDown() override
+    {
+        QApplication::setPalette(KitPalette::light());
+        DashboardFixture::TearDown();
+    }
+
+    static QString file(const QString& name, bool dark)
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        return folder + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+    }
+
+    void shoot(QWidget* widget, const QString& name, bool dark)
+    {
+        QApplication::processEvents();
+        const QImage image = widget->grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        EXPECT_TRUE(image.save(file(name, dark)));
+    }
+
+    void openReminders()
+    {
+        DashboardSheets sheets;
+        sheets.reminderEditor = &ReminderEditor::sheet;
+        open(sheets);
+        window->resize(1000, 760);
+        dashboard().setSelection(Destination::reminders);
+    }
+};
+
+TEST_F(RemindersScreenshotTest, RemindersPageAndEditor)
+{
+    launch();
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        openReminders();
+        shoot(window.get(), QStringLiteral("reminders-empty"), dark);
+        dashboard().createReminder();
+        ASSERT_NE(dashboard().openSheet(), nullptr);
+        shoot(dashboard().openSheet(), QStringLiteral("reminder-editor-new"), dark);
+        dashboard().openSheet()->reject();
+        window.reset();
+    }
+
+    app->model.addReminder(QStringLiteral("Send the invoices"), T + 3 * 86400, 0, QString());
+    app->model.addReminder(QStringLiteral("Stretch"), T + 1800, 1, QStringLiteral("Neck, shoulders and back."));
+    app->model.addReminder(QStringLiteral("Weekly review with a title long enough to wrap the row's text"), T + 7200, 7, QString());
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        openReminders();
+        shoot(window.get(), QStringLiteral("reminders-three"), dark);
+        dashboard().editReminder(app->model.reminders()[1]);
+        ASSERT_NE(dashboard().openSheet(), nullptr);
+        shoot(dashboard().openSheet(), QStringLiteral("reminder-editor-edit"), dark);
+        dashboard().openSheet()->reject();
+        window.reset();
+    }
+}
+
+} // namespace
+} // namespace vantorel::test
