@@ -1,5 +1,7 @@
 #include "dashboard/DashboardTexts.h"
 
+#include "platform/DesktopNames.h"
+
 namespace vantorel::DashboardTexts {
 
 QString subtitle(Destination destination)
@@ -13,9 +15,20 @@ QString subtitle(Destination destination)
     return {};
 }
 
+QString openCalendar()
+{
+    return QStringLiteral("Open ") + DesktopNames::calendarApp();
+}
+
+QString markCompleted()
+{
+    return QStringLiteral("Mark completed in ") + DesktopNames::tasksApp();
+}
+
 QStringList all()
 {
-    QStringList texts { statusSubtitle, filteredNote, filteredEmptyDescription };
+    QStringList texts { statusSubtitle, filteredNote, filteredEmptyDescription, preferencesExplanation,
+        deletionMessage, openCalendar(), markCompleted() };
     for (const Destination d : Destinations::allCases()) texts.append(subtitle(d));
     return texts;
 }

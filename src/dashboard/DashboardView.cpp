@@ -1,6 +1,7 @@
 #include "dashboard/DashboardView.h"
 
 #include "app/AppModel.h"
+#include "dashboard/AccountPage.h"
 #include "dashboard/DashboardTexts.h"
 #include "dashboard/SidebarControls.h"
 #include "dashboard/TodayPage.h"
@@ -129,7 +130,13 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
     m_today = new TodayPage(*this, m_pages);
     m_pageWidgets.insert(Destination::today, m_today);
     m_pages->addWidget(m_today);
+    if (m_sheets.account) {
+        m_account = new AccountPage(*this, *m_sheets.account, m_pages);
+        m_pageWidgets.insert(Destination::account, m_account);
+        m_pages->addWidget(m_account);
+    }
     for (const Destination d : { Destination::calendars, Destination::reminders, Destination::account }) {
+        if (m_pageWidgets.contains(d)) continue;
         auto* page = new QWidget(m_pages);
         page->setObjectName(Destinations::caseName(d) + QStringLiteral("Page"));
         m_pageWidgets.insert(d, page);

@@ -20,7 +20,9 @@ class QStackedWidget;
 
 namespace vantorel {
 
+class AccountPage;
 class AppModel;
+class CloudAccount;
 class TodayPage;
 class UserDefaults;
 
@@ -31,6 +33,8 @@ struct DashboardSheets {
     std::function<QWidget*(AppModel& model, const AlertOccurrence& event)> eventDetails;
     // None: a new reminder; a reminder: that one is edited.
     std::function<QWidget*(AppModel& model, const std::optional<CustomReminder>& reminder)> reminderEditor;
+    // The cloud account the Account page shows; none leaves that page empty.
+    CloudAccount* account = nullptr;
 };
 
 // The content of the main window: the sidebar of pages with the status and pause block at its
@@ -73,6 +77,8 @@ public:
 
     static QString subtitle(Destination destination);
     TodayPage* todayView() const { return m_today; }
+    // None when the dashboard was built without an account.
+    AccountPage* accountView() const { return m_account; }
     QWidget* page(Destination destination) const;
     // The open sheet or dialog; null when none.
     QDialog* openSheet() const;
@@ -119,6 +125,7 @@ private:
     QLabel* m_subtitle;
     QStackedWidget* m_pages;
     TodayPage* m_today;
+    AccountPage* m_account = nullptr;
     QMap<Destination, QWidget*> m_pageWidgets;
 };
 

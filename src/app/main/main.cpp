@@ -2,6 +2,7 @@
 #include "app/AutomationClient.h"
 #include "app/CommandLine.h"
 #include "app/VantorelApp.h"
+#include "dashboard/EventDetailsView.h"
 #include "dashboard/WindowController.h"
 #include "platform/UserDefaults.h"
 #include "platform/DisplayPrefs.h"
@@ -38,7 +39,10 @@ int runApplication(int argc, char* argv[])
     QObject::connect(&prefs, &vantorel::DisplayPrefs::increasedContrastChanged, &environment,
         &vantorel::KitEnvironment::setIncreasedContrast);
 
-    vantorel::WindowController windows(*app.model(), vantorel::UserDefaults::standard());
+    vantorel::DashboardSheets sheets;
+    sheets.eventDetails = vantorel::EventDetailsView::builder(*app.calendar());
+    sheets.account = app.account();
+    vantorel::WindowController windows(*app.model(), vantorel::UserDefaults::standard(), sheets);
     QObject::connect(&app, &vantorel::VantorelApp::activationTokenReceived, &windows,
         &vantorel::WindowController::setActivationToken);
     app.setOpenSettings([&windows] { windows.showSettings(); });
