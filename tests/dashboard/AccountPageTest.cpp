@@ -218,7 +218,11 @@ TEST_F(AccountPageTest, DeletionIsHandedToTheBrowserOnlyWhenConfirmedForTheSigne
         { "cancel", "cancelDeleteAccountButton", {}, false },
         { "delete", "confirmDeleteAccountButton", {}, true },
         { "signed out while the dialog was open", "confirmDeleteAccountButton",
-            [&] { identity.setUser(std::nullopt); }, false },
+            [&] {
+                identity.setUser(std::nullopt);
+                ASSERT_TRUE(until([&] { return !app->account.signedIn(); }));
+            },
+            false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
