@@ -5,6 +5,7 @@
 #include "dashboard/DashboardTexts.h"
 #include "engine/AlertRules.h"
 #include "platform/UrlOpener.h"
+#include "settings/AlertTimesEditor.h"
 #include "sources/CalendarService.h"
 #include "ui/KitLook.h"
 #include "ui/NativeEditor.h"
@@ -132,8 +133,10 @@ EventDetailsView::EventDetailsView(AlertOccurrence event, AppModel& model, Calen
     facts->addWidget(title);
     const QDateTime start = TimePoints::toDateTime(m_event.eventDate(), m_model.timeZone());
     const QLocale locale;
-    auto* date = plainLabel(locale.toString(start.date(), QLocale::ShortFormat) + u' '
-        + locale.toString(start.time(), QLocale::ShortFormat));
+    // Hour and minute only: some locales' short format carries the seconds.
+    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
+    timeFormat.remove(QStringLiteral(":ss")).remove(QStringLiteral(".ss"));
+    auto* date = plainLabel(locale.toString(start.date(), QLocale::ShortFormat) + u' ' + locale.toString(start.time(), timeFormat));
     date->setObjectName(QStringLiteral("eventDate"));
     KitLook::makeSecondary(date);
     facts->addWidget(date);
@@ -165,7 +168,9 @@ EventDetailsView::EventDetailsView(AlertOccurrence event, AppModel& model, Calen
         join->setFlat(true);
         join->setAutoDefault(false);
         join->setCursor(Qt::PointingHandCursor);
-        join->setForegroundRole(QPalette::Link);
+        QPalette linkPalette = join->palette();
+        linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
+        join->setPalette(linkPalette);
         // Nobody waits for the answer: opening a link changes nothing here.
         connect(join, &QPushButton::clicked, this, [link] { UrlOpener::standard().open(link); });
         auto* copy = new QPushButton(QStringLiteral("Copy link"));
@@ -313,6 +318,14 @@ void EventDetailsView::showChoices()
 
 void EventDetailsView::showTimesEditor()
 {
+    if (m_choices.useCustomTimes && !m_timesEditor) {
+        // Starts with the times loaded: the override's own, else those that apply now.
+        m_timesEditor = new AlertTimesEditor(m_choices.times);
+        m_timesEditor->setObjectName(QStringLiteral("alertTimesEditor"));
+        connect(m_timesEditor, &AlertTimesEditor::timesChanged, this,
+            [this](const QList<qint64>& times) { m_choices.times = times; });
+        m_timesPlace->addWidget(m_timesEditor);
+    }
     if (m_timesEditor) m_timesEditor->setVisible(m_choices.useCustomTimes);
 }
 

@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace vantorel {
 
+class AlertTimesEditor;
 class AppModel;
 class CalendarService;
 class NativeEditor;
@@ -60,6 +61,8 @@ public:
     const AlertOccurrence& event() const { return m_event; }
     const EventDetailsChoices& choices() const { return m_choices; }
     NativeEditor* editor() const { return m_editor; }
+    // None until custom times are first switched on.
+    AlertTimesEditor* timesEditor() const { return m_timesEditor; }
 
     // Stores the choices, ticks and closes the sheet.
     void save();
@@ -96,7 +99,7 @@ private:
     QCheckBox* m_hidden;
     QCheckBox* m_useCustomTimes;
     QVBoxLayout* m_timesPlace;
-    QWidget* m_timesEditor = nullptr;
+    AlertTimesEditor* m_timesEditor = nullptr; // made when custom times are first switched on
 };
 
 } // namespace vantorel

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "dashboard/DashboardTexts.h"
+#include "settings/AlertTimesEditor.h"
 #include "sources/AlertRuleStore.h"
 #include "support/TestPrinters.h"
 
@@ -12,7 +13,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace vantorel::test {
@@ -218,6 +221,71 @@ TEST_F(EventDetailsTest, TheSavedChoicesBecomeTheStoredOverride)
         QApplication::processEvents();
         EXPECT_EQ(dashboard().openSheet(), nullptr) << "Save left the sheet open";
         EXPECT_EQ(stored(review), c.after);
+    }
+}
+
+TEST_F(EventDetailsTest, AlertTimesEditedInTheSheetAreStoredCleaned)
+{
+    writeThreeLinkMeeting();
+    openWindow();
+    const AlertOccurrence review = upcoming(QStringLiteral("Review https://title.example.org/not-a-link"));
+    using Times = QList<qint64>;
+    struct Step {
+        enum { add, remove } kind;
+        QString text; // what is typed into the minutes field, for add
+        qint64 value; // the row removed, for remove
+    };
+    const struct {
+        const char* what;
+        std::optional<Times> before; // the stored override's lead minutes; none: no override
+        QList<Step> steps;
+        QStringList rows; // shown after the steps
+        Times after;
+    } cases[] = {
+        { "switched on: the times that apply now, then one added", std::nullopt, { { Step::add, "30", 0 } },
+            { "At start time", "30 minutes before" }, { 0, 30 } },
+        { "the same time twice is added once", std::nullopt, { { Step::add, "30", 0 }, { Step::add, "30", 0 } },
+            { "At start time", "30 minutes before" }, { 0, 30 } },
+        { "text that is no number is not added", std::nullopt, { { Step::add, "half", 0 }, { Step::add, "", 0 } },
+            { "At start time" }, { 0 } },
+        { "a stored [30, 30] shows one row that stays", Times { 30, 30 }, { { Step::remove, {}, 30 } },
+            { "30 minutes before" }, { 30 } },
+        { "removing one of two", Times { 5, 10 }, { { Step::remove, {}, 10 } }, { "5 minutes before" }, { 5 } },
+        { "removing a repeated time removes it once from the clean list", Times { 10, 10, 5 },
+            { { Step::remove, {}, 10 } }, { "5 minutes before" }, { 5 } },
+        { "a time beyond a day is never shown, so the one beside it stays", Times { 2000, 15 },
+            { { Step::remove, {}, 15 } }, { "15 minutes before" }, { 15 } },
+        { "beyond a day is not added", Times { 15 }, { { Step::add, "1441", 0 } }, { "15 minutes before" }, { 15 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AlertRules rules = app->model.rules().value();
+        rules.overrides.remove(review.eventKey());
+        if (c.before) rules.overrides.insert(review.eventKey(), EventAlertOverride { .leadMinutes = *c.before });
+        app->model.rules().setValue(rules);
+        EventDetailsView* view = details(review);
+        ASSERT_NE(view, nullptr);
+        auto* custom = child<QCheckBox>(view, "customTimesSwitch");
+        EXPECT_EQ(custom->isChecked(), c.before.has_value());
+        if (!custom->isChecked()) custom->click();
+        AlertTimesEditor* editor = view->timesEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->isVisibleTo(view));
+        for (const Step& step : c.steps) {
+            if (step.kind == Step::add) {
+                editor->minutesField()->setText(step.text);
+                editor->addButton()->click();
+            } else if (QToolButton* remove = editor->removeButton(step.value); remove && remove->isEnabled()) {
+                remove->click();
+            }
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(editor->rowTexts(), c.rows);
+        child<QPushButton>(view, "saveButton")->click();
+        QApplication::processEvents();
+        const auto saved = stored(review);
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->leadMinutes, std::optional(c.after));
     }
 }
 
