@@ -198,7 +198,10 @@ TEST_F(AccountPageTest, ApplyingTheWebsitesPreferencesReachesTheSwitchesAndTheRu
     EXPECT_EQ(preferences->subtitle(),
         QStringLiteral("Account timing, sound and calendar selection applied. Work hours remain local to this computer."));
 
-    // A failure is the account's message under the section.
+    // A failure is the account's message under the section. The refresh that followed the first
+    // application ends first: a successful refresh clears the account's message.
+    QCoro::waitFor(app->account.refresh());
+    finishRefreshes(app->model);
     server.reply("GET", "/v1/account", Reply::json(503, R"({"message":"Busy"})"));
     button("applyButton")->click();
     EXPECT_TRUE(until([&] { return errorLine() == QStringLiteral("Account preferences could not be applied: Busy"); }));
