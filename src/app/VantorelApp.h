@@ -66,6 +66,7 @@ public:
     // How the tray menu's "Settings…" opens the settings window.
     void setOpenSettings(std::function<void()> open);
     AppModel* model() const { return m_model.get(); }
+    // The services the main window's pages and sheets show besides the model.
     CalendarService* calendar() const { return m_calendar.get(); }
     CloudAccount* account() const { return m_account.get(); }
 

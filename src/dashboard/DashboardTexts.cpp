@@ -117,10 +117,16 @@ QString copyAndOpenCalendar()
     return QStringLiteral("Copy address & open ") + DesktopNames::calendarApp();
 }
 
+QString markCompleted()
+{
+    return QStringLiteral("Mark completed in ") + DesktopNames::tasksApp();
+}
+
 QStringList all()
 {
     QStringList texts { statusSubtitle, filteredNote, filteredEmptyDescription };
     texts << chooseListsSubtitle << remindersEmptyDescription << reminderStorage;
+    texts << preferencesExplanation << deletionMessage << markCompleted();
     for (const Destination d : Destinations::allCases()) texts.append(subtitle(d));
     texts << internetAccountsSubtitle() << internetAccountsButton();
     texts << onThisComputer << taskListsHeading << accessFooter() << noCalendarsOrLists() << noCalendars()

@@ -22,6 +22,16 @@ inline const QString remindersEmptyDescription
     = QStringLiteral("Create a one-time, daily, or weekly reminder. It stays on this computer.");
 inline const QString reminderStorage = QStringLiteral("Stored on this computer");
 
+// The details sheet's buttons that hand an item to the desktop's calendar or tasks app.
+QString markCompleted();
+
+// The Account page's texts about what stays on this computer.
+inline const QString preferencesExplanation = QStringLiteral(
+    "Timing, sound and calendar choices saved on the website. Work hours and local reminders stay on this computer.");
+inline const QString deletionMessage = QStringLiteral(
+    "Continue in your browser to verify your identity and permanently delete your cloud account and connections. "
+    "Local reminders stay on this computer.");
+
 // The one-line description above each page.
 QString subtitle(Destination destination);
 

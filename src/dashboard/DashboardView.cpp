@@ -1,6 +1,7 @@
 #include "dashboard/DashboardView.h"
 
 #include "app/AppModel.h"
+#include "dashboard/AccountPage.h"
 #include "dashboard/CalendarsPage.h"
 #include "dashboard/DashboardTexts.h"
 #include "dashboard/RemindersPage.h"
@@ -138,6 +139,11 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
     auto* reminders = new RemindersPage(*this, m_sheets.calendar, m_pages);
     m_pageWidgets.insert(Destination::reminders, reminders);
     m_pages->addWidget(reminders);
+    if (m_sheets.account) {
+        m_account = new AccountPage(*this, *m_sheets.account, m_pages);
+        m_pageWidgets.insert(Destination::account, m_account);
+        m_pages->addWidget(m_account);
+    }
     for (const Destination d : { Destination::calendars, Destination::account }) {
         if (m_pageWidgets.contains(d)) continue;
         auto* page = new QWidget(m_pages);

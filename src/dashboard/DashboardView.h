@@ -20,6 +20,7 @@ class QStackedWidget;
 
 namespace vantorel {
 
+class AccountPage;
 class AppModel;
 class CalendarService;
 class CalendarsPage;
@@ -81,6 +82,8 @@ public:
     TodayPage* todayView() const { return m_today; }
     // Null when the dashboard was built without the calendar service or the account.
     CalendarsPage* calendarsView() const { return m_calendars; }
+    // None when the dashboard was built without an account.
+    AccountPage* accountView() const { return m_account; }
     QWidget* page(Destination destination) const;
     // The open sheet or dialog; null when none.
     QDialog* openSheet() const;
@@ -129,6 +132,7 @@ private:
     QStackedWidget* m_pages;
     TodayPage* m_today;
     CalendarsPage* m_calendars = nullptr;
+    AccountPage* m_account = nullptr;
     QMap<Destination, QWidget*> m_pageWidgets;
 };
 

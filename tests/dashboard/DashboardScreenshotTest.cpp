@@ -1,24 +1,16 @@
 // Pictures of the main window for people to look at, in light and dark palettes, written into
 // the build folder (tests/dashboard/screenshots).
 #include "DashboardFixture.h"
+#include "ScreenshotFolder.h"
 
 #include "app/AppModel.h"
 #include "support/KitPalette.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace vantorel::test {
 namespace {
-
-QString folder()
-{
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(path);
-    return path;
-}
 
 class DashboardScreenshotTest : public DashboardFixture {
 protected:
@@ -45,7 +37,7 @@ protected:
         QApplication::processEvents();
         const QImage image = window->grab().toImage();
         EXPECT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(folder() + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+        EXPECT_TRUE(image.save(screenshotFolder() + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
     }
 };
 

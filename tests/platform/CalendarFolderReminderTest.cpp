@@ -104,6 +104,18 @@ TEST_F(CalendarFolder, ReminderIsReadAgainWhenAsked)
     EXPECT_EQ(store->reminder(QStringLiteral("chores/a.ics")), std::nullopt);
 }
 
+TEST_F(CalendarFolder, AReminderAskedForWhileAReadRunsTakesThatRead)
+{
+    write(QStringLiteral("chores/a.ics"), todo("UID:1\r\nSUMMARY:Bins\r\nDUE:20260310T070000Z\r\n"));
+    auto store = open();
+    // A refresh's read is under way on the workers when a completion looks the reminder up.
+    auto reading = store->prepareEvents(at("2026-03-09T00:00:00Z"), at("2026-03-16T00:00:00Z"), QTimeZone::utc());
+    const auto reminder = store->reminder(QStringLiteral("chores/a.ics"));
+    ASSERT_TRUE(reminder.has_value());
+    EXPECT_EQ(reminder->title, QStringLiteral("Bins"));
+    await(std::move(reading));
+}
+
 TEST_F(CalendarFolder, CompletionWritesTheFileAndKeepsWhatItDoesNotKnow)
 {
     const QByteArray original

@@ -44,7 +44,7 @@ struct ModelHarness {
     static QCoro::Task<bool> opened(Url) { co_return true; }
 
     ModelHarness(const QString& root, UserDefaults& defaults, const Clock& clock, LoginItem* loginItem,
-        KeyGrabber* keyGrabber = nullptr)
+        KeyGrabber* keyGrabber = nullptr, std::optional<CloudAccount::Environment> accountEnvironment = std::nullopt)
         : calendar(
             [&] {
                 auto store = std::make_unique<LinuxCalendarStore>(root);
@@ -59,7 +59,7 @@ struct ModelHarness {
             }(),
             &clock)
         , calendarFeed(calendar)
-        , account(CloudAccount::standardEnvironment(clock, opened))
+        , account(accountEnvironment ? std::move(*accountEnvironment) : CloudAccount::standardEnvironment(clock, opened))
         , accountFeed(account)
         , overlay(clock)
         , presenter(overlay)
@@ -150,7 +150,7 @@ protected:
     ModelHarness& launch()
     {
         app.reset();
-        app = std::make_unique<ModelHarness>(root, defaults, wall, &login, keyGrabber);
+        app = std::make_unique<ModelHarness>(root, defaults, wall, &login, keyGrabber, accountEnvironment);
         QCoro::waitFor(app->model.refresh());
         settle();
         return *app;
@@ -172,6 +172,8 @@ protected:
     FakeLoginItem login;
     // The key-grab layer the next launch gets, if any.
     KeyGrabber* keyGrabber = nullptr;
+    // The cloud account's surroundings for the next launch; none: the application's own.
+    std::optional<CloudAccount::Environment> accountEnvironment;
     std::unique_ptr<ModelHarness> app;
 };
 

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/VantorelApp.h"
 #include "dashboard/ReminderEditor.h"
+#include "dashboard/EventDetailsView.h"
 #include "dashboard/WindowController.h"
 #include "platform/UserDefaults.h"
 #include "platform/DisplayPrefs.h"
@@ -43,6 +44,7 @@ int runApplication(int argc, char* argv[])
     sheets.calendar = app.calendar();
     sheets.account = app.account();
     sheets.reminderEditor = &vantorel::ReminderEditor::sheet;
+    sheets.eventDetails = vantorel::EventDetailsView::builder(*app.calendar());
     vantorel::WindowController windows(*app.model(), vantorel::UserDefaults::standard(), std::move(sheets));
     QObject::connect(&app, &vantorel::VantorelApp::activationTokenReceived, &windows,
         &vantorel::WindowController::setActivationToken);

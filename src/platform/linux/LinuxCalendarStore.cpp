@@ -530,7 +530,9 @@ void LinuxCalendarStore::finishRunningLook()
 {
     if (!m_running) return;
     m_coordinator.waitForDone();
-    takeOver(m_running);
+    // A copy: taking the look over resets `m_running`, which must not drop the look meanwhile.
+    const std::shared_ptr<Look> running = m_running;
+    takeOver(running);
 }
 
 void LinuxCalendarStore::takeOver(const std::shared_ptr<Look>& look)
@@ -545,7 +547,17 @@ void LinuxCalendarStore::takeOver(const std::shared_ptr<Look>& look)
     m_lastLook.start();
     m_expandedWindow = look->window;
     watch();
-    emit looked();
+    // Told once per turn of the event loop: a waiting read resumes through a queued call, and a
+    // second report before it has resumed would reach a waiter that is gone.
+    if (m_lookedPosted) return;
+    m_lookedPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_lookedPosted = false;
+            emit looked();
+        },
+        Qt::QueuedConnection);
 }
 
 void LinuxCalendarStore::ensureScanned()

@@ -168,6 +168,7 @@ private:
     int m_notify = -1;
     QHash<int, QString> m_watches; // watch descriptor to folder
     bool m_watchComplete = false;
+    bool m_lookedPosted = false; // a report of a finished look is on its way
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer m_debounce;
 };

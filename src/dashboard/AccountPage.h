@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace vantorel {
+
+class CloudAccount;
+class DashboardView;
+class InsetGroup;
+class SetupRow;
+
+// The Account page: the account with the web service as it stands (signed out, signing in,
+// signed in), with sign-in, sign-out, the website's preferences, a fresh sign-in to verify it and
+// the hand-off of the account's deletion to the browser. The account does the work; the page
+// starts it and shows what the account publishes.
+class AccountPage : public QWidget {
+    Q_OBJECT
+public:
+    // `dashboard` and `account` must outlive the page.
+    AccountPage(DashboardView& dashboard, CloudAccount& account, QWidget* parent = nullptr);
+    ~AccountPage() override;
+
+    // The providers that signing in connects, in prose ("Google and Outlook"); none without any.
+    std::optional<QString> calendarPromise() const;
+
+    // Whether the account deletion dialog is shown.
+    bool deleteConfirmation() const { return m_deletion != nullptr; }
+    void askToDeleteAccount();
+    QMessageBox* deletionDialog() const { return m_deletion; }
+
+    // Reads the website's preferences into the settings, then brings the cloud calendar switches
+    // and the upcoming list up to date.
+    QCoro::Task<> applyPreferences();
+
+private:
+    void rebuild();
+    SetupRow* row(const QString& name, const QString& symbol, const QColor& color, const QString& title,
+        const std::optional<QString>& subtitle, QPushButton* button);
+    QPushButton* pill(const QString& name, const QString& text);
+
+    DashboardView& m_dashboard;
+    CloudAccount& m_account;
+    InsetGroup* m_group = nullptr;
+    QLabel* m_error;
+    QPointer<QMessageBox> m_deletion;
+};
+
+} // namespace vantorel

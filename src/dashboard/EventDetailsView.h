@@ -1,0 +1,105 @@
+#pragma once
+
+#include "engine/AlertOccurrence.h"
+#include "engine/EventAlertOverride.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vantorel {
+
+class AlertTimesEditor;
+class AppModel;
+class CalendarService;
+class NativeEditor;
+
+// What the details sheet lets the user choose for one event occurrence, before it is saved.
+struct EventDetailsChoices {
+    bool hidden = false;
+    bool useCustomTimes = false;
+    QList<qint64> times { 0 };
+    // The preferred link's text; empty: automatic.
+    QString preferredMeetingURL;
+    // An `AlertPriority` raw value, or "automatic".
+    QString priority = QStringLiteral("automatic");
+
+    bool operator==(const EventDetailsChoices&) const = default;
+
+    // The override these choices make of `stored` (none: the event has none yet). A preferred
+    // link the event does not carry keeps the stored one. None when every field is at its
+    // default: such an override would only fill the saved rules.
+    std::optional<EventAlertOverride> applied(
+        const AlertOccurrence& event, const std::optional<EventAlertOverride>& stored) const;
+};
+
+// The sheet that shows one occurrence and its per-event choices: priority, preferred meeting
+// link, dismissal and alert times of its own. Nothing is stored until Save, which writes the
+// choices as the occurrence's override in the rules. Links come only from the occurrence's
+// meeting links and open through the desktop's URL opener.
+class EventDetailsView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int width = 580;
+    static constexpr int height = 600;
+
+    // `model` and `calendar` must outlive the view.
+    EventDetailsView(AlertOccurrence event, AppModel& model, CalendarService& calendar, QWidget* parent = nullptr);
+
+    // The dashboard's builder of the details sheet.
+    static std::function<QWidget*(AppModel&, const AlertOccurrence&)> builder(CalendarService& calendar);
+
+    const AlertOccurrence& event() const { return m_event; }
+    const EventDetailsChoices& choices() const { return m_choices; }
+    NativeEditor* editor() const { return m_editor; }
+    // None until custom times are first switched on.
+    AlertTimesEditor* timesEditor() const { return m_timesEditor; }
+
+    // Stores the choices, ticks and closes the sheet.
+    void save();
+    // Closes the sheet; nothing is stored.
+    void cancel();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void load();
+    void showChoices();
+    void updateReason();
+    void updateCalendarError();
+    void copyLink(const Url& link);
+    void markCompleted();
+    void closeSheet();
+    void showTimesEditor();
+    // Waits for the completion and then acts on this sheet only, if it is still on screen.
+    static QCoro::Task<> complete(EventDetailsView* view, AppModel* model, AlertOccurrence event);
+
+    AlertOccurrence m_event;
+    AppModel& m_model;
+    CalendarService& m_calendar;
+    EventDetailsChoices m_choices;
+    bool m_sized = false;
+
+    NativeEditor* m_editor;
+    QLabel* m_reason = nullptr;
+    QPushButton* m_complete = nullptr;
+    QLabel* m_calendarError = nullptr;
+    QComboBox* m_priority;
+    QComboBox* m_preferredLink = nullptr;
+    QCheckBox* m_hidden;
+    QCheckBox* m_useCustomTimes;
+    QVBoxLayout* m_timesPlace;
+    AlertTimesEditor* m_timesEditor = nullptr; // made when custom times are first switched on
+};
+
+} // namespace vantorel

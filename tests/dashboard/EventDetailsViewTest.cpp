@@ -1,0 +1,429 @@
+#include "CloudDashboardFixture.h"
+
+#include "app/AppModel.h"
+#include "dashboard/DashboardTexts.h"
+#include "settings/AlertTimesEditor.h"
+#include "sources/AlertRuleStore.h"
+#include "support/TestPrinters.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace vantorel::test {
+namespace {
+
+const QString meet = QStringLiteral("https://meet.google.com/abc-defg-hij");
+const QString zoom = QStringLiteral("https://zoom.us/j/123456789");
+const QString teams = QStringLiteral("https://teams.microsoft.com/l/meetup-join/x");
+
+class EventDetailsTest : public CloudDashboardFixture {
+protected:
+    // A meeting with three links in its description and none in its title.
+    void writeThreeLinkMeeting()
+    {
+        writeEvent(QStringLiteral("review"), QStringLiteral("Review https://title.example.org/not-a-link"), T + 3600,
+            T + 5400,
+            QStringLiteral("LOCATION:Room 4 <b>north</b>\r\nDESCRIPTION:Agenda https://docs.example.org/a\\n") + meet
+                + u' ' + zoom + u' ' + teams + QStringLiteral("\r\n"));
+    }
+
+    // A task due in an hour, in its own task list.
+    void writeTask(const QString& uid, const QString& summary)
+    {
+        QDir().mkpath(root + QStringLiteral("/chores"));
+        QFile file(root + QStringLiteral("/chores/") + uid + QStringLiteral(".ics"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:%1\r\nSUMMARY:%2\r\nDUE:%3\r\n"
+                                  "END:VTODO\r\nEND:VCALENDAR\r\n")
+                       .arg(uid, summary, stamp(T + 3600))
+                       .toUtf8());
+    }
+
+    AlertOccurrence upcoming(const QString& title)
+    {
+        for (const AlertOccurrence& o : app->model.upcoming() + app->model.filteredUpcoming())
+            if (o.title == title) return o;
+        ADD_FAILURE() << "no upcoming " << title.toStdString();
+        return {};
+    }
+
+    bool has(const QString& title)
+    {
+        for (const AlertOccurrence& o : app->model.upcoming() + app->model.filteredUpcoming())
+            if (o.title == title) return true;
+        return false;
+    }
+
+    template <class W> W* child(EventDetailsView* view, const char* name)
+    {
+        return view ? view->findChild<W*>(QString::fromLatin1(name)) : nullptr;
+    }
+    QString labelText(EventDetailsView* view, const char* name)
+    {
+        auto* label = child<QLabel>(view, name);
+        return label && label->isVisibleTo(view) ? label->text() : QString();
+    }
+
+    std::optional<EventAlertOverride> stored(const AlertOccurrence& event)
+    {
+        const auto& overrides = app->model.rules().value().overrides;
+        const auto found = overrides.constFind(event.eventKey());
+        if (found == overrides.constEnd()) return std::nullopt;
+        return *found;
+    }
+};
+
+TEST_F(EventDetailsTest, FactsAndLinksComeFromTheOccurrenceOnly)
+{
+    writeThreeLinkMeeting();
+    defaults.setBool(SettingsKeys::privateTitles, true);
+    openWindow();
+    const AlertOccurrence review = upcoming(QStringLiteral("Review https://title.example.org/not-a-link"));
+    ASSERT_EQ(review.meetingLinks().size(), 3);
+    EventDetailsView* view = details(review);
+    ASSERT_NE(view, nullptr);
+
+    // The real title, as plain text, although rows hide titles.
+    EXPECT_EQ(labelText(view, "eventTitle"), review.title);
+    for (auto* label : view->findChildren<QLabel*>())
+        if (!label->text().isEmpty()) EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    EXPECT_EQ(labelText(view, "eventLocationText"), QStringLiteral("Room 4 <b>north</b>"));
+    EXPECT_EQ(labelText(view, "eventSource"), review.source);
+
+    // One row per meeting link, in order, with its numbered title; nothing from the title or notes.
+    const QStringList links { meet, zoom, teams };
+    const QStringList titles { "Join 1. meet.google.com", "Join 2. zoom.us", "Join 3. teams.microsoft.com" };
+    for (int i = 0; i < 3; ++i) {
+        auto* join = child<QPushButton>(view, ("joinLink" + std::to_string(i + 1)).c_str());
+        auto* copy = child<QPushButton>(view, ("copyLink" + std::to_string(i + 1)).c_str());
+        ASSERT_NE(join, nullptr);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(join->accessibleName(), titles[i]);
+        EXPECT_EQ(copy->text(), QStringLiteral("Copy link"));
+        EXPECT_EQ(copy->accessibleName(), QStringLiteral("Copy meeting link %1").arg(i + 1));
+    }
+    EXPECT_EQ(child<QPushButton>(view, "joinLink4"), nullptr);
+
+    child<QPushButton>(view, "joinLink2")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(opener.opened, QStringList { zoom });
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    child<QPushButton>(view, "copyLink3")->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), teams);
+    EXPECT_NE(dashboard().openSheet(), nullptr) << "joining or copying closed the sheet";
+
+    // The preferred-link picker: automatic, then the links by their numbered titles.
+    auto* picker = child<QComboBox>(view, "preferredLinkPicker");
+    ASSERT_NE(picker, nullptr);
+    QStringList entries;
+    for (int i = 0; i < picker->count(); ++i)
+        entries << picker->itemText(i) + u'=' + picker->itemData(i).toString();
+    EXPECT_EQ(entries, (QStringList { "Automatic=", "1. meet.google.com=" + meet, "2. zoom.us=" + zoom,
+                           "3. teams.microsoft.com=" + teams }));
+    auto* priority = child<QComboBox>(view, "priorityPicker");
+    QStringList priorities;
+    for (int i = 0; i < priority->count(); ++i)
+        priorities << priority->itemText(i) + u'=' + priority->itemData(i).toString();
+    EXPECT_EQ(priorities, (QStringList { "Automatic=automatic", "Informational=informational", "Gentle reminder=gentle",
+                              "Time-sensitive=timeSensitive", "High priority=urgent" }));
+}
+
+TEST_F(EventDetailsTest, OneLinkOrNoneShowsNoLinkPicker)
+{
+    writeEvent(QStringLiteral("one"), QStringLiteral("One link"), T + 3600, T + 5400, QStringLiteral("LOCATION:") + meet + "\r\n");
+    writeEvent(QStringLiteral("none"), QStringLiteral("No link"), T + 3600, T + 5400);
+    openWindow();
+    EventDetailsView* one = details(upcoming(QStringLiteral("One link")));
+    ASSERT_NE(one, nullptr);
+    EXPECT_NE(child<QPushButton>(one, "joinLink1"), nullptr);
+    EXPECT_EQ(child<QPushButton>(one, "joinLink2"), nullptr);
+    EXPECT_EQ(child<QComboBox>(one, "preferredLinkPicker"), nullptr);
+    one->cancel();
+    QApplication::processEvents();
+    EventDetailsView* none = details(upcoming(QStringLiteral("No link")));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(child<QPushButton>(none, "joinLink1"), nullptr);
+    EXPECT_EQ(child<QComboBox>(none, "preferredLinkPicker"), nullptr);
+}
+
+TEST_F(EventDetailsTest, TheSavedChoicesBecomeTheStoredOverride)
+{
+    writeThreeLinkMeeting();
+    openWindow();
+    const AlertOccurrence review = upcoming(QStringLiteral("Review https://title.example.org/not-a-link"));
+    const Url meetURL = *Url::parse(meet);
+    const Url zoomURL = *Url::parse(zoom);
+    const EventAlertOverride everything { .hidden = true, .leadMinutes = QList<qint64> { 5, 10 },
+        .preferredMeetingURL = meetURL, .priority = AlertPriority::gentle };
+
+    struct Case {
+        const char* what;
+        std::optional<EventAlertOverride> before;
+        std::function<void(EventDetailsView*)> edit;
+        std::optional<EventAlertOverride> after;
+    };
+    auto pick = [this](const char* name, const QString& data) {
+        return [this, name, data](EventDetailsView* v) {
+            auto* box = child<QComboBox>(v, name);
+            box->setCurrentIndex(box->findData(data));
+        };
+    };
+    auto click = [this](const char* name) { return [this, name](EventDetailsView* v) { child<QCheckBox>(v, name)->click(); }; };
+    const Case cases[] = {
+        { "nothing changed, nothing stored", std::nullopt, {}, std::nullopt },
+        { "priority", std::nullopt, pick("priorityPicker", "urgent"), EventAlertOverride { .priority = AlertPriority::urgent } },
+        { "dismissed", std::nullopt, click("dismissSwitch"), EventAlertOverride { .hidden = true } },
+        { "custom times switched on keep the times that apply now", std::nullopt, click("customTimesSwitch"),
+            EventAlertOverride { .leadMinutes = QList<qint64> { 0 } } },
+        { "custom times on, then off again", std::nullopt,
+            [&](EventDetailsView* v) {
+                click("customTimesSwitch")(v);
+                click("customTimesSwitch")(v);
+            },
+            std::nullopt },
+        { "preferred link", std::nullopt, pick("preferredLinkPicker", zoom),
+            EventAlertOverride { .preferredMeetingURL = zoomURL } },
+        { "an untouched override stays as it is", everything, {}, everything },
+        { "every choice back to its default removes the override", everything,
+            [&](EventDetailsView* v) {
+                pick("priorityPicker", "automatic")(v);
+                pick("preferredLinkPicker", "")(v);
+                click("dismissSwitch")(v);
+                click("customTimesSwitch")(v);
+            },
+            std::nullopt },
+        { "a stored link the event no longer has loads as automatic and is cleared",
+            EventAlertOverride { .hidden = true, .preferredMeetingURL = *Url::parse("https://zoom.us/j/999") }, {},
+            EventAlertOverride { .hidden = true } },
+        { "custom times kept, priority changed",
+            EventAlertOverride { .leadMinutes = QList<qint64> { 15 } }, pick("priorityPicker", "informational"),
+            EventAlertOverride { .leadMinutes = QList<qint64> { 15 }, .priority = AlertPriority::informational } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AlertRules rules = app->model.rules().value();
+        rules.overrides.remove(review.eventKey());
+        if (c.before) rules.overrides.insert(review.eventKey(), *c.before);
+        app->model.rules().setValue(rules);
+        EventDetailsView* view = details(review);
+        ASSERT_NE(view, nullptr);
+        if (c.edit) c.edit(view);
+        child<QPushButton>(view, "saveButton")->click();
+        QApplication::processEvents();
+        EXPECT_EQ(dashboard().openSheet(), nullptr) << "Save left the sheet open";
+        EXPECT_EQ(stored(review), c.after);
+    }
+}
+
+TEST_F(EventDetailsTest, AlertTimesEditedInTheSheetAreStoredCleaned)
+{
+    writeThreeLinkMeeting();
+    openWindow();
+    const AlertOccurrence review = upcoming(QStringLiteral("Review https://title.example.org/not-a-link"));
+    using Times = QList<qint64>;
+    struct Step {
+        enum { add, remove } kind;
+        QString text; // what is typed into the minutes field, for add
+        qint64 value; // the row removed, for remove
+    };
+    const struct {
+        const char* what;
+        std::optional<Times> before; // the stored override's lead minutes; none: no override
+        QList<Step> steps;
+        QStringList rows; // shown after the steps
+        Times after;
+    } cases[] = {
+        { "switched on: the times that apply now, then one added", std::nullopt, { { Step::add, "30", 0 } },
+            { "At start time", "30 minutes before" }, { 0, 30 } },
+        { "the same time twice is added once", std::nullopt, { { Step::add, "30", 0 }, { Step::add, "30", 0 } },
+            { "At start time", "30 minutes before" }, { 0, 30 } },
+        { "text that is no number is not added", std::nullopt, { { Step::add, "half", 0 }, { Step::add, "", 0 } },
+            { "At start time" }, { 0 } },
+        { "a stored [30, 30] shows one row that stays", Times { 30, 30 }, { { Step::remove, {}, 30 } },
+            { "30 minutes before" }, { 30 } },
+        { "removing one of two", Times { 5, 10 }, { { Step::remove, {}, 10 } }, { "5 minutes before" }, { 5 } },
+        { "removing a repeated time removes it once from the clean list", Times { 10, 10, 5 },
+            { { Step::remove, {}, 10 } }, { "5 minutes before" }, { 5 } },
+        { "a time beyond a day is never shown, so the one beside it stays", Times { 2000, 15 },
+            { { Step::remove, {}, 15 } }, { "15 minutes before" }, { 15 } },
+        { "beyond a day is not added", Times { 15 }, { { Step::add, "1441", 0 } }, { "15 minutes before" }, { 15 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AlertRules rules = app->model.rules().value();
+        rules.overrides.remove(review.eventKey());
+        if (c.before) rules.overrides.insert(review.eventKey(), EventAlertOverride { .leadMinutes = *c.before });
+        app->model.rules().setValue(rules);
+        EventDetailsView* view = details(review);
+        ASSERT_NE(view, nullptr);
+        auto* custom = child<QCheckBox>(view, "customTimesSwitch");
+        EXPECT_EQ(custom->isChecked(), c.before.has_value());
+        if (!custom->isChecked()) custom->click();
+        AlertTimesEditor* editor = view->timesEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->isVisibleTo(view));
+        for (const Step& step : c.steps) {
+            if (step.kind == Step::add) {
+                editor->minutesField()->setText(step.text);
+                editor->addButton()->click();
+            } else if (QToolButton* remove = editor->removeButton(step.value); remove && remove->isEnabled()) {
+                remove->click();
+            }
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(editor->rowTexts(), c.rows);
+        child<QPushButton>(view, "saveButton")->click();
+        QApplication::processEvents();
+        const auto saved = stored(review);
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->leadMinutes, std::optional(c.after));
+    }
+}
+
+TEST_F(EventDetailsTest, TheSheetLoadsTheStoredChoicesAndCancelStoresNothing)
+{
+    writeThreeLinkMeeting();
+    openWindow();
+    const AlertOccurrence review = upcoming(QStringLiteral("Review https://title.example.org/not-a-link"));
+    app->model.dismissEvent(review);
+    app->model.rules().setPriority(review, AlertPriority::timeSensitive);
+    app->model.rules().selectMeetingLink(review, Url::parse(teams));
+    const auto before = stored(review);
+    ASSERT_TRUE(before.has_value());
+
+    EventDetailsView* view = details(review);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(child<QCheckBox>(view, "dismissSwitch")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(view, "customTimesSwitch")->isChecked());
+    EXPECT_EQ(child<QComboBox>(view, "priorityPicker")->currentData().toString(), QStringLiteral("timeSensitive"));
+    EXPECT_EQ(child<QComboBox>(view, "preferredLinkPicker")->currentData().toString(), teams);
+    EXPECT_EQ(labelText(view, "exclusionReasonText"), QStringLiteral("Alerts dismissed for this occurrence"));
+
+    // The reason follows the stored rules, not the unsaved switch.
+    child<QCheckBox>(view, "dismissSwitch")->click();
+    EXPECT_EQ(labelText(view, "exclusionReasonText"), QStringLiteral("Alerts dismissed for this occurrence"));
+    child<QComboBox>(view, "priorityPicker")->setCurrentIndex(0);
+    QDialog* sheet = dashboard().openSheet();
+    QApplication::setActiveWindow(sheet);
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_TRUE(until([&] { return dashboard().openSheet() == nullptr; }));
+    EXPECT_EQ(stored(review), before);
+    EXPECT_FALSE(app->model.selectedEvent().has_value());
+
+    // Restored elsewhere while no sheet is open: the next sheet shows no reason.
+    app->model.restoreEventAlerts(review);
+    view = details(review);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(child<QLabel>(view, "exclusionReasonText")->isVisibleTo(view));
+}
+
+TEST_F(EventDetailsTest, EachKindOfItemGetsItsOwnButtons)
+{
+    writeEvent(QStringLiteral("sync"), QStringLiteral("Sync"), T + 3600, T + 5400);
+    writeTask(QStringLiteral("bins"), QStringLiteral("Take out the bins"));
+    launch();
+    app->model.addReminder(QStringLiteral("Water the plants"), T + 7200, 0, QString());
+    openWindow();
+    AlertOccurrence cloud = upcoming(QStringLiteral("Sync"));
+    cloud.id = QStringLiteral("google:evt-1");
+    cloud.accountID = QStringLiteral("uid-1");
+    const struct {
+        const char* what;
+        AlertOccurrence event;
+        bool openCalendar;
+        bool markCompleted;
+    } cases[] = {
+        { "calendar event", upcoming(QStringLiteral("Sync")), true, false },
+        { "task", upcoming(QStringLiteral("Take out the bins")), false, true },
+        { "reminder made here", upcoming(QStringLiteral("Water the plants")), false, false },
+        { "cloud event", cloud, false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventDetailsView* view = details(c.event);
+        ASSERT_NE(view, nullptr);
+        auto* open = child<QPushButton>(view, "openCalendarButton");
+        auto* complete = child<QPushButton>(view, "markCompletedButton");
+        EXPECT_EQ(open != nullptr, c.openCalendar);
+        EXPECT_EQ(complete != nullptr, c.markCompleted);
+        if (open) EXPECT_EQ(open->text(), DashboardTexts::openCalendarTitle());
+        if (complete) EXPECT_EQ(complete->text(), DashboardTexts::markCompleted());
+        view->cancel();
+        QApplication::processEvents();
+    }
+}
+
+// Completion waits on the model's refresh, which waits on the account's: a held reply of the web
+// service holds the answer until the test releases it.
+TEST_F(EventDetailsTest, MarkCompletedWaitsDisabledAndALateAnswerActsOnItsOwnSheetOnly)
+{
+    writeTask(QStringLiteral("bins"), QStringLiteral("Take out the bins"));
+    writeTask(QStringLiteral("post"), QStringLiteral("Post the letters"));
+    openWindow();
+    const AlertOccurrence bins = upcoming(QStringLiteral("Take out the bins"));
+    const AlertOccurrence post = upcoming(QStringLiteral("Post the letters"));
+    server.reply("GET", "/v1/calendar/providers", Reply::json(200, R"({"providers":[]})").held());
+
+    EventDetailsView* first = details(bins);
+    ASSERT_NE(first, nullptr);
+    auto* complete = child<QPushButton>(first, "markCompletedButton");
+    complete->click();
+    EXPECT_FALSE(complete->isEnabled()) << "a second press would complete it twice";
+    ASSERT_TRUE(until([&] { return server.heldCount() > 0; }));
+    // Later refreshes (the folder's own change report) are answered at once.
+    server.reply("GET", "/v1/calendar/providers", Reply::json(200, R"({"providers":[]})"));
+
+    // The user leaves that sheet and opens another task's before the answer comes.
+    first->cancel();
+    QApplication::processEvents();
+    EventDetailsView* second = details(post);
+    ASSERT_NE(second, nullptr);
+    server.releaseHeld();
+    ASSERT_TRUE(until([&] { return !has(QStringLiteral("Take out the bins")); }));
+    QApplication::processEvents();
+    ASSERT_NE(dashboard().openSheet(), nullptr) << "the late answer closed another occurrence's sheet";
+    EXPECT_EQ(dashboard().openSheet()->findChild<EventDetailsView*>(), second);
+    EXPECT_TRUE(child<QPushButton>(second, "markCompletedButton")->isEnabled());
+
+    // On its own sheet, a completion closes it when done.
+    server.reply("GET", "/v1/calendar/providers", Reply::json(200, R"({"providers":[]})").held());
+    auto* secondComplete = child<QPushButton>(second, "markCompletedButton");
+    secondComplete->click();
+    EXPECT_FALSE(secondComplete->isEnabled());
+    ASSERT_TRUE(until([&] { return server.heldCount() > 0; }));
+    server.reply("GET", "/v1/calendar/providers", Reply::json(200, R"({"providers":[]})"));
+    EXPECT_NE(dashboard().openSheet(), nullptr);
+    server.releaseHeld();
+    EXPECT_TRUE(until([&] { return dashboard().openSheet() == nullptr; }));
+}
+
+TEST_F(EventDetailsTest, AFailedCompletionKeepsTheSheetOpenWithTheReason)
+{
+    writeTask(QStringLiteral("bins"), QStringLiteral("Take out the bins"));
+    openWindow();
+    const AlertOccurrence bins = upcoming(QStringLiteral("Take out the bins"));
+    EventDetailsView* view = details(bins);
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(child<QLabel>(view, "calendarError")->isVisibleTo(view));
+    // Gone from the list since the sheet opened.
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/chores/bins.ics")));
+    QCoro::waitFor(app->model.refresh());
+    auto* complete = child<QPushButton>(view, "markCompletedButton");
+    complete->click();
+    ASSERT_TRUE(until([&] { return complete->isEnabled(); }));
+    EXPECT_NE(dashboard().openSheet(), nullptr);
+    EXPECT_TRUE(app->calendar.error().has_value());
+    EXPECT_EQ(labelText(view, "calendarError"), app->calendar.error().value_or(QString()));
+}
+
+} // namespace
+} // namespace vantorel::test
