@@ -66,6 +66,8 @@ public:
     // How the tray menu's "Settings…" opens the settings window.
     void setOpenSettings(std::function<void()> open);
     AppModel* model() const { return m_model.get(); }
+    CalendarService* calendar() const { return m_calendar.get(); }
+    CloudAccount* account() const { return m_account.get(); }
 
     // The argument a later launch adds to hand over the desktop's activation token.
     static inline const QString activationTokenPrefix = QStringLiteral("--activation-token=");

@@ -43,8 +43,9 @@ namespace vantorel::test {
 struct ModelHarness {
     static QCoro::Task<bool> opened(Url) { co_return true; }
 
+    // Without an account environment the account is the application's own, not signed in.
     ModelHarness(const QString& root, UserDefaults& defaults, const Clock& clock, LoginItem* loginItem,
-        KeyGrabber* keyGrabber = nullptr)
+        KeyGrabber* keyGrabber = nullptr, std::optional<CloudAccount::Environment> accountEnvironment = std::nullopt)
         : calendar(
             [&] {
                 auto store = std::make_unique<LinuxCalendarStore>(root);
@@ -54,7 +55,7 @@ struct ModelHarness {
             }(),
             std::make_unique<vantorel::testing::FakeSystemHandoff>(), &clock)
         , calendarFeed(calendar)
-        , account(CloudAccount::standardEnvironment(clock, opened))
+        , account(accountEnvironment ? std::move(*accountEnvironment) : CloudAccount::standardEnvironment(clock, opened))
         , accountFeed(account)
         , overlay(clock)
         , presenter(overlay)
@@ -143,7 +144,7 @@ protected:
     ModelHarness& launch()
     {
         app.reset();
-        app = std::make_unique<ModelHarness>(root, defaults, wall, &login, keyGrabber);
+        app = std::make_unique<ModelHarness>(root, defaults, wall, &login, keyGrabber, accountEnvironment);
         QCoro::waitFor(app->model.refresh());
         settle();
         return *app;
@@ -165,6 +166,8 @@ protected:
     FakeLoginItem login;
     // The key-grab layer the next launch gets, if any.
     KeyGrabber* keyGrabber = nullptr;
+    // The account the next launch gets, if not the application's own.
+    std::optional<CloudAccount::Environment> accountEnvironment;
     std::unique_ptr<ModelHarness> app;
 };
 
