@@ -71,19 +71,19 @@ protected:
     {
         if (!app) launch();
         window = std::make_unique<DashboardWindow>(app->model, defaults);
-        root = new AppRootView(*window, app->model, app->calendar, app->account, defaults);
+        rootView = new AppRootView(*window, app->model, app->calendar, app->account, defaults);
         window->show();
         QApplication::setActiveWindow(window.get());
         settle();
-        return *root;
+        return *rootView;
     }
 
     OnboardingView& flow()
     {
-        EXPECT_NE(root->flow(), nullptr);
-        return *root->flow();
+        EXPECT_NE(rootView->flow(), nullptr);
+        return *rootView->flow();
     }
-    QWidget* page() { return root->flow() ? root->flow()->page() : nullptr; }
+    QWidget* page() { return rootView->flow() ? rootView->flow()->page() : nullptr; }
     template <typename T>
     T* pageAs() { return qobject_cast<T*>(page()); }
     QString pageName() { return page() ? page()->objectName() : QStringLiteral("<dashboard>"); }
@@ -95,7 +95,7 @@ protected:
     // Pages at their ends, and the event loop run.
     void settle()
     {
-        if (root && root->flow()) root->flow()->finishTransition();
+        if (rootView && rootView->flow()) rootView->flow()->finishTransition();
         QApplication::processEvents();
         QApplication::processEvents();
     }
@@ -110,7 +110,8 @@ protected:
             ms);
     }
 
-    // The identity service's answer to a custom token: an ID token for `uid` an hour from now.
+    // The identity service's answer to a custom token, and to a refresh: an ID token for `uid`
+    // valid for an hour.
     void serveSignIn(const QString& uid)
     {
         server.reply("POST", "/v1/auth/desktop/redeem", LoopbackHttpServer::Reply::json(200, R"({"customToken":"custom-1"})"));
@@ -123,7 +124,7 @@ protected:
             + part(QJsonDocument(claims).toJson(QJsonDocument::Compact)) + QStringLiteral(".c2lnbmF0dXJl");
         server.reply("POST", "/token",
             LoopbackHttpServer::Reply::json(200,
-                QJsonDocument(QJsonObject { { "access_token", token },
+                QJsonDocument(QJsonObject { { "access_token", token }, { "id_token", token },
                                   { "issued_token_type", "urn:ietf:params:oauth:token-type:id_token" },
                                   { "token_type", "N_A" }, { "expires_in", 3600 }, { "refresh_token", "refresh-1" } })
                     .toJson()));
@@ -147,7 +148,7 @@ protected:
     CloudAPIClient api { *Url::parse(server.url("/").toString()), &identity, &http };
     QList<Url> browser;
     std::unique_ptr<DashboardWindow> window;
-    AppRootView* root = nullptr;
+    AppRootView* rootView = nullptr;
 };
 
 } // namespace vantorel::test

@@ -173,7 +173,7 @@ TEST_F(Frame, TheRootViewShowsTheFlowUntilItIsFinishedOrTheDashboardIsAskedFor)
 {
     open();
     auto* toolbar = window->findChild<QToolBar*>(QStringLiteral("dashboardToolbar"));
-    EXPECT_TRUE(root->showsFlow());
+    EXPECT_TRUE(rootView->showsFlow());
     EXPECT_EQ(pageName(), QStringLiteral("welcomePage"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome to Vantorel"));
     EXPECT_FALSE(toolbar->isVisible());
@@ -183,9 +183,9 @@ TEST_F(Frame, TheRootViewShowsTheFlowUntilItIsFinishedOrTheDashboardIsAskedFor)
     settle();
     app->model.navigate(Destination::reminders);
     settle();
-    EXPECT_FALSE(root->showsFlow());
-    EXPECT_EQ(root->flow(), nullptr);
-    EXPECT_TRUE(root->dashboard()->isVisible());
+    EXPECT_FALSE(rootView->showsFlow());
+    EXPECT_EQ(rootView->flow(), nullptr);
+    EXPECT_TRUE(rootView->dashboard()->isVisible());
     EXPECT_TRUE(toolbar->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Reminders"));
 
@@ -248,7 +248,7 @@ TEST_F(Frame, TheSoundPreviewStopsOnEveryPageChangeAndWhenTheFlowGoes)
     // Skipping the flow takes it away, and the sound with it.
     button("secondaryButton")->click();
     settle();
-    EXPECT_EQ(root->flow(), nullptr);
+    EXPECT_EQ(rootView->flow(), nullptr);
     EXPECT_TRUE(silenced(second));
 }
 
