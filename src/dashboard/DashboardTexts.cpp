@@ -1,5 +1,7 @@
 #include "dashboard/DashboardTexts.h"
 
+#include "platform/DesktopNames.h"
+
 namespace vantorel::DashboardTexts {
 
 QString subtitle(Destination destination)
@@ -13,10 +15,25 @@ QString subtitle(Destination destination)
     return {};
 }
 
+QString internetAccountsSubtitle()
+{
+    // The place keeps the original's separator between a settings window and its page.
+    QString place = DesktopNames::onlineAccounts();
+    place.replace(QStringLiteral(" → "), QStringLiteral(" › "));
+    return QStringLiteral("Add the account in ") + place
+        + QStringLiteral(" and its calendars appear here automatically.");
+}
+
+QString internetAccountsButton()
+{
+    return QStringLiteral("Open ") + DesktopNames::onlineAccountsPanel() + QStringLiteral("…");
+}
+
 QStringList all()
 {
     QStringList texts { statusSubtitle, filteredNote, filteredEmptyDescription };
     for (const Destination d : Destinations::allCases()) texts.append(subtitle(d));
+    texts << internetAccountsSubtitle() << internetAccountsButton();
     return texts;
 }
 

@@ -19,6 +19,10 @@ inline const QString filteredEmptyDescription
 // The one-line description above each page.
 QString subtitle(Destination destination);
 
+// The hint row that sends users of Google or Outlook to the desktop's online accounts.
+QString internetAccountsSubtitle();
+QString internetAccountsButton();
+
 // Every text above, for the check that none names another system's places.
 QStringList all();
 

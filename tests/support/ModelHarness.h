@@ -53,7 +53,12 @@ struct ModelHarness {
                 store->setWatchedScanLifetime(0);
                 return store;
             }(),
-            std::make_unique<vantorel::testing::FakeSystemHandoff>(), &clock)
+            [&] {
+                auto fake = std::make_unique<vantorel::testing::FakeSystemHandoff>();
+                handoff = fake.get();
+                return fake;
+            }(),
+            &clock)
         , calendarFeed(calendar)
         , account(accountEnvironment ? std::move(*accountEnvironment) : CloudAccount::standardEnvironment(clock, opened))
         , accountFeed(account)
@@ -79,6 +84,8 @@ struct ModelHarness {
         model.setTimeZone(QTimeZone::utc());
     }
 
+    // The calendar service's hand-offs, owned by the service.
+    vantorel::testing::FakeSystemHandoff* handoff = nullptr;
     PlatformEvents events;
     CalendarService calendar;
     CalendarServiceFeed calendarFeed;
