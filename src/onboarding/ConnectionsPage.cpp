@@ -1,6 +1,7 @@
 #include "onboarding/ConnectionsPage.h"
 
 #include "app/AppModel.h"
+#include "dashboard/InternetAccountsHint.h"
 #include "onboarding/OnboardingColors.h"
 #include "onboarding/OnboardingTexts.h"
 #include "onboarding/PageHeader.h"
@@ -8,6 +9,7 @@
 #include "platform/SettingsKeys.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
+#include "settings/CalendarPermissionRows.h"
 #include "sources/AppConfiguration.h"
 #include "sources/CalendarService.h"
 #include "sources/CloudAccount.h"
@@ -63,6 +65,16 @@ ConnectionsPage::ConnectionsPage(AppModel& model, CalendarService& calendar, Clo
         QStringLiteral("Choose what can alert you. You can change this anytime.")));
 
     m_group->setObjectName(QStringLiteral("connectionsGroup"));
+    // A request's refresh may outlive the page; the model lives as long as the application.
+    m_permissions = new CalendarPermissionRows(&calendar, [&model]() -> QCoro::Task<> { return model.refresh(); });
+    m_group->addRow(m_permissions);
+    m_group->addRow(new RowDivider);
+    m_accountSlot = new QWidget;
+    m_accountSlot->setObjectName(QStringLiteral("accountSlot"));
+    auto* slot = new QVBoxLayout(m_accountSlot);
+    slot->setContentsMargins(0, 0, 0, 0);
+    slot->setSpacing(0);
+    m_group->addRow(m_accountSlot);
     layout->addWidget(m_group);
     m_calendarsGroup->setObjectName(QStringLiteral("calendarsGroup"));
     layout->addWidget(m_calendarsGroup);
@@ -100,29 +112,33 @@ QString ConnectionsPage::cloudSubtitle(const CloudAccount& account)
 
 void ConnectionsPage::rebuildGroup()
 {
-    qDeleteAll(m_group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    qDeleteAll(m_accountSlot->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     m_cloudRow = nullptr;
     m_cloudButton = nullptr;
-    if (m_account.offersCloudCalendars()) {
-        m_cloudButton = new QPushButton;
-        m_cloudButton->setObjectName(QStringLiteral("cloudButton"));
-        PillButton::apply(m_cloudButton);
-        connect(m_cloudButton, &QPushButton::clicked, this, [this] {
-            if (m_account.signedIn()) {
-                [[maybe_unused]] auto opened
-                    = UrlOpener::standard().open(AppConfiguration::webURL(QStringLiteral("account")));
-            } else if (m_account.signInPending()) {
-                m_account.cancelSignIn();
-            } else {
-                m_account.signIn();
-            }
-        });
-        m_cloudRow = new SetupRow(QStringLiteral("cloud.fill"), OnboardingColors::blue, QString(), std::nullopt, true,
-            m_cloudButton);
-        m_cloudRow->setObjectName(QStringLiteral("cloudRow"));
-        m_group->addRow(m_cloudRow);
-        updateCloudRow();
+    m_hint = nullptr;
+    if (!m_account.offersCloudCalendars()) {
+        // No cloud calendars to connect here: online accounts added to the desktop serve instead.
+        m_hint = new InternetAccountsHint(m_calendar, m_accountSlot);
+        m_accountSlot->layout()->addWidget(m_hint);
+        return;
     }
+    m_cloudButton = new QPushButton;
+    m_cloudButton->setObjectName(QStringLiteral("cloudButton"));
+    PillButton::apply(m_cloudButton);
+    connect(m_cloudButton, &QPushButton::clicked, this, [this] {
+        if (m_account.signedIn()) {
+            [[maybe_unused]] auto opened = UrlOpener::standard().open(AppConfiguration::webURL(QStringLiteral("account")));
+        } else if (m_account.signInPending()) {
+            m_account.cancelSignIn();
+        } else {
+            m_account.signIn();
+        }
+    });
+    m_cloudRow = new SetupRow(QStringLiteral("cloud.fill"), OnboardingColors::blue, QString(), std::nullopt, true,
+        m_cloudButton, m_accountSlot);
+    m_cloudRow->setObjectName(QStringLiteral("cloudRow"));
+    m_accountSlot->layout()->addWidget(m_cloudRow);
+    updateCloudRow();
 }
 
 void ConnectionsPage::updateCloudRow()

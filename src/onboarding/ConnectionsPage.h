@@ -10,9 +10,11 @@ class QToolButton;
 namespace vantorel {
 
 class AppModel;
+class CalendarPermissionRows;
 class CalendarService;
 class CloudAccount;
 class InsetGroup;
+class InternetAccountsHint;
 class SetupRow;
 class UserDefaults;
 
@@ -25,8 +27,10 @@ public:
     ConnectionsPage(AppModel& model, CalendarService& calendar, CloudAccount& account, UserDefaults& defaults,
         QWidget* parent = nullptr);
 
+    CalendarPermissionRows* permissionRows() const { return m_permissions; }
     // The account row, or null while the hint stands in its place.
     SetupRow* cloudRow() const { return m_cloudRow; }
+    InternetAccountsHint* hint() const { return m_hint; }
     QPushButton* cloudButton() const { return m_cloudButton; }
     QList<QCheckBox*> calendarSwitches() const;
     // The disclosure of "Choose calendars and lists"; null while no calendar is listed.
@@ -50,7 +54,9 @@ private:
     CloudAccount& m_account;
     UserDefaults& m_defaults;
     InsetGroup* m_group;
+    CalendarPermissionRows* m_permissions = nullptr;
     QWidget* m_accountSlot = nullptr;
+    InternetAccountsHint* m_hint = nullptr;
     SetupRow* m_cloudRow = nullptr;
     QPushButton* m_cloudButton = nullptr;
     InsetGroup* m_calendarsGroup;

@@ -23,8 +23,6 @@ QString meetingPromise(const QStringList& providerLabels)
 }
 
 QString remindersPromise() { return QStringLiteral("Your own reminders and task lists, right on time."); }
-QString calendarsTitle() { return QStringLiteral("Calendars"); }
-QString remindersTitle() { return QStringLiteral("Task lists"); }
 
 QString connectionsPrivacy()
 {

@@ -10,9 +10,6 @@ namespace vantorel::OnboardingTexts {
 // The welcome page's first promise, for the account's provider labels (Google before Outlook).
 QString meetingPromise(const QStringList& providerLabels);
 QString remindersPromise();
-// The two kinds of access the connections and ready pages speak of.
-QString calendarsTitle();
-QString remindersTitle();
 QString connectionsPrivacy();
 // Where the bell lives: the top bar on GNOME, the system tray elsewhere.
 QString trayTitle();

@@ -7,6 +7,7 @@
 #include "onboarding/SoundPage.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
+#include "settings/SettingsTexts.h"
 #include "sources/CalendarService.h"
 #include "sources/CloudAccount.h"
 #include "ui/InsetGroup.h"
@@ -150,10 +151,10 @@ SetupRow* ReadyPage::statusRow(const QString& title, const QString& symbol, cons
 void ReadyPage::rebuild()
 {
     qDeleteAll(m_group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-    m_group->addRow(statusRow(OnboardingTexts::calendarsTitle(), QStringLiteral("calendar"), OnboardingColors::red,
+    m_group->addRow(statusRow(SettingsTexts::accessTitle(false), QStringLiteral("calendar"), OnboardingColors::red,
         m_calendar.calendarAccess()));
     m_group->addRow(new RowDivider);
-    m_group->addRow(statusRow(OnboardingTexts::remindersTitle(), QStringLiteral("checklist"), OnboardingColors::orange,
+    m_group->addRow(statusRow(SettingsTexts::accessTitle(true), QStringLiteral("checklist"), OnboardingColors::orange,
         m_calendar.remindersAccess()));
     if (m_account.offersCloudCalendars()) {
         m_group->addRow(new RowDivider);

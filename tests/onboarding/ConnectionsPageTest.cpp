@@ -1,6 +1,9 @@
 #include "OnboardingFixture.h"
 
+#include "dashboard/InternetAccountsHint.h"
 #include "onboarding/ConnectionsPage.h"
+#include "settings/CalendarPermissionRow.h"
+#include "settings/CalendarPermissionRows.h"
 #include "onboarding/WelcomePage.h"
 #include "platform/SettingsKeys.h"
 #include "ui/SetupRow.h"
@@ -126,10 +129,15 @@ TEST_F(Connections, TheAccountRowNamesTheOfferedProvidersOrGivesWayWithout)
     EXPECT_EQ(page.cloudRow()->title(), QStringLiteral("Google"));
     EXPECT_EQ(subtitle(page), QStringLiteral("Connect Google Calendar directly."));
 
+    // Without cloud calendars the hint to the desktop's online accounts takes the row's place.
+    EXPECT_EQ(page.hint(), nullptr);
     serveProviders({});
     QCoro::waitFor(app->account.refresh());
     settle();
     EXPECT_EQ(page.cloudRow(), nullptr);
+    ASSERT_NE(page.hint(), nullptr);
+    EXPECT_TRUE(page.hint()->isVisible());
+    EXPECT_EQ(page.hint()->row()->title(), QStringLiteral("Use Google or Outlook?"));
 }
 
 TEST_F(Connections, TheCalendarServicesErrorWinsOverTheAccounts)
@@ -159,8 +167,15 @@ TEST_F(Connections, TheCalendarListAppearsOnceAccessIsGrantedAndListed)
     EXPECT_EQ(page.calendarsDisclosure(), nullptr);
     EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("calendarsGroup"))->isVisible());
 
-    // Allowing access makes the folder; a sync tool then fills it.
-    QCoro::waitFor(app->calendar.requestCalendars());
+    // "Allow" makes the folder, and the row shows the access once the refresh is done; a sync
+    // tool then fills the folder.
+    CalendarPermissionRow* row = page.permissionRows()->calendarRow();
+    ASSERT_TRUE(row->requestButton()->isVisible());
+    row->requestButton()->click();
+    ASSERT_TRUE(until([&] { return !app->calendar.requestingCalendars() && !app->model.isRefreshing(); }));
+    settle();
+    EXPECT_EQ(app->calendar.calendarPermission(), CalendarPermission::allowed);
+    EXPECT_TRUE(row->checkmark()->isVisible());
     writeCalendar(QStringLiteral("work"), QStringLiteral("Work"));
     writeEvent(QStringLiteral("standup"), QStringLiteral("Standup"), T + 600, T + 1200);
     QCoro::waitFor(app->model.refresh());
