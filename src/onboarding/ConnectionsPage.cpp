@@ -178,8 +178,6 @@ void ConnectionsPage::rebuildCalendars()
     m_disclosure = new QToolButton(box);
     m_disclosure->setObjectName(QStringLiteral("calendarsDisclosure"));
     m_disclosure->setText(QStringLiteral("Choose calendars and lists"));
-    m_disclosure->setCheckable(true);
-    m_disclosure->setChecked(false);
     m_disclosure->setAutoRaise(true);
     m_disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_disclosure->setArrowType(Qt::RightArrow);
@@ -198,7 +196,8 @@ void ConnectionsPage::rebuildCalendars()
     }
     m_calendarList->setVisible(false);
     boxLayout->addWidget(m_calendarList);
-    connect(m_disclosure, &QToolButton::toggled, this, [this](bool open) {
+    connect(m_disclosure, &QToolButton::clicked, this, [this] {
+        const bool open = m_calendarList->isHidden();
         m_disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         m_calendarList->setVisible(open);
     });

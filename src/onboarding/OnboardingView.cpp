@@ -14,6 +14,7 @@
 #include "ui/EdgeFade.h"
 #include "ui/KitLook.h"
 #include "ui/ShortcutHint.h"
+#include "ui/Symbol.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -85,7 +86,7 @@ OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, Cal
     , m_primaryLabel(new ProminentLabel(QString()))
     , m_secondary(new QPushButton(QStringLiteral("Set Up Later")))
     , m_placeholder(new QWidget)
-    , m_back(new AlertButton(QString(), this))
+    , m_back(new QPushButton(this))
 {
     static const bool loaded = (registerOnboardingResources(), true);
     (void)loaded;
@@ -131,7 +132,8 @@ OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, Cal
     m_primary->setProminent(true);
     m_primary->setLarge(true);
     m_primary->setContent(m_primaryLabel);
-    m_primary->setMaximumWidth(340);
+    // The window is never narrower than the flow, so the button always has its full width.
+    m_primary->setFixedWidth(340);
     m_primary->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     footerLayout->addWidget(m_primary, 0, Qt::AlignHCenter);
     m_secondary->setObjectName(QStringLiteral("secondaryButton"));
@@ -151,8 +153,13 @@ OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, Cal
     layout->addWidget(footer);
 
     m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setSymbol(QStringLiteral("chevron.left"));
+    // A round button: the chevron alone, in the text colour.
     m_back->setFixedSize(30, 30);
+    m_back->setIconSize(QSize(13, 13));
+    m_back->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 15px;"
+                                         " background: palette(button); padding: 0; }"
+                                         "QPushButton:pressed { background: palette(midlight); }"));
+    Symbol::attach(m_back, QStringLiteral("chevron.left"));
     m_back->setAccessibleName(QStringLiteral("Back"));
     const QKeySequence backKeys(Qt::CTRL | Qt::Key_BracketLeft);
     m_back->setToolTip(ShortcutHint::hint(QStringLiteral("Back"), backKeys));

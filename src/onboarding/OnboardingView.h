@@ -78,7 +78,7 @@ private:
     QLabel* m_primaryLabel;
     QPushButton* m_secondary;
     QWidget* m_placeholder;
-    AlertButton* m_back;
+    QPushButton* m_back;
 };
 
 } // namespace vantorel

@@ -1,5 +1,6 @@
 #include "onboarding/PageHeader.h"
 
+#include "onboarding/PageParts.h"
 #include "ui/Heading.h"
 #include "ui/KitLook.h"
 
@@ -28,11 +29,10 @@ PageHeader::PageHeader(const QString& title, const QString& subtitle, QWidget* p
     m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setWordWrap(true);
     m_subtitle->setAlignment(Qt::AlignCenter);
-    m_subtitle->setMaximumWidth(460);
     KitLook::setFont(m_subtitle, KitLook::TextStyle::title3);
     KitLook::makeSecondary(m_subtitle);
     layout->addWidget(m_title);
-    layout->addWidget(m_subtitle, 0, Qt::AlignHCenter);
+    layout->addWidget(PageParts::centred(m_subtitle, 460));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
 

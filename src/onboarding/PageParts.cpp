@@ -28,6 +28,19 @@ QWidget* lockNote(const QString& text)
     return note;
 }
 
+QWidget* centred(QWidget* widget, int maximumWidth)
+{
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    widget->setMaximumWidth(maximumWidth);
+    row->addStretch(1);
+    row->addWidget(widget, 1000);
+    row->addStretch(1);
+    return box;
+}
+
 QLabel* errorLine(const QString& objectName, const QString& text)
 {
     auto* line = new QLabel(text);

@@ -75,12 +75,14 @@ ReadyPage::ReadyPage(AppModel& model, CalendarService& calendar, CloudAccount& a
 
     auto* card = new QWidget(this);
     card->setObjectName(QStringLiteral("trayCard"));
-    card->setAutoFillBackground(true);
-    QPalette tint = card->palette();
-    QColor wash = tint.color(QPalette::Highlight);
-    wash.setAlphaF(0.08f);
-    tint.setColor(QPalette::Window, wash);
-    card->setPalette(tint);
+    const QPalette tint = card->palette();
+    const QColor accent = tint.color(QPalette::Highlight);
+    // The accent, faint, in a rounded card.
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#trayCard { background: rgba(%1, %2, %3, 0.08); border-radius: 18px; }")
+                            .arg(accent.red())
+                            .arg(accent.green())
+                            .arg(accent.blue()));
     auto* cardLayout = new QHBoxLayout(card);
     cardLayout->setContentsMargins(14, 14, 14, 14);
     cardLayout->setSpacing(12);

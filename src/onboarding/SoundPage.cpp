@@ -157,7 +157,10 @@ void SoundPage::rebuildRows()
             row->setObjectName(QStringLiteral("soundRow"));
             row->setProperty("soundId", clip.id);
             row->setFlat(true);
+            // Checked marks the selection for assistive technology; the checkmark shows it.
             row->setCheckable(true);
+            row->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"
+                                              "QPushButton:pressed { background: palette(midlight); }"));
             row->setMinimumHeight(40);
             row->setCursor(Qt::PointingHandCursor);
             row->setAccessibleName(clip.title);

@@ -73,7 +73,6 @@ WelcomePage::WelcomePage(CloudAccount& account, QWidget* parent)
 
     auto* promises = new QWidget(this);
     promises->setObjectName(QStringLiteral("promises"));
-    promises->setMaximumWidth(440);
     auto* list = new QVBoxLayout(promises);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(18);
@@ -84,7 +83,7 @@ WelcomePage::WelcomePage(CloudAccount& account, QWidget* parent)
     list->addWidget(feature(QStringLiteral("cup.and.saucer.fill"), OnboardingColors::teal,
         QStringLiteral("Breaks that actually happen"),
         QStringLiteral("Gentle chimes and timed breaks keep your day in rhythm.")));
-    layout->addWidget(promises, 0, Qt::AlignHCenter);
+    layout->addWidget(PageParts::centred(promises, 440));
 
     layout->addWidget(PageParts::lockNote(QStringLiteral("Private by default. You choose what to connect.")), 0,
         Qt::AlignHCenter);

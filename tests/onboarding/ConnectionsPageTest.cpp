@@ -182,7 +182,9 @@ TEST_F(Connections, TheCalendarListAppearsOnceAccessIsGrantedAndListed)
     settle();
     ASSERT_NE(page.calendarsDisclosure(), nullptr);
     EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("calendarsGroup"))->isVisible());
-    EXPECT_FALSE(page.calendarsDisclosure()->isChecked()) << "collapsed at first";
+    EXPECT_FALSE(page.calendarSwitches().first()->isVisible()) << "collapsed at first";
+    page.calendarsDisclosure()->click();
+    EXPECT_TRUE(page.calendarSwitches().first()->isVisible());
     ASSERT_EQ(page.calendarSwitches().size(), app->calendar.calendars().size());
     const CalendarChoice& first = app->calendar.calendars().first();
     EXPECT_EQ(page.calendarSwitches().first()->text(), first.title + QStringLiteral(" · ") + first.accountName);
