@@ -53,8 +53,16 @@ void AppRootView::choose()
     }
     m_stack->setCurrentWidget(m_dashboard);
     if (toolbar) toolbar->show();
-    // Going away stops the flow's sound preview.
-    delete m_flow.data();
+    if (m_flow) {
+        // Going away stops the flow's sound preview. The flow goes later: this may run inside
+        // one of its own buttons' handlers.
+        OnboardingView* flow = m_flow;
+        m_flow = nullptr;
+        flow->soundPreview().stop();
+        m_stack->removeWidget(flow);
+        flow->hide();
+        flow->deleteLater();
+    }
     m_window.setWindowTitle(Destinations::rawValue(m_window.dashboard()->selection()));
 }
 

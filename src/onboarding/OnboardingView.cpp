@@ -174,14 +174,15 @@ OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, Cal
     connect(m_secondary, &QPushButton::clicked, &m_onboarding, &OnboardingStore::finish);
     connect(m_back, &QPushButton::clicked, &m_onboarding, &OnboardingStore::back);
     // The back key belongs to the back button: on the first page there is neither.
+    // Window-wide while the flow shows, wherever the focus is; a hidden flow has no shortcuts.
     auto* back = new QShortcut(backKeys, this);
-    back->setContext(Qt::WidgetWithChildrenShortcut);
+    back->setContext(Qt::WindowShortcut);
     connect(back, &QShortcut::activated, this, [this] {
         if (!m_back->isHidden()) m_back->click();
     });
     for (const int key : { Qt::Key_Return, Qt::Key_Enter }) {
         auto* primary = new QShortcut(QKeySequence(key), this);
-        primary->setContext(Qt::WidgetWithChildrenShortcut);
+        primary->setContext(Qt::WindowShortcut);
         connect(primary, &QShortcut::activated, m_primary, &QPushButton::click);
     }
     connect(&m_onboarding, &OnboardingStore::stepChanged, this, &OnboardingView::stepChanged);

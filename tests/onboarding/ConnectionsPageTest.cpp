@@ -27,14 +27,6 @@ protected:
         return *pageAs<ConnectionsPage>();
     }
 
-    void writeCalendar(const QString& folder, const QString& name)
-    {
-        ASSERT_TRUE(QDir().mkpath(root + u'/' + folder));
-        QFile file(root + u'/' + folder + QStringLiteral("/displayname"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(name.toUtf8());
-    }
-
     QStringList excluded()
     {
         QStringList ids;

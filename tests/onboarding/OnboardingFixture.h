@@ -14,6 +14,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -108,6 +110,15 @@ protected:
                 return done();
             },
             ms);
+    }
+
+    // A calendar of the calendar folder, named as a sync tool names it.
+    void writeCalendar(const QString& folderName, const QString& name)
+    {
+        ASSERT_TRUE(QDir().mkpath(root + u'/' + folderName));
+        QFile file(root + u'/' + folderName + QStringLiteral("/displayname"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(name.toUtf8());
     }
 
     // The identity service's answer to a custom token, and to a refresh: an ID token for `uid`

@@ -32,14 +32,6 @@ protected:
         ASSERT_FALSE(image.isNull());
         EXPECT_TRUE(image.save(folder() + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
     }
-
-    void writeCalendar(const QString& folderName, const QString& name)
-    {
-        ASSERT_TRUE(QDir().mkpath(root + u'/' + folderName));
-        QFile file(root + u'/' + folderName + QStringLiteral("/displayname"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(name.toUtf8());
-    }
 };
 
 TEST_F(OnboardingScreenshot, EachPageInLightAndDark)
