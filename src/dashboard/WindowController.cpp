@@ -32,6 +32,7 @@ void WindowController::showDashboard()
         m_main = new DashboardWindow(m_model, m_defaults, m_sheets);
         m_main->setAttribute(Qt::WA_DeleteOnClose, false);
         connect(m_main, &DashboardWindow::settingsRequested, this, &WindowController::showSettings);
+        if (m_mainSetup) m_mainSetup(*m_main);
     }
     bringForward(m_main);
     m_model.setOpenDashboardRequested(false);
@@ -74,6 +75,16 @@ namespace vantorel {
 DashboardWindow* WindowController::dashboardWindow() const
 {
     return m_main;
+}
+
+} // namespace vantorel
+
+namespace vantorel {
+
+void WindowController::setMainWindowSetup(std::function<void(DashboardWindow&)> setup)
+{
+    m_mainSetup = std::move(setup);
+    if (m_main && m_mainSetup) m_mainSetup(*m_main);
 }
 
 } // namespace vantorel

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -33,6 +34,9 @@ public:
     void setActivationToken(const QString& token) { m_token = token; }
 
     DashboardWindow* dashboardWindow() const;
+    // Runs on the main window now, when there is one, and on each one built later: the place
+    // where the window's content is put together.
+    void setMainWindowSetup(std::function<void(DashboardWindow&)> setup);
     QWidget* settingsWindow() const { return m_settings; }
 
 private:
@@ -44,6 +48,7 @@ private:
     QPointer<DashboardWindow> m_main;
     QPointer<QWidget> m_settings;
     QString m_token;
+    std::function<void(DashboardWindow&)> m_mainSetup;
 };
 
 } // namespace vantorel

@@ -43,6 +43,7 @@ namespace vantorel::test {
 struct ModelHarness {
     static QCoro::Task<bool> opened(Url) { co_return true; }
 
+    // Without an account environment the account is the application's own, not signed in.
     ModelHarness(const QString& root, UserDefaults& defaults, const Clock& clock, LoginItem* loginItem,
         KeyGrabber* keyGrabber = nullptr, std::optional<CloudAccount::Environment> accountEnvironment = std::nullopt)
         : calendar(

@@ -5,6 +5,7 @@
 #include "dashboard/ReminderEditor.h"
 #include "dashboard/EventDetailsView.h"
 #include "dashboard/WindowController.h"
+#include "onboarding/AppRootView.h"
 #include "platform/UserDefaults.h"
 #include "platform/DisplayPrefs.h"
 #include "ui/KitLook.h"
@@ -49,6 +50,14 @@ int runApplication(int argc, char* argv[])
     QObject::connect(&app, &vantorel::VantorelApp::activationTokenReceived, &windows,
         &vantorel::WindowController::setActivationToken);
     app.setOpenSettings([&windows] { windows.showSettings(); });
+    // The main window shows the first-run flow until it is finished, then the dashboard.
+    windows.setMainWindowSetup([&app](vantorel::DashboardWindow& window) {
+        new vantorel::AppRootView(window, *app.model(), *app.calendar(), *app.account(),
+            vantorel::UserDefaults::standard());
+    });
+    // Until the flow is finished the main window opens at launch; afterwards the bell in the tray
+    // is enough.
+    if (!app.model()->onboarding().completed()) app.openMainWindow();
     return QApplication::exec();
 }
 

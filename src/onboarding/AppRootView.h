@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QStackedLayout;
+
+namespace vantorel {
+
+class AppModel;
+class CalendarService;
+class CloudAccount;
+class DashboardWindow;
+class OnboardingView;
+class UserDefaults;
+
+// The main window's content: the first-run flow while it is unfinished and the dashboard has not
+// been asked for during setup, else the dashboard. The flow is made afresh each time it shows and
+// dropped when the dashboard takes over; the dashboard's toolbar shows only with the dashboard.
+class AppRootView : public QWidget {
+    Q_OBJECT
+public:
+    // Takes the window's dashboard in and becomes the window's content.
+    AppRootView(DashboardWindow& window, AppModel& model, CalendarService& calendar, CloudAccount& account,
+        UserDefaults& defaults);
+
+    bool showsFlow() const;
+    // The flow while it shows; else null.
+    OnboardingView* flow() const;
+    QWidget* dashboard() const { return m_dashboard; }
+
+private:
+    void choose();
+
+    DashboardWindow& m_window;
+    AppModel& m_model;
+    CalendarService& m_calendar;
+    CloudAccount& m_account;
+    UserDefaults& m_defaults;
+    QStackedLayout* m_stack;
+    QWidget* m_dashboard;
+    QPointer<OnboardingView> m_flow;
+};
+
+} // namespace vantorel

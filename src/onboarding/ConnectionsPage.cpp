@@ -1,0 +1,245 @@
+#include "onboarding/ConnectionsPage.h"
+
+#include "app/AppModel.h"
+#include "dashboard/InternetAccountsHint.h"
+#include "onboarding/OnboardingColors.h"
+#include "onboarding/OnboardingTexts.h"
+#include "onboarding/PageHeader.h"
+#include "onboarding/PageParts.h"
+#include "platform/SettingsKeys.h"
+#include "platform/UrlOpener.h"
+#include "platform/UserDefaults.h"
+#include "settings/CalendarPermissionRows.h"
+#include "sources/AppConfiguration.h"
+#include "sources/CalendarService.h"
+#include "sources/CloudAccount.h"
+#include "ui/IconTile.h"
+#include "ui/InsetGroup.h"
+#include "ui/KitLook.h"
+#include "ui/PillButton.h"
+#include "ui/RowDivider.h"
+#include "ui/SetupRow.h"
+#include "ui/Symbol.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vantorel {
+
+namespace {
+
+const QString excludedKey = SettingsKeys::excludedCalendars;
+
+QSet<QString> storedExclusions(const UserDefaults& defaults)
+{
+    QSet<QString> excluded;
+    if (const auto list = defaults.list(excludedKey))
+        for (const QVariant& value : *list)
+            if (value.typeId() == QMetaType::QString) excluded.insert(value.toString());
+    return excluded;
+}
+
+} // namespace
+
+ConnectionsPage::ConnectionsPage(AppModel& model, CalendarService& calendar, CloudAccount& account,
+    UserDefaults& defaults, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_calendar(calendar)
+    , m_account(account)
+    , m_defaults(defaults)
+    , m_group(new InsetGroup)
+    , m_calendarsGroup(new InsetGroup)
+    , m_error(PageParts::errorLine(QStringLiteral("connectionsError")))
+{
+    setObjectName(QStringLiteral("connectionsPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(18);
+    layout->addWidget(new IconTile(QStringLiteral("calendar"), OnboardingColors::red, 56), 0, Qt::AlignHCenter);
+    layout->addWidget(new PageHeader(QStringLiteral("Connect your calendars"),
+        QStringLiteral("Choose what can alert you. You can change this anytime.")));
+
+    m_group->setObjectName(QStringLiteral("connectionsGroup"));
+    // A request's refresh may outlive the page; the model lives as long as the application.
+    m_permissions = new CalendarPermissionRows(&calendar, [&model]() -> QCoro::Task<> { return model.refresh(); });
+    m_group->addRow(m_permissions);
+    m_group->addRow(new RowDivider);
+    m_accountSlot = new QWidget;
+    m_accountSlot->setObjectName(QStringLiteral("accountSlot"));
+    auto* slot = new QVBoxLayout(m_accountSlot);
+    slot->setContentsMargins(0, 0, 0, 0);
+    slot->setSpacing(0);
+    m_group->addRow(m_accountSlot);
+    layout->addWidget(m_group);
+    m_calendarsGroup->setObjectName(QStringLiteral("calendarsGroup"));
+    layout->addWidget(m_calendarsGroup);
+
+    layout->addWidget(m_error);
+
+    layout->addWidget(PageParts::lockNote(OnboardingTexts::connectionsPrivacy()), 0, Qt::AlignHCenter);
+
+    connect(&calendar, &CalendarService::calendarsChanged, this, &ConnectionsPage::rebuildCalendars);
+    connect(&calendar, &CalendarService::errorChanged, this, &ConnectionsPage::updateError);
+    connect(&account, &CloudAccount::errorChanged, this, &ConnectionsPage::updateError);
+    connect(&account, &CloudAccount::cloudProvidersChanged, this, &ConnectionsPage::rebuildGroup);
+    connect(&account, &CloudAccount::calendarsChanged, this, &ConnectionsPage::rebuildGroup);
+    connect(&account, &CloudAccount::userIDChanged, this, &ConnectionsPage::updateCloudRow);
+    connect(&account, &CloudAccount::signInPendingChanged, this, &ConnectionsPage::updateCloudRow);
+    connect(&account, &CloudAccount::loadingChanged, this, &ConnectionsPage::updateCloudRow);
+    // Switches elsewhere (the dashboard's calendar list) show here at once.
+    connect(&defaults, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == excludedKey) updateSwitches();
+    });
+    rebuildGroup();
+    rebuildCalendars();
+    updateError();
+}
+
+QString ConnectionsPage::cloudSubtitle(const CloudAccount& account)
+{
+    if (account.signedIn()) return QStringLiteral("Connected through your Vantorel account.");
+    if (account.signInPending()) return QStringLiteral("Finish signing in in your browser.");
+    return QStringLiteral("Connect ")
+        + CloudAccount::prose(account.providerNames(QStringLiteral("Google Calendar"), QStringLiteral("Outlook")),
+            QStringLiteral("or"))
+        + QStringLiteral(" directly.");
+}
+
+void ConnectionsPage::rebuildGroup()
+{
+    qDeleteAll(m_accountSlot->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    m_cloudRow = nullptr;
+    m_cloudButton = nullptr;
+    m_hint = nullptr;
+    if (!m_account.offersCloudCalendars()) {
+        // No cloud calendars to connect here: online accounts added to the desktop serve instead.
+        m_hint = new InternetAccountsHint(m_calendar, m_accountSlot);
+        m_accountSlot->layout()->addWidget(m_hint);
+        return;
+    }
+    m_cloudButton = new QPushButton;
+    m_cloudButton->setObjectName(QStringLiteral("cloudButton"));
+    PillButton::apply(m_cloudButton);
+    connect(m_cloudButton, &QPushButton::clicked, this, [this] {
+        if (m_account.signedIn()) {
+            [[maybe_unused]] auto opened = UrlOpener::standard().open(AppConfiguration::webURL(QStringLiteral("account")));
+        } else if (m_account.signInPending()) {
+            m_account.cancelSignIn();
+        } else {
+            m_account.signIn();
+        }
+    });
+    m_cloudRow = new SetupRow(QStringLiteral("cloud.fill"), OnboardingColors::blue, QString(), std::nullopt, true,
+        m_cloudButton, m_accountSlot);
+    m_cloudRow->setObjectName(QStringLiteral("cloudRow"));
+    m_accountSlot->layout()->addWidget(m_cloudRow);
+    updateCloudRow();
+}
+
+void ConnectionsPage::updateCloudRow()
+{
+    if (!m_cloudRow) return;
+    m_cloudRow->setTitle(m_account.providerNames(QStringLiteral("Google"), QStringLiteral("Microsoft")).join(QStringLiteral(" & ")));
+    m_cloudRow->setSubtitle(cloudSubtitle(m_account));
+    if (m_account.signedIn()) {
+        m_cloudButton->setText(QStringLiteral("Manage"));
+        const QString domain = AppConfiguration::webURL(QStringLiteral("account")).host().value_or(QString());
+        m_cloudButton->setToolTip(QStringLiteral("Manage connected calendars on ") + domain);
+        m_cloudButton->setEnabled(true);
+    } else if (m_account.signInPending()) {
+        m_cloudButton->setText(QStringLiteral("Cancel"));
+        m_cloudButton->setToolTip(QString());
+        m_cloudButton->setEnabled(true);
+    } else {
+        m_cloudButton->setText(m_account.loading() ? QStringLiteral("Opening…") : QStringLiteral("Connect"));
+        m_cloudButton->setToolTip(QString());
+        m_cloudButton->setEnabled(!m_account.loading());
+    }
+}
+
+void ConnectionsPage::rebuildCalendars()
+{
+    qDeleteAll(m_calendarsGroup->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    m_disclosure = nullptr;
+    m_calendarList = nullptr;
+    const QList<CalendarChoice>& choices = m_calendar.calendars();
+    m_calendarsGroup->setVisible(!choices.isEmpty());
+    if (choices.isEmpty()) return;
+
+    auto* box = new QWidget;
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(14, 12, 14, 12);
+    boxLayout->setSpacing(0);
+    m_disclosure = new QToolButton(box);
+    m_disclosure->setObjectName(QStringLiteral("calendarsDisclosure"));
+    m_disclosure->setText(QStringLiteral("Choose calendars and lists"));
+    m_disclosure->setAutoRaise(true);
+    m_disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_disclosure->setArrowType(Qt::RightArrow);
+    boxLayout->addWidget(m_disclosure, 0, Qt::AlignLeft);
+    m_calendarList = new QWidget(box);
+    m_calendarList->setObjectName(QStringLiteral("calendarList"));
+    auto* list = new QVBoxLayout(m_calendarList);
+    list->setContentsMargins(0, 10, 0, 0);
+    list->setSpacing(10);
+    for (const CalendarChoice& choice : choices) {
+        auto* toggle = new QCheckBox(choice.title + QStringLiteral(" · ") + choice.accountName, m_calendarList);
+        toggle->setObjectName(QStringLiteral("calendarSwitch"));
+        toggle->setProperty("calendarId", choice.id);
+        connect(toggle, &QCheckBox::toggled, this, [this, id = choice.id](bool on) { switchCalendar(id, on); });
+        list->addWidget(toggle);
+    }
+    m_calendarList->setVisible(false);
+    boxLayout->addWidget(m_calendarList);
+    connect(m_disclosure, &QToolButton::clicked, this, [this] {
+        const bool open = m_calendarList->isHidden();
+        m_disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        m_calendarList->setVisible(open);
+    });
+    m_calendarsGroup->addRow(box);
+    updateSwitches();
+}
+
+QList<QCheckBox*> ConnectionsPage::calendarSwitches() const
+{
+    return m_calendarList ? m_calendarList->findChildren<QCheckBox*>(QStringLiteral("calendarSwitch")) : QList<QCheckBox*>();
+}
+
+void ConnectionsPage::updateSwitches()
+{
+    const QSet<QString> excluded = storedExclusions(m_defaults);
+    for (QCheckBox* toggle : calendarSwitches()) {
+        const QSignalBlocker block(toggle);
+        toggle->setChecked(!excluded.contains(toggle->property("calendarId").toString()));
+    }
+}
+
+void ConnectionsPage::switchCalendar(const QString& id, bool on)
+{
+    // Read afresh: a copy taken when the page was built would undo switches made since in the
+    // dashboard. Only this calendar's identifier changes.
+    QSet<QString> excluded = storedExclusions(m_defaults);
+    if (on)
+        excluded.remove(id);
+    else
+        excluded.insert(id);
+    QVariantList list;
+    for (const QString& entry : std::as_const(excluded)) list.append(entry);
+    m_defaults.setList(excludedKey, list);
+    // Not awaited: the model merges refreshes that overlap.
+    [[maybe_unused]] auto task = m_model.refresh();
+}
+
+void ConnectionsPage::updateError()
+{
+    const std::optional<QString> message = m_calendar.error() ? m_calendar.error() : m_account.error();
+    m_error->setText(message.value_or(QString()));
+    m_error->setVisible(message.has_value());
+}
+
+} // namespace vantorel

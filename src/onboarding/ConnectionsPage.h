@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+namespace vantorel {
+
+class AppModel;
+class CalendarPermissionRows;
+class CalendarService;
+class CloudAccount;
+class InsetGroup;
+class InternetAccountsHint;
+class SetupRow;
+class UserDefaults;
+
+// The flow's connections page: access to the calendar folder and the desktop calendar service,
+// the calendars and lists to leave out, and the account's cloud calendars (or, when the account
+// offers none, how to add an online account to the desktop).
+class ConnectionsPage : public QWidget {
+    Q_OBJECT
+public:
+    ConnectionsPage(AppModel& model, CalendarService& calendar, CloudAccount& account, UserDefaults& defaults,
+        QWidget* parent = nullptr);
+
+    CalendarPermissionRows* permissionRows() const { return m_permissions; }
+    // The account row, or null while the hint stands in its place.
+    SetupRow* cloudRow() const { return m_cloudRow; }
+    InternetAccountsHint* hint() const { return m_hint; }
+    QPushButton* cloudButton() const { return m_cloudButton; }
+    QList<QCheckBox*> calendarSwitches() const;
+    // The disclosure of "Choose calendars and lists"; null while no calendar is listed.
+    QToolButton* calendarsDisclosure() const { return m_disclosure; }
+    // The red line; hidden while neither service reports an error.
+    QLabel* errorLine() const { return m_error; }
+
+    // "Connect Google Calendar or Outlook directly." and the other subtitles of the account row.
+    static QString cloudSubtitle(const CloudAccount& account);
+
+private:
+    void rebuildGroup();
+    void rebuildCalendars();
+    void updateCloudRow();
+    void updateError();
+    void updateSwitches();
+    void switchCalendar(const QString& id, bool on);
+
+    AppModel& m_model;
+    CalendarService& m_calendar;
+    CloudAccount& m_account;
+    UserDefaults& m_defaults;
+    InsetGroup* m_group;
+    CalendarPermissionRows* m_permissions = nullptr;
+    QWidget* m_accountSlot = nullptr;
+    InternetAccountsHint* m_hint = nullptr;
+    SetupRow* m_cloudRow = nullptr;
+    QPushButton* m_cloudButton = nullptr;
+    InsetGroup* m_calendarsGroup;
+    QToolButton* m_disclosure = nullptr;
+    QWidget* m_calendarList = nullptr;
+    QLabel* m_error;
+};
+
+} // namespace vantorel

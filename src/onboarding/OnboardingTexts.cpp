@@ -1,0 +1,47 @@
+#include "onboarding/OnboardingTexts.h"
+
+#include "platform/DesktopNames.h"
+#include "sources/CloudAccount.h"
+
+namespace vantorel::OnboardingTexts {
+
+namespace {
+QString trayName()
+{
+    return DesktopNames::current() == DesktopNames::Desktop::gnome ? QStringLiteral("top bar")
+                                                                   : QStringLiteral("system tray");
+}
+} // namespace
+
+QString meetingPromise(const QStringList& providerLabels)
+{
+    if (providerLabels.isEmpty())
+        return QStringLiteral("A fullscreen alert before every event on your computer’s calendars.");
+    return QStringLiteral("A fullscreen alert before every ")
+        + CloudAccount::prose(QStringList { QStringLiteral("local") } + providerLabels, QStringLiteral("and"))
+        + QStringLiteral(" event.");
+}
+
+QString remindersPromise() { return QStringLiteral("Your own reminders and task lists, right on time."); }
+
+QString connectionsPrivacy()
+{
+    return QStringLiteral("Calendar and task details never leave this computer.");
+}
+
+QString trayTitle() { return QStringLiteral("Find it in your ") + trayName(); }
+
+QString trayDetail()
+{
+    return QStringLiteral("Vantorel runs from the bell in your ") + trayName()
+        + QStringLiteral(". Keep it running and your computer awake to get alerts.");
+}
+
+QString soundFailed()
+{
+    return QStringLiteral("The sound couldn’t play. Check your computer’s audio output and try again.");
+}
+
+QString matchSystem() { return QStringLiteral("Match system"); }
+
+} // namespace vantorel::OnboardingTexts

@@ -1,0 +1,310 @@
+#include "onboarding/OnboardingView.h"
+
+#include "alert/AlertButton.h"
+#include "alert/ProminentLabel.h"
+#include "app/AppModel.h"
+#include "app/OnboardingStore.h"
+#include "onboarding/ConnectionsPage.h"
+#include "onboarding/PageDots.h"
+#include "onboarding/PreviewPage.h"
+#include "onboarding/ReadyPage.h"
+#include "onboarding/SoundPage.h"
+#include "onboarding/WelcomePage.h"
+#include "platform/DisplayPrefs.h"
+#include "ui/EdgeFade.h"
+#include "ui/KitLook.h"
+#include "ui/ShortcutHint.h"
+#include "ui/Symbol.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <functional>
+
+static void registerOnboardingResources()
+{
+    Q_INIT_RESOURCE(onboarding);
+}
+
+namespace vantorel {
+
+namespace {
+
+constexpr int pageCount = 5;
+
+// The page area: lays its children out by hand, so that pages can move across it.
+class PageArea : public QWidget {
+public:
+    PageArea(std::function<void()> resized, QWidget* parent)
+        : QWidget(parent)
+        , m_resized(std::move(resized))
+    {
+        setObjectName(QStringLiteral("pageArea"));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { m_resized(); }
+
+private:
+    std::function<void()> m_resized;
+};
+
+QPropertyAnimation* animate(QObject* target, const QByteArray& property, const QVariant& from, const QVariant& to,
+    QParallelAnimationGroup* group)
+{
+    auto* animation = new QPropertyAnimation(target, property, group);
+    animation->setDuration(OnboardingView::transitionMilliseconds);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    group->addAnimation(animation);
+    return animation;
+}
+
+} // namespace
+
+OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, CalendarService& calendar,
+    CloudAccount& account, UserDefaults& defaults, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_onboarding(onboarding)
+    , m_calendar(calendar)
+    , m_account(account)
+    , m_defaults(defaults)
+    , m_pageArea(new PageArea([this] { layOutPageArea(); }, this))
+    , m_scroll(new QScrollArea(m_pageArea))
+    , m_column(new QWidget)
+    , m_dots(new PageDots(pageCount))
+    , m_primary(new AlertButton)
+    , m_primaryLabel(new ProminentLabel(QString()))
+    , m_secondary(new QPushButton(QStringLiteral("Set Up Later")))
+    , m_placeholder(new QWidget)
+    , m_back(new QPushButton(this))
+{
+    static const bool loaded = (registerOnboardingResources(), true);
+    (void)loaded;
+    setObjectName(QStringLiteral("onboardingView"));
+    setWindowTitle(QStringLiteral("Welcome to Vantorel"));
+    setMinimumSize(minimumContentSize);
+    setBackgroundRole(QPalette::Window);
+    setAutoFillBackground(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_pageArea, 1);
+
+    // A short page sits in the middle of the area; a long one scrolls, its edges fading out.
+    m_scroll->setObjectName(QStringLiteral("pageScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setBackgroundRole(QPalette::Window);
+    m_scroll->viewport()->setBackgroundRole(QPalette::Window);
+    m_column->setObjectName(QStringLiteral("pageColumn"));
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(32, 40, 32, 20);
+    column->setSpacing(0);
+    column->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addStretch(1);
+    row->addStretch(1);
+    column->addLayout(row);
+    column->addStretch(1);
+    m_scroll->setWidget(m_column);
+    EdgeFade::apply(m_pageArea);
+
+    auto* footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("footer"));
+    auto* footerLayout = new QVBoxLayout(footer);
+    footerLayout->setContentsMargins(32, 8, 32, 14);
+    footerLayout->setSpacing(10);
+    footerLayout->addWidget(m_dots, 0, Qt::AlignHCenter);
+    m_primary->setObjectName(QStringLiteral("primaryButton"));
+    m_primary->setProminent(true);
+    m_primary->setLarge(true);
+    m_primary->setContent(m_primaryLabel);
+    // The window is never narrower than the flow, so the button always has its full width.
+    m_primary->setFixedWidth(340);
+    m_primary->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    footerLayout->addWidget(m_primary, 0, Qt::AlignHCenter);
+    m_secondary->setObjectName(QStringLiteral("secondaryButton"));
+    m_secondary->setFlat(true);
+    m_secondary->setFixedHeight(28);
+    m_secondary->setCursor(Qt::PointingHandCursor);
+    m_secondary->setToolTip(QStringLiteral("Open the app now. Resume setup anytime from Settings → General."));
+    m_secondary->setStyleSheet(QStringLiteral("QPushButton { padding: 0 12px; border: none; }"));
+    KitLook::setFont(m_secondary, KitLook::TextStyle::body, QFont::Medium);
+    QPalette accent = m_secondary->palette();
+    accent.setColor(QPalette::ButtonText, accent.color(QPalette::Highlight));
+    m_secondary->setPalette(accent);
+    footerLayout->addWidget(m_secondary, 0, Qt::AlignHCenter);
+    m_placeholder->setObjectName(QStringLiteral("secondaryPlaceholder"));
+    m_placeholder->setFixedHeight(28);
+    footerLayout->addWidget(m_placeholder);
+    layout->addWidget(footer);
+
+    m_back->setObjectName(QStringLiteral("backButton"));
+    // A round button: the chevron alone, in the text colour.
+    m_back->setFixedSize(30, 30);
+    m_back->setIconSize(QSize(13, 13));
+    m_back->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 15px;"
+                                         " background: palette(button); padding: 0; }"
+                                         "QPushButton:pressed { background: palette(midlight); }"));
+    Symbol::attach(m_back, QStringLiteral("chevron.left"));
+    m_back->setAccessibleName(QStringLiteral("Back"));
+    const QKeySequence backKeys(Qt::CTRL | Qt::Key_BracketLeft);
+    m_back->setToolTip(ShortcutHint::hint(QStringLiteral("Back"), backKeys));
+    m_back->move(16, 12);
+
+    connect(m_primary, &QPushButton::clicked, this, [this] {
+        if (m_onboarding.step() >= OnboardingStore::lastStep)
+            m_onboarding.finish();
+        else
+            m_onboarding.next();
+    });
+    connect(m_secondary, &QPushButton::clicked, &m_onboarding, &OnboardingStore::finish);
+    connect(m_back, &QPushButton::clicked, &m_onboarding, &OnboardingStore::back);
+    // The back key belongs to the back button: on the first page there is neither.
+    // Window-wide while the flow shows, wherever the focus is; a hidden flow has no shortcuts.
+    auto* back = new QShortcut(backKeys, this);
+    back->setContext(Qt::WindowShortcut);
+    connect(back, &QShortcut::activated, this, [this] {
+        if (!m_back->isHidden()) m_back->click();
+    });
+    for (const int key : { Qt::Key_Return, Qt::Key_Enter }) {
+        auto* primary = new QShortcut(QKeySequence(key), this);
+        primary->setContext(Qt::WindowShortcut);
+        connect(primary, &QShortcut::activated, m_primary, &QPushButton::click);
+    }
+    connect(&m_onboarding, &OnboardingStore::stepChanged, this, &OnboardingView::stepChanged);
+
+    showStep(false);
+}
+
+OnboardingView::~OnboardingView()
+{
+    m_preview.stop();
+}
+
+void OnboardingView::stepChanged()
+{
+    m_preview.stop();
+    showStep(true);
+}
+
+QWidget* OnboardingView::buildPage(qint64 step)
+{
+    switch (step) {
+    case 1: return new ConnectionsPage(m_model, m_calendar, m_account, m_defaults);
+    case 2: return new SoundPage(m_defaults, m_preview);
+    case 3: return new PreviewPage(m_model, m_defaults);
+    case 4: return new ReadyPage(m_model, m_calendar, m_account, m_defaults);
+    default: return new WelcomePage(m_account); // also any step this flow does not know
+    }
+}
+
+void OnboardingView::showStep(bool animate)
+{
+    finishTransition();
+    const qint64 step = m_onboarding.step();
+    const bool slide = animate && m_page && isVisible() && m_pageArea->width() > 0;
+    if (slide) {
+        m_snapshot = new QLabel(m_pageArea);
+        m_snapshot->setObjectName(QStringLiteral("outgoingPage"));
+        m_snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_snapshot->setPixmap(m_scroll->grab());
+        m_snapshot->setGeometry(m_scroll->geometry());
+        m_snapshot->show();
+    }
+    delete m_page;
+    m_page = buildPage(step);
+    m_shownStep = step;
+    m_page->setMaximumWidth(pageMaximumWidth);
+    m_page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* row = static_cast<QHBoxLayout*>(m_column->layout()->itemAt(1)->layout());
+    row->insertWidget(1, m_page, 1000);
+    m_scroll->verticalScrollBar()->setValue(0);
+    updateFooter();
+
+    if (!slide) return;
+    const int width = m_pageArea->width();
+    auto* group = new QParallelAnimationGroup(this);
+    m_transition = group;
+    auto* incoming = new QGraphicsOpacityEffect(m_scroll);
+    m_scroll->setGraphicsEffect(incoming);
+    auto* outgoing = new QGraphicsOpacityEffect(m_snapshot);
+    m_snapshot->setGraphicsEffect(outgoing);
+    vantorel::animate(incoming, "opacity", 0.0, 1.0, group);
+    vantorel::animate(outgoing, "opacity", 1.0, 0.0, group);
+    if (!DisplayPrefs::standard().reduceMotion()) {
+        // Forward: the new page comes from the trailing edge and the old one leaves towards the
+        // leading edge; back: the other way round.
+        const int towards = m_onboarding.movedForward() ? -width : width;
+        vantorel::animate(m_scroll, "pos", QPoint(-towards, 0), QPoint(0, 0), group);
+        vantorel::animate(m_snapshot.data(), "pos", QPoint(0, 0), QPoint(towards, 0), group);
+        m_scroll->move(-towards, 0);
+    }
+    connect(group, &QAbstractAnimation::finished, this, &OnboardingView::finishTransition);
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool OnboardingView::transitionRunning() const
+{
+    return m_transition && m_transition->state() == QAbstractAnimation::Running;
+}
+
+void OnboardingView::finishTransition()
+{
+    if (m_transition) {
+        QParallelAnimationGroup* group = m_transition;
+        m_transition = nullptr;
+        group->disconnect(this);
+        group->stop();
+    }
+    delete m_snapshot.data();
+    if (m_scroll->graphicsEffect()) m_scroll->setGraphicsEffect(nullptr);
+    layOutPageArea();
+}
+
+void OnboardingView::layOutPageArea()
+{
+    if (transitionRunning()) return;
+    m_scroll->setGeometry(m_pageArea->rect());
+}
+
+void OnboardingView::updateFooter()
+{
+    const qint64 step = m_onboarding.step();
+    m_dots->setCurrent(int(std::clamp<qint64>(step, 0, pageCount - 1)));
+    const QString title = step >= OnboardingStore::lastStep ? QStringLiteral("Get Started") : QStringLiteral("Continue");
+    m_primaryLabel->setText(title);
+    m_primary->setAccessibleName(title);
+    // The placeholder keeps the footer's height where "Set Up Later" is missing.
+    m_secondary->setVisible(step <= 3);
+    m_placeholder->setVisible(step > 3);
+    m_back->setVisible(step >= 1);
+    m_back->raise();
+}
+
+void OnboardingView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_preview.stop();
+}
+
+void OnboardingView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_back->raise();
+}
+
+} // namespace vantorel

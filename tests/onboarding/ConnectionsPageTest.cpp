@@ -1,0 +1,228 @@
+#include "OnboardingFixture.h"
+
+#include "dashboard/InternetAccountsHint.h"
+#include "onboarding/ConnectionsPage.h"
+#include "settings/CalendarPermissionRow.h"
+#include "settings/CalendarPermissionRows.h"
+#include "onboarding/WelcomePage.h"
+#include "platform/SettingsKeys.h"
+#include "ui/SetupRow.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace vantorel::test {
+namespace {
+
+class Connections : public OnboardingFixture {
+protected:
+    ConnectionsPage& openConnections()
+    {
+        defaults.setInteger(SettingsKeys::onboardingStep, 1);
+        open();
+        EXPECT_EQ(pageName(), QStringLiteral("connectionsPage"));
+        return *pageAs<ConnectionsPage>();
+    }
+
+    QStringList excluded()
+    {
+        QStringList ids;
+        for (const QVariant& v : defaults.list(SettingsKeys::excludedCalendars).value_or(QVariantList())) ids << v.toString();
+        ids.sort();
+        return ids;
+    }
+
+    QString subtitle(ConnectionsPage& page) { return page.cloudRow()->subtitle().value_or(QString()); }
+};
+
+TEST_F(Connections, TheWelcomePromiseNamesTheOfferedProvidersAsTheyArrive)
+{
+    open();
+    ASSERT_EQ(pageName(), QStringLiteral("welcomePage"));
+    const struct {
+        QStringList providers;
+        const char* promise;
+    } cases[] = {
+        { {}, "A fullscreen alert before every event on your computer’s calendars." },
+        { { "google" }, "A fullscreen alert before every local and Google event." },
+        { { "microsoft" }, "A fullscreen alert before every local and Outlook event." },
+        { { "microsoft", "google" }, "A fullscreen alert before every local, Google and Outlook event." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.promise);
+        serveProviders(c.providers);
+        QCoro::waitFor(app->account.refresh());
+        settle();
+        // Still the welcome page: the promise changed in place.
+        ASSERT_EQ(pageName(), QStringLiteral("welcomePage"));
+        EXPECT_EQ(pageAs<WelcomePage>()->meetingPromise(), QString::fromUtf8(c.promise));
+    }
+}
+
+TEST_F(Connections, TheAccountRowFollowsTheBrowserSignIn)
+{
+    ConnectionsPage& page = openConnections();
+    ASSERT_NE(page.cloudRow(), nullptr);
+    EXPECT_EQ(page.cloudRow()->title(), QStringLiteral("Google & Microsoft"));
+    EXPECT_EQ(subtitle(page), QStringLiteral("Connect Google Calendar or Outlook directly."));
+    EXPECT_EQ(page.cloudButton()->text(), QStringLiteral("Connect"));
+    EXPECT_TRUE(page.cloudButton()->isEnabled());
+
+    // Pending: the browser has the account page; the row offers to cancel.
+    page.cloudButton()->click();
+    ASSERT_TRUE(until([&] { return !browser.isEmpty(); }));
+    EXPECT_EQ(browser.last().path(), QStringLiteral("/account"));
+    EXPECT_EQ(subtitle(page), QStringLiteral("Finish signing in in your browser."));
+    EXPECT_EQ(page.cloudButton()->text(), QStringLiteral("Cancel"));
+    page.cloudButton()->click();
+    settle();
+    EXPECT_EQ(page.cloudButton()->text(), QStringLiteral("Connect"));
+    EXPECT_FALSE(app->account.signInPending());
+
+    // Failed: an answer for another sign-in is refused, and says so under the rows.
+    page.cloudButton()->click();
+    ASSERT_TRUE(until([&] { return browser.size() == 2; }));
+    QCoro::waitFor(app->account.callback(*Url::parse("vantorel://auth?state=someone-else&code=c0de")));
+    settle();
+    EXPECT_TRUE(page.errorLine()->isVisible());
+    EXPECT_EQ(page.errorLine()->text(), QStringLiteral("The sign-in response could not be verified. Please try again."));
+    EXPECT_FALSE(app->account.signedIn());
+
+    // Signed in: the browser's redirect, with the right state, reaches the account while the
+    // flow shows; the row offers the account page.
+    serveSignIn(QStringLiteral("user-1"));
+    QCoro::waitFor(app->account.callback(*Url::parse("vantorel://auth?state=" + pendingState() + "&code=c0de")));
+    ASSERT_TRUE(until([&] { return app->account.signedIn() && !app->account.loading(); }));
+    settle();
+    EXPECT_EQ(subtitle(page), QStringLiteral("Connected through your Vantorel account."));
+    EXPECT_EQ(page.cloudButton()->text(), QStringLiteral("Manage"));
+    EXPECT_TRUE(page.cloudButton()->toolTip().startsWith(QStringLiteral("Manage connected calendars on ")));
+    EXPECT_FALSE(page.errorLine()->isVisible()) << page.errorLine()->text().toStdString();
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/v1/auth/desktop/redeem")).size(), 1);
+    page.cloudButton()->click();
+    ASSERT_TRUE(until([&] { return !opener.opened.isEmpty(); }));
+    EXPECT_TRUE(opener.opened.last().endsWith(QStringLiteral("/account")));
+
+    // Signed in with a sign-in pending as well: the row still shows the signed-in state.
+    app->account.signIn();
+    settle();
+    EXPECT_TRUE(app->account.signInPending());
+    EXPECT_EQ(page.cloudButton()->text(), QStringLiteral("Manage"));
+}
+
+TEST_F(Connections, TheAccountRowNamesTheOfferedProvidersOrGivesWayWithout)
+{
+    serveProviders({ QStringLiteral("google") });
+    ConnectionsPage& page = openConnections();
+    ASSERT_NE(page.cloudRow(), nullptr);
+    EXPECT_EQ(page.cloudRow()->title(), QStringLiteral("Google"));
+    EXPECT_EQ(subtitle(page), QStringLiteral("Connect Google Calendar directly."));
+
+    // Without cloud calendars the hint to the desktop's online accounts takes the row's place.
+    EXPECT_EQ(page.hint(), nullptr);
+    serveProviders({});
+    QCoro::waitFor(app->account.refresh());
+    settle();
+    EXPECT_EQ(page.cloudRow(), nullptr);
+    ASSERT_NE(page.hint(), nullptr);
+    EXPECT_TRUE(page.hint()->isVisible());
+    EXPECT_EQ(page.hint()->row()->title(), QStringLiteral("Use Google or Outlook?"));
+}
+
+TEST_F(Connections, TheCalendarServicesErrorWinsOverTheAccounts)
+{
+    // The calendar folder's place holds a file: access is refused.
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    QFile blocker(root);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ConnectionsPage& page = openConnections();
+    app->account.signIn();
+    QCoro::waitFor(app->account.callback(*Url::parse("vantorel://auth?state=wrong&code=c0de")));
+    settle();
+    ASSERT_TRUE(page.errorLine()->isVisible());
+    EXPECT_EQ(page.errorLine()->text(), app->account.error());
+
+    QCoro::waitFor(app->calendar.requestCalendars());
+    settle();
+    ASSERT_TRUE(app->calendar.error().has_value());
+    EXPECT_EQ(page.errorLine()->text(), *app->calendar.error());
+}
+
+TEST_F(Connections, TheCalendarListAppearsOnceAccessIsGrantedAndListed)
+{
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    ConnectionsPage& page = openConnections();
+    EXPECT_EQ(page.calendarsDisclosure(), nullptr);
+    EXPECT_FALSE(window->findChild<QWidget*>(QStringLiteral("calendarsGroup"))->isVisible());
+
+    // "Allow" makes the folder, and the row shows the access once the refresh is done; a sync
+    // tool then fills the folder.
+    CalendarPermissionRow* row = page.permissionRows()->calendarRow();
+    ASSERT_TRUE(row->requestButton()->isVisible());
+    row->requestButton()->click();
+    ASSERT_TRUE(until([&] { return !app->calendar.requestingCalendars() && !app->model.isRefreshing(); }));
+    settle();
+    EXPECT_EQ(app->calendar.calendarPermission(), CalendarPermission::allowed);
+    EXPECT_TRUE(row->checkmark()->isVisible());
+    writeCalendar(QStringLiteral("work"), QStringLiteral("Work"));
+    writeEvent(QStringLiteral("standup"), QStringLiteral("Standup"), T + 600, T + 1200);
+    QCoro::waitFor(app->model.refresh());
+    settle();
+    ASSERT_NE(page.calendarsDisclosure(), nullptr);
+    EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("calendarsGroup"))->isVisible());
+    EXPECT_FALSE(page.calendarSwitches().first()->isVisible()) << "collapsed at first";
+    page.calendarsDisclosure()->click();
+    EXPECT_TRUE(page.calendarSwitches().first()->isVisible());
+    ASSERT_EQ(page.calendarSwitches().size(), app->calendar.calendars().size());
+    const CalendarChoice& first = app->calendar.calendars().first();
+    EXPECT_EQ(page.calendarSwitches().first()->text(), first.title + QStringLiteral(" · ") + first.accountName);
+    EXPECT_TRUE(page.calendarSwitches().first()->isChecked());
+}
+
+TEST_F(Connections, ACalendarSwitchChangesOnlyItsOwnCalendarInTheStoredList)
+{
+    writeCalendar(QStringLiteral("work"), QStringLiteral("Work"));
+    writeCalendar(QStringLiteral("home"), QStringLiteral("Home"));
+    ConnectionsPage& page = openConnections();
+    page.calendarsDisclosure()->click();
+    settle();
+    ASSERT_EQ(page.calendarSwitches().size(), 2);
+    QCheckBox* work = nullptr;
+    QString workId;
+    QString homeId;
+    for (QCheckBox* toggle : page.calendarSwitches()) {
+        const QString id = toggle->property("calendarId").toString();
+        if (toggle->text().startsWith(QStringLiteral("Work"))) {
+            work = toggle;
+            workId = id;
+        } else {
+            homeId = id;
+        }
+    }
+    ASSERT_NE(work, nullptr);
+
+    // Meanwhile the dashboard switches Home off: the page shows it, and keeps it.
+    defaults.setList(SettingsKeys::excludedCalendars, { homeId });
+    settle();
+    int refreshes = 0;
+    QObject::connect(&app->model, &AppModel::isRefreshingChanged, [&] { refreshes += app->model.isRefreshing(); });
+    work->click();
+    settle();
+    EXPECT_FALSE(work->isChecked());
+    QStringList both { homeId, workId };
+    both.sort();
+    EXPECT_EQ(excluded(), both);
+
+    work->click();
+    settle();
+    EXPECT_EQ(excluded(), QStringList { homeId });
+    EXPECT_TRUE(until([&] { return !app->model.isRefreshing(); }));
+    EXPECT_GE(refreshes, 1) << "each switch asks for a refresh";
+}
+
+} // namespace
+} // namespace vantorel::test
