@@ -6,6 +6,7 @@
 #include "alert/NativeWindowMaterial.h"
 #include "support/AlertFixture.h"
 
+#include <QDeadlineTimer>
 #include <QPainter>
 #include <QtTest/QTest>
 #include <cmath>
@@ -296,7 +297,9 @@ TEST_F(Backdrop, GlowLeavesTheCardOutOfMostFrames)
     PaintCounter glowPaints(backdrop->glow());
     PaintCounter cardPaints(card);
     window.show();
-    QTest::qWait(700);
+    // Five frames of the glow take a quarter of a second; a busy machine may take longer.
+    for (QDeadlineTimer deadline(5'000); glowPaints.count < 5 && !deadline.hasExpired();)
+        QTest::qWait(50);
     EXPECT_GE(glowPaints.count, 5);
     EXPECT_LE(cardPaints.count, 3) << "the card is not redrawn with every frame of the glow";
 }

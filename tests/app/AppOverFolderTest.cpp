@@ -37,6 +37,7 @@
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -236,7 +237,15 @@ TEST_F(AppOverFolder, ANotificationChimeGoesToTheServerOrElseToTheScreen)
         settle();
 
         at(T + 40);
-        QTest::qWait(100); // the server's answer, or the missing one
+        // The server's answer, or the missing one, comes over the bus: wait for it to be acted on,
+        // however busy the machine, rather than for a fixed while.
+        const auto delivered = [&] {
+            return withServer ? !server->notifications.isEmpty() : onScreen() == QStringLiteral("Stretch");
+        };
+        for (QDeadlineTimer deadline(10'000); !delivered() && !deadline.hasExpired();) {
+            QTest::qWait(20);
+            at(T + 41);
+        }
         at(T + 41);
         if (withServer) {
             EXPECT_EQ(onScreen(), std::nullopt);

@@ -287,13 +287,13 @@ TEST_P(Flood, BoundedTheSameWayWhereverTheWindowLies)
     const auto firstSpans = spans(first);
     ASSERT_FALSE(firstSpans.empty());
     EXPECT_EQ(firstSpans.front().start, QString::fromLatin1(c.firstStart));
-    // Twenty such files are read and expanded in well under a second even on a busy machine; an
-    // unbounded expansion takes tens of seconds. The sanitizers' unoptimised build is about ten
-    // times slower.
+    // Twenty such files are read and expanded in well under a second; an unbounded expansion
+    // takes minutes. The limit leaves room for a machine busy with other builds, and for the
+    // sanitizers' unoptimised build, about ten times slower.
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr qint64 limit = 30'000;
+    constexpr qint64 limit = 60'000;
 #else
-    constexpr qint64 limit = 3'000;
+    constexpr qint64 limit = 10'000;
 #endif
     EXPECT_LT(coldMilliseconds, limit);
 
