@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/VantorelApp.h"
 #include "dashboard/WindowController.h"
+#include "settings/PreferencesView.h"
 #include "platform/UserDefaults.h"
 #include "platform/DisplayPrefs.h"
 #include "ui/KitLook.h"
@@ -41,6 +42,13 @@ int runApplication(int argc, char* argv[])
     vantorel::WindowController windows(*app.model(), vantorel::UserDefaults::standard());
     QObject::connect(&app, &vantorel::VantorelApp::activationTokenReceived, &windows,
         &vantorel::WindowController::setActivationToken);
+    windows.setSettingsContent([&app, &windows] {
+        auto* view = new vantorel::PreferencesView(*app.model(), vantorel::UserDefaults::standard(), QStringLiteral("general"));
+        view->openWindow = [&windows](const QString& id) {
+            if (id == u"main") windows.showDashboard();
+        };
+        return view;
+    });
     app.setOpenSettings([&windows] { windows.showSettings(); });
     return QApplication::exec();
 }
