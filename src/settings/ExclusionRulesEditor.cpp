@@ -1,5 +1,6 @@
 #include "settings/ExclusionRulesEditor.h"
 
+#include "settings/TextLines.h"
 #include "engine/Text.h"
 #include "sources/AlertRuleStore.h"
 #include "ui/KitLook.h"
@@ -74,13 +75,6 @@ void makeRed(QLabel* label)
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, red);
     label->setPalette(palette);
-}
-
-void fitLines(QPlainTextEdit* text, int minimumLines, int maximumLines)
-{
-    const int lines = std::clamp(text->document()->lineCount(), minimumLines, maximumLines);
-    const int margins = int(text->document()->documentMargin() * 2) + text->frameWidth() * 2;
-    text->setFixedHeight(QFontMetrics(text->font()).lineSpacing() * lines + margins);
 }
 
 } // namespace
@@ -186,7 +180,7 @@ void ExclusionRuleForm::update()
     m_tooLong->setVisible(Text::characterCount(m_rule.pattern) > EventExclusionRule::maximumPatternLength);
     m_saveButton->setEnabled(m_rule.isValid());
     m_refused->setVisible(!m_refused->text().isEmpty());
-    fitLines(m_pattern, 2, 4);
+    fitTextLines(m_pattern, 2, 4);
 }
 
 void ExclusionRuleForm::trySave()

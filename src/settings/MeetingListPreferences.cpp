@@ -1,5 +1,6 @@
 #include "settings/MeetingListPreferences.h"
 
+#include "settings/TextLines.h"
 #include "engine/ConferenceLinks.h"
 #include "engine/ConferenceURLPattern.h"
 #include "engine/Text.h"
@@ -23,15 +24,6 @@ namespace {
 QString joined(const QStringList& entries)
 {
     return entries.join(u'\n');
-}
-
-// A text field that grows with its lines, from `minimumLines` to `maximumLines`.
-void fitLines(QPlainTextEdit* text, int minimumLines, int maximumLines)
-{
-    const int lines = std::clamp(text->document()->lineCount(), minimumLines, maximumLines);
-    const int margins = int(text->document()->documentMargin() * 2) + text->frameWidth() * 2
-        + text->contentsMargins().top() + text->contentsMargins().bottom();
-    text->setFixedHeight(QFontMetrics(text->font()).lineSpacing() * lines + margins);
 }
 
 } // namespace
@@ -136,7 +128,7 @@ void MeetingListPreferences::update()
     const bool invalid = isInvalid();
     m_message->setVisible(invalid);
     m_save->setEnabled(!invalid && normalizedDraft() != saved());
-    fitLines(m_text, 2, 5);
+    fitTextLines(m_text, 2, 5);
 }
 
 void MeetingListPreferences::savedChanged(const QString& key)

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "sources/AlertRuleStore.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace vantorel {
+
+class AlertTimesEditor;
+class DisclosureGroup;
+class ExclusionRulesEditor;
+class MeetingDomainPreferences;
+class MeetingPatternPreferences;
+class SettingsSection;
+class UserDefaults;
+class WorkHoursEditor;
+
+// The calendar alert settings: lead times, all-day items, meeting filters, exclusions, meeting
+// links, work hours and the reset of per-event overrides. Every control is bound to one field of
+// the rule store (or one settings key) and writes it as soon as the user changes it; the view keeps
+// no copy of the rules. The excluded words are written once the typing pauses.
+class CalendarAlertPreferences : public QWidget {
+    Q_OBJECT
+public:
+    // How long typing in the excluded words must pause before they are saved.
+    static constexpr int keywordPauseMs = 400;
+
+    // `defaults` holds the hour keys and the meeting-link lists; the standard store unless given.
+    explicit CalendarAlertPreferences(AlertRuleStore* rules, UserDefaults* defaults = nullptr, QWidget* parent = nullptr);
+    ~CalendarAlertPreferences() override;
+
+    // The 24 hour choices as the pickers show them: "00:00" … "23:00".
+    static QString hourText(int hour);
+
+    AlertTimesEditor* leadTimes() const { return m_leadTimes; }
+    QSpinBox* reminderStepper() const { return m_reminderLead; }
+    QLabel* reminderLabel() const { return m_reminderLabel; }
+    QCheckBox* allDayEventsSwitch() const { return m_allDayEvents; }
+    QComboBox* allDayEventHourPicker() const { return m_allDayEventHour; }
+    QCheckBox* dateOnlyRemindersSwitch() const { return m_dateOnlyReminders; }
+    QComboBox* dateOnlyReminderHourPicker() const { return m_dateOnlyReminderHour; }
+    QCheckBox* acceptedOnlySwitch() const { return m_acceptedOnly; }
+    QCheckBox* conferenceOnlySwitch() const { return m_conferenceOnly; }
+    QCheckBox* excludeFreeSwitch() const { return m_excludeFree; }
+    QCheckBox* calendarAlarmSwitch() const { return m_calendarAlarm; }
+    QPlainTextEdit* keywordsField() const { return m_keywords; }
+    DisclosureGroup* exclusionRulesGroup() const { return m_rulesGroup; }
+    ExclusionRulesEditor* exclusionRules() const { return m_rulesEditor; }
+    DisclosureGroup* domainsGroup() const { return m_domainsGroup; }
+    DisclosureGroup* patternsGroup() const { return m_patternsGroup; }
+    MeetingDomainPreferences* domains() const { return m_domains; }
+    MeetingPatternPreferences* patterns() const { return m_patterns; }
+    QCheckBox* workHoursSwitch() const { return m_useWorkHours; }
+    WorkHoursEditor* workHours() const { return m_workHours; }
+    SettingsSection* overridesSection() const { return m_overridesSection; }
+    QPushButton* resetButton() const { return m_reset; }
+    // The reset confirmation while it is shown; else null.
+    QMessageBox* confirmation() const { return m_confirmation; }
+    // The section titles in order, the shown ones only.
+    QStringList sectionTitles() const;
+    // Whether typed words are waiting for the pause before they are saved.
+    bool keywordsPending() const { return m_keywordTimer.isActive(); }
+
+    // Saves typed words at once when they are waiting.
+    void flushKeywords();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    // Shows the store's rules, writing nothing.
+    void refresh();
+    void refreshHours();
+    void showHour(QComboBox* picker, const QString& key);
+    void pickHour(const QString& key, int hour);
+    void confirmReset();
+    template <class Field, class Value> void write(Field field, const Value& value);
+
+    QPointer<AlertRuleStore> m_rules;
+    UserDefaults* m_defaults;
+    QTimer m_keywordTimer;
+    bool m_showingKeywords = false;
+
+    AlertTimesEditor* m_leadTimes;
+    QLabel* m_reminderLabel;
+    QSpinBox* m_reminderLead;
+    QCheckBox* m_allDayEvents;
+    QComboBox* m_allDayEventHour;
+    QCheckBox* m_dateOnlyReminders;
+    QComboBox* m_dateOnlyReminderHour;
+    QCheckBox* m_acceptedOnly;
+    QCheckBox* m_conferenceOnly;
+    QCheckBox* m_excludeFree;
+    QCheckBox* m_calendarAlarm;
+    QPlainTextEdit* m_keywords;
+    ExclusionRulesEditor* m_rulesEditor;
+    DisclosureGroup* m_rulesGroup;
+    MeetingDomainPreferences* m_domains;
+    MeetingPatternPreferences* m_patterns;
+    DisclosureGroup* m_domainsGroup;
+    DisclosureGroup* m_patternsGroup;
+    QCheckBox* m_useWorkHours;
+    WorkHoursEditor* m_workHours;
+    SettingsSection* m_overridesSection;
+    QPushButton* m_reset;
+    QPointer<QMessageBox> m_confirmation;
+    QList<SettingsSection*> m_sections;
+};
+
+} // namespace vantorel

@@ -1,0 +1,132 @@
+#include "settings/CalendarPermissionRow.h"
+
+#include "settings/SettingsTexts.h"
+#include "sources/CalendarService.h"
+#include "ui/PillButton.h"
+#include "ui/Symbol.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace vantorel {
+
+namespace {
+
+const QColor red(0xff, 0x3b, 0x30);
+const QColor orange(0xff, 0x95, 0x00);
+const QColor green(0x34, 0xc7, 0x59);
+
+} // namespace
+
+CalendarPermissionRow::CalendarPermissionRow(
+    CalendarService* calendar, bool reminders, bool inset, Refresh onRefresh, QWidget* parent)
+    : SetupRow(reminders ? QStringLiteral("checklist") : QStringLiteral("calendar"), reminders ? orange : red,
+          SettingsTexts::accessTitle(reminders), std::nullopt, inset, new QWidget, parent)
+    , m_calendar(calendar)
+    , m_reminders(reminders)
+    , m_onRefresh(std::move(onRefresh))
+    , m_request(new QPushButton(trailing()))
+    , m_settings(new QPushButton(tr("Open Settings"), trailing()))
+    , m_progress(new QProgressBar(trailing()))
+    , m_checkmark(new QLabel(trailing()))
+{
+    const QString kind = reminders ? QStringLiteral("reminders") : QStringLiteral("calendar");
+    setObjectName(kind + QStringLiteral("-permission"));
+    const QString name = SettingsTexts::accessName(reminders);
+
+    auto* controls = new QHBoxLayout(trailing());
+    controls->setContentsMargins(0, 0, 0, 0);
+
+    m_request->setObjectName(QStringLiteral("allow-") + kind + QStringLiteral("-access"));
+    m_request->setAccessibleName(tr("Allow full access to ") + name);
+    PillButton::apply(m_request);
+    controls->addWidget(m_request);
+
+    m_settings->setObjectName(QStringLiteral("open-") + kind + QStringLiteral("-settings"));
+    m_settings->setAccessibleName(tr("Open ") + name + tr(" privacy settings"));
+    PillButton::apply(m_settings);
+    controls->addWidget(m_settings);
+
+    // A busy indicator, small as a control of the small size.
+    m_progress->setObjectName(QStringLiteral("requesting"));
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(40, 8);
+    m_progress->setAccessibleName(tr("Requesting ") + name + tr(" access"));
+    controls->addWidget(m_progress);
+
+    m_checkmark->setObjectName(QStringLiteral("connected"));
+    m_checkmark->setAccessibleName(name + tr(" connected"));
+    QPalette tint = m_checkmark->palette();
+    tint.setColor(QPalette::WindowText, green);
+    m_checkmark->setPalette(tint);
+    Symbol::attach(m_checkmark, QStringLiteral("checkmark.circle.fill"), 22);
+    controls->addWidget(m_checkmark);
+
+    connect(m_request, &QPushButton::clicked, this, &CalendarPermissionRow::request);
+    connect(m_settings, &QPushButton::clicked, this, [this] {
+        if (m_calendar) m_calendar->openPrivacy(m_reminders);
+    });
+    for (auto signal : { &CalendarService::calendarPermissionChanged, &CalendarService::remindersPermissionChanged,
+             &CalendarService::requestingCalendarsChanged, &CalendarService::requestingRemindersChanged })
+        connect(calendar, signal, this, &CalendarPermissionRow::update);
+    update();
+}
+
+QString CalendarPermissionRow::detail(CalendarPermission permission, bool reminders)
+{
+    switch (permission) {
+    case CalendarPermission::notRequested:
+        return reminders ? tr("Alerts for due items in your lists.") : SettingsTexts::calendarsNotRequested();
+    case CalendarPermission::allowed:
+        return reminders ? tr("Connected. Due reminders will alert you.") : tr("Connected. Your meetings will alert you.");
+    case CalendarPermission::denied:
+    case CalendarPermission::restricted:
+    case CalendarPermission::writeOnly:
+        break;
+    }
+    // The same sentence for both kinds, as the service words it.
+    return description(permission).value_or(QString());
+}
+
+void CalendarPermissionRow::update()
+{
+    if (!m_calendar) return;
+    const CalendarPermission state = m_reminders ? m_calendar->remindersPermission() : m_calendar->calendarPermission();
+    const bool own = m_reminders ? m_calendar->requestingReminders() : m_calendar->requestingCalendars();
+    const bool any = m_calendar->requestingCalendars() || m_calendar->requestingReminders();
+    setSubtitle(detail(state, m_reminders));
+
+    const bool asks = !own && (state == CalendarPermission::notRequested || state == CalendarPermission::writeOnly);
+    const bool settings = !own && (state == CalendarPermission::denied || state == CalendarPermission::restricted);
+    m_progress->setVisible(own);
+    m_request->setVisible(asks);
+    m_settings->setVisible(settings);
+    m_checkmark->setVisible(!own && state == CalendarPermission::allowed);
+
+    m_request->setText(state == CalendarPermission::writeOnly ? tr("Allow Full Access") : tr("Allow"));
+    // A request on either row blocks both buttons; the other row keeps its (greyed) button.
+    m_request->setEnabled(!any);
+    m_settings->setToolTip(state == CalendarPermission::restricted ? SettingsTexts::restrictedHelp()
+                                                                   : SettingsTexts::deniedHelp(m_reminders));
+}
+
+void CalendarPermissionRow::request()
+{
+    if (!m_calendar || m_calendar->requestingCalendars() || m_calendar->requestingReminders()) return;
+    run(m_calendar, m_reminders, m_onRefresh);
+}
+
+QCoro::Task<> CalendarPermissionRow::run(QPointer<CalendarService> calendar, bool reminders, Refresh onRefresh)
+{
+    // Holds its own copies: the row may go while the request runs.
+    if (reminders)
+        co_await calendar->requestReminders();
+    else
+        co_await calendar->requestCalendars();
+    if (onRefresh) co_await onRefresh();
+}
+
+} // namespace vantorel

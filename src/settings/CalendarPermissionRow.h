@@ -1,0 +1,54 @@
+#pragma once
+
+#include "sources/CalendarPermission.h"
+#include "ui/SetupRow.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace vantorel {
+
+class CalendarService;
+
+// The access row of one kind (the calendars or the task lists): its state in a sentence and the
+// one control that fits it: a request button, "Open Settings", a progress indicator while a
+// request runs, or a green checkmark. It keeps no state: it redraws from the service.
+class CalendarPermissionRow : public SetupRow {
+    Q_OBJECT
+public:
+    // Run after an access request has finished; callers hand in the model's refresh.
+    using Refresh = std::function<QCoro::Task<>()>;
+
+    CalendarPermissionRow(CalendarService* calendar, bool reminders, bool inset, Refresh onRefresh,
+        QWidget* parent = nullptr);
+
+    bool reminders() const { return m_reminders; }
+    // The status sentence of `permission` for this kind of row.
+    static QString detail(CalendarPermission permission, bool reminders);
+
+    // The trailing controls; exactly one is visible.
+    QPushButton* requestButton() const { return m_request; }
+    QPushButton* settingsButton() const { return m_settings; }
+    QProgressBar* progress() const { return m_progress; }
+    QLabel* checkmark() const { return m_checkmark; }
+
+private:
+    void update();
+    void request();
+    static QCoro::Task<> run(QPointer<CalendarService> calendar, bool reminders, Refresh onRefresh);
+
+    QPointer<CalendarService> m_calendar;
+    bool m_reminders;
+    Refresh m_onRefresh;
+    QPushButton* m_request;
+    QPushButton* m_settings;
+    QProgressBar* m_progress;
+    QLabel* m_checkmark;
+};
+
+} // namespace vantorel

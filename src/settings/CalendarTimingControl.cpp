@@ -1,0 +1,55 @@
+#include "settings/CalendarTimingControl.h"
+
+#include "settings/CalendarTimingPopover.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+
+namespace vantorel {
+
+CalendarTimingControl::CalendarTimingControl(QString id, QString title, AlertRuleStore* rules, QWidget* parent)
+    : QWidget(parent)
+    , m_id(std::move(id))
+    , m_title(std::move(title))
+    , m_rules(rules)
+    , m_button(new QPushButton(tr("Alert times\u2026"), this))
+{
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 0, 0, 0);
+    m_button->setObjectName(QStringLiteral("alertTimes"));
+    line->addWidget(m_button);
+    connect(m_button, &QPushButton::clicked, this, &CalendarTimingControl::open);
+}
+
+void CalendarTimingControl::open()
+{
+    if (isShowing()) return;
+    delete m_popover;
+    m_popover = new CalendarTimingPopover(m_id, m_title, m_rules, this);
+    m_popover->setAttribute(Qt::WA_DeleteOnClose);
+    m_popover->adjustSize();
+
+    // Below the button, moved back inside the screen when it would cross an edge.
+    QPoint at = m_button->mapToGlobal(QPoint(m_button->width() / 2 - m_popover->width() / 2, m_button->height() + 4));
+    if (const QScreen* screen = m_button->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - m_popover->width())));
+        if (at.y() + m_popover->height() > area.bottom())
+            at.setY(qMax(area.top(), m_button->mapToGlobal(QPoint(0, 0)).y() - m_popover->height() - 4));
+    }
+    m_popover->move(at);
+    m_popover->show();
+}
+
+bool CalendarTimingControl::isShowing() const
+{
+    return m_popover && m_popover->isVisible();
+}
+
+void CalendarTimingControl::close()
+{
+    if (m_popover) m_popover->close();
+}
+
+} // namespace vantorel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace vantorel {
+
+class AlertRuleStore;
+class AlertTimesEditor;
+
+// The content of a calendar's alert-times popover: the calendar's name, the switch that gives the
+// calendar its own times, their editor while it is on, and "Done". Every change is written to the
+// rule store at once; nothing waits for "Done".
+class CalendarTimingPopover : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int popoverWidth = 360;
+
+    CalendarTimingPopover(QString id, const QString& title, AlertRuleStore* rules, QWidget* parent = nullptr);
+
+    QLabel* titleLabel() const { return m_title; }
+    QCheckBox* ownTimesSwitch() const { return m_switch; }
+    // The editor of the calendar's own times; null while it has none.
+    AlertTimesEditor* editor() const { return m_editor; }
+    QPushButton* doneButton() const { return m_done; }
+
+private:
+    void refresh();
+    void setOwnTimes(bool on);
+    void writeTimes(const QList<qint64>& times);
+
+    QString m_id;
+    AlertRuleStore* m_rules;
+    QVBoxLayout* m_column;
+    QLabel* m_title;
+    QCheckBox* m_switch;
+    AlertTimesEditor* m_editor = nullptr;
+    QPushButton* m_done;
+};
+
+} // namespace vantorel

@@ -1,0 +1,62 @@
+#include "settings/SettingsTexts.h"
+
+#include "platform/DesktopNames.h"
+
+#include <QCoreApplication>
+
+namespace vantorel::SettingsTexts {
+
+QString accessTitle(bool reminders)
+{
+    return DesktopNames::capitalized(accessName(reminders));
+}
+
+QString accessName(bool reminders)
+{
+    return reminders ? DesktopNames::tasksApp() : DesktopNames::calendarApp();
+}
+
+QString calendarsNotRequested()
+{
+    switch (DesktopNames::current()) {
+    case DesktopNames::Desktop::gnome:
+        return QStringLiteral("Google, Microsoft and CalDAV calendars added in ") + DesktopNames::onlineAccountsPanel()
+            + u'.';
+    case DesktopNames::Desktop::kde:
+        return QStringLiteral("Google, Microsoft and CalDAV calendars added in ") + DesktopNames::onlineAccounts()
+            + u'.';
+    case DesktopNames::Desktop::other:
+        break;
+    }
+    return QString::fromUtf8("Calendars added to your desktop’s calendar service or synced into the calendar folder.");
+}
+
+QString deniedHelp(bool reminders)
+{
+    // The same places the calendar service names when they cannot be opened.
+    return reminders ? QStringLiteral("Check that the task lists in the calendar folder can be read.")
+                     : QStringLiteral("Check that the calendar folder can be read.");
+}
+
+QString restrictedHelp()
+{
+    return QString::fromUtf8("Access may need to be changed by this computer’s administrator or parental controls.");
+}
+
+QString accessHeader()
+{
+    return QStringLiteral("Access on this computer");
+}
+
+QString accessNote()
+{
+    return QString::fromUtf8("Calendars and task lists require separate permissions. Allow either or both, then "
+                             "choose the calendars and task lists you want in the app’s Calendars view.");
+}
+
+QString reminderLead(qint64 minutes)
+{
+    return QStringLiteral("Task lists: %1 minutes before").arg(minutes);
+}
+
+} // namespace vantorel::SettingsTexts

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The settings' texts that name a place of the user's computer or desktop, kept together so that
+// they follow the desktop that runs (see DesktopNames) and can be checked in one place.
+namespace vantorel::SettingsTexts {
+
+// The name of the calendar or the task kind of access, as a row title ("Calendar", "The tasks app").
+QString accessTitle(bool reminders);
+// The same name inside a sentence ("Calendar", "the tasks app").
+QString accessName(bool reminders);
+// What the calendar row says before access was asked for.
+QString calendarsNotRequested();
+// The help of "Open Settings" for refused and for restricted access.
+QString deniedHelp(bool reminders);
+QString restrictedHelp();
+// The header and the note of the access section.
+QString accessHeader();
+QString accessNote();
+// The label of the lead time of task-list items.
+QString reminderLead(qint64 minutes);
+
+} // namespace vantorel::SettingsTexts

@@ -1,0 +1,345 @@
+#include "SettingsFixture.h"
+#include "platform/SettingsKeys.h"
+#include "settings/AlertTimesEditor.h"
+#include "settings/CalendarAlertPreferences.h"
+#include "settings/DisclosureGroup.h"
+#include "settings/ExclusionRulesEditor.h"
+#include "settings/MeetingListPreferences.h"
+#include "settings/SettingsSection.h"
+#include "settings/WorkHoursEditor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+
+using namespace vantorel;
+using namespace vantorel::test;
+
+namespace {
+
+class CalendarAlertPreferencesTest : public SettingsFixture {
+protected:
+    std::unique_ptr<CalendarAlertPreferences> view()
+    {
+        return std::make_unique<CalendarAlertPreferences>(store.get(), defaults.get());
+    }
+
+    void seedOverrides()
+    {
+        AlertRules rules;
+        EventAlertOverride hidden;
+        hidden.hidden = true;
+        EventAlertOverride times;
+        times.leadMinutes = QList<qint64> { 10 };
+        rules.overrides.insert(QStringLiteral("event-a"), hidden);
+        rules.overrides.insert(QStringLiteral("event-b"), times);
+        rules.acceptedOnly = true;
+        store->setValue(rules);
+        writes->clear();
+    }
+};
+
+TEST_F(CalendarAlertPreferencesTest, OpeningOnAnEmptyStoreShowsTheDefaultsAndWritesNothing)
+{
+    auto v = view();
+    v->show();
+    EXPECT_EQ(v->sectionTitles(), (QStringList { QStringLiteral("Calendar alert times"),
+                                      QStringLiteral("All-day events and reminders"), QStringLiteral("Meeting filters"),
+                                      QStringLiteral("Exclusions"), QStringLiteral("Meeting links"), QStringLiteral("Work hours") }));
+    EXPECT_EQ(v->leadTimes()->rowTexts(), QStringList { QStringLiteral("At start time") });
+    EXPECT_EQ(v->reminderLabel()->text(), QStringLiteral("Task lists: 0 minutes before"));
+    EXPECT_EQ(v->allDayEventHourPicker()->currentText(), QStringLiteral("09:00"));
+    EXPECT_EQ(v->dateOnlyReminderHourPicker()->currentText(), QStringLiteral("09:00"));
+    EXPECT_EQ(v->allDayEventHourPicker()->count(), 24);
+    EXPECT_EQ(v->allDayEventHourPicker()->itemText(23), QStringLiteral("23:00"));
+    EXPECT_FALSE(v->allDayEventHourPicker()->isEnabled());
+    EXPECT_TRUE(v->keywordsField()->toPlainText().isEmpty());
+    EXPECT_FALSE(v->exclusionRulesGroup()->isOpen());
+    EXPECT_FALSE(v->domainsGroup()->isOpen());
+    EXPECT_FALSE(v->patternsGroup()->isOpen());
+    EXPECT_TRUE(v->workHours()->isHidden());
+    QTest::mouseClick(v->exclusionRulesGroup()->header(), Qt::LeftButton);
+    EXPECT_TRUE(v->exclusionRulesGroup()->isOpen());
+    EXPECT_TRUE(v->exclusionRules()->isVisible());
+    v.reset();
+    EXPECT_EQ(writes->count(), 0);
+    EXPECT_FALSE(defaults->contains(AlertRuleStore::rulesKey));
+}
+
+TEST_F(CalendarAlertPreferencesTest, EachControlWritesItsFieldWithItsTypeAndTheValueSurvivesAReopen)
+{
+    struct Case {
+        const char* key;
+        std::function<void(CalendarAlertPreferences&)> act;
+        QJsonValue stored;
+    };
+    const QList<Case> cases {
+        { "includeAllDayEvents", [](auto& v) { QTest::mouseClick(v.allDayEventsSwitch(), Qt::LeftButton); }, true },
+        { "includeDateOnlyReminders", [](auto& v) { QTest::mouseClick(v.dateOnlyRemindersSwitch(), Qt::LeftButton); }, true },
+        { "acceptedOnly", [](auto& v) { QTest::mouseClick(v.acceptedOnlySwitch(), Qt::LeftButton); }, true },
+        { "conferenceOnly", [](auto& v) { QTest::mouseClick(v.conferenceOnlySwitch(), Qt::LeftButton); }, true },
+        { "excludeFreeEvents", [](auto& v) { QTest::mouseClick(v.excludeFreeSwitch(), Qt::LeftButton); }, true },
+        { "requireCalendarAlarm", [](auto& v) { QTest::mouseClick(v.calendarAlarmSwitch(), Qt::LeftButton); }, true },
+        { "useWorkHours", [](auto& v) { QTest::mouseClick(v.workHoursSwitch(), Qt::LeftButton); }, true },
+        { "reminderLeadMinutes", [](auto& v) { v.reminderStepper()->stepUp(); }, 1 },
+        { "leadMinutes", [](auto& v) { QTest::mouseClick(v.leadTimes()->addButton(), Qt::LeftButton); },
+            QJsonArray { 0, 5 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        store->setValue(AlertRules());
+        auto v = view();
+        v->show();
+        writes->clear();
+        c.act(*v);
+        EXPECT_EQ(writes->count(), 1) << "one write per action";
+        const QJsonValue stored = storedJson().value(QLatin1String(c.key));
+        EXPECT_EQ(stored.type(), c.stored.type());
+        EXPECT_EQ(stored, c.stored);
+        // Every other field stays as it was.
+        QJsonObject others = storedJson();
+        QJsonObject fresh = AlertRules().toJson();
+        others.remove(QLatin1String(c.key));
+        fresh.remove(QLatin1String(c.key));
+        EXPECT_EQ(others, fresh);
+        EXPECT_EQ(reopened(), store->value());
+    }
+}
+
+TEST_F(CalendarAlertPreferencesTest, HourPickersWriteIntegersAndLeaveOddStoredValuesAlone)
+{
+    struct Case {
+        const char* name;
+        std::optional<QVariant> stored; // none: missing
+        QString shown; // empty: no choice
+    };
+    const QList<Case> cases {
+        { "missing", std::nullopt, QStringLiteral("09:00") },
+        { "seven", QVariant(qlonglong(7)), QStringLiteral("07:00") },
+        { "midnight", QVariant(qlonglong(0)), QStringLiteral("00:00") },
+        { "last hour", QVariant(qlonglong(23)), QStringLiteral("23:00") },
+        { "24", QVariant(qlonglong(24)), QString() },
+        { "negative", QVariant(qlonglong(-1)), QString() },
+        { "a fraction", QVariant(7.5), QString() },
+        { "text", QVariant(QStringLiteral("7")), QString() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& key : { QString(SettingsKeys::allDayEventHour), QString(SettingsKeys::allDayReminderHour) }) {
+            if (c.stored)
+                defaults->set(key, *c.stored);
+            else
+                defaults->remove(key);
+        }
+        writes->clear();
+        auto v = view();
+        EXPECT_EQ(v->allDayEventHourPicker()->currentText(), c.shown);
+        EXPECT_EQ(v->dateOnlyReminderHourPicker()->currentText(), c.shown);
+        v.reset();
+        EXPECT_EQ(writes->count(), 0);
+        EXPECT_EQ(defaults->object(QString(SettingsKeys::allDayEventHour)), c.stored.value_or(QVariant()));
+    }
+
+    auto v = view();
+    writes->clear();
+    v->allDayEventHourPicker()->activated(7);
+    v->dateOnlyReminderHourPicker()->activated(0);
+    EXPECT_EQ(writes->count(), 2);
+    UserDefaults fresh(path());
+    EXPECT_EQ(fresh.integer(QString(SettingsKeys::allDayEventHour)), std::optional<qint64>(7));
+    EXPECT_EQ(fresh.integer(QString(SettingsKeys::allDayReminderHour)), std::optional<qint64>(0));
+
+    // Another window's change shows at once, without a write.
+    writes->clear();
+    defaults->setInteger(QString(SettingsKeys::allDayEventHour), 18);
+    EXPECT_EQ(v->allDayEventHourPicker()->currentText(), QStringLiteral("18:00"));
+    EXPECT_EQ(writes->count(), 1) << "only the outside write itself";
+}
+
+TEST_F(CalendarAlertPreferencesTest, AllDaySwitchGreysItsPickerAndKeepsTheHour)
+{
+    defaults->setInteger(QString(SettingsKeys::allDayEventHour), 7);
+    auto v = view();
+    v->show();
+    QTest::mouseClick(v->allDayEventsSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(v->allDayEventHourPicker()->isEnabled());
+    EXPECT_FALSE(v->dateOnlyReminderHourPicker()->isEnabled());
+    QTest::mouseClick(v->allDayEventsSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(v->allDayEventHourPicker()->isEnabled());
+    EXPECT_EQ(v->allDayEventHourPicker()->currentText(), QStringLiteral("07:00"));
+    QTest::mouseClick(v->allDayEventsSwitch(), Qt::LeftButton);
+    EXPECT_EQ(v->allDayEventHourPicker()->currentText(), QStringLiteral("07:00"));
+}
+
+TEST_F(CalendarAlertPreferencesTest, TheReminderStepperStaysWithinADayAndShowsAnOddStoredNumber)
+{
+    AlertRules rules;
+    rules.reminderLeadMinutes = 5000;
+    store->setValue(rules);
+    writes->clear();
+    auto v = view();
+    EXPECT_EQ(v->reminderLabel()->text(), QStringLiteral("Task lists: 5000 minutes before"));
+    EXPECT_EQ(writes->count(), 0) << "shown, not written back";
+    v->reminderStepper()->stepUp();
+    EXPECT_EQ(writes->count(), 0) << "already at the top";
+    v->reminderStepper()->stepDown();
+    EXPECT_EQ(reopened().reminderLeadMinutes, 1439);
+    v->reminderStepper()->setValue(0);
+    v->reminderStepper()->stepDown();
+    EXPECT_EQ(reopened().reminderLeadMinutes, 0);
+    EXPECT_EQ(v->reminderLabel()->text(), QStringLiteral("Task lists: 0 minutes before"));
+}
+
+TEST_F(CalendarAlertPreferencesTest, TypingInTheKeywordsSavesOncePerPauseAndTheLastTextAlways)
+{
+    auto v = view();
+    v->show();
+    int ticks = 0;
+    QObject::connect(store.get(), &AlertRuleStore::valueChanged, [&] { ++ticks; });
+    v->keywordsField()->setFocus();
+    QTest::keyClicks(v->keywordsField(), QStringLiteral("standup"));
+    QTest::keyClick(v->keywordsField(), Qt::Key_Return);
+    QTest::keyClicks(v->keywordsField(), QStringLiteral("Lunch  "));
+    EXPECT_EQ(ticks, 0) << "nothing while typing";
+    EXPECT_TRUE(v->keywordsPending());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 5000));
+    EXPECT_EQ(ticks, 1) << "one write for the whole burst";
+    EXPECT_EQ(reopened().excludedKeywords, QStringLiteral("standup\nLunch  ")) << "stored exactly as typed";
+    EXPECT_TRUE(storedJson().value(u"excludedKeywords").isString());
+
+    // Closing the pane before the pause ends still keeps the last text.
+    QTest::keyClicks(v->keywordsField(), QStringLiteral("x"));
+    v->hide();
+    EXPECT_EQ(reopened().excludedKeywords, QStringLiteral("standup\nLunch  x"));
+    v->show();
+    QTest::keyClicks(v->keywordsField(), QStringLiteral("y"));
+    v.reset();
+    EXPECT_EQ(reopened().excludedKeywords, QStringLiteral("standup\nLunch  xy"));
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(CalendarAlertPreferencesTest, KeywordsFromElsewhereKeepTheCursorAndNeverOverwriteTyping)
+{
+    AlertRules rules;
+    rules.excludedKeywords = QStringLiteral("alpha\nbeta");
+    store->setValue(rules);
+    auto v = view();
+    v->show();
+    QTextCursor cursor = v->keywordsField()->textCursor();
+    cursor.setPosition(3);
+    v->keywordsField()->setTextCursor(cursor);
+
+    rules.excludedKeywords = QStringLiteral("alpha\nbeta\ngamma");
+    store->setValue(rules);
+    EXPECT_EQ(v->keywordsField()->toPlainText(), rules.excludedKeywords);
+    EXPECT_EQ(v->keywordsField()->textCursor().position(), 3);
+    EXPECT_FALSE(v->keywordsPending()) << "showing a change is no edit";
+
+    // Words typed and waiting win over a change of another field.
+    QTest::keyClicks(v->keywordsField(), QStringLiteral("Z"));
+    QTest::mouseClick(v->acceptedOnlySwitch(), Qt::LeftButton);
+    EXPECT_EQ(v->keywordsField()->toPlainText(), QStringLiteral("alpZha\nbeta\ngamma"));
+    v->flushKeywords();
+    const AlertRules after = reopened();
+    EXPECT_EQ(after.excludedKeywords, QStringLiteral("alpZha\nbeta\ngamma"));
+    EXPECT_TRUE(after.acceptedOnly);
+}
+
+TEST_F(CalendarAlertPreferencesTest, KeywordsFieldGrowsFromThreeToSixLines)
+{
+    auto v = view();
+    v->show();
+    const int three = v->keywordsField()->height();
+    v->keywordsField()->setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf"));
+    const int six = v->keywordsField()->height();
+    v->keywordsField()->setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni"));
+    EXPECT_GT(six, three);
+    EXPECT_EQ(v->keywordsField()->height(), six) << "scrolls beyond six lines";
+    v->keywordsField()->clear();
+    EXPECT_EQ(v->keywordsField()->height(), three);
+}
+
+TEST_F(CalendarAlertPreferencesTest, ResettingOverridesAsksFirstAndClearsOnlyThem)
+{
+    seedOverrides();
+    auto v = view();
+    v->show();
+    EXPECT_FALSE(v->overridesSection()->isHidden());
+    EXPECT_EQ(v->sectionTitles().last(), QStringLiteral("Event overrides"));
+
+    QTest::mouseClick(v->resetButton(), Qt::LeftButton);
+    ASSERT_NE(v->confirmation(), nullptr);
+    EXPECT_EQ(v->confirmation()->text(), QStringLiteral("Reset event overrides?"));
+    EXPECT_EQ(v->confirmation()->windowModality(), Qt::WindowModal);
+    QTest::mouseClick(v->confirmation()->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(v->confirmation(), nullptr);
+    EXPECT_EQ(writes->count(), 0);
+    EXPECT_EQ(reopened().overrides.size(), 2);
+
+    QTest::mouseClick(v->resetButton(), Qt::LeftButton);
+    ASSERT_NE(v->confirmation(), nullptr);
+    QTest::mouseClick(v->confirmation()->findChild<QPushButton*>(QStringLiteral("reset")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(v->confirmation(), nullptr);
+    EXPECT_TRUE(v->overridesSection()->isHidden());
+    const AlertRules after = reopened();
+    EXPECT_TRUE(after.overrides.isEmpty());
+    EXPECT_TRUE(after.acceptedOnly) << "the rest of the rules stays";
+    EXPECT_EQ(writes->count(), 1);
+}
+
+TEST_F(CalendarAlertPreferencesTest, WorkHoursShowOnlyWhileOnAndComeBackAsTheyWere)
+{
+    AlertRules rules;
+    rules.useWorkHours = true;
+    rules.hours.startHour = 8;
+    rules.hours.endHour = 16;
+    store->setValue(rules);
+    auto v = view();
+    v->show();
+    EXPECT_FALSE(v->workHours()->isHidden());
+    QTest::mouseClick(v->workHoursSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(v->workHours()->isHidden());
+    EXPECT_EQ(reopened().hours, rules.hours) << "switching off keeps the stored hours";
+    QTest::mouseClick(v->workHoursSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(v->workHours()->isHidden());
+    EXPECT_EQ(v->workHours()->fromPicker()->time(), QTime(8, 0));
+    EXPECT_EQ(v->workHours()->untilPicker()->time(), QTime(16, 0));
+}
+
+TEST_F(CalendarAlertPreferencesTest, ScreenshotsWithOverridesAndAnError)
+{
+    seedOverrides();
+    AlertRules rules = store->value();
+    rules.leadMinutes = { 0, 5, 15 };
+    rules.useWorkHours = true;
+    rules.hours.startHour = 9;
+    rules.hours.endHour = 9; // never runs: the editor's warning
+    rules.excludedKeywords = QStringLiteral("Focus time\n<b>Lunch</b> & break");
+    rules.includeAllDayEvents = true;
+    store->setValue(rules);
+    auto v = view();
+    v->domainsGroup()->setOpen(true);
+    CalendarAlertPreferences* shown = v.get();
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.setWidget(v.release());
+    area.widget()->setContentsMargins(20, 20, 20, 20);
+    area.show(); // the domains editor loads its draft when shown; the invalid text comes after
+    shown->domains()->textField()->setPlainText(QStringLiteral("https://meet.example.com"));
+    SettingsFixture::shoot(&area, QStringLiteral("calendar-alert-settings"), QSize(620, area.widget()->sizeHint().height() + 4));
+    EXPECT_FALSE(shown->domains()->message().isEmpty());
+    EXPECT_TRUE(shown->workHours()->captionIsWarning());
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+#include "SettingsFixture.h"
+#include "platform/DesktopNames.h"
+#include "settings/CalendarPermissionPreferences.h"
+#include "settings/CalendarPermissionRows.h"
+#include "sources/CalendarService.h"
+#include "support/FakeCalendarStore.h"
+#include "support/FakeClock.h"
+#include "support/FakeSystemHandoff.h"
+#include "ui/InsetGroup.h"
+
+#include <QCoroTask>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vantorel;
+using namespace vantorel::test;
+using vantorel::testing::FakeCalendarStore;
+using vantorel::testing::FakeSystemHandoff;
+
+namespace {
+
+namespace Status = CalendarAuthorizationStatus;
+
+// The calendar service over a fake store, its access states set by the store's answers.
+class CalendarPermissionRowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UserDefaults::setStandard(&defaults);
+        DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
+        auto s = std::make_unique<FakeCalendarStore>();
+        auto h = std::make_unique<FakeSystemHandoff>();
+        store = s.get();
+        handoff = h.get();
+        store->eventStatus = Status::notDetermined;
+        store->reminderStatus = Status::notDetermined;
+        service = std::make_unique<CalendarService>(std::move(s), std::move(h), &clock);
+    }
+    void TearDown() override
+    {
+        service.reset();
+        UserDefaults::setStandard(nullptr);
+        DesktopNames::reset();
+    }
+
+    void setStates(int events, int reminders)
+    {
+        store->eventStatus = events;
+        store->reminderStatus = reminders;
+        QCoro::waitFor(service->refresh());
+    }
+
+    // Lets held requests answer and waits until the service has refreshed after them.
+    void release()
+    {
+        store->release();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !service->requestingCalendars() && !service->requestingReminders(); }, 5000));
+        QCoreApplication::processEvents();
+    }
+
+    CalendarPermissionRow::Refresh countingRefresh()
+    {
+        return [this]() -> QCoro::Task<> {
+            ++refreshes;
+            co_return;
+        };
+    }
+
+    // The one trailing control that shows, by name.
+    static QString control(const CalendarPermissionRow& row)
+    {
+        QStringList shown;
+        if (!row.requestButton()->isHidden()) shown << row.requestButton()->text();
+        if (!row.settingsButton()->isHidden()) shown << row.settingsButton()->text();
+        if (!row.progress()->isHidden()) shown << QStringLiteral("progress");
+        if (!row.checkmark()->isHidden()) shown << QStringLiteral("checkmark");
+        return shown.join(u'+');
+    }
+
+    UserDefaults defaults { QString() };
+    FakeClock clock;
+    FakeCalendarStore* store = nullptr;
+    FakeSystemHandoff* handoff = nullptr;
+    std::unique_ptr<CalendarService> service;
+    int refreshes = 0;
+};
+
+TEST_F(CalendarPermissionRowTest, EachStateShowsItsSentenceAndControl)
+{
+    struct Case {
+        int status;
+        const char* calendarSentence;
+        const char* remindersSentence;
+        const char* control;
+        const char* help; // of "Open Settings", calendar row
+    };
+    const Case cases[] = {
+        { Status::notDetermined, "Google, Microsoft and CalDAV calendars added in Online Accounts.",
+            "Alerts for due items in your lists.", "Allow", nullptr },
+        { Status::fullAccess, "Connected. Your meetings will alert you.", "Connected. Due reminders will alert you.",
+            "checkmark", nullptr },
+        { Status::denied, "Turned off. Check that the calendar folder can be read.",
+            "Turned off. Check that the calendar folder can be read.", "Open Settings",
+            "Check that the calendar folder can be read." },
+        { Status::restricted, "Restricted by this computer’s management or parental controls.",
+            "Restricted by this computer’s management or parental controls.", "Open Settings",
+            "Access may need to be changed by this computer’s administrator or parental controls." },
+        { Status::writeOnly, "Needs full access to read your events.", "Needs full access to read your events.",
+            "Allow Full Access", nullptr },
+        { 99, "Turned off. Check that the calendar folder can be read.",
+            "Turned off. Check that the calendar folder can be read.", "Open Settings",
+            "Check that the calendar folder can be read." },
+    };
+    CalendarPermissionRows rows(service.get(), countingRefresh());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        setStates(c.status, c.status);
+        for (const CalendarPermissionRow* row : { rows.calendarRow(), rows.remindersRow() }) {
+            const bool reminders = row->reminders();
+            EXPECT_EQ(row->subtitle(), QString::fromUtf8(reminders ? c.remindersSentence : c.calendarSentence));
+            EXPECT_EQ(control(*row), QString::fromUtf8(c.control)) << reminders;
+            if (c.help && !reminders) {
+                EXPECT_EQ(row->settingsButton()->toolTip(), QString::fromUtf8(c.help));
+            }
+        }
+    }
+    EXPECT_EQ(rows.remindersRow()->settingsButton()->toolTip(),
+        QStringLiteral("Check that the task lists in the calendar folder can be read."));
+}
+
+TEST_F(CalendarPermissionRowTest, RowsNameTheirKindAndSitInsetOrInAForm)
+{
+    CalendarPermissionRows rows(service.get(), countingRefresh());
+    EXPECT_EQ(rows.calendarRow()->objectName(), QStringLiteral("calendar-permission"));
+    EXPECT_EQ(rows.remindersRow()->objectName(), QStringLiteral("reminders-permission"));
+    EXPECT_EQ(rows.calendarRow()->requestButton()->objectName(), QStringLiteral("allow-calendar-access"));
+    EXPECT_EQ(rows.remindersRow()->requestButton()->objectName(), QStringLiteral("allow-reminders-access"));
+    EXPECT_EQ(rows.calendarRow()->title(), QStringLiteral("Calendar"));
+    EXPECT_EQ(rows.remindersRow()->title(), QStringLiteral("The tasks app"));
+    EXPECT_EQ(rows.calendarRow()->requestButton()->accessibleName(), QStringLiteral("Allow full access to Calendar"));
+    EXPECT_EQ(rows.remindersRow()->progress()->accessibleName(), QStringLiteral("Requesting the tasks app access"));
+    EXPECT_TRUE(rows.calendarRow()->inset());
+    EXPECT_TRUE(rows.remindersRow()->inset());
+
+    CalendarPermissionPreferences section(service.get(), countingRefresh());
+    EXPECT_FALSE(section.calendarRow()->inset());
+    EXPECT_FALSE(section.remindersRow()->inset());
+    EXPECT_EQ(section.title(), QStringLiteral("Access on this computer"));
+
+    DesktopNames::setCurrent(DesktopNames::Desktop::other);
+    CalendarPermissionRows other(service.get(), countingRefresh());
+    EXPECT_EQ(other.calendarRow()->title(), QStringLiteral("Your calendar app"));
+    EXPECT_EQ(other.calendarRow()->subtitle(),
+        QString::fromUtf8("Calendars added to your desktop’s calendar service or synced into the calendar folder."));
+}
+
+TEST_F(CalendarPermissionRowTest, ARequestShowsProgressBlocksTheOtherRowThenRefreshes)
+{
+    setStates(Status::notDetermined, Status::notDetermined);
+    store->holdAccessRequests = true;
+    store->statusAfterAnswer = Status::fullAccess;
+    CalendarPermissionRows rows(service.get(), countingRefresh());
+
+    QTest::mouseClick(rows.calendarRow()->requestButton(), Qt::LeftButton);
+    EXPECT_EQ(control(*rows.calendarRow()), QStringLiteral("progress"));
+    EXPECT_EQ(control(*rows.remindersRow()), QStringLiteral("Allow")) << "the other row keeps its button";
+    EXPECT_FALSE(rows.remindersRow()->requestButton()->isEnabled());
+    EXPECT_EQ(store->accessRequests, QList<CalendarEntityType> { CalendarEntityType::event });
+    EXPECT_EQ(refreshes, 0) << "the refresh waits for the request";
+
+    // Pressing the other row meanwhile asks nothing.
+    rows.remindersRow()->requestButton()->click();
+    EXPECT_EQ(store->accessRequests.size(), 1);
+
+    release();
+    EXPECT_EQ(control(*rows.calendarRow()), QStringLiteral("checkmark"));
+    EXPECT_EQ(rows.calendarRow()->subtitle(), QStringLiteral("Connected. Your meetings will alert you."));
+    EXPECT_TRUE(rows.remindersRow()->requestButton()->isEnabled());
+    EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(CalendarPermissionRowTest, AnOpenSettingsOrCheckmarkRowIsUnaffectedByTheOthersRequest)
+{
+    setStates(Status::denied, Status::notDetermined);
+    store->holdAccessRequests = true;
+    CalendarPermissionRows rows(service.get(), countingRefresh());
+    QTest::mouseClick(rows.remindersRow()->requestButton(), Qt::LeftButton);
+    EXPECT_EQ(control(*rows.remindersRow()), QStringLiteral("progress"));
+    EXPECT_EQ(control(*rows.calendarRow()), QStringLiteral("Open Settings"));
+    EXPECT_TRUE(rows.calendarRow()->settingsButton()->isEnabled());
+    release();
+}
+
+TEST_F(CalendarPermissionRowTest, TheRowMayGoWhileItsRequestRuns)
+{
+    setStates(Status::writeOnly, Status::writeOnly);
+    store->holdAccessRequests = true;
+    auto rows = std::make_unique<CalendarPermissionRows>(service.get(), countingRefresh());
+    EXPECT_EQ(rows->calendarRow()->requestButton()->text(), QStringLiteral("Allow Full Access"));
+    QTest::mouseClick(rows->calendarRow()->requestButton(), Qt::LeftButton);
+    rows.reset();
+    release();
+    EXPECT_EQ(refreshes, 1) << "the request's own copy of the refresh still runs";
+    EXPECT_FALSE(service->requestingCalendars());
+}
+
+TEST_F(CalendarPermissionRowTest, TheSectionShowsTheServicesSentenceWhileThereIsOne)
+{
+    setStates(Status::denied, Status::restricted);
+    CalendarPermissionPreferences section(service.get(), countingRefresh());
+    EXPECT_TRUE(section.errorLine()->isHidden());
+    EXPECT_FALSE(section.note()->isHidden());
+
+    // "Open Settings" has nowhere to go here: the service says what to check instead.
+    QTest::mouseClick(section.calendarRow()->settingsButton(), Qt::LeftButton);
+    EXPECT_EQ(handoff->openedAddresses.size(), 1);
+    EXPECT_FALSE(section.errorLine()->isHidden());
+    EXPECT_EQ(section.errorLine()->text(), service->error().value_or(QString()));
+    EXPECT_EQ(section.errorLine()->textFormat(), Qt::PlainText);
+
+    // A refused request replaces the sentence; it is cleared when the next request starts.
+    store->accessAnswer = { false, std::nullopt };
+    store->reminderStatus = Status::notDetermined;
+    QCoro::waitFor(service->refresh());
+    store->holdAccessRequests = true;
+    QTest::mouseClick(section.remindersRow()->requestButton(), Qt::LeftButton);
+    EXPECT_TRUE(section.errorLine()->isHidden());
+    release();
+    EXPECT_FALSE(section.errorLine()->isHidden());
+    EXPECT_TRUE(section.errorLine()->text().startsWith(QStringLiteral("Reminders access was not allowed.")));
+    EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(CalendarPermissionRowTest, Screenshots)
+{
+    const struct {
+        int events, reminders;
+        const char* name;
+    } states[] = {
+        { Status::notDetermined, Status::writeOnly, "permission-rows-ask" },
+        { Status::fullAccess, Status::denied, "permission-rows-allowed-denied" },
+        { Status::restricted, Status::fullAccess, "permission-rows-restricted" },
+    };
+    for (const auto& s : states) {
+        setStates(s.events, s.reminders);
+        InsetGroup group;
+        group.addRow(new CalendarPermissionRows(service.get(), countingRefresh()));
+        SettingsFixture::shoot(&group, QString::fromLatin1(s.name), QSize(560, group.sizeHint().height()));
+    }
+    store->holdAccessRequests = true;
+    setStates(Status::notDetermined, Status::notDetermined);
+    CalendarPermissionPreferences section(service.get(), countingRefresh());
+    QTest::mouseClick(section.calendarRow()->requestButton(), Qt::LeftButton);
+    SettingsFixture::shoot(&section, QStringLiteral("permission-section-requesting"), QSize(560, section.sizeHint().height()));
+    store->accessAnswer = { false, std::nullopt };
+    release();
+    SettingsFixture::shoot(&section, QStringLiteral("permission-section-error"), QSize(560, section.sizeHint().height()));
+}
+
+} // namespace
