@@ -195,7 +195,15 @@ void ChimeStore::setEnabled(const QUuid& id, bool enabled)
     if (found == m_schedules.cend()) return;
     ChimeSchedule copy = *found;
     copy.enabled = enabled;
-    save(copy);
+    if (enabled) {
+        save(copy);
+        return;
+    }
+    // Switching off is never checked again: a schedule stored before today's checks may fail
+    // them, and it must not keep chiming against the user's will.
+    QList<ChimeSchedule> list = m_schedules;
+    list[found - m_schedules.cbegin()] = copy;
+    persist(list);
 }
 
 void ChimeStore::remove(const QUuid& id)

@@ -34,6 +34,7 @@ public:
     // Trims the title, validates, then replaces the schedule with the same id in place or
     // appends it. False, with the reason in `error`, when nothing was stored.
     bool save(ChimeSchedule schedule);
+    // Switching on validates like `save`; switching off stores the schedule as it is.
     void setEnabled(const QUuid& id, bool enabled);
     void remove(const QUuid& id);
 

@@ -310,10 +310,17 @@ TEST(ChimeStore, EnableSwitch)
     EXPECT_EQ(store.enabledOccurrenceIDs(), QSet<QString> { broken.occurrenceID() });
     EXPECT_TRUE(store.enabledOccurrenceIDs().begin()->startsWith(u"break:chime:"));
 
-    // A stored schedule that no longer passes validation stays as it is.
-    const QByteArray before = *defaults.data(key);
+    // A stored schedule that no longer passes validation can still be switched off, but not on.
+    store.setError(QStringLiteral("old"));
     store.setEnabled(broken.id, false);
-    EXPECT_TRUE(store.schedules()[0].enabled);
+    EXPECT_FALSE(store.schedules()[0].enabled);
+    EXPECT_EQ(store.schedules()[0].breakDurationSeconds, 4);
+    EXPECT_FALSE(store.error().has_value());
+    EXPECT_TRUE(store.enabledOccurrenceIDs().isEmpty());
+    const QByteArray before = *defaults.data(key);
+    EXPECT_EQ(before, encoded(store.schedules()));
+    store.setEnabled(broken.id, true);
+    EXPECT_FALSE(store.schedules()[0].enabled);
     EXPECT_EQ(store.error(), scheduleMessage);
     EXPECT_EQ(defaults.data(key), before);
 

@@ -171,6 +171,11 @@ TEST_F(FakeDesktop, SettingsPanes)
         QStringLiteral("x-apple.systempreferences:com.apple.Internet-Accounts-Settings.extension")));
     EXPECT_EQ(argumentsWritten(QStringLiteral("settings.args")),
         QStringList({ QStringLiteral("online-accounts") }));
+    QFile::remove(dir.path() + QStringLiteral("/settings.args"));
+    EXPECT_TRUE(handoff.openURL(
+        QStringLiteral("x-apple.systempreferences:com.apple.Notifications-Settings.extension")));
+    EXPECT_EQ(argumentsWritten(QStringLiteral("settings.args")),
+        QStringList({ QStringLiteral("notifications") }));
     QFile::remove(bin + QStringLiteral("/gnome-control-center"));
     EXPECT_FALSE(
         handoff.openURL(QStringLiteral("x-apple.systempreferences:com.apple.preferences.internetaccounts")));

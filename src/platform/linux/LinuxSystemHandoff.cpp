@@ -155,15 +155,18 @@ std::optional<QString> LinuxSystemHandoff::execOf(const QString& desktopId) cons
 bool LinuxSystemHandoff::openURL(const QString& address)
 {
     if (address.startsWith(settingsScheme)) {
-        // The desktop's online accounts are the nearest thing to Internet Accounts; calendar
-        // privacy has no pane here.
+        // The desktop's online accounts are the nearest thing to Internet Accounts, its own
+        // notification settings to Notifications; calendar privacy has no pane here.
         const QString pane = address.mid(settingsScheme.size());
-        if (!pane.contains(QLatin1String("Internet-Accounts"), Qt::CaseInsensitive)
-            && !pane.contains(QLatin1String("internetaccounts"), Qt::CaseInsensitive))
-            return false;
+        const bool accounts = pane.contains(QLatin1String("Internet-Accounts"), Qt::CaseInsensitive)
+            || pane.contains(QLatin1String("internetaccounts"), Qt::CaseInsensitive);
+        const bool notifications = pane.contains(QLatin1String("Notifications"), Qt::CaseInsensitive);
+        if (!accounts && !notifications) return false;
         // The running desktop's own settings first, then the other's where it is installed.
-        const QStringList gnome { QStringLiteral("gnome-control-center"), QStringLiteral("online-accounts") };
-        const QStringList kde { QStringLiteral("systemsettings"), QStringLiteral("kcm_kaccounts") };
+        const QStringList gnome { QStringLiteral("gnome-control-center"),
+            accounts ? QStringLiteral("online-accounts") : QStringLiteral("notifications") };
+        const QStringList kde { QStringLiteral("systemsettings"),
+            accounts ? QStringLiteral("kcm_kaccounts") : QStringLiteral("kcm_notifications") };
         const bool onKde = qEnvironmentVariable("XDG_CURRENT_DESKTOP")
                                .split(u':', Qt::SkipEmptyParts)
                                .contains(QLatin1String("KDE"), Qt::CaseInsensitive);

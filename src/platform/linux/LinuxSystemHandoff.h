@@ -10,8 +10,8 @@ namespace vantorel {
 // (GNOME's calendar or tasks application, else Evolution), else the default application for
 // text/calendar (as xdg-mime names it), stands for the calendar and reminders applications and
 // is started from its desktop entry; the online accounts pane of the running desktop's settings
-// (GNOME or KDE, after XDG_CURRENT_DESKTOP) stands for Internet Accounts; there is no pane for
-// calendar privacy. Programs run with argument lists, never a shell.
+// (GNOME or KDE, after XDG_CURRENT_DESKTOP) stands for Internet Accounts, its notifications pane
+// for Notifications; there is no pane for calendar privacy. Programs run with argument lists, never a shell.
 class LinuxSystemHandoff : public SystemHandoff {
 public:
     bool openURL(const QString& address) override;

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "engine/ChimeSchedule.h"
+
+#include <QList>
+#include <QWidget>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace vantorel {
+
+class ChimeNotificationService;
+class ChimeStore;
+class NativeEditor;
+class NativeSection;
+class SystemHandoff;
+class WorkHoursEditor;
+
+// The sheet that edits a copy of one chime schedule. Nothing reaches the store until "Save";
+// a refused save keeps the sheet open with the store's sentence.
+class ChimeEditor : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int width = 620;
+    static constexpr int height = 660;
+    static constexpr qsizetype maximumTitleCharacters = 200;
+    // The desktop's notification settings, as the hand-off knows them.
+    static const QString notificationSettingsAddress;
+
+    // `handoff` opens the notification settings; null uses the desktop's own.
+    ChimeEditor(ChimeStore& store, ChimeNotificationService& notifications, const ChimeSchedule& schedule,
+        SystemHandoff* handoff = nullptr, QWidget* parent = nullptr);
+    ~ChimeEditor() override;
+
+    const ChimeSchedule& schedule() const { return m_schedule; }
+    // Whether the copy may be saved: a title, minutes in hourly mode, valid hours when they apply.
+    bool canSave() const;
+
+    NativeEditor* editor() const { return m_editor; }
+    QLineEdit* titleField() const { return m_title; }
+    QCheckBox* enabledSwitch() const { return m_enabled; }
+    QComboBox* presentationPicker() const { return m_presentation; }
+    QComboBox* modePicker() const { return m_mode; }
+    QSpinBox* intervalStepper() const { return m_interval; }
+    QDateTimeEdit* anchorPicker() const { return m_anchor; }
+    // The toggle of one minute past the hour (0 ... 59).
+    QPushButton* minuteToggle(int minute) const { return m_minutes.value(minute); }
+    QWidget* minuteGrid() const { return m_minuteGrid; }
+    QCheckBox* scheduledHoursSwitch() const { return m_hoursEnabled; }
+    WorkHoursEditor* hoursEditor() const { return m_hours; }
+    QCheckBox* breakSwitch() const { return m_offerBreak; }
+    QSpinBox* breakStepper() const { return m_breakSeconds; }
+    QPushButton* allowButton() const { return m_allow; }
+    QPushButton* openSettingsButton() const { return m_openSettings; }
+    QPushButton* checkAgainButton() const { return m_checkAgain; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    QPushButton* saveButton() const { return m_save; }
+    // What is on screen now: the notification part, the interval and hourly parts, the break
+    // section and its caption.
+    bool showsNotificationPart() const;
+    bool showsIntervalPart() const;
+    bool showsHourlyPart() const;
+    bool showsBreakSection() const;
+    bool showsBreakCaption() const;
+    // The notification service's status and error as shown, and the store's refusal.
+    QString permissionStatus() const;
+    QString permissionError() const;
+    QString storeError() const;
+
+signals:
+    // The sheet is to close: cancelled, or saved.
+    void dismissed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildReminder();
+    void buildWhen();
+    void buildHours();
+    void buildBreak();
+    void update();
+    void paintMinutes();
+    void trySave();
+
+    ChimeStore& m_store;
+    ChimeNotificationService& m_notifications;
+    ChimeSchedule m_schedule;
+    std::unique_ptr<SystemHandoff> m_ownHandoff;
+    SystemHandoff* m_handoff;
+    bool m_opened = false;
+
+    NativeEditor* m_editor;
+    QLineEdit* m_title = nullptr;
+    QCheckBox* m_enabled = nullptr;
+    QComboBox* m_presentation = nullptr;
+    QWidget* m_notificationPart = nullptr;
+    QLabel* m_status = nullptr;
+    QWidget* m_permissionRow = nullptr;
+    QPushButton* m_allow = nullptr;
+    QPushButton* m_openSettings = nullptr;
+    QPushButton* m_checkAgain = nullptr;
+    QLabel* m_notificationError = nullptr;
+    QComboBox* m_mode = nullptr;
+    QWidget* m_intervalPart = nullptr;
+    QSpinBox* m_interval = nullptr;
+    QDateTimeEdit* m_anchor = nullptr;
+    QWidget* m_hourlyPart = nullptr;
+    QWidget* m_minuteGrid = nullptr;
+    QList<QPushButton*> m_minutes;
+    QCheckBox* m_hoursEnabled = nullptr;
+    WorkHoursEditor* m_hours = nullptr;
+    QLabel* m_breakCaption = nullptr;
+    NativeSection* m_breakSection = nullptr;
+    QCheckBox* m_offerBreak = nullptr;
+    QWidget* m_breakPart = nullptr;
+    QSpinBox* m_breakSeconds = nullptr;
+    QLabel* m_refused = nullptr;
+    QPushButton* m_cancel;
+    QPushButton* m_save;
+};
+
+} // namespace vantorel

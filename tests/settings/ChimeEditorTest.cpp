@@ -1,0 +1,333 @@
+#include "ChimeFixture.h"
+#include "SettingsFixture.h"
+#include "settings/ChimeEditor.h"
+#include "settings/WorkHoursEditor.h"
+#include "ui/NativeEditor.h"
+#include "ui/NativeWeekdayPicker.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTest>
+
+using namespace vantorel;
+using namespace vantorel::test;
+
+namespace {
+
+using Auth = NotificationAuthorization;
+
+class ChimeEditorTest : public ChimeFixture {
+public:
+    std::unique_ptr<ChimeEditor> open(const ChimeSchedule& schedule)
+    {
+        auto editor = std::make_unique<ChimeEditor>(*chimes, *notifications, schedule, &handoff);
+        editor->show();
+        QCoreApplication::processEvents();
+        return editor;
+    }
+
+    // The way a user types or pastes: the text replaces the field's and counts as an edit.
+    static void type(ChimeEditor& editor, const QString& text)
+    {
+        editor.titleField()->selectAll();
+        editor.titleField()->insert(text);
+    }
+
+    static void pick(QComboBox* picker, int index)
+    {
+        picker->setCurrentIndex(index);
+        emit picker->activated(index);
+    }
+};
+
+TEST_F(ChimeEditorTest, OpeningFocusesTheTitleAndReadsThePermission)
+{
+    center.authorization = Auth::denied;
+    center.calls.clear();
+    auto editor = open(chime(QStringLiteral("Stretch")));
+    EXPECT_EQ(editor->editor()->title(), QStringLiteral("Chime schedule"));
+    EXPECT_EQ(editor->focusWidget(), editor->titleField());
+    EXPECT_TRUE(center.calls.contains(QStringLiteral("status")));
+    EXPECT_EQ(notifications->authorization(), Auth::denied);
+    EXPECT_EQ(writes->count(), 0);
+}
+
+// "Present as" shows a full-screen alert while the value is absent, and the value stays absent
+// unless the picker is used; a value the picker does not know shows no choice and is kept.
+TEST_F(ChimeEditorTest, PresentAsStaysAbsentUnlessPicked)
+{
+    ChimeSchedule absent = chime(QStringLiteral("Absent"));
+    auto editor = open(absent);
+    EXPECT_EQ(editor->presentationPicker()->currentText(), QStringLiteral("Fullscreen alert"));
+    EXPECT_FALSE(editor->showsNotificationPart());
+    EXPECT_TRUE(editor->showsBreakSection());
+    editor->saveButton()->click();
+    EXPECT_FALSE(storedJson().at(0).toObject().contains(u"presentation"));
+    EXPECT_FALSE(reopened().at(0).presentation);
+
+    editor = open(reopened().at(0));
+    pick(editor->presentationPicker(), 1);
+    EXPECT_TRUE(editor->showsNotificationPart());
+    pick(editor->presentationPicker(), 0);
+    EXPECT_FALSE(editor->showsNotificationPart());
+    editor->saveButton()->click();
+    EXPECT_EQ(storedJson().at(0).toObject().value(u"presentation"), QJsonValue(QStringLiteral("fullscreen")));
+
+    ChimeSchedule unknown = chime(QStringLiteral("Unknown"));
+    unknown.presentation = QStringLiteral("banner");
+    editor = open(unknown);
+    EXPECT_EQ(editor->presentationPicker()->currentIndex(), -1);
+    EXPECT_FALSE(editor->showsNotificationPart());
+    EXPECT_EQ(editor->schedule().presentation, QStringLiteral("banner"));
+}
+
+TEST_F(ChimeEditorTest, PermissionControlsFollowTheAuthorization)
+{
+    const struct {
+        Auth authorization;
+        const char* status;
+        bool allow, openAndCheck;
+    } cases[] = {
+        { Auth::notDetermined, "Notification access hasn’t been requested.", true, false },
+        { Auth::denied, "Notifications are off. Enable Vantorel in ", false, true },
+        { Auth::authorized, "Notification access is allowed.", false, false },
+        { Auth::provisional, "Notifications are delivered quietly until enabled in ", false, false },
+        { Auth::ephemeral, "Check ", false, true },
+    };
+    ChimeSchedule asNotification = chime(QStringLiteral("Note"));
+    asNotification.presentation = QStringLiteral("notification");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        center.authorization = c.authorization;
+        auto editor = open(asNotification);
+        ASSERT_TRUE(editor->showsNotificationPart());
+        EXPECT_TRUE(editor->permissionStatus().startsWith(QString::fromUtf8(c.status)));
+        EXPECT_EQ(editor->permissionStatus(), notifications->status());
+        EXPECT_EQ(editor->allowButton()->isVisibleTo(editor.get()), c.allow);
+        EXPECT_EQ(editor->openSettingsButton()->isVisibleTo(editor.get()), c.openAndCheck);
+        EXPECT_EQ(editor->checkAgainButton()->isVisibleTo(editor.get()), c.openAndCheck);
+    }
+}
+
+TEST_F(ChimeEditorTest, PermissionButtons)
+{
+    ChimeSchedule asNotification = chime(QStringLiteral("Note"));
+    asNotification.presentation = QStringLiteral("notification");
+
+    // Asked and refused by the desktop: the failure shows in red, and the controls follow.
+    center.authorization = Auth::notDetermined;
+    center.requestFailure = QStringLiteral("no server");
+    auto editor = open(asNotification);
+    editor->allowButton()->click();
+    QTRY_COMPARE(editor->permissionError(), QStringLiteral("Notification access couldn’t be requested: no server"));
+    EXPECT_TRUE(editor->allowButton()->isVisibleTo(editor.get()));
+
+    center.requestFailure.reset();
+    center.grantedAs = Auth::authorized;
+    editor->allowButton()->click();
+    QTRY_VERIFY(!editor->allowButton()->isVisibleTo(editor.get()));
+    EXPECT_EQ(editor->permissionError(), QString());
+    EXPECT_EQ(editor->permissionStatus(), notifications->status());
+
+    // Denied: open the desktop's settings, then check again.
+    center.authorization = Auth::denied;
+    editor = open(asNotification);
+    editor->openSettingsButton()->click();
+    EXPECT_EQ(handoff.openedAddresses, QStringList { ChimeEditor::notificationSettingsAddress });
+    center.authorization = Auth::authorized;
+    editor->checkAgainButton()->click();
+    QTRY_VERIFY(!editor->checkAgainButton()->isVisibleTo(editor.get()));
+    EXPECT_EQ(writes->count(), 0) << "permissions are not settings";
+
+    // Denied, the schedule can still be saved as a notification.
+    center.authorization = Auth::denied;
+    editor = open(asNotification);
+    editor->saveButton()->click();
+    EXPECT_EQ(reopened().at(0).presentation, QStringLiteral("notification"));
+}
+
+TEST_F(ChimeEditorTest, HourlyGrid)
+{
+    const ChimeSchedule stored = chime(QStringLiteral("Hourly"));
+    auto editor = open(stored);
+    EXPECT_TRUE(editor->showsIntervalPart());
+    EXPECT_FALSE(editor->showsHourlyPart());
+    pick(editor->modePicker(), 1);
+    EXPECT_FALSE(editor->showsIntervalPart());
+    ASSERT_TRUE(editor->showsHourlyPart());
+    for (int minute = 0; minute < 60; ++minute) {
+        QPushButton* toggle = editor->minuteToggle(minute);
+        ASSERT_TRUE(toggle);
+        EXPECT_EQ(toggle->text(), QStringLiteral("%1").arg(minute, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(toggle->accessibleName(), QStringLiteral("%1 minutes past the hour").arg(minute));
+        EXPECT_EQ(toggle->isChecked(), minute == 0 || minute == 30);
+    }
+    EXPECT_FALSE(editor->minuteToggle(60));
+
+    // Every minute off: no save in hourly mode; interval mode does not look at the minutes.
+    editor->minuteToggle(0)->click();
+    editor->minuteToggle(30)->click();
+    EXPECT_TRUE(editor->schedule().minutesOfHour.isEmpty());
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+    pick(editor->modePicker(), 0);
+    EXPECT_TRUE(editor->saveButton()->isEnabled());
+    pick(editor->modePicker(), 1);
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+
+    editor->minuteToggle(59)->click();
+    editor->minuteToggle(5)->click();
+    EXPECT_TRUE(editor->saveButton()->isEnabled());
+    editor->saveButton()->click();
+    const ChimeSchedule saved = reopened().at(0);
+    EXPECT_EQ(saved.mode, ChimeSchedule::Mode::hourly);
+    EXPECT_EQ(saved.minutesOfHour, (QSet<qint64> { 5, 59 }));
+    EXPECT_EQ(saved.intervalMinutes, stored.intervalMinutes) << "the other mode's values are kept";
+    EXPECT_EQ(storedJson().at(0).toObject().value(u"mode"), QJsonValue(QStringLiteral("hourly")));
+
+    // The grid lays its toggles out at least 40 wide, as many to a line as fit.
+    editor->resize(ChimeEditor::width, ChimeEditor::height);
+    QCoreApplication::processEvents();
+    const int columns = (editor->minuteGrid()->width() + 8) / 48;
+    EXPECT_GE(editor->minuteToggle(0)->width(), 40);
+    ASSERT_GT(columns, 1);
+    ASSERT_LT(columns, 60);
+    EXPECT_EQ(editor->minuteToggle(columns - 1)->y(), editor->minuteToggle(0)->y());
+    EXPECT_EQ(editor->minuteToggle(columns)->y(), editor->minuteToggle(0)->y() + editor->minuteToggle(0)->height() + 8);
+}
+
+// The title counts the characters a user sees: an emoji with a skin tone or a letter with a
+// combining accent is one.
+TEST_F(ChimeEditorTest, SaveRuleTitle)
+{
+    const QString thumbs = QStringLiteral("\U0001F44D\U0001F3FD");
+    const QString accented = QStringLiteral("e\u0301");
+    const struct {
+        const char* name;
+        QString title;
+        bool enabled;
+    } cases[] = {
+        { "empty", QString(), false },
+        { "blank", QStringLiteral("  \t  "), false },
+        { "200 emoji", thumbs.repeated(200), true },
+        { "201 emoji", thumbs.repeated(201), false },
+        { "200 accented", accented.repeated(200), true },
+        { "201 accented", accented.repeated(201), false },
+        { "200 and a trailing space", QString(200, u'a') + u' ', false },
+        { "200 plain", QString(200, u'a'), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto editor = open(chime(QStringLiteral("Start")));
+        type(*editor, c.title);
+        EXPECT_EQ(editor->schedule().title, c.title);
+        EXPECT_EQ(editor->saveButton()->isEnabled(), c.enabled);
+        if (!c.enabled) continue;
+        editor->saveButton()->click();
+        EXPECT_EQ(reopened().constLast().title, c.title);
+    }
+}
+
+TEST_F(ChimeEditorTest, ScheduledHours)
+{
+    ChimeSchedule stored = chime(QStringLiteral("Hours"));
+    stored.hours.startHour = 22;
+    stored.hours.endHour = 6;
+    auto editor = open(stored);
+    EXPECT_TRUE(editor->hoursEditor()->isEnabled());
+    EXPECT_EQ(editor->hoursEditor()->caption(), QStringLiteral("Ends the following day."));
+
+    // No day: no save while the hours apply.
+    for (const int day : { 2, 3, 4, 5, 6 }) editor->hoursEditor()->dayPicker()->toggle(day)->click();
+    EXPECT_TRUE(editor->schedule().hours.weekdays.isEmpty());
+    EXPECT_FALSE(editor->saveButton()->isEnabled());
+
+    editor->scheduledHoursSwitch()->click();
+    EXPECT_FALSE(editor->hoursEditor()->isEnabled());
+    EXPECT_TRUE(editor->hoursEditor()->isVisibleTo(editor.get()));
+    EXPECT_TRUE(editor->saveButton()->isEnabled());
+    editor->saveButton()->click();
+    const WorkHours saved = reopened().at(0).hours;
+    EXPECT_FALSE(saved.enabled);
+    EXPECT_TRUE(saved.weekdays.isEmpty());
+    EXPECT_EQ(saved.startHour, 22);
+    EXPECT_EQ(saved.endHour, 6);
+}
+
+TEST_F(ChimeEditorTest, BreakCountdown)
+{
+    ChimeSchedule stored = chime(QStringLiteral("Break"));
+    stored.breakDurationSeconds = 300;
+    auto editor = open(stored);
+    EXPECT_TRUE(editor->showsBreakSection());
+    EXPECT_FALSE(editor->showsBreakCaption());
+    EXPECT_TRUE(editor->breakSwitch()->isChecked());
+    EXPECT_EQ(editor->breakStepper()->value(), 300);
+
+    // As a notification the section gives way to its caption, and the value stays.
+    pick(editor->presentationPicker(), 1);
+    EXPECT_FALSE(editor->showsBreakSection());
+    EXPECT_TRUE(editor->showsBreakCaption());
+    EXPECT_EQ(editor->schedule().breakDurationSeconds, 300);
+    pick(editor->presentationPicker(), 0);
+    EXPECT_TRUE(editor->showsBreakSection());
+    EXPECT_EQ(editor->breakStepper()->value(), 300);
+
+    // Off and on again starts over at a minute.
+    editor->breakSwitch()->click();
+    EXPECT_FALSE(editor->schedule().breakDurationSeconds);
+    EXPECT_FALSE(editor->breakStepper()->isVisibleTo(editor.get()));
+    editor->breakSwitch()->click();
+    EXPECT_EQ(editor->schedule().breakDurationSeconds, 60);
+
+    // The steppers stop at their ends and move in their steps.
+    QSpinBox* seconds = editor->breakStepper();
+    EXPECT_EQ(seconds->singleStep(), 5);
+    seconds->setValue(3600);
+    seconds->stepUp();
+    EXPECT_EQ(editor->schedule().breakDurationSeconds, 3600);
+    seconds->setValue(5);
+    seconds->stepDown();
+    EXPECT_EQ(editor->schedule().breakDurationSeconds, 5);
+    seconds->stepUp();
+    EXPECT_EQ(editor->schedule().breakDurationSeconds, 10);
+    QSpinBox* interval = editor->intervalStepper();
+    EXPECT_EQ(interval->text(), QStringLiteral("Every 60 minutes"));
+    interval->setValue(1);
+    interval->stepDown();
+    EXPECT_EQ(editor->schedule().intervalMinutes, 1);
+    interval->setValue(1440);
+    interval->stepUp();
+    EXPECT_EQ(editor->schedule().intervalMinutes, 1440);
+    editor->saveButton()->click();
+    const ChimeSchedule saved = reopened().at(0);
+    EXPECT_EQ(saved.breakDurationSeconds, 10);
+    EXPECT_EQ(saved.intervalMinutes, 1440);
+}
+
+TEST_F(ChimeEditorTest, Screenshots)
+{
+    center.authorization = Auth::denied;
+    ChimeSchedule denied = chime(QStringLiteral("Drink water"));
+    denied.presentation = QStringLiteral("notification");
+    auto editor = open(denied);
+    SettingsFixture::shoot(editor.get(), QStringLiteral("chime-editor-notifications-denied"),
+        QSize(ChimeEditor::width, ChimeEditor::height));
+
+    ChimeSchedule hourly = chime(QStringLiteral("Stand up"));
+    hourly.mode = ChimeSchedule::Mode::hourly;
+    hourly.minutesOfHour = { 0, 15, 30, 45 };
+    editor = open(hourly);
+    // Scrolled to the grid.
+    auto* scroll = editor->findChild<QScrollArea*>(QStringLiteral("editorForm"));
+    ASSERT_TRUE(scroll);
+    editor->resize(ChimeEditor::width, ChimeEditor::height);
+    QCoreApplication::processEvents();
+    scroll->ensureWidgetVisible(editor->minuteGrid(), 0, 60);
+    SettingsFixture::shoot(editor.get(), QStringLiteral("chime-editor-hourly"), QSize(ChimeEditor::width, ChimeEditor::height));
+}
+
+} // namespace
