@@ -21,7 +21,8 @@ namespace vantorel {
 
 namespace {
 
-constexpr int sliderSteps = 1000;
+// One step a percent: the slider can only hold a value that its label shows exactly.
+constexpr int sliderSteps = 100;
 // Captions drawn in the secondary text colour of wherever the editor is placed.
 constexpr const char* secondaryProperty = "vantorelSecondaryText";
 
@@ -306,7 +307,7 @@ void AlertSoundPreferences::refresh()
         SettingsKeys::alertSoundVolume, SettingsDefaults::alertSoundVolume, 0, 1);
     // The whole-number part, read past binary rounding: a stored 0.29 shows 29, not 28.
     const int percent = int(std::floor(volume * 100 + 1e-9));
-    m_volume->setValue(int(std::lround(volume * sliderSteps)));
+    m_volume->setValue(percent);
     m_volume->setAccessibleDescription(QStringLiteral("%1 percent").arg(percent));
     m_volumeText->setText(QString::number(percent) + QLatin1Char('%'));
 

@@ -7,6 +7,7 @@
 #include "alert/AlertTextStyle.h"
 #include "alert/SampleAlerts.h"
 #include "alert/SymbolImage.h"
+#include "platform/DisplayPrefs.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 
@@ -160,6 +161,8 @@ AlertStyleGallery::AlertStyleGallery(SampleAlerts& samples, bool compact, QWidge
     connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::alertAppearance) applyAppearance();
     });
+    // "Match system" follows the desktop switching between light and dark.
+    connect(&DisplayPrefs::standard(), &DisplayPrefs::darkAppearanceChanged, this, &AlertStyleGallery::applyAppearance);
     applyAppearance();
 }
 

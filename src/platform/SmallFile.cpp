@@ -71,8 +71,11 @@ QString writeTarget(const QString& path)
 
 } // namespace
 
-std::expected<QByteArray, ReadError> read(const QString& path, qint64 maximumBytes)
+std::expected<QByteArray, ReadError> read(const QString& path, qint64 maximumBytes, int* systemError)
 {
+    int ignored = 0;
+    int& error = systemError ? *systemError : ignored;
+    error = 0;
     if (path.startsWith(u':')) { // a Qt resource: always a plain, finite file
         QFile file(path);
         if (!file.exists()) return std::unexpected(ReadError::missing);
@@ -83,7 +86,10 @@ std::expected<QByteArray, ReadError> read(const QString& path, qint64 maximumByt
     // Opened without blocking and tested on the open descriptor, so that what is read is what
     // was tested: opening a FIFO for reading would otherwise wait for a writer.
     Descriptor file { ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY) };
-    if (file.fd < 0) return std::unexpected(errno == ENOENT ? ReadError::missing : ReadError::unreadable);
+    if (file.fd < 0) {
+        error = errno;
+        return std::unexpected(error == ENOENT ? ReadError::missing : ReadError::unreadable);
+    }
     struct stat st { };
     if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::unexpected(ReadError::unreadable);
     if (st.st_size > maximumBytes) return std::unexpected(ReadError::tooLarge);
@@ -99,6 +105,7 @@ std::expected<QByteArray, ReadError> read(const QString& path, qint64 maximumByt
         const ssize_t got = ::read(file.fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0) {
             if (errno == EINTR) continue;
+            error = errno;
             return std::unexpected(ReadError::unreadable);
         }
         if (got == 0) break;

@@ -18,7 +18,9 @@ enum class ReadError {
 // The whole of a small regular file (a Qt resource path works too), never more than
 // `maximumBytes`: larger files, also ones that grew while being read, are refused. Never
 // blocks: a FIFO or a device in the file's place is refused without reading from it.
-std::expected<QByteArray, ReadError> read(const QString& path, qint64 maximumBytes);
+// `systemError`, when given, receives the system's error number when the file could not be
+// opened or read, and 0 otherwise (also for a file of the wrong kind or size).
+std::expected<QByteArray, ReadError> read(const QString& path, qint64 maximumBytes, int* systemError = nullptr);
 
 // Replaces the file's contents at once: a reader sees the old bytes or the new, never a mix.
 // The new file is readable by the user only. Every write and the sync to the disk are checked

@@ -267,6 +267,27 @@ TEST_F(SoundPreferences, VolumeSliderStoresAndLabels)
     EXPECT_EQ(find<QLabel>("volumeText")->text(), "100%");
 }
 
+TEST_F(SoundPreferences, EverySliderPositionStoresExactlyThePercentItShows)
+{
+    defaults.setDouble("alertSoundVolume", 0.287);
+    make();
+    auto* slider = find<QSlider>("volumeSlider");
+    EXPECT_EQ(find<QLabel>("volumeText")->text(), "28%");
+    EXPECT_EQ(defaults.number("alertSoundVolume"), 0.287) << "showing an odd value does not rewrite it";
+
+    slider->setValue(0);
+    QStringList mismatches;
+    while (slider->value() < slider->maximum()) {
+        QTest::keyClick(slider, Qt::Key_Right);
+        const double stored = defaults.number("alertSoundVolume").value_or(-1);
+        const QString shown = find<QLabel>("volumeText")->text();
+        if (shown != QString::number(qRound(stored * 100)) + u'%' || stored != qRound(stored * 100) / 100.0)
+            mismatches << QString::number(stored, 'g', 17) + QStringLiteral(" shown as ") + shown;
+    }
+    EXPECT_EQ(mismatches, QStringList());
+    EXPECT_EQ(defaults.number("alertSoundVolume"), 1.0);
+}
+
 TEST_F(SoundPreferences, InvalidStoredChoicesAreRepairedWhenShown)
 {
     defaults.setString("alertSound", "Gong");

@@ -1,4 +1,4 @@
-#include "PreferencesFixture.h"
+#include "SettingsWindowFixture.h"
 #include "settings/GeneralPane.h"
 #include "ui/NativeSectionStyle.h"
 
@@ -12,7 +12,7 @@ using namespace vantorel::test;
 
 namespace {
 
-class GeneralPaneTest : public PreferencesFixture {
+class GeneralPaneTest : public SettingsWindowFixture {
 protected:
     GeneralPane& general()
     {

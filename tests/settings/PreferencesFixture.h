@@ -1,68 +1,43 @@
 #pragma once
 
 #include "SettingsFixture.h"
-#include "settings/PreferencesView.h"
-#include "settings/SettingsForm.h"
-#include "support/FakeKeyGrabber.h"
-#include "support/FakeKeyboardLayout.h"
-#include "support/KitPalette.h"
-#include "support/ModelHarness.h"
+#include "platform/UserDefaults.h"
 
-#include <QApplication>
-#include <QSignalSpy>
-#include <memory>
+#include <QFile>
+#include <QVariant>
 
 namespace vantorel::test {
 
-// The settings window's content over the real model, its stores over in-memory settings, with
-// doubles only at the platform's edges: the key-grab layer, the keyboard, the login item.
-class PreferencesFixture : public ModelFixture {
-protected:
+// The settings store over a private file, installed as the process's standard store: the
+// preference views read and write it as they would the user's.
+class PreferencesFixture : public SettingsFixture {
+public:
     void SetUp() override
     {
-        ModelFixture::SetUp();
-        keyGrabber = &grabber;
-        KeyboardLayout::setStandard(&keyboard);
-        // A few keys where a standard keyboard has them (X key code -> stored code).
-        keyboard.codes = { { xP, keyP }, { xN, keyN }, { xK, keyK }, { xEscape, 53 }, { xSpace, 49 }, { xQ, 12 } };
-        keyboard.typed = { { xP, "p" }, { xN, "n" }, { xK, "k" }, { xQ, "q" } };
+        SettingsFixture::SetUp();
+        UserDefaults::setStandard(defaults.get());
     }
-    void TearDown() override
+    void TearDown() override { UserDefaults::setStandard(nullptr); }
+
+    // Puts values in the store as another program might have left them, then forgets the writes.
+    void seed(const QVariantMap& values)
     {
-        view.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        KeyboardLayout::setStandard(nullptr);
-        ModelFixture::TearDown();
+        for (auto it = values.begin(); it != values.end(); ++it) defaults->set(it.key(), it.value());
+        writes->clear();
     }
 
-    PreferencesView& open(const QString& tag = QStringLiteral("general"))
+    // What a fresh process reads under `key`.
+    QVariant reopenedValue(const QString& key) const
     {
-        if (!app) launch();
-        writes = std::make_unique<QSignalSpy>(&defaults, &UserDefaults::changed);
-        view = std::make_unique<PreferencesView>(app->model, defaults, tag);
-        view->openWindow = [this](const QString& id) { opened.append(id); };
-        view->resize(PreferencesView::idealContentSize);
-        view->show();
-        QApplication::processEvents();
-        return *view;
+        UserDefaults fresh(path());
+        return fresh.object(key);
     }
 
-    template <typename T> T* find(const QString& name) const { return view->findChild<T*>(name); }
-
-    // Saves the view drawn light and dark.
-    void shoot(const QString& name, QSize size = PreferencesView::idealContentSize)
+    QByteArray fileBytes() const
     {
-        SettingsFixture::shoot(view.get(), name, size);
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-
-    static constexpr quint32 xP = 33, xN = 57, xK = 45, xQ = 24, xEscape = 9, xSpace = 65;
-    static constexpr quint32 keyP = 0x23, keyN = 0x2D, keyK = 0x28;
-
-    FakeKeyGrabber grabber;
-    FakeKeyboardLayout keyboard;
-    std::unique_ptr<PreferencesView> view;
-    std::unique_ptr<QSignalSpy> writes;
-    QStringList opened;
 };
 
 } // namespace vantorel::test

@@ -1,4 +1,4 @@
-#include "PreferencesFixture.h"
+#include "SettingsWindowFixture.h"
 #include "settings/GeneralPane.h"
 #include "settings/GlobalShortcutPreferences.h"
 #include "settings/ShortcutRecorderSheet.h"
@@ -13,7 +13,7 @@ using namespace vantorel::test;
 
 namespace {
 
-class PreferencesViewTest : public PreferencesFixture { };
+class PreferencesViewTest : public SettingsWindowFixture { };
 
 QStringList sidebarLabels(PreferencesView& view)
 {

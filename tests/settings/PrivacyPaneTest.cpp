@@ -1,4 +1,4 @@
-#include "PreferencesFixture.h"
+#include "SettingsWindowFixture.h"
 #include "settings/LegalLinks.h"
 #include "settings/PrivacyPane.h"
 #include "settings/SettingsToggle.h"
@@ -20,7 +20,7 @@ public:
     QList<CrashReporterOptions> tried;
 };
 
-class PrivacyPaneTest : public PreferencesFixture {
+class PrivacyPaneTest : public SettingsWindowFixture {
 protected:
     std::unique_ptr<PrivacyPane> pane(const AppConfiguration::Values& configuration, CrashReporter& reporter)
     {

@@ -1,4 +1,4 @@
-#include "PreferencesFixture.h"
+#include "SettingsWindowFixture.h"
 #include "settings/GeneralPane.h"
 #include "settings/GlobalShortcutPreferences.h"
 #include "settings/ShortcutRecorder.h"
@@ -24,7 +24,7 @@ QKeyEvent press(int key, Qt::KeyboardModifiers modifiers, quint32 scanCode, cons
     return QKeyEvent(QEvent::KeyPress, key, modifiers, scanCode, 0, 0, text);
 }
 
-class ShortcutRecorderTest : public PreferencesFixture {
+class ShortcutRecorderTest : public SettingsWindowFixture {
 protected:
     GlobalShortcutPreferences& section()
     {

@@ -1,0 +1,64 @@
+#include "settings/AlertAppearancePreferences.h"
+
+#include "platform/SettingsKeys.h"
+#include "platform/UserDefaults.h"
+#include "settings/FormCaption.h"
+#include "settings/FormRow.h"
+#include "ui/NativeSectionStyle.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace vantorel {
+
+AlertAppearancePreferences::AlertAppearancePreferences(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("alertAppearancePreferences"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(NativeSectionStyle::spacing);
+
+    auto* background = new NativeSection(QStringLiteral("Alert background"), this);
+    m_surface = new QComboBox(background);
+    m_surface->setObjectName(QStringLiteral("surfacePicker"));
+    m_surface->addItem(QStringLiteral("Translucent glass"), QStringLiteral("glass"));
+    m_surface->addItem(QStringLiteral("Solid"), QStringLiteral("solid"));
+    background->addWidget(formRow(QStringLiteral("Alert background"), m_surface, background));
+    background->addWidget(formCaption(QStringLiteral("Glass reveals a softly blurred desktop. Reduce Transparency and "
+                                                     "Increase Contrast use a solid background."),
+        QStringLiteral("surfaceCaption"), background));
+    column->addWidget(background);
+
+    auto* motion = new NativeSection(QStringLiteral("Background motion"), this);
+    m_motion = new QCheckBox(QStringLiteral("Slowly animate alert colors"), motion);
+    m_motion->setObjectName(QStringLiteral("motionToggle"));
+    motion->addWidget(m_motion);
+    motion->addWidget(formCaption(
+        QStringLiteral("Motion follows alert priority and respects accessibility settings and Low Power Mode."),
+        QStringLiteral("motionCaption"), motion));
+    column->addWidget(motion);
+
+    refresh();
+    connect(m_surface, &QComboBox::activated, this, [this](int index) {
+        UserDefaults::standard().setString(SettingsKeys::alertSurface, m_surface->itemData(index).toString());
+    });
+    connect(m_motion, &QCheckBox::clicked, this,
+        [](bool on) { UserDefaults::standard().setBool(SettingsKeys::animatedAlertBackground, on); });
+    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == SettingsKeys::alertSurface || key == SettingsKeys::animatedAlertBackground) refresh();
+    });
+}
+
+void AlertAppearancePreferences::refresh()
+{
+    const UserDefaults& store = UserDefaults::standard();
+    m_surface->setCurrentIndex(
+        m_surface->findData(store.string(SettingsKeys::alertSurface).value_or(QString(SettingsDefaults::alertSurface))));
+    m_motion->setChecked(
+        store.boolValue(SettingsKeys::animatedAlertBackground).value_or(SettingsDefaults::animatedAlertBackground));
+}
+
+} // namespace vantorel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+
+namespace vantorel {
+
+class AlertPriorityClassifier;
+class NativeActionRow;
+
+// "Alert priority": the switch that lets the on-device model grade alerts, the classifier's live
+// status, a legend of the four priorities and what a priority changes. The switch only writes
+// its setting; the classifier reads it at its next pass.
+class AlertPriorityPreferences : public QWidget {
+    Q_OBJECT
+public:
+    // The classifier must outlive the section.
+    explicit AlertPriorityPreferences(AlertPriorityClassifier& classifier, QWidget* parent = nullptr);
+
+    QCheckBox* toggle() const { return m_toggle; }
+    QLabel* statusLabel() const { return m_status; }
+    NativeActionRow* legend() const { return m_legend; }
+
+private:
+    void refresh();
+
+    AlertPriorityClassifier& m_classifier;
+    QCheckBox* m_toggle;
+    QLabel* m_status;
+    NativeActionRow* m_legend;
+};
+
+} // namespace vantorel

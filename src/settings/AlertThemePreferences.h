@@ -1,0 +1,97 @@
+#pragma once
+
+#include "engine/AlertThemeDefinition.h"
+
+#include <QWidget>
+#include <expected>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+namespace vantorel {
+
+class AlertThemePreview;
+class ColorWell;
+
+// "Alert theme": a custom colour theme for the full-screen alert. The user starts from a preset,
+// edits the name and three colours against a live preview, applies the theme, and imports or
+// exports it as a JSON file. Edits stay in the draft until applied; only applying stores the theme
+// and switches it on.
+class AlertThemePreferences : public QWidget {
+    Q_OBJECT
+public:
+    enum class ColorField { background, text, accent };
+
+    explicit AlertThemePreferences(QWidget* parent = nullptr);
+
+    const AlertThemeDefinition& draft() const { return m_draft; }
+    // The status or failure sentence under the section; none when it shows nothing.
+    std::optional<QString> message() const { return m_message; }
+    // The draft's validation sentence; none while the draft is valid.
+    std::optional<QString> validationMessage() const;
+
+    // Stores the draft and switches the custom theme on; an invalid draft only says why.
+    void apply();
+
+    // A theme file's theme, or the reason it cannot be imported (the sentence after
+    // "Import failed: "). Never blocks and never reads more than one byte past the size limit.
+    static std::expected<AlertThemeDefinition, QString> readThemeFile(const QString& path);
+
+    QCheckBox* toggle() const { return m_toggle; }
+    QToolButton* disclosure() const { return m_disclosure; }
+    bool isEditing() const { return m_editing; }
+    QMenu* presetMenu() const { return m_presets; }
+    QPushButton* systemButton() const { return m_system; }
+    QLineEdit* nameField() const { return m_name; }
+    ColorWell* well(ColorField field) const { return m_wells[int(field)]; }
+    AlertThemePreview* preview() const { return m_preview; }
+    QLabel* validationLabel() const { return m_validation; }
+    QPushButton* applyButton() const { return m_apply; }
+    QPushButton* importButton() const { return m_import; }
+    QPushButton* exportButton() const { return m_export; }
+    QLabel* contrastNote() const { return m_contrast; }
+    QLabel* messageLabel() const { return m_messageLabel; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString& field(ColorField which);
+    void loadStored();
+    void choosePreset(const AlertThemeDefinition& preset);
+    void useSystemAppearance();
+    void chooseColor(ColorField which);
+    void startImport();
+    void importFile(const QString& path);
+    void startExport();
+    void exportFile(QString path);
+    void setMessage(std::optional<QString> message);
+    void refresh();
+
+    AlertThemeDefinition m_draft;
+    std::optional<QString> m_message;
+    // Whether "Customize colors" is open.
+    bool m_editing = false;
+
+    QCheckBox* m_toggle;
+    QToolButton* m_disclosure;
+    QWidget* m_editor;
+    QMenu* m_presets;
+    QPushButton* m_system;
+    QLineEdit* m_name;
+    ColorWell* m_wells[3];
+    AlertThemePreview* m_preview;
+    QLabel* m_validation;
+    QPushButton* m_apply;
+    QPushButton* m_import;
+    QPushButton* m_export;
+    QLabel* m_contrast;
+    QLabel* m_messageLabel;
+};
+
+} // namespace vantorel

@@ -1,0 +1,196 @@
+#include "PreferencesFixture.h"
+#include "app/AlertPriorityClassifier.h"
+#include "platform/SettingsKeys.h"
+#include "settings/AlertAppearancePreferences.h"
+#include "settings/AlertControlsPreferences.h"
+#include "settings/AlertPriorityPreferences.h"
+#include "support/FakeClock.h"
+#include "support/FakeLanguageModel.h"
+#include "ui/NativeActionRow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTest>
+#include <QVBoxLayout>
+#include <cmath>
+#include <functional>
+
+using namespace vantorel;
+using namespace vantorel::test;
+
+namespace {
+
+class AlertBehaviourPreferencesTest : public PreferencesFixture {
+protected:
+    FakeLanguageModel model;
+    FakeClock clock;
+    AlertPriorityClassifier classifier { model, clock };
+};
+
+TEST_F(AlertBehaviourPreferencesTest, AnEmptyStoreShowsTheDefaultsAndWritesNothing)
+{
+    AlertControlsPreferences controls;
+    AlertAppearancePreferences appearance;
+    AlertPriorityPreferences priority(classifier);
+    controls.show();
+    appearance.show();
+    priority.show();
+
+    EXPECT_EQ(controls.displayPicker()->currentText(), "All screens");
+    EXPECT_EQ(controls.snoozeStepper()->text(), "Custom snooze: 15 minutes");
+    EXPECT_EQ(controls.delayPicker()->currentText(), "Off");
+    EXPECT_FALSE(controls.autoDismissToggle()->isChecked());
+    EXPECT_FALSE(controls.dismissStepper()->isEnabled());
+    EXPECT_EQ(controls.dismissStepper()->text(), "Dismiss after 60 seconds");
+    EXPECT_EQ(appearance.surfacePicker()->currentText(), "Translucent glass");
+    EXPECT_TRUE(appearance.motionToggle()->isChecked());
+    EXPECT_TRUE(priority.toggle()->isChecked());
+
+    EXPECT_EQ(writes->count(), 0);
+    EXPECT_TRUE(fileBytes().isEmpty() || QJsonDocument::fromJson(fileBytes()).object().isEmpty()) << fileBytes().constData();
+}
+
+TEST_F(AlertBehaviourPreferencesTest, EachControlWritesItsKeyWithItsTypeAndTheValueSurvivesAReopen)
+{
+    AlertControlsPreferences controls;
+    AlertAppearancePreferences appearance;
+    AlertPriorityPreferences priority(classifier);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        QLatin1StringView key;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        { "display", [&] { QTest::keyClick(controls.displayPicker(), Qt::Key_Down); }, SettingsKeys::alertDisplay,
+            QString("active") },
+        { "snooze", [&] { QTest::keyClick(controls.snoozeStepper(), Qt::Key_Up); }, SettingsKeys::customSnoozeMinutes,
+            qlonglong(16) },
+        { "delay", [&] { QTest::keyClick(controls.delayPicker(), Qt::Key_End); }, SettingsKeys::alertShortcutDelay,
+            10.0 },
+        { "delay off", [&] { QTest::keyClick(controls.delayPicker(), Qt::Key_Home); }, SettingsKeys::alertShortcutDelay,
+            0.0 },
+        { "auto dismiss", [&] { controls.autoDismissToggle()->click(); }, SettingsKeys::alertAutoDismissEnabled, true },
+        { "dismiss seconds", [&] { QTest::keyClick(controls.dismissStepper(), Qt::Key_Up); },
+            SettingsKeys::alertAutoDismissSeconds, 70.0 },
+        { "surface", [&] { QTest::keyClick(appearance.surfacePicker(), Qt::Key_Down); }, SettingsKeys::alertSurface,
+            QString("solid") },
+        { "motion", [&] { appearance.motionToggle()->click(); }, SettingsKeys::animatedAlertBackground, false },
+        { "priority", [&] { priority.toggle()->click(); }, SettingsKeys::onDevicePriorityEnabled, false },
+    };
+    for (const Case& c : cases) {
+        writes->clear();
+        c.act();
+        EXPECT_EQ(writes->count(), 1) << c.name;
+        const QVariant stored = reopenedValue(c.key);
+        EXPECT_EQ(stored.typeId(), c.expected.typeId()) << c.name << ' ' << stored.typeName();
+        EXPECT_EQ(stored, c.expected) << c.name;
+    }
+}
+
+TEST_F(AlertBehaviourPreferencesTest, SteppersKeepTheirStepsAndStopAtTheirBounds)
+{
+    seed({ { SettingsKeys::customSnoozeMinutes, qlonglong(1) }, { SettingsKeys::alertAutoDismissEnabled, true },
+        { SettingsKeys::alertAutoDismissSeconds, 600.0 } });
+    AlertControlsPreferences controls;
+    QTest::keyClick(controls.snoozeStepper(), Qt::Key_Down);
+    QTest::keyClick(controls.dismissStepper(), Qt::Key_Up);
+    EXPECT_EQ(writes->count(), 0);
+    EXPECT_EQ(controls.snoozeStepper()->text(), "Custom snooze: 1 minutes");
+
+    seed({ { SettingsKeys::customSnoozeMinutes, qlonglong(1440) }, { SettingsKeys::alertAutoDismissSeconds, 10.0 } });
+    QTest::keyClick(controls.snoozeStepper(), Qt::Key_Up);
+    QTest::keyClick(controls.dismissStepper(), Qt::Key_Down);
+    EXPECT_EQ(writes->count(), 0);
+
+    QTest::keyClick(controls.dismissStepper(), Qt::Key_Up);
+    QTest::keyClick(controls.dismissStepper(), Qt::Key_Up);
+    EXPECT_EQ(defaults->object(SettingsKeys::alertAutoDismissSeconds), QVariant(30.0));
+}
+
+TEST_F(AlertBehaviourPreferencesTest, AutomaticDismissalEnablesTheSecondsAndKeepsThemWhenOff)
+{
+    seed({ { SettingsKeys::alertAutoDismissSeconds, 120.0 } });
+    AlertControlsPreferences controls;
+    controls.autoDismissToggle()->click();
+    EXPECT_TRUE(controls.dismissStepper()->isEnabled());
+    EXPECT_EQ(controls.dismissStepper()->text(), "Dismiss after 120 seconds");
+    controls.autoDismissToggle()->click();
+    EXPECT_FALSE(controls.dismissStepper()->isEnabled());
+    EXPECT_EQ(defaults->object(SettingsKeys::alertAutoDismissSeconds), QVariant(120.0));
+    EXPECT_EQ(defaults->object(SettingsKeys::alertAutoDismissEnabled), QVariant(false));
+}
+
+TEST_F(AlertBehaviourPreferencesTest, OddStoredValuesAreShownWithoutBeingWrittenBack)
+{
+    seed({
+        { SettingsKeys::alertDisplay, QString("left") },
+        { SettingsKeys::customSnoozeMinutes, qlonglong(5000) },
+        { SettingsKeys::alertShortcutDelay, 4.0 },
+        { SettingsKeys::alertAutoDismissEnabled, QString("yes") },
+        { SettingsKeys::alertAutoDismissSeconds, std::nan("") },
+        { SettingsKeys::alertSurface, QString("frosted") },
+        { SettingsKeys::animatedAlertBackground, qlonglong(0) },
+        { SettingsKeys::onDevicePriorityEnabled, QString("no") },
+    });
+    const QByteArray before = fileBytes();
+    AlertControlsPreferences controls;
+    AlertAppearancePreferences appearance;
+    AlertPriorityPreferences priority(classifier);
+    controls.show();
+    appearance.show();
+    priority.show();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(controls.displayPicker()->currentIndex(), -1);
+    EXPECT_EQ(controls.snoozeStepper()->value(), 1440);
+    EXPECT_EQ(controls.delayPicker()->currentIndex(), -1);
+    EXPECT_FALSE(controls.autoDismissToggle()->isChecked());
+    EXPECT_EQ(controls.dismissStepper()->value(), 60);
+    EXPECT_EQ(appearance.surfacePicker()->currentIndex(), -1);
+    EXPECT_TRUE(appearance.motionToggle()->isChecked());
+    EXPECT_TRUE(priority.toggle()->isChecked());
+    EXPECT_EQ(writes->count(), 0);
+    EXPECT_EQ(fileBytes(), before);
+
+    // Another writer's value is followed at once.
+    defaults->setString(SettingsKeys::alertDisplay, QStringLiteral("main"));
+    EXPECT_EQ(controls.displayPicker()->currentText(), "Main display");
+}
+
+TEST_F(AlertBehaviourPreferencesTest, PrioritySectionFollowsTheClassifierStatusAndShowsTheLegendInOrder)
+{
+    AlertPriorityPreferences priority(classifier);
+    priority.toggle()->click();
+    classifier.prepare(QList<AlertOccurrence>(), 0);
+    EXPECT_EQ(priority.statusLabel()->text(), classifier.status());
+    EXPECT_EQ(priority.statusLabel()->text(), "On-device intelligence is off. Local rules set alert colors.");
+
+    priority.toggle()->click();
+    model.modelAvailability = LanguageModel::Availability::modelNotReady;
+    classifier.prepare(QList<AlertOccurrence>(), 0);
+    EXPECT_EQ(priority.statusLabel()->text(), "Local rules are active while the on-device model becomes ready.");
+
+    QStringList legend;
+    for (QLabel* label : priority.legend()->findChildren<QLabel*>())
+        if (!label->text().isEmpty()) legend << label->text();
+    EXPECT_EQ(legend, QStringList({ "Informational", "Gentle reminder", "Time-sensitive", "High priority" }));
+}
+
+// Pictures of the Alerts pane's sections in both palettes, for a person to look at.
+TEST_F(AlertBehaviourPreferencesTest, Screenshots)
+{
+    classifier.prepare(QList<AlertOccurrence>(), 0);
+    QWidget alerts;
+    auto* column = new QVBoxLayout(&alerts);
+    column->addWidget(new AlertControlsPreferences(&alerts));
+    column->addWidget(new AlertPriorityPreferences(classifier, &alerts));
+    column->addStretch();
+    shoot(&alerts, "alerts-pane", QSize(760, alerts.sizeHint().height()));
+
+    EXPECT_EQ(writes->count(), 0);
+}
+
+} // namespace
