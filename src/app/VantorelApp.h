@@ -66,6 +66,10 @@ public:
     // How the tray menu's "Settings…" opens the settings window.
     void setOpenSettings(std::function<void()> open);
     AppModel* model() const { return m_model.get(); }
+    // The model's services as the settings panes take them.
+    CalendarService* calendar() const { return m_calendar.get(); }
+    AlertPriorityClassifier* priorityClassifier() const { return m_classifier.get(); }
+    ChimeNotificationService* chimeNotifications() const { return m_chimeNotifications.get(); }
 
     // The argument a later launch adds to hand over the desktop's activation token.
     static inline const QString activationTokenPrefix = QStringLiteral("--activation-token=");

@@ -5,6 +5,12 @@
 #include "platform/CrashReporter.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
+#include "settings/AlertControlsPreferences.h"
+#include "settings/AlertPriorityPreferences.h"
+#include "settings/AppearancePane.h"
+#include "settings/CalendarAlertPreferences.h"
+#include "settings/CalendarPermissionPreferences.h"
+#include "settings/ChimeSettings.h"
 #include "settings/GeneralPane.h"
 #include "settings/PrivacyPane.h"
 #include "settings/SettingsForm.h"
@@ -35,25 +41,12 @@ const QList<PreferencesView::Pane>& PreferencesView::panes()
     return all;
 }
 
-QSet<int> PreferencesView::storedWorkdays(const UserDefaults& defaults)
-{
-    QSet<int> fallback;
-    for (const int day : SettingsDefaults::workdays) fallback.insert(day);
-    const auto list = defaults.list(SettingsKeys::workdays);
-    if (!list) return fallback;
-    QSet<int> days;
-    for (const QVariant& value : *list) {
-        if (value.typeId() != QMetaType::LongLong) return fallback;
-        days.insert(int(value.toLongLong()));
-    }
-    return days;
-}
-
-PreferencesView::PreferencesView(AppModel& model, UserDefaults& defaults, const QString& selection, QWidget* parent)
+PreferencesView::PreferencesView(
+    AppModel& model, UserDefaults& defaults, const QString& selection, Services services, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_defaults(defaults)
-    , m_workdays(storedWorkdays(defaults))
+    , m_services(services)
     , m_sidebar(new QListWidget(this))
     , m_title(new QLabel(this))
     , m_detail(new QScrollArea(this))
@@ -162,38 +155,39 @@ void PreferencesView::setSelection(const QString& tag)
 
 SettingsForm* PreferencesView::build(const QString& tag)
 {
+    if (tag == u"privacy") return new PrivacyPane(m_defaults, AppConfiguration::values(), CrashReporter::shared());
+    if (tag != u"calendars" && tag != u"alerts" && tag != u"sounds" && tag != u"appearance" && tag != u"chimes")
+        return new GeneralPane(m_model, m_defaults, [this](const QString& id) {
+            if (openWindow) openWindow(id);
+        });
+
+    // Each view of a pane is placed with one line; the views draw their own sections.
+    auto* form = new SettingsForm;
+    form->setObjectName(tag + QStringLiteral("Pane"));
     if (tag == u"calendars") {
-        auto* form = new SettingsForm;
-        form->placeholder(QStringLiteral("Calendar access"), QStringLiteral("Calendar permission rows"));
-        form->placeholder(QStringLiteral("Calendar alerts"), QStringLiteral("Calendar alert settings"));
-        return form;
-    }
-    if (tag == u"alerts") {
-        auto* form = new SettingsForm;
-        form->placeholder(QStringLiteral("Alert behaviour"), QStringLiteral("Alert behaviour settings"));
-        form->placeholder(QStringLiteral("Alert priority"), QStringLiteral("Alert priority settings"));
-        return form;
-    }
-    if (tag == u"sounds") {
-        auto* form = new SettingsForm;
+        if (m_services.calendar) {
+            // The model outlives every window.
+            form->place(new CalendarPermissionPreferences(m_services.calendar, [model = &m_model] { return model->refresh(); }));
+        } else {
+            form->placeholder(QStringLiteral("Calendar access"), QStringLiteral("Calendar permission rows"));
+        }
+        form->place(new CalendarAlertPreferences(&m_model.rules(), &m_defaults));
+    } else if (tag == u"alerts") {
+        form->place(new AlertControlsPreferences);
+        if (m_services.priorityClassifier)
+            form->place(new AlertPriorityPreferences(*m_services.priorityClassifier));
+        else
+            form->placeholder(QStringLiteral("Alert priority"), QStringLiteral("Alert priority settings"));
+    } else if (tag == u"sounds") {
         form->add(QStringLiteral("Alert sound"), new AlertSoundPreferences);
-        return form;
-    }
-    if (tag == u"appearance") {
-        auto* form = new SettingsForm;
-        form->placeholder(QStringLiteral("Appearance"), QStringLiteral("Appearance settings"));
-        return form;
-    }
-    if (tag == u"chimes") {
-        auto* form = new SettingsForm;
+    } else if (tag == u"appearance") {
+        form->place(new AppearancePane(m_model));
+    } else if (m_services.chimeNotifications) {
+        form->place(new ChimeSettings(m_model.chimes(), *m_services.chimeNotifications, &m_defaults));
+    } else {
         form->placeholder(QStringLiteral("Chimes"), QStringLiteral("Chime settings"));
-        return form;
     }
-    if (tag == u"privacy")
-        return new PrivacyPane(m_defaults, AppConfiguration::values(), CrashReporter::shared());
-    return new GeneralPane(m_model, m_defaults, [this](const QString& id) {
-        if (openWindow) openWindow(id);
-    });
+    return form;
 }
 
 void PreferencesView::changeEvent(QEvent* event)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QSet>
 #include <QWidget>
 #include <functional>
 
@@ -11,7 +10,10 @@ class QScrollArea;
 
 namespace vantorel {
 
+class AlertPriorityClassifier;
 class AppModel;
+class CalendarService;
+class ChimeNotificationService;
 class SettingsForm;
 class UserDefaults;
 
@@ -31,7 +33,16 @@ public:
     static constexpr QSize minimumContentSize { 760, 540 };
     static constexpr QSize idealContentSize { 860, 680 };
 
-    PreferencesView(AppModel& model, UserDefaults& defaults, const QString& selection, QWidget* parent = nullptr);
+    // The services of the model that panes take as they are; a pane whose service is missing
+    // shows a placeholder in its place.
+    struct Services {
+        CalendarService* calendar;
+        AlertPriorityClassifier* priorityClassifier;
+        ChimeNotificationService* chimeNotifications;
+    };
+
+    PreferencesView(AppModel& model, UserDefaults& defaults, const QString& selection, Services services = {},
+        QWidget* parent = nullptr);
 
     // Opens a window by its identifier ("main").
     std::function<void(const QString&)> openWindow;
@@ -42,12 +53,6 @@ public:
     // The form of the pane on show.
     SettingsForm* pane() const { return m_pane; }
     QListWidget* sidebar() const { return m_sidebar; }
-
-    // Weekdays (1 Sunday ... 7 Saturday) as the window first read them.
-    const QSet<int>& workdays() const { return m_workdays; }
-    void setWorkdays(const QSet<int>& days) { m_workdays = days; }
-    // The stored "workdays" as a set: Monday to Friday when missing or not a list of whole numbers.
-    static QSet<int> storedWorkdays(const UserDefaults& defaults);
 
     QSize sizeHint() const override { return idealContentSize; }
 
@@ -60,8 +65,8 @@ private:
 
     AppModel& m_model;
     UserDefaults& m_defaults;
+    Services m_services;
     QString m_selection;
-    QSet<int> m_workdays;
     QListWidget* m_sidebar;
     QLabel* m_title;
     QScrollArea* m_detail;

@@ -1,4 +1,5 @@
 #include "SettingsWindowFixture.h"
+#include "alert/AlertSoundPreferences.h"
 #include "settings/GeneralPane.h"
 #include "settings/GlobalShortcutPreferences.h"
 #include "settings/ShortcutRecorderSheet.h"
@@ -76,27 +77,43 @@ TEST_F(PreferencesViewTest, SeededOddValuesShowTheirDefaultWithoutBeingRewritten
     EXPECT_TRUE(std::isnan(*defaults.number(SettingsKeys::alertSoundVolume)));
 }
 
-TEST_F(PreferencesViewTest, WorkdaysFallBackToMondayToFridayOnlyWhenMissingOrUnreadable)
+TEST_F(PreferencesViewTest, EachPanePlacesItsViewsInOrder)
 {
-    const QSet<int> weekdays { 2, 3, 4, 5, 6 };
+    auto& v = open();
     const struct {
-        const char* name;
-        std::optional<QVariant> stored;
-        QSet<int> shown;
+        const char* tag;
+        QStringList views; // class names, top to bottom
     } cases[] = {
-        { "missing", std::nullopt, weekdays },
-        { "empty list", QVariantList {}, {} },
-        { "list of texts", QVariantList { "2", "3" }, weekdays },
-        { "mixed list", QVariantList { qlonglong(1), "7" }, weekdays },
-        { "not a list", QVariant(qlonglong(2)), weekdays },
-        { "weekend", QVariantList { qlonglong(1), qlonglong(7) }, { 1, 7 } },
+        { "calendars", { "vantorel::CalendarPermissionPreferences", "vantorel::CalendarAlertPreferences" } },
+        { "alerts", { "vantorel::AlertControlsPreferences", "vantorel::AlertPriorityPreferences" } },
+        { "sounds", { "vantorel::NativeSection" } },
+        { "appearance", { "vantorel::AppearancePane" } },
+        { "chimes", { "vantorel::ChimeSettings" } },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        UserDefaults store { QString() };
-        if (c.stored) store.set(SettingsKeys::workdays, *c.stored);
-        EXPECT_EQ(PreferencesView::storedWorkdays(store), c.shown);
+        SCOPED_TRACE(c.tag);
+        v.setSelection(QString::fromLatin1(c.tag));
+        QStringList placed;
+        for (QObject* child : v.pane()->children())
+            if (auto* w = qobject_cast<QWidget*>(child)) placed.append(QString::fromLatin1(w->metaObject()->className()));
+        EXPECT_EQ(placed, c.views);
+        EXPECT_EQ(v.pane()->findChild<QWidget*>("placeholder"), nullptr);
     }
+    v.setSelection(QStringLiteral("sounds"));
+    EXPECT_NE(v.pane()->findChild<AlertSoundPreferences*>(), nullptr);
+}
+
+TEST_F(PreferencesViewTest, APaneWhoseServiceIsMissingShowsAPlaceholderInItsPlace)
+{
+    launch();
+    PreferencesView bare(app->model, defaults, QStringLiteral("calendars"));
+    for (const QString tag : { "calendars", "alerts", "chimes" }) {
+        SCOPED_TRACE(tag.toStdString());
+        bare.setSelection(tag);
+        EXPECT_NE(bare.pane()->findChild<QWidget*>("placeholder"), nullptr);
+    }
+    bare.setSelection(QStringLiteral("alerts"));
+    EXPECT_NE(bare.pane()->findChild<QWidget*>("alertControlsPreferences"), nullptr);
 }
 
 TEST_F(PreferencesViewTest, SwitchingPanesDiscardsAnOpenRecorderAndSavesNothing)

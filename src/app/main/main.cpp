@@ -43,7 +43,8 @@ int runApplication(int argc, char* argv[])
     QObject::connect(&app, &vantorel::VantorelApp::activationTokenReceived, &windows,
         &vantorel::WindowController::setActivationToken);
     windows.setSettingsContent([&app, &windows] {
-        auto* view = new vantorel::PreferencesView(*app.model(), vantorel::UserDefaults::standard(), QStringLiteral("general"));
+        auto* view = new vantorel::PreferencesView(*app.model(), vantorel::UserDefaults::standard(), QStringLiteral("general"),
+            { app.calendar(), app.priorityClassifier(), app.chimeNotifications() });
         view->openWindow = [&windows](const QString& id) {
             if (id == u"main") windows.showDashboard();
         };
