@@ -1,4 +1,5 @@
 #include "SettingsWindowFixture.h"
+#include "platform/DesktopNames.h"
 #include "settings/GeneralPane.h"
 #include "ui/NativeSectionStyle.h"
 
@@ -95,6 +96,21 @@ TEST_F(GeneralPaneTest, TheShortcutsCaptionStaysWithoutAButtonToAnAppThatIsNotTh
     for (auto* button : pane.findChildren<QPushButton*>())
         EXPECT_NE(button->text(), QStringLiteral("Open Shortcuts"));
     EXPECT_NE(pane.shortcuts(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GeneralPaneWording, TheTraySectionIsNamedAfterWhereTheDesktopShowsIt)
+{
+    using D = DesktopNames::Desktop;
+    for (const auto& [desktop, title] : { std::pair { D::gnome, "Top bar" }, std::pair { D::kde, "System tray" },
+             std::pair { D::other, "System tray" } }) {
+        DesktopNames::setCurrent(desktop);
+        EXPECT_EQ(GeneralPane::traySectionTitle(), QString::fromLatin1(title));
+    }
+    DesktopNames::reset();
 }
 
 } // namespace
