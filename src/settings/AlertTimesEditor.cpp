@@ -54,7 +54,8 @@ AlertTimesEditor* AlertTimesEditor::forLeadMinutes(AlertRuleStore* rules, QWidge
         value.leadMinutes = times;
         rules->setValue(value);
     });
-    connect(rules, &AlertRuleStore::valueChanged, editor, [editor, rules] { editor->setTimes(rules->value().leadMinutes); });
+    connect(rules, &AlertRuleStore::valueChanged, editor,
+        [editor, rules] { editor->setTimes(rules->value().leadMinutes); });
     return editor;
 }
 
@@ -84,7 +85,8 @@ bool AlertTimesEditor::canAdd() const
     // elsewhere) must not block a time that the rows say is missing.
     const QList<qint64> shown = AlertRules::normalized(m_times);
     const auto value = minutes();
-    return value && *value >= 0 && *value <= latestMinutes && !shown.contains(*value) && shown.size() < maximumTimes;
+    return value && *value >= 0 && *value <= latestMinutes && !shown.contains(*value)
+        && shown.size() < maximumTimes;
 }
 
 void AlertTimesEditor::add()

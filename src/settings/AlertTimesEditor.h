@@ -25,7 +25,8 @@ public:
     static constexpr qsizetype maximumTimes = 5;
 
     // `minutes` is what the "Minutes before" field starts with.
-    explicit AlertTimesEditor(const QList<qint64>& times = { 0 }, qint64 minutes = 5, QWidget* parent = nullptr);
+    explicit AlertTimesEditor(
+        const QList<qint64>& times = { 0 }, qint64 minutes = 5, QWidget* parent = nullptr);
     // Bound to the rules' global lead times: follows the store and writes each change into it.
     static AlertTimesEditor* forLeadMinutes(AlertRuleStore* rules, QWidget* parent = nullptr);
 

@@ -47,13 +47,15 @@ QWidget* labelled(const QString& text, QWidget* control, QWidget* parent)
 QComboBox* hourPicker(QWidget* parent)
 {
     auto* picker = new QComboBox(parent);
-    for (int hour = 0; hour < 24; ++hour) picker->addItem(CalendarAlertPreferences::hourText(hour), hour);
+    for (int hour = 0; hour < 24; ++hour)
+        picker->addItem(CalendarAlertPreferences::hourText(hour), hour);
     return picker;
 }
 
 } // namespace
 
-CalendarAlertPreferences::CalendarAlertPreferences(AlertRuleStore* rules, UserDefaults* defaults, QWidget* parent)
+CalendarAlertPreferences::CalendarAlertPreferences(
+    AlertRuleStore* rules, UserDefaults* defaults, QWidget* parent)
     : QWidget(parent)
     , m_rules(rules)
     , m_defaults(defaults ? defaults : &UserDefaults::standard())
@@ -86,8 +88,9 @@ CalendarAlertPreferences::CalendarAlertPreferences(AlertRuleStore* rules, UserDe
     QWidget* reminderRow = labelled(QString(), m_reminderLead, times);
     m_reminderLabel = reminderRow->findChild<QLabel*>();
     times->addWidget(reminderRow);
-    times->addCaption(tr("Add a sequence of alerts up to 24 hours before an event. Individual events and calendars "
-                         "can override these times. Local reminders use their chosen time."));
+    times->addCaption(
+        tr("Add a sequence of alerts up to 24 hours before an event. Individual events and calendars "
+           "can override these times. Local reminders use their chosen time."));
     connect(m_reminderLead, &QSpinBox::valueChanged, this,
         [this](int minutes) { write(&AlertRules::reminderLeadMinutes, qint64(minutes)); });
 
@@ -97,7 +100,8 @@ CalendarAlertPreferences::CalendarAlertPreferences(AlertRuleStore* rules, UserDe
     m_allDayEventHour = hourPicker(allDay);
     m_allDayEventHour->setObjectName(QStringLiteral("allDayEventHour"));
     allDay->addWidget(labelled(tr("All-day event time"), m_allDayEventHour, allDay));
-    m_dateOnlyReminders = toggle(allDay, tr("Include reminders without a due time"), &AlertRules::includeDateOnlyReminders);
+    m_dateOnlyReminders
+        = toggle(allDay, tr("Include reminders without a due time"), &AlertRules::includeDateOnlyReminders);
     m_dateOnlyReminderHour = hourPicker(allDay);
     m_dateOnlyReminderHour->setObjectName(QStringLiteral("allDayReminderHour"));
     allDay->addWidget(labelled(tr("Date-only reminder time"), m_dateOnlyReminderHour, allDay));
@@ -109,11 +113,14 @@ CalendarAlertPreferences::CalendarAlertPreferences(AlertRuleStore* rules, UserDe
     // Meeting filters
     SettingsSection* filters = section(tr("Meeting filters"));
     m_acceptedOnly = toggle(filters, tr("Accepted or organized meetings only"), &AlertRules::acceptedOnly);
-    m_conferenceOnly = toggle(filters, tr("Meetings with a video call link only"), &AlertRules::conferenceOnly);
+    m_conferenceOnly
+        = toggle(filters, tr("Meetings with a video call link only"), &AlertRules::conferenceOnly);
     m_excludeFree = toggle(filters, tr("Exclude events marked free"), &AlertRules::excludeFreeEvents);
-    m_calendarAlarm = toggle(filters, tr("Only events with a calendar alarm"), &AlertRules::requireCalendarAlarm);
-    filters->addCaption(tr("When a provider does not supply alarm or acceptance information, strict filters exclude "
-                           "that event. Cloud account filters also apply."));
+    m_calendarAlarm
+        = toggle(filters, tr("Only events with a calendar alarm"), &AlertRules::requireCalendarAlarm);
+    filters->addCaption(
+        tr("When a provider does not supply alarm or acceptance information, strict filters exclude "
+           "that event. Cloud account filters also apply."));
 
     // Exclusions
     SettingsSection* exclusions = section(tr("Exclusions"));
@@ -298,8 +305,8 @@ void CalendarAlertPreferences::pickHour(const QString& key, int hour)
 void CalendarAlertPreferences::confirmReset()
 {
     if (m_confirmation) return;
-    auto* box = new QMessageBox(QMessageBox::Warning, tr("Reset event overrides?"), tr("Reset event overrides?"),
-        QMessageBox::NoButton, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Reset event overrides?"),
+        tr("Reset event overrides?"), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("resetConfirmation"));
     box->setTextFormat(Qt::PlainText);
     QPushButton* reset = box->addButton(tr("Reset overrides"), QMessageBox::DestructiveRole);

@@ -36,7 +36,8 @@ public:
     static constexpr int keywordPauseMs = 400;
 
     // `defaults` holds the hour keys and the meeting-link lists; the standard store unless given.
-    explicit CalendarAlertPreferences(AlertRuleStore* rules, UserDefaults* defaults = nullptr, QWidget* parent = nullptr);
+    explicit CalendarAlertPreferences(
+        AlertRuleStore* rules, UserDefaults* defaults = nullptr, QWidget* parent = nullptr);
     ~CalendarAlertPreferences() override;
 
     // The 24 hour choices as the pickers show them: "00:00" … "23:00".

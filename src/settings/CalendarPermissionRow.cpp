@@ -23,7 +23,7 @@ const QColor green(0x34, 0xc7, 0x59);
 CalendarPermissionRow::CalendarPermissionRow(
     CalendarService* calendar, bool reminders, bool inset, Refresh onRefresh, QWidget* parent)
     : SetupRow(reminders ? QStringLiteral("checklist") : QStringLiteral("calendar"), reminders ? orange : red,
-          SettingsTexts::accessTitle(reminders), std::nullopt, inset, new QWidget, parent)
+        SettingsTexts::accessTitle(reminders), std::nullopt, inset, new QWidget, parent)
     , m_calendar(calendar)
     , m_reminders(reminders)
     , m_onRefresh(std::move(onRefresh))
@@ -69,8 +69,9 @@ CalendarPermissionRow::CalendarPermissionRow(
     connect(m_settings, &QPushButton::clicked, this, [this] {
         if (m_calendar) m_calendar->openPrivacy(m_reminders);
     });
-    for (auto signal : { &CalendarService::calendarPermissionChanged, &CalendarService::remindersPermissionChanged,
-             &CalendarService::requestingCalendarsChanged, &CalendarService::requestingRemindersChanged })
+    for (auto signal :
+        { &CalendarService::calendarPermissionChanged, &CalendarService::remindersPermissionChanged,
+            &CalendarService::requestingCalendarsChanged, &CalendarService::requestingRemindersChanged })
         connect(calendar, signal, this, &CalendarPermissionRow::update);
     update();
 }
@@ -81,7 +82,8 @@ QString CalendarPermissionRow::detail(CalendarPermission permission, bool remind
     case CalendarPermission::notRequested:
         return reminders ? tr("Alerts for due items in your lists.") : SettingsTexts::calendarsNotRequested();
     case CalendarPermission::allowed:
-        return reminders ? tr("Connected. Due reminders will alert you.") : tr("Connected. Your meetings will alert you.");
+        return reminders ? tr("Connected. Due reminders will alert you.")
+                         : tr("Connected. Your meetings will alert you.");
     case CalendarPermission::denied:
     case CalendarPermission::restricted:
     case CalendarPermission::writeOnly:
@@ -94,13 +96,16 @@ QString CalendarPermissionRow::detail(CalendarPermission permission, bool remind
 void CalendarPermissionRow::update()
 {
     if (!m_calendar) return;
-    const CalendarPermission state = m_reminders ? m_calendar->remindersPermission() : m_calendar->calendarPermission();
+    const CalendarPermission state
+        = m_reminders ? m_calendar->remindersPermission() : m_calendar->calendarPermission();
     const bool own = m_reminders ? m_calendar->requestingReminders() : m_calendar->requestingCalendars();
     const bool any = m_calendar->requestingCalendars() || m_calendar->requestingReminders();
     setSubtitle(detail(state, m_reminders));
 
-    const bool asks = !own && (state == CalendarPermission::notRequested || state == CalendarPermission::writeOnly);
-    const bool settings = !own && (state == CalendarPermission::denied || state == CalendarPermission::restricted);
+    const bool asks
+        = !own && (state == CalendarPermission::notRequested || state == CalendarPermission::writeOnly);
+    const bool settings
+        = !own && (state == CalendarPermission::denied || state == CalendarPermission::restricted);
     m_progress->setVisible(own);
     m_request->setVisible(asks);
     m_settings->setVisible(settings);
@@ -119,7 +124,8 @@ void CalendarPermissionRow::request()
     run(m_calendar, m_reminders, m_onRefresh);
 }
 
-QCoro::Task<> CalendarPermissionRow::run(QPointer<CalendarService> calendar, bool reminders, Refresh onRefresh)
+QCoro::Task<> CalendarPermissionRow::run(
+    QPointer<CalendarService> calendar, bool reminders, Refresh onRefresh)
 {
     // Holds its own copies: the row may go while the request runs.
     if (reminders)

@@ -24,8 +24,8 @@ public:
     // Run after an access request has finished; callers hand in the model's refresh.
     using Refresh = std::function<QCoro::Task<>()>;
 
-    CalendarPermissionRow(CalendarService* calendar, bool reminders, bool inset, Refresh onRefresh,
-        QWidget* parent = nullptr);
+    CalendarPermissionRow(
+        CalendarService* calendar, bool reminders, bool inset, Refresh onRefresh, QWidget* parent = nullptr);
 
     bool reminders() const { return m_reminders; }
     // The status sentence of `permission` for this kind of row.

@@ -11,7 +11,8 @@ namespace vantorel {
 class CalendarPermissionRows : public QWidget {
     Q_OBJECT
 public:
-    CalendarPermissionRows(CalendarService* calendar, CalendarPermissionRow::Refresh onRefresh, QWidget* parent = nullptr);
+    CalendarPermissionRows(
+        CalendarService* calendar, CalendarPermissionRow::Refresh onRefresh, QWidget* parent = nullptr);
 
     CalendarPermissionRow* calendarRow() const { return m_calendar; }
     CalendarPermissionRow* remindersRow() const { return m_reminders; }

@@ -8,7 +8,8 @@
 
 namespace vantorel {
 
-CalendarTimingControl::CalendarTimingControl(QString id, QString title, AlertRuleStore* rules, QWidget* parent)
+CalendarTimingControl::CalendarTimingControl(
+    QString id, QString title, AlertRuleStore* rules, QWidget* parent)
     : QWidget(parent)
     , m_id(std::move(id))
     , m_title(std::move(title))
@@ -31,7 +32,8 @@ void CalendarTimingControl::open()
     m_popover->adjustSize();
 
     // Below the button, moved back inside the screen when it would cross an edge.
-    QPoint at = m_button->mapToGlobal(QPoint(m_button->width() / 2 - m_popover->width() / 2, m_button->height() + 4));
+    QPoint at = m_button->mapToGlobal(
+        QPoint(m_button->width() / 2 - m_popover->width() / 2, m_button->height() + 4));
     if (const QScreen* screen = m_button->screen()) {
         const QRect area = screen->availableGeometry();
         at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - m_popover->width())));

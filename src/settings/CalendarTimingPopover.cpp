@@ -12,7 +12,8 @@
 
 namespace vantorel {
 
-CalendarTimingPopover::CalendarTimingPopover(QString id, const QString& title, AlertRuleStore* rules, QWidget* parent)
+CalendarTimingPopover::CalendarTimingPopover(
+    QString id, const QString& title, AlertRuleStore* rules, QWidget* parent)
     : QDialog(parent, Qt::Popup)
     , m_id(std::move(id))
     , m_rules(rules)

@@ -1,7 +1,7 @@
 #include "settings/ExclusionRulesEditor.h"
 
-#include "settings/TextLines.h"
 #include "engine/Text.h"
+#include "settings/TextLines.h"
 #include "sources/AlertRuleStore.h"
 #include "ui/KitLook.h"
 #include "ui/NativeEditor.h"

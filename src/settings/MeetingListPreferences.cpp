@@ -1,11 +1,11 @@
 #include "settings/MeetingListPreferences.h"
 
-#include "settings/TextLines.h"
 #include "engine/ConferenceLinks.h"
 #include "engine/ConferenceURLPattern.h"
 #include "engine/Text.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
+#include "settings/TextLines.h"
 #include "ui/KitLook.h"
 #include "ui/ShortcutHint.h"
 

@@ -20,15 +20,16 @@ QString calendarsNotRequested()
 {
     switch (DesktopNames::current()) {
     case DesktopNames::Desktop::gnome:
-        return QStringLiteral("Google, Microsoft and CalDAV calendars added in ") + DesktopNames::onlineAccountsPanel()
-            + u'.';
+        return QStringLiteral("Google, Microsoft and CalDAV calendars added in ")
+            + DesktopNames::onlineAccountsPanel() + u'.';
     case DesktopNames::Desktop::kde:
-        return QStringLiteral("Google, Microsoft and CalDAV calendars added in ") + DesktopNames::onlineAccounts()
-            + u'.';
+        return QStringLiteral("Google, Microsoft and CalDAV calendars added in ")
+            + DesktopNames::onlineAccounts() + u'.';
     case DesktopNames::Desktop::other:
         break;
     }
-    return QString::fromUtf8("Calendars added to your desktop’s calendar service or synced into the calendar folder.");
+    return QString::fromUtf8(
+        "Calendars added to your desktop’s calendar service or synced into the calendar folder.");
 }
 
 QString deniedHelp(bool reminders)
@@ -40,7 +41,8 @@ QString deniedHelp(bool reminders)
 
 QString restrictedHelp()
 {
-    return QString::fromUtf8("Access may need to be changed by this computer’s administrator or parental controls.");
+    return QString::fromUtf8(
+        "Access may need to be changed by this computer’s administrator or parental controls.");
 }
 
 QString accessHeader()
@@ -50,8 +52,9 @@ QString accessHeader()
 
 QString accessNote()
 {
-    return QString::fromUtf8("Calendars and task lists require separate permissions. Allow either or both, then "
-                             "choose the calendars and task lists you want in the app’s Calendars view.");
+    return QString::fromUtf8(
+        "Calendars and task lists require separate permissions. Allow either or both, then "
+        "choose the calendars and task lists you want in the app’s Calendars view.");
 }
 
 QString reminderLead(qint64 minutes)

@@ -1,5 +1,6 @@
-#include "SettingsFixture.h"
 #include "settings/AlertTimesEditor.h"
+
+#include "SettingsFixture.h"
 #include "settings/CalendarTimingControl.h"
 #include "settings/CalendarTimingPopover.h"
 
@@ -20,7 +21,8 @@ using Times = QList<qint64>;
 QStringList labels(const Times& minutes)
 {
     QStringList texts;
-    for (const qint64 m : minutes) texts.append(AlertTimesEditor::label(m));
+    for (const qint64 m : minutes)
+        texts.append(AlertTimesEditor::label(m));
     return texts;
 }
 
@@ -42,8 +44,10 @@ TEST(AlertTimesEditorSequences, EachSequenceReportsCleanListsAndShowsThem)
         Times rows;
     };
     const QList<Case> cases {
-        { "add 15 then 5 to a new record", { 0 }, { { Step::add, "15" }, { Step::add, "5" } }, { 0, 5, 15 }, { 0, 5, 15 } },
-        { "both limits are accepted", { 30 }, { { Step::add, "0" }, { Step::add, "1440" } }, { 0, 30, 1440 }, { 0, 30, 1440 } },
+        { "add 15 then 5 to a new record", { 0 }, { { Step::add, "15" }, { Step::add, "5" } }, { 0, 5, 15 },
+            { 0, 5, 15 } },
+        { "both limits are accepted", { 30 }, { { Step::add, "0" }, { Step::add, "1440" } }, { 0, 30, 1440 },
+            { 0, 30, 1440 } },
         { "above the limit is refused", { 0 }, { { Step::add, "1441" } }, {}, { 0 } },
         { "below zero is refused", { 0 }, { { Step::add, "-1" } }, {}, { 0 } },
         { "text that is no number is not added", { 0 }, { { Step::add, "ten" } }, {}, { 0 } },
@@ -57,15 +61,19 @@ TEST(AlertTimesEditorSequences, EachSequenceReportsCleanListsAndShowsThem)
         // works on it, so no surprise empties the list.
         { "a stored list with repeats and an out-of-range entry", { 30, 0, 30, 2000 },
             { { Step::remove, {}, 30 }, { Step::add, "10" } }, { 0, 10 }, { 0, 10 } },
-        { "one of two equal entries cannot be removed", { 30, 30 }, { { Step::remove, {}, 30 } }, {}, { 30 } },
-        { "the only shown time beside an out-of-range one stays", { 0, 2000 }, { { Step::remove, {}, 0 } }, {}, { 0 } },
-        { "an unclean list with room by the rows accepts a time", { 5, 5, 5, 5, 5 }, { { Step::add, "7" } }, { 5, 7 }, { 5, 7 } },
+        { "one of two equal entries cannot be removed", { 30, 30 }, { { Step::remove, {}, 30 } }, {},
+            { 30 } },
+        { "the only shown time beside an out-of-range one stays", { 0, 2000 }, { { Step::remove, {}, 0 } },
+            {}, { 0 } },
+        { "an unclean list with room by the rows accepts a time", { 5, 5, 5, 5, 5 }, { { Step::add, "7" } },
+            { 5, 7 }, { 5, 7 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         AlertTimesEditor editor(c.start);
         QList<Times> reported;
-        QObject::connect(&editor, &AlertTimesEditor::timesChanged, [&](const Times& t) { reported.append(t); });
+        QObject::connect(
+            &editor, &AlertTimesEditor::timesChanged, [&](const Times& t) { reported.append(t); });
         for (const Step& step : c.steps) {
             if (step.action == Step::add) {
                 editor.minutesField()->clear();
@@ -82,7 +90,8 @@ TEST(AlertTimesEditorSequences, EachSequenceReportsCleanListsAndShowsThem)
         } else {
             ASSERT_FALSE(reported.isEmpty());
         }
-        for (const Times& t : reported) EXPECT_EQ(t, AlertRules::normalized(t)) << "every reported list is clean";
+        for (const Times& t : reported)
+            EXPECT_EQ(t, AlertRules::normalized(t)) << "every reported list is clean";
         if (!reported.isEmpty()) {
             EXPECT_EQ(reported.last(), c.reported);
         }
@@ -99,7 +108,8 @@ TEST(AlertTimesEditorSequences, RowsAndButtonsReadAsTheUserSeesThem)
     EXPECT_TRUE(editor.addButton()->isEnabled());
 
     QTest::mouseClick(editor.addButton(), Qt::LeftButton);
-    EXPECT_EQ(editor.rowTexts(), (QStringList { QStringLiteral("At start time"), QStringLiteral("5 minutes before") }));
+    EXPECT_EQ(editor.rowTexts(),
+        (QStringList { QStringLiteral("At start time"), QStringLiteral("5 minutes before") }));
     EXPECT_EQ(editor.minutesField()->text(), QStringLiteral("5")) << "the field keeps its number";
     EXPECT_FALSE(editor.addButton()->isEnabled()) << "5 is there now";
     EXPECT_TRUE(editor.removeButton(0)->isEnabled());
@@ -108,7 +118,8 @@ TEST(AlertTimesEditorSequences, RowsAndButtonsReadAsTheUserSeesThem)
     // Setting the list from outside shows it and reports nothing.
     QSignalSpy spy(&editor, &AlertTimesEditor::timesChanged);
     editor.setTimes({ 60, 10 });
-    EXPECT_EQ(editor.rowTexts(), (QStringList { QStringLiteral("10 minutes before"), QStringLiteral("60 minutes before") }));
+    EXPECT_EQ(editor.rowTexts(),
+        (QStringList { QStringLiteral("10 minutes before"), QStringLiteral("60 minutes before") }));
     EXPECT_TRUE(editor.addButton()->isEnabled());
     EXPECT_EQ(spy.count(), 0);
 }
@@ -161,7 +172,8 @@ protected:
     static constexpr auto id = "cal-1";
     std::unique_ptr<CalendarTimingControl> control()
     {
-        auto c = std::make_unique<CalendarTimingControl>(QString::fromLatin1(id), QStringLiteral("<b>Work</b> & Co"), store.get());
+        auto c = std::make_unique<CalendarTimingControl>(
+            QString::fromLatin1(id), QStringLiteral("<b>Work</b> & Co"), store.get());
         c->show();
         return c;
     }
@@ -245,7 +257,8 @@ TEST_F(CalendarTimingTest, ReturnPressesDoneAndReopeningBuildsTheContentAnew)
     EXPECT_FALSE(c->isShowing()) << "Return is Done";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
-    EXPECT_EQ(reopened().calendarLeadMinutes.value(QString::fromLatin1(id)), (Times { 0 })) << "Return did not add";
+    EXPECT_EQ(reopened().calendarLeadMinutes.value(QString::fromLatin1(id)), (Times { 0 }))
+        << "Return did not add";
 
     c->open();
     ASSERT_TRUE(c->isShowing());
@@ -268,7 +281,8 @@ TEST_F(CalendarTimingTest, Screenshot)
 TEST_F(AlertTimesStoreTest, Screenshot)
 {
     AlertTimesEditor editor({ 0, 5, 15, 60 });
-    SettingsFixture::shoot(&editor, QStringLiteral("alert-times-editor"), QSize(360, editor.sizeHint().height()));
+    SettingsFixture::shoot(
+        &editor, QStringLiteral("alert-times-editor"), QSize(360, editor.sizeHint().height()));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
+#include "settings/CalendarAlertPreferences.h"
+
 #include "SettingsFixture.h"
 #include "platform/SettingsKeys.h"
 #include "settings/AlertTimesEditor.h"
-#include "settings/CalendarAlertPreferences.h"
 #include "settings/DisclosureGroup.h"
 #include "settings/ExclusionRulesEditor.h"
 #include "settings/MeetingListPreferences.h"
@@ -52,9 +53,10 @@ TEST_F(CalendarAlertPreferencesTest, OpeningOnAnEmptyStoreShowsTheDefaultsAndWri
 {
     auto v = view();
     v->show();
-    EXPECT_EQ(v->sectionTitles(), (QStringList { QStringLiteral("Calendar alert times"),
-                                      QStringLiteral("All-day events and reminders"), QStringLiteral("Meeting filters"),
-                                      QStringLiteral("Exclusions"), QStringLiteral("Meeting links"), QStringLiteral("Work hours") }));
+    EXPECT_EQ(v->sectionTitles(),
+        (QStringList { QStringLiteral("Calendar alert times"), QStringLiteral("All-day events and reminders"),
+            QStringLiteral("Meeting filters"), QStringLiteral("Exclusions"), QStringLiteral("Meeting links"),
+            QStringLiteral("Work hours") }));
     EXPECT_EQ(v->leadTimes()->rowTexts(), QStringList { QStringLiteral("At start time") });
     EXPECT_EQ(v->reminderLabel()->text(), QStringLiteral("Task lists: 0 minutes before"));
     EXPECT_EQ(v->allDayEventHourPicker()->currentText(), QStringLiteral("09:00"));
@@ -83,12 +85,17 @@ TEST_F(CalendarAlertPreferencesTest, EachControlWritesItsFieldWithItsTypeAndTheV
         QJsonValue stored;
     };
     const QList<Case> cases {
-        { "includeAllDayEvents", [](auto& v) { QTest::mouseClick(v.allDayEventsSwitch(), Qt::LeftButton); }, true },
-        { "includeDateOnlyReminders", [](auto& v) { QTest::mouseClick(v.dateOnlyRemindersSwitch(), Qt::LeftButton); }, true },
+        { "includeAllDayEvents", [](auto& v) { QTest::mouseClick(v.allDayEventsSwitch(), Qt::LeftButton); },
+            true },
+        { "includeDateOnlyReminders",
+            [](auto& v) { QTest::mouseClick(v.dateOnlyRemindersSwitch(), Qt::LeftButton); }, true },
         { "acceptedOnly", [](auto& v) { QTest::mouseClick(v.acceptedOnlySwitch(), Qt::LeftButton); }, true },
-        { "conferenceOnly", [](auto& v) { QTest::mouseClick(v.conferenceOnlySwitch(), Qt::LeftButton); }, true },
-        { "excludeFreeEvents", [](auto& v) { QTest::mouseClick(v.excludeFreeSwitch(), Qt::LeftButton); }, true },
-        { "requireCalendarAlarm", [](auto& v) { QTest::mouseClick(v.calendarAlarmSwitch(), Qt::LeftButton); }, true },
+        { "conferenceOnly", [](auto& v) { QTest::mouseClick(v.conferenceOnlySwitch(), Qt::LeftButton); },
+            true },
+        { "excludeFreeEvents", [](auto& v) { QTest::mouseClick(v.excludeFreeSwitch(), Qt::LeftButton); },
+            true },
+        { "requireCalendarAlarm", [](auto& v) { QTest::mouseClick(v.calendarAlarmSwitch(), Qt::LeftButton); },
+            true },
         { "useWorkHours", [](auto& v) { QTest::mouseClick(v.workHoursSwitch(), Qt::LeftButton); }, true },
         { "reminderLeadMinutes", [](auto& v) { v.reminderStepper()->stepUp(); }, 1 },
         { "leadMinutes", [](auto& v) { QTest::mouseClick(v.leadTimes()->addButton(), Qt::LeftButton); },
@@ -134,7 +141,8 @@ TEST_F(CalendarAlertPreferencesTest, HourPickersWriteIntegersAndLeaveOddStoredVa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const QString& key : { QString(SettingsKeys::allDayEventHour), QString(SettingsKeys::allDayReminderHour) }) {
+        for (const QString& key :
+            { QString(SettingsKeys::allDayEventHour), QString(SettingsKeys::allDayReminderHour) }) {
             if (c.stored)
                 defaults->set(key, *c.stored);
             else
@@ -337,7 +345,8 @@ TEST_F(CalendarAlertPreferencesTest, ScreenshotsWithOverridesAndAnError)
     area.widget()->setContentsMargins(20, 20, 20, 20);
     area.show(); // the domains editor loads its draft when shown; the invalid text comes after
     shown->domains()->textField()->setPlainText(QStringLiteral("https://meet.example.com"));
-    SettingsFixture::shoot(&area, QStringLiteral("calendar-alert-settings"), QSize(620, area.widget()->sizeHint().height() + 4));
+    SettingsFixture::shoot(
+        &area, QStringLiteral("calendar-alert-settings"), QSize(620, area.widget()->sizeHint().height() + 4));
     EXPECT_FALSE(shown->domains()->message().isEmpty());
     EXPECT_TRUE(shown->workHours()->captionIsWarning());
 }

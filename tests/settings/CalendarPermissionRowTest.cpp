@@ -56,7 +56,8 @@ protected:
     void release()
     {
         store->release();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !service->requestingCalendars() && !service->requestingReminders(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return !service->requestingCalendars() && !service->requestingReminders(); }, 5000));
         QCoreApplication::processEvents();
     }
 
@@ -99,16 +100,16 @@ TEST_F(CalendarPermissionRowTest, EachStateShowsItsSentenceAndControl)
     const Case cases[] = {
         { Status::notDetermined, "Google, Microsoft and CalDAV calendars added in Online Accounts.",
             "Alerts for due items in your lists.", "Allow", nullptr },
-        { Status::fullAccess, "Connected. Your meetings will alert you.", "Connected. Due reminders will alert you.",
-            "checkmark", nullptr },
+        { Status::fullAccess, "Connected. Your meetings will alert you.",
+            "Connected. Due reminders will alert you.", "checkmark", nullptr },
         { Status::denied, "Turned off. Check that the calendar folder can be read.",
             "Turned off. Check that the calendar folder can be read.", "Open Settings",
             "Check that the calendar folder can be read." },
         { Status::restricted, "Restricted by this computer’s management or parental controls.",
             "Restricted by this computer’s management or parental controls.", "Open Settings",
             "Access may need to be changed by this computer’s administrator or parental controls." },
-        { Status::writeOnly, "Needs full access to read your events.", "Needs full access to read your events.",
-            "Allow Full Access", nullptr },
+        { Status::writeOnly, "Needs full access to read your events.",
+            "Needs full access to read your events.", "Allow Full Access", nullptr },
         { 99, "Turned off. Check that the calendar folder can be read.",
             "Turned off. Check that the calendar folder can be read.", "Open Settings",
             "Check that the calendar folder can be read." },
@@ -119,7 +120,8 @@ TEST_F(CalendarPermissionRowTest, EachStateShowsItsSentenceAndControl)
         setStates(c.status, c.status);
         for (const CalendarPermissionRow* row : { rows.calendarRow(), rows.remindersRow() }) {
             const bool reminders = row->reminders();
-            EXPECT_EQ(row->subtitle(), QString::fromUtf8(reminders ? c.remindersSentence : c.calendarSentence));
+            EXPECT_EQ(
+                row->subtitle(), QString::fromUtf8(reminders ? c.remindersSentence : c.calendarSentence));
             EXPECT_EQ(control(*row), QString::fromUtf8(c.control)) << reminders;
             if (c.help && !reminders) {
                 EXPECT_EQ(row->settingsButton()->toolTip(), QString::fromUtf8(c.help));
@@ -139,8 +141,10 @@ TEST_F(CalendarPermissionRowTest, RowsNameTheirKindAndSitInsetOrInAForm)
     EXPECT_EQ(rows.remindersRow()->requestButton()->objectName(), QStringLiteral("allow-reminders-access"));
     EXPECT_EQ(rows.calendarRow()->title(), QStringLiteral("Calendar"));
     EXPECT_EQ(rows.remindersRow()->title(), QStringLiteral("The tasks app"));
-    EXPECT_EQ(rows.calendarRow()->requestButton()->accessibleName(), QStringLiteral("Allow full access to Calendar"));
-    EXPECT_EQ(rows.remindersRow()->progress()->accessibleName(), QStringLiteral("Requesting the tasks app access"));
+    EXPECT_EQ(rows.calendarRow()->requestButton()->accessibleName(),
+        QStringLiteral("Allow full access to Calendar"));
+    EXPECT_EQ(
+        rows.remindersRow()->progress()->accessibleName(), QStringLiteral("Requesting the tasks app access"));
     EXPECT_TRUE(rows.calendarRow()->inset());
     EXPECT_TRUE(rows.remindersRow()->inset());
 
@@ -153,7 +157,8 @@ TEST_F(CalendarPermissionRowTest, RowsNameTheirKindAndSitInsetOrInAForm)
     CalendarPermissionRows other(service.get(), countingRefresh());
     EXPECT_EQ(other.calendarRow()->title(), QStringLiteral("Your calendar app"));
     EXPECT_EQ(other.calendarRow()->subtitle(),
-        QString::fromUtf8("Calendars added to your desktop’s calendar service or synced into the calendar folder."));
+        QString::fromUtf8(
+            "Calendars added to your desktop’s calendar service or synced into the calendar folder."));
 }
 
 TEST_F(CalendarPermissionRowTest, ARequestShowsProgressBlocksTheOtherRowThenRefreshes)
@@ -253,10 +258,12 @@ TEST_F(CalendarPermissionRowTest, Screenshots)
     setStates(Status::notDetermined, Status::notDetermined);
     CalendarPermissionPreferences section(service.get(), countingRefresh());
     QTest::mouseClick(section.calendarRow()->requestButton(), Qt::LeftButton);
-    SettingsFixture::shoot(&section, QStringLiteral("permission-section-requesting"), QSize(560, section.sizeHint().height()));
+    SettingsFixture::shoot(
+        &section, QStringLiteral("permission-section-requesting"), QSize(560, section.sizeHint().height()));
     store->accessAnswer = { false, std::nullopt };
     release();
-    SettingsFixture::shoot(&section, QStringLiteral("permission-section-error"), QSize(560, section.sizeHint().height()));
+    SettingsFixture::shoot(
+        &section, QStringLiteral("permission-section-error"), QSize(560, section.sizeHint().height()));
 }
 
 } // namespace
