@@ -6,6 +6,7 @@
 #include "settings/ChimeEditor.h"
 #include "ui/KitLook.h"
 #include "ui/NativeEditor.h"
+#include "ui/NativeSectionStyle.h"
 #include "ui/ShortcutHint.h"
 #include "ui/Symbol.h"
 
@@ -53,9 +54,11 @@ ChimeSchedulesView::ChimeSchedulesView(ChimeStore& store, ChimeNotificationServi
     , m_add(new QPushButton(ShortcutHint::actionText(tr("Add chime")), this))
     , m_error(plainLabel({}, KitLook::TextStyle::callout, this))
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* section = new NativeSection(tr("Chime schedules"), this);
+    outer->addWidget(section);
+    QVBoxLayout* column = section->content();
 
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(12);
@@ -261,8 +264,13 @@ QWidget* ChimeSchedulesView::makeRow(const ChimeSchedule& schedule)
     deleteButton->setText(ShortcutHint::actionText(tr("Delete")));
     deleteButton->setToolTip(tr("Delete"));
     deleteButton->setAccessibleName(tr("Delete ") + schedule.title);
-    deleteButton->setIcon(Symbol::icon(QStringLiteral("trash"), red));
-    deleteButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Our own drawing where the build has it, else the icon theme's; the word when neither.
+    const QIcon trash = Symbol::exists(QStringLiteral("trash")) ? Symbol::icon(QStringLiteral("trash"), red)
+                                                                : QIcon::fromTheme(QStringLiteral("edit-delete"));
+    if (!trash.isNull()) {
+        deleteButton->setIcon(trash);
+        deleteButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     line->addWidget(deleteButton, 0, Qt::AlignVCenter);
 
     const QUuid id = schedule.id;

@@ -95,9 +95,7 @@ ChimeSettings::ChimeSettings(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(NativeSectionStyle::spacing);
 
-    auto* chimes = new NativeSection(tr("Chime schedules"));
-    chimes->addWidget(m_schedules);
-    column->addWidget(chimes);
+    column->addWidget(m_schedules);
 
     auto* breaks = new NativeSection(tr("Quick break reminder"));
     m_breaks->setObjectName(QStringLiteral("breaksEnabled"));

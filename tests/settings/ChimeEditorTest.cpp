@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QTimeZone>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -294,6 +296,7 @@ TEST_F(ChimeEditorTest, BreakCountdown)
     EXPECT_EQ(editor->schedule().breakDurationSeconds, 5);
     seconds->stepUp();
     EXPECT_EQ(editor->schedule().breakDurationSeconds, 10);
+    EXPECT_EQ(seconds->text(), QStringLiteral("Break for 10 seconds"));
     QSpinBox* interval = editor->intervalStepper();
     EXPECT_EQ(interval->text(), QStringLiteral("Every 60 minutes"));
     interval->setValue(1);
@@ -302,10 +305,13 @@ TEST_F(ChimeEditorTest, BreakCountdown)
     interval->setValue(1440);
     interval->stepUp();
     EXPECT_EQ(editor->schedule().intervalMinutes, 1440);
+    const QDateTime from(QDate(2026, 12, 1), QTime(8, 30), QTimeZone::systemTimeZone());
+    editor->anchorPicker()->setDateTime(from);
     editor->saveButton()->click();
     const ChimeSchedule saved = reopened().at(0);
     EXPECT_EQ(saved.breakDurationSeconds, 10);
     EXPECT_EQ(saved.intervalMinutes, 1440);
+    EXPECT_EQ(saved.anchor, TimePoints::fromDateTime(from));
 }
 
 TEST_F(ChimeEditorTest, Screenshots)
