@@ -106,8 +106,18 @@ TEST_F(AppearancePaneTest, AnUnknownAppearanceShowsNoChoiceUntilTheUserPicks)
 // Pictures of the sections in both palettes, for a person to look at; each must draw.
 TEST_F(AppearancePaneTest, Screenshots)
 {
+    // The desktop's dark mode goes with the dark palette, as on a real desktop.
     AppearancePane pane(samples);
-    shoot(&pane, "appearance-pane", QSize(760, pane.sizeHint().height()));
+    for (const bool dark : { false, true }) {
+        display.setDarkAppearance(dark);
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        pane.setPalette(QApplication::palette());
+        pane.resize(760, pane.sizeHint().height());
+        pane.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(pane.grab().save(folder() + (dark ? "/appearance-pane-dark.png" : "/appearance-pane-light.png")));
+    }
+    QApplication::setPalette(KitPalette::light());
 
     AlertThemePreferences theme;
     theme.show();
