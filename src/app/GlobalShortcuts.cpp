@@ -128,7 +128,13 @@ bool GlobalShortcuts::assign(const std::optional<ShortcutBinding>& binding, Shor
         // same keys (a new label) never leaves a moment without them.
         if (const auto old = m_references.constFind(key); old != m_references.constEnd())
             m_grabber.unregisterHotKey(*old);
-        m_references.insert(key, *reference);
+        // While suspended the combination is only checked; `resume` takes it.
+        if (m_suspended) {
+            m_grabber.unregisterHotKey(*reference);
+            m_references.remove(key);
+        } else {
+            m_references.insert(key, *reference);
+        }
         m_bindings.insert(key, *binding);
     }
     emit bindingsChanged();
@@ -145,6 +151,40 @@ void GlobalShortcuts::shutdown()
     if (m_installed) {
         m_grabber.remove();
         m_installed = false;
+    }
+}
+
+void GlobalShortcuts::suspend()
+{
+    if (m_suspended) return;
+    m_suspended = true;
+    for (const quint64 reference : std::as_const(m_references))
+        m_grabber.unregisterHotKey(reference);
+    m_references.clear();
+}
+
+void GlobalShortcuts::resume()
+{
+    if (!m_suspended) return;
+    m_suspended = false;
+    if (!m_installed) return;
+    bool dropped = false;
+    for (const auto action : ShortcutActions::all) {
+        const QString key = ShortcutActions::rawValue(action);
+        const auto it = m_bindings.constFind(key);
+        if (it == m_bindings.constEnd()) continue;
+        const auto reference = m_grabber.registerHotKey(
+            it->keyCode, it->modifiers, signature, ShortcutActions::number(action), ShortcutActions::title(action));
+        if (reference) {
+            m_references.insert(key, *reference);
+        } else {
+            m_bindings.remove(key);
+            dropped = true;
+        }
+    }
+    if (dropped) {
+        emit bindingsChanged();
+        setError(refusedMessage);
     }
 }
 

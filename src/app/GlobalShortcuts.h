@@ -51,7 +51,7 @@ public:
 
     static inline const QString startFailedMessage
         = QStringLiteral("Keyboard shortcuts could not start. Reopen the app to try again.");
-    static inline const QString invalidMessage = QStringLiteral("Include Command or Control in your shortcut.");
+    static inline const QString invalidMessage = QStringLiteral("Include Super or Control in your shortcut.");
     static inline const QString clashMessage = QStringLiteral("That shortcut is assigned to another Vantorel action.");
     static inline const QString refusedMessage
         = QStringLiteral("That shortcut is unavailable or already used. Choose a different combination.");
@@ -72,6 +72,12 @@ public:
     bool assign(const std::optional<ShortcutBinding>& binding, ShortcutAction action, bool persist);
     // Releases every combination and stops listening; bindings and the stored value stay.
     void shutdown();
+    // Lets go of the system's combinations while a new one is being recorded, so that a
+    // combination already ours reaches the recorder; `resume` takes them again. A combination
+    // the system refuses on resuming is dropped from `bindings`, as at start-up.
+    void suspend();
+    void resume();
+    bool isSuspended() const { return m_suspended; }
 
     // A press as the system reports it: true when it is one of ours and was taken (the action
     // runs after this returns), false when it belongs to someone else.
@@ -96,6 +102,7 @@ private:
     QHash<QString, quint64> m_references;
     std::optional<QString> m_error;
     bool m_installed = false;
+    bool m_suspended = false;
 };
 
 } // namespace vantorel

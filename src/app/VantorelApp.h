@@ -69,6 +69,8 @@ public:
     // The services the main window's pages and sheets show besides the model.
     CalendarService* calendar() const { return m_calendar.get(); }
     CloudAccount* account() const { return m_account.get(); }
+    AlertPriorityClassifier* priorityClassifier() const { return m_classifier.get(); }
+    ChimeNotificationService* chimeNotifications() const { return m_chimeNotifications.get(); }
 
     // The argument a later launch adds to hand over the desktop's activation token.
     static inline const QString activationTokenPrefix = QStringLiteral("--activation-token=");

@@ -41,8 +41,8 @@ void WindowController::showDashboard()
 void WindowController::showSettings()
 {
     if (!m_settings) {
-        // The settings window's place; its panes come later.
-        m_settings = new QWidget;
+        m_settings = m_settingsContent ? m_settingsContent() : new QWidget;
+        m_settings->setAttribute(Qt::WA_DeleteOnClose);
         m_settings->setObjectName(QStringLiteral("settings"));
         m_settings->setWindowTitle(QStringLiteral("Settings"));
         m_settings->resize(settingsSize);

@@ -30,6 +30,9 @@ public:
     // Opens (or brings forward) the main window and clears the model's request.
     void showDashboard();
     void showSettings();
+    // Builds the settings window's content each time the window opens; without it the window is
+    // empty. The window (and all that is open in it) goes when it closes.
+    void setSettingsContent(std::function<QWidget*()> build) { m_settingsContent = std::move(build); }
     // A token a later launch handed over for activating the window it asked for.
     void setActivationToken(const QString& token) { m_token = token; }
 
@@ -47,6 +50,7 @@ private:
     DashboardSheets m_sheets;
     QPointer<DashboardWindow> m_main;
     QPointer<QWidget> m_settings;
+    std::function<QWidget*()> m_settingsContent;
     QString m_token;
     std::function<void(DashboardWindow&)> m_mainSetup;
 };

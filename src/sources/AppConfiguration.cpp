@@ -235,7 +235,8 @@ bool AppConfiguration::diagnosticsConfigured()
 std::optional<CrashReporterOptions> AppConfiguration::diagnosticsOptions(const Values& values, bool consent)
 {
     if (!consent || !diagnosticsConfigured(values)) return std::nullopt;
-    const QString endpoint = values.value(crashReportEndpointKey);
+    // A packager's stray spaces or line break around the address are not part of it.
+    const QString endpoint = Text::trimmed(values.value(crashReportEndpointKey));
     // Reports leave the machine only over https.
     const auto url = Url::parse(endpoint);
     if (!url || url->scheme() != u"https" || !url->host() || url->host()->isEmpty()) return std::nullopt;

@@ -321,3 +321,51 @@ TEST_F(GlobalShortcutsTest, APressAfterTheObjectIsGoneDoesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GlobalShortcutsTest, SuspendingLetsGoOfOurCombinationsAndResumingTakesThemAgain)
+{
+    auto shortcuts = make();
+    ASSERT_TRUE(shortcuts->assign(controlCommandP, ShortcutAction::togglePause, true));
+    const ShortcutBinding controlN { keyN, control, QStringLiteral("Ctrl+N") };
+    ASSERT_TRUE(shortcuts->assign(controlN, ShortcutAction::newReminder, true));
+    const QJsonObject before = stored(defaults);
+
+    shortcuts->suspend();
+    EXPECT_TRUE(grabber.registrations.isEmpty());
+    grabber.press(GlobalShortcuts::signature, 3);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(actions.isEmpty());
+    EXPECT_EQ(shortcuts->bindings().size(), 2);
+
+    // Meanwhile another application took Ctrl+N: it is dropped as at start-up, the stored value stays.
+    grabber.taken.insert({ keyN, control });
+    shortcuts->resume();
+    ASSERT_TRUE(grabber.forId(3));
+    EXPECT_EQ(grabber.forId(3)->modifiers, control | command);
+    EXPECT_FALSE(grabber.forId(2));
+    EXPECT_FALSE(shortcuts->bindings().contains(QStringLiteral("newReminder")));
+    EXPECT_EQ(shortcuts->error(), GlobalShortcuts::refusedMessage);
+    EXPECT_EQ(stored(defaults), before);
+    grabber.press(GlobalShortcuts::signature, 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(actions, QList<ShortcutAction> { ShortcutAction::togglePause });
+}
+
+TEST_F(GlobalShortcutsTest, AnAssignmentWhileSuspendedIsCheckedButTakenOnlyOnResuming)
+{
+    auto shortcuts = make();
+    shortcuts->suspend();
+    EXPECT_TRUE(shortcuts->assign(controlCommandP, ShortcutAction::togglePause, true));
+    EXPECT_TRUE(grabber.registrations.isEmpty());
+    EXPECT_TRUE(stored(defaults).contains(QStringLiteral("togglePause")));
+    grabber.taken.insert({ keyN, control });
+    EXPECT_FALSE(shortcuts->assign(ShortcutBinding { keyN, control, QStringLiteral("Ctrl+N") }, ShortcutAction::newReminder, true));
+    EXPECT_EQ(shortcuts->error(), GlobalShortcuts::refusedMessage);
+    shortcuts->resume();
+    ASSERT_TRUE(grabber.forId(3));
+    EXPECT_EQ(grabber.forId(3)->keyCode, keyP);
+}
+
+} // namespace

@@ -290,6 +290,34 @@ TEST_F(DashboardShellTest, TheModelsRequestOpensAndRaisesTheMainWindow)
     EXPECT_EQ(windows.settingsWindow()->objectName(), QStringLiteral("settings"));
 }
 
+TEST_F(DashboardShellTest, TheSettingsWindowIsBuiltAfreshEachTimeItOpens)
+{
+    launch();
+    WindowController windows(app->model, defaults);
+    int built = 0;
+    windows.setSettingsContent([&built] {
+        ++built;
+        auto* content = new QWidget;
+        content->setMinimumSize(760, 540);
+        return content;
+    });
+    windows.showSettings();
+    QPointer<QWidget> first = windows.settingsWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->objectName(), QStringLiteral("settings"));
+    EXPECT_EQ(first->size(), QSize(860, 680));
+    windows.showSettings(); // already open: brought forward, not built again
+    EXPECT_EQ(built, 1);
+
+    // Closing drops the window with whatever was open in it; the next opening starts over.
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(first, nullptr);
+    windows.showSettings();
+    EXPECT_EQ(built, 2);
+    EXPECT_TRUE(windows.settingsWindow()->isVisible());
+}
+
 } // namespace
 } // namespace vantorel::test
 

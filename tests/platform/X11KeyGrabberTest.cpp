@@ -97,7 +97,12 @@ TEST(KeyPositionsTest, StoredCodesMapToTheSamePosition)
     for (const auto& row : rows) {
         EXPECT_EQ(KeyPositions::x11KeyCode(row.stored), row.x11) << row.stored;
         EXPECT_EQ(KeyPositions::triggerText(row.stored, 0), QLatin1String(row.trigger)) << row.stored;
+        // And back: the key a press came from, as the shortcut recorder stores it.
+        EXPECT_EQ(KeyPositions::forEvdev(quint32(row.x11 - 8)), row.stored) << row.x11;
     }
+    EXPECT_FALSE(KeyPositions::forEvdev(0));
+    EXPECT_FALSE(KeyPositions::forEvdev(29)); // left Control: a modifier, no key of its own
+    EXPECT_FALSE(KeyPositions::forEvdev(999));
     // Modifier keys and gaps have no key of their own; codes past 127 none at all.
     for (const quint32 code : { 0x34u, 0x37u, 0x38u, 0x3Bu, 0x7Fu, 128u, 0xFFFFFFFFu })
         EXPECT_FALSE(KeyPositions::x11KeyCode(code)) << code;

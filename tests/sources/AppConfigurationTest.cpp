@@ -227,6 +227,7 @@ TEST(AppConfiguration, StartsTheReporterOnlyWithConsentAndAnHttpsEndpoint)
         { "blank endpoint", valuesWith("CRASH_REPORT_URL", "   "), true, false },
         { "plain http endpoint", valuesWith("CRASH_REPORT_URL", "http://c.example/r"), true, false },
         { "not an address", valuesWith("CRASH_REPORT_URL", "reports"), true, false },
+        { "endpoint with blanks around it", valuesWith("CRASH_REPORT_URL", " \thttps://c.example/r?k=1\n"), true, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

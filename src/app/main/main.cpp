@@ -6,6 +6,7 @@
 #include "dashboard/EventDetailsView.h"
 #include "dashboard/WindowController.h"
 #include "onboarding/AppRootView.h"
+#include "settings/PreferencesView.h"
 #include "platform/UserDefaults.h"
 #include "platform/DisplayPrefs.h"
 #include "ui/KitLook.h"
@@ -49,6 +50,14 @@ int runApplication(int argc, char* argv[])
     vantorel::WindowController windows(*app.model(), vantorel::UserDefaults::standard(), std::move(sheets));
     QObject::connect(&app, &vantorel::VantorelApp::activationTokenReceived, &windows,
         &vantorel::WindowController::setActivationToken);
+    windows.setSettingsContent([&app, &windows] {
+        auto* view = new vantorel::PreferencesView(*app.model(), vantorel::UserDefaults::standard(), QStringLiteral("general"),
+            { app.calendar(), app.priorityClassifier(), app.chimeNotifications() });
+        view->openWindow = [&windows](const QString& id) {
+            if (id == u"main") windows.showDashboard();
+        };
+        return view;
+    });
     app.setOpenSettings([&windows] { windows.showSettings(); });
     // The main window shows the first-run flow until it is finished, then the dashboard.
     windows.setMainWindowSetup([&app](vantorel::DashboardWindow& window) {

@@ -54,6 +54,14 @@ std::optional<Key> forStoredCode(quint32 keyCode)
     return table[keyCode];
 }
 
+std::optional<quint32> forEvdev(quint32 evdev)
+{
+    if (evdev == 0) return std::nullopt;
+    for (quint32 code = 0; code < table.size(); ++code)
+        if (table[code].evdev == evdev) return code;
+    return std::nullopt;
+}
+
 std::optional<quint8> x11KeyCode(quint32 keyCode)
 {
     const auto key = forStoredCode(keyCode);

@@ -16,6 +16,9 @@ struct Key {
 
 std::optional<Key> forStoredCode(quint32 keyCode);
 
+// The stored code of the key at an evdev position; none for a position without one.
+std::optional<quint32> forEvdev(quint32 evdev);
+
 // The X11 key code of the same position (evdev + 8).
 std::optional<quint8> x11KeyCode(quint32 keyCode);
 

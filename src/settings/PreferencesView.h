@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QScrollArea;
+
+namespace vantorel {
+
+class AlertPriorityClassifier;
+class AppModel;
+class CalendarService;
+class ChimeNotificationService;
+class SettingsForm;
+class UserDefaults;
+
+// The content of the settings window: a sidebar of the seven panes and the selected pane as one
+// form. A pane is built afresh each time it is selected, so whatever was open in the previous one
+// (a sheet, a dialog, an unsaved edit) is gone. It owns no service: the panes get the model's.
+class PreferencesView : public QWidget {
+    Q_OBJECT
+public:
+    struct Pane {
+        QString label;
+        QString symbol;
+        QString tag;
+    };
+    static const QList<Pane>& panes();
+
+    static constexpr QSize minimumContentSize { 760, 540 };
+    static constexpr QSize idealContentSize { 860, 680 };
+
+    // The services of the model that panes take as they are; a pane whose service is missing
+    // shows a placeholder in its place.
+    struct Services {
+        CalendarService* calendar;
+        AlertPriorityClassifier* priorityClassifier;
+        ChimeNotificationService* chimeNotifications;
+    };
+
+    PreferencesView(AppModel& model, UserDefaults& defaults, const QString& selection, Services services = {},
+        QWidget* parent = nullptr);
+
+    // Opens a window by its identifier ("main").
+    std::function<void(const QString&)> openWindow;
+
+    const QString& selection() const { return m_selection; }
+    void setSelection(const QString& tag);
+    QString title() const;
+    // The form of the pane on show.
+    SettingsForm* pane() const { return m_pane; }
+    QListWidget* sidebar() const { return m_sidebar; }
+
+    QSize sizeHint() const override { return idealContentSize; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    SettingsForm* build(const QString& tag);
+    void drawSidebarIcons();
+
+    AppModel& m_model;
+    UserDefaults& m_defaults;
+    Services m_services;
+    QString m_selection;
+    QListWidget* m_sidebar;
+    QLabel* m_title;
+    QScrollArea* m_detail;
+    SettingsForm* m_pane = nullptr;
+};
+
+} // namespace vantorel

@@ -1,0 +1,154 @@
+#include "SettingsWindowFixture.h"
+#include "alert/AlertSoundPreferences.h"
+#include "settings/GeneralPane.h"
+#include "settings/GlobalShortcutPreferences.h"
+#include "settings/ShortcutRecorderSheet.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace vantorel;
+using namespace vantorel::test;
+
+namespace {
+
+class PreferencesViewTest : public SettingsWindowFixture { };
+
+QStringList sidebarLabels(PreferencesView& view)
+{
+    QStringList labels;
+    for (int row = 0; row < view.sidebar()->count(); ++row) labels.append(view.sidebar()->item(row)->text());
+    return labels;
+}
+
+TEST_F(PreferencesViewTest, OpensOnGeneralWithTheSevenPanesInOrder)
+{
+    auto& v = open();
+    EXPECT_EQ(sidebarLabels(v),
+        (QStringList { "General", "Calendars", "Alerts", "Sounds", "Appearance", "Chimes", "Privacy" }));
+    ASSERT_EQ(v.sidebar()->selectedItems().size(), 1);
+    EXPECT_EQ(v.sidebar()->selectedItems().first()->text(), "General");
+    EXPECT_EQ(find<QLabel>("detailTitle")->text(), "General");
+    EXPECT_NE(qobject_cast<GeneralPane*>(v.pane()), nullptr);
+    EXPECT_EQ(v.minimumSize(), QSize(760, 540));
+    EXPECT_LE(v.pane()->maximumWidth(), 660);
+
+    // Choosing a row shows that pane, titled by its tag.
+    v.sidebar()->setCurrentRow(6);
+    EXPECT_EQ(v.selection(), "privacy");
+    EXPECT_EQ(find<QLabel>("detailTitle")->text(), "Privacy");
+    EXPECT_EQ(v.pane()->objectName(), "privacyPane");
+}
+
+TEST_F(PreferencesViewTest, AnUnknownTagShowsTheGeneralPaneUnderItsOwnTitle)
+{
+    auto& v = open(QStringLiteral("shortcuts"));
+    EXPECT_NE(qobject_cast<GeneralPane*>(v.pane()), nullptr);
+    EXPECT_EQ(find<QLabel>("detailTitle")->text(), "Shortcuts");
+    EXPECT_TRUE(v.sidebar()->selectedItems().isEmpty());
+}
+
+TEST_F(PreferencesViewTest, OpeningEveryPaneOnAnEmptyStoreWritesNothing)
+{
+    auto& v = open();
+    for (const auto& pane : PreferencesView::panes()) {
+        v.setSelection(pane.tag);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(writes->count(), 0);
+}
+
+TEST_F(PreferencesViewTest, SeededOddValuesShowTheirDefaultWithoutBeingRewritten)
+{
+    defaults.setString(SettingsKeys::showCountdown, QStringLiteral("yes"));
+    defaults.setInteger(SettingsKeys::privateTitles, 1);
+    defaults.setBool(SettingsKeys::showNextEventTitle, true);
+    defaults.setDouble(SettingsKeys::alertSoundVolume, std::nan(""));
+    auto& v = open();
+    EXPECT_FALSE(find<QCheckBox>(SettingsKeys::showCountdown)->isChecked());
+    EXPECT_FALSE(find<QCheckBox>(SettingsKeys::privateTitles)->isChecked());
+    EXPECT_TRUE(find<QCheckBox>(SettingsKeys::showNextEventTitle)->isChecked());
+    v.setSelection(QStringLiteral("sounds"));
+    QApplication::processEvents();
+    EXPECT_EQ(writes->count(), 0);
+    EXPECT_EQ(defaults.string(SettingsKeys::showCountdown), QStringLiteral("yes"));
+    EXPECT_TRUE(std::isnan(*defaults.number(SettingsKeys::alertSoundVolume)));
+}
+
+TEST_F(PreferencesViewTest, EachPanePlacesItsViewsInOrder)
+{
+    auto& v = open();
+    const struct {
+        const char* tag;
+        QStringList views; // class names, top to bottom
+    } cases[] = {
+        { "calendars", { "vantorel::CalendarPermissionPreferences", "vantorel::CalendarAlertPreferences" } },
+        { "alerts", { "vantorel::AlertControlsPreferences", "vantorel::AlertPriorityPreferences" } },
+        { "sounds", { "vantorel::NativeSection" } },
+        { "appearance", { "vantorel::AppearancePane" } },
+        { "chimes", { "vantorel::ChimeSettings" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        v.setSelection(QString::fromLatin1(c.tag));
+        QStringList placed;
+        for (QObject* child : v.pane()->children())
+            if (auto* w = qobject_cast<QWidget*>(child)) placed.append(QString::fromLatin1(w->metaObject()->className()));
+        EXPECT_EQ(placed, c.views);
+        EXPECT_EQ(v.pane()->findChild<QWidget*>("placeholder"), nullptr);
+    }
+    v.setSelection(QStringLiteral("sounds"));
+    EXPECT_NE(v.pane()->findChild<AlertSoundPreferences*>(), nullptr);
+}
+
+TEST_F(PreferencesViewTest, APaneWhoseServiceIsMissingShowsAPlaceholderInItsPlace)
+{
+    launch();
+    PreferencesView bare(app->model, defaults, QStringLiteral("calendars"));
+    for (const QString tag : { "calendars", "alerts", "chimes" }) {
+        SCOPED_TRACE(tag.toStdString());
+        bare.setSelection(tag);
+        EXPECT_NE(bare.pane()->findChild<QWidget*>("placeholder"), nullptr);
+    }
+    bare.setSelection(QStringLiteral("alerts"));
+    EXPECT_NE(bare.pane()->findChild<QWidget*>("alertControlsPreferences"), nullptr);
+}
+
+TEST_F(PreferencesViewTest, SwitchingPanesDiscardsAnOpenRecorderAndSavesNothing)
+{
+    auto& v = open();
+    ASSERT_TRUE(app->model.shortcuts()->assign(
+        ShortcutBinding { keyK, KeyGrabber::controlKey, "Ctrl+K" }, ShortcutAction::openDashboard, true));
+    writes->clear();
+    auto* shortcuts = qobject_cast<GeneralPane*>(v.pane())->shortcuts();
+    shortcuts->record(ShortcutAction::newReminder);
+    QPointer<ShortcutRecorderSheet> sheet = shortcuts->sheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(grabber.registrations.isEmpty()); // ours let go while recording
+
+    v.setSelection(QStringLiteral("alerts"));
+    v.setSelection(QStringLiteral("general"));
+    QApplication::processEvents();
+    EXPECT_FALSE(sheet);
+    EXPECT_EQ(qobject_cast<GeneralPane*>(v.pane())->shortcuts()->recording(), std::nullopt);
+    EXPECT_EQ(writes->count(), 0);
+    // Our combination is taken again.
+    ASSERT_TRUE(grabber.forId(1));
+    EXPECT_EQ(grabber.forId(1)->keyCode, keyK);
+}
+
+TEST_F(PreferencesViewTest, ScreenshotsOfEachPane)
+{
+    auto& v = open();
+    for (const auto& pane : PreferencesView::panes()) {
+        v.setSelection(pane.tag);
+        shoot(QStringLiteral("settings-") + pane.tag);
+    }
+    v.setSelection(QStringLiteral("general"));
+    shoot(QStringLiteral("settings-general-minimum"), PreferencesView::minimumContentSize);
+    EXPECT_EQ(v.size(), PreferencesView::minimumContentSize);
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#include "SettingsWindowFixture.h"
+#include "settings/LegalLinks.h"
+#include "settings/PrivacyPane.h"
+#include "settings/SettingsToggle.h"
+#include "support/FakeCrashReporter.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace vantorel;
+using namespace vantorel::test;
+
+namespace {
+
+// A reporter that cannot start (no room for its report file, say).
+class StuckCrashReporter : public FakeCrashReporter {
+public:
+    void start(CrashReporterOptions options) override { tried.append(std::move(options)); }
+    QList<CrashReporterOptions> tried;
+};
+
+class PrivacyPaneTest : public SettingsWindowFixture {
+protected:
+    std::unique_ptr<PrivacyPane> pane(const AppConfiguration::Values& configuration, CrashReporter& reporter)
+    {
+        auto p = std::make_unique<PrivacyPane>(defaults, configuration, reporter);
+        p->show();
+        return p;
+    }
+    void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2)); }
+
+    const AppConfiguration::Values endpoint { { AppConfiguration::crashReportEndpointKey, "https://c.example/r" } };
+};
+
+TEST_F(PrivacyPaneTest, WithoutAnEndpointOnlyTheLegalLinksAreShown)
+{
+    for (const QString value : { QString(), QStringLiteral(" \t\n ") }) {
+        FakeCrashReporter reporter;
+        AppConfiguration::Values configuration;
+        if (!value.isNull()) configuration.insert(AppConfiguration::crashReportEndpointKey, value);
+        auto p = pane(configuration, reporter);
+        EXPECT_EQ(p->consent(), nullptr);
+        EXPECT_EQ(p->findChild<QWidget*>("diagnosticsSection"), nullptr);
+        EXPECT_NE(p->findChild<QWidget*>("legalSection"), nullptr);
+    }
+}
+
+TEST_F(PrivacyPaneTest, ConsentStartsAndClosesTheReporterAtOnce)
+{
+    FakeCrashReporter reporter;
+    auto p = pane(endpoint, reporter);
+    ASSERT_NE(p->consent(), nullptr);
+    EXPECT_FALSE(p->consent()->isChecked());
+    EXPECT_EQ(p->caption()->text(), PrivacyPane::offCaption);
+    EXPECT_TRUE(reporter.starts.isEmpty());
+
+    click(p->consent());
+    EXPECT_EQ(defaults.object(SettingsKeys::shareDiagnostics).typeId(), QMetaType::Bool);
+    EXPECT_EQ(defaults.boolValue(SettingsKeys::shareDiagnostics), true);
+    ASSERT_EQ(reporter.starts.size(), 1);
+    EXPECT_EQ(reporter.starts.first().endpoint, "https://c.example/r");
+    EXPECT_EQ(p->caption()->text(), PrivacyPane::enabledCaption);
+    SettingsFixture::shoot(p.get(), QStringLiteral("settings-privacy-diagnostics"), QSize(620, 320));
+
+    click(p->consent());
+    EXPECT_EQ(defaults.boolValue(SettingsKeys::shareDiagnostics), false);
+    EXPECT_FALSE(reporter.isStarted());
+    EXPECT_EQ(reporter.closes, 1);
+    EXPECT_EQ(p->caption()->text(), PrivacyPane::offCaption);
+}
+
+TEST_F(PrivacyPaneTest, OpeningWithConsentGivenStartsNothingAgain)
+{
+    defaults.setBool(SettingsKeys::shareDiagnostics, true);
+    FakeCrashReporter reporter;
+    AppConfiguration::updateDiagnostics(endpoint, true, reporter);
+    auto p = pane(endpoint, reporter);
+    EXPECT_TRUE(p->consent()->isChecked());
+    EXPECT_EQ(p->caption()->text(), PrivacyPane::enabledCaption);
+    EXPECT_EQ(reporter.starts.size(), 1);
+    EXPECT_EQ(reporter.closes, 0);
+}
+
+TEST_F(PrivacyPaneTest, AReporterThatDidNotStartIsNotShownAsEnabled)
+{
+    StuckCrashReporter reporter;
+    auto p = pane(endpoint, reporter);
+    click(p->consent());
+    EXPECT_EQ(reporter.tried.size(), 1);
+    EXPECT_TRUE(p->consent()->isChecked());
+    EXPECT_EQ(p->caption()->text(), PrivacyPane::notRunningCaption);
+
+    // The same when the consent was given in an earlier run and the start failed then.
+    auto again = pane(endpoint, reporter);
+    EXPECT_EQ(again->caption()->text(), PrivacyPane::notRunningCaption);
+}
+
+TEST_F(PrivacyPaneTest, LegalLinksOpenThePrivacyPolicyAndTheTerms)
+{
+    FakeCrashReporter reporter;
+    auto p = pane({}, reporter);
+    auto* links = p->findChild<LegalLinks*>();
+    ASSERT_NE(links, nullptr);
+    EXPECT_EQ(links->privacyPolicy()->text(), "Privacy Policy");
+    EXPECT_EQ(links->termsOfUse()->text(), AppConfiguration::termsOfUseTitle());
+    links->privacyPolicy()->click();
+    links->termsOfUse()->click();
+    EXPECT_EQ(opener.opened,
+        (QStringList { AppConfiguration::privacyPolicyURL().text(), AppConfiguration::termsOfUseURL().text() }));
+}
+
+} // namespace
