@@ -191,8 +191,10 @@ TEST_F(AccountPageTest, ApplyingTheWebsitesPreferencesReachesTheSwitchesAndTheRu
     EXPECT_EQ(dashboard().excludedCloud(), QSet<QString> { QStringLiteral("stale") }) << "reloaded before the answer";
     const qsizetype before = ticks.size();
     server.releaseHeld();
-    ASSERT_TRUE(until([&] { return dashboard().excludedCloud() == QSet<QString> { QStringLiteral("b") }; }));
-    EXPECT_GT(ticks.size(), before);
+    // The dashboard follows the stored switches as soon as they are written; the page's own
+    // work ends with the rules and a tick.
+    ASSERT_TRUE(until([&] { return ticks.size() > before; }));
+    EXPECT_EQ(dashboard().excludedCloud(), QSet<QString> { QStringLiteral("b") });
     EXPECT_EQ(app->model.rules().value().leadMinutes, (QList<qint64> { 2, 10 }));
     auto* preferences = accountPage()->findChild<SetupRow*>(QStringLiteral("preferencesRow"));
     EXPECT_EQ(preferences->subtitle(),
