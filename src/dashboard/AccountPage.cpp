@@ -27,14 +27,7 @@ const QColor blue(0x00, 0x7a, 0xff);
 const QColor teal(0x30, 0xb0, 0xc7);
 const QColor gray(0x8e, 0x8e, 0x93);
 
-QLabel* plainLabel(const QString& text, KitLook::TextStyle style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    KitLook::setFont(label, style);
-    return label;
-}
+using KitLook::plainLabel;
 
 void paintText(QWidget* widget, QPalette::ColorRole role, const QColor& color)
 {

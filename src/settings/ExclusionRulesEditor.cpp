@@ -61,14 +61,7 @@ namespace {
 
 const QColor red(0xff, 0x3b, 0x30);
 
-QLabel* plainLabel(const QString& text, KitLook::TextStyle style, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    KitLook::setFont(label, style);
-    return label;
-}
+using KitLook::plainLabel;
 
 void makeRed(QLabel* label)
 {

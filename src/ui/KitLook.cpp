@@ -1,6 +1,7 @@
 #include "ui/KitLook.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
@@ -91,6 +92,15 @@ void makeSecondary(QWidget* widget)
 {
     // A role, not a colour: the text follows a later change of the palette.
     widget->setForegroundRole(QPalette::PlaceholderText);
+}
+
+QLabel* plainLabel(const QString& text, TextStyle style, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    setFont(label, style);
+    return label;
 }
 
 } // namespace KitLook

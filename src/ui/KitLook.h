@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <QRectF>
 
+class QLabel;
+
 class QPainter;
 class QWidget;
 
@@ -53,6 +55,8 @@ void paintGroupShape(QPainter& painter, const QRectF& rect, qreal radius, const 
     bool increasedContrast);
 // Makes `widget` draw its text in the secondary colour.
 void makeSecondary(QWidget* widget);
+// A wrapping label for text that may come from outside: shown as written, never as markup.
+QLabel* plainLabel(const QString& text, TextStyle style, QWidget* parent);
 
 } // namespace KitLook
 
