@@ -26,8 +26,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-mkdir -p "$home/calendars" "$home/runtime" "$home/config" "$home/data" "$home/cache"
+mkdir -p "$home/calendars" "$home/runtime" "$home/config/vantorel" "$home/data" "$home/cache"
 chmod 700 "$home/runtime"
+# A user past the first run: the application starts in the tray, not on its welcome window.
+printf '{"values":{"onboardingCompleted":{"t":"bool","v":true}},"version":1}\n' >"$home/config/vantorel/settings.json"
 python3 "$here/calendar-folder.py" "$home/calendars" "$events" "$todos" $((seconds + 600))
 
 bus_address="unix:path=$home/runtime/bus"
