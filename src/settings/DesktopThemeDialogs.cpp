@@ -1,7 +1,7 @@
 #include "settings/DesktopThemeDialogs.h"
 
 #include "alert/AlertThemeDocument.h"
-#include "settings/PortalFileChooser.h"
+#include "platform/linux/PortalFileChooser.h"
 
 #include <QColorDialog>
 #include <QFileDialog>

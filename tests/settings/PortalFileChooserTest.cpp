@@ -1,5 +1,5 @@
 #include "settings/DesktopThemeDialogs.h"
-#include "settings/PortalFileChooser.h"
+#include "platform/linux/PortalFileChooser.h"
 #include "support/PrivateBus.h"
 
 #include <QDBusArgument>

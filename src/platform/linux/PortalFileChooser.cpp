@@ -1,4 +1,4 @@
-#include "settings/PortalFileChooser.h"
+#include "platform/linux/PortalFileChooser.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
