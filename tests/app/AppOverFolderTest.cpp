@@ -240,7 +240,9 @@ TEST_F(AppOverFolder, ANotificationChimeGoesToTheServerOrElseToTheScreen)
         // The server's answer, or the missing one, comes over the bus: wait for it to be acted on,
         // however busy the machine, rather than for a fixed while.
         const auto delivered = [&] {
-            return withServer ? !server->notifications.isEmpty() : onScreen() == QStringLiteral("Stretch");
+            // With a server, done means the reply reached the app and the ledger took it.
+            return withServer ? !server->notifications.isEmpty() && app->model.ledger().pending.isEmpty()
+                              : onScreen() == QStringLiteral("Stretch");
         };
         for (QDeadlineTimer deadline(10'000); !delivered() && !deadline.hasExpired();) {
             QTest::qWait(20);
