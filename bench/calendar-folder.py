@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """Writes a calendar folder shaped like a busy work calendar as sync tools store it.
 
-Usage: calendar-folder.py <folder> <events> [todos] [quiet seconds]
+Usage: calendar-folder.py <folder> <events> [todos] [quiet seconds] [weeks of history]
 
 One sub-folder "work" with one .ics file per event, about 4 KB each: the zone definition the
 file's times refer to, a unique agenda with a meeting link in its notes, an organizer and
 attendees (the user among them), an alarm. One event in five repeats (weekly on set days, or
 every working day) with one or two cancelled dates and, for half of them, one moved instance in
-the same file. The events start from three weeks ago to one week ahead, so that the coming week,
-the window the application reads, holds about a third of the single events and every repeating
-one. A sub-folder "tasks" holds the to-dos, most with a due date around the coming week.
+the same file. The events start from the weeks of history ago (156 unless given: a calendar
+gathers its events over years) to one week ahead. Most repeating events end after two to
+twenty-six weeks, one in ten goes on. With three weeks of history instead, the coming week (the
+window the application reads) holds about a third of the single events and every repeating one:
+a stress case rather than a user's calendar. A sub-folder "tasks" holds the to-dos, most with a
+due date around the coming week.
 Nothing falls due from now to the end of the quiet time given (an alert on screen is not idle):
 no single event or to-do starts then, and the repeating events fall at other times of the day.
 The output depends only on the arguments and the current hour.
@@ -99,7 +102,7 @@ def local_stamp(moment, zone_offset_hours):
     return (moment + datetime.timedelta(hours=zone_offset_hours)).strftime("%Y%m%dT%H%M%S")
 
 
-def event_file(rng, i, start, now, in_quiet=lambda moment, repeating: False):
+def event_file(rng, i, start, now, in_quiet=lambda moment, repeating: False, dense=False):
     zone = rng.choice(list(ZONES))
     offset = int(ZONES[zone][0][:3])
     uid = f"{rng.getrandbits(64):016x}-{i}@example.com"
@@ -152,8 +155,10 @@ def event_file(rng, i, start, now, in_quiet=lambda moment, repeating: False):
                                                                               rng.randint(1, 2))))
         else:
             rule = "RRULE:FREQ=DAILY;BYDAY=MO,TU,WE,TH,FR"
-        if rng.random() < 0.5:
+        if dense and rng.random() < 0.5:
             rule += ";UNTIL=" + (now + datetime.timedelta(days=rng.randint(30, 365))).strftime("%Y%m%dT%H%M%SZ")
+        elif not dense and rng.random() < 0.9:
+            rule += ";UNTIL=" + (start + datetime.timedelta(weeks=rng.randint(2, 26))).strftime("%Y%m%dT%H%M%SZ")
         extra = [rule]
         for _ in range(rng.randint(1, 2)):
             skipped = start + datetime.timedelta(days=7 * rng.randint(1, 8))
@@ -198,6 +203,8 @@ def main():
     folder, count = sys.argv[1], int(sys.argv[2])
     todos = int(sys.argv[3]) if len(sys.argv) > 3 else 500
     quiet = datetime.timedelta(seconds=int(sys.argv[4]) if len(sys.argv) > 4 else 0)
+    weeks = int(sys.argv[5]) if len(sys.argv) > 5 else 156
+    dense = weeks <= 3
     clock = datetime.datetime.now(datetime.timezone.utc)
     now = clock.replace(minute=0, second=0, microsecond=0)
     # Alerts come up to an hour before a start (lead times); zones may be an hour off the
@@ -225,12 +232,12 @@ def main():
         f.write("Work")
     with open(os.path.join(tasks, "displayname"), "w") as f:
         f.write("Tasks")
-    first = now - datetime.timedelta(days=21)
-    span = 28 * 24 * 4  # quarter hours
+    first = now - datetime.timedelta(weeks=weeks)
+    span = (weeks + 1) * 7 * 24 * 4  # quarter hours
     for i in range(count):
         start = first + datetime.timedelta(minutes=15 * rng.randrange(span))
         with open(os.path.join(work, f"{i:06d}.ics"), "wb") as f:
-            f.write(event_file(rng, i, start, now, in_quiet))
+            f.write(event_file(rng, i, start, now, in_quiet, dense))
     for i in range(todos):
         with open(os.path.join(tasks, f"todo-{i:05d}.ics"), "wb") as f:
             f.write(todo_file(rng, i, now, in_quiet))

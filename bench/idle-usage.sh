@@ -1,11 +1,12 @@
 #!/bin/sh
 # Runs the built application for a while over a calendar folder shaped like a busy work calendar
 # (calendar-folder.py: about 4 KB per event, notes, a zone per file, repeating events with
-# exceptions, plus to-dos) with its own session bus and a tray, and reports its resident memory and the
+# exceptions, plus to-dos; events gathered over three years, or over WEEKS weeks when set: WEEKS=3
+# puts a third of them in the coming week) with its own session bus and a tray, and reports its resident memory and the
 # processor time it used, the two-minute refreshes included. Nothing falls due during the run:
 # an alert on screen is not idle.
 # On its own X server (Xvfb) when there is one, offscreen otherwise or when PLATFORM=offscreen.
-# Usage: [PLATFORM=offscreen|xcb] idle-usage.sh <binary> [seconds] [events] [to-dos]
+# Usage: [PLATFORM=offscreen|xcb] [WEEKS=n] idle-usage.sh <binary> [seconds] [events] [to-dos]
 set -eu
 
 binary=$(realpath "$1")
@@ -30,7 +31,7 @@ mkdir -p "$home/calendars" "$home/runtime" "$home/config/vantorel" "$home/data" 
 chmod 700 "$home/runtime"
 # A user past the first run: the application starts in the tray, not on its welcome window.
 printf '{"values":{"onboardingCompleted":{"t":"bool","v":true}},"version":1}\n' >"$home/config/vantorel/settings.json"
-python3 "$here/calendar-folder.py" "$home/calendars" "$events" "$todos" $((seconds + 600))
+python3 "$here/calendar-folder.py" "$home/calendars" "$events" "$todos" $((seconds + 600)) "${WEEKS:-156}"
 
 bus_address="unix:path=$home/runtime/bus"
 bus=$(dbus-daemon --session --fork --nopidfile --address="$bus_address" --print-pid)
@@ -90,8 +91,8 @@ last_rss=$(rss)
 peak=$(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")
 
 awk -v a="$first" -v b="$last" -v t="$ticks" -v s="$seconds" -v n="$events" -v d="$todos" \
-    -v fr="$first_rss" -v lr="$last_rss" -v p="$peak" -v w="$waited" -v q="$platform" -v m="$samples" 'BEGIN {
-    printf "events: %d, to-dos: %d, platform: %s, session bus: own\n", n, d, q
+    -v fr="$first_rss" -v lr="$last_rss" -v p="$peak" -v w="$waited" -v q="$platform" -v m="$samples" -v k="${WEEKS:-156}" 'BEGIN {
+    printf "events: %d over %d weeks, to-dos: %d, platform: %s, session bus: own\n", n, k, d, q
     printf "start-up (first %d s): %.2f s of processor time\n", w, a / t
     printf "over %d s after start-up: %.2f s of processor time = %.3f %% of one core\n", s, (b - a) / t, 100 * (b - a) / t / s
     printf "resident memory: %.1f MB after start-up, %.1f MB at the end (peak %.1f MB)\n", fr / 1024, lr / 1024, p / 1024

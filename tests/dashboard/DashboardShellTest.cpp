@@ -172,9 +172,10 @@ TEST_F(DashboardShellTest, TheDeletionDialogDeletesOrCancels)
     dialog = qobject_cast<QMessageBox*>(dashboard().openSheet());
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QPushButton*>(QStringLiteral("deleteReminderButton"))->click();
+    // Read before the event loop runs: the model's own one-second tick may come due in it.
+    EXPECT_EQ(app->model.tickCount(), ticks + 1);
     QApplication::processEvents();
     EXPECT_TRUE(defaults.data(AppModel::remindersKey).has_value());
-    EXPECT_EQ(app->model.tickCount(), ticks + 1);
     EXPECT_FALSE(dashboard().deletingReminder().has_value());
 }
 

@@ -448,3 +448,56 @@ TEST_F(CalendarFolder, NotesComeBackExactlyAndRepeatingInstancesShareThem)
         EXPECT_EQ(instances, 6);
     }
 }
+
+TEST_F(CalendarFolder, EventsThatEndedLongAgoAreLetGoAndReadAgainWhenTheWindowReachesBack)
+{
+    write(QStringLiteral("work/a-old.ics"),
+        event("UID:old\r\nSUMMARY:old\r\nDTSTART:20250110T090000Z\r\nDURATION:PT1H\r\n"));
+    write(QStringLiteral("work/b-ended-series.ics"),
+        event("UID:ended\r\nSUMMARY:ended series\r\nDTSTART:20250106T100000Z\r\nDURATION:PT1H\r\n"
+              "RRULE:FREQ=WEEKLY;UNTIL=20250301T000000Z\r\n"));
+    write(QStringLiteral("work/c-open-series.ics"),
+        event("UID:open\r\nSUMMARY:open series\r\nDTSTART:20250106T110000Z\r\nDURATION:PT1H\r\n"
+              "RRULE:FREQ=WEEKLY\r\n"));
+    write(QStringLiteral("work/d-counted-series.ics"),
+        event("UID:counted\r\nSUMMARY:counted series\r\nDTSTART:20250106T120000Z\r\nDURATION:PT1H\r\n"
+              "RRULE:FREQ=WEEKLY;COUNT=3\r\n"));
+    // A series that ended, but with one instance moved into the coming week.
+    write(QStringLiteral("work/e-moved.ics"),
+        calendar("BEGIN:VEVENT\r\nUID:moved\r\nSUMMARY:moved\r\nDTSTART:20250107T080000Z\r\nDURATION:PT1H\r\n"
+                 "RRULE:FREQ=WEEKLY;UNTIL=20250301T000000Z\r\nEND:VEVENT\r\n"
+                 "BEGIN:VEVENT\r\nUID:moved\r\nSUMMARY:moved\r\nRECURRENCE-ID:20250114T080000Z\r\n"
+                 "DTSTART:20260310T080000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n"));
+    write(QStringLiteral("work/f-now.ics"),
+        event("UID:now\r\nSUMMARY:now\r\nDTSTART:20260310T090000Z\r\nDURATION:PT1H\r\n"));
+    // A second file with the UID of an item let go is still the duplicate.
+    write(QStringLiteral("work/g-copy-of-old.ics"),
+        event("UID:old\r\nSUMMARY:copy\r\nDTSTART:20260311T090000Z\r\nDURATION:PT1H\r\n"));
+
+    auto titles = [](const QList<CalendarStoreEvent>& events) {
+        QStringList out;
+        for (const auto& e : events)
+            out.append(e.title.value_or(QString()));
+        out.sort();
+        return out;
+    };
+    for (const bool prepared : { false, true }) {
+        SCOPED_TRACE(prepared ? "prepared on the workers" : "asked at once");
+        auto store = open();
+        // Looks kept for a while, as in the application: only the window makes the store look.
+        store->setScanLifetime(60'000);
+        store->setWatchedScanLifetime(60'000);
+        auto ask = [&](const char* from, const char* to, bool prepare) {
+            if (prepare) await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+            return titles(eventsIn(*store, at(from), at(to)));
+        };
+        // A refresh, as the application makes it: the look expands the coming week.
+        EXPECT_EQ(ask("2026-03-09T00:00:00Z", "2026-03-16T00:00:00Z", true),
+            (QStringList { "moved", "now", "open series" }));
+        EXPECT_EQ(store->heldRecords(), 5) << "the open series, the counted one, the moved one, the coming event, the copy";
+        // The clock went back.
+        EXPECT_EQ(ask("2025-01-06T00:00:00Z", "2025-01-13T00:00:00Z", prepared),
+            (QStringList { "counted series", "ended series", "moved", "old", "open series" }));
+        EXPECT_EQ(store->heldRecords(), 7);
+    }
+}

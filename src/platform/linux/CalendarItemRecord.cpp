@@ -5,6 +5,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <libical/ical.h>
 
 namespace vantorel {
@@ -90,6 +91,51 @@ std::optional<double> ItemTime::moment(const QTimeZone& local) const
 {
     if (isDate || !zone) return TimePoints::wallTime(date, time, local);
     return zone->moment(date, time);
+}
+
+std::optional<double> CalendarItemRecord::finalEnd(const QTimeZone& local) const
+{
+    // Two days cover a time read in another zone than it was meant in, and a last date given
+    // in whole days.
+    constexpr double slack = 2 * day;
+    auto lengthOf = [&](const ItemTime& start, const CalendarEntry& e) {
+        const Span span = spanOf(start, e, local);
+        return span.days >= 0 ? double(span.days + 1) * day : span.seconds;
+    };
+    double latest = -std::numeric_limits<double>::infinity();
+    auto reach = [&](const ItemTime& start, double length) {
+        const auto moment = start.moment(local);
+        if (!moment) return false;
+        latest = std::max(latest, *moment + length + slack);
+        return true;
+    };
+    double mainLength = 0;
+    if (main && main->start) {
+        const CalendarEntry& m = *main;
+        mainLength = lengthOf(*m.start, m);
+        if (!reach(*m.start, mainLength)) return std::nullopt;
+        if (!m.rule.isEmpty()) {
+            const icalrecurrencetype rule = icalrecurrencetype_from_string(m.rule.constData());
+            if (rule.freq != ICAL_NO_RECURRENCE) {
+                if (icaltime_is_null_time(rule.until)) return std::nullopt;
+                const QDateTime until(QDate(rule.until.year, rule.until.month, rule.until.day),
+                    rule.until.is_date ? QTime(23, 59, 59) : QTime(rule.until.hour, rule.until.minute,
+                                                                 std::min(rule.until.second, 59)),
+                    QTimeZone::utc());
+                if (!until.isValid()) return std::nullopt;
+                latest = std::max(latest, TimePoints::fromDateTime(until) + mainLength + slack);
+            }
+        }
+        for (const ItemTime& t : m.extraDates)
+            if (!reach(t, mainLength)) return std::nullopt;
+    }
+    for (const CalendarEntry& o : overrides) {
+        const std::optional<ItemTime>& start = o.start ? o.start : o.recurrenceId;
+        if (!start) continue;
+        if (!reach(*start, std::max(mainLength, lengthOf(*start, o)))) return std::nullopt;
+    }
+    if (!std::isfinite(latest)) return std::nullopt;
+    return latest;
 }
 
 bool CalendarItemRecord::usesFileZone() const

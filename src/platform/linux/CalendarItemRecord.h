@@ -94,6 +94,10 @@ struct CalendarItemRecord {
     {
         return expansion(from, to, local).instances;
     }
+    // A moment no instance of the item ends after: a bound with a day or two to spare, not the
+    // exact end. None while a rule repeats without an end date (or by count), or a time cannot
+    // be read.
+    std::optional<double> finalEnd(const QTimeZone& local) const;
     // True when a time of the item is in a zone that only the file defines (such zones are
     // read through libical, whose zone objects must be used by one thread at a time).
     bool usesFileZone() const;

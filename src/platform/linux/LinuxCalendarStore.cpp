@@ -245,6 +245,20 @@ template <typename Work> void inParallel(QThreadPool& pool, qsizetype count, con
     done.wait();
 }
 
+// Lets an event's record go when every instance of it ended before the window: calendars
+// gather years of past events, and the window only moves on. Called on the thread that may
+// read the record's zones.
+void letGoIfEnded(LinuxCalendarStore::FileEntry& entry, const std::optional<LinuxCalendarStore::Window>& window)
+{
+    if (!window || !entry.record || entry.record->isTodo) return;
+    const auto end = entry.record->finalEnd(window->zone);
+    if (!end || *end >= window->from) return;
+    entry.ended = LinuxCalendarStore::FileEntry::Ended { entry.record->uid, *end };
+    entry.record.reset();
+    entry.zones.reset();
+    entry.expanded.reset();
+}
+
 } // namespace
 
 // One look at the folder, made on a worker from copies: nothing in it is shared with the store
@@ -260,6 +274,7 @@ struct LinuxCalendarStore::Look {
 
     bool readable = false;
     std::vector<Collection> collections;
+    std::optional<double> endedThrough;
 
     void run(QThreadPool& workers);
 };
@@ -318,8 +333,10 @@ void LinuxCalendarStore::Look::run(QThreadPool& workers)
                 ++oldIndex;
             const FileEntry* same = old && oldIndex < old->files.size() ? &old->files[oldIndex] : nullptr;
             FileEntry entry;
-            if (same && same->name == fileName && same->key == key && same->target == target) {
+            if (same && same->name == fileName && same->key == key && same->target == target
+                && !(same->ended && window && same->ended->end >= window->from)) {
                 entry = *same;
+                if (entry.record && !entry.record->usesFileZone()) letGoIfEnded(entry, window);
                 if (window && entry.record && !entry.record->isTodo
                     && !covers(entry.expanded.get(), window->from, window->to, zoneId)
                     && !entry.record->usesFileZone())
@@ -360,7 +377,8 @@ void LinuxCalendarStore::Look::run(QThreadPool& workers)
             entry.record = std::make_shared<const CalendarItemRecord>(std::move(*record));
             entry.zones = zones;
             entry.revision = nextRevision.fetch_add(1);
-            if (window && !entry.record->isTodo) {
+            letGoIfEnded(entry, window);
+            if (window && entry.record && !entry.record->isTodo) {
                 entry.expanded = std::make_shared<const Expanded>(Expanded { zoneId, window->from, window->to,
                     entry.record->expansion(window->from, window->to, window->zone) });
             }
@@ -377,13 +395,14 @@ void LinuxCalendarStore::Look::run(QThreadPool& workers)
         QSet<QString> uids;
         for (FileEntry& entry : c.files) {
             entry.duplicate = false;
-            if (!entry.record) continue;
-            const QString& uid = entry.record->uid;
+            if (entry.ended) endedThrough = std::max(endedThrough.value_or(entry.ended->end), entry.ended->end);
+            if (!entry.record && !entry.ended) continue;
+            const QString& uid = entry.record ? entry.record->uid : entry.ended->uid;
             if (!uid.isEmpty() && uids.contains(uid))
                 entry.duplicate = true;
             else if (!uid.isEmpty())
                 uids.insert(uid);
-            if (!entry.duplicate) (entry.record->isTodo ? c.hasTodos : c.hasEvents) = true;
+            if (!entry.duplicate) (entry.record && entry.record->isTodo ? c.hasTodos : c.hasEvents) = true;
         }
     }
 }
@@ -546,6 +565,7 @@ void LinuxCalendarStore::takeOver(const std::shared_ptr<Look>& look)
     m_lookedChanges = look->changes;
     m_lastLook.start();
     m_expandedWindow = look->window;
+    m_endedThrough = look->endedThrough;
     watch();
     // Told once per turn of the event loop: a waiting read resumes through a queued call, and a
     // second report before it has resumed would reach a waiter that is gone.
@@ -584,6 +604,14 @@ QCoro::Task<> LinuxCalendarStore::prepareEvents(TimePoint start, TimePoint end, 
     }
 }
 
+qsizetype LinuxCalendarStore::heldRecords() const
+{
+    qsizetype held = 0;
+    for (const Collection& c : *m_collections)
+        held += std::count_if(c.files.cbegin(), c.files.cend(), [](const FileEntry& f) { return bool(f.record); });
+    return held;
+}
+
 QList<CalendarStoreCalendar> LinuxCalendarStore::calendars(CalendarEntityType type)
 {
     ensureScanned();
@@ -603,6 +631,13 @@ QList<CalendarStoreEvent> LinuxCalendarStore::events(
 {
     ensureScanned();
     m_window = Window { localZone, start, end };
+    if (m_endedThrough && start <= *m_endedThrough) {
+        // The window reaches back to events the last look let go (the clock went back): read
+        // them again.
+        auto look = newLook();
+        look->run(m_workers);
+        takeOver(look);
+    }
     const QSet<QString> wanted(calendarIdentifiers.cbegin(), calendarIdentifiers.cend());
     const QByteArray zoneId = localZone.id();
 
@@ -727,6 +762,7 @@ bool LinuxCalendarStore::load(const Collection& c, FileEntry& entry)
     entry.record.reset();
     entry.zones.reset();
     entry.expanded.reset();
+    entry.ended.reset();
     if (read.kind == ReadOutcome::retry) {
         entry.key = {};
         return false;

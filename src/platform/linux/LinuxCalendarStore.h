@@ -43,6 +43,8 @@ public:
     void setScanLifetime(int milliseconds) { m_scanLifetime = milliseconds; }
     // How long it serves while the watch covers every folder and has reported nothing.
     void setWatchedScanLifetime(int milliseconds) { m_watchedScanLifetime = milliseconds; }
+    // Items held as a parsed record (the ones that ended before the window are not).
+    qsizetype heldRecords() const;
     // Quiet time after the last change on disk before `changed` is sent.
     void setChangeDelay(int milliseconds) { m_debounce.setInterval(milliseconds); }
 
@@ -84,6 +86,13 @@ public:
         std::shared_ptr<const CalendarItemRecord> record; // none when unreadable or not an item
         std::shared_ptr<const CalendarTimeZones> zones; // the zones the record points into
         std::shared_ptr<const Expanded> expanded;
+        // An event whose every instance ended before the window a look expanded keeps no
+        // record, only what the listing needs; it is read again when a window reaches back.
+        struct Ended {
+            QString uid;
+            double end = 0;
+        };
+        std::optional<Ended> ended;
     };
     struct Collection {
         QString name;
@@ -143,6 +152,7 @@ private:
     QElapsedTimer m_lastLook;
     std::optional<Window> m_window; // the window last asked for
     std::optional<Window> m_expandedWindow; // the span the last look expanded
+    std::optional<double> m_endedThrough; // the latest end of an event the last look let go
     std::shared_ptr<Look> m_running;
     std::shared_ptr<std::atomic_bool> m_cancelled;
     QThreadPool m_coordinator;
