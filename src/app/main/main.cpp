@@ -9,6 +9,7 @@
 #include "settings/PreferencesView.h"
 #include "platform/UserDefaults.h"
 #include "platform/DisplayPrefs.h"
+#include "platform/FreedMemory.h"
 #include "ui/KitLook.h"
 #include "platform/linux/SessionPlatform.h"
 
@@ -121,6 +122,9 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "vantorel: " << error->message << "\nTry \"vantorel --help\" for more information.\n";
         return CommandLine::usage;
     }
-    if (std::holds_alternative<CommandLine::Launch>(command)) return runApplication(argc, argv);
+    if (std::holds_alternative<CommandLine::Launch>(command)) {
+        FreedMemory::shareFewPools();
+        return runApplication(argc, argv);
+    }
     return runVerb(argc, argv, command);
 }

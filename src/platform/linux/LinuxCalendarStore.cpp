@@ -316,7 +316,9 @@ void LinuxCalendarStore::Look::run(QThreadPool& workers)
         // Both listings are sorted by name: walk the old one alongside to find unchanged files.
         const Collection* old = previousByName.value(name);
         size_t oldIndex = 0;
-        for (const QString& fileName : entriesOf(folder)) {
+        const auto fileNames = entriesOf(folder);
+        c.files.reserve(size_t(fileNames.size())); // held until the next look: no room to spare
+        for (const QString& fileName : fileNames) {
             if (!fileName.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive)) continue;
             const QByteArray nativeName = QFile::encodeName(fileName);
             struct stat info { };
