@@ -4,6 +4,7 @@
 #include "dashboard/AccountPage.h"
 #include "dashboard/CalendarsPage.h"
 #include "dashboard/DashboardTexts.h"
+#include "dashboard/PageStack.h"
 #include "dashboard/RemindersPage.h"
 #include "dashboard/SidebarControls.h"
 #include "dashboard/SwitchedOffSet.h"
@@ -22,7 +23,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace vantorel {
@@ -56,7 +56,7 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
     , m_sheets(std::move(sheets))
     , m_sidebar(new QListWidget(this))
     , m_subtitle(new QLabel(this))
-    , m_pages(new QStackedWidget(this))
+    , m_pages(new PageStack(this))
 {
     setObjectName(QStringLiteral("dashboardView"));
     setMinimumSize(minimumContentSize);

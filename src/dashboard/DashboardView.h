@@ -16,13 +16,13 @@ class QLabel;
 class QListWidget;
 class QMessageBox;
 class QScrollArea;
-class QStackedWidget;
 
 namespace vantorel {
 
 class AccountPage;
 class AppModel;
 class CalendarService;
+class PageStack;
 class CalendarsPage;
 class CloudAccount;
 class TodayPage;
@@ -129,7 +129,7 @@ private:
 
     QListWidget* m_sidebar;
     QLabel* m_subtitle;
-    QStackedWidget* m_pages;
+    PageStack* m_pages;
     TodayPage* m_today;
     CalendarsPage* m_calendars = nullptr;
     AccountPage* m_account = nullptr;

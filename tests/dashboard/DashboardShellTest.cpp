@@ -12,6 +12,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QStyle>
 #include <QToolButton>
@@ -357,6 +360,32 @@ TEST_F(DashboardShellTest, SymbolsFollowAChangeOfThePalette)
     EXPECT_EQ(inkOf(sidebar()->item(0)->icon()), QColor(Qt::white));
     EXPECT_EQ(inkOf(settings->icon()), QColor(Qt::white));
     QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+TEST_F(DashboardShellTest, AShortPageHasNoScrollBarWhateverTheTallestPageNeeds)
+{
+    launch();
+    open();
+    window->resize(1000, 760);
+    auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("detailScroll"));
+    ASSERT_NE(scroll, nullptr);
+    auto* calendars = dashboard().page(Destination::calendars);
+    ASSERT_NE(calendars, nullptr);
+    // Content taller than the window: the page behind would lengthen every other page.
+    ASSERT_NE(calendars->layout(), nullptr);
+    auto* tall = new QWidget(calendars);
+    tall->setMinimumHeight(2000);
+    calendars->layout()->addWidget(tall);
+    for (const Destination d : { Destination::reminders, Destination::today, Destination::calendars,
+             Destination::reminders }) {
+        SCOPED_TRACE(Destinations::rawValue(d).toStdString());
+        dashboard().setSelection(d);
+        QApplication::processEvents();
+        if (d == Destination::calendars)
+            EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        else
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    }
 }
 
 } // namespace
