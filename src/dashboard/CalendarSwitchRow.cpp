@@ -1,7 +1,7 @@
 #include "dashboard/CalendarSwitchRow.h"
 
-#include "settings/CalendarTimingControl.h"
-#include "settings/CalendarTimingPopover.h"
+#include "dashboard/CalendarTimingControl.h"
+#include "dashboard/CalendarTimingPopover.h"
 #include "ui/KitLook.h"
 #include "ui/SetupRow.h"
 

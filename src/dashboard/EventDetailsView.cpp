@@ -2,10 +2,10 @@
 
 #include "alert/MeetingLinkLabel.h"
 #include "app/AppModel.h"
+#include "dashboard/AlertTimesEditor.h"
 #include "dashboard/DashboardTexts.h"
 #include "engine/AlertRules.h"
 #include "platform/UrlOpener.h"
-#include "settings/AlertTimesEditor.h"
 #include "sources/CalendarService.h"
 #include "ui/KitLook.h"
 #include "ui/NativeEditor.h"

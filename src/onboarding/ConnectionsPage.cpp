@@ -1,6 +1,7 @@
 #include "onboarding/ConnectionsPage.h"
 
 #include "app/AppModel.h"
+#include "dashboard/CalendarPermissionRows.h"
 #include "dashboard/InternetAccountsHint.h"
 #include "onboarding/OnboardingColors.h"
 #include "onboarding/OnboardingTexts.h"
@@ -9,7 +10,6 @@
 #include "platform/SettingsKeys.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
-#include "settings/CalendarPermissionRows.h"
 #include "sources/AppConfiguration.h"
 #include "sources/CalendarService.h"
 #include "sources/CloudAccount.h"

@@ -1,6 +1,6 @@
 #include "settings/CalendarPermissionPreferences.h"
 
-#include "settings/SettingsTexts.h"
+#include "dashboard/SettingsTexts.h"
 #include "sources/CalendarService.h"
 #include "ui/KitLook.h"
 

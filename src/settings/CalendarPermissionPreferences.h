@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/CalendarPermissionRow.h"
+#include "dashboard/CalendarPermissionRow.h"
 #include "settings/SettingsSection.h"
 
 class QLabel;

@@ -1,10 +1,10 @@
 #include "CalendarsFixture.h"
 
+#include "dashboard/CalendarPermissionRows.h"
+#include "dashboard/CalendarTimingControl.h"
+#include "dashboard/CalendarTimingPopover.h"
 #include "dashboard/DashboardTexts.h"
 #include "dashboard/SubscriptionSheet.h"
-#include "settings/CalendarPermissionRows.h"
-#include "settings/CalendarTimingControl.h"
-#include "settings/CalendarTimingPopover.h"
 #include "support/FakeCalendarStore.h"
 #include "support/FakeSystemHandoff.h"
 #include "ui/NativeEditor.h"

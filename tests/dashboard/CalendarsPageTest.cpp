@@ -1,8 +1,8 @@
 #include "CalendarsFixture.h"
 
+#include "dashboard/CalendarTimingControl.h"
+#include "dashboard/CalendarTimingPopover.h"
 #include "dashboard/InternetAccountsHint.h"
-#include "settings/CalendarTimingControl.h"
-#include "settings/CalendarTimingPopover.h"
 #include "ui/IconTile.h"
 #include "ui/SetupRow.h"
 

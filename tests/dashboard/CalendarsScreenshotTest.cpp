@@ -2,9 +2,9 @@
 // light and dark palettes, written into the build folder (tests/dashboard/screenshots).
 #include "CalendarsFixture.h"
 
+#include "dashboard/CalendarTimingControl.h"
+#include "dashboard/CalendarTimingPopover.h"
 #include "dashboard/SubscriptionSheet.h"
-#include "settings/CalendarTimingControl.h"
-#include "settings/CalendarTimingPopover.h"
 #include "support/KitPalette.h"
 
 #include <QAbstractButton>

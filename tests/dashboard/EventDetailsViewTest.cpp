@@ -1,8 +1,8 @@
 #include "CloudDashboardFixture.h"
 
 #include "app/AppModel.h"
+#include "dashboard/AlertTimesEditor.h"
 #include "dashboard/DashboardTexts.h"
-#include "settings/AlertTimesEditor.h"
 #include "sources/AlertRuleStore.h"
 #include "support/TestPrinters.h"
 

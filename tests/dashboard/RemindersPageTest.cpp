@@ -1,11 +1,11 @@
 #include "DashboardFixture.h"
 
 #include "app/AppModel.h"
+#include "dashboard/CalendarPermissionRow.h"
 #include "dashboard/DashboardTexts.h"
 #include "dashboard/ReminderEditor.h"
 #include "dashboard/RemindersPage.h"
 #include "platform/SettingsKeys.h"
-#include "settings/CalendarPermissionRow.h"
 #include "ui/IconTile.h"
 #include "ui/InsetGroup.h"
 #include "ui/NativeEditor.h"

@@ -1,9 +1,9 @@
 #include "OnboardingFixture.h"
 
+#include "dashboard/CalendarPermissionRow.h"
+#include "dashboard/CalendarPermissionRows.h"
 #include "dashboard/InternetAccountsHint.h"
 #include "onboarding/ConnectionsPage.h"
-#include "settings/CalendarPermissionRow.h"
-#include "settings/CalendarPermissionRows.h"
 #include "onboarding/WelcomePage.h"
 #include "platform/SettingsKeys.h"
 #include "ui/SetupRow.h"

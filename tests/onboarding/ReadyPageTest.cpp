@@ -1,8 +1,8 @@
 #include "OnboardingFixture.h"
 
+#include "dashboard/SettingsTexts.h"
 #include "onboarding/ReadyPage.h"
 #include "platform/SettingsKeys.h"
-#include "settings/SettingsTexts.h"
 #include "ui/IconTile.h"
 #include "ui/RowDivider.h"
 #include "ui/SetupRow.h"

@@ -1,8 +1,8 @@
-#include "settings/AlertTimesEditor.h"
+#include "dashboard/AlertTimesEditor.h"
 
 #include "SettingsFixture.h"
-#include "settings/CalendarTimingControl.h"
-#include "settings/CalendarTimingPopover.h"
+#include "dashboard/CalendarTimingControl.h"
+#include "dashboard/CalendarTimingPopover.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "settings/CalendarAlertPreferences.h"
 
 #include "SettingsFixture.h"
+#include "dashboard/AlertTimesEditor.h"
 #include "platform/SettingsKeys.h"
-#include "settings/AlertTimesEditor.h"
 #include "settings/DisclosureGroup.h"
 #include "settings/ExclusionRulesEditor.h"
 #include "settings/MeetingListPreferences.h"

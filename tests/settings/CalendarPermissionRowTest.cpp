@@ -1,7 +1,7 @@
 #include "SettingsFixture.h"
+#include "dashboard/CalendarPermissionRows.h"
 #include "platform/DesktopNames.h"
 #include "settings/CalendarPermissionPreferences.h"
-#include "settings/CalendarPermissionRows.h"
 #include "sources/CalendarService.h"
 #include "support/FakeCalendarStore.h"
 #include "support/FakeClock.h"

@@ -1,6 +1,6 @@
-#include "settings/CalendarTimingPopover.h"
+#include "dashboard/CalendarTimingPopover.h"
 
-#include "settings/AlertTimesEditor.h"
+#include "dashboard/AlertTimesEditor.h"
 #include "sources/AlertRuleStore.h"
 #include "ui/KitLook.h"
 

@@ -1,6 +1,6 @@
-#include "settings/CalendarPermissionRow.h"
+#include "dashboard/CalendarPermissionRow.h"
 
-#include "settings/SettingsTexts.h"
+#include "dashboard/SettingsTexts.h"
 #include "sources/CalendarService.h"
 #include "ui/PillButton.h"
 #include "ui/Symbol.h"

@@ -1,4 +1,4 @@
-#include "settings/CalendarPermissionRows.h"
+#include "dashboard/CalendarPermissionRows.h"
 
 #include "ui/RowDivider.h"
 

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The settings' texts that name a place of the user's computer or desktop, kept together so that
-// they follow the desktop that runs (see DesktopNames) and can be checked in one place.
+// The texts of the access rows and the settings that name a place of the user's computer or
+// desktop, kept together so that they follow the desktop that runs (see DesktopNames) and can be
+// checked in one place. Here, above the settings, because the main window shows the rows too.
 namespace vantorel::SettingsTexts {
 
 // The name of the calendar or the task kind of access, as a row title ("Calendar", "The tasks app").

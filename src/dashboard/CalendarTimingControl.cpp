@@ -1,6 +1,6 @@
-#include "settings/CalendarTimingControl.h"
+#include "dashboard/CalendarTimingControl.h"
 
-#include "settings/CalendarTimingPopover.h"
+#include "dashboard/CalendarTimingPopover.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

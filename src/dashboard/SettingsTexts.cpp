@@ -1,4 +1,4 @@
-#include "settings/SettingsTexts.h"
+#include "dashboard/SettingsTexts.h"
 
 #include "platform/DesktopNames.h"
 

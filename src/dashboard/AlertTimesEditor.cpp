@@ -1,4 +1,4 @@
-#include "settings/AlertTimesEditor.h"
+#include "dashboard/AlertTimesEditor.h"
 
 #include "engine/AlertRules.h"
 #include "sources/AlertRuleStore.h"
