@@ -22,19 +22,11 @@ namespace vantorel {
 
 namespace {
 
-const QColor red(0xff, 0x3b, 0x30);
 const QColor blue(0x00, 0x7a, 0xff);
 const QColor teal(0x30, 0xb0, 0xc7);
 const QColor gray(0x8e, 0x8e, 0x93);
 
 using KitLook::plainLabel;
-
-void paintText(QWidget* widget, QPalette::ColorRole role, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, color);
-    widget->setPalette(palette);
-}
 
 // Reads the first application of the account's preferences through: every later change of the
 // preferences is a new call.
@@ -108,8 +100,8 @@ AccountPage::AccountPage(DashboardView& dashboard, CloudAccount& account, QWidge
     remove->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     // Red text across the row's whole width, clickable all over; faded while disabled.
     remove->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 14px; border: none; "
-                                         "background: transparent; color: #ff3b30; }"
-                                         "QPushButton:disabled { color: rgba(255, 59, 48, 0.4); }"));
+                                         "background: transparent; }"));
+    KitLook::makeDestructive(remove, QPalette::ButtonText);
     connect(remove, &QPushButton::clicked, this, &AccountPage::askToDeleteAccount);
     m_group->addRow(remove);
     // Signed out.
@@ -126,7 +118,7 @@ AccountPage::AccountPage(DashboardView& dashboard, CloudAccount& account, QWidge
     section->addWidget(m_group);
 
     m_error->setObjectName(QStringLiteral("accountError"));
-    paintText(m_error, QPalette::WindowText, red);
+    KitLook::makeDestructive(m_error);
     section->addWidget(m_error);
     auto* note = plainLabel(
         QStringLiteral("Sign in with Apple, Google or Microsoft in your browser."), KitLook::TextStyle::caption, sectionWidget);

@@ -29,7 +29,6 @@ namespace vantorel {
 namespace {
 
 const QString automatic = QStringLiteral("automatic");
-const QColor red(0xff, 0x3b, 0x30);
 
 QLabel* plainLabel(const QString& text, KitLook::TextStyle style = KitLook::TextStyle::body)
 {
@@ -43,13 +42,6 @@ QLabel* plainLabel(const QString& text, KitLook::TextStyle style = KitLook::Text
 void makeSelectable(QLabel* label)
 {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-}
-
-void makeRed(QLabel* label)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, red);
-    label->setPalette(palette);
 }
 
 // A symbol in front of a text, as one line.
@@ -205,7 +197,7 @@ EventDetailsView::EventDetailsView(AlertOccurrence event, AppModel& model, Calen
         facts->content()->addWidget(m_complete, 0, Qt::AlignLeft);
         m_calendarError = plainLabel(QString(), KitLook::TextStyle::callout);
         m_calendarError->setObjectName(QStringLiteral("calendarError"));
-        makeRed(m_calendarError);
+        KitLook::makeDestructive(m_calendarError);
         facts->addWidget(m_calendarError);
         connect(&m_calendar, &CalendarService::errorChanged, this, &EventDetailsView::updateCalendarError);
         updateCalendarError();

@@ -22,7 +22,6 @@ namespace vantorel {
 
 namespace {
 
-const QColor red(0xff, 0x3b, 0x30);
 
 // A card of the editor's form without a heading.
 QWidget* section(QLayout* content)
@@ -129,9 +128,7 @@ ReminderEditor::ReminderEditor(AppModel& model, std::optional<CustomReminder> re
     m_message->setObjectName(QStringLiteral("reminderMessage"));
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
-    QPalette palette = m_message->palette();
-    palette.setColor(QPalette::WindowText, red);
-    m_message->setPalette(palette);
+    KitLook::makeDestructive(m_message);
     m_message->hide();
     m_editor->content()->insertWidget(2, m_message);
 

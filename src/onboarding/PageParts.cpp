@@ -1,6 +1,5 @@
 #include "onboarding/PageParts.h"
 
-#include "onboarding/OnboardingColors.h"
 #include "ui/KitLook.h"
 #include "ui/Symbol.h"
 
@@ -49,9 +48,7 @@ QLabel* errorLine(const QString& objectName, const QString& text)
     line->setWordWrap(true);
     line->setAlignment(Qt::AlignCenter);
     KitLook::setFont(line, KitLook::TextStyle::callout);
-    QPalette red = line->palette();
-    red.setColor(QPalette::WindowText, OnboardingColors::red);
-    line->setPalette(red);
+    KitLook::makeDestructive(line);
     line->hide();
     return line;
 }

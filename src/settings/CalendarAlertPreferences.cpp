@@ -12,6 +12,7 @@
 #include "settings/TextLines.h"
 #include "settings/WorkHoursEditor.h"
 #include "sources/AlertRuleStore.h"
+#include "ui/KitLook.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -166,9 +167,7 @@ CalendarAlertPreferences::CalendarAlertPreferences(
     m_overridesSection = section(tr("Event overrides"));
     m_reset = new QPushButton(tr("Reset all event overrides\u2026"), m_overridesSection);
     m_reset->setObjectName(QStringLiteral("resetOverrides"));
-    QPalette destructive = m_reset->palette();
-    destructive.setColor(QPalette::ButtonText, QColor(0xff, 0x3b, 0x30));
-    m_reset->setPalette(destructive);
+    KitLook::makeDestructive(m_reset, QPalette::ButtonText);
     auto* resetRow = new QWidget(m_overridesSection);
     auto* resetLine = new QHBoxLayout(resetRow);
     resetLine->setContentsMargins(0, 0, 0, 0);

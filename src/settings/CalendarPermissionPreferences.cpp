@@ -27,9 +27,7 @@ CalendarPermissionPreferences::CalendarPermissionPreferences(
     m_error->setWordWrap(true);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     KitLook::setFont(m_error, KitLook::TextStyle::callout);
-    QPalette red = m_error->palette();
-    red.setColor(QPalette::WindowText, QColor(0xff, 0x3b, 0x30));
-    m_error->setPalette(red);
+    KitLook::makeDestructive(m_error);
     addWidget(m_error);
 
     connect(calendar, &CalendarService::errorChanged, this, &CalendarPermissionPreferences::showError);

@@ -30,7 +30,6 @@ namespace vantorel {
 
 namespace {
 
-const QColor red(0xff, 0x3b, 0x30);
 const QString fullscreen = QStringLiteral("fullscreen");
 const QString notification = QStringLiteral("notification");
 constexpr qint64 defaultBreakSeconds = 60;
@@ -45,13 +44,6 @@ QLabel* plainLabel(const QString& text, KitLook::TextStyle style, bool secondary
     KitLook::setFont(label, style);
     if (secondary) KitLook::makeSecondary(label);
     return label;
-}
-
-void makeRed(QLabel* label)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, red);
-    label->setPalette(palette);
 }
 
 QWidget* column(QWidget* parent)
@@ -96,7 +88,7 @@ ChimeEditor::ChimeEditor(ChimeStore& store, ChimeNotificationService& notificati
     buildBreak();
     m_refused = plainLabel({}, KitLook::TextStyle::body);
     m_refused->setObjectName(QStringLiteral("storeError"));
-    makeRed(m_refused);
+    KitLook::makeDestructive(m_refused);
     m_editor->content()->addWidget(m_refused);
     // The form starts at the top; what room is left stays below it.
     m_editor->content()->setStretch(0, 0);
@@ -162,7 +154,7 @@ void ChimeEditor::buildReminder()
         KitLook::TextStyle::caption, true);
     m_notificationError = plainLabel({}, KitLook::TextStyle::caption);
     m_notificationError->setObjectName(QStringLiteral("permissionError"));
-    makeRed(m_notificationError);
+    KitLook::makeDestructive(m_notificationError);
     for (QWidget* w : std::initializer_list<QWidget*> { m_status, buttons, note, m_notificationError })
         m_notificationPart->layout()->addWidget(w);
     section->content()->addWidget(m_notificationPart);

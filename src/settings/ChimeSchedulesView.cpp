@@ -25,7 +25,6 @@ namespace vantorel {
 
 namespace {
 
-const QColor red(0xff, 0x3b, 0x30);
 
 using KitLook::plainLabel;
 
@@ -72,9 +71,7 @@ ChimeSchedulesView::ChimeSchedulesView(ChimeStore& store, ChimeNotificationServi
     column->addWidget(caption);
 
     m_error->setObjectName(QStringLiteral("storeError"));
-    QPalette palette = m_error->palette();
-    palette.setColor(QPalette::WindowText, red);
-    m_error->setPalette(palette);
+    KitLook::makeDestructive(m_error);
     column->addWidget(m_error);
 
     connect(m_add, &QPushButton::clicked, this, [this] { edit(newSchedule()); });
@@ -258,7 +255,7 @@ QWidget* ChimeSchedulesView::makeRow(const ChimeSchedule& schedule)
     deleteButton->setToolTip(tr("Delete"));
     deleteButton->setAccessibleName(tr("Delete ") + schedule.title);
     // Our own drawing where the build has it, else the icon theme's; the word when neither.
-    const QIcon trash = Symbol::exists(QStringLiteral("trash")) ? Symbol::icon(QStringLiteral("trash"), red)
+    const QIcon trash = Symbol::exists(QStringLiteral("trash")) ? Symbol::icon(QStringLiteral("trash"), KitLook::destructive(row->palette()))
                                                                 : QIcon::fromTheme(QStringLiteral("edit-delete"));
     if (!trash.isNull()) {
         deleteButton->setIcon(trash);

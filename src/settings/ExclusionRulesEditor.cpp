@@ -59,16 +59,8 @@ QString label(EventExclusionRule::Comparison comparison)
 
 namespace {
 
-const QColor red(0xff, 0x3b, 0x30);
 
 using KitLook::plainLabel;
-
-void makeRed(QLabel* label)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, red);
-    label->setPalette(palette);
-}
 
 } // namespace
 
@@ -112,8 +104,8 @@ ExclusionRuleForm::ExclusionRuleForm(const EventExclusionRule& rule, Save save, 
     m_editor->content()->addWidget(section);
 
     KitLook::makeSecondary(m_explanation);
-    makeRed(m_tooLong);
-    makeRed(m_refused);
+    KitLook::makeDestructive(m_tooLong);
+    KitLook::makeDestructive(m_refused);
     m_editor->content()->addWidget(m_explanation);
     m_editor->content()->addWidget(m_tooLong);
     m_editor->content()->addWidget(m_refused);

@@ -61,9 +61,7 @@ MeetingListPreferences::MeetingListPreferences(Kind kind, UserDefaults* defaults
     m_message->setWordWrap(true);
     m_message->setTextFormat(Qt::PlainText);
     KitLook::setFont(m_message, KitLook::TextStyle::caption);
-    QPalette red = m_message->palette();
-    red.setColor(QPalette::WindowText, QColor(0xff, 0x3b, 0x30));
-    m_message->setPalette(red);
+    KitLook::makeDestructive(m_message);
     column->addWidget(m_message);
 
     column->addWidget(m_save, 0, Qt::AlignLeading);

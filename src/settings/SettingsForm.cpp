@@ -62,9 +62,7 @@ QLabel* SettingsForm::errorLine(QWidget* parent)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     KitLook::setFont(label, KitLook::TextStyle::callout);
-    QPalette red = label->palette();
-    red.setColor(QPalette::WindowText, QColor(0xff, 0x3b, 0x30));
-    label->setPalette(red);
+    KitLook::makeDestructive(label);
     label->hide();
     return label;
 }

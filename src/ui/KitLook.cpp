@@ -1,6 +1,7 @@
 #include "ui/KitLook.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -92,6 +93,60 @@ void makeSecondary(QWidget* widget)
 {
     // A role, not a colour: the text follows a later change of the palette.
     widget->setForegroundRole(QPalette::PlaceholderText);
+}
+
+QColor destructive(const QPalette& palette)
+{
+    // Told by the text, not the background: a style sheet may make a widget's background
+    // transparent, and the red replaces the widget's own text colour.
+    const bool dark = palette.color(QPalette::Text).lightness() > 128;
+    return dark ? QColor(0xff, 0x69, 0x61) : QColor(0xff, 0x3b, 0x30);
+}
+
+namespace {
+
+// Paints one role of its widget in the destructive red, and again after a palette change.
+class DestructiveTint : public QObject {
+public:
+    DestructiveTint(QWidget* widget, QPalette::ColorRole role)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_role(role)
+    {
+        widget->installEventFilter(this);
+        apply();
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        QPalette palette = m_widget->palette();
+        const QColor red = destructive(palette);
+        QColor faded = red;
+        faded.setAlphaF(0.4f);
+        // Set only when it differs: setting sends the palette change that calls this again.
+        if (palette.color(QPalette::Active, m_role) == red && palette.color(QPalette::Disabled, m_role) == faded) return;
+        palette.setColor(QPalette::Active, m_role, red);
+        palette.setColor(QPalette::Inactive, m_role, red);
+        palette.setColor(QPalette::Disabled, m_role, faded);
+        m_widget->setPalette(palette);
+    }
+
+    QWidget* m_widget;
+    QPalette::ColorRole m_role;
+};
+
+} // namespace
+
+void makeDestructive(QWidget* widget, QPalette::ColorRole role)
+{
+    new DestructiveTint(widget, role);
 }
 
 QLabel* plainLabel(const QString& text, TextStyle style, QWidget* parent)

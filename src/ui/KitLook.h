@@ -55,6 +55,12 @@ void paintGroupShape(QPainter& painter, const QRectF& rect, qreal radius, const 
     bool increasedContrast);
 // Makes `widget` draw its text in the secondary colour.
 void makeSecondary(QWidget* widget);
+// The red of destructive actions and of error lines: the system red on a light palette, a lighter
+// red on a dark one, where the system red on a button's grey reads at about 2.5:1.
+QColor destructive(const QPalette& palette);
+// Draws `widget`'s `role` in the destructive red (faded while disabled), again whenever the
+// palette turns light or dark.
+void makeDestructive(QWidget* widget, QPalette::ColorRole role = QPalette::WindowText);
 // A wrapping label for text that may come from outside: shown as written, never as markup.
 QLabel* plainLabel(const QString& text, TextStyle style, QWidget* parent);
 

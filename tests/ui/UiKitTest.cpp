@@ -11,6 +11,7 @@
 #include "ui/SetupRow.h"
 #include "ui/ShortcutHint.h"
 #include "ui/Symbol.h"
+#include "support/KitPalette.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -134,6 +135,38 @@ TEST(KitTextTest, OutsideTextIsShownLiterally)
         EXPECT_EQ(editor.title(), text);
     }
     EXPECT_EQ(ShortcutHint::actionText(QStringLiteral("R&D & more")), QStringLiteral("R&&D && more"));
+}
+
+TEST(KitLookTest, TheDestructiveRedFollowsLightAndDarkPalettesAndFadesWhenDisabled)
+{
+    const QPalette before = QApplication::palette();
+    const QColor lightRed(0xff, 0x3b, 0x30);
+    const QColor darkRed(0xff, 0x69, 0x61);
+    QLabel label;
+    QPushButton button;
+    KitLook::makeDestructive(&label);
+    KitLook::makeDestructive(&button, QPalette::ButtonText);
+    // The application's palette changes under widgets already made, and changes back.
+    const struct {
+        const char* name;
+        QPalette palette;
+        QColor red;
+    } cases[] = { { "light", test::KitPalette::light(), lightRed }, { "dark", test::KitPalette::dark(), darkRed },
+        { "light again", test::KitPalette::light(), lightRed } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::setPalette(c.palette);
+        QApplication::processEvents();
+        EXPECT_EQ(KitLook::destructive(c.palette), c.red);
+        EXPECT_EQ(label.palette().color(QPalette::Active, QPalette::WindowText), c.red);
+        EXPECT_EQ(button.palette().color(QPalette::Active, QPalette::ButtonText), c.red);
+        const QColor disabled = button.palette().color(QPalette::Disabled, QPalette::ButtonText);
+        EXPECT_EQ(disabled.rgb(), c.red.rgb());
+        EXPECT_LT(disabled.alphaF(), 0.5);
+        // Only the red role is the widget's own: the rest follows the palette.
+        EXPECT_EQ(label.palette().color(QPalette::Window), c.palette.color(QPalette::Window));
+    }
+    QApplication::setPalette(before);
 }
 
 TEST(KitTextTest, HintsWriteTheShortcutTheDesktopsWay)
