@@ -111,7 +111,8 @@ def event_file(rng, i, start, now, in_quiet=lambda moment, repeating: False, den
     if link_kind < 0.4:
         link = f"https://zoom.us/j/{rng.randint(10**9, 10**10)}?pwd={rng.getrandbits(96):024x}"
     elif link_kind < 0.7:
-        link = f"https://meet.google.com/{rng.getrandbits(24):06x}-{rng.getrandbits(16):04x}"
+        code = "-".join("".join(rng.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(n)) for n in (3, 4, 3))
+        link = f"https://meet.google.com/{code}"
     else:
         link = ("https://teams.microsoft.com/l/meetup-join/19%3ameeting_"
                 f"{rng.getrandbits(128):032x}%40thread.v2/0?context=%7b%22Tid%22%3a%22"
