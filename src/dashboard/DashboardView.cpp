@@ -13,10 +13,9 @@
 #include "platform/UserDefaults.h"
 #include "ui/KitLook.h"
 #include "ui/ShortcutHint.h"
-#include "ui/Symbol.h"
+#include "ui/SidebarList.h"
 
 #include <QDialog>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -54,7 +53,7 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
     , m_model(model)
     , m_defaults(defaults)
     , m_sheets(std::move(sheets))
-    , m_sidebar(new QListWidget(this))
+    , m_sidebar(new SidebarList(this))
     , m_subtitle(new QLabel(this))
     , m_pages(new PageStack(this))
 {
@@ -70,8 +69,6 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
     // The sidebar.
     auto* sidebar = new QWidget(this);
     sidebar->setObjectName(QStringLiteral("sidebar"));
-    sidebar->setMinimumWidth(180);
-    sidebar->setMaximumWidth(260);
     sidebar->setFixedWidth(210);
     auto* sideLayout = new QVBoxLayout(sidebar);
     sideLayout->setContentsMargins(0, 0, 0, 0);
@@ -83,23 +80,14 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
     KitLook::setFont(appName, KitLook::TextStyle::headline, QFont::Bold);
     sideLayout->addWidget(appName);
     m_sidebar->setObjectName(QStringLiteral("sidebarList"));
-    m_sidebar->setFrameShape(QFrame::NoFrame);
-    m_sidebar->setIconSize(QSize(18, 18));
-    m_sidebar->setSpacing(2);
-    QPalette listPalette = m_sidebar->palette();
-    listPalette.setBrush(QPalette::Base, Qt::NoBrush);
-    m_sidebar->setPalette(listPalette);
-    m_sidebar->viewport()->setAutoFillBackground(false);
     int position = 1;
     for (const Destination d : Destinations::allCases()) {
-        auto* item = new QListWidgetItem(Destinations::rawValue(d), m_sidebar);
+        auto* item = m_sidebar->addPlace(Destinations::rawValue(d), Destinations::symbol(d));
         item->setToolTip(ShortcutHint::hint(Destinations::rawValue(d), QKeySequence(Qt::CTRL | (Qt::Key_0 + position))));
         item->setData(Qt::UserRole, int(d));
         item->setData(Qt::AccessibleDescriptionRole, QStringLiteral("navigation.") + Destinations::caseName(d));
-        item->setSizeHint(QSize(0, 32));
         ++position;
     }
-    drawSidebarIcons();
     sideLayout->addWidget(m_sidebar, 1);
     auto* controls = new SidebarControls(model, sidebar);
     connect(controls, &SidebarControls::settingsRequested, this, &DashboardView::settingsRequested);
@@ -242,20 +230,6 @@ void DashboardView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     consumeMenuRequests();
-}
-
-void DashboardView::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) drawSidebarIcons();
-}
-
-void DashboardView::drawSidebarIcons()
-{
-    // Drawn in the text colour, so they follow a change between light and dark.
-    const QColor ink = palette().color(QPalette::WindowText);
-    for (int row = 0; row < m_sidebar->count(); ++row)
-        m_sidebar->item(row)->setIcon(Symbol::icon(Destinations::symbol(Destinations::allCases()[row]), ink));
 }
 
 void DashboardView::consumeMenuRequests()

@@ -13,7 +13,6 @@
 
 class QDialog;
 class QLabel;
-class QListWidget;
 class QMessageBox;
 class QScrollArea;
 
@@ -23,6 +22,7 @@ class AccountPage;
 class AppModel;
 class CalendarService;
 class PageStack;
+class SidebarList;
 class CalendarsPage;
 class CloudAccount;
 class TodayPage;
@@ -98,7 +98,6 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     enum class Sheet { none, eventDetails, reminderEditor, deletion };
@@ -109,7 +108,6 @@ private:
     void sheetClosed(Sheet kind);
     void presentDeletion();
     void selectedEventChanged();
-    void drawSidebarIcons();
 
     AppModel& m_model;
     UserDefaults& m_defaults;
@@ -127,7 +125,7 @@ private:
     Sheet m_open = Sheet::none;
     QPointer<QDialog> m_sheet;
 
-    QListWidget* m_sidebar;
+    SidebarList* m_sidebar;
     QLabel* m_subtitle;
     PageStack* m_pages;
     TodayPage* m_today;

@@ -16,9 +16,7 @@
 #include "settings/SettingsForm.h"
 #include "sources/AppConfiguration.h"
 #include "ui/KitLook.h"
-#include "ui/Symbol.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -47,7 +45,7 @@ PreferencesView::PreferencesView(
     , m_model(model)
     , m_defaults(defaults)
     , m_services(services)
-    , m_sidebar(new QListWidget(this))
+    , m_sidebar(new SidebarList(this))
     , m_title(new QLabel(this))
     , m_detail(new QScrollArea(this))
 {
@@ -60,8 +58,6 @@ PreferencesView::PreferencesView(
 
     auto* sidebar = new QWidget(this);
     sidebar->setObjectName(QStringLiteral("settingsSidebar"));
-    sidebar->setMinimumWidth(170);
-    sidebar->setMaximumWidth(220);
     sidebar->setFixedWidth(190);
     auto* sideLayout = new QVBoxLayout(sidebar);
     sideLayout->setContentsMargins(0, 0, 0, 0);
@@ -72,19 +68,8 @@ PreferencesView::PreferencesView(
     KitLook::setFont(sidebarTitle, KitLook::TextStyle::headline, QFont::Bold);
     sideLayout->addWidget(sidebarTitle);
     m_sidebar->setObjectName(QStringLiteral("paneList"));
-    m_sidebar->setFrameShape(QFrame::NoFrame);
-    m_sidebar->setIconSize(QSize(18, 18));
-    m_sidebar->setSpacing(2);
-    QPalette listPalette = m_sidebar->palette();
-    listPalette.setBrush(QPalette::Base, Qt::NoBrush);
-    m_sidebar->setPalette(listPalette);
-    m_sidebar->viewport()->setAutoFillBackground(false);
-    for (const Pane& pane : panes()) {
-        auto* item = new QListWidgetItem(pane.label, m_sidebar);
-        item->setData(Qt::UserRole, pane.tag);
-        item->setSizeHint(QSize(0, 32));
-    }
-    drawSidebarIcons();
+    for (const Pane& pane : panes())
+        m_sidebar->addPlace(pane.label, pane.symbol)->setData(Qt::UserRole, pane.tag);
     sideLayout->addWidget(m_sidebar, 1);
     split->addWidget(sidebar);
 
@@ -188,20 +173,6 @@ SettingsForm* PreferencesView::build(const QString& tag)
         form->placeholder(QStringLiteral("Chimes"), QStringLiteral("Chime settings"));
     }
     return form;
-}
-
-void PreferencesView::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) drawSidebarIcons();
-}
-
-void PreferencesView::drawSidebarIcons()
-{
-    // In the text colour, so that they follow a change between light and dark.
-    const QColor ink = palette().color(QPalette::WindowText);
-    for (int row = 0; row < m_sidebar->count(); ++row)
-        m_sidebar->item(row)->setIcon(Symbol::icon(panes()[row].symbol, ink));
 }
 
 } // namespace vantorel

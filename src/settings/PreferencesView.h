@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ui/SidebarList.h"
+
 #include <QList>
 #include <QWidget>
 #include <functional>
 
 class QLabel;
-class QListWidget;
 class QScrollArea;
 
 namespace vantorel {
@@ -56,18 +57,14 @@ public:
 
     QSize sizeHint() const override { return idealContentSize; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     SettingsForm* build(const QString& tag);
-    void drawSidebarIcons();
 
     AppModel& m_model;
     UserDefaults& m_defaults;
     Services m_services;
     QString m_selection;
-    QListWidget* m_sidebar;
+    SidebarList* m_sidebar;
     QLabel* m_title;
     QScrollArea* m_detail;
     SettingsForm* m_pane = nullptr;

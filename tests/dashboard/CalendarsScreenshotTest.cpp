@@ -1,6 +1,7 @@
 // Pictures of the Calendars page, its subscription sheet and a calendar's alert-times popover in
 // light and dark palettes, written into the build folder (tests/dashboard/screenshots).
 #include "CalendarsFixture.h"
+#include "support/ScreenshotFolder.h"
 
 #include "dashboard/CalendarTimingControl.h"
 #include "dashboard/CalendarTimingPopover.h"
@@ -17,13 +18,6 @@
 namespace vantorel::test {
 namespace {
 
-QString folder()
-{
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(path);
-    return path;
-}
-
 class CalendarsScreenshotTest : public CalendarsFixture {
 protected:
     void TearDown() override
@@ -37,7 +31,7 @@ protected:
         QApplication::processEvents();
         const QImage image = widget->grab().toImage();
         EXPECT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(folder() + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+        EXPECT_TRUE(image.save(screenshotFile(name, dark)));
     }
 
     // The whole page, however tall, at the window's width.

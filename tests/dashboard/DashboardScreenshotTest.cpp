@@ -1,7 +1,7 @@
 // Pictures of the main window for people to look at, in light and dark palettes, written into
 // the build folder (tests/dashboard/screenshots).
 #include "DashboardFixture.h"
-#include "ScreenshotFolder.h"
+#include "support/ScreenshotFolder.h"
 
 #include "app/AppModel.h"
 #include "support/KitPalette.h"
@@ -37,7 +37,7 @@ protected:
         QApplication::processEvents();
         const QImage image = window->grab().toImage();
         EXPECT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(screenshotFolder() + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+        EXPECT_TRUE(image.save(screenshotFile(name, dark)));
     }
 };
 

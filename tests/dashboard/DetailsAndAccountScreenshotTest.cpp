@@ -1,7 +1,7 @@
 // Pictures of the Account page and the event details sheet for people to look at, in light and
 // dark palettes, written into the build folder (tests/dashboard/screenshots).
 #include "CloudDashboardFixture.h"
-#include "ScreenshotFolder.h"
+#include "support/ScreenshotFolder.h"
 
 #include "app/AppModel.h"
 #include "sources/AlertRuleStore.h"
@@ -26,7 +26,7 @@ protected:
         QApplication::processEvents();
         const QImage image = widget->grab().toImage();
         ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(screenshotFolder() + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+        EXPECT_TRUE(image.save(screenshotFile(name, dark)));
     }
 };
 

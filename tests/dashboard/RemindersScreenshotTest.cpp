@@ -1,6 +1,7 @@
 // Pictures of the Reminders page and the reminder editor for people to look at, in light and dark
 // palettes, written into the build folder (tests/dashboard/screenshots).
 #include "DashboardFixture.h"
+#include "support/ScreenshotFolder.h"
 
 #include "app/AppModel.h"
 #include "dashboard/ReminderEditor.h"
@@ -23,19 +24,12 @@ protected:
         DashboardFixture::TearDown();
     }
 
-    static QString file(const QString& name, bool dark)
-    {
-        const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(folder);
-        return folder + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
-    }
-
     void shoot(QWidget* widget, const QString& name, bool dark)
     {
         QApplication::processEvents();
         const QImage image = widget->grab().toImage();
         EXPECT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(file(name, dark)));
+        EXPECT_TRUE(image.save(screenshotFile(name, dark)));
     }
 
     void openReminders()

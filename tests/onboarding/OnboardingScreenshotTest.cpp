@@ -1,6 +1,7 @@
 // Pictures of the first-run flow for people to look at, in light and dark palettes, written into
 // the build folder (tests/onboarding/screenshots).
 #include "OnboardingFixture.h"
+#include "support/ScreenshotFolder.h"
 
 #include "onboarding/ConnectionsPage.h"
 #include "platform/SettingsKeys.h"
@@ -15,13 +16,6 @@
 namespace vantorel::test {
 namespace {
 
-QString folder()
-{
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(path);
-    return path;
-}
-
 class OnboardingScreenshot : public OnboardingFixture {
 protected:
     void shoot(const QString& name, QSize size, bool dark)
@@ -30,7 +24,7 @@ protected:
         settle();
         const QImage image = window->grab().toImage();
         ASSERT_FALSE(image.isNull());
-        EXPECT_TRUE(image.save(folder() + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
+        EXPECT_TRUE(image.save(screenshotFile(name, dark)));
     }
 };
 
