@@ -1,7 +1,6 @@
-// The service's headers come before Qt's: GLib names a structure member "signals", which Qt
-// defines as a keyword.
-#include <libecal/libecal.h>
-#include <libedataserver/libedataserver.h>
+// clang-format off
+#include "platform/linux/EdsLibrary.h" // the service's headers come before Qt's
+// clang-format on
 
 #include "platform/linux/EdsCalendarStore.h"
 
@@ -10,14 +9,35 @@
 #include "platform/linux/ReminderCompletion.h"
 
 #include <QCoroSignal>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDateTime>
+#include <QDir>
 #include <QPointer>
+#include <QStandardPaths>
 
 namespace vantorel {
 
 namespace {
 
 const QString prefix = QStringLiteral("eds:");
+
+// The service's list of calendars; the rest of the service starts with it.
+const QString registryName = QStringLiteral("org.gnome.evolution.dataserver.Sources5");
+
+// The client library, once loaded; everything below that calls it runs only after.
+const EdsLibrary* eds = nullptr;
+
+// Whether this user keeps calendars or accounts in the service: its sources folder holds one.
+bool hasOwnSources()
+{
+    const QDir sources(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/evolution/sources"));
+    return !sources.entryList({ QStringLiteral("*.source") }, QDir::Files).isEmpty();
+}
 
 // Items read again at once; the rest wait for their turn.
 constexpr int maximumRereads = 64;
@@ -36,7 +56,7 @@ template <typename T> struct GPtr {
     GPtr& operator=(const GPtr&) = delete;
     ~GPtr()
     {
-        if (p) g_object_unref(p);
+        if (p) eds->g_object_unref(p);
     }
     T* get() const { return p; }
     T** out() { return &p; }
@@ -50,8 +70,17 @@ struct ErrorPtr {
     }
     GError** out() { return &e; }
     QString message() const { return e ? QString::fromUtf8(e->message) : QString(); }
-    bool cancelled() const { return g_error_matches(e, G_IO_ERROR, G_IO_ERROR_CANCELLED); }
 };
+
+void connectSignal(gpointer instance, const char* name, GCallback callback, gpointer data)
+{
+    eds->g_signal_connect_data(instance, name, callback, data, nullptr, GConnectFlags(0));
+}
+
+void disconnectSignals(gpointer instance, gpointer data)
+{
+    eds->g_signal_handlers_disconnect_matched(instance, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, data);
+}
 
 QString fromUtf8(const gchar* text)
 {
@@ -83,7 +112,8 @@ QList<QByteArray> zoneNames(QByteArray text)
             at = end;
             continue;
         }
-        while (end < text.size() && text[end] != ':' && text[end] != ';' && text[end] != '\r' && text[end] != '\n')
+        while (end < text.size() && text[end] != ':' && text[end] != ';' && text[end] != '\r'
+            && text[end] != '\n')
             ++end;
         const QByteArray name = text.mid(at, end - at);
         if (!name.isEmpty() && !names.contains(name)) names.append(name);
@@ -112,7 +142,7 @@ struct EdsCalendarStore::Source {
     bool subscribed = false;
     bool readOnly = false;
     QString address; // the calendar's own address, normalised; empty when unknown
-    GCancellable* cancellable = g_cancellable_new();
+    GCancellable* cancellable = eds->g_cancellable_new();
     ECalClient* client = nullptr;
     ECalClientView* view = nullptr;
     enum class State { connecting, reading, ready, failed } state = State::connecting;
@@ -128,19 +158,19 @@ struct EdsCalendarStore::Source {
 
     ~Source()
     {
-        g_cancellable_cancel(cancellable);
+        eds->g_cancellable_cancel(cancellable);
         dropView();
-        if (client) g_object_unref(client);
-        if (source) g_object_unref(source);
-        g_object_unref(cancellable);
+        if (client) eds->g_object_unref(client);
+        if (source) eds->g_object_unref(source);
+        eds->g_object_unref(cancellable);
     }
 
     void dropView()
     {
         if (!view) return;
-        g_signal_handlers_disconnect_by_data(view, this);
-        e_cal_client_view_stop(view, nullptr);
-        g_object_unref(view);
+        disconnectSignals(view, this);
+        eds->e_cal_client_view_stop(view, nullptr);
+        eds->g_object_unref(view);
         view = nullptr;
     }
 
@@ -154,10 +184,11 @@ struct EdsCalendarStore::Source {
         QByteArray text;
         if (!QTimeZone::isTimeZoneIdAvailable(tzid) && client) {
             ICalTimezone* zone = nullptr; // owned by the client
-            if (e_cal_client_get_timezone_sync(client, tzid.constData(), &zone, nullptr, nullptr) && zone) {
-                if (ICalComponent* c = i_cal_timezone_get_component(zone)) {
-                    text = ownedText(i_cal_component_as_ical_string(c));
-                    g_object_unref(c);
+            if (eds->e_cal_client_get_timezone_sync(client, tzid.constData(), &zone, nullptr, nullptr)
+                && zone) {
+                if (ICalComponent* c = eds->i_cal_timezone_get_component(zone)) {
+                    text = ownedText(eds->i_cal_component_as_ical_string(c));
+                    eds->g_object_unref(c);
                 }
             }
         }
@@ -198,8 +229,8 @@ struct EdsCalendarStore::Source {
     {
         QList<QByteArray> parts;
         for (GSList* l = components; l; l = l->next) {
-            ICalComponent* c = e_cal_component_get_icalcomponent(E_CAL_COMPONENT(l->data));
-            if (c) parts.append(ownedText(i_cal_component_as_ical_string(c)));
+            ICalComponent* c = eds->e_cal_component_get_icalcomponent(E_CAL_COMPONENT(l->data));
+            if (c) parts.append(ownedText(eds->i_cal_component_as_ical_string(c)));
         }
         keep(itemUid, parts);
     }
@@ -209,11 +240,11 @@ struct EdsCalendarStore::Source {
     {
         GSList* components = nullptr;
         const QByteArray id = itemUid.toUtf8();
-        if (e_cal_client_get_objects_for_uid_sync(client, id.constData(), &components, nullptr, nullptr))
+        if (eds->e_cal_client_get_objects_for_uid_sync(client, id.constData(), &components, nullptr, nullptr))
             keepParts(itemUid, components);
         else
             items.remove(itemUid); // gone (or unreadable: not shown rather than shown stale)
-        g_slist_free_full(components, g_object_unref);
+        g_slist_free_full(components, GDestroyNotify(eds->g_object_unref));
     }
 
     // Objects the view added or changed: whole items are kept as given, items with several
@@ -223,10 +254,10 @@ struct EdsCalendarStore::Source {
         QHash<QString, QList<QByteArray>> single;
         for (const GSList* l = objects; l; l = l->next) {
             ICalComponent* c = I_CAL_COMPONENT(l->data);
-            const QString itemUid = fromUtf8(i_cal_component_get_uid(c));
+            const QString itemUid = fromUtf8(eds->i_cal_component_get_uid(c));
             if (itemUid.isEmpty()) continue;
             if (initial) seen.insert(itemUid);
-            QByteArray text = ownedText(i_cal_component_as_ical_string(c));
+            QByteArray text = ownedText(eds->i_cal_component_as_ical_string(c));
             // (Values cannot hold a line break, so these are the properties' own lines.)
             const bool parted = text.contains("\nRECURRENCE-ID") || text.contains("\nRRULE")
                 || text.contains("\nRDATE") || text.contains("\nEXDATE");
@@ -266,9 +297,9 @@ struct EdsCallbacks {
     {
         std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
         ErrorPtr error;
-        ESourceRegistry* registry = e_source_registry_new_finish(result, error.out());
+        ESourceRegistry* registry = eds->e_source_registry_new_finish(result, error.out());
         if (!ticket->store) {
-            if (registry) g_object_unref(registry);
+            if (registry) eds->g_object_unref(registry);
             return;
         }
         ticket->store->onRegistryReady(registry, error.message());
@@ -283,10 +314,10 @@ struct EdsCallbacks {
     {
         std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
         ErrorPtr error;
-        EClient* client = e_cal_client_connect_finish(result, error.out());
+        EClient* client = eds->e_cal_client_connect_finish(result, error.out());
         EdsCalendarStore::Source* s = sourceOf(*ticket);
         if (!s) {
-            if (client) g_object_unref(client);
+            if (client) eds->g_object_unref(client);
             return;
         }
         if (!client) {
@@ -296,9 +327,9 @@ struct EdsCallbacks {
             return;
         }
         s->client = E_CAL_CLIENT(client);
-        s->readOnly = e_client_is_readonly(client);
+        s->readOnly = eds->e_client_is_readonly(client);
         gchar* address = nullptr;
-        if (e_client_get_backend_property_sync(
+        if (eds->e_client_get_backend_property_sync(
                 client, E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS, &address, nullptr, nullptr))
             s->address = CalendarItemParser::normalizedAddress(fromUtf8(address));
         g_free(address);
@@ -314,11 +345,11 @@ struct EdsCallbacks {
             query = "(not (is-completed?))";
         } else {
             if (store->m_windowEnd <= store->m_windowStart) return; // no window asked yet
-            query = "(occur-in-time-range? (make-time \"" + utcStamp(store->m_windowStart) + "\") (make-time \""
-                + utcStamp(store->m_windowEnd) + "\"))";
+            query = "(occur-in-time-range? (make-time \"" + utcStamp(store->m_windowStart)
+                + "\") (make-time \"" + utcStamp(store->m_windowEnd) + "\"))";
         }
         s->viewPending = true;
-        e_cal_client_get_view(s->client, query.constData(), s->cancellable, &EdsCallbacks::viewReady,
+        eds->e_cal_client_get_view(s->client, query.constData(), s->cancellable, &EdsCallbacks::viewReady,
             new Ticket { store, s->serial });
     }
 
@@ -327,10 +358,10 @@ struct EdsCallbacks {
         std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
         ErrorPtr error;
         ECalClientView* view = nullptr;
-        const bool ok = e_cal_client_get_view_finish(E_CAL_CLIENT(object), result, &view, error.out());
+        const bool ok = eds->e_cal_client_get_view_finish(E_CAL_CLIENT(object), result, &view, error.out());
         EdsCalendarStore::Source* s = sourceOf(*ticket);
         if (!s) {
-            if (view) g_object_unref(view);
+            if (view) eds->g_object_unref(view);
             return;
         }
         s->viewPending = false;
@@ -347,12 +378,12 @@ struct EdsCallbacks {
         s->view = view;
         s->initial = true;
         s->seen.clear();
-        g_signal_connect(view, "objects-added", G_CALLBACK(&EdsCallbacks::objectsChanged), s);
-        g_signal_connect(view, "objects-modified", G_CALLBACK(&EdsCallbacks::objectsChanged), s);
-        g_signal_connect(view, "objects-removed", G_CALLBACK(&EdsCallbacks::objectsRemoved), s);
-        g_signal_connect(view, "complete", G_CALLBACK(&EdsCallbacks::complete), s);
+        connectSignal(view, "objects-added", G_CALLBACK(&EdsCallbacks::objectsChanged), s);
+        connectSignal(view, "objects-modified", G_CALLBACK(&EdsCallbacks::objectsChanged), s);
+        connectSignal(view, "objects-removed", G_CALLBACK(&EdsCallbacks::objectsRemoved), s);
+        connectSignal(view, "complete", G_CALLBACK(&EdsCallbacks::complete), s);
         ErrorPtr startError;
-        e_cal_client_view_start(view, startError.out());
+        eds->e_cal_client_view_start(view, startError.out());
         if (startError.e) {
             s->dropView();
             s->state = EdsCalendarStore::Source::State::failed;
@@ -371,8 +402,8 @@ struct EdsCallbacks {
         auto* s = static_cast<EdsCalendarStore::Source*>(data);
         for (const GSList* l = ids; l; l = l->next) {
             const auto* id = static_cast<const ECalComponentId*>(l->data);
-            const QString itemUid = fromUtf8(e_cal_component_id_get_uid(id));
-            const gchar* rid = e_cal_component_id_get_rid(id);
+            const QString itemUid = fromUtf8(eds->e_cal_component_id_get_uid(id));
+            const gchar* rid = eds->e_cal_component_id_get_rid(id);
             if (rid && *rid)
                 s->rereads.insert(itemUid); // one instance went: the item itself may stay
             else if (s->reading.contains(itemUid))
@@ -388,15 +419,16 @@ struct EdsCallbacks {
     {
         s->reading.insert(uid);
         const QByteArray id = uid.toUtf8();
-        e_cal_client_get_objects_for_uid(
-            s->client, id.constData(), s->cancellable, &EdsCallbacks::reread, new Ticket { s->store, s->serial, uid });
+        eds->e_cal_client_get_objects_for_uid(s->client, id.constData(), s->cancellable,
+            &EdsCallbacks::reread, new Ticket { s->store, s->serial, uid });
     }
 
     static void reread(GObject* object, GAsyncResult* result, gpointer data)
     {
         std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
         GSList* components = nullptr;
-        const bool ok = e_cal_client_get_objects_for_uid_finish(E_CAL_CLIENT(object), result, &components, nullptr);
+        const bool ok = eds->e_cal_client_get_objects_for_uid_finish(
+            E_CAL_CLIENT(object), result, &components, nullptr);
         EdsCalendarStore::Source* s = sourceOf(*ticket);
         if (s) {
             s->reading.remove(ticket->uid);
@@ -411,7 +443,7 @@ struct EdsCallbacks {
             s->store->scheduleNotify();
             s->store->checkSettled();
         }
-        g_slist_free_full(components, g_object_unref);
+        g_slist_free_full(components, GDestroyNotify(eds->g_object_unref));
     }
 
     static void complete(ECalClientView*, const GError* error, gpointer data)
@@ -421,7 +453,8 @@ struct EdsCallbacks {
         s->initial = false;
         // Items the new view did not give lie outside its window (or went meanwhile).
         for (auto it = s->items.begin(); it != s->items.end();) {
-            if (!s->seen.contains(it.key()) && !s->rereads.contains(it.key()) && !s->reading.contains(it.key()))
+            if (!s->seen.contains(it.key()) && !s->rereads.contains(it.key())
+                && !s->reading.contains(it.key()))
                 it = s->items.erase(it);
             else
                 ++it;
@@ -455,12 +488,12 @@ EdsCalendarStore::~EdsCalendarStore()
 {
     m_sources.clear();
     if (m_cancellable) {
-        g_cancellable_cancel(G_CANCELLABLE(m_cancellable));
-        g_object_unref(m_cancellable);
+        eds->g_cancellable_cancel(G_CANCELLABLE(m_cancellable));
+        eds->g_object_unref(m_cancellable);
     }
     if (m_registry) {
-        g_signal_handlers_disconnect_by_data(m_registry, this);
-        g_object_unref(m_registry);
+        disconnectSignals(m_registry, this);
+        eds->g_object_unref(m_registry);
     }
 }
 
@@ -468,9 +501,53 @@ void EdsCalendarStore::start()
 {
     if (m_state != State::idle) return;
     m_state = State::connecting;
-    m_cancellable = g_cancellable_new();
-    e_source_registry_new(G_CANCELLABLE(m_cancellable), &EdsCallbacks::registryReady,
-        new EdsCallbacks::Ticket { this, 0 });
+    // A desktop that runs the service (GNOME does from login) or a user who keeps sources in it
+    // gets it read; elsewhere the service is not started for nothing, nor its library loaded,
+    // until it starts on its own.
+    if (hasOwnSources()) {
+        connectToService();
+        return;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) {
+        connectToService(); // the service's own library says what is wrong
+        return;
+    }
+    auto* asked = new QDBusPendingCallWatcher(
+        bus.interface()->asyncCall(QStringLiteral("NameHasOwner"), registryName), this);
+    connect(asked, &QDBusPendingCallWatcher::finished, this, [this, asked] {
+        asked->deleteLater();
+        const QDBusPendingReply<bool> running = *asked;
+        if (running.isError() || running.value()) {
+            connectToService();
+            return;
+        }
+        // Nothing to read: settled, with no calendars, until the service appears.
+        m_state = State::unused;
+        m_serviceWatcher = new QDBusServiceWatcher(
+            registryName, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForRegistration, this);
+        connect(m_serviceWatcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+            m_serviceWatcher->deleteLater();
+            m_serviceWatcher = nullptr;
+            connectToService();
+        });
+        checkSettled();
+        emit changed();
+    });
+}
+
+void EdsCalendarStore::connectToService()
+{
+    m_state = State::connecting;
+    const auto library = EdsLibrary::load();
+    if (!library) {
+        onRegistryReady(nullptr, QStringLiteral("its library could not be loaded (%1)").arg(library.error()));
+        return;
+    }
+    eds = *library;
+    m_cancellable = eds->g_cancellable_new();
+    eds->e_source_registry_new(
+        G_CANCELLABLE(m_cancellable), &EdsCallbacks::registryReady, new EdsCallbacks::Ticket { this, 0 });
 }
 
 void EdsCalendarStore::onRegistryReady(void* registry, const QString& error)
@@ -485,9 +562,9 @@ void EdsCalendarStore::onRegistryReady(void* registry, const QString& error)
     m_registry = registry;
     m_state = State::ready;
     auto* r = static_cast<ESourceRegistry*>(registry);
-    for (const char* name : { "source-added", "source-removed", "source-changed", "source-enabled",
-             "source-disabled" })
-        g_signal_connect(r, name, G_CALLBACK(&EdsCallbacks::sourcesChanged), this);
+    for (const char* name :
+        { "source-added", "source-removed", "source-changed", "source-enabled", "source-disabled" })
+        connectSignal(r, name, G_CALLBACK(&EdsCallbacks::sourcesChanged), this);
     syncSources();
     emit changed();
 }
@@ -499,11 +576,11 @@ void EdsCalendarStore::syncSources()
     static quint64 serials = 0;
     std::vector<std::unique_ptr<Source>> kept;
     for (const bool tasks : { false, true }) {
-        GList* enabled = e_source_registry_list_enabled(
+        GList* enabled = eds->e_source_registry_list_enabled(
             registry, tasks ? E_SOURCE_EXTENSION_TASK_LIST : E_SOURCE_EXTENSION_CALENDAR);
         for (GList* l = enabled; l; l = l->next) {
             ESource* source = E_SOURCE(l->data);
-            const QString uid = fromUtf8(e_source_get_uid(source));
+            const QString uid = fromUtf8(eds->e_source_get_uid(source));
             std::unique_ptr<Source> s;
             for (auto& old : m_sources) {
                 if (old && old->uid == uid && old->tasks == tasks) s = std::move(old);
@@ -515,31 +592,32 @@ void EdsCalendarStore::syncSources()
                 s->serial = ++serials;
                 s->uid = uid;
                 s->tasks = tasks;
-                s->source = E_SOURCE(g_object_ref(source));
+                s->source = E_SOURCE((eds->g_object_ref)(source));
             }
-            s->title = fromUtf8(e_source_get_display_name(source));
+            s->title = fromUtf8(eds->e_source_get_display_name(source));
             s->account.clear();
-            if (const gchar* parent = e_source_get_parent(source)) {
-                if (ESource* p = e_source_registry_ref_source(registry, parent)) {
-                    s->account = fromUtf8(e_source_get_display_name(p));
-                    g_object_unref(p);
+            if (const gchar* parent = eds->e_source_get_parent(source)) {
+                if (ESource* p = eds->e_source_registry_ref_source(registry, parent)) {
+                    s->account = fromUtf8(eds->e_source_get_display_name(p));
+                    eds->g_object_unref(p);
                 }
             }
-            auto* extension = static_cast<ESourceSelectable*>(
-                e_source_get_extension(source, tasks ? E_SOURCE_EXTENSION_TASK_LIST : E_SOURCE_EXTENSION_CALENDAR));
-            const QString color = fromUtf8(e_source_selectable_get_color(extension));
+            auto* extension = static_cast<ESourceSelectable*>(eds->e_source_get_extension(
+                source, tasks ? E_SOURCE_EXTENSION_TASK_LIST : E_SOURCE_EXTENSION_CALENDAR));
+            const QString color = fromUtf8(eds->e_source_selectable_get_color(extension));
             s->color = color.isEmpty() ? std::nullopt : std::optional<QString>(color);
-            s->subscribed = qstrcmp(e_source_backend_get_backend_name(E_SOURCE_BACKEND(extension)), "webcal") == 0;
+            s->subscribed
+                = qstrcmp(eds->e_source_backend_get_backend_name(E_SOURCE_BACKEND(extension)), "webcal") == 0;
             if (fresh) {
                 // Wait (guint32) -1: a local calendar then answers at once, where 0 was seen to
                 // wait for ever and 30 to wait the whole 30 seconds.
-                e_cal_client_connect(source, tasks ? E_CAL_CLIENT_SOURCE_TYPE_TASKS : E_CAL_CLIENT_SOURCE_TYPE_EVENTS,
-                    guint32(-1), s->cancellable, &EdsCallbacks::connected,
-                    new EdsCallbacks::Ticket { this, s->serial });
+                eds->e_cal_client_connect(source,
+                    tasks ? E_CAL_CLIENT_SOURCE_TYPE_TASKS : E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1),
+                    s->cancellable, &EdsCallbacks::connected, new EdsCallbacks::Ticket { this, s->serial });
             }
             kept.push_back(std::move(s));
         }
-        g_list_free_full(enabled, g_object_unref);
+        g_list_free_full(enabled, GDestroyNotify(eds->g_object_unref));
     }
     m_sources = std::move(kept); // sources no longer listed go here
     checkSettled();
@@ -577,15 +655,16 @@ QStringList EdsCalendarStore::accountAddresses() const
         if (!s->address.isEmpty() && !out.contains(s->address)) out.append(s->address);
     }
     if (m_registry) {
-        GList* identities
-            = e_source_registry_list_enabled(static_cast<ESourceRegistry*>(m_registry), E_SOURCE_EXTENSION_MAIL_IDENTITY);
+        GList* identities = eds->e_source_registry_list_enabled(
+            static_cast<ESourceRegistry*>(m_registry), E_SOURCE_EXTENSION_MAIL_IDENTITY);
         for (GList* l = identities; l; l = l->next) {
             auto* identity = static_cast<ESourceMailIdentity*>(
-                e_source_get_extension(E_SOURCE(l->data), E_SOURCE_EXTENSION_MAIL_IDENTITY));
-            const QString a = CalendarItemParser::normalizedAddress(fromUtf8(e_source_mail_identity_get_address(identity)));
+                eds->e_source_get_extension(E_SOURCE(l->data), E_SOURCE_EXTENSION_MAIL_IDENTITY));
+            const QString a = CalendarItemParser::normalizedAddress(
+                fromUtf8(eds->e_source_mail_identity_get_address(identity)));
             if (!a.isEmpty() && !out.contains(a)) out.append(a);
         }
-        g_list_free_full(identities, g_object_unref);
+        g_list_free_full(identities, GDestroyNotify(eds->g_object_unref));
     }
     return out;
 }
@@ -607,7 +686,7 @@ void EdsCalendarStore::processRereads()
 
 bool EdsCalendarStore::isSettled() const
 {
-    if (m_state == State::failed) return true;
+    if (m_state == State::failed || m_state == State::unused) return true;
     if (m_state != State::ready) return false;
     for (const auto& s : m_sources) {
         if (s->state == Source::State::connecting || s->viewPending || s->initial) return false;
@@ -640,6 +719,7 @@ int EdsCalendarStore::authorizationStatus(CalendarEntityType) const
 {
     switch (m_state) {
     case State::ready:
+    case State::unused:
         return CalendarAuthorizationStatus::fullAccess;
     case State::failed:
         return CalendarAuthorizationStatus::denied;
@@ -752,12 +832,14 @@ std::optional<CalendarStoreReminder> EdsCalendarStore::reminder(const QString& i
     // The text handed out, to tell at saving whether the to-do changed meanwhile.
     ICalComponent* todo = nullptr;
     const QByteArray id = uid.toUtf8();
-    if (e_cal_client_get_object_sync(s->client, id.constData(), nullptr, &todo, nullptr, nullptr) && todo) {
-        s->handedOut.insert(uid, ownedText(i_cal_component_as_ical_string(todo)));
-        g_object_unref(todo);
+    if (eds->e_cal_client_get_object_sync(s->client, id.constData(), nullptr, &todo, nullptr, nullptr)
+        && todo) {
+        s->handedOut.insert(uid, ownedText(eds->i_cal_component_as_ical_string(todo)));
+        eds->g_object_unref(todo);
     }
     scheduleNotify();
-    return CalendarRecordItems::reminder(**it, { identifier, s->calendarIdentifier(), s->title, !s->readOnly });
+    return CalendarRecordItems::reminder(
+        **it, { identifier, s->calendarIdentifier(), s->title, !s->readOnly });
 }
 
 std::expected<void, QString> EdsCalendarStore::saveCompletedReminder(
@@ -769,22 +851,23 @@ std::expected<void, QString> EdsCalendarStore::saveCompletedReminder(
     const QByteArray id = uid.toUtf8();
     ICalComponent* current = nullptr;
     ErrorPtr readError;
-    if (!e_cal_client_get_object_sync(s->client, id.constData(), nullptr, &current, nullptr, readError.out())
+    if (!eds->e_cal_client_get_object_sync(
+            s->client, id.constData(), nullptr, &current, nullptr, readError.out())
         || !current)
         return std::unexpected(QStringLiteral("The reminder is no longer in the desktop calendar service."));
-    const QByteArray text = ownedText(i_cal_component_as_ical_string(current));
-    g_object_unref(current);
+    const QByteArray text = ownedText(eds->i_cal_component_as_ical_string(current));
+    eds->g_object_unref(current);
     if (auto it = s->handedOut.constFind(uid); it != s->handedOut.constEnd() && *it != text)
         return std::unexpected(QStringLiteral("The reminder changed since it was read."));
 
     const auto done = ReminderCompletion::completed(s->calendarText({ text }), completionDate);
     if (!done) return std::unexpected(done.error());
-    GPtr<ICalComponent> calendar(i_cal_component_new_from_string(done->constData()));
+    GPtr<ICalComponent> calendar(eds->i_cal_component_new_from_string(done->constData()));
     if (!calendar.get()) return std::unexpected(QStringLiteral("The reminder could not be written."));
-    GPtr<ICalComponent> todo(i_cal_component_get_first_component(calendar.get(), I_CAL_VTODO_COMPONENT));
+    GPtr<ICalComponent> todo(eds->i_cal_component_get_first_component(calendar.get(), I_CAL_VTODO_COMPONENT));
     if (!todo.get()) return std::unexpected(QStringLiteral("The reminder could not be written."));
     ErrorPtr error;
-    if (!e_cal_client_modify_object_sync(
+    if (!eds->e_cal_client_modify_object_sync(
             s->client, todo.get(), E_CAL_OBJ_MOD_ALL, E_CAL_OPERATION_FLAG_NONE, nullptr, error.out()))
         return std::unexpected(QStringLiteral("The reminder could not be written: %1").arg(error.message()));
     s->handedOut.remove(uid);

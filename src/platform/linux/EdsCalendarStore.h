@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSet>
 #include <QTimer>
+
+class QDBusServiceWatcher;
 #include <memory>
 #include <vector>
 
@@ -16,8 +18,9 @@ namespace vantorel {
 // desktop's online accounts, its calendar application, imports and subscriptions feed. Every
 // enabled calendar and task list is read through a client view that follows a window around
 // the asked one (events) or every incomplete to-do (task lists); the view's signals keep the
-// items current, each changed item being read again whole by its UID. Items are parsed and
-// expanded as the calendar folder's are, so both stores give the same instances.
+// items current, each changed item being read again whole by its UID. Where the service neither
+// runs nor holds anything of the user's, the store has no calendars and waits for it to start. Items are
+// parsed and expanded as the calendar folder's are, so both stores give the same instances.
 //
 // Identifiers: a calendar is "eds:" and its source's UID, an item "eds:" followed by the
 // source's UID, "/" and the item's UID. Nothing here blocks on the service except reading one
@@ -61,6 +64,7 @@ public:
 
 private:
     void start();
+    void connectToService();
     void onRegistryReady(void* registry, const QString& error);
     void syncSources();
     void ensureWindow(TimePoint start, TimePoint end);
@@ -75,7 +79,9 @@ private:
 
     void* m_registry = nullptr; // ESourceRegistry
     void* m_cancellable = nullptr; // GCancellable, cancelled when the store goes
-    enum class State { idle, connecting, ready, failed } m_state = State::idle;
+    // unused: the service neither runs nor holds the user's sources, and is left unstarted.
+    enum class State { idle, connecting, unused, ready, failed } m_state = State::idle;
+    QDBusServiceWatcher* m_serviceWatcher = nullptr;
     QString m_failure;
     std::vector<std::unique_ptr<Source>> m_sources;
     QSet<QString> m_override; // normalised addresses; empty: each calendar's own
