@@ -464,9 +464,15 @@ QCoro::Task<> CalendarService::refresh()
     if (!m_answers || !answers.same(*m_answers)) {
         LinkAnswers links;
         QList<AlertOccurrence> occurrences;
+        // Room for all at once: the list is kept until the next change, growing room included.
+        qsizetype room = 0;
+        for (const QList<CalendarStoreEvent>& list : std::as_const(answers.events))
+            room += events ? list.size() : 0;
+        for (const QList<CalendarStoreReminder>& list : std::as_const(answers.reminders))
+            room += reminders ? list.size() : 0;
+        occurrences.reserve(room);
         if (events) {
             for (const QList<CalendarStoreEvent>& list : std::as_const(answers.events)) {
-                occurrences.reserve(occurrences.size() + list.size());
                 for (const CalendarStoreEvent& e : list) {
                     if (e.status == EventStatus::cancelled
                         || e.currentUserAttendeeStatuses.contains(ParticipantStatus::declined) || !e.startDate)

@@ -247,9 +247,8 @@ TEST_F(TodayPageTest, HostileTitlesAreReadBackLiterally)
 {
     const QString titles[] = { QStringLiteral("<b>x</b>"), QStringLiteral("<img src=file:///etc/passwd>"),
         QStringLiteral("a & b") };
-    int i = 0;
-    for (const QString& title : titles)
-        writeEvent(QStringLiteral("h%1").arg(i), title, T + 600 + 60 * i++, T + 3000);
+    for (int i = 0; i < int(std::size(titles)); ++i)
+        writeEvent(QStringLiteral("h%1").arg(i), titles[i], T + 600 + 60 * i, T + 3000);
     open();
     EXPECT_EQ(rowTitles(), QStringList(std::begin(titles), std::end(titles)));
     for (QLabel* label : window->findChildren<QLabel*>())
