@@ -513,27 +513,34 @@ void EdsCalendarStore::start()
         connectToService(); // the service's own library says what is wrong
         return;
     }
+    // Watched before asking, so that a start in between is not missed.
+    m_serviceWatcher
+        = new QDBusServiceWatcher(registryName, bus, QDBusServiceWatcher::WatchForRegistration, this);
+    connect(
+        m_serviceWatcher, &QDBusServiceWatcher::serviceRegistered, this, &EdsCalendarStore::serviceAppeared);
     auto* asked = new QDBusPendingCallWatcher(
         bus.interface()->asyncCall(QStringLiteral("NameHasOwner"), registryName), this);
     connect(asked, &QDBusPendingCallWatcher::finished, this, [this, asked] {
         asked->deleteLater();
+        if (!m_serviceWatcher) return; // it started meanwhile
         const QDBusPendingReply<bool> running = *asked;
         if (running.isError() || running.value()) {
-            connectToService();
+            serviceAppeared();
             return;
         }
         // Nothing to read: settled, with no calendars, until the service appears.
         m_state = State::unused;
-        m_serviceWatcher = new QDBusServiceWatcher(
-            registryName, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForRegistration, this);
-        connect(m_serviceWatcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
-            m_serviceWatcher->deleteLater();
-            m_serviceWatcher = nullptr;
-            connectToService();
-        });
         checkSettled();
         emit changed();
     });
+}
+
+void EdsCalendarStore::serviceAppeared()
+{
+    if (!m_serviceWatcher) return;
+    m_serviceWatcher->deleteLater();
+    m_serviceWatcher = nullptr;
+    connectToService();
 }
 
 void EdsCalendarStore::connectToService()

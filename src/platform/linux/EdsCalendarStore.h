@@ -64,6 +64,7 @@ public:
 
 private:
     void start();
+    void serviceAppeared();
     void connectToService();
     void onRegistryReady(void* registry, const QString& error);
     void syncSources();
