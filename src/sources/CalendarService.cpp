@@ -466,10 +466,12 @@ QCoro::Task<> CalendarService::refresh()
         QList<AlertOccurrence> occurrences;
         // Room for all at once: the list is kept until the next change, growing room included.
         qsizetype room = 0;
-        for (const QList<CalendarStoreEvent>& list : std::as_const(answers.events))
-            room += events ? list.size() : 0;
-        for (const QList<CalendarStoreReminder>& list : std::as_const(answers.reminders))
-            room += reminders ? list.size() : 0;
+        if (events)
+            for (const QList<CalendarStoreEvent>& list : std::as_const(answers.events))
+                room += list.size();
+        if (reminders)
+            for (const QList<CalendarStoreReminder>& list : std::as_const(answers.reminders))
+                room += list.size();
         occurrences.reserve(room);
         if (events) {
             for (const QList<CalendarStoreEvent>& list : std::as_const(answers.events)) {

@@ -1,11 +1,11 @@
 #include "platform/linux/EdsCalendarStore.h"
+#include "support/ChildTest.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,14 +99,8 @@ TEST(DesktopServiceStart, OnlyWhereTheUserHasIt)
         environment.insert("GSETTINGS_BACKEND", "memory");
         environment.insert(caseVariable, which);
 
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(session,
-            { "--", QCoreApplication::applicationFilePath(), "--gtest_filter=DesktopServiceStartChild.*" });
-        ASSERT_TRUE(child.waitForFinished(90'000));
-        const QByteArray output = child.readAll();
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        EXPECT_TRUE(test::childPasses(session,
+            { "--", QCoreApplication::applicationFilePath(), "--gtest_filter=DesktopServiceStartChild.*" },
+            environment));
     }
 }

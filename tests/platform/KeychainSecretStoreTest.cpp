@@ -1,10 +1,10 @@
 #include "platform/linux/KeychainSecretStore.h"
+#include "support/ChildTest.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,20 +16,6 @@ namespace {
 
 const char* const expectVariable = "VANTOREL_TEST_KEYRING";
 const QString secret = QStringLiteral("s3cret-refresh-token");
-
-// Runs this test program again, limited to the child test, in `environment`; true when it passed.
-bool runChild(const QString& program, QStringList arguments, const QProcessEnvironment& environment)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60'000)) return false;
-    const QByteArray output = process.readAll();
-    EXPECT_EQ(process.exitCode(), 0) << output.toStdString();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
-        && output.contains("[  PASSED  ] 1 test");
-}
 
 bool anyFileHolds(const QString& folder, const QByteArray& text)
 {
@@ -87,7 +73,7 @@ TEST(KeychainSecretStore, KeepsSecretsOnlyInTheKeyring)
     // A private session bus with an unlocked keyring of its own.
     QProcessEnvironment present = environment;
     present.insert(expectVariable, "present");
-    EXPECT_TRUE(runChild(session,
+    EXPECT_TRUE(test::childPasses(session,
         { "--", "sh", "-c",
             "printf test | \"$1\" --unlock --components=secrets >/dev/null 2>&1; exec \"$2\" \"$3\"", "sh",
             keyring, self, filter },
@@ -97,7 +83,7 @@ TEST(KeychainSecretStore, KeepsSecretsOnlyInTheKeyring)
     QProcessEnvironment absent = environment;
     absent.insert(expectVariable, "absent");
     absent.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.path() + "/no-bus");
-    EXPECT_TRUE(runChild(self, { filter }, absent));
+    EXPECT_TRUE(test::childPasses(self, { filter }, absent));
 
     EXPECT_FALSE(anyFileHolds(home.path(), secret.toUtf8()));
 }

@@ -3,10 +3,10 @@
 #include "CalendarServiceFixture.h"
 #include "platform/linux/EdsCalendarStore.h"
 #include "platform/linux/LinuxCalendarStore.h"
+#include "support/ChildTest.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -185,20 +185,13 @@ TEST(DesktopServiceMissing, TheFolderKeepsWorkingAndTheReasonIsGiven)
     if (!qEnvironmentVariableIsSet("VANTOREL_TEST_NO_BUS")) {
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("VANTOREL_TEST_NO_BUS"), dir.path());
         environment.insert(
             QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + dir.path() + QStringLiteral("/none"));
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("--gtest_filter=DesktopServiceMissing.TheFolderKeepsWorkingAndTheReasonIsGiven") });
-        ASSERT_TRUE(child.waitForFinished(60000));
-        const QString output = QString::fromUtf8(child.readAll());
-        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        EXPECT_TRUE(test::childPasses(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=DesktopServiceMissing.TheFolderKeepsWorkingAndTheReasonIsGiven") },
+            environment));
         return;
     }
     UserDefaults defaults { QString() };
