@@ -92,7 +92,7 @@ TEST(CustomReminder, StoredList)
 TEST(CustomReminder, AnUnreadableEntryCostsOnlyItself)
 {
     const QByteArray good = R"({"id":"A","title":"t","date":1,"repeatDays":0})";
-    for (const QByteArray bad : {
+    for (const QByteArray& bad : {
              QByteArray(R"({"id":"B","title":"t","date":1})"),
              QByteArray(R"({"id":"B","title":"t","date":1,"repeatDays":1.5})"),
              QByteArray(R"({"id":"B","title":"t","date":1e300,"repeatDays":1})"),

@@ -95,7 +95,9 @@ TEST_F(EventDetailsTest, FactsAndLinksComeFromTheOccurrenceOnly)
     // The real title, as plain text, although rows hide titles.
     EXPECT_EQ(labelText(view, "eventTitle"), review.title);
     for (auto* label : view->findChildren<QLabel*>())
-        if (!label->text().isEmpty()) EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        }
     EXPECT_EQ(labelText(view, "eventLocationText"), QStringLiteral("Room 4 <b>north</b>"));
     EXPECT_EQ(labelText(view, "eventSource"), review.source);
 
@@ -355,8 +357,12 @@ TEST_F(EventDetailsTest, EachKindOfItemGetsItsOwnButtons)
         auto* complete = child<QPushButton>(view, "markCompletedButton");
         EXPECT_EQ(open != nullptr, c.openCalendar);
         EXPECT_EQ(complete != nullptr, c.markCompleted);
-        if (open) EXPECT_EQ(open->text(), DashboardTexts::openCalendarTitle());
-        if (complete) EXPECT_EQ(complete->text(), DashboardTexts::markCompleted());
+        if (open) {
+            EXPECT_EQ(open->text(), DashboardTexts::openCalendarTitle());
+        }
+        if (complete) {
+            EXPECT_EQ(complete->text(), DashboardTexts::markCompleted());
+        }
         view->cancel();
         QApplication::processEvents();
     }

@@ -122,9 +122,10 @@ TEST_F(TodayPageTest, AtMostAHundredRowsAreShownWithoutACutOffLine)
         EXPECT_EQ(button("upcomingSegment")->text(), QStringLiteral("Upcoming (%1)").arg(count));
         for (qsizetype i = 0; i < rows.size(); ++i)
             EXPECT_EQ(rows[i]->findChild<RowDivider*>()->isVisible(), i + 1 < rows.size()) << i;
-        if (!rows.isEmpty())
+        if (!rows.isEmpty()) {
             EXPECT_EQ(rows.last()->findChild<QLabel*>(QStringLiteral("rowTitle"))->text(),
                 QStringLiteral("Event %1").arg(rows.size() - 1));
+        }
         // Nothing says how many are left out.
         for (QLabel* label : today().findChildren<QLabel*>())
             EXPECT_FALSE(label->isVisible() && label->text().contains(QStringLiteral("more"))) << label->text().toStdString();
@@ -252,7 +253,9 @@ TEST_F(TodayPageTest, HostileTitlesAreReadBackLiterally)
     open();
     EXPECT_EQ(rowTitles(), QStringList(std::begin(titles), std::end(titles)));
     for (QLabel* label : window->findChildren<QLabel*>())
-        if (!label->text().isEmpty()) EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        }
     // A source or an exclusion sentence is outside text too, and a row's tooltip shows nothing of it.
     for (TodayRow* row : today().rows()) {
         EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("rowSource"))->text(), QStringLiteral("work"));

@@ -56,7 +56,9 @@ TEST_F(Ready, OnlyFullAccessCountsAsConnected)
         app.reset();
         QDir(root).removeRecursively();
         QFile::remove(root);
-        if (c.folder == Folder::readable) ASSERT_TRUE(QDir().mkpath(root));
+        if (c.folder == Folder::readable) {
+            ASSERT_TRUE(QDir().mkpath(root));
+        }
         if (c.folder == Folder::notADirectory) {
             QFile file(root);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -184,7 +184,9 @@ TEST_F(Pages, EachPreviewTileShowsItsRealSampleAlert)
         const AlertOccurrence shown = *app->overlay.currentOccurrence();
         EXPECT_EQ(shown.title, QString::fromUtf8(c.title));
         EXPECT_TRUE(shown.id.startsWith(QStringLiteral("preview:")));
-        if (c.priority) EXPECT_EQ(shown.priority, *c.priority);
+        if (c.priority) {
+            EXPECT_EQ(shown.priority, *c.priority);
+        }
         EXPECT_FALSE(app->overlay.panels().isEmpty());
         app->overlay.hideAll();
         settle();

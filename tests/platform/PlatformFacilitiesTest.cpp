@@ -97,7 +97,9 @@ TEST(DesktopPalette, TheApplicationPaletteFollowsTheDesktopsColourSchemeLive)
         vantorel::DesktopPalette follower(prefs);
         // A light desktop keeps Qt's palette when it is light already.
         EXPECT_EQ(vantorel::DesktopPalette::isDark(QApplication::palette()), false);
-        if (!startedDark) EXPECT_EQ(QApplication::palette(), original);
+        if (!startedDark) {
+            EXPECT_EQ(QApplication::palette(), original);
+        }
 
         QWidget window; // a window that exists before the switch follows it too
         prefs.setDarkAppearance(true);

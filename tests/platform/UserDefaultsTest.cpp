@@ -124,7 +124,9 @@ TEST(UserDefaults, AnUnreadableFileIsKeptAsideBeforeAnythingIsWritten)
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.content);
-            if (c.size) ASSERT_TRUE(f.resize(c.size));
+            if (c.size) {
+                ASSERT_TRUE(f.resize(c.size));
+            }
         }
         ::chmod(QFile::encodeName(path).constData(), 0644);
         LogCapture log;
@@ -140,7 +142,9 @@ TEST(UserDefaults, AnUnreadableFileIsKeptAsideBeforeAnythingIsWritten)
             << aside.first().toStdString();
         EXPECT_EQ(modeOf(asidePath), 0600u);
         EXPECT_EQ(QFileInfo(asidePath).size(), c.size ? c.size : c.content.size());
-        if (!c.size) EXPECT_EQ(bytesOf(asidePath), c.content);
+        if (!c.size) {
+            EXPECT_EQ(bytesOf(asidePath), c.content);
+        }
         const QStringList said = log.containing(asidePath);
         ASSERT_EQ(said.size(), 1) << log.lines().join('\n').toStdString();
         EXPECT_TRUE(said.first().startsWith("vantorel.platform: ")) << said.first().toStdString();

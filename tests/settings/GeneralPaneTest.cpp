@@ -25,7 +25,7 @@ protected:
 TEST_F(GeneralPaneTest, TrayTogglesStartOffAndWriteTheirKeyAsBooleans)
 {
     general();
-    for (const QString key : { QString(SettingsKeys::showNextEventTitle), QString(SettingsKeys::privateTitles),
+    for (const QString& key : { QString(SettingsKeys::showNextEventTitle), QString(SettingsKeys::privateTitles),
              QString(SettingsKeys::showCountdown) }) {
         SCOPED_TRACE(key.toStdString());
         auto* toggle = find<QCheckBox>(key);
@@ -69,7 +69,9 @@ TEST_F(GeneralPaneTest, StartAtLoginShowsWhatTheSystemAnswered)
         EXPECT_EQ(login.registerCalls, 1);
         EXPECT_EQ(pane.loginToggle()->isChecked(), c.checked);
         EXPECT_EQ(pane.loginMessage()->isVisible(), !c.message.isEmpty());
-        if (!c.message.isEmpty()) EXPECT_EQ(pane.loginMessage()->text(), c.message);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(pane.loginMessage()->text(), c.message);
+        }
     }
 }
 

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(PrivacyPaneTest, WithoutAnEndpointOnlyTheLegalLinksAreShown)
 {
-    for (const QString value : { QString(), QStringLiteral(" \t\n ") }) {
+    for (const QString& value : { QString(), QStringLiteral(" \t\n ") }) {
         FakeCrashReporter reporter;
         AppConfiguration::Values configuration;
         if (!value.isNull()) configuration.insert(AppConfiguration::crashReportEndpointKey, value);
