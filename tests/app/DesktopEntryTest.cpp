@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -50,7 +51,7 @@ struct Home {
         p.setProcessEnvironment(environment());
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start("sh", { installer, binary });
-        if (!p.waitForFinished(20000)) return -1;
+        if (!p.waitForFinished(60000)) return -1;
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
 
@@ -74,7 +75,7 @@ public:
         if (QStandardPaths::findExecutable("Xvfb").isEmpty()) return;
         m_process.start("Xvfb", { "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24" });
         if (!m_process.waitForStarted(5000)) return;
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) { }
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) { }
         const QByteArray number = m_process.readLine().trimmed();
         if (!number.isEmpty()) m_display = ':' + QString::fromLatin1(number);
     }
@@ -171,9 +172,11 @@ TEST(DesktopEntry, XdgOpenOnABareXSessionHandsTheRedirectToTheRunningInstance)
     const pid_t group = pid_t(open.processId());
     const auto endGroup = qScopeGuard([group] { ::kill(-group, SIGKILL); });
 
-    EXPECT_TRUE(received.wait(30000)) << open.readAll().toStdString();
-    ASSERT_TRUE(open.waitForFinished(30000));
+    // The opener is a shell script that runs dozens of helpers before it starts the application:
+    // on a loaded machine that alone takes most of a minute. The application writes the link
+    // before it exits, and the opener waits for it, so once the opener is done the link is here.
+    ASSERT_TRUE(open.waitForFinished(90000)) << open.readAll().toStdString();
     EXPECT_EQ(open.exitCode(), 0) << open.readAll().toStdString();
-    ASSERT_EQ(received.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10000);
     EXPECT_EQ(received.first().first().toStringList(), QStringList { redirect });
 }

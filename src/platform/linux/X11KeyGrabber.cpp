@@ -8,6 +8,10 @@
 #include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+// The XKB header names a member `explicit`, which C++ reserves.
+#define explicit xkb_explicit
+#include <xcb/xkb.h>
+#undef explicit
 
 namespace vantorel {
 
@@ -37,6 +41,20 @@ quint16 modifierMaskFor(xcb_connection_t* connection, xcb_key_symbols_t* symbols
     }
     std::free(codes);
     return mask ? mask : fallback;
+}
+
+// Asks the server to report a held key as repeated presses without the release between them, so
+// that a repeat never depends on a release and its press arriving in one read.
+void askForDetectableRepeat(xcb_connection_t* connection)
+{
+    auto* use = xcb_xkb_use_extension_reply(
+        connection, xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr);
+    const bool supported = use && use->supported;
+    std::free(use);
+    if (!supported) return;
+    const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    std::free(xcb_xkb_per_client_flags_reply(
+        connection, xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
 }
 
 } // namespace
@@ -76,6 +94,7 @@ bool X11KeyGrabber::install()
         m_numLockMask = modifierMaskFor(m_connection, symbols, XK_Num_Lock, XCB_MOD_MASK_2);
         xcb_key_symbols_free(symbols);
     }
+    askForDetectableRepeat(m_connection);
 
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11KeyGrabber::readEvents);
@@ -188,7 +207,8 @@ void X11KeyGrabber::readEvents()
         const quint8 type = events[i]->response_type & 0x7F;
         if (type == XCB_KEY_RELEASE) {
             const auto* release = reinterpret_cast<xcb_key_release_event_t*>(events[i]);
-            // A held key repeats as a release and a press with the same time: neither counts.
+            // Where the server cannot leave them out, a held key repeats as a release and a press
+            // with the same time: neither counts.
             if (i + 1 < events.size() && (events[i + 1]->response_type & 0x7F) == XCB_KEY_PRESS) {
                 const auto* next = reinterpret_cast<xcb_key_press_event_t*>(events[i + 1]);
                 if (next->detail == release->detail && next->time == release->time) {
