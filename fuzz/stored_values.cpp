@@ -79,8 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray stored(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
     switch (data[0] % 3) {
     case 0:
-        roundTrip<QList<CustomReminder>>(stored, &CustomReminder::decodeList,
-            [](const QList<CustomReminder>& list) { return std::optional(CustomReminder::encodeList(list)); });
+        roundTrip<CustomReminder::StoredList>(stored, &CustomReminder::decodeList,
+            [](const CustomReminder::StoredList& list) {
+                return std::optional(CustomReminder::encodeList(list.reminders, list.unreadable));
+            });
         break;
     case 1: {
         roundTrip<AlertRules>(stored, decodeRules,

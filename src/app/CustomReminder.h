@@ -33,16 +33,19 @@ struct CustomReminder {
 
     // The stored list under "customReminders", a JSON array read one reminder at a time: one
     // that cannot be read costs only itself, and is kept as it was stored.
-    struct StoredList {
-        QList<CustomReminder> reminders;
-        QJsonArray unreadable; // the entries that could not be read, as stored
-        bool operator==(const StoredList&) const = default;
-    };
+    struct StoredList;
     // `unreadable` is written back after the reminders, so that saving never drops an entry that
     // a later version, or a mended file, could still read.
     static QByteArray encodeList(const QList<CustomReminder>& reminders, const QJsonArray& unreadable);
     // None when the data is not a JSON array at all.
     static std::optional<StoredList> decodeList(const QByteArray& data);
+};
+
+// Defined once the reminder is complete: its defaulted comparison needs the reminder's.
+struct CustomReminder::StoredList {
+    QList<CustomReminder> reminders;
+    QJsonArray unreadable; // the entries that could not be read, as stored
+    bool operator==(const StoredList&) const = default;
 };
 
 } // namespace vantorel

@@ -58,7 +58,6 @@ public:
     // The dashboard's builder of the details sheet.
     static std::function<QWidget*(AppModel&, const AlertOccurrence&)> builder(CalendarService& calendar);
 
-    const AlertOccurrence& event() const { return m_event; }
     const EventDetailsChoices& choices() const { return m_choices; }
     NativeEditor* editor() const { return m_editor; }
     // None until custom times are first switched on.

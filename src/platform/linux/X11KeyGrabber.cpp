@@ -9,15 +9,20 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 // The XKB header names a member `explicit`, which C++ reserves.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit xkb_explicit
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 namespace vantorel {
 
 namespace {
-
-constexpr quint8 badAccess = 10;
 
 // The modifier bit that a key carrying `keysym` sets, or `fallback` when no key carries it.
 quint16 modifierMaskFor(xcb_connection_t* connection, xcb_key_symbols_t* symbols, xcb_keysym_t keysym, quint16 fallback)
