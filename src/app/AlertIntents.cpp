@@ -14,56 +14,75 @@ QString intentFailureDescription(IntentFailure failure)
     case IntentFailure::unavailable: return QStringLiteral("Open Vantorel and try the shortcut again.");
     case IntentFailure::invalidMinutes: return QStringLiteral("Choose a pause between 1 minute and 24 hours.");
     case IntentFailure::invalidReminder: return QStringLiteral("Enter a reminder title and a future date.");
+    case IntentFailure::notSaved: return QStringLiteral("Vantorel couldn\u2019t save this change.");
     }
     return {};
 }
 
-void ModelIntentTarget::pauseAlerts(qint64 minutes)
+QString IntentError::sentence() const
 {
-    m_model.pause(minutes);
+    const QString description = intentFailureDescription(failure);
+    if (reason.isEmpty()) return description;
+    return description.chopped(1) + QStringLiteral(": ") + reason + u'.';
 }
 
-bool ModelIntentTarget::addReminder(const QString& title, TimePoint date)
+std::expected<std::optional<TimePoint>, ChangeError> ModelIntentTarget::pauseAlerts(qint64 minutes)
 {
-    const qsizetype before = m_model.reminders().size();
-    m_model.addReminder(title, date, 0, QString());
-    const auto& reminders = m_model.reminders();
-    return reminders.size() > before && reminders.last().title == title && reminders.last().date == date;
+    if (auto change = m_model.pause(minutes); !change) return std::unexpected(change.error());
+    return m_model.pausedUntil();
+}
+
+std::expected<void, ChangeError> ModelIntentTarget::addReminder(const QString& title, TimePoint date)
+{
+    return m_model.addReminder(title, date, 0, QString());
 }
 
 namespace AlertIntents {
 
-std::expected<void, IntentFailure> pauseAlerts(const AlertIntentRuntime& runtime, qint64 minutes)
+namespace {
+
+// The model's answer as the action's: a refusal is `refused`.
+template <class T>
+std::expected<void, IntentError> outcome(const std::expected<T, ChangeError>& change, IntentFailure refused)
 {
-    if (minutes < 1 || minutes > maximumPauseMinutes) return std::unexpected(IntentFailure::invalidMinutes);
-    const auto app = runtime.app();
-    if (!app) return std::unexpected(app.error());
-    (*app)->pauseAlerts(minutes);
-    return {};
+    if (change) return {};
+    if (change.error().kind == ChangeError::Kind::notSaved)
+        return std::unexpected(IntentError { IntentFailure::notSaved, change.error().reason });
+    return std::unexpected(IntentError { refused, {} });
 }
 
-std::expected<void, IntentFailure> resumeAlerts(const AlertIntentRuntime& runtime)
+} // namespace
+
+std::expected<TimePoint, IntentError> pauseAlerts(const AlertIntentRuntime& runtime, qint64 minutes)
+{
+    if (minutes < 1 || minutes > maximumPauseMinutes) return std::unexpected(IntentError { IntentFailure::invalidMinutes, {} });
+    const auto app = runtime.app();
+    if (!app) return std::unexpected(app.error());
+    const auto paused = (*app)->pauseAlerts(minutes);
+    if (const auto failed = outcome(paused, IntentFailure::invalidMinutes); !failed) return std::unexpected(failed.error());
+    return paused->value_or(0);
+}
+
+std::expected<void, IntentError> resumeAlerts(const AlertIntentRuntime& runtime)
 {
     const auto app = runtime.app();
     if (!app) return std::unexpected(app.error());
-    (*app)->pauseAlerts(0);
-    return {};
+    return outcome((*app)->pauseAlerts(0), IntentFailure::invalidMinutes);
 }
 
-std::expected<void, IntentFailure> createReminder(
+std::expected<void, IntentError> createReminder(
     const AlertIntentRuntime& runtime, const QString& title, std::optional<TimePoint> date, TimePoint now)
 {
     // Far more than 200 characters can hold; not worth walking through.
-    if (title.size() > maximumTitleBytes) return std::unexpected(IntentFailure::invalidReminder);
+    if (title.size() > maximumTitleBytes) return std::unexpected(IntentError { IntentFailure::invalidReminder, {} });
     const QString trimmed = Text::trimmed(title);
     const bool valid = !trimmed.isEmpty() && Text::characterCount(trimmed) <= maximumTitleCharacters && date
         && *date > now;
-    if (!valid) return std::unexpected(IntentFailure::invalidReminder);
+    if (!valid) return std::unexpected(IntentError { IntentFailure::invalidReminder, {} });
     const auto app = runtime.app();
     if (!app) return std::unexpected(app.error());
     // The model checks once more; the moment may have passed in between.
-    if (!(*app)->addReminder(trimmed, *date)) return std::unexpected(IntentFailure::invalidReminder);
-    return {};
+    return outcome((*app)->addReminder(trimmed, *date), IntentFailure::invalidReminder);
 }
 
 std::optional<TimePoint> parseWhen(const QString& text)

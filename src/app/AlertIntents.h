@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ChangeError.h"
 #include "engine/TimePoint.h"
 
 #include <QObject>
@@ -11,18 +12,28 @@
 namespace vantorel {
 
 // Why an automation action failed, with the sentence the user is shown.
-enum class IntentFailure { unavailable, invalidMinutes, invalidReminder };
+enum class IntentFailure { unavailable, invalidMinutes, invalidReminder, notSaved };
 
 QString intentFailureDescription(IntentFailure failure);
+
+// A failed action: why, and for `notSaved` the system's reason ("… No space left on device").
+struct IntentError {
+    IntentFailure failure = IntentFailure::unavailable;
+    QString reason;
+    bool operator==(IntentFailure other) const { return failure == other; }
+    // The sentence the user is shown, with the reason where there is one.
+    QString sentence() const;
+};
 
 // What the automation actions need of the application model.
 class AutomationTarget {
 public:
     virtual ~AutomationTarget() = default;
-    // Minutes within 1...1440 pause for that long; 0 ends a pause.
-    virtual void pauseAlerts(qint64 minutes) = 0;
-    // True once the reminder is stored.
-    virtual bool addReminder(const QString& title, TimePoint date) = 0;
+    // Minutes within 1...1440 pause for that long; 0 ends a pause. The pause's end (none when
+    // alerts are on), or why not when it could not be saved.
+    virtual std::expected<std::optional<TimePoint>, ChangeError> pauseAlerts(qint64 minutes) = 0;
+    // Succeeds once the reminder is stored.
+    virtual std::expected<void, ChangeError> addReminder(const QString& title, TimePoint date) = 0;
 };
 
 class AppModel;
@@ -34,10 +45,10 @@ public:
         : m_model(model)
     {
     }
-    void pauseAlerts(qint64 minutes) override;
-    // Once, with no repetition and no notes; true only when the model kept it (it checks the
+    std::expected<std::optional<TimePoint>, ChangeError> pauseAlerts(qint64 minutes) override;
+    // Once, with no repetition and no notes; refused when the model refuses it (it checks the
     // date again, and the moment may have passed since the caller's check).
-    bool addReminder(const QString& title, TimePoint date) override;
+    std::expected<void, ChangeError> addReminder(const QString& title, TimePoint date) override;
 
 private:
     AppModel& m_model;
@@ -53,9 +64,9 @@ public:
         m_owner = owner;
         m_target = target;
     }
-    std::expected<AutomationTarget*, IntentFailure> app() const
+    std::expected<AutomationTarget*, IntentError> app() const
     {
-        if (!m_owner || !m_target) return std::unexpected(IntentFailure::unavailable);
+        if (!m_owner || !m_target) return std::unexpected(IntentError { IntentFailure::unavailable, {} });
         return m_target;
     }
 
@@ -73,10 +84,11 @@ inline constexpr qsizetype maximumTitleCharacters = 200;
 // UTF-16 units of a title, spaces included, beyond which it cannot be valid.
 inline constexpr qsizetype maximumTitleBytes = 64 * 1024;
 
-std::expected<void, IntentFailure> pauseAlerts(const AlertIntentRuntime& runtime, qint64 minutes);
-std::expected<void, IntentFailure> resumeAlerts(const AlertIntentRuntime& runtime);
+// The pause's end.
+std::expected<TimePoint, IntentError> pauseAlerts(const AlertIntentRuntime& runtime, qint64 minutes);
+std::expected<void, IntentError> resumeAlerts(const AlertIntentRuntime& runtime);
 // `date` none means it could not be read.
-std::expected<void, IntentFailure> createReminder(
+std::expected<void, IntentError> createReminder(
     const AlertIntentRuntime& runtime, const QString& title, std::optional<TimePoint> date, TimePoint now);
 
 // An ISO 8601 date and time with a UTC offset ("2026-05-04T09:30:00+02:00", "…Z"); none for

@@ -123,10 +123,15 @@ AppModel::AppModel(Services services, QObject* parent)
     for (const auto& schedule : m_chimes.schedules())
         m_knownChimes.insert(schedule.id, schedule);
 
-    if (const auto data = m_defaults.data(remindersKey)) {
-        if (auto stored = CustomReminder::decodeList(*data)) {
+    if (m_defaults.contains(remindersKey)) {
+        const auto data = m_defaults.data(remindersKey);
+        if (auto stored = data ? CustomReminder::decodeList(*data) : std::nullopt) {
             m_reminders = std::move(stored->reminders);
             m_unreadableReminders = std::move(stored->unreadable);
+        } else {
+            // Kept aside, as stored, by the first save of the list.
+            qCWarning(appLog) << "Stored reminders could not be read; the list starts empty";
+            m_defaults.markUnreadable(remindersKey);
         }
     }
 
@@ -840,56 +845,61 @@ QString trimmedTitle(const QString& title)
 
 } // namespace
 
-void AppModel::addReminder(const QString& title, TimePoint date, qint64 repeatDays, const QString& notes)
+AppModel::Change AppModel::addReminder(const QString& title, TimePoint date, qint64 repeatDays, const QString& notes)
 {
     const QString trimmed = trimmedTitle(title);
-    if (trimmed.isEmpty()) return;
-    if (!std::isfinite(date) || !TimePoints::isRepresentable(date) || !(date > m_clock.now())) return;
-    m_reminders.append(CustomReminder {
+    if (trimmed.isEmpty()) return std::unexpected(ChangeError {});
+    if (!std::isfinite(date) || !TimePoints::isRepresentable(date) || !(date > m_clock.now()))
+        return std::unexpected(ChangeError {});
+    QList<CustomReminder> reminders = m_reminders;
+    reminders.append(CustomReminder {
         .id = Text::uuidText(QUuid::createUuid()),
         .title = trimmed,
         .date = date,
         .repeatDays = repeatDays,
         .notes = notes,
     });
-    emit remindersChanged();
-    persistReminders();
+    if (auto saved = persistReminders(reminders); !saved) return saved;
     tick();
+    return {};
 }
 
-void AppModel::updateReminder(
+AppModel::Change AppModel::updateReminder(
     const QString& reminderID, const QString& title, TimePoint date, qint64 repeatDays, const QString& notes)
 {
     // Callers may pass the id of the very record this changes; keep a copy of it.
     const QString id = reminderID;
     const QString trimmed = trimmedTitle(title);
-    if (trimmed.isEmpty()) return;
-    if (!std::isfinite(date) || !TimePoints::isRepresentable(date)) return;
-    const auto found = std::find_if(
-        m_reminders.begin(), m_reminders.end(), [&](const CustomReminder& r) { return r.id == id; });
-    if (found == m_reminders.end()) return;
+    if (trimmed.isEmpty()) return std::unexpected(ChangeError {});
+    if (!std::isfinite(date) || !TimePoints::isRepresentable(date)) return std::unexpected(ChangeError {});
+    QList<CustomReminder> reminders = m_reminders;
+    const auto found
+        = std::find_if(reminders.begin(), reminders.end(), [&](const CustomReminder& r) { return r.id == id; });
+    if (found == reminders.end()) return std::unexpected(ChangeError {});
     // A repeating reminder that stays repeating may keep its first due time, however long ago:
     // the editor hands it back unchanged so that an edit never moves the reminder's time of day.
     const bool keepsFirstDate = repeatDays > 0 && found->repeatDays > 0 && date == found->date;
-    if (!keepsFirstDate && !(date > m_clock.now())) return;
+    if (!keepsFirstDate && !(date > m_clock.now())) return std::unexpected(ChangeError {});
     found->title = trimmed;
     found->date = date;
     found->repeatDays = repeatDays;
     found->notes = notes;
-    emit remindersChanged();
+    if (auto saved = persistReminders(reminders); !saved) return saved;
     removePendingReminder(id);
-    persistReminders();
     tick();
+    return {};
 }
 
-void AppModel::deleteReminder(const QString& reminderID)
+AppModel::Change AppModel::deleteReminder(const QString& reminderID)
 {
     // Callers may pass the id of the very record this removes; keep a copy of it.
     const QString id = reminderID;
-    if (m_reminders.removeIf([&](const CustomReminder& r) { return r.id == id; }) > 0) emit remindersChanged();
+    QList<CustomReminder> reminders = m_reminders;
+    reminders.removeIf([&](const CustomReminder& r) { return r.id == id; });
+    if (auto saved = persistReminders(reminders); !saved) return saved;
     removePendingReminder(id);
-    persistReminders();
     tick();
+    return {};
 }
 
 void AppModel::removePendingReminder(const QString& id)
@@ -900,35 +910,37 @@ void AppModel::removePendingReminder(const QString& id)
     m_overlay.reconcileScheduled(m_ledger.pending);
 }
 
-void AppModel::persistReminders()
+AppModel::Change AppModel::persistReminders(const QList<CustomReminder>& reminders)
 {
-    m_defaults.setData(remindersKey, CustomReminder::encodeList(m_reminders, m_unreadableReminders));
+    const auto saved = m_defaults.setData(remindersKey, CustomReminder::encodeList(reminders, m_unreadableReminders));
+    if (!saved) return std::unexpected(ChangeError { ChangeError::Kind::notSaved, saved.error() });
+    if (reminders != m_reminders) {
+        m_reminders = reminders;
+        emit remindersChanged();
+    }
+    return {};
 }
 
 // Pause.
 
-void AppModel::pause(qint64 minutes)
+AppModel::Change AppModel::pause(qint64 minutes)
 {
-    if (minutes < 1) {
-        pauseUntil(std::nullopt);
-        return;
-    }
+    if (minutes < 1) return pauseUntil(std::nullopt);
     // Checked before any arithmetic, whoever asks.
-    if (minutes > maximumPauseMinutes) return;
-    pauseUntil(m_clock.now() + double(minutes * 60));
+    if (minutes > maximumPauseMinutes) return std::unexpected(ChangeError {});
+    return pauseUntil(m_clock.now() + double(minutes * 60));
 }
 
-void AppModel::pauseUntil(std::optional<TimePoint> until)
+AppModel::Change AppModel::pauseUntil(std::optional<TimePoint> until)
 {
-    if (until && (!std::isfinite(*until) || !TimePoints::isRepresentable(*until))) return;
+    if (until && (!std::isfinite(*until) || !TimePoints::isRepresentable(*until))) return std::unexpected(ChangeError {});
+    // Saved first: a pause a restart would forget is not taken.
+    const auto saved = until ? m_defaults.setDouble(pausedUntilKey, *until) : m_defaults.remove(pausedUntilKey);
+    if (!saved) return std::unexpected(ChangeError { ChangeError::Kind::notSaved, saved.error() });
     if (m_pausedUntil != until) {
         m_pausedUntil = until;
         emit pausedUntilChanged();
     }
-    if (until)
-        m_defaults.setDouble(pausedUntilKey, *until);
-    else
-        m_defaults.remove(pausedUntilKey);
     if (paused()) {
         m_ledger.pending.clear();
         persistLedger();
@@ -936,6 +948,7 @@ void AppModel::pauseUntil(std::optional<TimePoint> until)
         m_chimeNotifications.setEnabledIDs({});
     }
     tick();
+    return {};
 }
 
 // Navigation requests.
@@ -1019,7 +1032,7 @@ void AppModel::preview(const AlertOccurrence& occurrence)
 
 // Per-event operations.
 
-void AppModel::dismissEvent(const AlertOccurrence& event)
+AppModel::Change AppModel::dismissEvent(const AlertOccurrence& event)
 {
     // Callers may pass an item of `upcoming`, which the tick below replaces.
     const AlertOccurrence occurrence = event;
@@ -1027,19 +1040,23 @@ void AppModel::dismissEvent(const AlertOccurrence& event)
     const auto existing = overrides.constFind(occurrence.eventKey());
     const std::optional<QList<qint64>> times
         = existing != overrides.constEnd() ? existing->leadMinutes : std::nullopt;
-    m_rules.update(occurrence, true, times);
+    if (const auto saved = m_rules.update(occurrence, true, times); !saved)
+        return std::unexpected(ChangeError { ChangeError::Kind::notSaved, saved.error() });
     reconcileSources();
     tick();
+    return {};
 }
 
-void AppModel::restoreEventAlerts(const AlertOccurrence& event)
+AppModel::Change AppModel::restoreEventAlerts(const AlertOccurrence& event)
 {
     const AlertOccurrence occurrence = event;
     AlertRules rules = m_rules.value();
     if (auto found = rules.overrides.find(occurrence.eventKey()); found != rules.overrides.end())
         found->hidden = false;
-    m_rules.setValue(rules);
+    if (const auto saved = m_rules.setValue(rules); !saved)
+        return std::unexpected(ChangeError { ChangeError::Kind::notSaved, saved.error() });
     tick();
+    return {};
 }
 
 // The login item.

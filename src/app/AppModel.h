@@ -1,6 +1,7 @@
 #pragma once
 
 #include "alert/SampleAlerts.h"
+#include "app/ChangeError.h"
 #include "app/ChimeStore.h"
 #include "app/CustomReminder.h"
 #include "app/Destination.h"
@@ -29,6 +30,7 @@
 #include <QTimeZone>
 #include <QUuid>
 #include <array>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -134,16 +136,20 @@ public:
 
     void tick();
 
+    // What became of a change the user asked for. A change that cannot be saved is not made:
+    // memory keeps what a restart would read.
+    using Change = std::expected<void, ChangeError>;
+
     // Reminders made in the application. Refused input (an empty title, a date not in the
     // future, an unknown id) changes nothing.
-    void addReminder(const QString& title, TimePoint date, qint64 repeatDays, const QString& notes);
-    void updateReminder(const QString& id, const QString& title, TimePoint date, qint64 repeatDays, const QString& notes);
-    void deleteReminder(const QString& id);
+    Change addReminder(const QString& title, TimePoint date, qint64 repeatDays, const QString& notes);
+    Change updateReminder(const QString& id, const QString& title, TimePoint date, qint64 repeatDays, const QString& notes);
+    Change deleteReminder(const QString& id);
 
     // Below 1 resumes; 1 ... 1,440 pauses that many minutes from now; anything larger is refused.
-    void pause(qint64 minutes);
+    Change pause(qint64 minutes);
     // None resumes; `distantFuture` pauses until resumed.
-    void pauseUntil(std::optional<TimePoint> until);
+    Change pauseUntil(std::optional<TimePoint> until);
 
     void navigate(Destination destination);
     void requestNewReminder();
@@ -154,8 +160,8 @@ public:
     void preview(const AlertOccurrence& occurrence);
 
     // Hides or restores the alerts of one event through its override.
-    void dismissEvent(const AlertOccurrence& occurrence);
-    void restoreEventAlerts(const AlertOccurrence& occurrence);
+    Change dismissEvent(const AlertOccurrence& occurrence);
+    Change restoreEventAlerts(const AlertOccurrence& occurrence);
 
     void setLogin(bool enabled);
     // Reads the login item's status again (the application became active).
@@ -226,7 +232,8 @@ private:
     const SourceVerdicts& verdicts(const QTimeZone& zone) const;
     void setStatus(const QString& text);
     void removePendingReminder(const QString& id);
-    void persistReminders();
+    // Saves `reminders` as the stored list; on success it becomes the model's list.
+    Change persistReminders(const QList<CustomReminder>& reminders);
     void setLaunchAtLogin(bool value);
     void setLoginMessage(const std::optional<QString>& message);
     void snooze(const AlertOccurrence& occurrence, qint64 minutes);

@@ -23,9 +23,9 @@ public:
 
     explicit AutomationClient(Options options);
 
-    // Runs a Pause, Resume or Remind command; prints a failure's sentence to `err`. Returns the
-    // exit status.
-    int run(const CommandLine::Command& command, QTextStream& err);
+    // Runs a Pause, Resume or Remind command; prints one line saying what it did to `out`, or a
+    // failure's sentence to `err`. Returns the exit status.
+    int run(const CommandLine::Command& command, QTextStream& out, QTextStream& err);
 
 private:
     // Whether the application's name has an owner, or can be given one by the bus.

@@ -4,6 +4,8 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDateTime>
+#include <QTimeZone>
 #include <limits>
 
 namespace vantorel {
@@ -45,6 +47,7 @@ QString AutomationService::errorName(IntentFailure failure)
     case IntentFailure::unavailable: return unavailableError;
     case IntentFailure::invalidMinutes: return invalidMinutesError;
     case IntentFailure::invalidReminder: return invalidReminderError;
+    case IntentFailure::notSaved: return notSavedError;
     }
     return {};
 }
@@ -88,6 +91,7 @@ QString AutomationService::introspect(const QString&) const
     return QStringLiteral(R"(  <interface name="%1">
     <method name="PauseAlerts">
       <arg name="minutes" type="i" direction="in"/>
+      <arg name="until" type="s" direction="out"/>
     </method>
     <method name="ResumeAlerts"/>
     <method name="CreateReminder">
@@ -113,17 +117,19 @@ bool AutomationService::handleMessage(const QDBusMessage& message, const QDBusCo
 
 QDBusMessage AutomationService::answer(const QDBusMessage& message)
 {
-    const auto failed = [&message](IntentFailure failure) {
-        return message.createErrorReply(errorName(failure), intentFailureDescription(failure));
+    const auto failed = [&message](const IntentError& error) {
+        return message.createErrorReply(errorName(error.failure), error.sentence());
     };
-    const auto result = [&](const std::expected<void, IntentFailure>& outcome) {
+    const auto result = [&](const std::expected<void, IntentError>& outcome) {
         return outcome ? message.createReply() : failed(outcome.error());
     };
     const QString member = message.member();
     if (member == u"PauseAlerts") {
         const auto minutes = pauseMinutes(message);
-        if (!minutes) return failed(IntentFailure::invalidMinutes);
-        return result(AlertIntents::pauseAlerts(m_runtime, *minutes));
+        if (!minutes) return failed({ IntentFailure::invalidMinutes, {} });
+        const auto until = AlertIntents::pauseAlerts(m_runtime, *minutes);
+        if (!until) return failed(until.error());
+        return message.createReply(TimePoints::toDateTime(*until, QTimeZone::utc()).toString(Qt::ISODateWithMs));
     }
     if (member == u"ResumeAlerts") {
         if (!message.arguments().isEmpty())
@@ -131,7 +137,7 @@ QDBusMessage AutomationService::answer(const QDBusMessage& message)
         return result(AlertIntents::resumeAlerts(m_runtime));
     }
     // CreateReminder: two texts.
-    if (message.signature() != u"ss") return failed(IntentFailure::invalidReminder);
+    if (message.signature() != u"ss") return failed({ IntentFailure::invalidReminder, {} });
     const QVariantList arguments = message.arguments();
     const QString title = arguments.at(0).toString();
     const QString when = arguments.at(1).toString();

@@ -9,10 +9,11 @@ namespace vantorel {
 
 class Clock;
 
-// The automation actions on the session bus: PauseAlerts(minutes), ResumeAlerts() and
+// The automation actions on the session bus: PauseAlerts(minutes) -> until, ResumeAlerts() and
 // CreateReminder(title, when), and nothing else, on one object under the application's own name.
 // Callers are outside input: each message's arguments are checked here, failures come back as
-// D-Bus errors whose text is the sentence the user is shown.
+// D-Bus errors whose text is the sentence the user is shown. A change that could not be saved
+// is an error too, never a success. PauseAlerts answers with the pause's end (ISO 8601, UTC).
 class AutomationService : public QDBusVirtualObject {
     Q_OBJECT
 public:
@@ -22,6 +23,7 @@ public:
     static inline const QString unavailableError = QStringLiteral("org.vantorel.Vantorel.Error.Unavailable");
     static inline const QString invalidMinutesError = QStringLiteral("org.vantorel.Vantorel.Error.InvalidMinutes");
     static inline const QString invalidReminderError = QStringLiteral("org.vantorel.Vantorel.Error.InvalidReminder");
+    static inline const QString notSavedError = QStringLiteral("org.vantorel.Vantorel.Error.NotSaved");
     static QString errorName(IntentFailure failure);
 
     AutomationService(const AlertIntentRuntime& runtime, const Clock& clock, QObject* parent = nullptr);

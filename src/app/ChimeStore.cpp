@@ -1,5 +1,6 @@
 #include "app/ChimeStore.h"
 
+#include "app/AppLog.h"
 #include "engine/Json.h"
 #include "engine/Text.h"
 #include "platform/UserDefaults.h"
@@ -36,6 +37,10 @@ QString scheduleMessage()
 QString saveFailedMessage()
 {
     return QStringLiteral("Your chimes couldn\u2019t be saved. Please try again.");
+}
+QString notStoredMessage(const QString& reason)
+{
+    return QStringLiteral("Your chimes couldn\u2019t be saved: %1.").arg(reason);
 }
 
 bool inRange(qint64 v, qint64 low, qint64 high)
@@ -144,12 +149,16 @@ ChimeStore::ChimeStore(UserDefaults& defaults, QObject* parent)
 
 void ChimeStore::load()
 {
-    const auto data = m_defaults.data(storageKey);
-    if (!data) return;
-    if (auto list = decode(*data))
+    if (!m_defaults.contains(storageKey)) return;
+    const auto data = m_defaults.data(storageKey).value_or(QByteArray());
+    if (auto list = decode(data)) {
         m_schedules = std::move(*list);
-    else
-        m_error = unreadableMessage(); // the stored data stays until the next successful save
+        return;
+    }
+    // What was stored is kept aside by the next successful save.
+    m_error = unreadableMessage();
+    qCWarning(appLog) << "Stored chime schedules could not be read; none apply until they are changed";
+    m_defaults.markUnreadable(storageKey);
 }
 
 void ChimeStore::setError(const std::optional<QString>& error)
@@ -220,15 +229,9 @@ bool ChimeStore::persist(const QList<ChimeSchedule>& list)
         setError(saveFailedMessage());
         return false;
     }
-    const QVariant previous = m_defaults.object(storageKey);
-    m_defaults.setData(storageKey, *data);
-    if (!m_defaults.lastWriteSucceeded()) {
-        // Not on disk: put the previous value back so that memory and file agree, and say so.
-        if (previous.isValid())
-            m_defaults.set(storageKey, previous);
-        else
-            m_defaults.remove(storageKey);
-        setError(saveFailedMessage());
+    // Not on disk: the store has taken it back, and the schedules stay as they were.
+    if (const auto saved = m_defaults.setData(storageKey, *data); !saved) {
+        setError(notStoredMessage(saved.error()));
         return false;
     }
     m_schedules = list;

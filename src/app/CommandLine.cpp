@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/AlertIntents.h"
 #include "engine/Text.h"
 
 #include <QCoreApplication>
@@ -32,14 +33,27 @@ std::optional<qint64> wholeNumber(const QString& text)
     return value;
 }
 
+// Outside input shown back to the user: bounded, and without control characters.
+QString shown(const QString& text)
+{
+    QString out;
+    for (const QChar c : text.left(80))
+        out += c.isPrint() ? c : QChar(u'?');
+    return quoted(text.size() > 80 ? out + QStringLiteral("\u2026") : out);
+}
+
 Command parsePause(const QStringList& rest)
 {
-    if (rest.isEmpty()) return Pause { 60 };
+    if (rest.isEmpty()) return Pause { AlertIntents::defaultPauseMinutes };
     if (rest.size() > 1) return UsageError { QStringLiteral("pause takes at most one number of minutes") };
     const QString& text = rest.first();
     // A negative number is a number here, not an option.
     if (text.startsWith(u"--") || (text.startsWith(u'-') && !wholeNumber(text))) return unknownOption(text);
-    return Pause { wholeNumber(text) };
+    const auto minutes = wholeNumber(text);
+    if (!minutes || *minutes < 1 || *minutes > AlertIntents::maximumPauseMinutes)
+        return UsageError { QStringLiteral("pause %1: MINUTES is a whole number from 1 to 1440, such as \"pause 30\"")
+                .arg(shown(text)) };
+    return Pause { *minutes };
 }
 
 Command parseRemind(const QStringList& rest)
@@ -65,8 +79,12 @@ Command parseRemind(const QStringList& rest)
             title = argument;
         }
     }
-    if (!title) return UsageError { QStringLiteral("remind needs a title") };
+    if (!title || Text::trimmed(*title).isEmpty()) return UsageError { QStringLiteral("remind needs a title") };
     if (!when) return UsageError { QStringLiteral("remind needs --at WHEN") };
+    if (!AlertIntents::parseWhen(*when))
+        return UsageError { QStringLiteral("--at %1 is not a date and time: give WHEN as 2026-05-04T09:30:00+02:00 "
+                                           "(a date, \"T\", a time, and Z or an offset from UTC)")
+                .arg(shown(*when)) };
     return Remind { *title, *when };
 }
 
@@ -123,6 +141,8 @@ QString helpText()
         "  resume                 Resume alerts\n"
         "  remind TITLE --at WHEN Create a reminder; WHEN is an ISO 8601 date and time with\n"
         "                         an offset, such as 2026-05-04T09:30:00+02:00\n"
+        "\n"
+        "A command that succeeds prints one line saying what it did.\n"
         "\n"
         "Options:\n"
         "  -h, --help             Show this help and exit\n"

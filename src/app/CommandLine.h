@@ -18,11 +18,13 @@ struct Version { };
 struct UsageError {
     QString message;
 };
-// `vantorel pause [MINUTES]`; minutes none when the text is not a whole number.
+// `vantorel pause [MINUTES]`, 1 to 1440 minutes; anything else is a usage error.
 struct Pause {
-    std::optional<qint64> minutes;
+    qint64 minutes = 60;
 };
 struct Resume { };
+// `vantorel remind TITLE --at WHEN`: a title that is not empty, and `when` an ISO 8601 date and
+// time with an offset (whether it lies in the future is the running application's to say).
 struct Remind {
     QString title;
     QString when;

@@ -1,5 +1,6 @@
 #include "app/GlobalShortcuts.h"
 
+#include "app/AppLog.h"
 #include "engine/Json.h"
 #include "platform/KeyGrabber.h"
 #include "platform/UserDefaults.h"
@@ -83,10 +84,15 @@ GlobalShortcuts::~GlobalShortcuts()
 
 void GlobalShortcuts::load()
 {
+    if (!m_defaults.contains(storageKey)) return;
     const auto data = m_defaults.data(storageKey);
-    if (!data) return;
-    const auto stored = decode(*data);
-    if (!stored) return;
+    const auto stored = data ? decode(*data) : std::nullopt;
+    if (!stored) {
+        // None apply; what was stored is kept aside by the first save.
+        qCWarning(appLog) << "Stored global shortcuts could not be read; none are set until they are changed";
+        m_defaults.markUnreadable(storageKey);
+        return;
+    }
     for (const auto action : ShortcutActions::all) {
         const auto it = stored->constFind(ShortcutActions::rawValue(action));
         if (it != stored->constEnd()) assign(*it, action, false);
@@ -101,7 +107,22 @@ bool GlobalShortcuts::assign(const std::optional<ShortcutBinding>& binding, Shor
     if (!binding && !hasCurrent) return true;
     if (binding && hasCurrent && *currentIt == *binding) return true;
 
+    // Saved before it takes effect, or, for a new combination, between taking it and letting the
+    // old one go: a change that a restart would lose is not made.
+    const auto saved = [&] {
+        if (!persist) return true;
+        QHash<QString, ShortcutBinding> next = m_bindings;
+        if (binding)
+            next.insert(key, *binding);
+        else
+            next.remove(key);
+        const auto result = m_defaults.setData(storageKey, encode(next));
+        if (!result) setError(notSavedPrefix + result.error() + u'.');
+        return result.has_value();
+    };
+
     if (!binding) {
+        if (!saved()) return false;
         if (const auto ref = m_references.constFind(key); ref != m_references.constEnd()) {
             m_grabber.unregisterHotKey(*ref);
             m_references.erase(ref);
@@ -124,6 +145,10 @@ bool GlobalShortcuts::assign(const std::optional<ShortcutBinding>& binding, Shor
             setError(refusedMessage);
             return false;
         }
+        if (!saved()) {
+            m_grabber.unregisterHotKey(*reference);
+            return false;
+        }
         // The new registration is in place before the old one goes, so that re-assigning the
         // same keys (a new label) never leaves a moment without them.
         if (const auto old = m_references.constFind(key); old != m_references.constEnd())
@@ -139,7 +164,6 @@ bool GlobalShortcuts::assign(const std::optional<ShortcutBinding>& binding, Shor
     }
     emit bindingsChanged();
     setError(std::nullopt);
-    if (persist) m_defaults.setData(storageKey, encode(m_bindings));
     return true;
 }
 

@@ -53,6 +53,8 @@ public:
         = QStringLiteral("Keyboard shortcuts could not start. Reopen the app to try again.");
     static inline const QString invalidMessage = QStringLiteral("Include Super or Control in your shortcut.");
     static inline const QString clashMessage = QStringLiteral("That shortcut is assigned to another Vantorel action.");
+    // Followed by the system's reason.
+    static inline const QString notSavedPrefix = QStringLiteral("The shortcut couldn\u2019t be saved: ");
     static inline const QString refusedMessage
         = QStringLiteral("That shortcut is unavailable or already used. Choose a different combination.");
 

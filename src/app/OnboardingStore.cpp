@@ -1,5 +1,6 @@
 #include "app/OnboardingStore.h"
 
+#include "app/AppLog.h"
 #include "platform/UserDefaults.h"
 #include "platform/SettingsKeys.h"
 
@@ -27,46 +28,73 @@ OnboardingStore::OnboardingStore(UserDefaults& defaults, QObject* parent)
     , m_step(std::clamp<qint64>(storedInteger(defaults, stepKey), 0, lastStep))
     , m_completed(defaults.boolValue(completedKey).value_or(false))
 {
+    // A stored value of another type starts the flow from its default; it is kept aside by the
+    // first save of its key.
+    for (const QString& key : { stepKey, completedKey }) {
+        const bool readable = key == stepKey ? defaults.number(key).has_value() : defaults.boolValue(key).has_value();
+        if (defaults.contains(key) && !readable) {
+            qCWarning(appLog).noquote() << "Stored first-run progress" << key << "could not be read";
+            defaults.markUnreadable(key);
+        }
+    }
 }
 
-void OnboardingStore::next()
+bool OnboardingStore::saved(const std::expected<void, QString>& result)
 {
-    setMovedForward(true);
-    setStep(std::min(m_step + 1, lastStep));
+    const QString error = result ? QString() : QStringLiteral("Your progress couldn\u2019t be saved: %1.").arg(result.error());
+    if (error != m_saveError) {
+        m_saveError = error;
+        emit saveErrorChanged();
+    }
+    return result.has_value();
 }
 
-void OnboardingStore::back()
+bool OnboardingStore::move(bool forward, qint64 step)
 {
-    setMovedForward(false);
-    setStep(std::max<qint64>(m_step - 1, 0));
+    // The direction is set first: the pages read it when the step changes.
+    const bool before = m_movedForward;
+    setMovedForward(forward);
+    if (setStep(step)) return true;
+    setMovedForward(before);
+    return false;
 }
 
-void OnboardingStore::finish()
+bool OnboardingStore::next()
 {
-    setCompleted(true);
-    m_defaults.setBool(completedKey, true);
+    return move(true, std::min(m_step + 1, lastStep));
 }
 
-void OnboardingStore::restart()
+bool OnboardingStore::back()
 {
-    setStep(0);
-    setCompleted(false);
-    m_defaults.setBool(completedKey, false);
+    return move(false, std::max<qint64>(m_step - 1, 0));
 }
 
-void OnboardingStore::setStep(qint64 value)
+bool OnboardingStore::finish()
 {
-    const bool changed = value != m_step;
+    return setCompleted(true);
+}
+
+bool OnboardingStore::restart()
+{
+    return setStep(0) && setCompleted(false);
+}
+
+bool OnboardingStore::setStep(qint64 value)
+{
+    if (!saved(m_defaults.setInteger(stepKey, value))) return false; // written even when unchanged
+    if (value == m_step) return true;
     m_step = value;
-    m_defaults.setInteger(stepKey, value); // written even when unchanged
-    if (changed) emit stepChanged();
+    emit stepChanged();
+    return true;
 }
 
-void OnboardingStore::setCompleted(bool value)
+bool OnboardingStore::setCompleted(bool value)
 {
-    if (value == m_completed) return;
+    if (!saved(m_defaults.setBool(completedKey, value))) return false;
+    if (value == m_completed) return true;
     m_completed = value;
     emit completedChanged();
+    return true;
 }
 
 void OnboardingStore::setMovedForward(bool value)

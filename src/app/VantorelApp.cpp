@@ -83,7 +83,10 @@ bool VantorelApp::start(const QStringList& arguments)
             break;
         }
     }
-    if (m_instance->forwardToRunning(handedOver)) return false;
+    if (const auto handover = m_instance->forwardToRunning(handedOver); handover != SingleInstance::Handover::noneRunning) {
+        m_handedOver = handover == SingleInstance::Handover::taken;
+        return false;
+    }
     m_instance->listen();
     connect(m_instance.get(), &SingleInstance::argumentsReceived, this, &VantorelApp::launchedAgain);
 

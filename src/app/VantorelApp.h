@@ -43,8 +43,10 @@ public:
     explicit VantorelApp(QObject* parent = nullptr);
     ~VantorelApp() override;
 
-    // False means another instance took the arguments and this process should end.
+    // False means another instance runs and this process should end: `handedOver()` says
+    // whether that instance took the arguments.
     bool start(const QStringList& arguments);
+    bool handedOver() const { return m_handedOver; }
 
     // The address the launcher's "New reminder" action opens.
     static inline const QString newReminderLink = QStringLiteral("vantorel://new-reminder");
@@ -84,6 +86,7 @@ signals:
     void mainWindowRequested();
 
 private:
+    bool m_handedOver = false;
     void buildModel();
     // A later launch: its sign-in redirects reach the account; a launch without one opens the
     // dashboard.

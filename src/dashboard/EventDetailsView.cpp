@@ -359,7 +359,12 @@ void EventDetailsView::save()
             rules.overrides.insert(key, *chosen);
         else
             rules.overrides.remove(key);
-        m_model.rules().setValue(rules);
+        // Not saved: the sheet stays open with the choices, and says why where it shows errors.
+        if (const auto saved = m_model.rules().setValue(rules); !saved) {
+            m_calendarError->setText(tr("Your choices couldn\u2019t be saved: %1.").arg(saved.error()));
+            m_calendarError->show();
+            return;
+        }
     }
     m_model.tick();
     closeSheet();

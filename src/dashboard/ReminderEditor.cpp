@@ -214,10 +214,14 @@ void ReminderEditor::save()
     if (m_reminder && m_reminder->repeatDays > 0 && m_repeatDays == m_reminder->repeatDays && due == m_openedDate)
         due = m_reminder->date;
     const QString notes = m_notes->toPlainText();
-    if (m_reminder)
-        m_model.updateReminder(m_reminder->id, m_title->text(), due, m_repeatDays, notes);
-    else
-        m_model.addReminder(m_title->text(), due, m_repeatDays, notes);
+    const auto change = m_reminder ? m_model.updateReminder(m_reminder->id, m_title->text(), due, m_repeatDays, notes)
+                                   : m_model.addReminder(m_title->text(), due, m_repeatDays, notes);
+    // Not saved: the sheet stays open with what the user entered, and says why.
+    if (!change && change.error().kind == ChangeError::Kind::notSaved) {
+        m_message->setText(tr("The reminder couldn\u2019t be saved: %1.").arg(change.error().reason));
+        m_message->show();
+        return;
+    }
     close(true);
 }
 

@@ -128,6 +128,19 @@ OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, Cal
     footerLayout->setContentsMargins(32, 8, 32, 14);
     footerLayout->setSpacing(10);
     footerLayout->addWidget(m_dots, 0, Qt::AlignHCenter);
+    // Progress that could not be saved: the page stays, and this says why.
+    auto* saveError = new QLabel(footer);
+    saveError->setObjectName(QStringLiteral("saveError"));
+    saveError->setTextFormat(Qt::PlainText);
+    saveError->setWordWrap(true);
+    saveError->setAlignment(Qt::AlignHCenter);
+    KitLook::makeDestructive(saveError);
+    saveError->hide();
+    footerLayout->addWidget(saveError);
+    connect(&m_onboarding, &OnboardingStore::saveErrorChanged, saveError, [this, saveError] {
+        saveError->setText(m_onboarding.saveError());
+        saveError->setVisible(!m_onboarding.saveError().isEmpty());
+    });
     m_primary->setObjectName(QStringLiteral("primaryButton"));
     m_primary->setProminent(true);
     m_primary->setLarge(true);

@@ -1,15 +1,19 @@
 #include "platform/SingleInstance.h"
 
 #include <QDataStream>
+#include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QTimer>
 #include <unistd.h>
 
 namespace vantorel {
 
 namespace {
-constexpr qint64 maximumMessageBytes = 64 * 1024;
+constexpr qint64 maximumMessageBytes = SingleInstance::maximumMessageBytes;
+constexpr char takenByte = '1';
+constexpr char refusedByte = '0';
 // Each text takes at least the four bytes of its length, so no message that fits the limit
 // holds more texts than this.
 constexpr quint32 maximumArguments = maximumMessageBytes / 4;
@@ -31,20 +35,29 @@ QString SingleInstance::defaultName()
     return dir + QStringLiteral("/vantorel.socket");
 }
 
-bool SingleInstance::forwardToRunning(const QStringList& arguments, int timeoutMs)
+SingleInstance::Handover SingleInstance::forwardToRunning(const QStringList& arguments, int timeoutMs)
 {
     QLocalSocket socket;
     socket.connectToServer(m_name);
     if (!socket.waitForConnected(timeoutMs))
-        return false;
+        return Handover::noneRunning;
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
     out << arguments;
+    // It would be refused unread.
+    if (message.size() > maximumMessageBytes) return Handover::refused;
+    // The answer is awaited in an event loop, so that a listener in this very thread answers too.
+    QEventLoop loop;
+    QObject::connect(&socket, &QLocalSocket::readyRead, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     socket.write(message);
     socket.flush();
-    socket.waitForBytesWritten(timeoutMs);
+    if (socket.bytesAvailable() == 0 && socket.state() == QLocalSocket::ConnectedState) loop.exec();
+    char answer = refusedByte;
+    const bool answered = socket.getChar(&answer);
     socket.disconnectFromServer();
-    return true;
+    return answered && answer == takenByte ? Handover::taken : Handover::refused;
 }
 
 bool SingleInstance::listen()
@@ -61,15 +74,25 @@ bool SingleInstance::listen()
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                // A refusal is said before the connection closes, so the sender can tell its user.
+                const auto refuse = [socket] {
+                    socket->readAll();
+                    socket->putChar(refusedByte);
+                    socket->flush();
+                    socket->disconnectFromServer();
+                };
                 if (socket->bytesAvailable() > maximumMessageBytes) {
-                    socket->abort();
+                    refuse();
                     return;
                 }
                 const auto arguments = readMessage(*socket);
-                if (arguments)
+                if (arguments) {
+                    socket->putChar(takenByte);
+                    socket->flush();
                     emit argumentsReceived(*arguments);
-                else if (arguments.error() == MessageError::corrupt)
-                    socket->abort();
+                } else if (arguments.error() == MessageError::corrupt) {
+                    refuse();
+                }
             });
         }
     });

@@ -10,7 +10,8 @@ class QLocalServer;
 namespace vantorel {
 
 // One running application per user: the first process listens on a socket only its user can
-// reach; a later one hands its arguments over and learns that it should exit.
+// reach; a later one hands its arguments over and learns that it should exit, and whether the
+// running one took them (it answers each message with one byte).
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -20,9 +21,16 @@ public:
 
     static QString defaultName();
 
-    // True when another instance took the arguments; false when this process is now the one
-    // that listens.
-    bool forwardToRunning(const QStringList& arguments, int timeoutMs = 2000);
+    // The largest message a running instance takes.
+    static constexpr qint64 maximumMessageBytes = 64 * 1024;
+
+    enum class Handover {
+        noneRunning, // nobody listens: this process may become the one that does
+        taken,
+        refused, // too large, not understood, or not answered in time
+    };
+    // Hands `arguments` to the running instance and waits for its answer, running the event loop.
+    Handover forwardToRunning(const QStringList& arguments, int timeoutMs = 2000);
     bool listen();
 
     enum class MessageError {

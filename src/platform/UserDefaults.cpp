@@ -236,6 +236,8 @@ void keepAsideUnreadable(const QString& path, const QString& why)
 }
 
 const QString fileType = QStringLiteral("file");
+// Marks the key under which a value that could not be read is kept.
+const QString asideMark = QStringLiteral(".unreadable-");
 
 } // namespace
 
@@ -316,19 +318,77 @@ std::optional<QVariantMap> UserDefaults::dictionary(const QString& key) const
     return v.toMap();
 }
 
-void UserDefaults::set(const QString& key, const QVariant& value)
+UserDefaults::Saved UserDefaults::set(const QString& key, const QVariant& value)
 {
-    if (!isSupported(value)) return;
-    m_values.insert(key, normalized(value));
-    save(key);
-    emit changed(key);
+    if (!isSupported(value)) return std::unexpected(QStringLiteral("not a value that can be stored"));
+    return commit(key, [&] { m_values.insert(key, normalized(value)); });
 }
 
-void UserDefaults::remove(const QString& key)
+UserDefaults::Saved UserDefaults::remove(const QString& key)
 {
-    if (!m_values.remove(key)) return;
-    save(key);
+    if (!m_values.contains(key) && !m_verbatim.contains(key)) return {};
+    return commit(key, [&] { m_values.remove(key); });
+}
+
+template <class Change> UserDefaults::Saved UserDefaults::commit(const QString& key, Change change)
+{
+    // Cheap copies (shared until written), so that a failed change can be taken back whole.
+    const auto values = m_values;
+    const auto verbatim = m_verbatim;
+    const auto loaded = m_loaded;
+    const auto unreadable = m_unreadable;
+    setAsideBeforeChange(key);
+    m_loaded.remove(key);
+    change();
+    const Saved saved = save(key);
+    if (!saved) {
+        m_values = values;
+        m_verbatim = verbatim;
+        m_loaded = loaded;
+        m_unreadable = unreadable;
+        // Puts the key's own file back as it was, where only that file was written; the failure
+        // is already said and stays the last word on the write.
+        save(key);
+        m_lastWriteOk = false;
+    }
     emit changed(key);
+    return saved;
+}
+
+void UserDefaults::markUnreadable(const QString& key)
+{
+    if (m_values.contains(key) || m_verbatim.contains(key)) m_unreadable.insert(key);
+}
+
+QStringList UserDefaults::keptAsideKeys() const
+{
+    QStringList keys;
+    for (auto it = m_verbatim.cbegin(); it != m_verbatim.cend(); ++it)
+        if (it.key().contains(asideMark)) keys.append(it.key());
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        if (it.key().contains(asideMark)) keys.append(it.key());
+    keys.sort();
+    return keys;
+}
+
+void UserDefaults::setAsideBeforeChange(const QString& key)
+{
+    if (!m_unreadable.remove(key)) return;
+    QJsonValue stored;
+    if (const auto verbatim = m_verbatim.constFind(key); verbatim != m_verbatim.cend()) {
+        stored = *verbatim;
+        m_verbatim.remove(key);
+    } else if (const auto loaded = m_loaded.constFind(key); loaded != m_loaded.cend()) {
+        stored = *loaded;
+    } else {
+        stored = encodeValue(m_values.value(key));
+    }
+    const QString stem = key + asideMark + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'");
+    QString aside = stem;
+    for (int attempt = 2; m_values.contains(aside) || m_verbatim.contains(aside); ++attempt)
+        aside = stem + u'-' + QString::number(attempt);
+    m_verbatim.insert(aside, stored);
+    qCWarning(platformLog).noquote() << "The stored value of" << key << "that could not be read is kept as" << aside;
 }
 
 QString UserDefaults::largeValueFolder() const
@@ -372,7 +432,16 @@ void UserDefaults::load()
         const QJsonObject stored = it.value().toObject();
         if (stored.value(u"t").toString() != fileType) {
             QVariant v = decodeValue(stored);
-            if (v.isValid()) m_values.insert(it.key(), v);
+            if (v.isValid()) {
+                m_values.insert(it.key(), v);
+                m_loaded.insert(it.key(), it.value());
+            } else {
+                // Kept as stored: written back as it is, and aside before its key changes.
+                m_verbatim.insert(it.key(), it.value());
+                m_unreadable.insert(it.key());
+                qCWarning(platformLog).noquote() << "Stored value" << it.key() << "in" << m_path
+                                                 << "could not be read; it is kept as stored";
+            }
             continue;
         }
         // The settings file only says that the value has a file of its own; the name is always
@@ -396,6 +465,7 @@ void UserDefaults::load()
             continue;
         }
         m_values.insert(it.key(), v);
+        m_loaded.insert(it.key(), large.value(u"value"));
         m_largeFiles.insert(it.key(), *content);
     }
 }
@@ -420,6 +490,8 @@ void UserDefaults::setAsideUnreadable(const QString& why)
 QByteArray UserDefaults::mainFileContent() const
 {
     QJsonObject values;
+    for (auto it = m_verbatim.cbegin(); it != m_verbatim.cend(); ++it)
+        values.insert(it.key(), it.value());
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
         if (m_largeFiles.contains(it.key())) {
             QJsonObject reference;
@@ -436,9 +508,9 @@ QByteArray UserDefaults::mainFileContent() const
     return compact(root);
 }
 
-void UserDefaults::save(const QString& key)
+UserDefaults::Saved UserDefaults::save(const QString& key)
 {
-    if (m_path.isEmpty()) return;
+    if (m_path.isEmpty()) return {};
     bool ok = true;
     QString failure;
     auto failed = [&](const QString& what) {
@@ -482,12 +554,21 @@ void UserDefaults::save(const QString& key)
         }
     }
     const QByteArray main = mainFileContent();
+    // The settings file decides whether the change is kept, so its failure is the reason given.
+    QString mainFailure;
     if (main != m_mainBytes && !m_unreadableInPlace) {
-        QString why;
-        if (SmallFile::writeAtomically(m_path, main, &why))
+        if (SmallFile::writeAtomically(m_path, main, &mainFailure))
             m_mainBytes = main;
         else
-            failed(why);
+            failed(mainFailure);
+    }
+
+    // Whatever else failed, the change is kept exactly when the settings file on disk holds it
+    // (a large value whose own file failed is held inside it).
+    Saved saved;
+    if (main != m_mainBytes) {
+        const QString reason = !mainFailure.isEmpty() ? mainFailure : failure;
+        saved = std::unexpected(reason.isEmpty() ? QStringLiteral("the settings file could not be written") : reason);
     }
 
     // Files the settings file on disk no longer names.
@@ -505,6 +586,7 @@ void UserDefaults::save(const QString& key)
     // Said once when saving starts to fail, not again on every later change.
     if (!ok && m_lastWriteOk) qCWarning(platformLog).noquote() << "Settings could not be saved:" << failure;
     m_lastWriteOk = ok;
+    return saved;
 }
 
 } // namespace vantorel

@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonValue>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+#include <expected>
 #include <optional>
 
 namespace vantorel {
@@ -16,6 +19,11 @@ namespace vantorel {
 // A large value lives in a file of its own in a private folder beside the settings file, so that
 // saving it often does not rewrite every other setting; a write touches only files whose content
 // changes.
+//
+// A change that does not reach the disk is taken back: what the store holds is what a restart
+// would read, and the caller learns why the change was not kept. A stored value that cannot be
+// read (by the store, or by its owner: see `markUnreadable`) is never written over: the first
+// change of its key keeps it aside, as it was stored, under a key of its own.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -46,16 +54,28 @@ public:
     std::optional<QVariantList> list(const QString& key) const;
     std::optional<QVariantMap> dictionary(const QString& key) const;
 
-    void setBool(const QString& key, bool value) { set(key, QVariant(value)); }
-    void setInteger(const QString& key, qint64 value) { set(key, QVariant(qlonglong(value))); }
-    void setDouble(const QString& key, double value) { set(key, QVariant(value)); }
-    void setString(const QString& key, const QString& value) { set(key, QVariant(value)); }
-    void setData(const QString& key, const QByteArray& value) { set(key, QVariant(value)); }
-    void setList(const QString& key, const QVariantList& value) { set(key, QVariant(value)); }
-    void setDictionary(const QString& key, const QVariantMap& value) { set(key, QVariant(value)); }
-    // Stores a value of one of the supported types; anything else is ignored.
-    void set(const QString& key, const QVariant& value);
-    void remove(const QString& key);
+    // Whether a change reached the disk; when not, why (a sentence of the system's, such as
+    // "could not write …/settings.json: No space left on device").
+    using Saved = std::expected<void, QString>;
+
+    Saved setBool(const QString& key, bool value) { return set(key, QVariant(value)); }
+    Saved setInteger(const QString& key, qint64 value) { return set(key, QVariant(qlonglong(value))); }
+    Saved setDouble(const QString& key, double value) { return set(key, QVariant(value)); }
+    Saved setString(const QString& key, const QString& value) { return set(key, QVariant(value)); }
+    Saved setData(const QString& key, const QByteArray& value) { return set(key, QVariant(value)); }
+    Saved setList(const QString& key, const QVariantList& value) { return set(key, QVariant(value)); }
+    Saved setDictionary(const QString& key, const QVariantMap& value) { return set(key, QVariant(value)); }
+    // Stores a value of one of the supported types; anything else is refused. A change that
+    // fails is taken back, and `changed` still tells observers to read the key again.
+    Saved set(const QString& key, const QVariant& value);
+    Saved remove(const QString& key);
+
+    // The owner of `key` could not read what is stored there (and has said so in its log):
+    // before the key is next written or removed, the stored value is kept aside as it is, under
+    // "<key>.unreadable-<UTC time>", in the same write. Nothing happens when nothing is stored.
+    void markUnreadable(const QString& key);
+    // The keys under which values were kept aside, for tests and for the log.
+    QStringList keptAsideKeys() const;
 
     // False when the last write to the file failed.
     bool lastWriteSucceeded() const { return m_lastWriteOk; }
@@ -67,8 +87,13 @@ private:
     void load();
     // Moves the unreadable settings file aside, or remembers that it must not be written over.
     void setAsideUnreadable(const QString& why);
-    // Brings the files up to date after `key` changed in memory.
-    void save(const QString& key);
+    // Brings the files up to date after `key` changed in memory; the failure when the settings
+    // file on disk does not hold what memory holds.
+    Saved save(const QString& key);
+    // Makes `key` ready for a new value: a stored value nobody could read moves aside first.
+    void setAsideBeforeChange(const QString& key);
+    // Writes a change made in memory, and takes it back when it does not reach the disk.
+    template <class Change> Saved commit(const QString& key, Change change);
     QByteArray mainFileContent() const;
     // The folder of the large values' files: "settings.d" beside "settings.json".
     QString largeValueFolder() const;
@@ -76,6 +101,13 @@ private:
 
     QString m_path;
     QHash<QString, QVariant> m_values;
+    // Entries written back exactly as they were stored: values that could not be read, and
+    // values kept aside.
+    QHash<QString, QJsonValue> m_verbatim;
+    // Each key's stored form as loaded, until the key first changes.
+    QHash<QString, QJsonValue> m_loaded;
+    // Keys whose stored value could not be read: kept aside before the key changes.
+    QSet<QString> m_unreadable;
     // Keys kept in a file of their own, with that file's content as last written or read.
     QHash<QString, QByteArray> m_largeFiles;
     // Files of keys no longer kept on their own, removed once the settings file stops naming them.

@@ -1,5 +1,7 @@
 #include "settings/AlertThemePreferences.h"
 
+#include "settings/SettingsLog.h"
+
 #include "alert/AlertThemePalette.h"
 #include "engine/ThemeRGB.h"
 #include "platform/DisplayPrefs.h"
@@ -224,7 +226,15 @@ void AlertThemePreferences::loadStored()
     const auto stored = AlertThemeDefinition::decode(store.data(SettingsKeys::alertThemeData).value_or(QByteArray()));
     if (stored) {
         m_draft = *stored;
-    } else if (store.boolValue(SettingsKeys::customAlertThemeEnabled).value_or(SettingsDefaults::customAlertThemeEnabled)) {
+        refresh();
+        return;
+    }
+    if (store.contains(SettingsKeys::alertThemeData)) {
+        // Kept aside, as stored, by the next theme applied.
+        qCWarning(settingsLog) << "The stored alert theme could not be read";
+        store.markUnreadable(SettingsKeys::alertThemeData);
+    }
+    if (store.boolValue(SettingsKeys::customAlertThemeEnabled).value_or(SettingsDefaults::customAlertThemeEnabled)) {
         // The alert cannot draw a theme it cannot read: the switch must not say it does.
         store.setBool(SettingsKeys::customAlertThemeEnabled, false);
         setMessage(QStringLiteral("The saved theme couldn’t be read. System appearance has been restored."));
@@ -241,8 +251,13 @@ void AlertThemePreferences::apply()
         return;
     }
     UserDefaults& store = UserDefaults::standard();
-    store.setData(SettingsKeys::alertThemeData, *bytes);
-    store.setBool(SettingsKeys::customAlertThemeEnabled, true);
+    auto saved = store.setData(SettingsKeys::alertThemeData, *bytes);
+    if (saved) saved = store.setBool(SettingsKeys::customAlertThemeEnabled, true);
+    if (!saved) {
+        setMessage(QStringLiteral("The theme couldn\u2019t be saved: %1.").arg(saved.error()));
+        refresh();
+        return;
+    }
     setMessage(QStringLiteral("Applied %1.").arg(m_draft.name));
     refresh();
 }

@@ -234,7 +234,8 @@ std::optional<QString> ExclusionRulesEditor::save(const EventExclusionRule& rule
         list.append(rule);
     }
     value.exclusionRules = list;
-    m_rules->setValue(value);
+    if (const auto saved = m_rules->setValue(value); !saved)
+        return tr("The rule couldn\u2019t be saved: %1.").arg(saved.error());
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/Json.h"
 #include "platform/UserDefaults.h"
+#include "sources/SourcesLog.h"
 
 #include <cmath>
 
@@ -19,11 +20,16 @@ qint64 legacyLeadMinutes(const UserDefaults& defaults)
     return qint64(std::trunc(*number));
 }
 
-AlertRules load(const UserDefaults& defaults)
+AlertRules load(UserDefaults& defaults)
 {
     if (const auto data = defaults.data(AlertRuleStore::rulesKey))
         if (const auto object = Json::parseObject(*data))
             if (auto rules = AlertRules::fromJson(*object)) return std::move(*rules);
+    if (defaults.contains(AlertRuleStore::rulesKey)) {
+        // The defaults below apply, but what was stored is kept aside by the next save.
+        qCWarning(sourcesLog) << "Stored alert rules could not be read; the default rules apply until they are changed";
+        defaults.markUnreadable(AlertRuleStore::rulesKey);
+    }
     AlertRules rules;
     rules.leadMinutes = { legacyLeadMinutes(defaults) };
     return rules;
@@ -38,35 +44,36 @@ AlertRuleStore::AlertRuleStore(UserDefaults* defaults, QObject* parent)
 {
 }
 
-void AlertRuleStore::setValue(const AlertRules& rules)
+UserDefaults::Saved AlertRuleStore::setValue(const AlertRules& rules)
 {
-    m_value = rules;
-    m_defaults->setData(rulesKey, Json::compact(m_value.toJson()));
+    const UserDefaults::Saved saved = m_defaults->setData(rulesKey, Json::compact(rules.toJson()));
+    if (saved) m_value = rules;
     emit valueChanged();
+    return saved;
 }
 
-template <class Edit> void AlertRuleStore::editOverride(const AlertOccurrence& occurrence, Edit edit)
+template <class Edit> UserDefaults::Saved AlertRuleStore::editOverride(const AlertOccurrence& occurrence, Edit edit)
 {
     AlertRules rules = m_value;
     edit(rules.overrides[occurrence.eventKey()]); // a fresh override when there is none
-    setValue(rules);
+    return setValue(rules);
 }
 
-void AlertRuleStore::selectMeetingLink(const AlertOccurrence& occurrence, const std::optional<Url>& url)
+UserDefaults::Saved AlertRuleStore::selectMeetingLink(const AlertOccurrence& occurrence, const std::optional<Url>& url)
 {
-    if (url && !occurrence.meetingLinks().contains(*url)) return;
-    editOverride(occurrence, [&](EventAlertOverride& o) { o.preferredMeetingURL = url; });
+    if (url && !occurrence.meetingLinks().contains(*url)) return {};
+    return editOverride(occurrence, [&](EventAlertOverride& o) { o.preferredMeetingURL = url; });
 }
 
-void AlertRuleStore::setPriority(const AlertOccurrence& occurrence, std::optional<AlertPriority> priority)
+UserDefaults::Saved AlertRuleStore::setPriority(const AlertOccurrence& occurrence, std::optional<AlertPriority> priority)
 {
-    editOverride(occurrence, [&](EventAlertOverride& o) { o.priority = priority; });
+    return editOverride(occurrence, [&](EventAlertOverride& o) { o.priority = priority; });
 }
 
-void AlertRuleStore::update(
+UserDefaults::Saved AlertRuleStore::update(
     const AlertOccurrence& occurrence, bool hidden, const std::optional<QList<qint64>>& times)
 {
-    editOverride(occurrence, [&](EventAlertOverride& o) {
+    return editOverride(occurrence, [&](EventAlertOverride& o) {
         o.hidden = hidden;
         o.leadMinutes = times ? std::optional(AlertRules::normalized(*times)) : std::nullopt;
     });

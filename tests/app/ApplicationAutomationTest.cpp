@@ -2,6 +2,7 @@
 #include "engine/TimePoint.h"
 #include "platform/UserDefaults.h"
 #include "support/PrivateBus.h"
+#include "support/SmallDisk.h"
 
 #include <QDBusConnectionInterface>
 #include <QDateTime>
@@ -56,6 +57,7 @@ protected:
     struct Result {
         int status = -1;
         QString err;
+        QString out;
     };
 
     Result run(const QStringList& arguments)
@@ -69,7 +71,8 @@ protected:
             return {};
         }
         return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardError()).trimmed() };
+            QString::fromUtf8(process.readAllStandardError()).trimmed(),
+            QString::fromUtf8(process.readAllStandardOutput()).trimmed() };
     }
 
     UserDefaults settings() const { return UserDefaults(home.path() + "/config/vantorel/settings.json"); }
@@ -95,8 +98,9 @@ TEST_F(ApplicationAutomation, CommandsStartTheApplicationAndChangeItsPause)
     EXPECT_LE(*until, before + 1800 + 120);
 
     const Result tooLong = run({ "pause", "1441" });
-    EXPECT_EQ(tooLong.status, 1);
-    EXPECT_EQ(tooLong.err, QStringLiteral("Choose a pause between 1 minute and 24 hours."));
+    EXPECT_EQ(tooLong.status, 2);
+    EXPECT_TRUE(tooLong.err.startsWith(QStringLiteral("vantorel: pause \"1441\": MINUTES is a whole number from 1 to 1440")))
+        << tooLong.err.toStdString();
     EXPECT_EQ(settings().number(QStringLiteral("pausedUntil")), until);
 
     const Result resume = run({ "resume" });
@@ -113,6 +117,65 @@ TEST_F(ApplicationAutomation, CommandsStartTheApplicationAndChangeItsPause)
     EXPECT_EQ(unknown.status, 2);
     EXPECT_TRUE(unknown.err.startsWith(QStringLiteral("vantorel: unknown option \"--frobnicate\"")));
     EXPECT_TRUE(watcher.interface()->isServiceRegistered(AutomationService::serviceName));
+}
+
+// With the settings on a full disk, a reminder or a pause that cannot be saved is a failure with
+// the system's reason, and a restart would find exactly what the disk held before.
+TEST_F(ApplicationAutomation, ACommandWhoseChangeCannotBeSavedFailsWithTheReason)
+{
+    test::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    environment.insert("XDG_CONFIG_HOME", disk.filePath(QString()));
+    const QString path = disk.filePath(QStringLiteral("vantorel/settings.json"));
+
+    const Result first = run({ "pause", "30" });
+    ASSERT_EQ(first.status, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.startsWith(QStringLiteral("Alerts paused until "))) << first.out.toStdString();
+    const auto until = UserDefaults(path).number(QStringLiteral("pausedUntil"));
+    ASSERT_TRUE(until);
+    ASSERT_TRUE(disk.fill());
+
+    const QString inAnHour = QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate);
+    const Result remind = run({ "remind", "New", "--at", inAnHour });
+    EXPECT_EQ(remind.status, 1);
+    EXPECT_TRUE(remind.err.startsWith(QStringLiteral("Vantorel couldn\u2019t save this change: "))) << remind.err.toStdString();
+    EXPECT_TRUE(remind.err.contains(QStringLiteral("No space left on device"))) << remind.err.toStdString();
+    EXPECT_TRUE(remind.out.isEmpty());
+
+    const Result pause = run({ "pause", "5" });
+    EXPECT_EQ(pause.status, 1);
+    EXPECT_TRUE(pause.err.contains(QStringLiteral("No space left on device"))) << pause.err.toStdString();
+    const Result resume = run({ "resume" });
+    EXPECT_EQ(resume.status, 1);
+
+    const UserDefaults stored(path);
+    EXPECT_FALSE(stored.data(QStringLiteral("customReminders")).value_or(QByteArray()).contains("New"));
+    EXPECT_EQ(stored.number(QStringLiteral("pausedUntil")), until);
+}
+
+// A stored reminder list that cannot be read is kept aside, as it was stored, by the command that
+// saves a new list, never replaced by a list of one.
+TEST_F(ApplicationAutomation, AReminderListThatCannotBeReadIsKeptAsideNotOverwritten)
+{
+    const QString path = home.path() + "/config/vantorel/settings.json";
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/config/vantorel"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"version":1,"values":{"customReminders":{"t":"data","v":"eyJhIjoxfQ=="}}})");
+    file.close();
+
+    const QString inAnHour = QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate);
+    const Result remind = run({ "remind", "New", "--at", inAnHour });
+    ASSERT_EQ(remind.status, 0) << remind.err.toStdString();
+
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray content = saved.readAll();
+    EXPECT_TRUE(content.contains(R"({"t":"data","v":"eyJhIjoxfQ=="})")) << content.toStdString();
+    const UserDefaults stored(path);
+    ASSERT_EQ(stored.keptAsideKeys().size(), 1);
+    EXPECT_TRUE(stored.keptAsideKeys().first().startsWith(QStringLiteral("customReminders.unreadable-")));
+    EXPECT_TRUE(stored.data(QStringLiteral("customReminders")).value_or(QByteArray()).contains("New"));
 }
 
 } // namespace

@@ -7,9 +7,12 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDateTime>
+#include <QLocale>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -23,23 +26,33 @@ const QString minutesSentence = QStringLiteral("Choose a pause between 1 minute 
 const QString reminderSentence = QStringLiteral("Enter a reminder title and a future date.");
 const QString unavailableSentence = QStringLiteral("Open Vantorel and try the shortcut again.");
 
+// 2026-05-04 09:00:00 UTC, as the clock shows.
+const TimePoint now = TimePoints::fromDateTime(QDateTime(QDate(2026, 5, 4), QTime(9, 0), Qt::UTC));
+
 class FakeTarget : public QObject, public AutomationTarget {
 public:
     QList<qint64> pauses;
     QList<QPair<QString, TimePoint>> reminders;
     bool stores = true;
+    // Why a change is not saved; empty: it is.
+    QString notSaved;
 
-    void pauseAlerts(qint64 minutes) override { pauses.append(minutes); }
-    bool addReminder(const QString& title, TimePoint date) override
+    std::expected<std::optional<TimePoint>, ChangeError> pauseAlerts(qint64 minutes) override
     {
-        if (!stores) return false;
+        if (!notSaved.isEmpty()) return std::unexpected(ChangeError { ChangeError::Kind::notSaved, notSaved });
+        pauses.append(minutes);
+        if (minutes == 0) return std::nullopt;
+        return now + double(minutes) * 60;
+    }
+    std::expected<void, ChangeError> addReminder(const QString& title, TimePoint date) override
+    {
+        if (!notSaved.isEmpty()) return std::unexpected(ChangeError { ChangeError::Kind::notSaved, notSaved });
+        if (!stores) return std::unexpected(ChangeError {});
         reminders.append({ title, date });
-        return true;
+        return {};
     }
 };
 
-// 2026-05-04 09:00:00 UTC, as the clock shows.
-const TimePoint now = TimePoints::fromDateTime(QDateTime(QDate(2026, 5, 4), QTime(9, 0), Qt::UTC));
 
 struct AutomationServiceTest : ::testing::Test {
     PrivateBus bus;
@@ -173,6 +186,43 @@ TEST_F(AutomationServiceTest, ReminderTheModelDoesNotStoreIsAFailure)
         AutomationService::invalidReminderError, reminderSentence);
 }
 
+// A change the application could not save is an error on the bus and for the command, with the
+// system's reason; never a success.
+TEST_F(AutomationServiceTest, AChangeThatWasNotSavedIsAFailureWithItsReason)
+{
+    target->notSaved = QStringLiteral("could not write /home/u/.config/vantorel/settings.json: No space left on device");
+    const QString sentence = QStringLiteral("Vantorel couldn\u2019t save this change: %1.").arg(target->notSaved);
+    expectError(call(QStringLiteral("PauseAlerts"), { 5 }), AutomationService::notSavedError, sentence);
+    expectError(call(QStringLiteral("ResumeAlerts")), AutomationService::notSavedError, sentence);
+    expectError(call(QStringLiteral("CreateReminder"), { QStringLiteral("Stretch"), QStringLiteral("2026-05-04T10:00:00Z") }),
+        AutomationService::notSavedError, sentence);
+
+    AutomationClient verbs({ .bus = client, .startApplication = [] { return false; } });
+    for (const CommandLine::Command& command : { CommandLine::Command { CommandLine::Pause { 5 } },
+             CommandLine::Command { CommandLine::Remind { QStringLiteral("Stretch"), QStringLiteral("2026-05-04T10:00:00Z") } } }) {
+        QString printed;
+        QString said;
+        QTextStream err(&printed);
+        QTextStream out(&said);
+        EXPECT_EQ(verbs.run(command, out, err), CommandLine::actionFailed);
+        err.flush();
+        out.flush();
+        EXPECT_EQ(printed.trimmed(), sentence);
+        EXPECT_TRUE(said.isEmpty());
+    }
+
+    // The reason comes from the bus: whatever it holds, only printable text reaches the terminal.
+    target->notSaved = QStringLiteral("disk \x1b[31mfull\x07");
+    QString printed;
+    QString said;
+    QTextStream err(&printed);
+    QTextStream out(&said);
+    EXPECT_EQ(verbs.run(CommandLine::Pause { 5 }, out, err), CommandLine::actionFailed);
+    err.flush();
+    EXPECT_EQ(printed.trimmed(), QStringLiteral("Vantorel couldn\u2019t save this change: disk [31mfull."));
+    EXPECT_TRUE(target->pauses.isEmpty());
+}
+
 TEST_F(AutomationServiceTest, WithoutTheModelValidCallsAreUnavailable)
 {
     target.reset();
@@ -220,26 +270,40 @@ TEST_F(AutomationServiceTest, ClientVerbsPrintTheSentenceAndGiveTheStatus)
 {
     bool started = false;
     AutomationClient verbs({ .bus = client, .startApplication = [&started] { return started = true; } });
+    // Today's date in the local zone decides how the pause's end reads.
+    const QDateTime end = TimePoints::toDateTime(now + 30 * 60, QTimeZone::systemTimeZone());
+    const QString endText = end.date() == QDate::currentDate() ? end.toString(u"HH:mm") : QLocale::c().toString(end, u"d MMM yyyy HH:mm");
+    const QDateTime due = TimePoints::toDateTime(now + 3600, QTimeZone::systemTimeZone());
+    const QString dueText = due.date() == QDate::currentDate() ? due.toString(u"HH:mm") : QLocale::c().toString(due, u"d MMM yyyy HH:mm");
     const struct {
         CommandLine::Command command;
         int status;
         QString printed;
+        QString said;
     } rows[] = {
-        { CommandLine::Pause { 30 }, 0, QString() },
-        { CommandLine::Pause { 0 }, 1, minutesSentence },
-        { CommandLine::Pause { 1441 }, 1, minutesSentence },
-        { CommandLine::Pause { std::nullopt }, 1, minutesSentence },
-        { CommandLine::Pause { qint64(1) << 40 }, 1, minutesSentence },
-        { CommandLine::Resume {}, 0, QString() },
-        { CommandLine::Remind { QStringLiteral("Stretch"), QStringLiteral("2026-05-04T10:00:00Z") }, 0, QString() },
-        { CommandLine::Remind { QStringLiteral("Stretch"), QStringLiteral("2026-05-04T08:00:00Z") }, 1, reminderSentence },
+        { CommandLine::Pause { 30 }, 0, QString(), QStringLiteral("Alerts paused until %1.").arg(endText) },
+        { CommandLine::Pause { 0 }, 1, minutesSentence, QString() },
+        { CommandLine::Pause { 1441 }, 1, minutesSentence, QString() },
+        { CommandLine::Pause { qint64(1) << 40 }, 1, minutesSentence, QString() },
+        { CommandLine::Resume {}, 0, QString(), QStringLiteral("Alerts resumed.") },
+        { CommandLine::Remind { QStringLiteral(" Stretch "), QStringLiteral("2026-05-04T10:00:00Z") }, 0, QString(),
+            QStringLiteral("Reminder \"Stretch\" added for %1.").arg(dueText) },
+        // The title is there: the time is what is wrong, and the line says so.
+        { CommandLine::Remind { QStringLiteral("Stretch"), QStringLiteral("2026-05-04T08:00:00Z") }, 1,
+            QStringLiteral("The time given with --at, 2026-05-04T08:00:00Z, is not in the future."), QString() },
+        { CommandLine::Remind { QString(201, u'x'), QStringLiteral("2026-05-04T10:00:00Z") }, 1,
+            QStringLiteral("The title is longer than 200 characters."), QString() },
     };
     for (const auto& row : rows) {
         QString printed;
+        QString said;
         QTextStream err(&printed);
-        EXPECT_EQ(verbs.run(row.command, err), row.status);
+        QTextStream out(&said);
+        EXPECT_EQ(verbs.run(row.command, out, err), row.status) << row.said.toStdString();
         err.flush();
+        out.flush();
         EXPECT_EQ(printed.trimmed(), row.printed);
+        EXPECT_EQ(said.trimmed(), row.said);
     }
     EXPECT_EQ(target->pauses, (QList<qint64> { 30, 0 }));
     EXPECT_EQ(target->reminders.size(), 1);
@@ -257,13 +321,15 @@ TEST_F(AutomationServiceTest, AVerbStartsTheApplicationWhenItsNameIsMissing)
         QTimer::singleShot(200, [this] { service->claim(bus.connection(QStringLiteral("automation-service-2"))); });
         return true;
     } });
-    EXPECT_EQ(starting.run(CommandLine::Pause { 20 }, err), 0);
+    QString said;
+    QTextStream out(&said);
+    EXPECT_EQ(starting.run(CommandLine::Pause { 20 }, out, err), 0);
     EXPECT_EQ(target->pauses, QList<qint64> { 20 });
     service->release();
 
     // Never takes it: unavailable.
     AutomationClient silent({ .bus = client, .startApplication = [] { return true; }, .startTimeoutMs = 300 });
-    EXPECT_EQ(silent.run(CommandLine::Resume {}, err), 1);
+    EXPECT_EQ(silent.run(CommandLine::Resume {}, out, err), 1);
     err.flush();
     EXPECT_EQ(printed.trimmed(), unavailableSentence);
     EXPECT_EQ(target->pauses.size(), 1);
@@ -278,11 +344,16 @@ TEST_F(AutomationServiceTest, TheCommandsExitStatus)
         QString stderrText;
         QString stdoutStart;
     } rows[] = {
-        { { "pause", "30" }, 0, QString(), QString() },
-        { { "pause" }, 0, QString(), QString() },
-        { { "pause", "1441" }, 1, minutesSentence, QString() },
-        { { "resume" }, 0, QString(), QString() },
-        { { "remind", "Stretch", "--at", "2020-01-01T10:00:00Z" }, 1, reminderSentence, QString() },
+        { { "pause", "30" }, 0, QString(), QStringLiteral("Alerts paused until ") },
+        { { "pause" }, 0, QString(), QStringLiteral("Alerts paused until ") },
+        { { "pause", "1441" }, 2, QStringLiteral("vantorel: pause \"1441\": MINUTES is a whole number from 1 to 1440, such as \"pause 30\""), QString() },
+        { { "pause", "abc" }, 2, QStringLiteral("vantorel: pause \"abc\": MINUTES is a whole number from 1 to 1440, such as \"pause 30\""), QString() },
+        { { "remind", "Test", "--at", "15:30" }, 2,
+            QStringLiteral("vantorel: --at \"15:30\" is not a date and time: give WHEN as 2026-05-04T09:30:00+02:00 (a date, \"T\", a time, and Z or an offset from UTC)"),
+            QString() },
+        { { "resume" }, 0, QString(), QStringLiteral("Alerts resumed.\n") },
+        { { "remind", "Stretch", "--at", "2020-01-01T10:00:00Z" }, 1,
+            QStringLiteral("The time given with --at, 2020-01-01T10:00:00Z, is not in the future."), QString() },
         { { "--frobnicate" }, 2, QStringLiteral("vantorel: unknown option \"--frobnicate\""), QString() },
         { { "--help" }, 0, QString(), QStringLiteral("Usage: vantorel") },
         { { "--version" }, 0, QString(), QStringLiteral("vantorel ") },

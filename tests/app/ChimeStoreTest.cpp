@@ -90,11 +90,12 @@ TEST(ChimeStore, LoadsWhatIsStored)
     EXPECT_EQ(store.schedules(), (QList<ChimeSchedule> { a, b }));
     EXPECT_FALSE(store.error().has_value());
 
-    // A value of another type counts as nothing stored.
+    // A value of another type cannot be read either: nothing applies, and the user is told that
+    // what was saved is unchanged.
     defaults.setString(key, QString::fromLatin1(encoded({ a })));
     ChimeStore wrongType(defaults);
     EXPECT_TRUE(wrongType.schedules().isEmpty());
-    EXPECT_FALSE(wrongType.error().has_value());
+    EXPECT_EQ(wrongType.error(), QStringLiteral("Saved chimes couldn\u2019t be read. Your saved data hasn\u2019t been changed."));
 }
 
 TEST(ChimeStore, UnreadableDataStaysUntilTheNextSave)
@@ -370,7 +371,9 @@ TEST(ChimeStore, FailedStoresChangeNothing)
     UserDefaults unwritable(dir.filePath(QStringLiteral("file/settings.json")));
     ChimeStore stuck(unwritable);
     EXPECT_FALSE(stuck.save(schedule("Lost", 0)));
-    EXPECT_EQ(stuck.error(), saveMessage);
+    ASSERT_TRUE(stuck.error());
+    EXPECT_TRUE(stuck.error()->startsWith(QStringLiteral("Your chimes couldn\u2019t be saved: ")));
+    EXPECT_TRUE(stuck.error()->contains(QStringLiteral("Not a directory"))) << stuck.error()->toStdString();
     EXPECT_TRUE(stuck.schedules().isEmpty());
     EXPECT_FALSE(unwritable.contains(key));
 }

@@ -22,10 +22,9 @@ TEST(CommandLineTest, VerbsAndOptions)
 
     const struct {
         const char* line;
-        std::optional<qint64> minutes;
+        qint64 minutes;
     } pauses[] = {
-        { "pause", 60 }, { "pause 30", 30 }, { "pause 0", 0 }, { "pause 1441", 1441 }, { "pause -5", -5 },
-        { "pause 99999999999", 99999999999 }, { "pause half", std::nullopt }, { "pause 1.5", std::nullopt },
+        { "pause", 60 }, { "pause 30", 30 }, { "pause 1", 1 }, { "pause 1440", 1440 },
     };
     for (const auto& row : pauses) {
         const Command command = parse(words(row.line));
@@ -41,7 +40,7 @@ TEST(CommandLineTest, VerbsAndOptions)
         { { "remind", "Call the bank", "--at", "2030-01-02T09:00:00+01:00" }, "Call the bank", "2030-01-02T09:00:00+01:00" },
         { { "remind", "--at", "2030-01-02T09:00Z", "Stretch" }, "Stretch", "2030-01-02T09:00Z" },
         { { "remind", "--at=2030-01-02T09:00Z", "Stretch" }, "Stretch", "2030-01-02T09:00Z" },
-        { { "remind", "--at", "x", "--", "--not-an-option" }, "--not-an-option", "x" },
+        { { "remind", "--at", "2030-01-02T09:00Z", "--", "--not-an-option" }, "--not-an-option", "2030-01-02T09:00Z" },
     };
     for (const auto& row : reminders) {
         const Command command = parse(row.arguments);
@@ -60,6 +59,11 @@ TEST(CommandLineTest, VerbsAndOptions)
 
 TEST(CommandLineTest, WhatMeansNothingIsAUsageError)
 {
+    struct Extra {
+        QStringList arguments;
+        QString message;
+    };
+    QList<Extra> extraRows;
     const struct {
         QStringList arguments;
         const char* message;
@@ -77,11 +81,27 @@ TEST(CommandLineTest, WhatMeansNothingIsAUsageError)
         { words("remind Lunch --at"), "--at needs a date and time" },
         { words("remind Lunch --at 1 --at 2"), "--at is given twice" },
         { words("remind Lunch break --at 1"), "remind takes one title; quote a title of several words" },
+        { { "remind", "  ", "--at", "2030-01-02T09:00Z" }, "remind needs a title" },
         { words("remind Lunch --at 1 --soon"), "unknown option \"--soon\"" },
         { words("paws"), "unknown command \"paws\"" },
         { words("vantorel://auth --frobnicate"), "unknown option \"--frobnicate\"" },
         { words("-platform"), "-platform needs a value" },
     };
+    // A value that is not what the verb takes is named, with the form it takes.
+    const QString minutesForm = QStringLiteral(": MINUTES is a whole number from 1 to 1440, such as \"pause 30\"");
+    for (const char* value : { "0", "1441", "-5", "99999999999", "half", "1.5", "abc" })
+        extraRows.append({ { "pause", value }, QStringLiteral("pause \"%1\"").arg(QLatin1String(value)) + minutesForm });
+    const QString whenForm = QStringLiteral(
+        " is not a date and time: give WHEN as 2026-05-04T09:30:00+02:00 (a date, \"T\", a time, and Z or an offset from UTC)");
+    for (const char* value : { "15:30", "x", "2030-01-02T09:00", "tomorrow" })
+        extraRows.append({ { "remind", "Test", "--at", value }, QStringLiteral("--at \"%1\"").arg(QLatin1String(value)) + whenForm });
+    extraRows.append({ { "pause", QString(200, u'9') + u'\x1b' },
+        QStringLiteral("pause \"%1\u2026\"").arg(QString(80, u'9')) + minutesForm });
+    for (const auto& row : extraRows) {
+        const Command command = parse(row.arguments);
+        ASSERT_TRUE(std::holds_alternative<UsageError>(command)) << row.arguments.join(u' ').toStdString();
+        EXPECT_EQ(std::get<UsageError>(command).message, row.message);
+    }
     for (const auto& row : rows) {
         const Command command = parse(row.arguments);
         ASSERT_TRUE(std::holds_alternative<UsageError>(command)) << row.arguments.join(u' ').toStdString();

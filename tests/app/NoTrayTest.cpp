@@ -55,11 +55,12 @@ TEST_F(StartedApplication, WithoutATrayTheMainWindowIsRequestedAtStartAndOnEvery
 
         // A second launch without arguments asks for the window; one with a link does not.
         SingleInstance second;
-        ASSERT_TRUE(second.forwardToRunning({}));
-        ASSERT_TRUE(requested.wait(3000));
+        ASSERT_EQ(second.forwardToRunning({}), SingleInstance::Handover::taken);
+        // Possibly already while the launch waited for the answer.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return requested.size() == c.requestsAtStart + 1; }, 3000));
         EXPECT_EQ(requested.size(), c.requestsAtStart + 1);
         SingleInstance third;
-        ASSERT_TRUE(third.forwardToRunning({ "vantorel://auth?state=s&code=c" }));
+        ASSERT_EQ(third.forwardToRunning({ "vantorel://auth?state=s&code=c" }), SingleInstance::Handover::taken);
         QTest::qWait(300);
         EXPECT_EQ(requested.size(), c.requestsAtStart + 1);
     }

@@ -265,5 +265,34 @@ TEST_F(ReminderEditorTest, ATimeThatPassedWhileTheSheetWasOpenKeepsItOpenAndSays
     EXPECT_EQ(app->model.reminders().first().date, T + 3600);
 }
 
+// A reminder the settings folder cannot take is not made: the sheet stays open with what was
+// entered, and says why.
+TEST_F(ReminderEditorTest, AReminderThatCannotBeSavedKeepsTheSheetOpenWithTheReason)
+{
+    // A file where the settings folder belongs: every write fails, also for root.
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    UserDefaults unwritable(dir.filePath(QStringLiteral("blocker/settings.json")));
+    app = std::make_unique<ModelHarness>(root, unwritable, wall, &login);
+    QCoro::waitFor(app->model.refresh());
+    openDashboard();
+    dashboard().createReminder();
+    ReminderEditor* e = editor();
+    ASSERT_NE(e, nullptr);
+    e->titleField()->setText(QStringLiteral("Stand up"));
+    e->saveButton()->click();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(app->model.reminders().isEmpty());
+    ASSERT_NE(dashboard().openSheet(), nullptr);
+    EXPECT_EQ(editor(), e);
+    EXPECT_EQ(e->titleField()->text(), QStringLiteral("Stand up"));
+    EXPECT_TRUE(e->message().startsWith(QStringLiteral("The reminder couldn\u2019t be saved: "))) << e->message().toStdString();
+    EXPECT_TRUE(e->message().contains(QStringLiteral("Not a directory"))) << e->message().toStdString();
+    window.reset();
+    app.reset();
+}
+
 } // namespace
 } // namespace vantorel::test

@@ -47,23 +47,32 @@ TEST(SingleInstance, ASecondLaunchHandsItsArgumentsOver)
     QTemporaryDir dir;
     const QString name = dir.filePath("instance.socket");
     SingleInstance first(name);
-    EXPECT_FALSE(first.forwardToRunning({ "x" }, 200)); // nobody runs yet
+    EXPECT_EQ(first.forwardToRunning({ "x" }, 200), SingleInstance::Handover::noneRunning);
     ASSERT_TRUE(first.listen());
     QSignalSpy received(&first, &SingleInstance::argumentsReceived);
 
     SingleInstance second(name);
-    ASSERT_TRUE(second.forwardToRunning({ "vantorel", "vantorel://auth?state=s&code=c" }));
-    ASSERT_TRUE(received.wait(2000));
+    ASSERT_EQ(second.forwardToRunning({ "vantorel", "vantorel://auth?state=s&code=c" }), SingleInstance::Handover::taken);
+    // Taken while the sender waited for the answer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 2000));
     EXPECT_EQ(received[0][0].toStringList(), (QStringList { "vantorel", "vantorel://auth?state=s&code=c" }));
 }
 
+// An instance listening on a socket of the test's own, and what it receives.
+struct Listening {
+    QTemporaryDir dir;
+    QString name = dir.filePath("instance.socket");
+    SingleInstance running { name };
+    bool listens = running.listen();
+    QSignalSpy received { &running, &SingleInstance::argumentsReceived };
+};
+
 TEST(SingleInstance, AMessageThatIsNoListOfTextsIsDroppedAndTheNextOneArrives)
 {
-    QTemporaryDir dir;
-    const QString name = dir.filePath("instance.socket");
-    SingleInstance running(name);
-    ASSERT_TRUE(running.listen());
-    QSignalSpy received(&running, &SingleInstance::argumentsReceived);
+    Listening instance;
+    ASSERT_TRUE(instance.listens);
+    const QString& name = instance.name;
+    QSignalSpy& received = instance.received;
 
     const struct {
         const char* name;
@@ -85,11 +94,45 @@ TEST(SingleInstance, AMessageThatIsNoListOfTextsIsDroppedAndTheNextOneArrives)
         hostile.disconnectFromServer();
 
         SingleInstance later(name);
-        ASSERT_TRUE(later.forwardToRunning({ "vantorel://auth?code=c" }));
-        ASSERT_TRUE(received.wait(2000));
+        ASSERT_EQ(later.forwardToRunning({ "vantorel://auth?code=c" }), SingleInstance::Handover::taken);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 2000));
         EXPECT_EQ(received.takeFirst().first().toStringList(), QStringList { "vantorel://auth?code=c" });
         EXPECT_TRUE(received.isEmpty());
     }
+}
+
+// A message the running instance does not take is refused, and the later process learns it:
+// too large for it, or too large to send at all.
+TEST(SingleInstance, AMessageTooLargeIsRefusedAndTheSenderToldSo)
+{
+    Listening instance;
+    ASSERT_TRUE(instance.listens);
+    const QString& name = instance.name;
+    QSignalSpy& received = instance.received;
+
+    SingleInstance later(name);
+    const QString redirect = QStringLiteral("vantorel://auth?code=") + QString(40 * 1024, u'c');
+    EXPECT_EQ(later.forwardToRunning({ redirect }), SingleInstance::Handover::refused);
+
+    // Sent regardless, as an older or hostile sender would: refused with the answer byte.
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << QStringList { redirect };
+    }
+    QLocalSocket raw;
+    raw.connectToServer(name);
+    ASSERT_TRUE(raw.waitForConnected(2000));
+    raw.write(bytes);
+    QSignalSpy answered(&raw, &QLocalSocket::readyRead);
+    ASSERT_TRUE(answered.wait(5000));
+    EXPECT_EQ(raw.read(1), "0");
+
+    // One just within the limit is taken.
+    const QString fits = QStringLiteral("vantorel://auth?code=") + QString(30 * 1024, u'c');
+    EXPECT_EQ(later.forwardToRunning({ fits }), SingleInstance::Handover::taken);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 2000));
+    EXPECT_EQ(received[0][0].toStringList(), QStringList { fits });
 }
 
 TEST(SingleInstance, ReadsWholeMessagesOneAfterTheOther)

@@ -1,6 +1,6 @@
 #include "platform/SmallFile.h"
 
-#include "SmallDisk.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "platform/UserDefaults.h"
 
-#include "SmallDisk.h"
+#include "support/SmallDisk.h"
 #include "support/LogCapture.h"
 #include "support/TestPrinters.h"
 
@@ -598,4 +598,107 @@ TEST(UserDefaults, AFailedSettingsWriteNeverCostsALargeValueItsFile)
     d.setData("ledger", largeData('2'));
     EXPECT_TRUE(d.lastWriteSucceeded());
     EXPECT_EQ(UserDefaults(s.path).data("ledger"), largeData('2'));
+}
+
+// A change that does not reach the disk is taken back, so that what the store holds is what a
+// restart reads, and the caller learns why; on a full and on a read-only file system, for a small
+// and a large value.
+TEST(UserDefaults, AChangeThatDoesNotReachTheDiskIsTakenBackWithTheReason)
+{
+    struct Case {
+        const char* name;
+        bool readOnly;
+        QByteArray value;
+        const char* reason;
+    };
+    const QList<Case> cases {
+        { "full, small", false, QByteArray(3000, 'n'), "No space left on device" },
+        { "full, large", false, largeData('n'), "No space left on device" },
+        { "read-only, small", true, "new", "Read-only file system" },
+        { "read-only, large", true, largeData('n'), "Read-only file system" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallDisk disk;
+        if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+        const QString path = disk.filePath("settings.json");
+        UserDefaults d(path);
+        ASSERT_TRUE(d.setData("k", "old"));
+        ASSERT_TRUE(c.readOnly ? disk.makeReadOnly() : disk.fill());
+        QSignalSpy changed(&d, &UserDefaults::changed);
+
+        const UserDefaults::Saved saved = d.setData("k", c.value);
+        ASSERT_FALSE(saved);
+        EXPECT_TRUE(saved.error().contains(c.reason)) << saved.error().toStdString();
+        EXPECT_EQ(d.data("k"), "old");
+        EXPECT_EQ(changed.size(), 1); // observers read the key again
+        EXPECT_FALSE(d.lastWriteSucceeded());
+        EXPECT_FALSE(d.remove("k"));
+        EXPECT_EQ(d.data("k"), "old");
+        EXPECT_EQ(UserDefaults(path).data("k"), "old");
+        // Setting what is stored writes nothing, so it is kept even now.
+        EXPECT_TRUE(d.setData("k", "old"));
+    }
+}
+
+TEST(UserDefaults, AValueThatCannotBeReadIsWrittenBackAndKeptAsideBeforeItsKeyChanges)
+{
+    Store s;
+    {
+        QFile f(s.path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"version":1,"values":{"odd":{"t":"someday","v":[1,2]},"plain":{"t":"data","v":"eyJhIjoxfQ=="}}})");
+    }
+    LogCapture log;
+    UserDefaults d(s.path);
+    EXPECT_FALSE(d.object("odd").isValid());
+    EXPECT_EQ(log.containing("Stored value odd").size(), 1) << log.lines().join('\n').toStdString();
+
+    // Other keys' writes carry it along untouched.
+    ASSERT_TRUE(d.setBool("other", true));
+    EXPECT_TRUE(contentOf(s.path).contains(R"("odd":{"t":"someday","v":[1,2]})")) << contentOf(s.path).toStdString();
+
+    // Its owner could not read "plain" either.
+    d.markUnreadable("plain");
+    ASSERT_TRUE(d.setData("plain", "[]"));
+    ASSERT_TRUE(d.setString("odd", "new"));
+    const QStringList aside = d.keptAsideKeys();
+    ASSERT_EQ(aside.size(), 2) << aside.join(' ').toStdString();
+    EXPECT_TRUE(aside[0].startsWith("odd.unreadable-"));
+    EXPECT_TRUE(aside[1].startsWith("plain.unreadable-"));
+
+    const QByteArray stored = contentOf(s.path);
+    EXPECT_TRUE(stored.contains(R"({"t":"someday","v":[1,2]})")) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(R"({"t":"data","v":"eyJhIjoxfQ=="})")) << stored.toStdString();
+    UserDefaults again(s.path);
+    EXPECT_EQ(again.data(aside[1]), QByteArray(R"({"a":1})"));
+    EXPECT_EQ(again.string("odd"), "new");
+    EXPECT_EQ(again.data("plain"), "[]");
+
+    // Kept aside once: a later change replaces only the key's own value.
+    ASSERT_TRUE(d.setData("plain", "[1]"));
+    EXPECT_EQ(d.keptAsideKeys(), aside);
+}
+
+TEST(UserDefaults, AKeepingAsideThatFailsIsTakenBackWithTheChange)
+{
+    SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+    const QString path = disk.filePath("settings.json");
+    {
+        UserDefaults first(path);
+        ASSERT_TRUE(first.setData("plain", "not a list"));
+    }
+    UserDefaults d(path);
+    d.markUnreadable("plain");
+    ASSERT_TRUE(disk.makeReadOnly());
+
+    EXPECT_FALSE(d.setData("plain", "[]"));
+    EXPECT_TRUE(d.keptAsideKeys().isEmpty());
+    EXPECT_EQ(d.data("plain"), "not a list");
+    // Still unreadable to its owner: the next change that reaches the disk keeps it aside.
+    ASSERT_TRUE(disk.makeWritable());
+    ASSERT_TRUE(d.setData("plain", "[]"));
+    ASSERT_EQ(d.keptAsideKeys().size(), 1);
+    EXPECT_EQ(UserDefaults(path).data(d.keptAsideKeys().first()), "not a list");
 }

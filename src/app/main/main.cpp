@@ -34,7 +34,12 @@ int runApplication(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(VANTOREL_VERSION));
 
     VantorelApp app;
-    if (!app.start(QApplication::arguments().mid(1))) return 0;
+    if (!app.start(QApplication::arguments().mid(1))) {
+        if (app.handedOver()) return CommandLine::success;
+        QTextStream(stderr) << "vantorel: the running Vantorel refused what this launch handed over (a message is "
+                               "at most 64 KB, or it did not answer)\n";
+        return CommandLine::actionFailed;
+    }
 
     // The kit draws its borders from the desktop's contrast setting.
     auto& prefs = vantorel::DisplayPrefs::standard();
@@ -77,6 +82,7 @@ int runVerb(int argc, char* argv[], const CommandLine::Command& command)
     // connection winds down at exit are no concern of the user's.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { });
     QCoreApplication application(argc, argv);
+    QTextStream out(stdout);
     QTextStream err(stderr);
     // A connection of its own, closed before the application object goes: the bus's thread then
     // has nothing left to do at exit.
@@ -98,7 +104,7 @@ int runVerb(int argc, char* argv[], const CommandLine::Command& command)
             return process.startDetached();
         },
     });
-    return client.run(command, err);
+    return client.run(command, out, err);
 }
 
 } // namespace

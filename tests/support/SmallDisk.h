@@ -54,6 +54,13 @@ public:
             == 0;
     }
 
+    bool makeWritable()
+    {
+        return ::mount(nullptr, QFile::encodeName(m_dir.path()).constData(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV,
+                   nullptr)
+            == 0;
+    }
+
 private:
     QTemporaryDir m_dir;
     bool m_mounted = false;
