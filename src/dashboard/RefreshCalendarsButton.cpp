@@ -48,6 +48,9 @@ void RefreshCalendarsButton::update()
     setToolTip(busy ? QStringLiteral("Refreshing calendars\u2026")
                     : ShortcutHint::hint(QStringLiteral("Refresh calendars"), shortcut()));
     setEnabled(!busy);
+    // Never narrower than the longer title once shown: the busy title is not cut short, and the
+    // toolbar does not shift at each refresh.
+    setMinimumWidth(std::max(minimumWidth(), sizeHint().width()));
     if (busy) {
         Symbol::attach(this, QString());
         if (m_progress.state() != QAbstractAnimation::Running) m_progress.start();
