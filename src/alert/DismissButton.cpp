@@ -12,7 +12,7 @@ namespace vantorel {
 
 namespace {
 
-// The "esc" key: small monospaced text on a faint rounded key.
+// The "Esc" key: small monospaced text on a faint rounded key.
 class KeyCap : public QLabel {
 public:
     using QLabel::QLabel;
@@ -37,7 +37,7 @@ protected:
 DismissButton::DismissButton(QWidget* parent)
     : AlertButton(QString(), parent)
     , m_text(new QLabel(QStringLiteral("Dismiss")))
-    , m_keyCap(new KeyCap(QStringLiteral("esc")))
+    , m_keyCap(new KeyCap(QStringLiteral("Esc")))
 {
     setObjectName(QStringLiteral("dismissButton"));
     setAccessibleName(QStringLiteral("Dismiss alert"));

@@ -6,7 +6,7 @@ class QLabel;
 
 namespace vantorel {
 
-// "Dismiss" with an "esc" key cap beside it.
+// "Dismiss" with an "Esc" key cap beside it.
 class DismissButton : public AlertButton {
     Q_OBJECT
 public:

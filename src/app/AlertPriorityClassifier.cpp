@@ -141,6 +141,14 @@ bool AlertPriorityClassifier::enabled() const
         .value_or(SettingsDefaults::onDevicePriorityEnabled);
 }
 
+bool AlertPriorityClassifier::modelExists() const
+{
+    if (!m_model.systemSupported()) return false;
+    const LanguageModel::Availability availability = m_model.availability();
+    return availability == LanguageModel::Availability::available
+        || availability == LanguageModel::Availability::modelNotReady;
+}
+
 QString AlertPriorityClassifier::key(const AlertOccurrence& occurrence)
 {
     return QString::fromLatin1(occurrence.isMeeting() ? "true:" : "false:")

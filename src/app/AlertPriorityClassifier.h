@@ -36,6 +36,9 @@ public:
     const QString& status() const { return m_status; }
     // The setting "onDevicePriorityEnabled", read afresh: missing or not a Boolean counts as on.
     bool enabled() const;
+    // Whether this system has a model at all (one still getting ready counts); without one the
+    // setting cannot be used, whatever it holds.
+    bool modelExists() const;
 
     // A copy whose priority is the cached grade of its title, or else the rule grade.
     AlertOccurrence applying(const AlertOccurrence& occurrence) const override;

@@ -5,6 +5,11 @@
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QSystemTrayIcon>
 
 // The tray's drawings live in this library's resources, which a static library registers itself.
@@ -35,6 +40,8 @@ MenuBarLabel::MenuBarLabel(
             update();
     });
     connect(&m_model, &AppModel::openDashboardRequestedChanged, this, &MenuBarLabel::consumeOpenRequest);
+    // The drawn bell follows the desktop's colours.
+    qApp->installEventFilter(this);
     update();
     consumeOpenRequest();
 }
@@ -44,14 +51,54 @@ QString MenuBarLabel::accessibleName(bool paused)
     return paused ? QStringLiteral("Vantorel, alerts paused") : QStringLiteral("Vantorel, alerts on");
 }
 
-QIcon MenuBarLabel::icon(bool paused)
+QIcon MenuBarLabel::icon(bool paused, const QPalette& palette)
 {
     loadTrayResources();
     const QString name = paused ? pausedIconName : bellIconName;
-    // The installed symbolic icon, which the desktop recolours; our own drawing otherwise.
-    QIcon fallback(QStringLiteral(":/tray/%1.svg").arg(name));
-    fallback.setIsMask(true);
-    return QIcon::fromTheme(name, fallback);
+    if (QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
+
+    QFile file(QStringLiteral(":/tray/%1.svg").arg(name));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray drawing = file.readAll();
+    const QColor ink = palette.color(QPalette::Active, QPalette::WindowText);
+    const QColor rim = ink.lightness() < 128 ? QColor(255, 255, 255, 220) : QColor(0, 0, 0, 220);
+    const auto tinted = [&drawing](const QColor& colour) {
+        return QByteArray(drawing).replace("#bebebe", colour.name(QColor::HexRgb).toLatin1());
+    };
+    QSvgRenderer inkRenderer(tinted(ink));
+    QSvgRenderer rimRenderer(tinted(rim));
+    QIcon icon;
+    for (const int side : { 16, 22, 24, 32, 48, 64 }) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The rim: the bell in the opposite shade, moved a pixel (or more on larger sizes) each way.
+        const qreal step = std::max(1, side / 16);
+        painter.setOpacity(rim.alphaF());
+        for (const QPointF offset : { QPointF(-step, 0), QPointF(step, 0), QPointF(0, -step), QPointF(0, step),
+                 QPointF(-step, -step), QPointF(step, step), QPointF(-step, step), QPointF(step, -step) })
+            rimRenderer.render(&painter, QRectF(offset, QSizeF(side, side)));
+        painter.setOpacity(1);
+        inkRenderer.render(&painter, QRectF(0, 0, side, side));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QIcon MenuBarLabel::icon(bool paused)
+{
+    return icon(paused, QGuiApplication::palette());
+}
+
+bool MenuBarLabel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
+        m_tray.setIcon(icon(m_model.paused()));
+        m_shownPaused = m_model.paused();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QString MenuBarLabel::toolTip(

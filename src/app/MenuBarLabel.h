@@ -4,6 +4,7 @@
 #include "engine/TimePoint.h"
 
 #include <QIcon>
+#include <QPalette>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -34,9 +35,16 @@ public:
     static QString toolTip(bool paused, const AlertOccurrence* next, bool showTitle, bool showCountdown,
         bool privateTitles, TimePoint now);
     static QString accessibleName(bool paused);
+    // The icon theme's symbolic bell, by name, which the panel recolours to its text; where the
+    // theme has none, our bell drawn in the text colour of `palette` (the desktop's, which the
+    // panel follows) with a rim of the opposite shade, so it reads on a light or a dark panel.
+    static QIcon icon(bool paused, const QPalette& palette);
     static QIcon icon(bool paused);
 
     void update();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void consumeOpenRequest();

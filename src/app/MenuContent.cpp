@@ -209,7 +209,7 @@ QList<MenuEntry> MenuContent::entries(AppModel& model, bool privateTitles, TimeP
     refresh.enabled = !model.isRefreshing();
     out.append(refresh);
     out.append(separator());
-    out.append(action(QStringLiteral("Calendars && permissions…"), QStringLiteral("calendarsAndPermissions"),
+    out.append(action(QStringLiteral("Calendars…"), QStringLiteral("calendarsAndPermissions"),
         [&model] { model.navigate(Destination::calendars); }));
     out.append(action(QStringLiteral("Settings…"), QStringLiteral("settings"), hooks.openSettings,
         QKeySequence(Qt::CTRL | Qt::Key_Comma)));

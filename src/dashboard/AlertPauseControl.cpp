@@ -1,6 +1,7 @@
 #include "dashboard/AlertPauseControl.h"
 
 #include "app/AppModel.h"
+#include "ui/MenuArrow.h"
 #include "ui/Symbol.h"
 
 #include <QMenu>
@@ -10,6 +11,7 @@ namespace vantorel {
 void PauseLabelStyle::apply(QToolButton* button) const
 {
     button->setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    MenuArrow::apply(button);
 }
 
 void AlertPauseControl::fillPauseMenu(QMenu* menu, AppModel& model)

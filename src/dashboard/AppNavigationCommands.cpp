@@ -5,6 +5,8 @@
 #include "dashboard/AlertPauseControl.h"
 #include "dashboard/RefreshCalendarsButton.h"
 #include "platform/UrlOpener.h"
+#include "sources/AppConfiguration.h"
+#include "ui/ShortcutHint.h"
 #include "ui/Symbol.h"
 
 #include <QMenu>
@@ -14,7 +16,15 @@ namespace vantorel {
 
 namespace {
 
-const char* supportAddress = "mailto:support@vantorel.app";
+// The address is worked out when the item is chosen: it follows the build's configuration, the
+// same one the tray's Help menu uses.
+QAction* link(QMenu* menu, const QString& title, const QString& name, Url (*address)())
+{
+    QAction* item = menu->addAction(title);
+    item->setObjectName(name);
+    QObject::connect(item, &QAction::triggered, menu, [address] { UrlOpener::standard().open(address()); });
+    return item;
+}
 
 } // namespace
 
@@ -63,11 +73,11 @@ AppNavigationCommands::AppNavigationCommands(AppModel& model, QMenuBar* bar, QOb
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    QAction* support = help->addAction(QStringLiteral("Contact support"));
-    support->setObjectName(QStringLiteral("contactSupportAction"));
-    connect(support, &QAction::triggered, this, [] {
-        if (auto url = Url::parse(QString::fromLatin1(supportAddress))) UrlOpener::standard().open(*url);
-    });
+    link(help, QStringLiteral("Contact support"), QStringLiteral("contactSupportAction"), &AppConfiguration::supportMailURL);
+    help->addSeparator();
+    link(help, QStringLiteral("Privacy Policy"), QStringLiteral("privacyPolicyAction"), &AppConfiguration::privacyPolicyURL);
+    link(help, ShortcutHint::actionText(AppConfiguration::termsOfUseTitle()), QStringLiteral("termsOfUseAction"),
+        &AppConfiguration::termsOfUseURL);
 
     connect(&model, &AppModel::pausedUntilChanged, this, &AppNavigationCommands::updateAlertsMenu);
     connect(&model, &AppModel::ticked, this, &AppNavigationCommands::updateAlertsMenu);

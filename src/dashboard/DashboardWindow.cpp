@@ -4,6 +4,7 @@
 #include "app/AppModel.h"
 #include "dashboard/AppNavigationCommands.h"
 #include "dashboard/RefreshCalendarsButton.h"
+#include "ui/MenuArrow.h"
 #include "ui/ShortcutHint.h"
 #include "ui/Symbol.h"
 
@@ -44,6 +45,7 @@ DashboardWindow::DashboardWindow(AppModel& model, UserDefaults& defaults, Dashbo
     preview->setToolTip(AlertPreviewMenu::helpText());
     preview->setMenu(new AlertPreviewMenu(model, preview));
     preview->setPopupMode(QToolButton::InstantPopup);
+    MenuArrow::apply(preview);
     Symbol::attach(preview, QStringLiteral("play.fill"));
     preview->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toolbar->addWidget(preview);

@@ -2,12 +2,14 @@
 
 #include <QKeySequence>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 namespace vantorel {
 
 class AppModel;
 
-// Re-reads the calendars; disabled, with a busy title, while a refresh runs.
+// Re-reads the calendars; disabled, with a busy title and a turning progress mark in place of its
+// symbol, while a refresh runs.
 class RefreshCalendarsButton : public QToolButton {
     Q_OBJECT
 public:
@@ -17,10 +19,15 @@ public:
     // Starts a refresh of `model`; it joins one that is already running.
     static void refresh(AppModel& model);
 
+    // Turns while a refresh runs.
+    const QVariantAnimation& progress() const { return m_progress; }
+
 private:
     void update();
+    void drawProgress(int degrees);
 
     AppModel& m_model;
+    QVariantAnimation m_progress;
 };
 
 } // namespace vantorel

@@ -64,7 +64,9 @@ ReminderEditor::ReminderEditor(AppModel& model, std::optional<CustomReminder> re
     : QWidget(parent)
     , m_model(model)
     , m_reminder(std::move(reminder))
-    , m_editor(new NativeEditor(m_reminder ? tr("Edit reminder") : tr("New reminder")))
+    // As tall as its few fields need, not the height of the longer editors.
+    , m_editor(new NativeEditor(m_reminder ? tr("Edit reminder") : tr("New reminder"), NativeEditor::defaultWidth,
+          NativeEditor::minimum.height()))
     , m_title(new QLineEdit)
     , m_notes(new QPlainTextEdit)
     , m_date(new QDateTimeEdit)
@@ -123,7 +125,11 @@ ReminderEditor::ReminderEditor(AppModel& model, std::optional<CustomReminder> re
     KitLook::makeSecondary(stored);
     storage->addWidget(lock);
     storage->addWidget(stored, 1);
-    m_editor->content()->insertWidget(1, section(storage));
+    // A note under the fields, not a box: framed, it would pass for a disabled field.
+    storage->setContentsMargins(4, 0, 4, 0);
+    auto* storageRow = new QWidget;
+    storageRow->setLayout(storage);
+    m_editor->content()->insertWidget(1, storageRow);
 
     m_message->setObjectName(QStringLiteral("reminderMessage"));
     m_message->setTextFormat(Qt::PlainText);

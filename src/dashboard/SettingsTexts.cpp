@@ -53,7 +53,7 @@ QString accessHeader()
 QString accessNote()
 {
     return QString::fromUtf8(
-        "Calendars and task lists require separate permissions. Allow either or both, then "
+        "Calendars and task lists are read on their own. Give access to either or both, then "
         "choose the calendars and task lists you want in the app’s Calendars view.");
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "dashboard/DashboardWindow.h"
+#include "ui/WindowFit.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -63,7 +64,11 @@ void WindowController::bringForward(QWidget* window)
         m_token.clear();
     }
     if (window->isMinimized()) window->showNormal();
+    const bool opening = !window->isVisible();
+    if (opening) WindowFit::apply(window);
     window->show();
+    // Again with the frame the desktop gave it, where it is known by now.
+    if (opening) WindowFit::apply(window);
     window->raise();
     window->activateWindow();
 }

@@ -70,6 +70,16 @@ QString DesktopNames::notificationSettings()
         "your desktop’s notification settings");
 }
 
+QString DesktopNames::powerSaving()
+{
+    return pick("Power Saver mode", "power save mode", "power saving");
+}
+
+QString DesktopNames::highContrast()
+{
+    return pick("High Contrast (Settings → Accessibility)", "a high-contrast colour scheme", "high contrast");
+}
+
 QString DesktopNames::capitalized(const QString& name)
 {
     if (name.isEmpty()) return name;

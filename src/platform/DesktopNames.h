@@ -26,6 +26,10 @@ public:
     static QString onlineAccountsPanel();
     // "Settings → Notifications" / "System Settings → Notifications" / "your desktop’s notification settings"
     static QString notificationSettings();
+    // "Power Saver mode" / "power save mode" / "power saving"
+    static QString powerSaving();
+    // "High Contrast (Settings → Accessibility)" / "a high-contrast colour scheme" / "high contrast"
+    static QString highContrast();
 
     // The same name at the start of a sentence.
     static QString capitalized(const QString& name);

@@ -1,5 +1,6 @@
 #include "settings/AlertAppearancePreferences.h"
 
+#include "platform/DesktopNames.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "settings/FormCaption.h"
@@ -27,8 +28,7 @@ AlertAppearancePreferences::AlertAppearancePreferences(QWidget* parent)
     m_surface->addItem(QStringLiteral("Translucent glass"), QStringLiteral("glass"));
     m_surface->addItem(QStringLiteral("Solid"), QStringLiteral("solid"));
     background->addWidget(formRow(QStringLiteral("Alert background"), m_surface, background));
-    background->addWidget(formCaption(QStringLiteral("Glass reveals a softly blurred desktop. Reduce Transparency and "
-                                                     "Increase Contrast use a solid background."),
+    background->addWidget(formCaption(QStringLiteral("Glass reveals a softly blurred desktop. High contrast uses a solid background."),
         QStringLiteral("surfaceCaption"), background));
     column->addWidget(background);
 
@@ -37,7 +37,8 @@ AlertAppearancePreferences::AlertAppearancePreferences(QWidget* parent)
     m_motion->setObjectName(QStringLiteral("motionToggle"));
     motion->addWidget(m_motion);
     motion->addWidget(formCaption(
-        QStringLiteral("Motion follows alert priority and respects accessibility settings and Low Power Mode."),
+        QStringLiteral("Motion follows alert priority and respects accessibility settings and %1.")
+            .arg(DesktopNames::powerSaving()),
         QStringLiteral("motionCaption"), motion));
     column->addWidget(motion);
 

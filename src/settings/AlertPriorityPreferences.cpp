@@ -85,9 +85,13 @@ AlertPriorityPreferences::AlertPriorityPreferences(AlertPriorityClassifier& clas
 
 void AlertPriorityPreferences::refresh()
 {
-    m_toggle->setChecked(UserDefaults::standard()
-            .boolValue(SettingsKeys::onDevicePriorityEnabled)
-            .value_or(SettingsDefaults::onDevicePriorityEnabled));
+    // Without a model the switch shows off and cannot be used; the stored choice stays as it is.
+    const bool exists = m_classifier.modelExists();
+    m_toggle->setEnabled(exists);
+    m_toggle->setChecked(exists
+        && UserDefaults::standard()
+               .boolValue(SettingsKeys::onDevicePriorityEnabled)
+               .value_or(SettingsDefaults::onDevicePriorityEnabled));
     m_status->setText(m_classifier.status());
 }
 

@@ -4,6 +4,7 @@
 
 #include "alert/AlertThemePalette.h"
 #include "engine/ThemeRGB.h"
+#include "platform/DesktopNames.h"
 #include "platform/DisplayPrefs.h"
 #include "platform/SettingsKeys.h"
 #include "platform/SmallFile.h"
@@ -153,12 +154,15 @@ AlertThemePreferences::AlertThemePreferences(QWidget* parent)
     section->addWidget(m_editor);
 
     section->addWidget(formCaption(
-        QStringLiteral("Custom themes use opaque colors with readable text and controls. Increased Contrast uses the "
+        QStringLiteral("Custom themes use opaque colors with readable text and controls. %1 uses the "
                        "system appearance. Themes affect fullscreen alerts; notification appearance is controlled by "
-                       "the system."),
+                       "the system.")
+            .arg(DesktopNames::capitalized(DesktopNames::highContrast())),
         QStringLiteral("themeNote"), section));
     m_contrast = new QLabel(
-        QStringLiteral("Increased Contrast is enabled. Your theme is saved, but system colors are currently used."), section);
+        QStringLiteral("%1 is enabled. Your theme is saved, but system colors are currently used.")
+            .arg(DesktopNames::capitalized(DesktopNames::highContrast())),
+        section);
     m_contrast->setObjectName(QStringLiteral("contrastNote"));
     m_contrast->setTextFormat(Qt::PlainText);
     m_contrast->setWordWrap(true);

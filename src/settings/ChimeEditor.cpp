@@ -61,6 +61,27 @@ void setText(QLabel* label, const std::optional<QString>& text)
     label->setVisible(text.has_value() && !text->isEmpty());
 }
 
+// Gives the labels of every form under `root` the width of the widest, so that the fields of all
+// its sections start in one column.
+void alignFormColumns(QWidget* root)
+{
+    QList<QWidget*> labels;
+    int widest = 0;
+    for (QFormLayout* form : root->findChildren<QFormLayout*>()) {
+        form->setLabelAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        // Fixed: the style's spacing would differ with the kind of field beside the label.
+        form->setHorizontalSpacing(12);
+        form->setContentsMargins(0, 0, 0, 0);
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole);
+            if (!item || !item->widget()) continue;
+            labels.append(item->widget());
+            widest = std::max(widest, item->widget()->sizeHint().width());
+        }
+    }
+    for (QWidget* label : labels) label->setMinimumWidth(widest);
+}
+
 } // namespace
 
 const QString ChimeEditor::notificationSettingsAddress
@@ -90,9 +111,7 @@ ChimeEditor::ChimeEditor(ChimeStore& store, ChimeNotificationService& notificati
     m_refused->setObjectName(QStringLiteral("storeError"));
     KitLook::makeDestructive(m_refused);
     m_editor->content()->addWidget(m_refused);
-    // The form starts at the top; what room is left stays below it.
-    m_editor->content()->setStretch(0, 0);
-    m_editor->content()->addStretch(1);
+    alignFormColumns(m_editor);
 
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_save->setObjectName(QStringLiteral("save"));

@@ -150,27 +150,18 @@ SettingsForm* PreferencesView::build(const QString& tag)
     auto* form = new SettingsForm;
     form->setObjectName(tag + QStringLiteral("Pane"));
     if (tag == u"calendars") {
-        if (m_services.calendar) {
-            // The model outlives every window.
-            form->place(new CalendarPermissionPreferences(m_services.calendar, [model = &m_model] { return model->refresh(); }));
-        } else {
-            form->placeholder(QStringLiteral("Calendar access"), QStringLiteral("Calendar permission rows"));
-        }
+        // The model outlives every window.
+        form->place(new CalendarPermissionPreferences(&m_services.calendar, [model = &m_model] { return model->refresh(); }));
         form->place(new CalendarAlertPreferences(&m_model.rules(), &m_defaults));
     } else if (tag == u"alerts") {
         form->place(new AlertControlsPreferences);
-        if (m_services.priorityClassifier)
-            form->place(new AlertPriorityPreferences(*m_services.priorityClassifier));
-        else
-            form->placeholder(QStringLiteral("Alert priority"), QStringLiteral("Alert priority settings"));
+        form->place(new AlertPriorityPreferences(m_services.priorityClassifier));
     } else if (tag == u"sounds") {
         form->add(QStringLiteral("Alert sound"), new AlertSoundPreferences);
     } else if (tag == u"appearance") {
         form->place(new AppearancePane(m_model));
-    } else if (m_services.chimeNotifications) {
-        form->place(new ChimeSettings(m_model.chimes(), *m_services.chimeNotifications, &m_defaults));
     } else {
-        form->placeholder(QStringLiteral("Chimes"), QStringLiteral("Chime settings"));
+        form->place(new ChimeSettings(m_model.chimes(), m_services.chimeNotifications, &m_defaults));
     }
     return form;
 }

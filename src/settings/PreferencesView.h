@@ -34,15 +34,14 @@ public:
     static constexpr QSize minimumContentSize { 760, 540 };
     static constexpr QSize idealContentSize { 860, 680 };
 
-    // The services of the model that panes take as they are; a pane whose service is missing
-    // shows a placeholder in its place.
+    // The services of the model that panes take as they are; each outlives the view.
     struct Services {
-        CalendarService* calendar;
-        AlertPriorityClassifier* priorityClassifier;
-        ChimeNotificationService* chimeNotifications;
+        CalendarService& calendar;
+        AlertPriorityClassifier& priorityClassifier;
+        ChimeNotificationService& chimeNotifications;
     };
 
-    PreferencesView(AppModel& model, UserDefaults& defaults, const QString& selection, Services services = {},
+    PreferencesView(AppModel& model, UserDefaults& defaults, const QString& selection, Services services,
         QWidget* parent = nullptr);
 
     // Opens a window by its identifier ("main").

@@ -39,13 +39,6 @@ void SettingsForm::place(QWidget* content)
     m_column->insertWidget(m_column->count() - 1, content);
 }
 
-QWidget* SettingsForm::placeholder(const QString& title, const QString& name)
-{
-    auto* note = caption(name + QStringLiteral(" are not part of this build yet."), this);
-    note->setObjectName(QStringLiteral("placeholder"));
-    return add(title, note);
-}
-
 QLabel* SettingsForm::caption(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);

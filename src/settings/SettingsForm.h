@@ -24,8 +24,6 @@ public:
     NativeSection* add(const QString& title, QWidget* content);
     // `content` as it is, for a view that draws its own sections.
     void place(QWidget* content);
-    // A named stand-in for a view this build does not have yet.
-    QWidget* placeholder(const QString& title, const QString& name);
 
     // A caption in the secondary style.
     static QLabel* caption(const QString& text, QWidget* parent);

@@ -52,7 +52,8 @@ NativeEditor::NativeEditor(const QString& title, int width, int height, QWidget*
     form->setLayout(m_content);
     m_content->setContentsMargins(24, 16, 24, 16);
     m_content->setSpacing(16);
-    m_content->addStretch(1);
+    // The sections start under the title; whatever height is left stays below them.
+    m_content->setAlignment(Qt::AlignTop);
     scroll->setWidget(form);
     layout->addWidget(scroll, 1);
 

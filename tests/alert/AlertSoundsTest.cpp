@@ -239,6 +239,10 @@ TEST(SoundResources, RealDeviceOpensOnlyWaveFiles)
     QtSoundDevice device;
     EXPECT_EQ(device.open(":/artwork/AlertReminder.svg"), nullptr);
     EXPECT_EQ(device.open("/nonexistent/file.wav"), nullptr);
+    // Without an audio output even a good cue gives nothing to play, so its preview fails at once
+    // instead of showing "playing" for a sound that never starts.
+    QtSoundDevice silent([] { return false; });
+    EXPECT_EQ(silent.open(":/sounds/system/Glass.wav"), nullptr);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "support/ModelHarness.h"
 
 #include <QMenu>
+#include <QPalette>
+#include <cmath>
 #include <QSystemTrayIcon>
 
 namespace vantorel::test {
@@ -214,7 +216,7 @@ TEST_F(MenuContentTest, StatusAndPauseLines)
     const QStringList all = texts(top);
     const qsizetype from = all.indexOf(QStringLiteral("Preview alert"));
     ASSERT_GE(from, 0);
-    EXPECT_EQ(all.mid(from), (QStringList { "Preview alert", "Refresh calendars", "-", "Calendars && permissions…",
+    EXPECT_EQ(all.mid(from), (QStringList { "Preview alert", "Refresh calendars", "-", "Calendars…",
                                  "Settings…", "Help", "-", "Quit Vantorel" }));
     EXPECT_EQ(item(top, QStringLiteral("refreshCalendars"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     EXPECT_EQ(item(top, QStringLiteral("newReminder"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -251,6 +253,49 @@ TEST_F(MenuContentTest, TheMenuIsRebuiltOnlyWhenItsContentChanges)
     EXPECT_EQ(refreshItem->text(), QStringLiteral("Refresh calendars"));
     EXPECT_TRUE(refreshItem->isEnabled());
     EXPECT_EQ(content().buildCount(), builds + 1);
+}
+
+// The drawn bell stands out from light, grey and dark panels in the desktop's light and dark
+// colours: some part of it reaches a contrast of 3:1 against the panel.
+TEST(TrayBell, TheDrawnBellReadsOnLightAndDarkPanels)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    QPalette light;
+    light.setColor(QPalette::WindowText, QColor(0x1f, 0x1f, 0x1f));
+    QPalette dark;
+    dark.setColor(QPalette::WindowText, QColor(0xf2, 0xf2, 0xf2));
+    const struct {
+        const char* name;
+        QPalette palette;
+    } desktops[] = { { "light desktop", light }, { "dark desktop", dark } };
+    const QColor panels[] = { QColor(0xf6, 0xf5, 0xf4), QColor(0xd6, 0xd6, 0xd6), QColor(0xbe, 0xbe, 0xbe),
+        QColor(0x30, 0x30, 0x30), QColor(0, 0, 0) };
+    for (const auto& desktop : desktops) {
+        for (const bool paused : { false, true }) {
+            const QImage bell = MenuBarLabel::icon(paused, desktop.palette).pixmap(22, 22).toImage().convertToFormat(
+                QImage::Format_ARGB32);
+            ASSERT_FALSE(bell.isNull());
+            for (const QColor& panel : panels) {
+                SCOPED_TRACE(std::string(desktop.name) + (paused ? ", paused, panel " : ", panel ")
+                    + panel.name().toStdString());
+                double best = 1;
+                for (int y = 0; y < bell.height(); ++y)
+                    for (int x = 0; x < bell.width(); ++x) {
+                        const QColor c = bell.pixelColor(x, y);
+                        if (c.alpha() < 200) continue;
+                        best = std::max(best, contrast(c, panel));
+                    }
+                EXPECT_GE(best, 3.0);
+            }
+        }
+    }
 }
 
 TEST_F(MenuContentTest, TheLabelsToolTipAndIcon)

@@ -3,8 +3,12 @@
 #include "app/AppModel.h"
 #include "dashboard/AlertPauseControl.h"
 #include "dashboard/DashboardTexts.h"
+#include "dashboard/RefreshCalendarsButton.h"
 #include "dashboard/SidebarControls.h"
 #include "dashboard/WindowController.h"
+#include "sources/AppConfiguration.h"
+#include "support/FakeUrlOpener.h"
+#include "support/RefreshWait.h"
 
 #include <QDialog>
 #include <QListWidget>
@@ -14,6 +18,8 @@
 #include <QPushButton>
 #include <QLayout>
 #include <QScrollArea>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QStyle>
@@ -254,6 +260,58 @@ TEST_F(DashboardShellTest, TheMenuBarCarriesTheCommands)
     EXPECT_EQ(dashboard().selection(), Destination::reminders);
 }
 
+TEST_F(DashboardShellTest, TheRefreshButtonShowsAProgressMarkWhileBusy)
+{
+    open();
+    auto* refresh = window->findChild<RefreshCalendarsButton*>(QStringLiteral("refreshCalendarsButton"));
+    ASSERT_NE(refresh, nullptr);
+    finishRefreshes(app->model);
+    EXPECT_NE(refresh->progress().state(), QAbstractAnimation::Running);
+
+    refresh->click();
+    ASSERT_TRUE(app->model.isRefreshing());
+    EXPECT_FALSE(refresh->isEnabled());
+    EXPECT_EQ(refresh->text(), QStringLiteral("Refreshing calendars\u2026"));
+    EXPECT_EQ(refresh->progress().state(), QAbstractAnimation::Running);
+    EXPECT_FALSE(refresh->icon().isNull()) << "no progress mark beside the busy title";
+    EXPECT_FALSE(action("refreshCalendarsAction")->isEnabled());
+
+    finishRefreshes(app->model);
+    EXPECT_TRUE(refresh->isEnabled());
+    EXPECT_EQ(refresh->text(), QStringLiteral("Refresh calendars"));
+    EXPECT_NE(refresh->progress().state(), QAbstractAnimation::Running);
+    EXPECT_FALSE(refresh->icon().isNull());
+}
+
+TEST_F(DashboardShellTest, TheHelpMenuMailsTheConfiguredAddressThenOffersTheLegalLinks)
+{
+    FakeUrlOpener opener;
+    UrlOpener::setStandard(&opener);
+    auto restore = qScopeGuard([] { UrlOpener::setStandard(nullptr); });
+    open();
+    auto* help = window->findChild<QMenu*>(QStringLiteral("helpMenu"));
+    ASSERT_NE(help, nullptr);
+    QStringList items;
+    for (QAction* a : help->actions()) items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items, (QStringList { "Contact support", "-", "Privacy Policy", AppConfiguration::termsOfUseTitle() }));
+
+    const struct {
+        const char* action;
+        Url address;
+    } cases[] = {
+        { "contactSupportAction", AppConfiguration::supportMailURL() },
+        { "privacyPolicyAction", AppConfiguration::privacyPolicyURL() },
+        { "termsOfUseAction", AppConfiguration::termsOfUseURL() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        opener.opened.clear();
+        action(c.action)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(opener.opened, QStringList { c.address.text() });
+    }
+}
+
 TEST_F(DashboardShellTest, TheWindowKeepsItsMinimumAndTheColumnItsWidth)
 {
     open();
@@ -290,8 +348,44 @@ TEST_F(DashboardShellTest, TheModelsRequestOpensAndRaisesTheMainWindow)
     windows.dashboardWindow()->findChild<QAction*>(QStringLiteral("settingsAction"))->trigger();
     ASSERT_NE(windows.settingsWindow(), nullptr);
     EXPECT_TRUE(windows.settingsWindow()->isVisible());
-    EXPECT_EQ(windows.settingsWindow()->size(), QSize(860, 680));
     EXPECT_EQ(windows.settingsWindow()->objectName(), QStringLiteral("settings"));
+}
+
+// Each window opens with its frame inside the free area of its screen (here the test platform's
+// 800×600 screen), shrunk from its default size where that is larger.
+TEST_F(DashboardShellTest, EveryWindowOpensInsideTheFreeAreaOfItsScreen)
+{
+    launch();
+    WindowController windows(app->model, defaults);
+    windows.setSettingsContent([] {
+        auto* content = new QWidget;
+        content->setMinimumSize(760, 540);
+        return content;
+    });
+    windows.showSettings();
+    windows.showDashboard();
+    const struct {
+        const char* name;
+        QWidget* window;
+        QSize preferred;
+    } cases[] = {
+        { "settings", windows.settingsWindow(), WindowController::settingsSize },
+        { "main", windows.dashboardWindow(), DashboardWindow::defaultSize },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.window, nullptr);
+        const QRect available = c.window->screen()->availableGeometry();
+        const QRect placed = c.window->geometry();
+        const QRect frame = c.window->frameGeometry();
+        EXPECT_GE(frame.top(), available.top());
+        EXPECT_GE(frame.left(), available.left());
+        EXPECT_LE(frame.right(), available.right());
+        if (c.window->minimumSizeHint().height() <= available.height() - 32) {
+            EXPECT_LE(frame.bottom(), available.bottom());
+        }
+        EXPECT_EQ(placed.width(), std::min(c.preferred.width(), available.width() - (frame.width() - placed.width())));
+    }
 }
 
 TEST_F(DashboardShellTest, TheSettingsWindowIsBuiltAfreshEachTimeItOpens)
@@ -309,7 +403,6 @@ TEST_F(DashboardShellTest, TheSettingsWindowIsBuiltAfreshEachTimeItOpens)
     QPointer<QWidget> first = windows.settingsWindow();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->objectName(), QStringLiteral("settings"));
-    EXPECT_EQ(first->size(), QSize(860, 680));
     windows.showSettings(); // already open: brought forward, not built again
     EXPECT_EQ(built, 1);
 

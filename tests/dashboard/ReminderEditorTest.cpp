@@ -114,6 +114,32 @@ TEST_F(ReminderEditorTest, OpensWithTheValuesOfItsReminder)
     EXPECT_EQ(items, choices);
 }
 
+// The sheet is as tall as its fields, and the storage note is plain text, not a framed box that
+// passes for a disabled field.
+TEST_F(ReminderEditorTest, TheSheetFitsItsFieldsAndTheStorageNoteHasNoFrame)
+{
+    launch();
+    openDashboard();
+    app->model.requestNewReminder();
+    QApplication::processEvents();
+    ASSERT_NE(editor(), nullptr);
+    QDialog* sheet = dashboard().openSheet();
+    QApplication::processEvents();
+
+    auto* stored = editor()->findChild<QLabel*>(QStringLiteral("reminderStorage"));
+    ASSERT_NE(stored, nullptr);
+    for (QWidget* w = stored->parentWidget(); w && w != editor(); w = w->parentWidget()) {
+        auto* frame = qobject_cast<QFrame*>(w);
+        EXPECT_FALSE(frame && frame->frameShape() == QFrame::StyledPanel) << w->metaObject()->className();
+    }
+    // Below the last field and the note, no more than the form's margin and a little air.
+    const QWidget* form = editor()->findChild<QWidget*>(QStringLiteral("editorForm"));
+    ASSERT_NE(form, nullptr);
+    const int noteBottom = stored->mapTo(sheet, QPoint(0, stored->height())).y();
+    const int formBottom = form->mapTo(sheet, QPoint(0, form->height())).y();
+    EXPECT_LE(formBottom - noteBottom, 80) << "an editor half empty";
+}
+
 TEST_F(ReminderEditorTest, SaveIsEnabledForATitleWithTextAndATimeStillAhead)
 {
     launch();

@@ -5,6 +5,7 @@
 
 #include "app/AppModel.h"
 #include "dashboard/ReminderEditor.h"
+#include "ui/NativeEditor.h"
 #include "support/KitPalette.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,8 @@ TEST_F(RemindersScreenshotTest, RemindersPageAndEditor)
         dashboard().createReminder();
         ASSERT_NE(dashboard().openSheet(), nullptr);
         shoot(dashboard().openSheet(), QStringLiteral("reminder-editor-new"), dark);
+        dashboard().openSheet()->resize(NativeEditor::minimum);
+        shoot(dashboard().openSheet(), QStringLiteral("reminder-editor-minimum"), dark);
         dashboard().openSheet()->reject();
         window.reset();
     }

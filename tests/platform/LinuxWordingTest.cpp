@@ -53,6 +53,10 @@ TEST(LinuxWording, NoTextInTheCodeNamesTheMac)
         { QRegularExpression(QStringLiteral(R"(\bApple(\s+(Calendar|Reminders|Intelligence|Shortcuts|calendars)|’s|\\u2019s))")), nullptr },
         { QRegularExpression(QStringLiteral(R"(\bSystem Settings\b)")), "platform/DesktopNames.cpp" },
         { QRegularExpression(QStringLiteral(R"(\b(menu bar|Login Items|Internet Accounts|Privacy & Security)\b)")), nullptr },
+        { QRegularExpression(QStringLiteral(R"(\b(Reduce Transparency|Increased? Contrast|Low Power Mode)\b)")), nullptr },
+        { QRegularExpression(QStringLiteral(R"(\b(require|need)s? separate permissions\b)")), nullptr },
+        { QRegularExpression(QStringLiteral(R"(\bCalendars &&? permissions\b)")), nullptr },
+        { QRegularExpression(QStringLiteral(R"(^"esc"$)")), nullptr },
     };
     int files = 0;
     QStringList found;

@@ -3,7 +3,9 @@
 #include "support/FakeSettingsPortal.h"
 #include "support/PrivateBus.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusVirtualObject>
 #include <QDBusMetaType>
 #include <QSignalSpy>
 #include <QtTest/QTest>
@@ -33,6 +35,48 @@ public:
         connection->send(signal);
     }
     QDBusConnection* connection = nullptr;
+};
+
+// The power-profiles daemon under either of its names, answering only what is read of it.
+class FakePowerDaemon : public QDBusVirtualObject {
+public:
+    FakePowerDaemon(QDBusConnection bus, QString name, QString path)
+        : m_bus(std::move(bus))
+        , m_name(std::move(name))
+        , m_path(std::move(path))
+    {
+    }
+    QString profile = "power-saver";
+
+    bool start() { return m_bus.registerVirtualObject(m_path, this) && m_bus.registerService(m_name); }
+    void stop()
+    {
+        m_bus.unregisterService(m_name);
+        m_bus.unregisterObject(m_path);
+    }
+    void switchTo(const QString& next)
+    {
+        profile = next;
+        QDBusMessage signal = QDBusMessage::createSignal(m_path, "org.freedesktop.DBus.Properties", "PropertiesChanged");
+        signal << m_name << QVariantMap { { "ActiveProfile", next } } << QStringList();
+        m_bus.send(signal);
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        const QVariantList args = message.arguments();
+        if (message.interface() != "org.freedesktop.DBus.Properties" || message.member() != "Get"
+            || args.size() != 2 || args[0].toString() != m_name || args[1].toString() != "ActiveProfile")
+            return false;
+        connection.send(message.createReply(QVariant::fromValue(QDBusVariant(profile))));
+        return true;
+    }
+
+private:
+    QDBusConnection m_bus;
+    QString m_name;
+    QString m_path;
 };
 
 class DisplayPrefsOverDBus : public ::testing::Test {
@@ -108,6 +152,48 @@ TEST_F(DisplayPrefsOverDBus, ReadsAndFollowsThePortalAndThePowerProfile)
     power.switchTo("power-saver");
     EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.lowPower(); }, 3000));
     EXPECT_EQ(lowPower.count(), 2);
+}
+
+TEST_F(DisplayPrefsOverDBus, ThePowerProfileIsFollowedUnderEitherNameAsTheDaemonStartsAndStops)
+{
+    const struct {
+        const char* name;
+        const char* path;
+        bool startsLater; // after the settings were first read
+    } cases[] = {
+        { "org.freedesktop.UPower.PowerProfiles", "/org/freedesktop/UPower/PowerProfiles", false },
+        { "org.freedesktop.UPower.PowerProfiles", "/org/freedesktop/UPower/PowerProfiles", true },
+        { "net.hadess.PowerProfiles", "/net/hadess/PowerProfiles", false },
+        { "net.hadess.PowerProfiles", "/net/hadess/PowerProfiles", true },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.startsLater ? ", starting later" : ", running"));
+        PrivateBus own;
+        ASSERT_TRUE(own.isRunning());
+        FakePowerDaemon daemon(own.connection(QString("daemon-%1").arg(++n)), c.name, c.path);
+        if (!c.startsLater) {
+            ASSERT_TRUE(daemon.start());
+        }
+        QDBusConnection client = own.connection(QString("client-%1").arg(n));
+        PortalDisplayPrefs prefs(QDBusConnection("none"), client);
+        if (c.startsLater) {
+            // Each round trip comes back after the read of one name before it has failed.
+            for (int name = 0; name < 2; ++name) {
+                client.interface()->isServiceRegistered(c.name);
+                QCoreApplication::processEvents();
+            }
+            EXPECT_FALSE(prefs.lowPower());
+            ASSERT_TRUE(daemon.start());
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.lowPower(); }, 5000));
+        daemon.switchTo("balanced");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.lowPower(); }, 5000));
+        daemon.switchTo("power-saver");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.lowPower(); }, 5000));
+        daemon.stop();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.lowPower(); }, 5000)) << "a stopped daemon saves no power";
+    }
 }
 
 TEST_F(DisplayPrefsOverDBus, TheColourSchemeComesFromTheAppearanceKeyThenFromGnomesOwn)

@@ -179,6 +179,36 @@ TEST_F(AlertBehaviourPreferencesTest, PrioritySectionFollowsTheClassifierStatusA
     EXPECT_EQ(legend, QStringList({ "Informational", "Gentle reminder", "Time-sensitive", "High priority" }));
 }
 
+TEST_F(AlertBehaviourPreferencesTest, WithoutAModelTheSwitchIsOffAndDisabledAndTheStoredChoiceStays)
+{
+    using A = LanguageModel::Availability;
+    const struct {
+        const char* name;
+        bool supported;
+        A availability;
+        bool usable;
+    } cases[] = {
+        { "no model on this system", false, A::available, false },
+        { "not eligible", true, A::deviceNotEligible, false },
+        { "not enabled", true, A::appleIntelligenceNotEnabled, false },
+        { "other", true, A::other, false },
+        { "getting ready", true, A::modelNotReady, true },
+        { "available", true, A::available, true },
+    };
+    seed({ { SettingsKeys::onDevicePriorityEnabled, true } });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.supported = c.supported;
+        model.modelAvailability = c.availability;
+        AlertPriorityPreferences priority(classifier);
+        classifier.prepare(QList<AlertOccurrence>(), 0);
+        EXPECT_EQ(priority.toggle()->isEnabled(), c.usable);
+        EXPECT_EQ(priority.toggle()->isChecked(), c.usable);
+        EXPECT_EQ(defaults->object(SettingsKeys::onDevicePriorityEnabled), QVariant(true));
+    }
+    EXPECT_EQ(writes->count(), 0);
+}
+
 // Pictures of the Alerts pane's sections in both palettes, for a person to look at.
 TEST_F(AlertBehaviourPreferencesTest, Screenshots)
 {

@@ -8,6 +8,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFormLayout>
+#include <QLabel>
+#include <QMap>
 #include <QTimeZone>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,6 +59,33 @@ TEST_F(ChimeEditorTest, OpeningFocusesTheTitleAndReadsThePermission)
     EXPECT_TRUE(center.calls.contains(QStringLiteral("status")));
     EXPECT_EQ(notifications->authorization(), Auth::denied);
     EXPECT_EQ(writes->count(), 0);
+}
+
+// Every labelled field of every section starts at the same distance from the sheet's edge.
+TEST_F(ChimeEditorTest, TheFieldsOfAllSectionsLineUpInOneColumn)
+{
+    for (const auto mode : { ChimeSchedule::Mode::interval, ChimeSchedule::Mode::hourly }) {
+        ChimeSchedule schedule = chime(QStringLiteral("Stretch"));
+        schedule.mode = mode;
+        schedule.hours.enabled = true;
+        auto editor = open(schedule);
+        editor->resize(editor->editor()->idealSize());
+        QCoreApplication::processEvents();
+        QMap<int, QStringList> columns; // left edge of the field -> the labels of its rows
+        for (QFormLayout* form : editor->findChildren<QFormLayout*>()) {
+            for (int row = 0; row < form->rowCount(); ++row) {
+                QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
+                QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+                if (!label || !label->widget() || !field || !field->widget() || !field->widget()->isVisible()) continue;
+                const int left = field->widget()->mapTo(editor.get(), QPoint(0, 0)).x();
+                columns[left].append(qobject_cast<QLabel*>(label->widget())->text());
+            }
+        }
+        QStringList found;
+        for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+            found << QStringLiteral("%1: %2").arg(it.key()).arg(it.value().join(u','));
+        EXPECT_EQ(columns.size(), 1) << "mode " << int(mode) << ": " << found.join(QStringLiteral(" | ")).toStdString();
+    }
 }
 
 // "Present as" shows a full-screen alert while the value is absent, and the value stays absent
@@ -322,6 +352,7 @@ TEST_F(ChimeEditorTest, Screenshots)
     auto editor = open(denied);
     SettingsFixture::shoot(editor.get(), QStringLiteral("chime-editor-notifications-denied"),
         QSize(ChimeEditor::width, ChimeEditor::height));
+    SettingsFixture::shoot(editor.get(), QStringLiteral("chime-editor-minimum"), NativeEditor::minimum);
 
     ChimeSchedule hourly = chime(QStringLiteral("Stand up"));
     hourly.mode = ChimeSchedule::Mode::hourly;

@@ -244,6 +244,7 @@ TEST_F(ExclusionRulesTest, Screenshots)
     ExclusionRuleForm form(b, [](const EventExclusionRule&) { return std::nullopt; });
     form.patternField()->setPlainText(QString(260, u'x'));
     shoot(&form, QStringLiteral("exclusion-rule-sheet"), form.editor()->idealSize());
+    shoot(&form, QStringLiteral("exclusion-rule-sheet-minimum"), NativeEditor::minimum);
 }
 
 } // namespace

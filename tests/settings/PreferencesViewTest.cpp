@@ -97,23 +97,9 @@ TEST_F(PreferencesViewTest, EachPanePlacesItsViewsInOrder)
         for (QObject* child : v.pane()->children())
             if (auto* w = qobject_cast<QWidget*>(child)) placed.append(QString::fromLatin1(w->metaObject()->className()));
         EXPECT_EQ(placed, c.views);
-        EXPECT_EQ(v.pane()->findChild<QWidget*>("placeholder"), nullptr);
     }
     v.setSelection(QStringLiteral("sounds"));
     EXPECT_NE(v.pane()->findChild<AlertSoundPreferences*>(), nullptr);
-}
-
-TEST_F(PreferencesViewTest, APaneWhoseServiceIsMissingShowsAPlaceholderInItsPlace)
-{
-    launch();
-    PreferencesView bare(app->model, defaults, QStringLiteral("calendars"));
-    for (const QString tag : { "calendars", "alerts", "chimes" }) {
-        SCOPED_TRACE(tag.toStdString());
-        bare.setSelection(tag);
-        EXPECT_NE(bare.pane()->findChild<QWidget*>("placeholder"), nullptr);
-    }
-    bare.setSelection(QStringLiteral("alerts"));
-    EXPECT_NE(bare.pane()->findChild<QWidget*>("alertControlsPreferences"), nullptr);
 }
 
 TEST_F(PreferencesViewTest, SwitchingPanesDiscardsAnOpenRecorderAndSavesNothing)

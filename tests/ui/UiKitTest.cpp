@@ -294,6 +294,20 @@ TEST(NativeEditorTest, TheTitleKeepsItsPaddingInsideASheet)
     EXPECT_EQ(text.topLeft(), QPoint(24, 20));
 }
 
+TEST(NativeEditorTest, TheFormStartsUnderTheTitleWithTheRoomLeftBelowIt)
+{
+    NativeEditor editor(QStringLiteral("Exclude matching events"));
+    auto* field = new QLabel(QStringLiteral("Field"));
+    editor.content()->addWidget(field);
+    editor.resize(editor.idealSize());
+    editor.show();
+    QApplication::processEvents();
+    const QWidget* form = editor.findChild<QWidget*>(QStringLiteral("editorForm"));
+    ASSERT_NE(form, nullptr);
+    const int top = field->mapTo(&editor, QPoint(0, 0)).y() - form->mapTo(&editor, QPoint(0, 0)).y();
+    EXPECT_LE(top, 16 + 4) << "an empty band above the form";
+}
+
 TEST(NativeEditorTest, SizeStaysWithinTheEditorsLimits)
 {
     NativeEditor editor(QStringLiteral("New reminder"));

@@ -58,7 +58,7 @@ int runApplication(int argc, char* argv[])
         &vantorel::WindowController::setActivationToken);
     windows.setSettingsContent([&app, &windows] {
         auto* view = new vantorel::PreferencesView(*app.model(), vantorel::UserDefaults::standard(), QStringLiteral("general"),
-            { app.calendar(), app.priorityClassifier(), app.chimeNotifications() });
+            { *app.calendar(), *app.priorityClassifier(), *app.chimeNotifications() });
         view->openWindow = [&windows](const QString& id) {
             if (id == u"main") windows.showDashboard();
         };

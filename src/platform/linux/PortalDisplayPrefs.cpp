@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <array>
 
 namespace vantorel {
@@ -48,7 +49,29 @@ PortalDisplayPrefs::PortalDisplayPrefs(QDBusConnection session, QDBusConnection 
             this, SLOT(settingChanged(QString, QString, QDBusVariant)));
         readSettings();
     }
-    if (m_system.isConnected()) readPowerProfile(0);
+    if (m_system.isConnected()) {
+        QStringList names;
+        for (const PowerService& target : powerServices) {
+            const QString service = QLatin1String(target.service);
+            names << service;
+            // Bound to the name, so the signal is heard from whichever process owns it later.
+            m_system.connect(service, QLatin1String(target.path), QStringLiteral("org.freedesktop.DBus.Properties"),
+                QStringLiteral("PropertiesChanged"), this,
+                SLOT(powerPropertiesChanged(QString, QVariantMap, QStringList)));
+        }
+        auto* watcher = new QDBusServiceWatcher(this);
+        watcher->setConnection(m_system);
+        watcher->setWatchMode(QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration);
+        watcher->setWatchedServices(names);
+        connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &PortalDisplayPrefs::powerServiceChanged);
+        connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &PortalDisplayPrefs::powerServiceChanged);
+        powerServiceChanged();
+    }
+}
+
+void PortalDisplayPrefs::powerServiceChanged()
+{
+    readPowerProfile(0, ++m_powerReads);
 }
 
 void PortalDisplayPrefs::readSettings()
@@ -114,29 +137,28 @@ void PortalDisplayPrefs::update()
         setDarkAppearance(gnomeScheme.toString() == u"prefer-dark");
 }
 
-void PortalDisplayPrefs::readPowerProfile(int candidate)
+void PortalDisplayPrefs::readPowerProfile(int candidate, quint64 generation)
 {
-    if (candidate >= int(powerServices.size())) return;
+    if (candidate >= int(powerServices.size())) {
+        setLowPower(false); // no daemon: no power saving
+        return;
+    }
     const PowerService& target = powerServices[size_t(candidate)];
     const QString service = QLatin1String(target.service);
-    const QString path = QLatin1String(target.path);
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    QDBusMessage call = QDBusMessage::createMethodCall(service, QLatin1String(target.path),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << service << QStringLiteral("ActiveProfile");
     auto* watcher = new QDBusPendingCallWatcher(m_system.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-        [this, candidate, service, path](QDBusPendingCallWatcher* w) {
-            w->deleteLater();
-            const QDBusMessage reply = w->reply();
-            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-                readPowerProfile(candidate + 1);
-                return;
-            }
-            m_system.connect(service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                QStringLiteral("PropertiesChanged"), this,
-                SLOT(powerPropertiesChanged(QString, QVariantMap, QStringList)));
-            setLowPower(unwrapped(reply.arguments().constFirst()).toString() == QLatin1String("power-saver"));
-        });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, candidate, generation](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        if (generation != m_powerReads) return;
+        const QDBusMessage reply = w->reply();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            readPowerProfile(candidate + 1, generation);
+            return;
+        }
+        setLowPower(unwrapped(reply.arguments().constFirst()).toString() == QLatin1String("power-saver"));
+    });
 }
 
 void PortalDisplayPrefs::powerPropertiesChanged(

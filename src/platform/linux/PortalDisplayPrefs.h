@@ -10,7 +10,8 @@ namespace vantorel {
 
 // Reads the settings from the desktop settings portal (appearance and, on GNOME, its interface
 // and accessibility namespaces) on the session bus, and low power from the power-profiles daemon
-// on the system bus. Follows their change signals. A missing service leaves its settings off.
+// on the system bus. Follows their change signals, and the daemon starting or stopping. A missing
+// service leaves its settings off.
 // The desktops publish no "reduce transparency" setting, so that one stays off.
 class PortalDisplayPrefs final : public DisplayPrefs {
     Q_OBJECT
@@ -24,13 +25,15 @@ private slots:
 
 private:
     void readSettings();
-    void readPowerProfile(int candidate);
+    void readPowerProfile(int candidate, quint64 generation);
+    void powerServiceChanged();
     void apply(const QString& group, const QString& key, const QVariant& value);
     void update();
 
     QDBusConnection m_session;
     QDBusConnection m_system;
     QVariantMap m_settings; // "group/key" -> value
+    quint64 m_powerReads = 0; // a reply to an older read is dropped
 };
 
 } // namespace vantorel

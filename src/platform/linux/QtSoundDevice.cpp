@@ -1,6 +1,8 @@
 #include "platform/linux/QtSoundDevice.h"
 
+#include <QAudioDevice>
 #include <QFile>
+#include <QMediaDevices>
 #include <QPointer>
 #include <QSoundEffect>
 #include <QTimer>
@@ -95,10 +97,21 @@ bool QtSoundDevice::looksLikeWave(const QByteArray& header)
     return header.size() >= 12 && header.startsWith("RIFF") && header.mid(8, 4) == "WAVE";
 }
 
+QtSoundDevice::QtSoundDevice(std::function<bool()> hasOutput)
+    : m_hasOutput(std::move(hasOutput))
+{
+}
+
+bool QtSoundDevice::systemHasOutput()
+{
+    return !QMediaDevices::audioOutputs().isEmpty();
+}
+
 std::unique_ptr<SoundOutput> QtSoundDevice::open(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || !looksLikeWave(file.read(12))) return nullptr;
+    if (!m_hasOutput()) return nullptr;
     return std::make_unique<QtSoundOutput>(path);
 }
 
