@@ -25,7 +25,9 @@ namespace vantorel {
 // Looking at the folder (listing, reading, parsing, and expanding the items for the window last
 // asked) runs on a pool of worker threads; its result is taken over on the main thread. The
 // workers read the folder and the records and share nothing they change. Every folder is
-// watched for files written, moved, removed or changed in their attributes.
+// watched for files written, moved, removed or changed in their attributes; after a notice only
+// the files it named are looked at again. Every file is looked at when the watch cannot say
+// what changed (a new calendar, lost notices) and once the last such look has aged.
 class LinuxCalendarStore : public CalendarStore {
     Q_OBJECT
 public:
