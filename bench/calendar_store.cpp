@@ -1,26 +1,35 @@
-// Refreshing from a calendar folder as sync tools write them: one item per file of about 4 KB,
-// each with its own VTIMEZONE, eight attendees, a VALARM and notes making up about a third of it;
-// a fifth repeat, with excluded dates and a moved instance written as a second entry. A cold
-// refresh (every file parsed) is set against libical parsing the same files on one thread and
-// nothing else; it reports the longest time the main thread was held. A refresh with nothing
-// changed must cost little; the memory kept per event is reported as a counter.
+// Refreshing from a calendar folder as sync tools write them, made by calendar-folder.py: one
+// item per file of about 4 KB with the zone it refers to, long invitation notes, attendees and an
+// alarm; a fifth repeat, with excluded dates and moved instances; events spread over three years,
+// and to-dos beside them. Each figure that matters is a ratio taken in one run, with the two sides
+// measured in alternating rounds, because the machine may be busy with other work:
+// - a cold read of the folder against libical parsing the same files on one thread and nothing
+//   else (wall time, and processor time of the whole process);
+// - the refresh after one file was edited in place, replaced through a rename or deleted, against
+//   a refresh with nothing changed, and how long the change took to show in an answer.
+// A refresh with nothing changed must cost little; the memory kept per event is reported as a
+// counter.
 #include "platform/UserDefaults.h"
 #include "platform/linux/LinuxCalendarStore.h"
 #include "sources/CalendarService.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
 #include <QCoroTask>
 #include <QDir>
-#include <QFile>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <libical/ical.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <libical/ical.h>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -29,88 +38,12 @@ using namespace vantorel;
 
 namespace {
 
-const TimePoint now = TimePoints::fromUnix(1773144000); // 2026-03-10 12:00 UTC
+// The generator writes its events around the current hour.
+const TimePoint now = TimePoints::fromDateTime(QDateTime::currentDateTimeUtc());
 const QTimeZone berlin("Europe/Berlin");
 
-const QByteArray zone
-    = "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nX-LIC-LOCATION:Europe/Berlin\r\n"
-      "BEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nTZNAME:CEST\r\n"
-      "DTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
-      "BEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nTZNAME:CET\r\n"
-      "DTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
-      "END:VTIMEZONE\r\n";
-
-// Content lines folded at 75 octets, as writers do.
-QByteArray folded(const QByteArray& line)
-{
-    QByteArray out;
-    qsizetype at = 0;
-    while (line.size() - at > 75) {
-        out += line.mid(at, at == 0 ? 75 : 74) + "\r\n ";
-        at += at == 0 ? 75 : 74;
-    }
-    return out + line.mid(at) + "\r\n";
-}
-
-QByteArray notes(int i)
-{
-    QByteArray text = "Agenda for week " + QByteArray::number(i % 52) + ":\\n";
-    const char* points[] = { "Review of last week's actions and the open questions from the steering group",
-        "Status of the migration, risks, and what the operations team needs from us",
-        "Budget for the next quarter; travel requests must be in by Friday",
-        "Customer feedback from the last release, sorted by how often it was raised",
-        "Hiring: two open positions, interview slots still free on Tuesday and Thursday" };
-    for (int p = 0; p < 14; ++p)
-        text += QByteArray::number(p + 1) + ". " + points[(i + p) % 5] + "\\n";
-    text += "Join the meeting: https://zoom.us/j/" + QByteArray::number(100000000 + i)
-        + "?pwd=Zm9vYmFyYmF6\\nMeeting ID: " + QByteArray::number(100000000 + i)
-        + "\\nDial in: +49 69 7104 9922\\n";
-    return text;
-}
-
-QByteArray entry(int i, const QByteArray& start, const QByteArray& end, const QByteArray& extra)
-{
-    QByteArray text = "BEGIN:VEVENT\r\nUID:" + QByteArray::number(i) + "-4f0c-9a7e-bench@example.com\r\n"
-        + extra + "DTSTAMP:20260101T000000Z\r\nCREATED:20251201T101010Z\r\nLAST-MODIFIED:20260101T000000Z\r\n"
-        + "SEQUENCE:2\r\nDTSTART;TZID=Europe/Berlin:" + start + "\r\nDTEND;TZID=Europe/Berlin:" + end + "\r\n"
-        + "SUMMARY:Project meeting " + QByteArray::number(i) + "\r\nLOCATION:Room "
-        + QByteArray::number(i % 40) + ", second floor\r\n" + folded("DESCRIPTION:" + notes(i))
-        + folded("ORGANIZER;CN=Team Lead:mailto:lead@example.com");
-    const char* names[] = { "Ana", "Ben", "Chen", "Dana", "Emil", "Fatima", "Goran", "me" };
-    for (const char* name : names)
-        text += folded(QByteArray("ATTENDEE;CUTYPE=INDIVIDUAL;ROLE=REQ-PARTICIPANT;PARTSTAT=ACCEPTED;RSVP=TRUE;CN=")
-            + name + ":mailto:" + QByteArray(name).toLower() + "@example.com");
-    text += "CLASS:PUBLIC\r\nTRANSP:OPAQUE\r\nSTATUS:CONFIRMED\r\nX-MICROSOFT-CDO-BUSYSTATUS:BUSY\r\n"
-            "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\nTRIGGER:-PT10M\r\nEND:VALARM\r\n"
-            "END:VEVENT\r\n";
-    return text;
-}
-
-QByteArray item(int i)
-{
-    const bool repeating = i % 5 == 0;
-    const QDateTime base = TimePoints::toDateTime(now, berlin);
-    const QDate day
-        = repeating ? base.date().addDays(-365 + i % 7) : base.date().addDays((i * 7919) % 365 - 182);
-    const QTime time(8 + i % 9, (i % 4) * 15);
-    auto wall = [](QDate d, QTime t) {
-        return QDateTime(d, t).toString(QStringLiteral("yyyyMMdd'T'HHmmss")).toLatin1();
-    };
-    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//Sync//EN\r\n" + zone;
-    if (!repeating) return text + entry(i, wall(day, time), wall(day, time.addSecs(1800)), {}) + "END:VCALENDAR\r\n";
-    // Weekly or every other day, two instances excluded and one moved by an hour.
-    const int every = i % 10 == 0 ? 7 : 2;
-    const QByteArray rule = every == 7 ? "RRULE:FREQ=WEEKLY\r\n" : "RRULE:FREQ=DAILY;INTERVAL=2\r\n";
-    const QByteArray excluded = "EXDATE;TZID=Europe/Berlin:" + wall(day.addDays(every * 10), time) + ","
-        + wall(day.addDays(every * 20), time) + "\r\n";
-    const QDate moved = day.addDays(every * 30);
-    text += entry(i, wall(day, time), wall(day, time.addSecs(1800)), rule + excluded);
-    text += entry(i, wall(moved, time.addSecs(3600)), wall(moved, time.addSecs(5400)),
-        "RECURRENCE-ID;TZID=Europe/Berlin:" + wall(moved, time) + "\r\n");
-    return text + "END:VCALENDAR\r\n";
-}
-
-// One generated folder per size, kept for the whole run.
+// One generated folder per size, kept for the whole run: `count` events and a to-do for every
+// twenty of them (500 at 10,000).
 const QString& folder(int count)
 {
     static std::map<int, std::pair<std::unique_ptr<QTemporaryDir>, QString>> made;
@@ -118,14 +51,54 @@ const QString& folder(int count)
     if (!entry.first) {
         entry.first = std::make_unique<QTemporaryDir>();
         entry.second = entry.first->path() + QStringLiteral("/calendars");
-        QDir().mkpath(entry.second + QStringLiteral("/work"));
-        for (int i = 0; i < count; ++i) {
-            QFile f(entry.second + QStringLiteral("/work/%1.ics").arg(i, 6, 10, QChar(u'0')));
-            f.open(QIODevice::WriteOnly);
-            f.write(item(i));
+        const int status = QProcess::execute(QStringLiteral("python3"),
+            { QStringLiteral(VANTOREL_BENCH_SOURCE "/calendar-folder.py"), entry.second,
+                QString::number(count), QString::number(count / 20) });
+        if (status != 0) {
+            std::fprintf(stderr, "calendar-folder.py failed\n");
+            std::exit(1);
         }
     }
     return entry.second;
+}
+
+QStringList filesOf(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, { QStringLiteral("*.ics") }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    files.sort();
+    return files;
+}
+
+double processSeconds()
+{
+    timespec t { };
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Wall and process time of one call, in milliseconds.
+struct Cost {
+    double wall = 0;
+    double cpu = 0;
+};
+template <typename Work> Cost measure(const Work& work)
+{
+    QElapsedTimer clock;
+    const double cpu = processSeconds();
+    clock.start();
+    work();
+    return { double(clock.nsecsElapsed()) / 1e6, (processSeconds() - cpu) * 1000 };
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 QStringList calendars(LinuxCalendarStore& store)
@@ -195,43 +168,71 @@ private:
     qint64 m_longestWork = 0;
 };
 
-void libicalParseOnly(benchmark::State& state)
+// libical parsing every file of the folder on this thread: read, parse, free. Returns the bytes.
+qint64 parseOnly(const QStringList& files)
+{
+    qint64 bytes = 0;
+    for (const QString& name : files) {
+        QFile f(name);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QByteArray text = f.readAll();
+        bytes += text.size();
+        icalcomponent* c = icalparser_parse_string(text.constData());
+        benchmark::DoNotOptimize(c);
+        icalcomponent_free(c);
+    }
+    return bytes;
+}
+
+// A store made and asked for the week (every file read, parsed and the week expanded), against
+// libical's parse of the same files, in alternating order round by round. The main thread keeps
+// running its event loop meanwhile; the longest time it was held is reported.
+void coldReadAgainstParse(benchmark::State& state)
 {
     const QString root = folder(int(state.range(0)));
-    const QStringList files = QDir(root + QStringLiteral("/work")).entryList({ QStringLiteral("*.ics") });
+    const QStringList files = filesOf(root);
+    std::vector<double> parseWall, parseCpu, coldWall, coldCpu, wallRatio, cpuRatio;
+    qsizetype found = 0;
     qint64 bytes = 0;
+    double longest = 0;
+    double longestWork = 0;
+    bool parseFirst = true;
     for (auto _ : state) {
-        bytes = 0;
-        for (const QString& name : files) {
-            QFile f(root + QStringLiteral("/work/") + name);
-            f.open(QIODevice::ReadOnly);
-            const QByteArray text = f.readAll();
-            bytes += text.size();
-            icalcomponent* c = icalparser_parse_string(text.constData());
-            benchmark::DoNotOptimize(c);
-            icalcomponent_free(c);
+        Cost parse;
+        Cost cold;
+        auto parseRound = [&] { parse = measure([&] { bytes = parseOnly(files); }); };
+        auto coldRound = [&] {
+            auto store = std::make_unique<LinuxCalendarStore>(root);
+            BlockProbe probe;
+            cold = measure([&] { found = storeRefresh(*store, now); });
+            longest = std::max(longest, probe.longestMilliseconds());
+            longestWork = std::max(longestWork, probe.longestWorkMilliseconds());
+        };
+        if (parseFirst) {
+            parseRound();
+            coldRound();
+        } else {
+            coldRound();
+            parseRound();
         }
+        parseFirst = !parseFirst;
+        parseWall.push_back(parse.wall);
+        parseCpu.push_back(parse.cpu);
+        coldWall.push_back(cold.wall);
+        coldCpu.push_back(cold.cpu);
+        wallRatio.push_back(cold.wall / parse.wall);
+        cpuRatio.push_back(cold.cpu / parse.cpu);
     }
     state.counters["files"] = double(files.size());
     state.counters["bytes_per_file"] = double(bytes) / double(files.size());
-}
-
-// A store made and asked for the week: every file is read, parsed and expanded. The main
-// thread keeps running its event loop meanwhile.
-void coldRefresh(benchmark::State& state)
-{
-    const QString root = folder(int(state.range(0)));
-    qsizetype found = 0;
-    double longest = 0;
-    double longestWork = 0;
-    for (auto _ : state) {
-        LinuxCalendarStore store(root);
-        BlockProbe probe;
-        found = storeRefresh(store, now);
-        longest = std::max(longest, probe.longestMilliseconds());
-        longestWork = std::max(longestWork, probe.longestWorkMilliseconds());
-    }
     state.counters["events_in_week"] = double(found);
+    state.counters["parse_wall_ms"] = median(parseWall);
+    state.counters["parse_cpu_ms"] = median(parseCpu);
+    state.counters["cold_wall_ms"] = median(coldWall);
+    state.counters["cold_cpu_ms"] = median(coldCpu);
+    // Each round's cold read over that round's parse; the median of the rounds.
+    state.counters["cold_wall_over_parse"] = median(wallRatio);
+    state.counters["cold_cpu_over_parse"] = median(cpuRatio);
     state.counters["longest_main_thread_block_ms"] = longest;
     state.counters["longest_main_thread_work_ms"] = longestWork;
 }
@@ -248,6 +249,125 @@ void unchangedRefresh(benchmark::State& state)
         at += 120;
         benchmark::DoNotOptimize(storeRefresh(store, at));
     }
+}
+
+// One file of the coming week changed on disk as a user's editor or a sync tool changes it,
+// against a refresh with nothing changed, in alternating rounds: written in place, replaced
+// through a hidden file and a rename, deleted (and written back through a rename). For each:
+// the processor time of the whole process during the refresh that follows the store's notice,
+// and how long after the change the refresh's answer showed it.
+void changedFileRefresh(benchmark::State& state)
+{
+    const QString root = folder(int(state.range(0)));
+    LinuxCalendarStore store(root);
+    TimePoint at = now;
+    QStringList ids;
+    QList<CalendarStoreEvent> answer;
+    auto refresh = [&] {
+        auto task = [&]() -> QCoro::Task<> {
+            co_await store.prepareEvents(at - 600, at + 604'800, berlin);
+            ids.clear();
+            for (const auto& c : store.calendars(CalendarEntityType::event))
+                ids.append(c.identifier);
+            answer = store.events(at - 600, at + 604'800, ids, berlin);
+        };
+        QCoro::waitFor(task());
+    };
+    refresh();
+    // A single event of the week: its file holds one entry.
+    QString item;
+    for (const CalendarStoreEvent& e : answer)
+        if (std::count_if(answer.cbegin(), answer.cend(), [&](const auto& o) {
+                return o.calendarItemIdentifier == e.calendarItemIdentifier;
+            }) == 1) {
+            item = e.calendarItemIdentifier;
+            break;
+        }
+    const QString path = root + u'/' + item;
+    const QString hidden = QFileInfo(path).absolutePath() + QStringLiteral("/.") + QFileInfo(path).fileName();
+    QByteArray original;
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        original = f.readAll();
+    }
+    auto retitled = [&](int round) {
+        QByteArray text = original;
+        return text.replace("\r\nSUMMARY:", "\r\nSUMMARY:Changed " + QByteArray::number(round) + " ");
+    };
+    auto writeInPlace = [](const QString& name, const QByteArray& text) {
+        QFile f(name);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text);
+    };
+    auto replace = [&](const QByteArray& text) {
+        writeInPlace(hidden, text);
+        QFile::remove(path);
+        QFile::rename(hidden, path);
+    };
+    auto titled = [&](const QString& prefix) {
+        return std::any_of(answer.cbegin(), answer.cend(),
+            [&](const auto& e) { return e.title && e.title->startsWith(prefix); });
+    };
+    auto present = [&] {
+        return std::any_of(answer.cbegin(), answer.cend(),
+            [&](const auto& e) { return e.calendarItemIdentifier == item; });
+    };
+
+    struct Kind {
+        const char* name;
+        std::vector<double> cpu, wall, seen;
+    };
+    Kind unchanged { "unchanged" }, edited { "edit" }, replaced { "replace" }, deleted { "delete" },
+        added { "add" };
+    int missed = 0;
+    // The change, then the refresh the store's notice asks for; `shown` tells whether the answer
+    // has it.
+    auto change = [&](Kind& kind, const auto& make, const auto& shown) {
+        QElapsedTimer since;
+        since.start();
+        make();
+        auto notice = [&]() -> QCoro::Task<> { co_await qCoro(&store, &CalendarStore::changed, std::chrono::seconds(5)); };
+        QCoro::waitFor(notice());
+        at += 120;
+        const Cost cost = measure(refresh);
+        kind.cpu.push_back(cost.cpu);
+        kind.wall.push_back(cost.wall);
+        kind.seen.push_back(double(since.nsecsElapsed()) / 1e6);
+        if (!shown()) ++missed;
+    };
+    auto quiet = [&] {
+        at += 120;
+        const Cost cost = measure(refresh);
+        unchanged.cpu.push_back(cost.cpu);
+        unchanged.wall.push_back(cost.wall);
+    };
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        const QString title = QStringLiteral("Changed %1 ").arg(round);
+        quiet();
+        change(edited, [&] { writeInPlace(path, retitled(round)); }, [&] { return titled(title); });
+        quiet();
+        change(replaced, [&] { replace(original); }, [&] { return !titled(title); });
+        quiet();
+        change(deleted, [&] { QFile::remove(path); }, [&] { return !present(); });
+        quiet();
+        change(added, [&] { writeInPlace(hidden, original); QFile::rename(hidden, path); }, present);
+    }
+    const double base = median(unchanged.cpu);
+    state.counters["unchanged_cpu_ms"] = base;
+    state.counters["unchanged_wall_ms"] = median(unchanged.wall);
+    for (const Kind* kind : { &edited, &replaced, &deleted, &added }) {
+        const std::string name = kind->name;
+        state.counters[name + "_cpu_ms"] = median(kind->cpu);
+        state.counters[name + "_max_cpu_ms"] = *std::max_element(kind->cpu.cbegin(), kind->cpu.cend());
+        state.counters[name + "_wall_ms"] = median(kind->wall);
+        state.counters[name + "_seen_max_ms"] = *std::max_element(kind->seen.cbegin(), kind->seen.cend());
+        state.counters[name + "_cpu_over_unchanged"] = median(kind->cpu) / base;
+    }
+    // Answers that did not show the change: anything but 0 is a fault.
+    state.counters["missed"] = missed;
 }
 
 // The same, but looking at every file again (size, time, inode) on the workers, as the look that
@@ -353,20 +473,14 @@ void serviceRefresh(benchmark::State& state)
 } // namespace
 
 // Wall time and the processor time of every thread of the process.
-BENCHMARK(libicalParseOnly)
+BENCHMARK(coldReadAgainstParse)
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2)
+    ->Iterations(6)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
-BENCHMARK(coldRefresh)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
+BENCHMARK(changedFileRefresh)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(unchangedRefresh)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(unchangedFullCheck)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(memoryPerEvent)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -3,7 +3,9 @@
 # (calendar-folder.py: about 4 KB per event, notes, a zone per file, repeating events with
 # exceptions, plus to-dos; events gathered over three years, or over WEEKS weeks when set: WEEKS=3
 # puts a third of them in the coming week) with its own session bus and a tray, and reports its resident memory and the
-# processor time it used, the two-minute refreshes included. Nothing falls due during the run:
+# processor time it used, the two-minute refreshes included. Resident memory counts every page the
+# process maps, shared libraries whole; its proportional share (Pss) divides each shared page
+# among the processes that map it. Nothing falls due during the run:
 # an alert on screen is not idle.
 # On its own X server (Xvfb) when there is one, offscreen otherwise or when PLATFORM=offscreen.
 # Usage: [PLATFORM=offscreen|xcb] [WEEKS=n] idle-usage.sh <binary> [seconds] [events] [to-dos]
@@ -61,6 +63,7 @@ pid=$!
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 rss() { awk '/VmRSS/ { print $2 }' "/proc/$pid/status"; }
+pss() { awk '/^Pss:/ { print $2 }' "/proc/$pid/smaps_rollup"; }
 
 # Start-up: the first read of the folder. Settled once two seconds pass with under 0.05 s used.
 sleep 5
@@ -75,6 +78,7 @@ while [ "$waited" -lt 180 ]; do
 done
 first=$(cpu)
 first_rss=$(rss)
+first_pss=$(pss)
 
 # Resident memory once a minute; the refresh runs every two minutes.
 elapsed=0
@@ -88,13 +92,15 @@ while [ "$elapsed" -lt "$seconds" ]; do
 done
 last=$(cpu)
 last_rss=$(rss)
+last_pss=$(pss)
 peak=$(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")
 
 awk -v a="$first" -v b="$last" -v t="$ticks" -v s="$seconds" -v n="$events" -v d="$todos" \
-    -v fr="$first_rss" -v lr="$last_rss" -v p="$peak" -v w="$waited" -v q="$platform" -v m="$samples" -v k="${WEEKS:-156}" 'BEGIN {
+    -v fr="$first_rss" -v lr="$last_rss" -v fp="$first_pss" -v lp="$last_pss" -v p="$peak" -v w="$waited" -v q="$platform" -v m="$samples" -v k="${WEEKS:-156}" 'BEGIN {
     printf "events: %d over %d weeks, to-dos: %d, platform: %s, session bus: own\n", n, k, d, q
     printf "start-up (first %d s): %.2f s of processor time\n", w, a / t
     printf "over %d s after start-up: %.2f s of processor time = %.3f %% of one core\n", s, (b - a) / t, 100 * (b - a) / t / s
     printf "resident memory: %.1f MB after start-up, %.1f MB at the end (peak %.1f MB)\n", fr / 1024, lr / 1024, p / 1024
+    printf "proportional share (Pss): %.1f MB after start-up, %.1f MB at the end\n", fp / 1024, lp / 1024
     printf "resident memory each minute (MB):%s\n", m
 }'

@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cstdio>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -396,6 +397,67 @@ TEST_F(CalendarFolder, EveryWriteIsSeenWithinASecondWhileTheWatchHasSaidNothing)
     ASSERT_TRUE(QFile::remove(root + QStringLiteral("/work/a.ics")));
     ASSERT_TRUE(spy.wait(1000));
     EXPECT_TRUE(eventsIn(*store, at(from), at(to)).isEmpty());
+}
+
+// After a notice the store looks again only at the files it named: what it answers must be what
+// a look at every file would give, whichever way a file changed, also where two files share a UID
+// (the first by name stands for it).
+TEST_F(CalendarFolder, ANoticeGivesWhatALookAtEveryFileGives)
+{
+    auto item = [](const char* uid, const char* title) {
+        return event(QByteArray("UID:") + uid + "\r\nSUMMARY:" + title + "\r\nDTSTART:20260310T090000Z\r\n");
+    };
+    auto rename = [&](const QString& from, const QString& to) {
+        ASSERT_EQ(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        QStringList expected;
+    } rows[] = {
+        { "written in place", [&] { write(QStringLiteral("work/a.ics"), item("a", "A2")); }, { "A2", "B" } },
+        { "replaced through a rename",
+            [&] {
+                write(QStringLiteral("work/.b"), item("b", "B2"));
+                rename(root + QStringLiteral("/work/.b"), root + QStringLiteral("/work/b.ics"));
+            },
+            { "A", "B2" } },
+        { "removed: the other file of its UID stands", [&] { QFile::remove(root + QStringLiteral("/work/a.ics")); },
+            { "B", "Copy of A" } },
+        { "renamed after the other file of its UID",
+            [&] { rename(root + QStringLiteral("/work/a.ics"), root + QStringLiteral("/work/e.ics")); },
+            { "B", "Copy of A" } },
+        { "moved in from outside",
+            [&] {
+                QFile f(dir.path() + QStringLiteral("/d.ics"));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(item("d", "D"));
+                f.close();
+                rename(dir.path() + QStringLiteral("/d.ics"), root + QStringLiteral("/work/d.ics"));
+            },
+            { "A", "B", "D" } },
+        { "a copy leaves the UID", [&] { write(QStringLiteral("work/c.ics"), item("c", "C")); }, { "A", "B", "C" } },
+        { "a new first file of a UID", [&] { write(QStringLiteral("work/0.ics"), item("b", "B first")); },
+            { "A", "B first" } },
+        { "a new calendar", [&] { write(QStringLiteral("home/h.ics"), item("h", "H")); }, { "A", "B", "H" } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(root).removeRecursively();
+        write(QStringLiteral("work/a.ics"), item("a", "A"));
+        write(QStringLiteral("work/b.ics"), item("b", "B"));
+        write(QStringLiteral("work/c.ics"), item("a", "Copy of A"));
+        auto store = open();
+        // Without a notice the last look serves for an hour.
+        store->setWatchedScanLifetime(3'600'000);
+        store->setScanLifetime(3'600'000);
+        store->setChangeDelay(20);
+        ASSERT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "A", "B" }));
+        QSignalSpy spy(store.get(), &CalendarStore::changed);
+        row.change();
+        ASSERT_TRUE(spy.wait(5000));
+        EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), row.expected);
+    }
 }
 
 // Notes are kept compact while nobody reads them: whatever their length and content they come

@@ -82,7 +82,9 @@ public:
                 break;
             case ICAL_DESCRIPTION_PROPERTY:
                 if (!e.description) {
-                    if (auto t = text(icalproperty_get_description(p))) e.description = CompactText::from(*t);
+                    // Kept as UTF-8 until the text is made: the same text as decoding it now.
+                    const char* value = icalproperty_get_description(p);
+                    if (value && *value) e.description = CompactText::plain(QByteArray(value));
                 }
                 break;
             case ICAL_URL_PROPERTY:
@@ -248,7 +250,7 @@ QString normalizedAddress(const QString& address)
 }
 
 std::optional<CalendarItemRecord> parse(
-    const QByteArray& text, CalendarTimeZones& zones, const QSet<QString>& userAddresses)
+    const QByteArray& text, CalendarTimeZones& zones, const QSet<QString>& userAddresses, Notes notes)
 {
     if (text.size() > maximumFileBytes || text.isEmpty() || !nestingIsSound(text)) return std::nullopt;
     ComponentPtr root(icalparser_parse_string(text.constData()));
@@ -311,6 +313,7 @@ std::optional<CalendarItemRecord> parse(
             if (o.url == m.url) o.url = m.url;
         }
     }
+    if (record && notes == Notes::compact) record->compactNotes();
     return record;
 }
 

@@ -20,11 +20,15 @@ QString normalizedAddress(const QString& address);
 // would complain about it on the standard error stream.
 bool nestingIsSound(const QByteArray& text);
 
+// How a parsed record keeps its notes: compact, or plain for a reader that compacts only the
+// records it keeps (CalendarItemRecord::compactNotes).
+enum class Notes { compact, plain };
+
 // Parses the text of one calendar file holding one item, whose entries may be spread over
 // several calendars in the file. None when the text holds no calendar with an event or to-do.
 // `userAddresses` are normalised addresses. Touches nothing but its arguments: threads that
 // each pass their own `zones` may parse at once.
-std::optional<CalendarItemRecord> parse(
-    const QByteArray& text, CalendarTimeZones& zones, const QSet<QString>& userAddresses);
+std::optional<CalendarItemRecord> parse(const QByteArray& text, CalendarTimeZones& zones,
+    const QSet<QString>& userAddresses, Notes notes = Notes::compact);
 
 } // namespace vantorel::CalendarItemParser

@@ -153,6 +153,22 @@ bool CalendarItemRecord::usesFileZone() const
     return std::any_of(overrides.cbegin(), overrides.cend(), entryUses);
 }
 
+void CalendarItemRecord::compactNotes()
+{
+    std::optional<CompactText> mainNotes;
+    if (main && main->description) {
+        mainNotes = main->description;
+        main->description->compact();
+    }
+    for (CalendarEntry& o : overrides) {
+        if (!o.description) continue;
+        if (mainNotes && *o.description == *mainNotes)
+            o.description = main->description;
+        else
+            o.description->compact();
+    }
+}
+
 namespace {
 
 bool hasFilters(const icalrecurrencetype& r)

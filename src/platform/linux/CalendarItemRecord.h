@@ -101,6 +101,9 @@ struct CalendarItemRecord {
     // True when a time of the item is in a zone that only the file defines (such zones are
     // read through libical, whose zone objects must be used by one thread at a time).
     bool usesFileZone() const;
+    // Deflates the notes where that saves room; overrides that share the main entry's notes
+    // keep sharing them.
+    void compactNotes();
 };
 
 } // namespace vantorel

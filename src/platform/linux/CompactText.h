@@ -11,8 +11,14 @@ namespace vantorel {
 class CompactText {
 public:
     CompactText() = default;
+    // The text, deflated when that saves room.
     static CompactText from(const QString& text);
+    // UTF-8 as read (invalid sequences become U+FFFD when the text is made), not yet deflated:
+    // for a reader that learns only later whether the text is kept.
+    static CompactText plain(QByteArray utf8);
 
+    // Deflates the text when that saves room and it is not deflated yet.
+    void compact();
     QString text() const;
     bool operator==(const CompactText&) const = default;
 

@@ -245,15 +245,25 @@ template <typename Work> void inParallel(QThreadPool& pool, qsizetype count, con
     done.wait();
 }
 
-// Lets an event's record go when every instance of it ended before the window: calendars
-// gather years of past events, and the window only moves on. Called on the thread that may
-// read the record's zones.
+// What an event keeps when every instance of it ended before the window: calendars gather years
+// of past events, and the window only moves on. Called on the thread that may read the record's
+// zones.
+std::optional<LinuxCalendarStore::FileEntry::Ended> endedBefore(
+    const CalendarItemRecord& record, const std::optional<LinuxCalendarStore::Window>& window)
+{
+    if (!window || record.isTodo) return std::nullopt;
+    const auto end = record.finalEnd(window->zone);
+    if (!end || *end >= window->from) return std::nullopt;
+    return LinuxCalendarStore::FileEntry::Ended { record.uid, *end };
+}
+
+// Lets an event's record go when it ended before the window.
 void letGoIfEnded(LinuxCalendarStore::FileEntry& entry, const std::optional<LinuxCalendarStore::Window>& window)
 {
-    if (!window || !entry.record || entry.record->isTodo) return;
-    const auto end = entry.record->finalEnd(window->zone);
-    if (!end || *end >= window->from) return;
-    entry.ended = LinuxCalendarStore::FileEntry::Ended { entry.record->uid, *end };
+    if (!entry.record) return;
+    auto ended = endedBefore(*entry.record, window);
+    if (!ended) return;
+    entry.ended = std::move(ended);
     entry.record.reset();
     entry.zones.reset();
     entry.expanded.reset();
@@ -268,29 +278,93 @@ struct LinuxCalendarStore::Look {
     QSet<QString> user;
     std::shared_ptr<const std::vector<Collection>> previous;
     std::optional<Window> window; // with the margins added
+    std::optional<Window> previousWindow; // the one the previous look expanded
+    // The files the watch named since the previous look; none when every file is to be checked.
+    std::optional<QHash<QString, QSet<QString>>> only;
     std::shared_ptr<std::atomic_bool> cancelled;
     quint64 changes = 0;
     bool applied = false;
 
     bool readable = false;
+    bool everyFile = false; // every file was looked at
     std::vector<Collection> collections;
     std::optional<double> endedThrough;
 
     void run(QThreadPool& workers);
+
+private:
+    void listAll();
+    bool listChanged();
+    void add(Collection& c, int dirFd, const QString& fileName, const FileEntry* same);
+    void keep(Collection& c, const FileEntry& same);
+    void readAgain(Collection& c, const QString& fileName, const QString& target, FileKey key);
+
+    // Files to parse and records to expand, by collection and file index.
+    std::vector<std::pair<size_t, size_t>> m_toParse;
+    std::vector<std::pair<size_t, size_t>> m_toExpand;
+    // The UIDs whose files are judged again for duplicates (a few); none: every UID.
+    std::optional<QStringList> m_judged;
+    QByteArray m_zoneId;
+    bool m_windowMoved = true;
 };
 
-void LinuxCalendarStore::Look::run(QThreadPool& workers)
+// Adds the file as it is on disk now to `c` (the last of `collections`): the entry of the last
+// look when nothing changed, else one to read. Files that are gone, or no calendar files, are
+// left out.
+void LinuxCalendarStore::Look::add(Collection& c, int dirFd, const QString& fileName, const FileEntry* same)
+{
+    if (!fileName.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive)) return;
+    const QByteArray nativeName = QFile::encodeName(fileName);
+    struct stat info { };
+    if (::fstatat(dirFd, nativeName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) return;
+    QString target;
+    if (S_ISLNK(info.st_mode)) {
+        auto inside = resolveInside(root, c.path + u'/' + fileName);
+        if (!inside || ::stat(QFile::encodeName(*inside).constData(), &info) != 0) return;
+        target = *inside;
+    }
+    if (!S_ISREG(info.st_mode)) return;
+    const FileKey key = keyOf(info);
+    if (same && same->name == fileName && same->key == key && same->target == target) {
+        keep(c, *same);
+        return;
+    }
+    readAgain(c, fileName, target, key);
+}
+
+void LinuxCalendarStore::Look::readAgain(Collection& c, const QString& fileName, const QString& target, FileKey key)
+{
+    FileEntry entry;
+    entry.name = fileName;
+    entry.target = target;
+    entry.key = key;
+    if (key.size <= CalendarItemParser::maximumFileBytes) m_toParse.push_back({ collections.size() - 1, c.files.size() });
+    c.files.push_back(std::move(entry));
+}
+
+// Keeps the entry of the last look, letting it go or expanding it again when the window moved;
+// an event let go is read again when the window reaches back to it.
+void LinuxCalendarStore::Look::keep(Collection& c, const FileEntry& same)
+{
+    if (same.ended && window && same.ended->end >= window->from) {
+        readAgain(c, same.name, same.target, same.key);
+        return;
+    }
+    c.files.push_back(same);
+    if (!m_windowMoved) return;
+    FileEntry& entry = c.files.back();
+    if (entry.record && !entry.record->usesFileZone()) letGoIfEnded(entry, window);
+    if (window && entry.record && !entry.record->isTodo
+        && !covers(entry.expanded.get(), window->from, window->to, m_zoneId) && !entry.record->usesFileZone())
+        m_toExpand.push_back({ collections.size() - 1, c.files.size() - 1 });
+}
+
+// Lists the root and every collection, and looks at each file.
+void LinuxCalendarStore::Look::listAll()
 {
     QHash<QString, const Collection*> previousByName;
     for (const Collection& c : *previous)
         previousByName.insert(c.name, &c);
-    readable = rootIsReadable(root);
-    if (!readable) return;
-
-    // Files to parse and records to expand, by collection and file index.
-    std::vector<std::pair<size_t, size_t>> toParse;
-    std::vector<std::pair<size_t, size_t>> toExpand;
-    const QByteArray zoneId = window ? window->zone.id() : QByteArray();
     for (const QString& name : entriesOf(root)) {
         if (cancelled->load()) return;
         const QString path = root + u'/' + name;
@@ -303,59 +377,104 @@ void LinuxCalendarStore::Look::run(QThreadPool& workers)
             folder = *inside;
         }
         if (!QFileInfo(folder).isDir()) continue;
-        Collection c;
+        const QByteArray nativeFolder = QFile::encodeName(folder);
+        const int dirFd = ::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0) continue;
+        collections.emplace_back();
+        Collection& c = collections.back();
         c.name = name;
         c.path = folder;
         c.title = displayName(folder);
         if (c.title.isEmpty()) c.title = name;
-        c.writable = ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+        c.writable = ::access(nativeFolder.constData(), W_OK | X_OK) == 0;
 
-        const QByteArray nativeFolder = QFile::encodeName(folder);
-        const int dirFd = ::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd < 0) continue;
         // Both listings are sorted by name: walk the old one alongside to find unchanged files.
         const Collection* old = previousByName.value(name);
         size_t oldIndex = 0;
         const auto fileNames = entriesOf(folder);
         c.files.reserve(size_t(fileNames.size())); // held until the next look: no room to spare
         for (const QString& fileName : fileNames) {
-            if (!fileName.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive)) continue;
-            const QByteArray nativeName = QFile::encodeName(fileName);
-            struct stat info { };
-            if (::fstatat(dirFd, nativeName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            QString target;
-            if (S_ISLNK(info.st_mode)) {
-                auto inside = resolveInside(root, folder + u'/' + fileName);
-                if (!inside || ::stat(QFile::encodeName(*inside).constData(), &info) != 0) continue;
-                target = *inside;
-            }
-            if (!S_ISREG(info.st_mode)) continue;
-            const FileKey key = keyOf(info);
             while (old && oldIndex < old->files.size() && old->files[oldIndex].name < fileName)
                 ++oldIndex;
             const FileEntry* same = old && oldIndex < old->files.size() ? &old->files[oldIndex] : nullptr;
-            FileEntry entry;
-            if (same && same->name == fileName && same->key == key && same->target == target
-                && !(same->ended && window && same->ended->end >= window->from)) {
-                entry = *same;
-                if (entry.record && !entry.record->usesFileZone()) letGoIfEnded(entry, window);
-                if (window && entry.record && !entry.record->isTodo
-                    && !covers(entry.expanded.get(), window->from, window->to, zoneId)
-                    && !entry.record->usesFileZone())
-                    toExpand.push_back({ collections.size(), c.files.size() });
-            } else {
-                entry.name = fileName;
-                entry.target = target;
-                entry.key = key;
-                if (key.size <= CalendarItemParser::maximumFileBytes)
-                    toParse.push_back({ collections.size(), c.files.size() });
-            }
-            c.files.push_back(std::move(entry));
+            add(c, dirFd, fileName, same);
         }
         ::close(dirFd);
-        collections.push_back(std::move(c));
     }
+}
+
+// Looks again only at the files the watch named (and at links, whose targets it does not
+// watch); the rest is the last look's. False when a named collection is not known, for a look
+// at everything.
+bool LinuxCalendarStore::Look::listChanged()
+{
+    m_judged.emplace();
+    for (const Collection& old : *previous) {
+        const auto named = only->constFind(old.name);
+        const bool linked = std::any_of(
+            old.files.cbegin(), old.files.cend(), [](const FileEntry& f) { return !f.target.isEmpty(); });
+        if (named == only->cend() && !linked && !m_windowMoved) {
+            collections.push_back(old);
+            continue;
+        }
+        QStringList names = named != only->cend() ? QStringList(named->cbegin(), named->cend()) : QStringList();
+        std::sort(names.begin(), names.end());
+        const int dirFd = ::open(QFile::encodeName(old.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd < 0) return false;
+        collections.emplace_back();
+        Collection& c = collections.back();
+        c.name = old.name;
+        c.path = old.path;
+        c.title = old.title;
+        c.writable = old.writable;
+        c.files.reserve(old.files.size() + size_t(names.size()));
+        // Both sorted by name: the named files take their place among the others.
+        auto next = names.cbegin();
+        for (const FileEntry& f : old.files) {
+            for (; next != names.cend() && *next < f.name; ++next)
+                add(c, dirFd, *next, nullptr);
+            const bool isNamed = next != names.cend() && *next == f.name;
+            if (isNamed || !f.target.isEmpty()) {
+                // Changed or gone: its UID may leave another file the only one.
+                if (f.record) m_judged->append(f.record->uid);
+                if (f.ended) m_judged->append(f.ended->uid);
+                add(c, dirFd, f.name, &f);
+                if (isNamed) ++next;
+            } else {
+                keep(c, f);
+            }
+        }
+        for (; next != names.cend(); ++next)
+            add(c, dirFd, *next, nullptr);
+        ::close(dirFd);
+    }
+    for (auto it = only->cbegin(); it != only->cend(); ++it) {
+        const bool known = std::any_of(
+            collections.cbegin(), collections.cend(), [&](const Collection& c) { return c.name == it.key(); });
+        if (!known) return false;
+    }
+    return true;
+}
+
+void LinuxCalendarStore::Look::run(QThreadPool& workers)
+{
+    readable = rootIsReadable(root);
+    if (!readable) return;
+    m_zoneId = window ? window->zone.id() : QByteArray();
+    m_windowMoved = !(window == previousWindow);
+    if (!only || !listChanged()) {
+        collections.clear();
+        m_toParse.clear();
+        m_toExpand.clear();
+        m_judged.reset();
+        listAll();
+        everyFile = true;
+    }
+    if (cancelled->load()) return;
     previous.reset();
+    const auto& toParse = m_toParse;
+    const auto& toExpand = m_toExpand;
+    const QByteArray& zoneId = m_zoneId;
 
     // Each batch parses with zones of its own, kept alive by its records.
     constexpr qsizetype batch = 64;
@@ -374,13 +493,18 @@ void LinuxCalendarStore::Look::run(QThreadPool& workers)
             }
             entry.key = keyOf(read.info);
             if (read.kind != ReadOutcome::ok) continue;
-            auto record = CalendarItemParser::parse(read.data, *zones, user);
+            // Notes are deflated only for the records kept.
+            auto record = CalendarItemParser::parse(read.data, *zones, user, CalendarItemParser::Notes::plain);
             if (!record) continue;
+            entry.revision = nextRevision.fetch_add(1);
+            if (auto ended = endedBefore(*record, window)) {
+                entry.ended = std::move(ended);
+                continue;
+            }
+            record->compactNotes();
             entry.record = std::make_shared<const CalendarItemRecord>(std::move(*record));
             entry.zones = zones;
-            entry.revision = nextRevision.fetch_add(1);
-            letGoIfEnded(entry, window);
-            if (window && entry.record && !entry.record->isTodo) {
+            if (window && !entry.record->isTodo) {
                 entry.expanded = std::make_shared<const Expanded>(Expanded { zoneId, window->from, window->to,
                     entry.record->expansion(window->from, window->to, window->zone) });
             }
@@ -393,17 +517,32 @@ void LinuxCalendarStore::Look::run(QThreadPool& workers)
             entry.record->expansion(window->from, window->to, window->zone) });
     });
 
+    // The first file of a UID in a collection stands for it, the others are duplicates. Judged
+    // again for every UID after a look at every file, else for the UIDs of the files read again
+    // or gone (the others keep their judgement).
+    auto uidOf = [](const FileEntry& entry) -> const QString* {
+        return entry.record ? &entry.record->uid : entry.ended ? &entry.ended->uid : nullptr;
+    };
+    if (m_judged) {
+        for (const auto& [ci, fi] : toParse)
+            if (const QString* uid = uidOf(collections[ci].files[fi])) m_judged->append(*uid);
+    }
     for (Collection& c : collections) {
+        c.hasEvents = false;
+        c.hasTodos = false;
         QSet<QString> uids;
+        if (!m_judged) uids.reserve(qsizetype(c.files.size()));
         for (FileEntry& entry : c.files) {
-            entry.duplicate = false;
             if (entry.ended) endedThrough = std::max(endedThrough.value_or(entry.ended->end), entry.ended->end);
-            if (!entry.record && !entry.ended) continue;
-            const QString& uid = entry.record ? entry.record->uid : entry.ended->uid;
-            if (!uid.isEmpty() && uids.contains(uid))
-                entry.duplicate = true;
-            else if (!uid.isEmpty())
-                uids.insert(uid);
+            const QString* uid = uidOf(entry);
+            if (!uid) {
+                entry.duplicate = false;
+                continue;
+            }
+            if (!m_judged || m_judged->contains(*uid)) {
+                entry.duplicate = !uid->isEmpty() && uids.contains(*uid);
+                if (!uid->isEmpty() && !entry.duplicate) uids.insert(*uid);
+            }
             if (!entry.duplicate) (entry.record && entry.record->isTodo ? c.hasTodos : c.hasEvents) = true;
         }
     }
@@ -470,7 +609,7 @@ void LinuxCalendarStore::setUserAddresses(const QStringList& addresses)
     finishRunningLook();
     m_user = normalized;
     m_collections = std::make_shared<const std::vector<Collection>>();
-    ++m_changes;
+    changedEverything();
 }
 
 int LinuxCalendarStore::authorizationStatus(CalendarEntityType) const
@@ -500,7 +639,7 @@ QCoro::Task<CalendarAccessResult> LinuxCalendarStore::requestFullAccess(Calendar
             QStringLiteral("The calendar folder %1 could not be created: %2")
                 .arg(m_root, QString::fromLocal8Bit(std::strerror(error))) };
     }
-    ++m_changes;
+    changedEverything();
     watch();
     co_return CalendarAccessResult { authorizationStatus(type) == CalendarAuthorizationStatus::fullAccess,
         std::nullopt };
@@ -508,9 +647,9 @@ QCoro::Task<CalendarAccessResult> LinuxCalendarStore::requestFullAccess(Calendar
 
 bool LinuxCalendarStore::lookIsDue() const
 {
-    if (m_lookedChanges != m_changes || !m_lastLook.isValid()) return true;
+    if (m_lookedChanges != m_changes || !m_lastLook.isValid() || !m_lastFullLook.isValid()) return true;
     const int lifetime = m_watchComplete ? std::max(m_scanLifetime, m_watchedScanLifetime) : m_scanLifetime;
-    return m_lastLook.elapsed() >= lifetime;
+    return m_lastFullLook.elapsed() >= lifetime;
 }
 
 bool LinuxCalendarStore::windowIsExpanded(double from, double to, const QTimeZone& zone) const
@@ -519,15 +658,25 @@ bool LinuxCalendarStore::windowIsExpanded(double from, double to, const QTimeZon
         && m_expandedWindow->to - expandAhead >= to;
 }
 
-std::shared_ptr<LinuxCalendarStore::Look> LinuxCalendarStore::newLook() const
+std::shared_ptr<LinuxCalendarStore::Look> LinuxCalendarStore::newLook()
 {
     auto look = std::make_shared<Look>();
     look->root = m_root;
     look->user = m_user;
     look->previous = m_collections;
-    if (m_window)
+    // The span expanded last serves while the window lies well inside it.
+    if (m_window && windowIsExpanded(m_window->from, m_window->to, m_window->zone))
+        look->window = m_expandedWindow;
+    else if (m_window)
         look->window
             = Window { m_window->zone, m_window->from - expansionMargin, m_window->to + expansionMargin };
+    look->previousWindow = m_expandedWindow;
+    // Only the files the watch named, while it covers every folder and the last look at every
+    // file is young enough.
+    const bool fresh = m_lastLook.isValid() && m_watchComplete
+        && m_lastFullLook.isValid() && m_lastFullLook.elapsed() < std::max(m_scanLifetime, m_watchedScanLifetime);
+    if (!m_pending.everything && fresh) look->only = std::move(m_pending.files);
+    m_pending = {};
     look->cancelled = m_cancelled;
     look->changes = m_changes;
     return look;
@@ -566,6 +715,7 @@ void LinuxCalendarStore::takeOver(const std::shared_ptr<Look>& look)
     m_extraExpanded.clear();
     m_lookedChanges = look->changes;
     m_lastLook.start();
+    if (look->everyFile) m_lastFullLook.start();
     m_expandedWindow = look->window;
     m_endedThrough = look->endedThrough;
     watch();
@@ -684,6 +834,17 @@ QList<CalendarStoreEvent> LinuxCalendarStore::events(
         && std::equal(chosen.cbegin(), chosen.cend(), m_lastEvents.chosen.cbegin(), m_lastEvents.chosen.cend(), same))
         return m_lastEvents.events;
 
+    // The events of the last answer that are given again are taken as they were: after one file
+    // changed, only its events are made anew.
+    using Given = std::pair<const CalendarItemRecord*, std::pair<int, double>>;
+    QHash<Given, qsizetype> earlier;
+    if (m_lastEvents.zone == zoneId) {
+        earlier.reserve(qsizetype(m_lastEvents.chosen.size()));
+        for (size_t n = 0; n < m_lastEvents.chosen.size(); ++n) {
+            const Chosen& was = m_lastEvents.chosen[n];
+            earlier.insert({ was.file->record.get(), { was.instance.entry, was.instance.start } }, qsizetype(n));
+        }
+    }
     QList<CalendarStoreEvent> result;
     result.reserve(qsizetype(chosen.size()));
     QString calendarID;
@@ -692,6 +853,12 @@ QList<CalendarStoreEvent> LinuxCalendarStore::events(
         const Collection& c = *chose.collection;
         const FileEntry& f = *chose.file;
         const ItemInstance& i = chose.instance;
+        const auto found = earlier.constFind({ f.record.get(), { i.entry, i.start } });
+        if (found != earlier.cend() && same(chose, m_lastEvents.chosen[size_t(*found)])) {
+            (void)m_notes.of(f.record, i.entry); // kept for the instances still to come
+            result.append(m_lastEvents.events[*found]);
+            continue;
+        }
         if (calendarOf != &c) {
             calendarOf = &c;
             calendarID = eventPrefix + c.name;
@@ -788,10 +955,10 @@ std::optional<CalendarStoreReminder> LinuxCalendarStore::reminder(const QString&
     FileEntry& f = *found->file;
     const FileKey before = f.key;
     if (!load(*found->collection, f)) {
-        ++m_changes;
+        changedEverything();
         return std::nullopt;
     }
-    if (!(f.key == before)) ++m_changes;
+    if (!(f.key == before)) changedEverything();
     if (!f.record || !f.record->isTodo || !f.record->main || f.duplicate) return std::nullopt;
     m_handedOut.insert(identifier, f.key);
     return reminderOf(*found->collection, f);
@@ -821,7 +988,7 @@ std::expected<void, QString> LinuxCalendarStore::saveCompletedReminder(
     }
     load(*found->collection, f);
     m_handedOut.remove(identifier);
-    ++m_changes;
+    changedEverything();
     return {};
 }
 
@@ -852,6 +1019,7 @@ void LinuxCalendarStore::watch()
         }
     }
     bool complete = !wanted.isEmpty();
+    m_watchedCollections.clear();
     for (const QString& folder : wanted) {
         // Adding a folder again gives its descriptor again; a folder replaced gets a new one.
         const int wd = ::inotify_add_watch(m_notify, QFile::encodeName(folder).constData(), folderEvents);
@@ -860,6 +1028,8 @@ void LinuxCalendarStore::watch()
             continue;
         }
         m_watches.insert(wd, folder);
+        // Two names may lead to one folder: its notices are about both collections.
+        if (folder != m_root) m_watchedCollections[wd].append(QFileInfo(folder).fileName());
     }
     m_watchComplete = complete;
 }
@@ -868,6 +1038,7 @@ void LinuxCalendarStore::readNotices()
 {
     alignas(inotify_event) char buffer[16 * 1024];
     bool relevant = false;
+    bool everything = false;
     for (;;) {
         const ssize_t n = ::read(m_notify, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
@@ -877,19 +1048,40 @@ void LinuxCalendarStore::readNotices()
             at += ssize_t(sizeof(inotify_event)) + event->len;
             if (event->mask & IN_IGNORED) {
                 m_watches.remove(event->wd);
-                relevant = true;
+                m_watchedCollections.remove(event->wd);
+                everything = true;
                 continue;
             }
+            // Notices were lost.
             if (event->mask & IN_Q_OVERFLOW) {
-                relevant = true;
+                everything = true;
                 continue;
             }
             // Temporary files of sync tools (hidden names) count only once renamed.
             const QByteArray name = event->len ? QByteArray(event->name) : QByteArray();
-            if (!name.startsWith('.')) relevant = true;
+            if (name.startsWith('.')) continue;
+            relevant = true;
+            // A calendar file in a collection: only that name is looked at again. Anything else
+            // (the root, a folder itself, a collection's name file) has every file looked at.
+            const QString fileName = QFile::decodeName(name);
+            const auto collections = m_watchedCollections.constFind(event->wd);
+            if (collections == m_watchedCollections.cend() || name.isEmpty() || (event->mask & IN_ISDIR)
+                || !fileName.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive)) {
+                everything = true;
+                continue;
+            }
+            for (const QString& collection : *collections)
+                m_pending.files[collection].insert(fileName);
         }
     }
-    if (relevant) onDiskChange();
+    if (everything) m_pending.everything = true;
+    if (relevant || everything) onDiskChange();
+}
+
+void LinuxCalendarStore::changedEverything()
+{
+    m_pending.everything = true;
+    ++m_changes;
 }
 
 void LinuxCalendarStore::onDiskChange()

@@ -25,7 +25,9 @@ namespace vantorel {
 // Looking at the folder (listing, reading, parsing, and expanding the items for the window last
 // asked) runs on a pool of worker threads; its result is taken over on the main thread. The
 // workers read the folder and the records and share nothing they change. Every folder is
-// watched for files written, moved, removed or changed in their attributes.
+// watched for files written, moved, removed or changed in their attributes; after a notice only
+// the files it named are looked at again. Every file is looked at when the watch cannot say
+// what changed (a new calendar, lost notices) and once the last such look has aged.
 class LinuxCalendarStore : public CalendarStore {
     Q_OBJECT
 public:
@@ -107,6 +109,13 @@ public:
         QTimeZone zone;
         double from = 0;
         double to = 0;
+        bool operator==(const Window&) const = default;
+    };
+    // What changed on disk since the last look started, as the watch reported it: the names of
+    // files in each collection, or anything at all.
+    struct Changes {
+        bool everything = false;
+        QHash<QString, QSet<QString>> files; // by collection name
     };
     struct Look;
 
@@ -123,7 +132,8 @@ private:
     bool lookIsDue() const;
     bool windowIsExpanded(double from, double to, const QTimeZone& zone) const;
     void ensureScanned();
-    std::shared_ptr<Look> newLook() const;
+    // A look at the folder from the last one; it takes over the changes reported meanwhile.
+    std::shared_ptr<Look> newLook();
     void startLook();
     void finishRunningLook();
     void takeOver(const std::shared_ptr<Look>& look);
@@ -134,6 +144,8 @@ private:
     void watch();
     void readNotices();
     void onDiskChange();
+    // Something changed that the watch did not name: the next look checks every file.
+    void changedEverything();
 
     QString m_root;
     QString m_sourceTitle;
@@ -149,7 +161,9 @@ private:
     // start. The folder is current while they match and the look is young enough.
     quint64 m_changes = 1;
     quint64 m_lookedChanges = 0;
+    Changes m_pending { true, {} }; // since the last look started
     QElapsedTimer m_lastLook;
+    QElapsedTimer m_lastFullLook; // the last look at every file
     std::optional<Window> m_window; // the window last asked for
     std::optional<Window> m_expandedWindow; // the span the last look expanded
     std::optional<double> m_endedThrough; // the latest end of an event the last look let go
@@ -177,6 +191,7 @@ private:
     int m_watchedScanLifetime = 10 * 60 * 1000;
     int m_notify = -1;
     QHash<int, QString> m_watches; // watch descriptor to folder
+    QHash<int, QStringList> m_watchedCollections; // watch descriptor to the collections it shows
     bool m_watchComplete = false;
     bool m_lookedPosted = false; // a report of a finished look is on its way
     std::unique_ptr<QSocketNotifier> m_notifier;
