@@ -58,12 +58,14 @@ TEST_F(SystemZoneChangeChild, AMeetingAtNineAlertsAtNineInTheNewZone)
     ASSERT_EQ(h.model.upcoming().size(), 1);
     ASSERT_EQ(h.model.upcoming().first().date, nineInUtc);
 
-    LinuxPlatformEvents desktop(QDBusConnection(QStringLiteral("no bus")), QDBusConnection(QStringLiteral("no bus")));
+    LinuxPlatformEvents desktop(
+        QDBusConnection(QStringLiteral("no bus")), QDBusConnection(QStringLiteral("no bus")));
     QObject::connect(&desktop, &PlatformEvents::timeZoneChanged, &h.events, &PlatformEvents::timeZoneChanged);
     ASSERT_TRUE(swapZoneLink(QStringLiteral("Asia/Tokyo")));
 
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return h.model.upcoming().size() == 1 && h.model.upcoming().first().date == nineInTokyo; }, 30'000));
+        [&] { return h.model.upcoming().size() == 1 && h.model.upcoming().first().date == nineInTokyo; },
+        30'000));
     EXPECT_EQ(h.model.timeZone().id(), QByteArray("Asia/Tokyo"));
     at(nineInTokyo - 1);
     EXPECT_FALSE(h.overlay.currentOccurrence());
@@ -76,7 +78,8 @@ TEST(SystemZoneChange, AMeetingAtNineAlertsAtNineInTheZoneSetWhileRunning)
 {
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     if (::geteuid() != 0 || unshare.isEmpty())
-        GTEST_SKIP() << "needs root and unshare: the zone link is swapped in a mount namespace of the test's own";
+        GTEST_SKIP()
+            << "needs root and unshare: the zone link is swapped in a mount namespace of the test's own";
     if (!QFile::exists(QStringLiteral("/usr/share/zoneinfo/Asia/Tokyo")))
         GTEST_SKIP() << "needs the zone database in /usr/share/zoneinfo";
 
@@ -85,15 +88,17 @@ TEST(SystemZoneChange, AMeetingAtNineAlertsAtNineInTheZoneSetWhileRunning)
     // A private layer over /etc, seen only inside the namespace, holding a UTC zone to begin with.
     const QString script = QStringLiteral(
         "mkdir -p \"$1/upper\" \"$1/work\" || exit 1; "
-        "mount -t overlay overlay -o \"lowerdir=/etc,upperdir=$1/upper,workdir=$1/work\" /etc || exit 77; "
-        "ln -sfn /usr/share/zoneinfo/Etc/UTC /etc/localtime && printf 'Etc/UTC\\n' > /etc/timezone || exit 1; "
+        "mount -t overlay overlay -o \"lowerdir=/etc,upperdir=$1/upper,workdir=$1/work\" /etc || exit 1; "
+        "ln -sfn /usr/share/zoneinfo/Etc/UTC /etc/localtime || exit 1; "
+        "printf 'Etc/UTC\\n' > /etc/timezone || exit 1; "
         "[ -n \"$2\" ] || exit 0; exec \"$2\" \"$3\"");
     const QStringList namespaceArguments { QStringLiteral("--mount"), QStringLiteral("--propagation"),
         QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh") };
 
     QProcess probe;
     probe.setProcessChannelMode(QProcess::MergedChannels);
-    probe.start(unshare, namespaceArguments + QStringList { layers.filePath(QStringLiteral("probe")), QString(), QString() });
+    probe.start(unshare,
+        namespaceArguments + QStringList { layers.filePath(QStringLiteral("probe")), QString(), QString() });
     ASSERT_TRUE(probe.waitForFinished(30'000));
     if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
         GTEST_SKIP() << "a private layer over /etc cannot be mounted here: " << probe.readAll().toStdString();
@@ -104,7 +109,7 @@ TEST(SystemZoneChange, AMeetingAtNineAlertsAtNineInTheZoneSetWhileRunning)
     EXPECT_TRUE(childPasses(unshare,
         namespaceArguments
             + QStringList { layers.filePath(QStringLiteral("child")), QCoreApplication::applicationFilePath(),
-                  QStringLiteral("--gtest_filter=SystemZoneChangeChild.*") },
+                QStringLiteral("--gtest_filter=SystemZoneChangeChild.*") },
         environment));
 }
 

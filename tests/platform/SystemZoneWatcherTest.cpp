@@ -1,5 +1,6 @@
-#include "platform/linux/LinuxPlatformEvents.h"
 #include "platform/linux/SystemZoneWatcher.h"
+
+#include "platform/linux/LinuxPlatformEvents.h"
 #include "support/PrivateBus.h"
 
 #include <QDBusMessage>
@@ -29,7 +30,9 @@ struct ZoneFolder {
         const QString fresh = path(".localtime.new");
         QFile::remove(fresh);
         return QFile::link(QStringLiteral("/usr/share/zoneinfo/") + zone, fresh)
-            && std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path("localtime")).constData()) == 0;
+            && std::rename(
+                   QFile::encodeName(fresh).constData(), QFile::encodeName(path("localtime")).constData())
+            == 0;
     }
     bool write(const char* name, const QByteArray& content) const
     {
@@ -41,9 +44,8 @@ struct ZoneFolder {
 void propertiesChanged(QDBusConnection& bus, const QString& interface, const QVariantMap& changed,
     const QStringList& invalidated = {})
 {
-    QDBusMessage message
-        = QDBusMessage::createSignal(timedate1Path, QStringLiteral("org.freedesktop.DBus.Properties"),
-            QStringLiteral("PropertiesChanged"));
+    QDBusMessage message = QDBusMessage::createSignal(timedate1Path,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
     message.setArguments({ interface, changed, invalidated });
     bus.send(message);
 }
@@ -67,8 +69,10 @@ TEST(SystemZoneWatcher, NoticesTheZoneLinkSwappedAndTheZoneNameRewritten)
     // A step that must not be noticed is followed by one that must: the count then shows both.
     const Step steps[] = {
         { "another file of the folder written", [&] { return etc.write("hostname", "desk\n"); }, 0 },
-        { "the link swapped for one to another zone", [&] { return etc.link(QStringLiteral("Asia/Tokyo")); }, 1 },
-        { "the link replaced by one to the same zone", [&] { return etc.link(QStringLiteral("Asia/Tokyo")); }, 1 },
+        { "the link swapped for one to another zone", [&] { return etc.link(QStringLiteral("Asia/Tokyo")); },
+            1 },
+        { "the link replaced by one to the same zone", [&] { return etc.link(QStringLiteral("Asia/Tokyo")); },
+            1 },
         { "the zone name file rewritten in place", [&] { return etc.write("timezone", "Asia/Tokyo\n"); }, 2 },
         { "the link swapped back", [&] { return etc.link(QStringLiteral("Etc/UTC")); }, 3 },
     };
@@ -108,10 +112,12 @@ TEST(SystemZoneWatcher, FollowsTheTimeAndDateServicesZoneOnTheSystemBus)
     EXPECT_TRUE(QTest::qWaitFor([&] { return changed.size() >= 3; }, 10'000));
     // Another sender claiming to be the service is not heard.
     QDBusConnection stranger = bus.connection(QStringLiteral("stranger"));
-    propertiesChanged(stranger, timedate1, { { QStringLiteral("Timezone"), QStringLiteral("America/Lima") } });
+    propertiesChanged(
+        stranger, timedate1, { { QStringLiteral("Timezone"), QStringLiteral("America/Lima") } });
     // Answered only once the bus has passed the signal on, so it arrives before the next one.
     stranger.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("GetId")));
     propertiesChanged(service, timedate1, { { QStringLiteral("Timezone"), QStringLiteral("Asia/Tokyo") } });
     EXPECT_TRUE(QTest::qWaitFor([&] { return changed.size() >= 4; }, 10'000));
     EXPECT_EQ(changed.size(), 4);
@@ -121,7 +127,8 @@ TEST(SystemZoneWatcher, TheDesktopsEventsSayWhenTheZoneChanged)
 {
     test::PrivateBus bus;
     ASSERT_TRUE(bus.isRunning());
-    LinuxPlatformEvents events(bus.connection(QStringLiteral("app-system")), bus.connection(QStringLiteral("app-session")));
+    LinuxPlatformEvents events(
+        bus.connection(QStringLiteral("app-system")), bus.connection(QStringLiteral("app-session")));
     QSignalSpy zone(&events, &PlatformEvents::timeZoneChanged);
     QSignalSpy clock(&events, &PlatformEvents::clockChanged);
     QDBusConnection service = bus.connection(QStringLiteral("timedated"));

@@ -16,11 +16,11 @@ const QString timezoneProperty = QStringLiteral("Timezone");
 QByteArray identity(const QString& path)
 {
     QByteArray out = QFile::encodeName(QFile::symLinkTarget(path));
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return out + "|none";
-    return out + '|' + QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':'
-        + QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
-        + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+    return out + '|' + QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino))
+        + ':' + QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_mtim.tv_sec))
+        + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec));
 }
 
 } // namespace

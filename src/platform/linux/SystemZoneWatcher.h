@@ -29,7 +29,8 @@ signals:
     void changed();
 
 private slots:
-    void onServiceProperties(const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
+    void onServiceProperties(
+        const QString& interface, const QVariantMap& changed, const QStringList& invalidated);
 
 private:
     void onFolderChanged();
