@@ -193,8 +193,17 @@ void AppModel::restoreLedger()
     const TimePoint now = m_clock.now();
     if (const qsizetype dropped = m_ledger.dropFutureStamps(now))
         qCWarning(appLog).noquote() << "Forgot" << dropped << "delivery stamps dated more than a day ahead";
+    // Stamps age from the newest one kept, on the monotonic clock: a clock that is ahead at
+    // start cannot make them old at once, and time spent with the application closed does not
+    // count.
+    m_stampsAgeFrom = { std::min(now, m_ledger.latestStamp().value_or(now)), m_clock.monotonic() };
     // Saved with the next change.
-    m_ledger.prune(now, grace);
+    m_ledger.prune(now, grace, stampAge());
+}
+
+TimePoint AppModel::stampAge() const
+{
+    return m_stampsAgeFrom.first + (m_clock.monotonic() - m_stampsAgeFrom.second);
 }
 
 void AppModel::installCallbacks()
@@ -295,6 +304,9 @@ void AppModel::observe()
     sourcesChanged(); // the first value counts too
 
     add(connect(&m_events, &PlatformEvents::clockChanged, this, refreshLater));
+    // The zone is read afresh by every use; the refresh expands the window again in it and ends
+    // with a tick.
+    add(connect(&m_events, &PlatformEvents::timeZoneChanged, this, refreshLater));
     add(connect(&m_events, &PlatformEvents::screensChanged, this,
         [this] { defer([this] { m_overlay.rebuild(); }); }));
 
@@ -586,7 +598,7 @@ void AppModel::tick()
     // Compared after staging: a copy that staging itself replaced must not come back.
     const QList<AlertOccurrence> staged = m_ledger.pending;
     const auto current = m_overlay.current();
-    m_ledger.prune(now, grace);
+    m_ledger.prune(now, grace, stampAge());
     if (current && !current->isPreview() && (!current->endDate || *current->endDate > now)) {
         const auto key = current->occurrenceKey();
         if (containsKey(staged, key) && !containsKey(m_ledger.pending, key))

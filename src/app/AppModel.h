@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QTimer;
 
@@ -132,7 +133,8 @@ public:
 
     // The zone for calendar arithmetic; the system's unless set.
     QTimeZone timeZone() const { return m_zone ? *m_zone : QTimeZone::systemTimeZone(); }
-    void setTimeZone(const QTimeZone& zone) { m_zone = zone; }
+    // None: the system's again.
+    void setTimeZone(std::optional<QTimeZone> zone) { m_zone = std::move(zone); }
 
     void tick();
 
@@ -215,6 +217,9 @@ private:
     // Carries out a global shortcut's command.
     void shortcutPressed(ShortcutAction action);
     void restoreLedger();
+    // The wall time that fired stamps have aged to, counted on the monotonic clock: a wall clock
+    // set ahead for a while must not forget deliveries that come due again once it is back.
+    TimePoint stampAge() const;
     void installCallbacks();
     void observe();
     void persistLedger();
@@ -287,6 +292,8 @@ private:
     std::optional<TimePoint> m_pausedUntil;
     QString m_status;
     DeliveryLedger m_ledger;
+    // A wall time and the monotonic reading at which stamps had aged to it.
+    std::pair<TimePoint, double> m_stampsAgeFrom {};
     DeliverySession m_session;
     QList<QMetaObject::Connection> m_observers;
     bool m_isShuttingDown = false;

@@ -103,20 +103,29 @@ void DeliveryLedger::snooze(const AlertOccurrence& occurrence, TimePoint until)
     snoozed.append(occurrence.snoozed(until, Text::newUuidText()));
 }
 
-void DeliveryLedger::prune(TimePoint now, double grace)
+void DeliveryLedger::prune(TimePoint now, double grace, std::optional<TimePoint> steady)
 {
-    auto ended = [&](const AlertOccurrence& o) { return o.endDate && *o.endDate <= now; };
+    // What keeps the user's answer (a stamp, a snoozed copy) goes only once both clocks have
+    // passed it.
+    const TimePoint agedTo = steady ? std::min(now, *steady) : now;
+    auto endedBy = [](const AlertOccurrence& o, TimePoint time) { return o.endDate && *o.endDate <= time; };
     pending.removeIf([&](const AlertOccurrence& item) {
         const auto stamp = fired.constFind(item.occurrenceKey());
-        return stamp == fired.constEnd() || now - *stamp > grace || ended(item);
+        return stamp == fired.constEnd() || now - *stamp > grace || endedBy(item, now);
     });
     snoozed.removeIf([&](const AlertOccurrence& item) {
-        return item.date < now - grace || fired.contains(item.occurrenceKey()) || ended(item);
+        return item.date < agedTo - grace || fired.contains(item.occurrenceKey()) || endedBy(item, agedTo);
     });
     // Look before removing: removal copies a shared map, and most ticks have nothing to forget.
-    auto expired = [&](TimePoint stamp) { return now - stamp >= firedRetention; };
+    auto expired = [&](TimePoint stamp) { return agedTo - stamp >= firedRetention; };
     if (std::any_of(fired.cbegin(), fired.cend(), expired))
         fired.removeIf([&](const QMap<QString, TimePoint>::iterator& it) { return expired(it.value()); });
+}
+
+std::optional<TimePoint> DeliveryLedger::latestStamp() const
+{
+    if (fired.isEmpty()) return std::nullopt;
+    return *std::max_element(fired.cbegin(), fired.cend());
 }
 
 void DeliveryLedger::remove(const std::function<bool(const AlertOccurrence&)>& predicate)

@@ -44,7 +44,13 @@ struct DeliveryLedger {
     void snooze(const AlertOccurrence& occurrence, TimePoint until);
     // Drops pending deliveries older than `grace` or whose event ended, snoozed copies that
     // were staged, ended or missed by more than `grace`, and stamps older than the retention.
-    void prune(TimePoint now, double grace);
+    // Stamps and snoozed copies are read against `now` and, when given, `steady` too, and go
+    // only when both have passed them: `steady` is a wall time that does not follow the clock
+    // being set, so that a clock set ahead for a while loses no answer of the user's once it
+    // is set back.
+    void prune(TimePoint now, double grace, std::optional<TimePoint> steady = std::nullopt);
+    // The time of the newest stamp; none without stamps.
+    std::optional<TimePoint> latestStamp() const;
     // Forgets the stamps dated later than `now` plus the tolerance, as a stored ledger is read;
     // returns how many. Their pending deliveries then leave at the next prune.
     qsizetype dropFutureStamps(TimePoint now);

@@ -6,8 +6,8 @@ namespace vantorel {
 
 // What the desktop tells the application about the machine's life: sleep and wake, screens
 // sleeping (lock, screensaver), the user's session leaving or regaining the front, the wall
-// clock or time zone changing, screens coming and going, and a request to quit. Signals are
-// emitted on the main thread. Tests emit them directly.
+// clock being set, the system's time zone changing, screens coming and going, and a request to
+// quit. Signals are emitted on the main thread. Tests emit them directly.
 class PlatformEvents : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +24,8 @@ signals:
     void sessionDidResignActive();
     void sessionDidBecomeActive();
     void clockChanged();
+    // The system's zone is read afresh from here on.
+    void timeZoneChanged();
     void screensChanged();
     void terminateRequested();
 };

@@ -70,7 +70,8 @@ public:
 
     // The user's zone for dates and all-day times; the system's unless set (tests).
     QTimeZone timeZone() const;
-    void setTimeZone(const QTimeZone& zone) { m_zone = zone; }
+    // None: the system's again.
+    void setTimeZone(std::optional<QTimeZone> zone) { m_zone = std::move(zone); }
 
     QCoro::Task<> requestCalendars();
     QCoro::Task<> requestReminders();

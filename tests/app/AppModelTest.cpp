@@ -390,6 +390,68 @@ TEST_F(AppModelTest, ClockSetBackOrANewZoneDoesNotAlertTwice)
     EXPECT_TRUE(model->ledger().pending.isEmpty());
 }
 
+TEST_F(AppModelTest, AnsweredAlertsStayAnsweredWhenTheClockIsSetAheadAndBack)
+{
+    constexpr double fifteenDays = 15 * 86400;
+    struct Case {
+        const char* name;
+        bool restartWhileAhead;
+    };
+    for (const Case c : { Case { "running throughout", false }, Case { "restarted while ahead", true } }) {
+        SCOPED_TRACE(c.name);
+        model.reset();
+        overlay = FakeOverlay();
+        defaults.remove(AppModel::ledgerKey);
+        defaults.remove(AppModel::remindersKey);
+        clock.set(T);
+        calendar.items = { meeting(QStringLiteral("retro"), T + 60, T + 3600) };
+        start();
+        model->addReminder(QStringLiteral("Call back"), T + 30, 0, QString());
+        at(T + 30);
+        overlay.dismiss();
+        at(T + 60);
+        ASSERT_EQ(overlay.shownIDs.size(), 2);
+        const AlertOccurrence retro = *overlay.shown;
+        overlay.shown.reset();
+        overlay.onSnooze(retro, 5); // due again at T + 360
+
+        // The wall clock alone is set: the monotonic one does not move.
+        clock.set(T + 70 + fifteenDays);
+        emit events.clockChanged();
+        settle();
+        at(T + 80 + fifteenDays);
+        if (c.restartWhileAhead) restart();
+        overlay.shownIDs.clear();
+        clock.set(T + 90);
+        emit events.clockChanged();
+        settle();
+        for (TimePoint t : { T + 91, T + 200 })
+            at(t);
+        EXPECT_EQ(overlay.shownIDs, QStringList());
+        // The snooze still holds.
+        at(T + 360);
+        at(T + 361);
+        ASSERT_EQ(overlay.shownIDs.size(), 1);
+        EXPECT_TRUE(overlay.shownIDs.first().startsWith(QStringLiteral("apple:retro:snooze:")));
+    }
+}
+
+TEST_F(AppModelTest, StampsAreForgottenOnceFourteenDaysHavePassed)
+{
+    calendar.items = { meeting(QStringLiteral("retro"), T + 60, T + 3600) };
+    start();
+    clock.advance(60); // time passes: both clocks move
+    model->tick();
+    overlay.dismiss();
+    ASSERT_EQ(model->ledger().fired.size(), 1);
+    clock.advance(DeliveryLedger::firedRetention - 1);
+    model->tick();
+    EXPECT_EQ(model->ledger().fired.size(), 1);
+    clock.advance(1);
+    model->tick();
+    EXPECT_TRUE(model->ledger().fired.isEmpty());
+}
+
 TEST_F(AppModelTest, NotificationChimesFallBackToTheOverlayWhenNotDelivered)
 {
     for (const bool server : { true, false }) {

@@ -153,6 +153,46 @@ TEST(DeliveryLedgerTest, Prune)
     EXPECT_EQ(ledger.fired.size(), 6);
 }
 
+TEST(DeliveryLedgerTest, StampsAndSnoozedCopiesGoOnlyOnceBothClocksHavePassedThem)
+{
+    constexpr double retention = DeliveryLedger::firedRetention;
+    const QString stamped = u"apple:E|800000000"_qs;
+    AlertOccurrence snoozedCopy = item(u"apple:S:snooze:1"_qs, T + 300, T);
+    snoozedCopy.endDate = T + 500;
+    struct Case {
+        const char* name;
+        TimePoint now;
+        std::optional<TimePoint> steady;
+        bool stampKept;
+        bool snoozeKept;
+    };
+    const Case cases[] = {
+        { "wall clock alone, far on", T + retention, std::nullopt, false, false },
+        { "wall clock set ahead, steady just after the alert", T + retention + 86400, T + 60, true, true },
+        { "wall clock set back, steady far on", T + 60, T + retention + 86400, true, true },
+        { "both far on", T + retention, T + retention, false, false },
+        { "steady at the snoozed event's end", T + retention + 86400, T + 500, true, false },
+        { "steady a second short of the retention", T + retention + 86400, T + retention - 1, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeliveryLedger ledger;
+        ledger.fired.insert(stamped, T);
+        ledger.snoozed = { snoozedCopy };
+        ledger.prune(c.now, 300, c.steady);
+        EXPECT_EQ(ledger.fired.contains(stamped), c.stampKept);
+        EXPECT_EQ(!ledger.snoozed.isEmpty(), c.snoozeKept);
+    }
+}
+
+TEST(DeliveryLedgerTest, LatestStampIsTheNewestOfAny)
+{
+    DeliveryLedger ledger;
+    EXPECT_EQ(ledger.latestStamp(), std::nullopt);
+    ledger.fired = { { u"a|1"_qs, T + 5 }, { u"b|1"_qs, T + 60 }, { u"c|1"_qs, T - 600 } };
+    EXPECT_EQ(ledger.latestStamp(), T + 60);
+}
+
 TEST(DeliveryLedgerTest, AcknowledgeRemovesOnlyThatPendingDelivery)
 {
     DeliveryLedger ledger;

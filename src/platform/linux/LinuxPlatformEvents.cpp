@@ -1,12 +1,13 @@
 #include "platform/linux/LinuxPlatformEvents.h"
 
+#include "platform/linux/SystemZoneWatcher.h"
+
 #include <QDBusInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -82,11 +83,8 @@ LinuxPlatformEvents::LinuxPlatformEvents(QDBusConnection systemBus, QDBusConnect
 
     armClockTimer();
 
-    auto* zoneWatcher = new QFileSystemWatcher({ QStringLiteral("/etc/localtime"), QStringLiteral("/etc/timezone") }, this);
-    connect(zoneWatcher, &QFileSystemWatcher::fileChanged, this, [this, zoneWatcher](const QString& path) {
-        zoneWatcher->addPath(path); // a replaced file drops out of the watch
-        emit clockChanged();
-    });
+    auto* zone = new SystemZoneWatcher(m_system, QStringLiteral("/etc"), this);
+    connect(zone, &SystemZoneWatcher::changed, this, &PlatformEvents::timeZoneChanged);
 
     m_jumps.sample(m_clock.now(), m_clock.monotonic());
     m_jumpTimer.setInterval(10'000);

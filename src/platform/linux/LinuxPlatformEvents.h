@@ -16,7 +16,8 @@ namespace vantorel {
 
 // The desktop's events on Linux: logind (sleep with a delay inhibitor, the session's Active
 // property and LockedHint), the freedesktop and GNOME screensavers, a timerfd that the kernel
-// cancels when the wall clock is set, the time-zone file, Qt's screen list, and SIGTERM/SIGINT.
+// cancels when the wall clock is set, the time and date service and the zone link (through a
+// `SystemZoneWatcher`), Qt's screen list, and SIGTERM/SIGINT.
 // Absent services are simply silent.
 //
 // The screens count as asleep while any of the three lock sources says so. Their real state is
