@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QStandardPaths>
+#include <libical/ical.h>
 
 namespace vantorel {
 
@@ -153,13 +154,20 @@ struct EdsCalendarStore::Source {
     QHash<QString, std::shared_ptr<const CalendarItemRecord>> items; // by UID
     QSet<QString> rereads; // items to read again by UID
     QSet<QString> reading; // items being read again
-    QHash<QByteArray, QByteArray> zoneTexts; // VTIMEZONE text by TZID; empty for the system's zones
+    QHash<QByteArray, ICalTimezone*> zones; // the service's zone by TZID (a reference); none for the system's
+    // Parts of repeating items the first objects of a view gave, by UID: an item is read once
+    // all of its parts are in (a reference each).
+    QHash<QString, QList<ICalComponent*>> gathered;
     QHash<QString, QByteArray> handedOut; // to-do text as `reminder` last read it, by UID
 
     ~Source()
     {
         eds->g_cancellable_cancel(cancellable);
         dropView();
+        dropGathered();
+        for (ICalTimezone* zone : std::as_const(zones)) {
+            if (zone) eds->g_object_unref(zone);
+        }
         if (client) eds->g_object_unref(client);
         if (source) eds->g_object_unref(source);
         eds->g_object_unref(cancellable);
@@ -174,25 +182,43 @@ struct EdsCalendarStore::Source {
         view = nullptr;
     }
 
+    void dropGathered()
+    {
+        for (const QList<ICalComponent*>& parts : std::as_const(gathered)) {
+            for (ICalComponent* c : parts)
+                eds->g_object_unref(c);
+        }
+        gathered.clear();
+    }
+
     QString calendarIdentifier() const { return prefix + uid; }
     QString itemIdentifier(const QString& itemUid) const { return prefix + uid + u'/' + itemUid; }
 
-    // The VTIMEZONE of a TZID the system does not know, as the service holds it.
+    // The service's definition of a TZID the system does not know; none for the system's own
+    // zones and for those the service does not know either.
+    ICalTimezone* zone(const QByteArray& tzid)
+    {
+        if (auto it = zones.constFind(tzid); it != zones.constEnd()) return *it;
+        ICalTimezone* zone = nullptr; // owned by the client: a reference is kept
+        if (!QTimeZone::isTimeZoneIdAvailable(tzid) && client) {
+            if (!eds->e_cal_client_get_timezone_sync(client, tzid.constData(), &zone, nullptr, nullptr))
+                zone = nullptr;
+            if (zone) (eds->g_object_ref)(zone);
+        }
+        zones.insert(tzid, zone);
+        return zone;
+    }
+
+    // The VTIMEZONE text of a TZID the system does not know, as the service holds it.
     QByteArray zoneText(const QByteArray& tzid)
     {
-        if (auto it = zoneTexts.constFind(tzid); it != zoneTexts.constEnd()) return *it;
         QByteArray text;
-        if (!QTimeZone::isTimeZoneIdAvailable(tzid) && client) {
-            ICalTimezone* zone = nullptr; // owned by the client
-            if (eds->e_cal_client_get_timezone_sync(client, tzid.constData(), &zone, nullptr, nullptr)
-                && zone) {
-                if (ICalComponent* c = eds->i_cal_timezone_get_component(zone)) {
-                    text = ownedText(eds->i_cal_component_as_ical_string(c));
-                    eds->g_object_unref(c);
-                }
+        if (ICalTimezone* z = zone(tzid)) {
+            if (ICalComponent* c = eds->i_cal_timezone_get_component(z)) {
+                text = ownedText(eds->i_cal_component_as_ical_string(c));
+                eds->g_object_unref(c);
             }
         }
-        zoneTexts.insert(tzid, text);
         return text;
     }
 
@@ -214,10 +240,41 @@ struct EdsCalendarStore::Source {
         return text + "END:VCALENDAR\r\n";
     }
 
-    void keep(const QString& itemUid, const QList<QByteArray>& parts)
+    // The definitions of the zones a component and the ones inside it name, for those the
+    // system does not know.
+    void addZoneDefinitions(icalcomponent* c, QHash<QByteArray, icalcomponent*>& definitions)
     {
+        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
+             p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+            icalparameter* parameter = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+            if (!parameter) continue;
+            const char* name = icalparameter_get_tzid(parameter);
+            if (!name || !*name || definitions.contains(name)) continue;
+            const QByteArray tzid(name);
+            ICalTimezone* z = zone(tzid);
+            auto* native
+                = z ? static_cast<icaltimezone*>(eds->i_cal_object_get_native(I_CAL_OBJECT(z))) : nullptr;
+            definitions.insert(tzid, native ? icaltimezone_get_component(native) : nullptr);
+        }
+        for (icalcomponent* inner = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); inner;
+             inner = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+            addZoneDefinitions(inner, definitions);
+    }
+
+    // Keeps an item from every part of it, as the service parsed them.
+    void keep(const QString& itemUid, const QList<ICalComponent*>& parts)
+    {
+        QList<icalcomponent*> entries;
+        QHash<QByteArray, icalcomponent*> definitions;
+        for (ICalComponent* part : parts) {
+            auto* c = static_cast<icalcomponent*>(eds->i_cal_object_get_native(I_CAL_OBJECT(part)));
+            if (!c) continue;
+            entries.append(c);
+            addZoneDefinitions(c, definitions);
+        }
+        definitions.removeIf([](const auto& d) { return d.value() == nullptr; });
         auto record
-            = CalendarItemParser::parse(calendarText(parts), store->m_zones, store->addressesFor(*this));
+            = CalendarItemParser::read(entries, definitions, store->m_zones, store->addressesFor(*this));
         if (record && record->isTodo == tasks)
             items.insert(itemUid, std::make_shared<const CalendarItemRecord>(std::move(*record)));
         else
@@ -227,10 +284,10 @@ struct EdsCalendarStore::Source {
     // Keeps an item from every part of it the service gave.
     void keepParts(const QString& itemUid, GSList* components)
     {
-        QList<QByteArray> parts;
+        QList<ICalComponent*> parts;
         for (GSList* l = components; l; l = l->next) {
-            ICalComponent* c = eds->e_cal_component_get_icalcomponent(E_CAL_COMPONENT(l->data));
-            if (c) parts.append(ownedText(eds->i_cal_component_as_ical_string(c)));
+            if (ICalComponent* c = eds->e_cal_component_get_icalcomponent(E_CAL_COMPONENT(l->data)))
+                parts.append(c);
         }
         keep(itemUid, parts);
     }
@@ -247,31 +304,54 @@ struct EdsCalendarStore::Source {
         g_slist_free_full(components, GDestroyNotify(eds->g_object_unref));
     }
 
-    // Objects the view added or changed: whole items are kept as given, items with several
-    // parts (repeating, or with a moved instance) are read again by UID.
-    void take(const GSList* objects)
+    // Whether a component is one part of several: a repeating item, or a moved instance of one.
+    static bool isParted(ICalComponent* component)
     {
-        QHash<QString, QList<QByteArray>> single;
+        auto* c = static_cast<icalcomponent*>(eds->i_cal_object_get_native(I_CAL_OBJECT(component)));
+        if (!c) return false;
+        for (const icalproperty_kind kind :
+            { ICAL_RECURRENCEID_PROPERTY, ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY }) {
+            if (icalcomponent_get_first_property(c, kind)) return true;
+        }
+        return false;
+    }
+
+    // Objects the view added or changed. While the view gives its first objects, which hold
+    // every part of every repeating item, parts are gathered and read once all are in; later,
+    // a single item is kept as given and a repeating one is read again whole by UID.
+    void take(const GSList* objects, bool modified)
+    {
         for (const GSList* l = objects; l; l = l->next) {
             ICalComponent* c = I_CAL_COMPONENT(l->data);
             const QString itemUid = fromUtf8(eds->i_cal_component_get_uid(c));
             if (itemUid.isEmpty()) continue;
+            const bool again = initial && seen.contains(itemUid); // a part of it came before
             if (initial) seen.insert(itemUid);
-            QByteArray text = ownedText(eds->i_cal_component_as_ical_string(c));
-            // (Values cannot hold a line break, so these are the properties' own lines.)
-            const bool parted = text.contains("\nRECURRENCE-ID") || text.contains("\nRRULE")
-                || text.contains("\nRDATE") || text.contains("\nEXDATE");
-            if (parted || single.contains(itemUid)) {
-                rereads.insert(itemUid);
-                single.remove(itemUid);
-            } else if (!rereads.contains(itemUid)) {
-                single.insert(itemUid, { std::move(text) });
+            const bool parted = isParted(c);
+            if (initial && !modified && !rereads.contains(itemUid)
+                && (gathered.contains(itemUid) || (parted && !again))) {
+                (eds->g_object_ref)(c);
+                gathered[itemUid].append(c);
+                continue;
             }
+            // A part changed while the first ones arrive, or an item kept from one part that
+            // has more: read whole.
+            if (parted || again || gathered.contains(itemUid))
+                rereads.insert(itemUid);
+            else if (!rereads.contains(itemUid))
+                keep(itemUid, { c });
         }
-        for (auto it = single.cbegin(); it != single.cend(); ++it)
-            keep(it.key(), it.value());
         store->m_reread.start();
         store->scheduleNotify();
+    }
+
+    // The repeating items of the view's first objects, once all their parts are in.
+    void keepGathered()
+    {
+        for (auto it = gathered.cbegin(); it != gathered.cend(); ++it) {
+            if (!rereads.contains(it.key()) && !reading.contains(it.key())) keep(it.key(), it.value());
+        }
+        dropGathered();
     }
 };
 
@@ -345,8 +425,11 @@ struct EdsCallbacks {
             query = "(not (is-completed?))";
         } else {
             if (store->m_windowEnd <= store->m_windowStart) return; // no window asked yet
-            query = "(occur-in-time-range? (make-time \"" + utcStamp(store->m_windowStart)
-                + "\") (make-time \"" + utcStamp(store->m_windowEnd) + "\"))";
+            // Every part of every repeating item comes with the view (an instance moved out of
+            // the window still takes its time out of the series), so nothing is asked again.
+            query = "(or (has-recurrences?) (occur-in-time-range? (make-time \""
+                + utcStamp(store->m_windowStart) + "\") (make-time \"" + utcStamp(store->m_windowEnd)
+                + "\")))";
         }
         s->viewPending = true;
         eds->e_cal_client_get_view(s->client, query.constData(), s->cancellable, &EdsCallbacks::viewReady,
@@ -375,11 +458,12 @@ struct EdsCallbacks {
         }
         // The old view stops here; what changed since is in the new view's first objects.
         s->dropView();
+        s->dropGathered();
         s->view = view;
         s->initial = true;
         s->seen.clear();
-        connectSignal(view, "objects-added", G_CALLBACK(&EdsCallbacks::objectsChanged), s);
-        connectSignal(view, "objects-modified", G_CALLBACK(&EdsCallbacks::objectsChanged), s);
+        connectSignal(view, "objects-added", G_CALLBACK(&EdsCallbacks::objectsAdded), s);
+        connectSignal(view, "objects-modified", G_CALLBACK(&EdsCallbacks::objectsModified), s);
         connectSignal(view, "objects-removed", G_CALLBACK(&EdsCallbacks::objectsRemoved), s);
         connectSignal(view, "complete", G_CALLBACK(&EdsCallbacks::complete), s);
         ErrorPtr startError;
@@ -392,9 +476,14 @@ struct EdsCallbacks {
         }
     }
 
-    static void objectsChanged(ECalClientView*, const GSList* objects, gpointer data)
+    static void objectsAdded(ECalClientView*, const GSList* objects, gpointer data)
     {
-        static_cast<EdsCalendarStore::Source*>(data)->take(objects);
+        static_cast<EdsCalendarStore::Source*>(data)->take(objects, false);
+    }
+
+    static void objectsModified(ECalClientView*, const GSList* objects, gpointer data)
+    {
+        static_cast<EdsCalendarStore::Source*>(data)->take(objects, true);
     }
 
     static void objectsRemoved(ECalClientView*, const GSList* ids, gpointer data)
@@ -451,6 +540,7 @@ struct EdsCallbacks {
         auto* s = static_cast<EdsCalendarStore::Source*>(data);
         if (!s->initial) return;
         s->initial = false;
+        s->keepGathered();
         // Items the new view did not give lie outside its window (or went meanwhile).
         for (auto it = s->items.begin(); it != s->items.end();) {
             if (!s->seen.contains(it.key()) && !s->rereads.contains(it.key())
