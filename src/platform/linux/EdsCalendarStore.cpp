@@ -4,6 +4,7 @@
 
 #include "platform/linux/EdsCalendarStore.h"
 
+#include "platform/PlatformLog.h"
 #include "platform/linux/CalendarItemParser.h"
 #include "platform/linux/CalendarRecordItems.h"
 #include "platform/linux/ReminderCompletion.h"
@@ -28,6 +29,16 @@ const QString prefix = QStringLiteral("eds:");
 
 // The service's list of calendars; the rest of the service starts with it.
 const QString registryName = QStringLiteral("org.gnome.evolution.dataserver.Sources5");
+
+// The service's calendar factory, which runs each calendar's backend.
+const QString factoryName = QStringLiteral("org.gnome.evolution.dataserver.Calendar8");
+
+// Waits before connecting a lost calendar again: doubled from the first to the last.
+constexpr int firstRetryMs = 500;
+constexpr int lastRetryMs = 30'000;
+
+// Tells callbacks whether the source or client they started for is still the one.
+quint64 serials = 0;
 
 // The client library, once loaded; everything below that calls it runs only after.
 const EdsLibrary* eds = nullptr;
@@ -148,6 +159,9 @@ struct EdsCalendarStore::Source {
     ECalClientView* view = nullptr;
     enum class State { connecting, reading, ready, failed } state = State::connecting;
     QString failure;
+    bool lost = false; // its client went with the service: connected again after a wait
+    int retries = 0; // connections tried since it was lost
+    quint64 retry = 0; // the wait under way; a newer one (or a connection) makes it moot
     bool viewPending = false; // a view for a new window was asked for
     bool initial = false; // the view's first objects are arriving
     QSet<QString> seen; // UIDs the view gave since it started
@@ -165,10 +179,8 @@ struct EdsCalendarStore::Source {
         eds->g_cancellable_cancel(cancellable);
         dropView();
         dropGathered();
-        for (ICalTimezone* zone : std::as_const(zones)) {
-            if (zone) eds->g_object_unref(zone);
-        }
-        if (client) eds->g_object_unref(client);
+        dropZones();
+        dropClient();
         if (source) eds->g_object_unref(source);
         eds->g_object_unref(cancellable);
     }
@@ -180,6 +192,41 @@ struct EdsCalendarStore::Source {
         eds->e_cal_client_view_stop(view, nullptr);
         eds->g_object_unref(view);
         view = nullptr;
+    }
+
+    void dropClient()
+    {
+        if (!client) return;
+        disconnectSignals(client, this);
+        eds->g_object_unref(client);
+        client = nullptr;
+    }
+
+    void dropZones()
+    {
+        for (ICalTimezone* zone : std::as_const(zones)) {
+            if (zone) eds->g_object_unref(zone);
+        }
+        zones.clear();
+    }
+
+    // Forgets the client and everything asked of it: answers still under way are for an older
+    // serial and are dropped. The items stay until a new view has been read.
+    void forgetClient()
+    {
+        eds->g_cancellable_cancel(cancellable);
+        eds->g_object_unref(cancellable);
+        cancellable = eds->g_cancellable_new();
+        serial = ++serials;
+        dropView();
+        dropGathered();
+        dropClient();
+        dropZones();
+        viewPending = false;
+        initial = false;
+        seen.clear();
+        rereads.unite(reading);
+        reading.clear();
     }
 
     void dropGathered()
@@ -403,10 +450,25 @@ struct EdsCallbacks {
         if (!client) {
             s->state = EdsCalendarStore::Source::State::failed;
             s->failure = error.message();
+            if (s->lost) s->store->retryLater(s);
             s->store->checkSettled();
+            s->store->scheduleNotify();
+            return;
+        }
+        if (s->client) { // connected twice (a wait ended as the factory came back): keep one
+            eds->g_object_unref(client);
             return;
         }
         s->client = E_CAL_CLIENT(client);
+        connectSignal(client, "backend-died", G_CALLBACK(&EdsCallbacks::backendDied), s);
+        connectSignal(client, "backend-error", G_CALLBACK(&EdsCallbacks::backendError), s);
+        if (s->lost) {
+            qCWarning(platformLog,
+                "The desktop calendar service's calendar %s is back after %d attempts: read again",
+                qUtf8Printable(s->title), s->retries);
+            s->lost = false;
+            s->retries = 0;
+        }
         s->readOnly = eds->e_client_is_readonly(client);
         gchar* address = nullptr;
         if (eds->e_client_get_backend_property_sync(
@@ -415,6 +477,19 @@ struct EdsCallbacks {
         g_free(address);
         s->state = EdsCalendarStore::Source::State::reading;
         openView(s);
+    }
+
+    static void backendDied(EClient*, gpointer data)
+    {
+        auto* s = static_cast<EdsCalendarStore::Source*>(data);
+        s->store->lose(s, QStringLiteral("its backend stopped"));
+    }
+
+    static void backendError(EClient*, const gchar* message, gpointer data)
+    {
+        auto* s = static_cast<EdsCalendarStore::Source*>(data);
+        qCWarning(platformLog, "The desktop calendar service's calendar %s reports an error: %s",
+            qUtf8Printable(s->title), message ? message : "");
     }
 
     static void openView(EdsCalendarStore::Source* s)
@@ -649,6 +724,12 @@ void EdsCalendarStore::connectToService()
 
 void EdsCalendarStore::onRegistryReady(void* registry, const QString& error)
 {
+    if (!registry && m_state == State::ready) {
+        // The registry came back but could not be reached: the calendars stay as they were.
+        qCWarning(platformLog, "The desktop calendar service's list of calendars could not be read again: %s",
+            qUtf8Printable(error));
+        return;
+    }
     if (!registry) {
         m_state = State::failed;
         m_failure = error;
@@ -656,7 +737,13 @@ void EdsCalendarStore::onRegistryReady(void* registry, const QString& error)
         emit changed();
         return;
     }
+    if (m_registry) { // a second answer: keep the first registry
+        eds->g_object_unref(registry);
+        return;
+    }
     m_registry = registry;
+    m_registryGone = false;
+    if (m_state != State::ready) watchService();
     m_state = State::ready;
     auto* r = static_cast<ESourceRegistry*>(registry);
     for (const char* name :
@@ -666,11 +753,26 @@ void EdsCalendarStore::onRegistryReady(void* registry, const QString& error)
     emit changed();
 }
 
+void EdsCalendarStore::watchService()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    auto* watcher = new QDBusServiceWatcher(this);
+    watcher->setConnection(bus);
+    watcher->setWatchedServices({ registryName, factoryName });
+    watcher->setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+        [this](const QString& name, const QString& oldOwner, const QString& newOwner) {
+            if (oldOwner.isEmpty() == newOwner.isEmpty()) return; // handed over: nothing was lost
+            serviceOwnerChanged(name, !newOwner.isEmpty());
+        });
+}
+
 void EdsCalendarStore::syncSources()
 {
-    if (!m_registry) return;
+    // While the registry has no owner its list is empty: the calendars are kept as they were.
+    if (!m_registry || m_registryGone) return;
     auto* registry = static_cast<ESourceRegistry*>(m_registry);
-    static quint64 serials = 0;
     std::vector<std::unique_ptr<Source>> kept;
     for (const bool tasks : { false, true }) {
         GList* enabled = eds->e_source_registry_list_enabled(
@@ -705,13 +807,12 @@ void EdsCalendarStore::syncSources()
             s->color = color.isEmpty() ? std::nullopt : std::optional<QString>(color);
             s->subscribed
                 = qstrcmp(eds->e_source_backend_get_backend_name(E_SOURCE_BACKEND(extension)), "webcal") == 0;
-            if (fresh) {
-                // Wait (guint32) -1: a local calendar then answers at once, where 0 was seen to
-                // wait for ever and 30 to wait the whole 30 seconds.
-                eds->e_cal_client_connect(source,
-                    tasks ? E_CAL_CLIENT_SOURCE_TYPE_TASKS : E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1),
-                    s->cancellable, &EdsCallbacks::connected, new EdsCallbacks::Ticket { this, s->serial });
+            if (s->source != source) {
+                // The registry was started again: its sources are new objects.
+                eds->g_object_unref(s->source);
+                s->source = E_SOURCE((eds->g_object_ref)(source));
             }
+            if (fresh) connectClient(s.get());
             kept.push_back(std::move(s));
         }
         g_list_free_full(enabled, GDestroyNotify(eds->g_object_unref));
@@ -719,6 +820,78 @@ void EdsCalendarStore::syncSources()
     m_sources = std::move(kept); // sources no longer listed go here
     checkSettled();
     scheduleNotify();
+}
+
+void EdsCalendarStore::connectClient(Source* s)
+{
+    s->retry = ++serials; // a wait under way has nothing left to do
+    s->state = Source::State::connecting;
+    // Wait (guint32) -1: a local calendar then answers at once, where 0 was seen to wait for
+    // ever and 30 to wait the whole 30 seconds.
+    eds->e_cal_client_connect(s->source,
+        s->tasks ? E_CAL_CLIENT_SOURCE_TYPE_TASKS : E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1),
+        s->cancellable, &EdsCallbacks::connected, new EdsCallbacks::Ticket { this, s->serial });
+}
+
+void EdsCalendarStore::lose(Source* s, const QString& why)
+{
+    if (s->lost && !s->client) return; // already waiting to connect again
+    qCWarning(platformLog, "The desktop calendar service lost the calendar %s (%s): connecting again",
+        qUtf8Printable(s->title), qUtf8Printable(why));
+    s->forgetClient();
+    s->lost = true;
+    s->retries = 0;
+    s->state = Source::State::failed;
+    s->failure
+        = QStringLiteral("The desktop calendar service stopped (%1); it is being reached again.").arg(why);
+    retryLater(s);
+    checkSettled();
+    scheduleNotify();
+}
+
+void EdsCalendarStore::retryLater(Source* s)
+{
+    const int wait = std::min(lastRetryMs, firstRetryMs << std::min(s->retries, 10));
+    ++s->retries;
+    const quint64 retry = s->retry = ++serials;
+    const quint64 serial = s->serial;
+    QTimer::singleShot(wait, this, [this, serial, retry] {
+        for (auto& s : m_sources) {
+            if (s->serial == serial && s->retry == retry && !s->client
+                && s->state != Source::State::connecting)
+                connectClient(s.get());
+        }
+    });
+}
+
+void EdsCalendarStore::serviceOwnerChanged(const QString& name, bool running)
+{
+    if (name == factoryName) {
+        qCWarning(platformLog,
+            running ? "The desktop calendar service's calendar factory started again"
+                    : "The desktop calendar service's calendar factory stopped");
+        for (auto& s : m_sources) {
+            if (!running && s->client) lose(s.get(), QStringLiteral("its calendar factory stopped"));
+            // Back at once rather than at the end of the wait.
+            if (running && s->lost && !s->client && s->state != Source::State::connecting)
+                connectClient(s.get());
+        }
+        return;
+    }
+    if (name != registryName || m_state != State::ready) return;
+    qCWarning(platformLog,
+        running ? "The desktop calendar service's list of calendars started again"
+                : "The desktop calendar service's list of calendars stopped");
+    m_registryGone = !running;
+    if (!running) return; // the calendars stay as they were until it is back
+    // A registry of our own again, which lists what was added, removed, enabled or disabled meanwhile.
+    if (m_registry) {
+        disconnectSignals(m_registry, this);
+        eds->g_object_unref(m_registry);
+        m_registry = nullptr;
+    }
+    eds->e_source_registry_new(
+        G_CANCELLABLE(m_cancellable), &EdsCallbacks::registryReady, new EdsCallbacks::Ticket { this, 0 });
 }
 
 void EdsCalendarStore::setUserAddresses(const QStringList& addresses)
@@ -869,6 +1042,10 @@ QList<CalendarStoreCalendar> EdsCalendarStore::calendars(CalendarEntityType type
         c.isSubscribed = s->subscribed;
         c.allowsContentModifications = !s->readOnly;
         c.color = s->color;
+        if (s->state == Source::State::failed || s->lost)
+            c.unreadableReason = s->failure.isEmpty()
+                ? QStringLiteral("The desktop calendar service could not read it.")
+                : s->failure;
         result.append(c);
     }
     return result;
