@@ -30,23 +30,6 @@ bool killService(const char* name)
     return ::kill(pid_t(pid.value()), SIGKILL) == 0;
 }
 
-// A client of the calendar once the factory answers again: the first attempts may meet the
-// name of the one that died.
-ECalClient* connectWhenBack(ESource* source, QList<ECalClient*>& owned)
-{
-    ECalClient* found = nullptr;
-    const bool back = QTest::qWaitFor(
-        [&] {
-            EClient* c = e_cal_client_connect_sync(
-                source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), nullptr, nullptr);
-            if (c) found = E_CAL_CLIENT(c);
-            return found != nullptr;
-        },
-        60000);
-    if (back) owned.append(found);
-    return found;
-}
-
 } // namespace
 
 // The calendar factory killed while the store follows a calendar: the loss is logged and shown
@@ -92,9 +75,7 @@ TEST_F(DesktopCalendars, FollowsTheCalendarFactoryDyingAndComingBack)
     EXPECT_EQ(listed(firstId), QStringList({ "Kept" }));
 
     // A client of our own brings the factory back; the store connects again and sees changes.
-    ECalClient* again = connectWhenBack(source(first), clients);
-    ASSERT_NE(again, nullptr);
-    receive(again,
+    receive(client(first),
         event("UID:after\r\nSUMMARY:After\r\nDTSTART:20260311T090000Z\r\nDTEND:20260311T091500Z\r\n"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return listed(firstId) == QStringList({ "After", "Kept" }); }, 60000))
         << listed(firstId).join(u',').toStdString();
