@@ -2,7 +2,9 @@
 // bus with its own home. Set against each other, from a running service:
 // - the service's library alone fetching the 7-day window (`occur-in-time-range?`);
 // - our store opening and reading the same window, until its first read is complete;
-// - a change made through the library until our store reports it and gives the new time.
+// - a change made through the library until our store reports it and gives the new time;
+// - in alternating rounds, the library's own connect (registry, client) and window query against
+//   our store's first read of the same window: wall and processor time, and their ratios.
 // The items are as the calendar folder's benchmark writes them (a zone each, notes, alarms, a
 // fifth repeating, some with a moved instance), so that the figures can be set side by side.
 //
@@ -21,7 +23,11 @@
 #include <QTemporaryDir>
 #include <QtCore/qtestsupport_core.h>
 #include <benchmark/benchmark.h>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
 #include <malloc.h>
+#include <sys/resource.h>
 
 using namespace vantorel;
 
@@ -171,6 +177,95 @@ void storeWindowRead(benchmark::State& state)
     state.counters["kept_MB"] = double(kept) / 1e6;
 }
 
+// Processor time of the whole process so far (every thread, user and system), in milliseconds.
+double processorMs()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Waits for the store to settle on its signal (no polling delay in the figure).
+bool settledOnSignal(EdsCalendarStore& store)
+{
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&store, &EdsCalendarStore::settledChanged, &loop, [&] {
+        if (store.isSettled()) loop.quit();
+    });
+    limit.start(60000);
+    if (!store.isSettled()) loop.exec();
+    return store.isSettled();
+}
+
+// The library's own way to the week (a registry, a client connected to the calendar, one query
+// of the window) against our store from its creation until it has read the week, round after
+// round in turn; the figures are the medians, the ratios store / library.
+void storeAgainstLibrary(benchmark::State& state)
+{
+    Calendar& c = calendar();
+    const QByteArray query = windowQuery(now - 600, now + 604'800);
+    const QByteArray uid = c.id.mid(4).toUtf8();
+    std::vector<double> libraryWall, libraryCpu, storeWall, storeCpu;
+    qsizetype components = 0;
+    qsizetype events = 0;
+    for (auto _ : state) {
+        {
+            QElapsedTimer wall;
+            wall.start();
+            const double cpu = processorMs();
+            ESourceRegistry* registry = e_source_registry_new_sync(nullptr, nullptr);
+            ESource* source = e_source_registry_ref_source(registry, uid.constData());
+            EClient* client
+                = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), nullptr, nullptr);
+            GSList* found = nullptr;
+            if (!client
+                || !e_cal_client_get_object_list_as_comps_sync(
+                    E_CAL_CLIENT(client), query.constData(), &found, nullptr, nullptr))
+                state.SkipWithError("the library did not read the week");
+            components = g_slist_length(found);
+            g_slist_free_full(found, g_object_unref);
+            if (client) g_object_unref(client);
+            g_object_unref(source);
+            g_object_unref(registry);
+            libraryWall.push_back(double(wall.nsecsElapsed()) / 1e6);
+            libraryCpu.push_back(processorMs() - cpu);
+        }
+        {
+            QElapsedTimer wall;
+            wall.start();
+            const double cpu = processorMs();
+            EdsCalendarStore store;
+            store.setChangeDelay(0);
+            store.events(now - 600, now + 604'800, {}, berlin);
+            // The first answer only lists the calendars; the week is read once they are known.
+            if (!settledOnSignal(store)) state.SkipWithError("the store did not answer");
+            store.events(now - 600, now + 604'800, {}, berlin);
+            if (!settledOnSignal(store)) state.SkipWithError("the store did not finish reading");
+            events = store.events(now - 600, now + 604'800, { c.id }, berlin).size();
+            storeWall.push_back(double(wall.nsecsElapsed()) / 1e6);
+            storeCpu.push_back(processorMs() - cpu);
+        }
+    }
+    state.counters["library_ms"] = median(libraryWall);
+    state.counters["library_cpu_ms"] = median(libraryCpu);
+    state.counters["store_ms"] = median(storeWall);
+    state.counters["store_cpu_ms"] = median(storeCpu);
+    state.counters["wall_ratio"] = median(storeWall) / median(libraryWall);
+    state.counters["cpu_ratio"] = median(storeCpu) / median(libraryCpu);
+    state.counters["components"] = double(components);
+    state.counters["events_in_week"] = double(events);
+}
+
 // The calendar folder's store reading the same items, one file each, cold.
 void folderWindowRead(benchmark::State& state)
 {
@@ -239,6 +334,7 @@ void changeSeen(benchmark::State& state)
 } // namespace
 
 BENCHMARK(libraryWindowRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(storeAgainstLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 BENCHMARK(storeWindowRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(folderWindowRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(changeSeen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -63,6 +63,8 @@ struct CalendarStoreCalendar {
     bool isSubscribed = false;
     bool allowsContentModifications = true;
     std::optional<QString> color; // "#rrggbb" as the store gives it
+    // Why its items cannot be read now (those read before are still given); none while they can.
+    std::optional<QString> unreadableReason;
 
     bool operator==(const CalendarStoreCalendar&) const = default;
 };

@@ -68,10 +68,20 @@ protected:
     ECalClient* client(const QString& uid, bool tasks = false)
     {
         GError* error = nullptr;
+        EClient* c = nullptr;
+        ESource* s = source(uid);
+        // The calendar factory learns of a new calendar a little after the registry, and one
+        // that was just started again answers a little later: asked again until it knows it.
         // (guint32) -1: a local calendar is ready at once.
-        EClient* c = e_cal_client_connect_sync(source(uid),
-            tasks ? E_CAL_CLIENT_SOURCE_TYPE_TASKS : E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), nullptr, &error);
-        EXPECT_NE(c, nullptr) << (error ? error->message : "");
+        const bool connected = QTest::qWaitFor(
+            [&] {
+                g_clear_error(&error);
+                c = e_cal_client_connect_sync(
+                    s, tasks ? E_CAL_CLIENT_SOURCE_TYPE_TASKS : E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1), nullptr, &error);
+                return c != nullptr;
+            },
+            20000);
+        EXPECT_TRUE(connected) << (error ? error->message : "");
         if (error) g_error_free(error);
         if (c) clients.append(E_CAL_CLIENT(c));
         return E_CAL_CLIENT(c);

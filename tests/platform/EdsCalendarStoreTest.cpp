@@ -216,6 +216,28 @@ TEST_F(DesktopCalendars, GivesTheSameInstancesAsTheCalendarFolder)
             "Report | 2026-03-13 17:00:00 UTC" }));
 }
 
+TEST_F(DesktopCalendars, AnInstanceMovedOutOfTheWindowLeavesAGapInItsSeries)
+{
+    const QString uid = addSource("Moved away");
+    ECalClient* c = client(uid);
+    // The 10 March instance moves to April, far outside the week read: only the series' other
+    // days remain in the week; the moved one shows where it went.
+    receive(c, calendar("BEGIN:VEVENT\r\nUID:standing\r\nSUMMARY:Standing\r\nDTSTART:20260308T080000Z\r\n"
+                        "DTEND:20260308T081500Z\r\nRRULE:FREQ=DAILY;COUNT=5\r\nEND:VEVENT\r\n"
+                        "BEGIN:VEVENT\r\nUID:standing\r\nSUMMARY:Standing (moved)\r\n"
+                        "RECURRENCE-ID:20260310T080000Z\r\nDTSTART:20260420T080000Z\r\n"
+                        "DTEND:20260420T081500Z\r\nEND:VEVENT\r\n"));
+    auto store = open(from, to);
+    const QString id = QStringLiteral("eds:") + uid;
+    EXPECT_EQ(summary(store->events(from, to, { id }, QTimeZone::utc())),
+        QStringList({ "Standing 2026-03-09T08:00:00Z 2026-03-09T08:15:00Z",
+            "Standing 2026-03-11T08:00:00Z 2026-03-11T08:15:00Z",
+            "Standing 2026-03-12T08:00:00Z 2026-03-12T08:15:00Z" }));
+    EXPECT_EQ(summary(store->events(at("2026-04-20T00:00:00Z"), at("2026-04-21T00:00:00Z"), { id },
+                  QTimeZone::utc())),
+        QStringList({ "Standing (moved) 2026-04-20T08:00:00Z 2026-04-20T08:15:00Z" }));
+}
+
 TEST_F(DesktopCalendars, SeesChangesLive)
 {
     const QString uid = addSource("Live");

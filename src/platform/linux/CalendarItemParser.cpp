@@ -215,6 +215,49 @@ QList<icalcomponent*> calendarsOf(icalcomponent* root)
     return found;
 }
 
+// Adds one component to the item it belongs to: the first event or to-do names the item, and
+// components of another kind or UID are not its.
+void addEntry(std::optional<CalendarItemRecord>& record, icalcomponent* c, const EntryReader& reader)
+{
+    const icalcomponent_kind kind = icalcomponent_isa(c);
+    if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) return;
+    const char* uidText = nullptr;
+    if (icalproperty* uid = icalcomponent_get_first_property(c, ICAL_UID_PROPERTY))
+        uidText = icalproperty_get_uid(uid);
+    const QString uid = uidText ? QString::fromUtf8(uidText) : QString();
+    if (!record) {
+        record.emplace();
+        record->isTodo = kind == ICAL_VTODO_COMPONENT;
+        record->uid = uid;
+    } else if ((kind == ICAL_VTODO_COMPONENT) != record->isTodo || uid != record->uid) {
+        return;
+    }
+    CalendarEntry entry = reader.read(c);
+    if (!entry.recurrenceId) {
+        if (!record->main) record->main = std::move(entry);
+        return;
+    }
+    const bool repeated
+        = std::any_of(record->overrides.cbegin(), record->overrides.cend(), [&](const auto& o) {
+              return o.recurrenceId->date == entry.recurrenceId->date
+                  && o.recurrenceId->time == entry.recurrenceId->time;
+          });
+    if (!repeated && record->overrides.size() < 1000) record->overrides.append(std::move(entry));
+}
+
+// Writers copy the texts of the series into each moved instance: keep one copy of each.
+void shareSeriesTexts(std::optional<CalendarItemRecord>& record)
+{
+    if (!record || !record->main) return;
+    const CalendarEntry& m = *record->main;
+    for (CalendarEntry& o : record->overrides) {
+        if (o.summary == m.summary) o.summary = m.summary;
+        if (o.location == m.location) o.location = m.location;
+        if (o.description == m.description) o.description = m.description;
+        if (o.url == m.url) o.url = m.url;
+    }
+}
+
 } // namespace
 
 bool nestingIsSound(const QByteArray& text)
@@ -276,44 +319,24 @@ std::optional<CalendarItemRecord> parse(
     // calendar of the file. Other items in the file are not ours to read (one item per file).
     for (icalcomponent* calendar : calendars) {
         for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
-             c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
-            const icalcomponent_kind kind = icalcomponent_isa(c);
-            if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) continue;
-            const char* uidText = nullptr;
-            if (icalproperty* uid = icalcomponent_get_first_property(c, ICAL_UID_PROPERTY))
-                uidText = icalproperty_get_uid(uid);
-            const QString uid = uidText ? QString::fromUtf8(uidText) : QString();
-            if (!record) {
-                record.emplace();
-                record->isTodo = kind == ICAL_VTODO_COMPONENT;
-                record->uid = uid;
-            } else if ((kind == ICAL_VTODO_COMPONENT) != record->isTodo || uid != record->uid) {
-                continue;
-            }
-            CalendarEntry entry = reader.read(c);
-            if (!entry.recurrenceId) {
-                if (!record->main) record->main = std::move(entry);
-                continue;
-            }
-            const bool repeated
-                = std::any_of(record->overrides.cbegin(), record->overrides.cend(), [&](const auto& o) {
-                      return o.recurrenceId->date == entry.recurrenceId->date
-                          && o.recurrenceId->time == entry.recurrenceId->time;
-                  });
-            if (!repeated && record->overrides.size() < 1000) record->overrides.append(std::move(entry));
-        }
+             c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT))
+            addEntry(record, c, reader);
     }
-    // Writers copy the texts of the series into each moved instance: keep one copy of each.
-    if (record && record->main) {
-        const CalendarEntry& m = *record->main;
-        for (CalendarEntry& o : record->overrides) {
-            if (o.summary == m.summary) o.summary = m.summary;
-            if (o.location == m.location) o.location = m.location;
-            if (o.description == m.description) o.description = m.description;
-            if (o.url == m.url) o.url = m.url;
-        }
-    }
+    shareSeriesTexts(record);
     if (record && notes == Notes::compact) record->compactNotes();
+    return record;
+}
+
+std::optional<CalendarItemRecord> read(const QList<icalcomponent*>& entries,
+    const QHash<QByteArray, icalcomponent*>& zoneDefinitions, CalendarTimeZones& zones,
+    const QSet<QString>& userAddresses)
+{
+    const EntryReader reader(zones, zoneDefinitions, userAddresses);
+    std::optional<CalendarItemRecord> record;
+    for (icalcomponent* c : entries)
+        addEntry(record, c, reader);
+    shareSeriesTexts(record);
+    if (record) record->compactNotes();
     return record;
 }
 

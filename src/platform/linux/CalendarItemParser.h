@@ -4,9 +4,13 @@
 #include "platform/linux/CalendarTimeZones.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <optional>
+
+typedef struct icalcomponent_impl icalcomponent;
 
 namespace vantorel::CalendarItemParser {
 
@@ -30,5 +34,11 @@ enum class Notes { compact, plain };
 // each pass their own `zones` may parse at once.
 std::optional<CalendarItemRecord> parse(const QByteArray& text, CalendarTimeZones& zones,
     const QSet<QString>& userAddresses, Notes notes = Notes::compact);
+
+// The same for an item already parsed, as the desktop calendar service hands it over: its
+// events or to-dos (one UID), and the VTIMEZONEs of the zones they name by TZID.
+std::optional<CalendarItemRecord> read(const QList<icalcomponent*>& entries,
+    const QHash<QByteArray, icalcomponent*>& zoneDefinitions, CalendarTimeZones& zones,
+    const QSet<QString>& userAddresses);
 
 } // namespace vantorel::CalendarItemParser

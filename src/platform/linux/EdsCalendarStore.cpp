@@ -4,6 +4,7 @@
 
 #include "platform/linux/EdsCalendarStore.h"
 
+#include "platform/PlatformLog.h"
 #include "platform/linux/CalendarItemParser.h"
 #include "platform/linux/CalendarRecordItems.h"
 #include "platform/linux/ReminderCompletion.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QPointer>
 #include <QStandardPaths>
+#include <libical/ical.h>
 
 namespace vantorel {
 
@@ -27,6 +29,16 @@ const QString prefix = QStringLiteral("eds:");
 
 // The service's list of calendars; the rest of the service starts with it.
 const QString registryName = QStringLiteral("org.gnome.evolution.dataserver.Sources5");
+
+// The service's calendar factory, which runs each calendar's backend.
+const QString factoryName = QStringLiteral("org.gnome.evolution.dataserver.Calendar8");
+
+// Waits before connecting a lost calendar again: doubled from the first to the last.
+constexpr int firstRetryMs = 500;
+constexpr int lastRetryMs = 30'000;
+
+// Tells callbacks whether the source or client they started for is still the one.
+quint64 serials = 0;
 
 // The client library, once loaded; everything below that calls it runs only after.
 const EdsLibrary* eds = nullptr;
@@ -147,20 +159,28 @@ struct EdsCalendarStore::Source {
     ECalClientView* view = nullptr;
     enum class State { connecting, reading, ready, failed } state = State::connecting;
     QString failure;
+    bool lost = false; // its client went with the service: connected again after a wait
+    int retries = 0; // connections tried since it was lost
+    quint64 retry = 0; // the wait under way; a newer one (or a connection) makes it moot
     bool viewPending = false; // a view for a new window was asked for
     bool initial = false; // the view's first objects are arriving
     QSet<QString> seen; // UIDs the view gave since it started
     QHash<QString, std::shared_ptr<const CalendarItemRecord>> items; // by UID
     QSet<QString> rereads; // items to read again by UID
     QSet<QString> reading; // items being read again
-    QHash<QByteArray, QByteArray> zoneTexts; // VTIMEZONE text by TZID; empty for the system's zones
+    QHash<QByteArray, ICalTimezone*> zones; // the service's zone by TZID (a reference); none for the system's
+    // Parts of repeating items the first objects of a view gave, by UID: an item is read once
+    // all of its parts are in (a reference each).
+    QHash<QString, QList<ICalComponent*>> gathered;
     QHash<QString, QByteArray> handedOut; // to-do text as `reminder` last read it, by UID
 
     ~Source()
     {
         eds->g_cancellable_cancel(cancellable);
         dropView();
-        if (client) eds->g_object_unref(client);
+        dropGathered();
+        dropZones();
+        dropClient();
         if (source) eds->g_object_unref(source);
         eds->g_object_unref(cancellable);
     }
@@ -174,25 +194,78 @@ struct EdsCalendarStore::Source {
         view = nullptr;
     }
 
+    void dropClient()
+    {
+        if (!client) return;
+        disconnectSignals(client, this);
+        eds->g_object_unref(client);
+        client = nullptr;
+    }
+
+    void dropZones()
+    {
+        for (ICalTimezone* zone : std::as_const(zones)) {
+            if (zone) eds->g_object_unref(zone);
+        }
+        zones.clear();
+    }
+
+    // Forgets the client and everything asked of it: answers still under way are for an older
+    // serial and are dropped. The items stay until a new view has been read.
+    void forgetClient()
+    {
+        eds->g_cancellable_cancel(cancellable);
+        eds->g_object_unref(cancellable);
+        cancellable = eds->g_cancellable_new();
+        serial = ++serials;
+        dropView();
+        dropGathered();
+        dropClient();
+        dropZones();
+        viewPending = false;
+        initial = false;
+        seen.clear();
+        rereads.unite(reading);
+        reading.clear();
+    }
+
+    void dropGathered()
+    {
+        for (const QList<ICalComponent*>& parts : std::as_const(gathered)) {
+            for (ICalComponent* c : parts)
+                eds->g_object_unref(c);
+        }
+        gathered.clear();
+    }
+
     QString calendarIdentifier() const { return prefix + uid; }
     QString itemIdentifier(const QString& itemUid) const { return prefix + uid + u'/' + itemUid; }
 
-    // The VTIMEZONE of a TZID the system does not know, as the service holds it.
+    // The service's definition of a TZID the system does not know; none for the system's own
+    // zones and for those the service does not know either.
+    ICalTimezone* zone(const QByteArray& tzid)
+    {
+        if (auto it = zones.constFind(tzid); it != zones.constEnd()) return *it;
+        ICalTimezone* zone = nullptr; // owned by the client: a reference is kept
+        if (!QTimeZone::isTimeZoneIdAvailable(tzid) && client) {
+            if (!eds->e_cal_client_get_timezone_sync(client, tzid.constData(), &zone, nullptr, nullptr))
+                zone = nullptr;
+            if (zone) (eds->g_object_ref)(zone);
+        }
+        zones.insert(tzid, zone);
+        return zone;
+    }
+
+    // The VTIMEZONE text of a TZID the system does not know, as the service holds it.
     QByteArray zoneText(const QByteArray& tzid)
     {
-        if (auto it = zoneTexts.constFind(tzid); it != zoneTexts.constEnd()) return *it;
         QByteArray text;
-        if (!QTimeZone::isTimeZoneIdAvailable(tzid) && client) {
-            ICalTimezone* zone = nullptr; // owned by the client
-            if (eds->e_cal_client_get_timezone_sync(client, tzid.constData(), &zone, nullptr, nullptr)
-                && zone) {
-                if (ICalComponent* c = eds->i_cal_timezone_get_component(zone)) {
-                    text = ownedText(eds->i_cal_component_as_ical_string(c));
-                    eds->g_object_unref(c);
-                }
+        if (ICalTimezone* z = zone(tzid)) {
+            if (ICalComponent* c = eds->i_cal_timezone_get_component(z)) {
+                text = ownedText(eds->i_cal_component_as_ical_string(c));
+                eds->g_object_unref(c);
             }
         }
-        zoneTexts.insert(tzid, text);
         return text;
     }
 
@@ -214,10 +287,41 @@ struct EdsCalendarStore::Source {
         return text + "END:VCALENDAR\r\n";
     }
 
-    void keep(const QString& itemUid, const QList<QByteArray>& parts)
+    // The definitions of the zones a component and the ones inside it name, for those the
+    // system does not know.
+    void addZoneDefinitions(icalcomponent* c, QHash<QByteArray, icalcomponent*>& definitions)
     {
+        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
+             p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+            icalparameter* parameter = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+            if (!parameter) continue;
+            const char* name = icalparameter_get_tzid(parameter);
+            if (!name || !*name || definitions.contains(name)) continue;
+            const QByteArray tzid(name);
+            ICalTimezone* z = zone(tzid);
+            auto* native
+                = z ? static_cast<icaltimezone*>(eds->i_cal_object_get_native(I_CAL_OBJECT(z))) : nullptr;
+            definitions.insert(tzid, native ? icaltimezone_get_component(native) : nullptr);
+        }
+        for (icalcomponent* inner = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); inner;
+             inner = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+            addZoneDefinitions(inner, definitions);
+    }
+
+    // Keeps an item from every part of it, as the service parsed them.
+    void keep(const QString& itemUid, const QList<ICalComponent*>& parts)
+    {
+        QList<icalcomponent*> entries;
+        QHash<QByteArray, icalcomponent*> definitions;
+        for (ICalComponent* part : parts) {
+            auto* c = static_cast<icalcomponent*>(eds->i_cal_object_get_native(I_CAL_OBJECT(part)));
+            if (!c) continue;
+            entries.append(c);
+            addZoneDefinitions(c, definitions);
+        }
+        definitions.removeIf([](const auto& d) { return d.value() == nullptr; });
         auto record
-            = CalendarItemParser::parse(calendarText(parts), store->m_zones, store->addressesFor(*this));
+            = CalendarItemParser::read(entries, definitions, store->m_zones, store->addressesFor(*this));
         if (record && record->isTodo == tasks)
             items.insert(itemUid, std::make_shared<const CalendarItemRecord>(std::move(*record)));
         else
@@ -227,10 +331,10 @@ struct EdsCalendarStore::Source {
     // Keeps an item from every part of it the service gave.
     void keepParts(const QString& itemUid, GSList* components)
     {
-        QList<QByteArray> parts;
+        QList<ICalComponent*> parts;
         for (GSList* l = components; l; l = l->next) {
-            ICalComponent* c = eds->e_cal_component_get_icalcomponent(E_CAL_COMPONENT(l->data));
-            if (c) parts.append(ownedText(eds->i_cal_component_as_ical_string(c)));
+            if (ICalComponent* c = eds->e_cal_component_get_icalcomponent(E_CAL_COMPONENT(l->data)))
+                parts.append(c);
         }
         keep(itemUid, parts);
     }
@@ -247,31 +351,54 @@ struct EdsCalendarStore::Source {
         g_slist_free_full(components, GDestroyNotify(eds->g_object_unref));
     }
 
-    // Objects the view added or changed: whole items are kept as given, items with several
-    // parts (repeating, or with a moved instance) are read again by UID.
-    void take(const GSList* objects)
+    // Whether a component is one part of several: a repeating item, or a moved instance of one.
+    static bool isParted(ICalComponent* component)
     {
-        QHash<QString, QList<QByteArray>> single;
+        auto* c = static_cast<icalcomponent*>(eds->i_cal_object_get_native(I_CAL_OBJECT(component)));
+        if (!c) return false;
+        for (const icalproperty_kind kind :
+            { ICAL_RECURRENCEID_PROPERTY, ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY }) {
+            if (icalcomponent_get_first_property(c, kind)) return true;
+        }
+        return false;
+    }
+
+    // Objects the view added or changed. While the view gives its first objects, which hold
+    // every part of every repeating item, parts are gathered and read once all are in; later,
+    // a single item is kept as given and a repeating one is read again whole by UID.
+    void take(const GSList* objects, bool modified)
+    {
         for (const GSList* l = objects; l; l = l->next) {
             ICalComponent* c = I_CAL_COMPONENT(l->data);
             const QString itemUid = fromUtf8(eds->i_cal_component_get_uid(c));
             if (itemUid.isEmpty()) continue;
+            const bool again = initial && seen.contains(itemUid); // a part of it came before
             if (initial) seen.insert(itemUid);
-            QByteArray text = ownedText(eds->i_cal_component_as_ical_string(c));
-            // (Values cannot hold a line break, so these are the properties' own lines.)
-            const bool parted = text.contains("\nRECURRENCE-ID") || text.contains("\nRRULE")
-                || text.contains("\nRDATE") || text.contains("\nEXDATE");
-            if (parted || single.contains(itemUid)) {
-                rereads.insert(itemUid);
-                single.remove(itemUid);
-            } else if (!rereads.contains(itemUid)) {
-                single.insert(itemUid, { std::move(text) });
+            const bool parted = isParted(c);
+            if (initial && !modified && !rereads.contains(itemUid)
+                && (gathered.contains(itemUid) || (parted && !again))) {
+                (eds->g_object_ref)(c);
+                gathered[itemUid].append(c);
+                continue;
             }
+            // A part changed while the first ones arrive, or an item kept from one part that
+            // has more: read whole.
+            if (parted || again || gathered.contains(itemUid))
+                rereads.insert(itemUid);
+            else if (!rereads.contains(itemUid))
+                keep(itemUid, { c });
         }
-        for (auto it = single.cbegin(); it != single.cend(); ++it)
-            keep(it.key(), it.value());
         store->m_reread.start();
         store->scheduleNotify();
+    }
+
+    // The repeating items of the view's first objects, once all their parts are in.
+    void keepGathered()
+    {
+        for (auto it = gathered.cbegin(); it != gathered.cend(); ++it) {
+            if (!rereads.contains(it.key()) && !reading.contains(it.key())) keep(it.key(), it.value());
+        }
+        dropGathered();
     }
 };
 
@@ -323,10 +450,25 @@ struct EdsCallbacks {
         if (!client) {
             s->state = EdsCalendarStore::Source::State::failed;
             s->failure = error.message();
+            if (s->lost) s->store->retryLater(s);
             s->store->checkSettled();
+            s->store->scheduleNotify();
+            return;
+        }
+        if (s->client) { // connected twice (a wait ended as the factory came back): keep one
+            eds->g_object_unref(client);
             return;
         }
         s->client = E_CAL_CLIENT(client);
+        connectSignal(client, "backend-died", G_CALLBACK(&EdsCallbacks::backendDied), s);
+        connectSignal(client, "backend-error", G_CALLBACK(&EdsCallbacks::backendError), s);
+        if (s->lost) {
+            qCWarning(platformLog,
+                "The desktop calendar service's calendar %s is back after %d attempts: read again",
+                qUtf8Printable(s->title), s->retries);
+            s->lost = false;
+            s->retries = 0;
+        }
         s->readOnly = eds->e_client_is_readonly(client);
         gchar* address = nullptr;
         if (eds->e_client_get_backend_property_sync(
@@ -337,6 +479,19 @@ struct EdsCallbacks {
         openView(s);
     }
 
+    static void backendDied(EClient*, gpointer data)
+    {
+        auto* s = static_cast<EdsCalendarStore::Source*>(data);
+        s->store->lose(s, QStringLiteral("its backend stopped"));
+    }
+
+    static void backendError(EClient*, const gchar* message, gpointer data)
+    {
+        auto* s = static_cast<EdsCalendarStore::Source*>(data);
+        qCWarning(platformLog, "The desktop calendar service's calendar %s reports an error: %s",
+            qUtf8Printable(s->title), message ? message : "");
+    }
+
     static void openView(EdsCalendarStore::Source* s)
     {
         EdsCalendarStore* store = s->store;
@@ -345,8 +500,11 @@ struct EdsCallbacks {
             query = "(not (is-completed?))";
         } else {
             if (store->m_windowEnd <= store->m_windowStart) return; // no window asked yet
-            query = "(occur-in-time-range? (make-time \"" + utcStamp(store->m_windowStart)
-                + "\") (make-time \"" + utcStamp(store->m_windowEnd) + "\"))";
+            // Every part of every repeating item comes with the view (an instance moved out of
+            // the window still takes its time out of the series), so nothing is asked again.
+            query = "(or (has-recurrences?) (occur-in-time-range? (make-time \""
+                + utcStamp(store->m_windowStart) + "\") (make-time \"" + utcStamp(store->m_windowEnd)
+                + "\")))";
         }
         s->viewPending = true;
         eds->e_cal_client_get_view(s->client, query.constData(), s->cancellable, &EdsCallbacks::viewReady,
@@ -375,11 +533,12 @@ struct EdsCallbacks {
         }
         // The old view stops here; what changed since is in the new view's first objects.
         s->dropView();
+        s->dropGathered();
         s->view = view;
         s->initial = true;
         s->seen.clear();
-        connectSignal(view, "objects-added", G_CALLBACK(&EdsCallbacks::objectsChanged), s);
-        connectSignal(view, "objects-modified", G_CALLBACK(&EdsCallbacks::objectsChanged), s);
+        connectSignal(view, "objects-added", G_CALLBACK(&EdsCallbacks::objectsAdded), s);
+        connectSignal(view, "objects-modified", G_CALLBACK(&EdsCallbacks::objectsModified), s);
         connectSignal(view, "objects-removed", G_CALLBACK(&EdsCallbacks::objectsRemoved), s);
         connectSignal(view, "complete", G_CALLBACK(&EdsCallbacks::complete), s);
         ErrorPtr startError;
@@ -392,9 +551,14 @@ struct EdsCallbacks {
         }
     }
 
-    static void objectsChanged(ECalClientView*, const GSList* objects, gpointer data)
+    static void objectsAdded(ECalClientView*, const GSList* objects, gpointer data)
     {
-        static_cast<EdsCalendarStore::Source*>(data)->take(objects);
+        static_cast<EdsCalendarStore::Source*>(data)->take(objects, false);
+    }
+
+    static void objectsModified(ECalClientView*, const GSList* objects, gpointer data)
+    {
+        static_cast<EdsCalendarStore::Source*>(data)->take(objects, true);
     }
 
     static void objectsRemoved(ECalClientView*, const GSList* ids, gpointer data)
@@ -451,6 +615,7 @@ struct EdsCallbacks {
         auto* s = static_cast<EdsCalendarStore::Source*>(data);
         if (!s->initial) return;
         s->initial = false;
+        s->keepGathered();
         // Items the new view did not give lie outside its window (or went meanwhile).
         for (auto it = s->items.begin(); it != s->items.end();) {
             if (!s->seen.contains(it.key()) && !s->rereads.contains(it.key())
@@ -559,6 +724,12 @@ void EdsCalendarStore::connectToService()
 
 void EdsCalendarStore::onRegistryReady(void* registry, const QString& error)
 {
+    if (!registry && m_state == State::ready) {
+        // The registry came back but could not be reached: the calendars stay as they were.
+        qCWarning(platformLog, "The desktop calendar service's list of calendars could not be read again: %s",
+            qUtf8Printable(error));
+        return;
+    }
     if (!registry) {
         m_state = State::failed;
         m_failure = error;
@@ -566,7 +737,13 @@ void EdsCalendarStore::onRegistryReady(void* registry, const QString& error)
         emit changed();
         return;
     }
+    if (m_registry) { // a second answer: keep the first registry
+        eds->g_object_unref(registry);
+        return;
+    }
     m_registry = registry;
+    m_registryGone = false;
+    if (m_state != State::ready) watchService();
     m_state = State::ready;
     auto* r = static_cast<ESourceRegistry*>(registry);
     for (const char* name :
@@ -576,11 +753,26 @@ void EdsCalendarStore::onRegistryReady(void* registry, const QString& error)
     emit changed();
 }
 
+void EdsCalendarStore::watchService()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    auto* watcher = new QDBusServiceWatcher(this);
+    watcher->setConnection(bus);
+    watcher->setWatchedServices({ registryName, factoryName });
+    watcher->setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
+    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+        [this](const QString& name, const QString& oldOwner, const QString& newOwner) {
+            if (oldOwner.isEmpty() == newOwner.isEmpty()) return; // handed over: nothing was lost
+            serviceOwnerChanged(name, !newOwner.isEmpty());
+        });
+}
+
 void EdsCalendarStore::syncSources()
 {
-    if (!m_registry) return;
+    // While the registry has no owner its list is empty: the calendars are kept as they were.
+    if (!m_registry || m_registryGone) return;
     auto* registry = static_cast<ESourceRegistry*>(m_registry);
-    static quint64 serials = 0;
     std::vector<std::unique_ptr<Source>> kept;
     for (const bool tasks : { false, true }) {
         GList* enabled = eds->e_source_registry_list_enabled(
@@ -615,13 +807,12 @@ void EdsCalendarStore::syncSources()
             s->color = color.isEmpty() ? std::nullopt : std::optional<QString>(color);
             s->subscribed
                 = qstrcmp(eds->e_source_backend_get_backend_name(E_SOURCE_BACKEND(extension)), "webcal") == 0;
-            if (fresh) {
-                // Wait (guint32) -1: a local calendar then answers at once, where 0 was seen to
-                // wait for ever and 30 to wait the whole 30 seconds.
-                eds->e_cal_client_connect(source,
-                    tasks ? E_CAL_CLIENT_SOURCE_TYPE_TASKS : E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1),
-                    s->cancellable, &EdsCallbacks::connected, new EdsCallbacks::Ticket { this, s->serial });
+            if (s->source != source) {
+                // The registry was started again: its sources are new objects.
+                eds->g_object_unref(s->source);
+                s->source = E_SOURCE((eds->g_object_ref)(source));
             }
+            if (fresh) connectClient(s.get());
             kept.push_back(std::move(s));
         }
         g_list_free_full(enabled, GDestroyNotify(eds->g_object_unref));
@@ -629,6 +820,78 @@ void EdsCalendarStore::syncSources()
     m_sources = std::move(kept); // sources no longer listed go here
     checkSettled();
     scheduleNotify();
+}
+
+void EdsCalendarStore::connectClient(Source* s)
+{
+    s->retry = ++serials; // a wait under way has nothing left to do
+    s->state = Source::State::connecting;
+    // Wait (guint32) -1: a local calendar then answers at once, where 0 was seen to wait for
+    // ever and 30 to wait the whole 30 seconds.
+    eds->e_cal_client_connect(s->source,
+        s->tasks ? E_CAL_CLIENT_SOURCE_TYPE_TASKS : E_CAL_CLIENT_SOURCE_TYPE_EVENTS, guint32(-1),
+        s->cancellable, &EdsCallbacks::connected, new EdsCallbacks::Ticket { this, s->serial });
+}
+
+void EdsCalendarStore::lose(Source* s, const QString& why)
+{
+    if (s->lost && !s->client) return; // already waiting to connect again
+    qCWarning(platformLog, "The desktop calendar service lost the calendar %s (%s): connecting again",
+        qUtf8Printable(s->title), qUtf8Printable(why));
+    s->forgetClient();
+    s->lost = true;
+    s->retries = 0;
+    s->state = Source::State::failed;
+    s->failure
+        = QStringLiteral("The desktop calendar service stopped (%1); it is being reached again.").arg(why);
+    retryLater(s);
+    checkSettled();
+    scheduleNotify();
+}
+
+void EdsCalendarStore::retryLater(Source* s)
+{
+    const int wait = std::min(lastRetryMs, firstRetryMs << std::min(s->retries, 10));
+    ++s->retries;
+    const quint64 retry = s->retry = ++serials;
+    const quint64 serial = s->serial;
+    QTimer::singleShot(wait, this, [this, serial, retry] {
+        for (auto& s : m_sources) {
+            if (s->serial == serial && s->retry == retry && !s->client
+                && s->state != Source::State::connecting)
+                connectClient(s.get());
+        }
+    });
+}
+
+void EdsCalendarStore::serviceOwnerChanged(const QString& name, bool running)
+{
+    if (name == factoryName) {
+        qCWarning(platformLog,
+            running ? "The desktop calendar service's calendar factory started again"
+                    : "The desktop calendar service's calendar factory stopped");
+        for (auto& s : m_sources) {
+            if (!running && s->client) lose(s.get(), QStringLiteral("its calendar factory stopped"));
+            // Back at once rather than at the end of the wait.
+            if (running && s->lost && !s->client && s->state != Source::State::connecting)
+                connectClient(s.get());
+        }
+        return;
+    }
+    if (name != registryName || m_state != State::ready) return;
+    qCWarning(platformLog,
+        running ? "The desktop calendar service's list of calendars started again"
+                : "The desktop calendar service's list of calendars stopped");
+    m_registryGone = !running;
+    if (!running) return; // the calendars stay as they were until it is back
+    // A registry of our own again, which lists what was added, removed, enabled or disabled meanwhile.
+    if (m_registry) {
+        disconnectSignals(m_registry, this);
+        eds->g_object_unref(m_registry);
+        m_registry = nullptr;
+    }
+    eds->e_source_registry_new(
+        G_CANCELLABLE(m_cancellable), &EdsCallbacks::registryReady, new EdsCallbacks::Ticket { this, 0 });
 }
 
 void EdsCalendarStore::setUserAddresses(const QStringList& addresses)
@@ -779,6 +1042,10 @@ QList<CalendarStoreCalendar> EdsCalendarStore::calendars(CalendarEntityType type
         c.isSubscribed = s->subscribed;
         c.allowsContentModifications = !s->readOnly;
         c.color = s->color;
+        if (s->state == Source::State::failed || s->lost)
+            c.unreadableReason = s->failure.isEmpty()
+                ? QStringLiteral("The desktop calendar service could not read it.")
+                : s->failure;
         result.append(c);
     }
     return result;

@@ -68,6 +68,13 @@ private:
     void connectToService();
     void onRegistryReady(void* registry, const QString& error);
     void syncSources();
+    void watchService();
+    void serviceOwnerChanged(const QString& name, bool running);
+    void connectClient(Source* s);
+    // A calendar whose client went with the service: shown as it was, marked unreadable, and
+    // connected again after a wait that doubles up to a bound.
+    void lose(Source* s, const QString& why);
+    void retryLater(Source* s);
     void ensureWindow(TimePoint start, TimePoint end);
     void scheduleNotify();
     void processRereads();
@@ -83,6 +90,7 @@ private:
     // unused: the service neither runs nor holds the user's sources, and is left unstarted.
     enum class State { idle, connecting, unused, ready, failed } m_state = State::idle;
     QDBusServiceWatcher* m_serviceWatcher = nullptr;
+    bool m_registryGone = false; // the service's list of calendars has no owner on the bus
     QString m_failure;
     std::vector<std::unique_ptr<Source>> m_sources;
     QSet<QString> m_override; // normalised addresses; empty: each calendar's own

@@ -54,6 +54,7 @@ namespace vantorel {
     F(i_cal_component_get_uid)                                                                               \
     F(i_cal_component_new_from_string)                                                                       \
     F(i_cal_component_get_first_component)                                                                   \
+    F(i_cal_object_get_native)                                                                               \
     F(g_object_ref)                                                                                          \
     F(g_object_unref)                                                                                        \
     F(g_signal_connect_data)                                                                                 \
