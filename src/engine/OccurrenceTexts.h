@@ -12,7 +12,7 @@ namespace vantorel {
 
 // An occurrence's title, notes and location in the forms the exclusion tests compare, each made
 // at most once however many rules and words look at it. Absent notes or location are empty.
-// Refers to the occurrence, which must outlive it.
+// Holds its own (shared) copies of the texts, so it may be kept for as long as the item stays.
 class OccurrenceTexts {
 public:
     using Field = EventExclusionRule::Field;
@@ -42,7 +42,7 @@ public:
     };
 
     explicit OccurrenceTexts(const AlertOccurrence& occurrence)
-        : m_occurrence(occurrence)
+        : m_raw { occurrence.title, occurrence.notes.value_or(QString()), occurrence.location.value_or(QString()) }
     {
     }
 
@@ -57,9 +57,9 @@ private:
     {
         return qsizetype(field) * 2 + (caseSensitive ? 1 : 0);
     }
-    const QString& raw(Field field) const;
+    const QString& raw(Field field) const { return m_raw[qsizetype(field)]; }
 
-    const AlertOccurrence& m_occurrence;
+    std::array<QString, 3> m_raw; // by Field
     std::array<std::optional<QString>, 6> m_whole;
     std::array<std::optional<Characters>, 6> m_characters;
 };
