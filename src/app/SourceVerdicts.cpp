@@ -103,7 +103,10 @@ void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTim
     std::optional<ExclusionTests> tests; // made for the first item judged
     auto judge = [&](const AlertOccurrence& o, Item& item) {
         if (!tests) tests.emplace(rules.exclusionTests());
-        if (!item.texts) item.texts = std::make_shared<OccurrenceTexts>(o);
+        if (!item.texts) {
+            item.texts = std::make_shared<OccurrenceTexts>(o);
+            item.texts->rememberAnswers();
+        }
         item.exclusion = rules.exclusionReason(o, *item.texts, *tests);
         item.eligibility = rules.eligibilityReason(o, item.exclusion, zone);
         item.alertTimes = item.exclusion ? QList<TimePoint>() : rules.alertTimes(o, zone);

@@ -50,7 +50,12 @@ ExclusionTests::ExclusionTests(const std::optional<QList<EventExclusionRule>>& r
     if (rules) {
         for (const EventExclusionRule& rule : *rules) {
             if (!rule.enabled || !rule.isValid()) continue;
-            Rule prepared { rule.field, rule.comparison, rule.caseSensitive, QString(), std::nullopt };
+            Rule prepared { rule.field, rule.comparison, rule.caseSensitive, QString(), std::nullopt,
+                QStringLiteral("rule %1 %2 %3 ")
+                        .arg(int(rule.field))
+                        .arg(int(rule.comparison))
+                        .arg(rule.caseSensitive ? 1 : 0)
+                    + rule.pattern };
             if (rule.comparison == Comparison::wildcard)
                 prepared.characters.emplace(rule.pattern, rule.caseSensitive);
             else
@@ -60,7 +65,9 @@ ExclusionTests::ExclusionTests(const std::optional<QList<EventExclusionRule>>& r
     }
     for (const QString& line : Text::splitLines(excludedKeywords)) {
         const QString keyword = Text::trimmed(line);
-        if (!keyword.isEmpty()) m_keywords.append(Text::caseFolded(keyword));
+        if (keyword.isEmpty()) continue;
+        m_keywords.append(Text::caseFolded(keyword));
+        m_keywordTests.append(QStringLiteral("word ") + m_keywords.back());
     }
 }
 
@@ -86,7 +93,7 @@ bool ExclusionTests::Rule::matches(OccurrenceTexts& texts) const
 bool ExclusionTests::anyRuleMatches(OccurrenceTexts& texts) const
 {
     for (const Rule& rule : m_rules)
-        if (rule.matches(texts)) return true;
+        if (texts.answer(rule.test, [&] { return rule.matches(texts); })) return true;
     return false;
 }
 
@@ -94,9 +101,14 @@ bool ExclusionTests::anyRuleMatches(OccurrenceTexts& texts) const
 // line feeds that join them, which no trimmed line can hold.
 bool ExclusionTests::anyKeywordMatches(OccurrenceTexts& texts) const
 {
-    for (const QString& keyword : m_keywords)
-        for (Field field : { Field::title, Field::location, Field::notes })
-            if (Text::containsCharacters(texts.whole(field, false), keyword)) return true;
+    for (qsizetype k = 0; k < m_keywords.size(); ++k) {
+        const auto found = [&] {
+            for (Field field : { Field::title, Field::location, Field::notes })
+                if (Text::containsCharacters(texts.whole(field, false), m_keywords[k])) return true;
+            return false;
+        };
+        if (texts.answer(m_keywordTests[k], found)) return true;
+    }
     return false;
 }
 

@@ -28,11 +28,13 @@ private:
         bool caseSensitive;
         QString pattern; // normalised as the texts compared
         std::optional<OccurrenceTexts::Characters> characters; // of a wildcard pattern
+        QString test; // names the test among the answers texts remember
         bool matches(OccurrenceTexts& texts) const;
     };
 
     QList<Rule> m_rules;
     QStringList m_keywords; // trimmed, case folded, none empty
+    QStringList m_keywordTests; // the name of each keyword's test
 };
 
 } // namespace vantorel
