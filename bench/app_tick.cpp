@@ -22,6 +22,11 @@
 #include <QJsonDocument>
 #include <QTimeZone>
 #include <array>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -209,21 +214,34 @@ void wholeTick(benchmark::State& state)
     state.counters["filtered"] = double(f.model->filteredUpcoming().size());
 }
 
-// The first tick after a refresh: the sources report equal items in new lists, as a re-read
-// of the calendars does.
+// The first tick after a refresh: the sources report their items in new lists, as a re-read of
+// the calendars does. Either equal items made anew (every text compared to know that nothing
+// changed), or the list read before with one item edited (its title), as a read that found one
+// file changed gives it.
 void tickAfterRefresh(benchmark::State& state)
 {
-    Fixture f(int(state.range(0)));
+    const int count = int(state.range(0));
+    const bool oneChanged = state.range(1) != 0;
+    Fixture f(count);
     Calendar copyCalendar;
     Account copyAccount;
-    fill(int(state.range(0)), copyCalendar, copyAccount);
+    fill(count, copyCalendar, copyAccount);
     const std::array calendars { f.calendar.items, copyCalendar.items };
     const std::array accounts { f.account.items, copyAccount.items };
     qsizetype turn = 0;
     for (auto _ : state) {
         ++turn;
-        f.calendar.items = calendars[turn % 2];
-        f.account.items = accounts[turn % 2];
+        if (oneChanged) {
+            state.PauseTiming();
+            QList<AlertOccurrence> next = f.calendar.items;
+            next[next.size() / 2].title = QStringLiteral("Edited %1").arg(turn);
+            f.calendar.items = next;
+            f.account.items = QList<AlertOccurrence>(f.account.items.begin(), f.account.items.end());
+            state.ResumeTiming();
+        } else {
+            f.calendar.items = calendars[turn % 2];
+            f.account.items = accounts[turn % 2];
+        }
         f.model->tick();
     }
 }
@@ -309,7 +327,10 @@ void engineShare(benchmark::State& state)
 } // namespace
 
 BENCHMARK(wholeTick)->ArgName("items")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(tickAfterRefresh)->ArgName("items")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(tickAfterRefresh)
+    ->ArgNames({ "items", "changed" })
+    ->ArgsProduct({ { 100, 1000, 10000 }, { 0, 1 } })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(tickAfterRulesChange)
     ->ArgName("items")
     ->Arg(100)
@@ -318,11 +339,48 @@ BENCHMARK(tickAfterRulesChange)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(engineShare)->ArgName("items")->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+namespace {
+
+// Beside each run, how the ticks that judge items again grow from 1,000 to 10,000 items: ten
+// times the items should cost at most ten times the time. Processor time first: on a shared
+// machine the wall time says more of the other processes than of the tick.
+class GrowthReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                m_times[run.benchmark_name()] = { run.GetAdjustedCPUTime(), run.GetAdjustedRealTime() };
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const char* name : { "tickAfterRefresh/items:%1/changed:0", "tickAfterRefresh/items:%1/changed:1",
+                 "tickAfterRulesChange/items:%1" }) {
+            const auto small = m_times.find(QString::fromLatin1(name).arg(1000).toStdString());
+            const auto large = m_times.find(QString::fromLatin1(name).arg(10000).toStdString());
+            if (small == m_times.end() || large == m_times.end() || !(small->second.first > 0)) continue;
+            const auto [smallCpu, smallWall] = small->second;
+            const auto [largeCpu, largeWall] = large->second;
+            std::printf("%s: CPU %.3f ms at 1000 items, %.3f ms at 10000, ratio %.1f (wall %.3f and %.3f ms)\n",
+                QString::fromLatin1(name).arg(QStringLiteral("N")).toLatin1().constData(), smallCpu, largeCpu,
+                largeCpu / smallCpu, smallWall, largeWall);
+        }
+    }
+
+private:
+    std::map<std::string, std::pair<double, double>> m_times; // CPU and wall time
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    GrowthReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -398,11 +398,15 @@ const AppModel::UpcomingItems& AppModel::upcomingItems(
     const QTimeZone& zone, const QList<AlertOccurrence>& reminders)
 {
     const SourceVerdicts& enabled = verdicts(zone);
-    const quint64 grades = m_priorityClassifier.revision();
-    if (m_items.valid && m_items.verdicts == enabled.revision() && m_items.grades == grades
-        && m_items.reminders == reminders)
-        return m_items;
+    const bool sameList = m_items.valid && m_items.list == enabled.listRevision();
+    if (sameList && m_items.reminders == reminders) return m_items;
 
+    // Calendar items come first, in the verdicts' order; the reminders are few and made anew.
+    const bool nextList = m_items.valid && m_items.list + 1 == enabled.listRevision();
+    QList<qsizetype> movedTo(m_items.items.size(), -1);
+    for (qsizetype i = 0; i < enabled.size() && (sameList || nextList); ++i)
+        if (const qsizetype was = sameList ? i : enabled.formerIndex(i).value_or(-1); was >= 0)
+            movedTo[was] = i;
     m_items.reminders = reminders;
     m_items.calendarCount = enabled.size();
     QList<const AlertOccurrence*> items;
@@ -412,18 +416,44 @@ const AppModel::UpcomingItems& AppModel::upcomingItems(
     for (const AlertOccurrence& o : std::as_const(m_items.reminders))
         items.append(&o);
     // Grading and the overrides change neither dates nor titles: the order is the one of the
-    // graded items.
-    QList<qsizetype> order(items.size());
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(
-        order.begin(), order.end(), [&items](qsizetype a, qsizetype b) { return items[a]->date < items[b]->date; });
-    m_items.byDate.clear();
-    m_items.byDate.reserve(order.size());
-    for (const qsizetype i : std::as_const(order))
-        m_items.byDate.append({ i, items[i]->date, items[i]->endDate });
+    // graded items. By date, then by position: a stable order. Items that kept their order keep
+    // their places in it, and only the others are sorted in.
+    const auto earlier = [](const UpcomingItems::Span& a, const UpcomingItems::Span& b) {
+        return a.date < b.date || (!(b.date < a.date) && a.index < b.index);
+    };
+    QList<UpcomingItems::Span> byDate;
+    byDate.reserve(items.size());
+    bool ordered = true;
+    qsizetype last = -1;
+    for (const qsizetype to : std::as_const(movedTo)) {
+        if (to < 0) continue;
+        ordered = ordered && to > last;
+        last = to;
+    }
+    if (ordered) {
+        QList<bool> placed(items.size(), false);
+        for (const UpcomingItems::Span& span : std::as_const(m_items.byDate)) {
+            if (span.index >= movedTo.size() || movedTo[span.index] < 0) continue;
+            byDate.append({ movedTo[span.index], span.date, span.endDate });
+            placed[movedTo[span.index]] = true;
+        }
+        const qsizetype kept = byDate.size();
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (!placed[i]) byDate.append({ i, items[i]->date, items[i]->endDate });
+        std::sort(byDate.begin() + kept, byDate.end(), earlier);
+        std::inplace_merge(byDate.begin(), byDate.begin() + kept, byDate.end(), earlier);
+    } else {
+        for (qsizetype i = 0; i < items.size(); ++i)
+            byDate.append({ i, items[i]->date, items[i]->endDate });
+        std::sort(byDate.begin(), byDate.end(), earlier);
+    }
+    m_items.byDate = std::move(byDate);
+    m_items.rank.resize(items.size());
+    for (qsizetype p = 0; p < m_items.byDate.size(); ++p)
+        m_items.rank[m_items.byDate[p].index] = p;
     m_items.items = std::move(items);
-    m_items.verdicts = enabled.revision();
-    m_items.grades = grades;
+    m_items.movedTo = std::move(movedTo);
+    m_items.list = enabled.listRevision();
     m_items.valid = true;
     ++m_items.revision;
     return m_items;
@@ -438,20 +468,75 @@ AlertOccurrence AppModel::graded(const UpcomingItems& items, qsizetype i) const
     return rules.overrides.isEmpty() ? graded : rules.applyingOverrides(graded);
 }
 
-QList<AlertOccurrence> AppModel::gradedAt(const UpcomingItems& items, const QList<qsizetype>& picks,
-    const QList<AlertOccurrence>& current, const QList<qsizetype>* before) const
+bool AppModel::patched(QList<AlertOccurrence>& list, const QList<qsizetype>& picksBefore, quint64 beforeRevision,
+    const QList<qsizetype>& after, const UpcomingItems& items) const
 {
-    QList<qsizetype> position;
-    if (before && before->size() == current.size()) {
-        position.fill(-1, items.items.size());
-        for (qsizetype j = 0; j < before->size(); ++j)
-            position[(*before)[j]] = j;
+    // The records to drop, and the picks to grade with the place each takes in the new list.
+    // A record is kept only in the new order; one that would move is dropped and graded again.
+    const auto now = [&](qsizetype i) -> qsizetype {
+        if (beforeRevision == items.revision) return i;
+        return beforeRevision + 1 == items.revision ? items.movedTo[i] : -1;
+    };
+    static const QList<qsizetype> none;
+    // The list is always made from the picks; one that is not is made anew.
+    if (list.size() != picksBefore.size()) list.clear();
+    const QList<qsizetype>& before = list.isEmpty() ? none : picksBefore;
+    QList<qsizetype> dropped;
+    QList<qsizetype> added; // positions in `after`
+    qsizetype a = 0;
+    qsizetype b = 0;
+    qsizetype lastKept = -1;
+    while (a < before.size() || b < after.size()) {
+        const qsizetype was = a < before.size() ? now(before[a]) : -1;
+        if (a < before.size() && (was < 0 || items.rank[was] <= lastKept)) {
+            dropped.append(a++);
+            continue;
+        }
+        const qsizetype rankBefore = a < before.size() ? items.rank[was] : std::numeric_limits<qsizetype>::max();
+        const qsizetype rankAfter = b < after.size() ? items.rank[after[b]] : std::numeric_limits<qsizetype>::max();
+        if (rankBefore < rankAfter) {
+            dropped.append(a++);
+        } else if (rankAfter < rankBefore) {
+            added.append(b++);
+        } else {
+            lastKept = rankBefore;
+            ++a;
+            ++b;
+        }
     }
-    QList<AlertOccurrence> out;
-    out.reserve(picks.size());
-    for (const qsizetype i : picks)
-        out.append(!position.isEmpty() && position[i] >= 0 ? current[position[i]] : graded(items, i));
-    return out;
+    if (dropped.isEmpty() && added.isEmpty()) return false;
+
+    // Dropping: a leading run costs nothing, the rest closes up behind the first one dropped.
+    qsizetype lead = 0;
+    while (lead < dropped.size() && dropped[lead] == lead)
+        ++lead;
+    if (lead < dropped.size()) {
+        qsizetype to = dropped[lead];
+        qsizetype next = lead;
+        for (qsizetype from = dropped[lead]; from < list.size(); ++from) {
+            if (next < dropped.size() && dropped[next] == from) {
+                ++next;
+                continue;
+            }
+            list[to++] = std::move(list[from]);
+        }
+        list.resize(to);
+    }
+    if (lead > 0) list.remove(0, lead);
+
+    // Adding: from the back, each kept record after the first one added moves once to its place.
+    qsizetype from = list.size() - 1;
+    list.resize(after.size());
+    qsizetype k = added.size() - 1;
+    for (qsizetype p = after.size() - 1; k >= 0; --p) {
+        if (p == added[k]) {
+            list[p] = graded(items, after[p]);
+            --k;
+        } else {
+            list[p] = std::move(list[from--]);
+        }
+    }
+    return true;
 }
 
 void AppModel::tick()
@@ -500,7 +585,9 @@ void AppModel::tick()
     // Positions in `items`, in order of start, so that only the lists that changed are built. The
     // picks of the same items change only when an item crosses an edge of the window: until then
     // the last ones stand, and a tick does not look at every item.
-    if (!m_picks || m_picks->items != items.revision || !(now >= m_picks->from && now < m_picks->until)) {
+    const quint64 grades = m_priorityClassifier.revision();
+    if (!m_picks || m_picks->items != items.revision || m_picks->verdicts != verdicts.revision()
+        || m_picks->grades != grades || !(now >= m_picks->from && now < m_picks->until)) {
         QList<qsizetype> window;
         window.reserve(items.byDate.size());
         TimePoint change = std::numeric_limits<TimePoint>::infinity();
@@ -519,25 +606,34 @@ void AppModel::tick()
                                                     : bool(rules.eligibilityReason(*items.items[i], zone));
             (excluded ? filtered : eligible).append(i);
         }
-        // The same picks from the same items give the same lists.
-        if (!m_picks || m_picks->items != items.revision || m_picks->eligible != eligible
-            || m_picks->filtered != filtered) {
-            const bool sameItems = m_picks && m_picks->items == items.revision;
-            QList<AlertOccurrence> upcoming
-                = gradedAt(items, eligible, m_upcoming, sameItems ? &m_picks->eligible : nullptr);
+        // Records graded before are kept while the grades and the overrides stay; then only
+        // the items that entered a list are graded, and the lists change only around them.
+        const bool regrade = !m_picks || m_picks->grades != grades || m_picks->overrides != rules.overrides;
+        if (regrade) {
+            QList<AlertOccurrence> upcoming;
+            upcoming.reserve(eligible.size());
+            for (const qsizetype i : std::as_const(eligible))
+                upcoming.append(graded(items, i));
             if (upcoming != m_upcoming) {
                 m_upcoming = std::move(upcoming);
                 emit upcomingChanged();
             }
-            QList<AlertOccurrence> excluded
-                = gradedAt(items, filtered, m_filteredUpcoming, sameItems ? &m_picks->filtered : nullptr);
+            QList<AlertOccurrence> excluded;
+            excluded.reserve(filtered.size());
+            for (const qsizetype i : std::as_const(filtered))
+                excluded.append(graded(items, i));
             if (excluded != m_filteredUpcoming) {
                 m_filteredUpcoming = std::move(excluded);
                 emit filteredUpcomingChanged();
             }
+        } else {
+            if (patched(m_upcoming, m_picks->eligible, m_picks->items, eligible, items)) emit upcomingChanged();
+            if (patched(m_filteredUpcoming, m_picks->filtered, m_picks->items, filtered, items))
+                emit filteredUpcomingChanged();
         }
         // A millisecond early: the edges are sums, and the tests above are exact.
-        m_picks = Picks { items.revision, std::move(eligible), std::move(filtered), now, change - 0.001 };
+        m_picks = Picks { items.revision, verdicts.revision(), grades, rules.overrides, std::move(eligible),
+            std::move(filtered), now, change - 0.001 };
     }
 
     if (!m_calendar.hasRefreshed()) {
@@ -727,10 +823,14 @@ void AppModel::reconcileSources()
     for (const auto* list : { &m_ledger.pending, &m_ledger.snoozed })
         for (const auto& o : *list)
             if (sourceReady(o)) held.insert(o.originalID());
+    QList<qsizetype> heldItems;
+    for (const QString& original : std::as_const(held))
+        for (const qsizetype i : verdicts.itemsOf(original))
+            if (!verdicts.exclusionReason(i) && verdicts.occurrence(i).id == original) heldItems.append(i);
+    std::sort(heldItems.begin(), heldItems.end()); // in the sources' order
     QList<AlertOccurrence> eligible;
-    for (qsizetype i = 0; i < verdicts.size() && !held.isEmpty(); ++i)
-        if (!verdicts.exclusionReason(i) && held.contains(verdicts.occurrence(i).id))
-            eligible.append(rules.applyingOverrides(m_priorityClassifier.applying(verdicts.occurrence(i))));
+    for (const qsizetype i : std::as_const(heldItems))
+        eligible.append(rules.applyingOverrides(m_priorityClassifier.applying(verdicts.occurrence(i))));
     m_ledger.reconcile(eligible, [this](const AlertOccurrence& o) { return sourceReady(o); });
 
     if (!(m_ledger == before)) persistLedger();

@@ -194,17 +194,19 @@ signals:
 private:
     // Every item of the upcoming window: the enabled calendar occurrences as their sources hold
     // them (graded, the overrides applied, only where a graded copy is asked for), then the
-    // reminders' occurrences; and their order by start. Rebuilt only when an input changed:
+    // reminders' occurrences; and their order by start. Rebuilt only when the items changed:
     // thousands of items are too many to copy, grade and sort every second.
     struct UpcomingItems {
         bool valid = false;
-        quint64 verdicts = 0;
-        quint64 grades = 0;
+        quint64 list = 0; // of the verdicts
         quint64 revision = 0;
         QList<AlertOccurrence> reminders; // graded, the overrides applied
         qsizetype calendarCount = 0;
         // Calendar items point into the lists the verdicts hold, reminders into `reminders`.
         QList<const AlertOccurrence*> items;
+        // Where each item of the revision before is now, when it is still there unchanged; -1
+        // otherwise.
+        QList<qsizetype> movedTo;
         // Positions in `items` stably sorted by date, with the times the window asks about.
         struct Span {
             qsizetype index;
@@ -212,6 +214,7 @@ private:
             std::optional<TimePoint> endDate;
         };
         QList<Span> byDate;
+        QList<qsizetype> rank; // each item's position in `byDate`
     };
 
     // Carries out a global shortcut's command.
@@ -229,10 +232,11 @@ private:
     const UpcomingItems& upcomingItems(const QTimeZone& zone, const QList<AlertOccurrence>& reminders);
     // Item i of `items` graded and with its overrides, as the published lists hold it.
     AlertOccurrence graded(const UpcomingItems& items, qsizetype i) const;
-    // The graded items at `picks`. Records of `current`, built from the picks `before` of the same
-    // items, are taken again rather than graded again.
-    QList<AlertOccurrence> gradedAt(const UpcomingItems& items, const QList<qsizetype>& picks,
-        const QList<AlertOccurrence>& current, const QList<qsizetype>* before) const;
+    // Makes `list`, the graded items at `picksBefore`, the graded items at `after`, both in the
+    // order of `byDate`. `picksBefore` indexes the items of revision `beforeRevision`: the records of items
+    // still there are kept, and only the records around what changed move. Whether it changed.
+    bool patched(QList<AlertOccurrence>& list, const QList<qsizetype>& picksBefore, quint64 beforeRevision,
+        const QList<qsizetype>& after, const UpcomingItems& items) const;
     // The enabled sources and the rules' verdicts on them, brought up to date.
     const SourceVerdicts& verdicts(const QTimeZone& zone) const;
     void setStatus(const QString& text);
@@ -311,6 +315,9 @@ private:
     // The picks from which `upcoming` and `filteredUpcoming` were last built.
     struct Picks {
         quint64 items = 0;
+        quint64 verdicts = 0;
+        quint64 grades = 0;
+        QHash<QString, EventAlertOverride> overrides;
         QList<qsizetype> eligible;
         QList<qsizetype> filtered;
         // The picks stand from `from` until just before the first time at which an item enters

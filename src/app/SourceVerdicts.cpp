@@ -1,5 +1,7 @@
 #include "app/SourceVerdicts.h"
 
+#include "engine/ExclusionTests.h"
+
 #include <QHash>
 #include <algorithm>
 #include <cmath>
@@ -24,67 +26,161 @@ bool SourceVerdicts::sameSources(const Sources& sources) const
         && sources.excludedCloud == m_sources.excludedCloud;
 }
 
-SourceVerdicts::Item SourceVerdicts::judged(
-    const AlertOccurrence& occurrence, const AlertRules& rules, const QTimeZone& zone)
+QList<const AlertOccurrence*> SourceVerdicts::enabledOf(const Sources& sources)
 {
-    Item item;
-    item.exclusion = rules.exclusionReason(occurrence);
-    item.eligibility = rules.eligibilityReason(occurrence, zone);
-    if (!item.exclusion) {
-        for (const AlertOccurrence& delivery : rules.deliveries({ occurrence }, zone))
-            item.alertTimes.append(delivery.date);
+    QList<const AlertOccurrence*> enabled;
+    enabled.reserve(sources.calendar.size() + (sources.userID ? sources.cloud.size() : 0));
+    const auto excluded = [](const QSet<QString>& set, const AlertOccurrence& o) {
+        return !set.isEmpty() && set.contains(o.calendarID.value_or(QString()));
+    };
+    for (const AlertOccurrence& o : sources.calendar) {
+        const bool access = o.id.startsWith(u"apple:") ? sources.eventAccess : sources.reminderAccess;
+        if (access && !excluded(sources.excluded, o)) enabled.append(&o);
     }
-    return item;
+    if (sources.userID)
+        for (const AlertOccurrence& o : sources.cloud)
+            if (o.accountID == sources.userID && !excluded(sources.excludedCloud, o)) enabled.append(&o);
+    return enabled;
+}
+
+QList<qsizetype> SourceVerdicts::formerOf(const QList<const AlertOccurrence*>& enabled) const
+{
+    // A new read lists most items where they were: each is looked for where the one before it
+    // was found, then just after (one removed), and only then by identifier and date.
+    QList<qsizetype> former(enabled.size(), -1);
+    QMultiHash<std::pair<QString, TimePoint>, qsizetype> byKey;
+    QList<bool> taken;
+    const qsizetype count = m_enabled.size();
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < enabled.size(); ++i) {
+        const AlertOccurrence& o = *enabled[i];
+        qsizetype found = -1;
+        for (const qsizetype guess : { next, next + 1 })
+            if (guess < count && (taken.isEmpty() || !taken[guess]) && *m_enabled[guess] == o) {
+                found = guess;
+                break;
+            }
+        if (found < 0 && next < count && m_enabled[next]->id == o.id && m_enabled[next]->date == o.date) {
+            ++next; // the same item, changed where it stands
+            continue;
+        }
+        if (found < 0) {
+            if (byKey.isEmpty()) {
+                byKey.reserve(count);
+                for (qsizetype j = 0; j < count; ++j)
+                    byKey.insert({ m_enabled[j]->id, m_enabled[j]->date }, j);
+                taken.resize(count, false);
+                for (qsizetype j = 0; j < i; ++j)
+                    if (former[j] >= 0) taken[former[j]] = true;
+            }
+            const auto [first, last] = byKey.equal_range({ o.id, o.date });
+            for (auto it = first; it != last && found < 0; ++it)
+                if (!taken[*it] && *m_enabled[*it] == o) found = *it;
+        }
+        if (found < 0) continue;
+        former[i] = found;
+        if (!taken.isEmpty()) taken[found] = true;
+        next = found + 1;
+    }
+    return former;
+}
+
+void SourceVerdicts::rebuildAlertTimes()
+{
+    m_alertTimes.clear();
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        for (const TimePoint t : std::as_const(m_items[i].alertTimes))
+            if (std::isfinite(t)) m_alertTimes.append({ t, i }); // never due otherwise; sorts safely
+    std::sort(m_alertTimes.begin(), m_alertTimes.end());
 }
 
 void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTimeZone& zone)
 {
     const bool sameJudgement = m_valid && rules == m_rules && zone == m_zone;
-    if (sameJudgement && sameSources(sources)) return;
+    const bool sameItems = m_valid && sameSources(sources);
+    if (sameJudgement && sameItems) return;
 
-    // Items judged under the same rules and zone, by identifier and date.
-    QMultiHash<std::pair<QString, TimePoint>, qsizetype> judgedBefore;
-    if (sameJudgement) {
-        judgedBefore.reserve(m_enabled.size());
-        for (qsizetype i = 0; i < m_enabled.size(); ++i)
-            judgedBefore.insert({ m_enabled[i]->id, m_enabled[i]->date }, i);
-    }
+    std::optional<ExclusionTests> tests; // made for the first item judged
+    auto judge = [&](const AlertOccurrence& o, Item& item) {
+        if (!tests) tests.emplace(rules.exclusionTests());
+        if (!item.texts) {
+            item.texts = std::make_shared<OccurrenceTexts>(o);
+            item.texts->rememberAnswers();
+        }
+        item.exclusion = rules.exclusionReason(o, *item.texts, *tests);
+        item.eligibility = rules.eligibilityReason(o, item.exclusion, zone);
+        item.alertTimes = item.exclusion ? QList<TimePoint>() : rules.alertTimes(o, zone);
+    };
 
-    QList<const AlertOccurrence*> enabled;
-    QList<Item> items;
-    auto take = [&](const AlertOccurrence& o) {
-        enabled.append(&o);
-        const auto [first, last] = judgedBefore.equal_range({ o.id, o.date });
-        for (auto it = first; it != last; ++it) {
-            if (*m_enabled[*it] == o) {
-                items.append(m_items[*it]);
-                return;
+    if (sameItems) {
+        // New rules or zone over the same items: every item is judged, none folded again.
+        for (qsizetype i = 0; i < m_items.size(); ++i)
+            judge(*m_enabled[i], m_items[i]);
+        rebuildAlertTimes();
+    } else {
+        QList<const AlertOccurrence*> enabled = enabledOf(sources);
+        QList<qsizetype> former = m_valid ? formerOf(enabled) : QList<qsizetype>(enabled.size(), -1);
+        QList<qsizetype> now(m_enabled.size(), -1); // where each former item went
+        QList<Item> items(enabled.size());
+        QList<qsizetype> fresh; // items judged now
+        for (qsizetype i = 0; i < enabled.size(); ++i) {
+            if (former[i] >= 0) {
+                now[former[i]] = i;
+                items[i] = std::move(m_items[former[i]]); // each former item goes to one place
+                if (!sameJudgement) judge(*enabled[i], items[i]);
+            } else {
+                judge(*enabled[i], items[i]);
+                fresh.append(i);
             }
         }
-        items.append(judged(o, rules, zone));
-    };
-    for (const AlertOccurrence& o : std::as_const(sources.calendar)) {
-        const bool access = o.id.startsWith(u"apple:") ? sources.eventAccess : sources.reminderAccess;
-        if (access && !sources.excluded.contains(o.calendarID.value_or(QString()))) take(o);
-    }
-    if (sources.userID)
-        for (const AlertOccurrence& o : std::as_const(sources.cloud))
-            if (o.accountID == sources.userID
-                && !sources.excludedCloud.contains(o.calendarID.value_or(QString())))
-                take(o);
 
-    m_byOriginal.clear();
-    m_byOriginal.reserve(enabled.size());
-    m_alertTimes.clear();
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (!items[i].exclusion) m_byOriginal.insert(enabled[i]->originalID(), i);
-        for (const TimePoint t : std::as_const(items[i].alertTimes))
-            if (std::isfinite(t)) m_alertTimes.append({ t, i }); // never due otherwise; sorts safely
+        // Carried over: the index of every item by its original identifier, then the alert times
+        // (kept in order as long as the items kept theirs).
+        for (auto it = m_byOriginal.begin(); it != m_byOriginal.end();) {
+            const qsizetype to = now[it.value()];
+            if (to < 0) {
+                it = m_byOriginal.erase(it);
+            } else {
+                it.value() = to;
+                ++it;
+            }
+        }
+        for (const qsizetype i : std::as_const(fresh))
+            m_byOriginal.insert(enabled[i]->originalID(), i);
+
+        m_enabled = std::move(enabled);
+        m_items = std::move(items);
+        if (!sameJudgement) {
+            rebuildAlertTimes();
+        } else {
+            // Items that kept their order keep the order of their times too.
+            bool ordered = true;
+            qsizetype last = -1;
+            for (const qsizetype from : std::as_const(former)) {
+                if (from < 0) continue;
+                ordered = ordered && from > last;
+                last = from;
+            }
+            QList<std::pair<TimePoint, qsizetype>> times;
+            times.reserve(m_alertTimes.size());
+            for (const auto& [t, i] : std::as_const(m_alertTimes))
+                if (const qsizetype to = now[i]; to >= 0) times.append({ t, to });
+            const qsizetype kept = times.size();
+            for (const qsizetype i : std::as_const(fresh))
+                for (const TimePoint t : std::as_const(m_items[i].alertTimes))
+                    if (std::isfinite(t)) times.append({ t, i });
+            if (!ordered) {
+                std::sort(times.begin(), times.end());
+            } else {
+                std::sort(times.begin() + kept, times.end());
+                std::inplace_merge(times.begin(), times.begin() + kept, times.end());
+            }
+            m_alertTimes = std::move(times);
+        }
+        m_former = std::move(former);
+        m_sources = std::move(sources);
+        ++m_listRevision;
     }
-    std::sort(m_alertTimes.begin(), m_alertTimes.end());
-    m_enabled = std::move(enabled);
-    m_items = std::move(items);
-    m_sources = std::move(sources);
     m_rules = rules;
     m_zone = zone;
     m_valid = true;
@@ -97,10 +193,19 @@ bool SourceVerdicts::delivers(const AlertOccurrence& occurrence) const
     const auto [first, last] = m_byOriginal.equal_range(occurrence.originalID());
     if (first == last) return false;
     const QString key = occurrence.occurrenceKey();
-    for (auto it = first; it != last; ++it)
+    for (auto it = first; it != last; ++it) {
+        if (m_items[*it].exclusion) continue;
         for (const AlertOccurrence& delivery : m_rules.deliveries({ *m_enabled[*it] }, m_zone))
             if (delivery.occurrenceKey() == key) return true;
+    }
     return false;
+}
+
+QList<qsizetype> SourceVerdicts::itemsOf(const QString& originalID) const
+{
+    QList<qsizetype> found = m_byOriginal.values(originalID);
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 QList<qsizetype> SourceVerdicts::alertingWithin(TimePoint now, double grace) const

@@ -3,6 +3,7 @@
 #include "engine/AlertExclusionReason.h"
 #include "engine/AlertOccurrence.h"
 #include "engine/AlertRules.h"
+#include "engine/OccurrenceTexts.h"
 #include "engine/TimePoint.h"
 
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -19,7 +21,9 @@ namespace vantorel {
 // The calendar and cloud occurrences that may alert, with what the rules say of each. The rule
 // tests fold every title and note, too slow to repeat every second for thousands of items, so
 // everything is kept while the sources, the rules and the zone stay the same; after a change of
-// the sources alone, an item equal to one already judged keeps its verdicts.
+// the sources alone, an item equal to one already judged keeps its verdicts, and every item
+// keeps its folded texts until it changes. A change costs in proportion to the items it
+// touched: the rules judge only those, and the indexes are carried over rather than rebuilt.
 //
 // Items are judged as their sources report them: the priority grade and the per-event overrides
 // change only the priority and the order of the meeting links, which no verdict reads.
@@ -58,18 +62,32 @@ public:
     // not exclude. The keys are made again for the items of its original identifier only: a set
     // of every key would hold a text per delivery of thousands of items.
     bool delivers(const AlertOccurrence& occurrence) const;
+    // The items of an original identifier, in list order.
+    QList<qsizetype> itemsOf(const QString& originalID) const;
     // Changes whenever `update` took new sources, rules or a new zone.
     quint64 revision() const { return m_revision; }
+    // Changes whenever the enabled items changed, not when only the verdicts on them did.
+    quint64 listRevision() const { return m_listRevision; }
+    // The index that item i had in the list of the revision before, when it was there unchanged.
+    std::optional<qsizetype> formerIndex(qsizetype i) const
+    {
+        return m_former[i] >= 0 ? std::optional<qsizetype>(m_former[i]) : std::nullopt;
+    }
 
 private:
     struct Item {
         std::optional<AlertExclusionReason> exclusion;
         std::optional<AlertExclusionReason> eligibility;
         QList<TimePoint> alertTimes;
+        std::shared_ptr<OccurrenceTexts> texts; // folded as the rules asked; kept while the item stays
     };
 
     bool sameSources(const Sources& sources) const;
-    static Item judged(const AlertOccurrence& occurrence, const AlertRules& rules, const QTimeZone& zone);
+    // The enabled items of the sources, in order.
+    static QList<const AlertOccurrence*> enabledOf(const Sources& sources);
+    // Where each of `enabled` was unchanged in the current list, or -1.
+    QList<qsizetype> formerOf(const QList<const AlertOccurrence*>& enabled) const;
+    void rebuildAlertTimes();
 
     bool m_valid = false;
     Sources m_sources;
@@ -77,10 +95,12 @@ private:
     QTimeZone m_zone;
     QList<const AlertOccurrence*> m_enabled; // into the held lists, which never change
     QList<Item> m_items;
-    QMultiHash<QString, qsizetype> m_byOriginal; // items by their original identifier
+    QList<qsizetype> m_former;
+    QMultiHash<QString, qsizetype> m_byOriginal; // every item by its original identifier
     // Every alert time with its item, by time: a tick looks only at the few that have come.
     QList<std::pair<TimePoint, qsizetype>> m_alertTimes;
     quint64 m_revision = 0;
+    quint64 m_listRevision = 0;
 };
 
 } // namespace vantorel

@@ -1,5 +1,6 @@
 #include "engine/AlertRules.h"
 
+#include "engine/ExclusionTests.h"
 #include "engine/Json.h"
 #include "engine/OccurrenceTexts.h"
 #include "engine/Text.h"
@@ -26,21 +27,6 @@ std::optional<AlertExclusionReason> meetingFilterReason(const AlertRules& rules,
     if (rules.requireCalendarAlarm && !o.hasAlarms.value_or(false))
         return AlertExclusionReason::noCalendarAlarm;
     return std::nullopt;
-}
-
-// Each line of the excluded words is a phrase looked for in the title, the location and the
-// notes; never across the line feeds that join them, which no trimmed line can hold.
-bool matchesKeyword(const QString& excludedKeywords, OccurrenceTexts& texts)
-{
-    using Field = EventExclusionRule::Field;
-    for (const QString& line : Text::splitLines(excludedKeywords)) {
-        const QString keyword = Text::trimmed(line);
-        if (keyword.isEmpty()) continue;
-        const QString folded = Text::caseFolded(keyword);
-        for (Field field : { Field::title, Field::location, Field::notes })
-            if (Text::containsCharacters(texts.whole(field, false), folded)) return true;
-    }
-    return false;
 }
 
 template <class Value, class Convert> auto objectOf(Convert convert)
@@ -121,15 +107,37 @@ AlertOccurrence AlertRules::applyingOverrides(const AlertOccurrence& occurrence)
     return copy;
 }
 
+QList<std::pair<qint64, TimePoint>> AlertRules::leads(const AlertOccurrence& occurrence, const QTimeZone& zone) const
+{
+    // Overrides change neither the item's kind, its time nor its key: the times are the same
+    // with or without them.
+    const TimePoint eventTime = occurrence.eventDate();
+    const bool filterByHours = useWorkHours && occurrence.isCalendarBacked();
+    QList<std::pair<qint64, TimePoint>> out;
+    for (qint64 m : times(occurrence)) {
+        const TimePoint alertTime = eventTime - double(m) * 60.0;
+        if (filterByHours && !hours.includes(alertTime, zone)) continue;
+        out.append({ m, alertTime });
+    }
+    return out;
+}
+
+QList<TimePoint> AlertRules::alertTimes(const AlertOccurrence& occurrence, const QTimeZone& zone) const
+{
+    QList<TimePoint> out;
+    for (const auto& [minutes, time] : leads(occurrence, zone))
+        out.append(time);
+    return out;
+}
+
 void AlertRules::appendDeliveries(
     const AlertOccurrence& occurrence, const QTimeZone& zone, QList<AlertOccurrence>& out) const
 {
+    const auto alerts = leads(occurrence, zone);
+    if (alerts.isEmpty()) return;
     const AlertOccurrence applied = applyingOverrides(occurrence);
     const TimePoint eventTime = applied.eventDate();
-    const bool filterByHours = useWorkHours && applied.isCalendarBacked();
-    for (qint64 m : times(applied)) {
-        const TimePoint alertTime = eventTime - double(m) * 60.0;
-        if (filterByHours && !hours.includes(alertTime, zone)) continue;
+    for (const auto& [m, alertTime] : alerts) {
         AlertOccurrence copy = applied;
         copy.date = alertTime;
         copy.scheduledDate = eventTime;
@@ -150,30 +158,44 @@ QList<AlertOccurrence> AlertRules::deliveries(
 
 std::optional<AlertExclusionReason> AlertRules::exclusionReason(const AlertOccurrence& occurrence) const
 {
+    OccurrenceTexts texts(occurrence);
+    return exclusionReason(occurrence, texts, exclusionTests());
+}
+
+ExclusionTests AlertRules::exclusionTests() const
+{
+    return ExclusionTests(exclusionRules, excludedKeywords);
+}
+
+std::optional<AlertExclusionReason> AlertRules::exclusionReason(
+    const AlertOccurrence& occurrence, OccurrenceTexts& texts, const ExclusionTests& tests) const
+{
     if (const EventAlertOverride* o = overrideFor(occurrence); o && o->hidden)
         return AlertExclusionReason::dismissed;
-    OccurrenceTexts texts(occurrence);
-    if (exclusionRules && EventExclusionRule::anyMatches(*exclusionRules, texts))
-        return AlertExclusionReason::fieldRule;
+    if (tests.anyRuleMatches(texts)) return AlertExclusionReason::fieldRule;
     if (occurrence.isMeeting()) {
         if (const auto reason = meetingFilterReason(*this, occurrence)) return reason;
     } else if (occurrence.originalID().startsWith(u"reminder:") && occurrence.isAllDay.value_or(false)
         && !includeDateOnlyReminders) {
         return AlertExclusionReason::dateOnlyReminder;
     }
-    if (matchesKeyword(excludedKeywords, texts)) return AlertExclusionReason::keyword;
+    if (tests.anyKeywordMatches(texts)) return AlertExclusionReason::keyword;
     return std::nullopt;
 }
 
 std::optional<AlertExclusionReason> AlertRules::eligibilityReason(
     const AlertOccurrence& occurrence, const QTimeZone& zone) const
 {
-    if (const auto reason = exclusionReason(occurrence)) return reason;
+    return eligibilityReason(occurrence, exclusionReason(occurrence), zone);
+}
+
+std::optional<AlertExclusionReason> AlertRules::eligibilityReason(const AlertOccurrence& occurrence,
+    const std::optional<AlertExclusionReason>& exclusion, const QTimeZone& zone) const
+{
+    if (exclusion) return exclusion;
     if (times(occurrence).isEmpty()) return AlertExclusionReason::noAlertTimes;
     if (!useWorkHours || !occurrence.isCalendarBacked()) return std::nullopt;
-    QList<AlertOccurrence> copies;
-    appendDeliveries(occurrence, zone, copies);
-    if (copies.isEmpty()) return AlertExclusionReason::outsideWorkHours;
+    if (leads(occurrence, zone).isEmpty()) return AlertExclusionReason::outsideWorkHours;
     return std::nullopt;
 }
 

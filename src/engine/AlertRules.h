@@ -13,8 +13,12 @@
 #include <QString>
 #include <QTimeZone>
 #include <optional>
+#include <utility>
 
 namespace vantorel {
+
+class ExclusionTests;
+class OccurrenceTexts;
 
 // The user's whole set of alert settings as one value: lead times, which kinds of items are
 // left out, exclusion rules and words, work hours, per-calendar lead times and per-event overrides.
@@ -55,6 +59,16 @@ struct AlertRules {
     std::optional<AlertExclusionReason> eligibilityReason(
         const AlertOccurrence& occurrence, const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
 
+    // For judging many items: the rules' patterns normalised once, each item's texts folded
+    // once however often it is judged, and what is known of an item not worked out again.
+    ExclusionTests exclusionTests() const;
+    std::optional<AlertExclusionReason> exclusionReason(
+        const AlertOccurrence& occurrence, OccurrenceTexts& texts, const ExclusionTests& tests) const;
+    std::optional<AlertExclusionReason> eligibilityReason(const AlertOccurrence& occurrence,
+        const std::optional<AlertExclusionReason>& exclusion, const QTimeZone& zone) const;
+    // The dates `deliveries` gives an occurrence, whether or not the rules exclude it.
+    QList<TimePoint> alertTimes(const AlertOccurrence& occurrence, const QTimeZone& zone) const;
+
     QJsonObject toJson() const;
     // Values come back exactly as stored; none when a required member is missing or any member,
     // nested ones included, has the wrong type.
@@ -64,6 +78,8 @@ private:
     const EventAlertOverride* overrideFor(const AlertOccurrence& occurrence) const;
     void appendDeliveries(
         const AlertOccurrence& occurrence, const QTimeZone& zone, QList<AlertOccurrence>& out) const;
+    // Each lead time that gives an alert, with that alert's time.
+    QList<std::pair<qint64, TimePoint>> leads(const AlertOccurrence& occurrence, const QTimeZone& zone) const;
 };
 
 } // namespace vantorel

@@ -1,72 +1,15 @@
 #include "engine/EventExclusionRule.h"
 
+#include "engine/ExclusionTests.h"
 #include "engine/Json.h"
 #include "engine/OccurrenceTexts.h"
 #include "engine/Text.h"
 
 namespace vantorel {
 
-namespace {
-
-using Field = EventExclusionRule::Field;
-using Comparison = EventExclusionRule::Comparison;
-using Characters = OccurrenceTexts::Characters;
-
-// Anchored match of "*" (any run) and "?" (one character). Only the last "*" is remembered,
-// so the work is bounded by pattern length times value length, whatever the pattern.
-bool wildcardMatches(const Characters& pattern, const Characters& value)
-{
-    enum Kind : char { literal, anyRun, anyOne };
-    const qsizetype m = pattern.size();
-    QList<Kind> kinds(m, literal);
-    for (qsizetype i = 0; i < m; ++i)
-        kinds[i] = pattern.at(i) == u"*" ? anyRun : pattern.at(i) == u"?" ? anyOne : literal;
-    const qsizetype n = value.size();
-    qsizetype p = 0;
-    qsizetype v = 0;
-    qsizetype star = -1;
-    qsizetype resume = 0;
-    while (v < n) {
-        if (p < m && kinds[p] == anyRun) {
-            star = p++;
-            resume = v;
-        } else if (p < m && (kinds[p] == anyOne || pattern.same(p, value, v))) {
-            ++p;
-            ++v;
-        } else if (star >= 0) {
-            v = ++resume;
-            p = star + 1;
-        } else {
-            return false;
-        }
-    }
-    while (p < m && kinds[p] == anyRun)
-        ++p;
-    return p == m;
-}
-
-} // namespace
-
 bool EventExclusionRule::matches(OccurrenceTexts& texts) const
 {
-    if (!enabled || !isValid()) return false;
-    if (comparison == Comparison::wildcard)
-        return wildcardMatches(Characters(pattern, caseSensitive), texts.characters(field, caseSensitive));
-    const QString& value = texts.whole(field, caseSensitive);
-    const QString normalizedPattern = OccurrenceTexts::normalized(pattern, caseSensitive);
-    switch (comparison) {
-    case Comparison::contains:
-        return Text::containsCharacters(value, normalizedPattern);
-    case Comparison::equals:
-        return value == normalizedPattern;
-    case Comparison::prefix:
-        return Text::startsWithCharacters(value, normalizedPattern);
-    case Comparison::suffix:
-        return Text::endsWithCharacters(value, normalizedPattern);
-    case Comparison::wildcard:
-        break;
-    }
-    return false;
+    return ExclusionTests(QList<EventExclusionRule> { *this }, QString()).anyRuleMatches(texts);
 }
 
 bool EventExclusionRule::isValid() const
@@ -84,9 +27,7 @@ bool EventExclusionRule::matches(const AlertOccurrence& occurrence) const
 
 bool EventExclusionRule::anyMatches(const QList<EventExclusionRule>& rules, OccurrenceTexts& texts)
 {
-    for (const EventExclusionRule& rule : rules)
-        if (rule.matches(texts)) return true;
-    return false;
+    return ExclusionTests(rules, QString()).anyRuleMatches(texts);
 }
 
 QString EventExclusionRule::rawValue(Field field)
@@ -119,14 +60,14 @@ QString EventExclusionRule::rawValue(Comparison comparison)
     return {};
 }
 
-std::optional<Field> EventExclusionRule::fieldFromRawValue(QStringView text)
+std::optional<EventExclusionRule::Field> EventExclusionRule::fieldFromRawValue(QStringView text)
 {
     for (Field field : allFields)
         if (text == rawValue(field)) return field;
     return std::nullopt;
 }
 
-std::optional<Comparison> EventExclusionRule::comparisonFromRawValue(QStringView text)
+std::optional<EventExclusionRule::Comparison> EventExclusionRule::comparisonFromRawValue(QStringView text)
 {
     for (Comparison comparison : allComparisons)
         if (text == rawValue(comparison)) return comparison;

@@ -104,20 +104,6 @@ void OccurrenceTexts::Characters::appendNormalized(QStringView character, bool c
     }
 }
 
-const QString& OccurrenceTexts::raw(Field field) const
-{
-    static const QString empty;
-    switch (field) {
-    case Field::title:
-        return m_occurrence.title;
-    case Field::notes:
-        return m_occurrence.notes ? *m_occurrence.notes : empty;
-    case Field::location:
-        return m_occurrence.location ? *m_occurrence.location : empty;
-    }
-    return empty;
-}
-
 const QString& OccurrenceTexts::whole(Field field, bool caseSensitive)
 {
     auto& cached = m_whole[slot(field, caseSensitive)];

@@ -3,6 +3,7 @@
 #include "engine/AlertOccurrence.h"
 #include "engine/EventExclusionRule.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <array>
@@ -12,7 +13,7 @@ namespace vantorel {
 
 // An occurrence's title, notes and location in the forms the exclusion tests compare, each made
 // at most once however many rules and words look at it. Absent notes or location are empty.
-// Refers to the occurrence, which must outlive it.
+// Holds its own (shared) copies of the texts, so it may be kept for as long as the item stays.
 class OccurrenceTexts {
 public:
     using Field = EventExclusionRule::Field;
@@ -42,7 +43,7 @@ public:
     };
 
     explicit OccurrenceTexts(const AlertOccurrence& occurrence)
-        : m_occurrence(occurrence)
+        : m_raw { occurrence.title, occurrence.notes.value_or(QString()), occurrence.location.value_or(QString()) }
     {
     }
 
@@ -52,14 +53,31 @@ public:
     const QString& whole(Field field, bool caseSensitive);
     const Characters& characters(Field field, bool caseSensitive);
 
+    // Texts kept while their item stays remember what each test found in them, so that new
+    // rules ask only their new tests; texts made for one judgement do not.
+    void rememberAnswers() { m_remembers = true; }
+    // What the test named `test` found, when remembered; otherwise asks and remembers.
+    template <class Ask> bool answer(const QString& test, Ask ask)
+    {
+        if (!m_remembers) return ask();
+        if (const auto found = m_answers.constFind(test); found != m_answers.cend()) return *found;
+        // Rules edited over and over leave answers no rule asks for: bounded.
+        if (m_answers.size() >= 256) m_answers.clear();
+        const bool result = ask();
+        m_answers.insert(test, result);
+        return result;
+    }
+
 private:
     static qsizetype slot(Field field, bool caseSensitive)
     {
         return qsizetype(field) * 2 + (caseSensitive ? 1 : 0);
     }
-    const QString& raw(Field field) const;
+    const QString& raw(Field field) const { return m_raw[qsizetype(field)]; }
 
-    const AlertOccurrence& m_occurrence;
+    std::array<QString, 3> m_raw; // by Field
+    bool m_remembers = false;
+    QHash<QString, bool> m_answers; // by test
     std::array<std::optional<QString>, 6> m_whole;
     std::array<std::optional<Characters>, 6> m_characters;
 };

@@ -935,4 +935,76 @@ TEST_F(AppModelTest, ANewGradeReachesTheNextTick)
     EXPECT_EQ(model->upcoming().first().priority, AlertPriority::urgent);
 }
 
+// The lists are carried from tick to tick and changed only where their items changed: after any
+// sequence of changes they hold what a model built afresh over the same inputs holds.
+TEST_F(AppModelTest, ListsKeptFromTickToTickEqualTheListsBuiltAfresh)
+{
+    AlertRules base;
+    base.leadMinutes = { 10, 0 };
+    base.excludedKeywords = QStringLiteral("holiday");
+    defaults.setData(QStringLiteral("alertRules"), QJsonDocument(base.toJson()).toJson());
+    QList<AlertOccurrence> items;
+    for (int i = 0; i < 12; ++i) {
+        AlertOccurrence o = meeting(QStringLiteral("m%1").arg(i), T + 600 * (i / 2 + 1), T + 600 * (i / 2 + 1) + 900);
+        if (i % 5 == 4) o.notes = QStringLiteral("Team holiday");
+        items.append(o);
+    }
+    calendar.items = items;
+    account.user = QStringLiteral("user-1");
+    AlertOccurrence cloud = meeting(QStringLiteral("c0"), T + 1200, T + 2400);
+    cloud.id = QStringLiteral("google:c0");
+    cloud.accountID = QStringLiteral("user-1");
+    account.items = { cloud };
+    start();
+
+    const auto replace = [&](qsizetype i, auto edit) {
+        QList<AlertOccurrence> list = calendar.items;
+        edit(list[i]);
+        calendar.items = list;
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        { "one title edited", [&] { replace(3, [](AlertOccurrence& o) { o.title = QStringLiteral("renamed"); }); } },
+        { "equal items in a new list", [&] { calendar.items = QList<AlertOccurrence>(items.begin(), items.end()); } },
+        { "one item inserted in the middle",
+            [&] { calendar.items.insert(6, meeting(QStringLiteral("new"), T + 1800, T + 2000)); } },
+        { "the first item removed", [&] { calendar.items.removeFirst(); } },
+        { "two items of one time swapped", [&] { calendar.items.swapItemsAt(0, 1); } },
+        { "an item moved later", [&] { replace(2, [](AlertOccurrence& o) { o.date += 7200; }); } },
+        { "notes that the words exclude", [&] { replace(5, [](AlertOccurrence& o) { o.notes = QStringLiteral("holiday"); }); } },
+        { "the words changed",
+            [&] {
+                AlertRules rules = model->rules().value();
+                rules.excludedKeywords = QStringLiteral("m7\nm1");
+                model->rules().setValue(rules);
+            } },
+        { "one item hidden", [&] { model->rules().update(calendar.items[4], true, std::nullopt); } },
+        { "a new grade", [&] {
+             grader.grades.insert(QStringLiteral("m8"), AlertPriority::urgent);
+             ++grader.changes;
+         } },
+        { "a reminder added", [&] { model->addReminder(QStringLiteral("Stretch"), T + 2500, 0, QString()); } },
+        { "time past the first items", [&] { clock.set(T + 2700); } },
+        { "the cloud user signed out", [&] { account.user.reset(); } },
+        { "everything read again", [&] { calendar.items = items; } },
+        { "time past the window's far edge", [&] { clock.set(T + AppModel::windowAhead + 1300); } },
+    };
+    for (const auto& [name, change] : steps) {
+        SCOPED_TRACE(name);
+        change();
+        model->tick();
+        settle();
+        FakeOverlay freshOverlay;
+        AppModel fresh(AppModel::Services { defaults, clock, events, calendar, account, freshOverlay, grader, notifier,
+            [this] { return screens; } });
+        fresh.setTimeZone(QTimeZone::utc());
+        fresh.tick();
+        EXPECT_TRUE(model->upcoming() == fresh.upcoming())
+            << titlesOf(model->upcoming()).join(u' ').toStdString() << " | "
+            << titlesOf(fresh.upcoming()).join(u' ').toStdString();
+        EXPECT_TRUE(model->filteredUpcoming() == fresh.filteredUpcoming())
+            << titlesOf(model->filteredUpcoming()).join(u' ').toStdString() << " | "
+            << titlesOf(fresh.filteredUpcoming()).join(u' ').toStdString();
+    }
+}
+
 } // namespace
