@@ -21,6 +21,7 @@
 #include "alert/DismissButton.h"
 #include "alert/MeetingLinkLabel.h"
 #include "alert/SymbolImage.h"
+#include "engine/DateTexts.h"
 #include "platform/Clock.h"
 #include "platform/DisplayPrefs.h"
 #include "platform/SettingsKeys.h"
@@ -65,19 +66,7 @@ QString menuText(QString text)
 // The event's date as a short line: abbreviated month, day, year, hour and minute.
 QString eventDateText(TimePoint date)
 {
-    const QLocale locale;
-    const QDateTime dateTime = TimePoints::toDateTime(date, QTimeZone::systemTimeZone());
-    // The long date without its weekday and with the month abbreviated; the short time without
-    // seconds.
-    static const QRegularExpression weekday(QStringLiteral("d{4}[^dMy]*"));
-    static const QRegularExpression seconds(QStringLiteral("[^hHmaAp]*s+"));
-    QString dateFormat = locale.dateFormat(QLocale::LongFormat);
-    dateFormat.remove(weekday);
-    dateFormat.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-    timeFormat.remove(seconds);
-    return locale.toString(dateTime.date(), dateFormat.trimmed()) + QStringLiteral(", ")
-        + locale.toString(dateTime.time(), timeFormat.trimmed());
+    return DateTexts::dateTime(TimePoints::toDateTime(date, QTimeZone::systemTimeZone()));
 }
 
 QLabel* textLabel(const QString& name, QWidget* parent)

@@ -7,6 +7,7 @@
 #include "app/ChimeNotifier.h"
 #include "app/PriorityGrader.h"
 #include "engine/AlertRules.h"
+#include "engine/DateTexts.h"
 #include "engine/Scheduler.h"
 #include "engine/WorkHours.h"
 #include "engine/Text.h"
@@ -650,7 +651,7 @@ void AppModel::tick()
             setStatus(QStringLiteral("Alerts paused indefinitely"));
         else
             setStatus(QStringLiteral("Paused until ")
-                + QLocale().toString(TimePoints::toDateTime(*m_pausedUntil, zone), QLocale::ShortFormat));
+                + DateTexts::dateTime(TimePoints::toDateTime(*m_pausedUntil, zone)));
         return;
     }
     setStatus(QStringLiteral("Alerts are on"));

@@ -5,6 +5,7 @@
 #include "app/AppModel.h"
 #include "app/MenuBarText.h"
 #include "engine/AlertExclusionReason.h"
+#include "engine/DateTexts.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "sources/AppConfiguration.h"
@@ -159,7 +160,7 @@ bool MenuEntry::looksLike(const MenuEntry& other) const
 
 QString MenuContent::dateText(TimePoint date, const QTimeZone& zone)
 {
-    return QLocale().toString(TimePoints::toDateTime(date, zone), QLocale::ShortFormat);
+    return DateTexts::dateTime(TimePoints::toDateTime(date, zone));
 }
 
 QList<MenuEntry> MenuContent::entries(AppModel& model, bool privateTitles, TimePoint now, const Hooks& hooks)

@@ -6,6 +6,7 @@
 #include "dashboard/CalendarTimingControl.h"
 #include "dashboard/CalendarTimingPopover.h"
 #include "dashboard/DashboardTexts.h"
+#include "dashboard/HandoffFailureLine.h"
 #include "dashboard/RefreshCalendarsButton.h"
 #include "dashboard/SubscriptionSheet.h"
 #include "dashboard/SwitchedOffSet.h"
@@ -22,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,11 +79,6 @@ QCoro::Task<> refreshModel(QPointer<AppModel> model)
     if (model) co_await model->refresh();
 }
 
-QString kindWord(bool reminders)
-{
-    return reminders ? QStringLiteral("task list") : QStringLiteral("calendar");
-}
-
 } // namespace
 
 CalendarAccessView::CalendarAccessView(CalendarService& calendar, AppModel& model, UserDefaults& defaults, QWidget* parent)
@@ -103,7 +100,19 @@ CalendarAccessView::CalendarAccessView(CalendarService& calendar, AppModel& mode
     QPointer<AppModel> owner(&model);
     m_permissionRows = new CalendarPermissionRows(&calendar, [owner] { return refreshModel(owner); });
     m_accessGroup->addRow(m_permissionRows);
-    column->addWidget(section(DashboardTexts::onThisComputer, DashboardTexts::accessFooter(), m_accessGroup));
+    QWidget* access = section(DashboardTexts::onThisComputer, DashboardTexts::accessFooter(), m_accessGroup);
+    if (const auto folder = calendar.calendarFolder()) {
+        // The folder's rows name their sub-folders; this says where those are.
+        QString shown = QDir::cleanPath(*folder);
+        const QString home = QDir::homePath();
+        if (shown.startsWith(home + u'/')) shown = u'~' + shown.mid(home.size());
+        // A long path may break after any of its slashes rather than widen the page.
+        shown.replace(u'/', QStringLiteral("/\u200B"));
+        auto* where = note(DashboardTexts::folderNote(shown), KitLook::TextStyle::caption, access);
+        where->setObjectName(QStringLiteral("calendarFolderNote"));
+        access->layout()->addWidget(where);
+    }
+    column->addWidget(access);
 
     // 2. The lists, or the sentence that there are none.
     m_listsLayout = new QVBoxLayout;
@@ -129,20 +138,34 @@ CalendarAccessView::CalendarAccessView(CalendarService& calendar, AppModel& mode
         { "calendar", TileColors::red, DashboardTexts::openCalendarTitle(), std::nullopt, "openCalendarRow" },
         { "checklist", TileColors::orange, DashboardTexts::openTasksTitle(), std::nullopt, "openTasksRow" },
     };
+    // The desktop's online accounts are offered only where their settings are installed.
+    const bool accounts = calendar.offersOnlineAccounts();
     for (const auto& a : actions) {
-        if (!m_actions.isEmpty()) add->addRow(new RowDivider);
         QAbstractButton* row = actionRow(QString::fromLatin1(a.symbol), a.color, a.title, a.subtitle);
         row->setObjectName(QString::fromLatin1(a.name));
-        add->addRow(row);
         m_actions.append(row);
+        if (m_actions.size() == 1 && !accounts) {
+            row->setParent(this);
+            row->hide();
+            continue;
+        }
+        if (add->rows()->count() > 0) add->addRow(new RowDivider);
+        add->addRow(row);
     }
-    connect(m_actions[0], &QAbstractButton::clicked, this, [this] { m_calendar.openInternetAccounts(); });
+    // A hand-off that fails says so under these rows, until the next one works or the page is left.
+    m_handoffFailure = new HandoffFailureLine(QStringLiteral("handoffFailure"));
+    m_handoffFailure->clearWhenLeaving(this);
+    connect(m_actions[0], &QAbstractButton::clicked, this,
+        [this] { m_handoffFailure->report(m_calendar.openInternetAccounts()); });
     connect(m_actions[1], &QAbstractButton::clicked, this, &CalendarAccessView::openSubscription);
     connect(m_actions[2], &QAbstractButton::clicked, this, &CalendarAccessView::openImporter);
-    // The service leaves its sentence when the application cannot be started.
-    connect(m_actions[3], &QAbstractButton::clicked, this, [this] { m_calendar.openAppleApp(false); });
-    connect(m_actions[4], &QAbstractButton::clicked, this, [this] { m_calendar.openAppleApp(true); });
-    column->addWidget(section(QStringLiteral("Add calendars"), QString(), add));
+    connect(m_actions[3], &QAbstractButton::clicked, this,
+        [this] { m_handoffFailure->report(m_calendar.openAppleApp(false)); });
+    connect(m_actions[4], &QAbstractButton::clicked, this,
+        [this] { m_handoffFailure->report(m_calendar.openAppleApp(true)); });
+    QWidget* adding = section(QStringLiteral("Add calendars"), QString(), add);
+    adding->layout()->addWidget(m_handoffFailure);
+    column->addWidget(adding);
 
     // 4 and 5. The service's last guidance and failure.
     m_status = note(QString(), KitLook::TextStyle::callout, this);
@@ -316,7 +339,7 @@ QWidget* CalendarAccessView::choiceRow(const CalendarChoice& choice)
     auto* timing = choice.isReminder ? nullptr : new CalendarTimingControl(choice.id, choice.title, &m_model.rules());
     auto* row = new CalendarSwitchRow(choice.id, choice.title,
         choice.accountName + (choice.isSubscribed ? QStringLiteral(" · Subscription") : QString()), timing,
-        choice.title + QStringLiteral(", ") + choice.accountName + QStringLiteral(", ") + kindWord(choice.isReminder));
+        choice.title + QStringLiteral(", ") + choice.accountName + QStringLiteral(", ") + DashboardTexts::kindWord(choice.isReminder));
     row->toggle()->setChecked(!m_excluded.contains(choice.id));
     connect(row->toggle(), &QCheckBox::clicked, this, [this, choice](bool on) { setEnabled({ choice }, on); });
     m_rows.insert(choice.id, Row { row->toggle(), timing });

@@ -21,6 +21,7 @@ class AppModel;
 class CalendarPermissionRows;
 class CalendarService;
 class CalendarTimingControl;
+class HandoffFailureLine;
 class InsetGroup;
 class SubscriptionSheet;
 class UserDefaults;
@@ -100,6 +101,7 @@ private:
     QList<QAbstractButton*> m_actions;
     QLabel* m_status;
     QLabel* m_error;
+    HandoffFailureLine* m_handoffFailure;
     QPointer<SubscriptionSheet> m_sheet;
     QPointer<QFileDialog> m_importer;
 };

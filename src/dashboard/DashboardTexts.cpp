@@ -24,6 +24,12 @@ QString internetAccountsSubtitle()
         + QStringLiteral(" and its calendars appear here automatically.");
 }
 
+QString accountsElsewhereSubtitle()
+{
+    return QStringLiteral("Add the account to your desktop’s calendar service or sync it into the calendar folder, "
+                          "and its calendars appear here automatically.");
+}
+
 QString internetAccountsButton()
 {
     return QStringLiteral("Open ") + DesktopNames::onlineAccountsPanel() + QStringLiteral("…");
@@ -49,6 +55,16 @@ QString accessFooter()
 {
     return QStringLiteral("Google, Microsoft, Nextcloud, CalDAV and subscribed calendars added ") + accountsAddedIn()
         + QStringLiteral(". Calendar content stays on this computer.");
+}
+
+QString kindWord(bool reminders)
+{
+    return reminders ? QStringLiteral("task list") : QStringLiteral("calendar");
+}
+
+QString folderNote(const QString& folder)
+{
+    return QStringLiteral("Vantorel reads the calendar folder ") + folder + u'.';
 }
 
 QString noCalendarsOrLists()
@@ -128,8 +144,8 @@ QStringList all()
     texts << chooseListsSubtitle << remindersEmptyDescription << reminderStorage;
     texts << preferencesExplanation << deletionMessage << markCompleted();
     for (const Destination d : Destinations::allCases()) texts.append(subtitle(d));
-    texts << internetAccountsSubtitle() << internetAccountsButton();
-    texts << onThisComputer << taskListsHeading << accessFooter() << noCalendarsOrLists() << noCalendars()
+    texts << internetAccountsSubtitle() << accountsElsewhereSubtitle() << internetAccountsButton();
+    texts << onThisComputer << taskListsHeading << accessFooter() << folderNote(QString()) << noCalendarsOrLists() << noCalendars()
           << noTaskLists() << addAccountSubtitle() << subscribeSubtitle() << importSubtitle() << openCalendarTitle()
           << openTasksTitle() << subscriptionGuide() << secureAddressNote() << openInCalendar()
           << copyAndOpenCalendar();

@@ -37,12 +37,18 @@ QString subtitle(Destination destination);
 
 // The hint row that sends users of Google or Outlook to the desktop's online accounts.
 QString internetAccountsSubtitle();
+// The hint's subtitle where the desktop has no online accounts settings.
+QString accountsElsewhereSubtitle();
 QString internetAccountsButton();
 
 // The calendar access screen.
 inline const QString onThisComputer = QStringLiteral("On this computer");
 inline const QString taskListsHeading = QStringLiteral("Task lists");
 QString accessFooter();
+// What a listed item is: "calendar" or "task list".
+QString kindWord(bool reminders);
+// Which folder is read, under the access rows.
+QString folderNote(const QString& folder);
 QString noCalendarsOrLists();
 QString noCalendars();
 QString noTaskLists();

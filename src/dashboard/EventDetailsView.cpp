@@ -4,7 +4,9 @@
 #include "app/AppModel.h"
 #include "dashboard/AlertTimesEditor.h"
 #include "dashboard/DashboardTexts.h"
+#include "dashboard/HandoffFailureLine.h"
 #include "engine/AlertRules.h"
+#include "engine/DateTexts.h"
 #include "platform/UrlOpener.h"
 #include "sources/CalendarService.h"
 #include "ui/KitLook.h"
@@ -124,11 +126,7 @@ EventDetailsView::EventDetailsView(AlertOccurrence event, AppModel& model, Calen
     makeSelectable(title);
     facts->addWidget(title);
     const QDateTime start = TimePoints::toDateTime(m_event.eventDate(), m_model.timeZone());
-    const QLocale locale;
-    // Hour and minute only: some locales' short format carries the seconds.
-    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-    timeFormat.remove(QStringLiteral(":ss")).remove(QStringLiteral(".ss"));
-    auto* date = plainLabel(locale.toString(start.date(), QLocale::ShortFormat) + u' ' + locale.toString(start.time(), timeFormat));
+    auto* date = plainLabel(DateTexts::dateTime(start));
     date->setObjectName(QStringLiteral("eventDate"));
     KitLook::makeSecondary(date);
     facts->addWidget(date);
@@ -185,9 +183,11 @@ EventDetailsView::EventDetailsView(AlertOccurrence event, AppModel& model, Calen
         auto* open = new QPushButton(buttonText(DashboardTexts::openCalendarTitle()));
         open->setObjectName(QStringLiteral("openCalendarButton"));
         open->setAutoDefault(false);
-        // The service reports a failure in its own message; nothing here waits for it.
-        connect(open, &QPushButton::clicked, this, [this] { m_calendar.openEvent(m_event); });
         facts->content()->addWidget(open, 0, Qt::AlignLeft);
+        // Its failure shows here, under the button, for as long as the sheet is open.
+        auto* failure = new HandoffFailureLine(QStringLiteral("openCalendarFailure"));
+        facts->addWidget(failure);
+        connect(open, &QPushButton::clicked, this, [this, failure] { failure->report(m_calendar.openEvent(m_event)); });
     }
     if (original.startsWith(QLatin1String("reminder:"))) {
         m_complete = new QPushButton(buttonText(DashboardTexts::markCompleted()));

@@ -41,8 +41,6 @@ public:
     // For `reminder`, or a new one when none, at `now`. A repeating reminder opens on its first
     // due time after now, found by whole periods from its first date, so its time of day stays.
     static Values initialValues(const std::optional<CustomReminder>& reminder, TimePoint now, const QTimeZone& zone);
-    // A date with the hour and minute, in the locale's short forms.
-    static QString dateFormat(const QLocale& locale);
 
     ReminderEditor(AppModel& model, std::optional<CustomReminder> reminder, QWidget* parent = nullptr);
     // The dashboard's builder of the editor sheet's content.

@@ -8,6 +8,7 @@
 #include "dashboard/DashboardView.h"
 #include "dashboard/ReminderEditor.h"
 #include "dashboard/TileColors.h"
+#include "engine/DateTexts.h"
 #include "sources/CalendarService.h"
 #include "ui/Heading.h"
 #include "ui/InsetGroup.h"
@@ -155,8 +156,7 @@ QString RemindersPage::repeatLabel(qint64 repeatDays)
 QString RemindersPage::subtitle(const CustomReminder& reminder, TimePoint now, const QTimeZone& zone)
 {
     const QDateTime next = TimePoints::toDateTime(reminder.occurrence(now, zone).date, zone);
-    const QLocale locale;
-    return locale.toString(next, ReminderEditor::dateFormat(locale)) + QStringLiteral(" \u00B7 ")
+    return DateTexts::dateTime(next) + QStringLiteral(" \u00B7 ")
         + repeatLabel(reminder.repeatDays);
 }
 

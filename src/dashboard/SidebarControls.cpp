@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "dashboard/AlertPauseControl.h"
+#include "engine/DateTexts.h"
 #include "ui/KitLook.h"
 #include "ui/ShortcutHint.h"
 #include "ui/Symbol.h"
@@ -84,9 +85,7 @@ void SidebarControls::update()
             until = QStringLiteral("Until you resume");
         } else {
             const QDateTime local = TimePoints::toDateTime(end, m_model.timeZone());
-            const QLocale locale;
-            until = QStringLiteral("Until ") + locale.toString(local.date(), QLocale::ShortFormat) + u' '
-                + locale.toString(local.time(), QLocale::ShortFormat);
+            until = QStringLiteral("Until ") + DateTexts::dateTime(local);
         }
     }
     if (m_until->text() != until) m_until->setText(until);

@@ -2,6 +2,7 @@
 
 #include "alert/MeetingLinksMenu.h"
 #include "app/AppModel.h"
+#include "engine/DateTexts.h"
 #include "ui/KitLook.h"
 #include "ui/NativeActionRow.h"
 #include "ui/PillButton.h"
@@ -148,10 +149,7 @@ void TodayRow::show(const AlertOccurrence& occurrence, bool privateTitles, std::
 
     const QDateTime local = TimePoints::toDateTime(occurrence.date, zone);
     const QLocale locale;
-    // Hour and minute only: some locales' short format carries the seconds.
-    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-    timeFormat.remove(QStringLiteral(":ss")).remove(QStringLiteral(".ss"));
-    setText(m_time, locale.toString(local.time(), timeFormat));
+    setText(m_time, DateTexts::time(local, locale));
     setText(m_day, locale.toString(local.date(), QStringLiteral("MMM d")));
     setText(m_title, privateTitles ? privateTitle : occurrence.title);
     setText(m_source, occurrence.source);

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "dashboard/DashboardWindow.h"
+#include "ui/FieldWheel.h"
 #include "ui/WindowFit.h"
 
 #include <QGuiApplication>
@@ -15,6 +16,8 @@ WindowController::WindowController(AppModel& model, UserDefaults& defaults, Dash
     , m_defaults(defaults)
     , m_sheets(std::move(sheets))
 {
+    // Every form of the windows opened here scrolls under the wheel rather than change a field.
+    FieldWheel::install();
     connect(&model, &AppModel::openDashboardRequestedChanged, this, [this] {
         if (m_model.openDashboardRequested()) showDashboard();
     });

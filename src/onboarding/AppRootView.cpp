@@ -4,6 +4,7 @@
 #include "dashboard/DashboardWindow.h"
 #include "onboarding/OnboardingView.h"
 
+#include <QMenuBar>
 #include <QStackedLayout>
 #include <QToolBar>
 
@@ -48,11 +49,14 @@ void AppRootView::choose()
         }
         m_stack->setCurrentWidget(m_flow);
         if (toolbar) toolbar->hide();
+        // The dashboard's menus have nothing to offer before the flow is done.
+        m_window.menuBar()->hide();
         m_window.setWindowTitle(m_flow->windowTitle());
         return;
     }
     m_stack->setCurrentWidget(m_dashboard);
     if (toolbar) toolbar->show();
+    m_window.menuBar()->show();
     if (m_flow) {
         // Going away stops the flow's sound preview. The flow goes later: this may run inside
         // one of its own buttons' handlers.

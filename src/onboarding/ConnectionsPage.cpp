@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "dashboard/CalendarPermissionRows.h"
+#include "dashboard/DashboardTexts.h"
 #include "dashboard/InternetAccountsHint.h"
 #include "onboarding/OnboardingColors.h"
 #include "onboarding/OnboardingTexts.h"
@@ -83,7 +84,7 @@ ConnectionsPage::ConnectionsPage(AppModel& model, CalendarService& calendar, Clo
 
     layout->addWidget(PageParts::lockNote(OnboardingTexts::connectionsPrivacy()), 0, Qt::AlignHCenter);
 
-    connect(&calendar, &CalendarService::calendarsChanged, this, &ConnectionsPage::rebuildCalendars);
+    connect(&calendar, &CalendarService::calendarsChanged, this, &ConnectionsPage::updateCalendars);
     connect(&calendar, &CalendarService::errorChanged, this, &ConnectionsPage::updateError);
     connect(&account, &CloudAccount::errorChanged, this, &ConnectionsPage::updateError);
     connect(&account, &CloudAccount::cloudProvidersChanged, this, &ConnectionsPage::rebuildGroup);
@@ -96,7 +97,7 @@ ConnectionsPage::ConnectionsPage(AppModel& model, CalendarService& calendar, Clo
         if (key == excludedKey) updateSwitches();
     });
     rebuildGroup();
-    rebuildCalendars();
+    updateCalendars();
     updateError();
 }
 
@@ -162,15 +163,8 @@ void ConnectionsPage::updateCloudRow()
     }
 }
 
-void ConnectionsPage::rebuildCalendars()
+void ConnectionsPage::buildCalendarsGroup()
 {
-    qDeleteAll(m_calendarsGroup->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-    m_disclosure = nullptr;
-    m_calendarList = nullptr;
-    const QList<CalendarChoice>& choices = m_calendar.calendars();
-    m_calendarsGroup->setVisible(!choices.isEmpty());
-    if (choices.isEmpty()) return;
-
     auto* box = new QWidget;
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(14, 12, 14, 12);
@@ -187,13 +181,6 @@ void ConnectionsPage::rebuildCalendars()
     auto* list = new QVBoxLayout(m_calendarList);
     list->setContentsMargins(0, 10, 0, 0);
     list->setSpacing(10);
-    for (const CalendarChoice& choice : choices) {
-        auto* toggle = new QCheckBox(choice.title + QStringLiteral(" · ") + choice.accountName, m_calendarList);
-        toggle->setObjectName(QStringLiteral("calendarSwitch"));
-        toggle->setProperty("calendarId", choice.id);
-        connect(toggle, &QCheckBox::toggled, this, [this, id = choice.id](bool on) { switchCalendar(id, on); });
-        list->addWidget(toggle);
-    }
     m_calendarList->setVisible(false);
     boxLayout->addWidget(m_calendarList);
     connect(m_disclosure, &QToolButton::clicked, this, [this] {
@@ -202,12 +189,62 @@ void ConnectionsPage::rebuildCalendars()
         m_calendarList->setVisible(open);
     });
     m_calendarsGroup->addRow(box);
+}
+
+void ConnectionsPage::updateCalendars()
+{
+    const QList<CalendarChoice>& choices = m_calendar.calendars();
+    m_calendarsGroup->setVisible(!choices.isEmpty());
+    if (choices.isEmpty() && !m_disclosure) return;
+    if (!m_disclosure) buildCalendarsGroup();
+
+    // The rows are updated in place: a refresh, which every switch starts, keeps the group open,
+    // the focus on its switch, and the switch that was clicked alive.
+    QHash<QString, QCheckBox*> shown;
+    for (QCheckBox* toggle : calendarSwitches()) shown.insert(toggle->property("calendarId").toString(), toggle);
+    auto* list = static_cast<QVBoxLayout*>(m_calendarList->layout());
+    int index = 0;
+    for (const CalendarChoice& choice : choices) {
+        QCheckBox* toggle = shown.take(choice.id);
+        if (!toggle) {
+            toggle = new QCheckBox(m_calendarList);
+            toggle->setObjectName(QStringLiteral("calendarSwitch"));
+            toggle->setProperty("calendarId", choice.id);
+            connect(toggle, &QCheckBox::toggled, this, [this, id = choice.id](bool on) { switchCalendar(id, on); });
+        }
+        const QString text = switchText(choice);
+        if (toggle->text() != text) toggle->setText(text);
+        if (list->indexOf(toggle) != index) {
+            list->removeWidget(toggle);
+            list->insertWidget(index, toggle);
+        }
+        ++index;
+    }
+    // Gone from the list: removed once whatever led here has returned.
+    for (QCheckBox* gone : std::as_const(shown)) {
+        list->removeWidget(gone);
+        gone->hide();
+        gone->setObjectName(QString());
+        gone->deleteLater();
+    }
     updateSwitches();
+}
+
+QString ConnectionsPage::switchText(const CalendarChoice& choice)
+{
+    return choice.title + QStringLiteral(" · ") + choice.accountName + QStringLiteral(" · ")
+        + DashboardTexts::kindWord(choice.isReminder);
 }
 
 QList<QCheckBox*> ConnectionsPage::calendarSwitches() const
 {
-    return m_calendarList ? m_calendarList->findChildren<QCheckBox*>(QStringLiteral("calendarSwitch")) : QList<QCheckBox*>();
+    // In the order shown.
+    QList<QCheckBox*> switches;
+    if (!m_calendarList) return switches;
+    const QLayout* list = m_calendarList->layout();
+    for (int i = 0; i < list->count(); ++i)
+        if (auto* toggle = qobject_cast<QCheckBox*>(list->itemAt(i)->widget())) switches.append(toggle);
+    return switches;
 }
 
 void ConnectionsPage::updateSwitches()

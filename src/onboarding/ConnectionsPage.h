@@ -10,6 +10,7 @@ class QToolButton;
 namespace vantorel {
 
 class AppModel;
+struct CalendarChoice;
 class CalendarPermissionRows;
 class CalendarService;
 class CloudAccount;
@@ -33,17 +34,21 @@ public:
     InternetAccountsHint* hint() const { return m_hint; }
     QPushButton* cloudButton() const { return m_cloudButton; }
     QList<QCheckBox*> calendarSwitches() const;
-    // The disclosure of "Choose calendars and lists"; null while no calendar is listed.
+    // The disclosure of "Choose calendars and lists"; null until a calendar is listed.
     QToolButton* calendarsDisclosure() const { return m_disclosure; }
     // The red line; hidden while neither service reports an error.
     QLabel* errorLine() const { return m_error; }
 
     // "Connect Google Calendar or Outlook directly." and the other subtitles of the account row.
     static QString cloudSubtitle(const CloudAccount& account);
+    // A calendar switch's label: its title, where it comes from, and whether it is a calendar or
+    // a task list (a folder may hold one of each under the same name).
+    static QString switchText(const CalendarChoice& choice);
 
 private:
     void rebuildGroup();
-    void rebuildCalendars();
+    void buildCalendarsGroup();
+    void updateCalendars();
     void updateCloudRow();
     void updateError();
     void updateSwitches();

@@ -136,6 +136,8 @@ public:
     virtual int authorizationStatus(CalendarEntityType type) const = 0;
     // Why the store cannot be read, when it can say; none otherwise.
     virtual std::optional<QString> unavailableReason() const { return std::nullopt; }
+    // The folder the store reads, for a store over a folder; none otherwise.
+    virtual std::optional<QString> folder() const { return std::nullopt; }
     virtual QCoro::Task<CalendarAccessResult> requestFullAccess(CalendarEntityType type) = 0;
 
     // Calendars or reminder lists, in the store's order.

@@ -16,6 +16,8 @@ public:
 
     // Opens an address (a settings pane or a web page). False when nothing opened it.
     virtual bool openURL(const QString& address) = 0;
+    // Whether settings for online accounts are installed, so that the pane can be opened.
+    virtual bool offersOnlineAccounts() = 0;
     // The application that stands for the given application identifier here; none when there is
     // none.
     virtual std::optional<QString> applicationFor(const QString& identifier) = 0;

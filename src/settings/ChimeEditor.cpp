@@ -2,6 +2,7 @@
 
 #include "app/ChimeNotificationService.h"
 #include "app/ChimeStore.h"
+#include "engine/DateTexts.h"
 #include "engine/Text.h"
 #include "engine/TimePoint.h"
 #include "platform/linux/LinuxSystemHandoff.h"
@@ -217,8 +218,7 @@ void ChimeEditor::buildWhen()
     m_anchor->setObjectName(QStringLiteral("anchor"));
     m_anchor->setCalendarPopup(true);
     m_anchor->setKeyboardTracking(false);
-    m_anchor->setDisplayFormat(locale().dateFormat(QLocale::ShortFormat) + u' '
-        + locale().timeFormat(QLocale::ShortFormat).remove(QStringLiteral(":ss")));
+    m_anchor->setDisplayFormat(DateTexts::dateTimeFormat(locale()));
     const QDateTime anchor = TimePoints::toDateTime(m_schedule.anchor, QTimeZone::systemTimeZone());
     if (anchor.isValid()) m_anchor->setDateTime(anchor);
     auto* anchorForm = new QFormLayout;

@@ -1,5 +1,6 @@
 #include "settings/WorkHoursEditor.h"
 
+#include "engine/DateTexts.h"
 #include "sources/AlertRuleStore.h"
 #include "ui/KitLook.h"
 #include "ui/NativeWeekdayPicker.h"
@@ -19,9 +20,7 @@ QTimeEdit* timePicker(QWidget* parent)
 {
     auto* picker = new QTimeEdit(parent);
     // Hour and minute only, in the user's time format.
-    QString format = picker->locale().timeFormat(QLocale::ShortFormat);
-    format.remove(QStringLiteral(":ss")).remove(QStringLiteral(".ss"));
-    picker->setDisplayFormat(format);
+    picker->setDisplayFormat(DateTexts::timeFormat(picker->locale()));
     picker->setKeyboardTracking(false);
     picker->setWrapping(true);
     return picker;

@@ -183,6 +183,13 @@ void CalendarService::updatePermissions()
     emit remindersPermissionChanged();
 }
 
+std::optional<QString> CalendarService::calendarFolder() const
+{
+    for (const CalendarServiceStore& s : m_stores)
+        if (auto folder = s.store->folder()) return folder;
+    return std::nullopt;
+}
+
 void CalendarService::setError(std::optional<QString> error)
 {
     m_error = std::move(error);
@@ -548,31 +555,27 @@ QCoro::Task<bool> CalendarService::completeReminder(AlertOccurrence o)
     co_return true;
 }
 
-void CalendarService::openInternetAccounts()
+std::optional<QString> CalendarService::openInternetAccounts()
 {
-    setError(std::nullopt);
     for (const QString& pane : { QStringLiteral("com.apple.Internet-Accounts-Settings.extension"),
              QStringLiteral("com.apple.preferences.internetaccounts") }) {
-        if (m_handoff->openURL(QStringLiteral("x-apple.systempreferences:") + pane)) return;
+        if (m_handoff->openURL(QStringLiteral("x-apple.systempreferences:") + pane)) return std::nullopt;
     }
-    setError(internetAccountsText());
+    return internetAccountsText();
 }
 
-bool CalendarService::openAppleApp(bool reminders)
+std::optional<QString> CalendarService::openAppleApp(bool reminders)
 {
-    setError(std::nullopt);
     const auto application = m_handoff->applicationFor(
         reminders ? QStringLiteral("com.apple.reminders") : QStringLiteral("com.apple.iCal"));
-    if (application && m_handoff->openApplication(*application)) return true;
-    setError(QStringLiteral("Could not open ")
-        + (reminders ? DesktopNames::tasksApp() : DesktopNames::calendarApp())
-        + QStringLiteral(" on this computer."));
-    return false;
+    if (application && m_handoff->openApplication(*application)) return std::nullopt;
+    return QStringLiteral("Could not open ") + (reminders ? DesktopNames::tasksApp() : DesktopNames::calendarApp())
+        + QStringLiteral(" on this computer.");
 }
 
-void CalendarService::openEvent(const AlertOccurrence& occurrence)
+std::optional<QString> CalendarService::openEvent(const AlertOccurrence& occurrence)
 {
-    openAppleApp(occurrence.originalID().startsWith(QLatin1String("reminder:")));
+    return openAppleApp(occurrence.originalID().startsWith(QLatin1String("reminder:")));
 }
 
 QCoro::Task<bool> CalendarService::openInCalendar(QUrl url)
@@ -643,13 +646,15 @@ QCoro::Task<bool> CalendarService::subscribe(QString address)
         co_return opened;
     }
     m_handoff->setClipboardText(url->text());
-    const bool opened = openAppleApp(false);
-    if (opened)
-        setHandoffStatus(
-            QStringLiteral("Address copied. In ") + DesktopNames::calendarApp()
-                + QStringLiteral(" add a new calendar subscription, paste it, and subscribe. Then return here "
-                                 "and refresh."));
-    co_return opened;
+    setError(std::nullopt);
+    if (const auto failure = openAppleApp(false)) {
+        setError(*failure);
+        co_return false;
+    }
+    setHandoffStatus(QStringLiteral("Address copied. In ") + DesktopNames::calendarApp()
+        + QStringLiteral(" add a new calendar subscription, paste it, and subscribe. Then return here "
+                         "and refresh."));
+    co_return true;
 }
 
 } // namespace vantorel

@@ -63,6 +63,8 @@ public:
     bool hasRefreshed() const { return m_hasRefreshed; }
     // Says which store cannot be read, and why, while another one can; none otherwise.
     const std::optional<QString>& storeNotice() const { return m_storeNotice; }
+    // The calendar folder read, when a store reads one.
+    std::optional<QString> calendarFolder() const;
 
     // Full access right now, asked of the store each time.
     bool calendarAccess() const;
@@ -84,9 +86,13 @@ public:
     QCoro::Task<bool> completeReminder(AlertOccurrence occurrence);
     // Views clear the last failure before they start a hand-off of their own.
     void clearError() { setError(std::nullopt); }
-    void openInternetAccounts();
-    bool openAppleApp(bool reminders);
-    void openEvent(const AlertOccurrence& occurrence);
+    // Whether the desktop's online accounts can be opened at all.
+    bool offersOnlineAccounts() const { return m_handoff->offersOnlineAccounts(); }
+    // Hand-offs to the desktop. Each gives its failure sentence, for the view that offered it to
+    // show in place; the service's own error is left as it is.
+    std::optional<QString> openInternetAccounts();
+    std::optional<QString> openAppleApp(bool reminders);
+    std::optional<QString> openEvent(const AlertOccurrence& occurrence);
     QCoro::Task<bool> importCalendarFile(QUrl url);
     static std::optional<Url> subscriptionURL(const QString& text);
     QCoro::Task<bool> subscribe(QString address);

@@ -1,6 +1,7 @@
 #include "CalendarsFixture.h"
 
 #include "dashboard/CalendarPermissionRows.h"
+#include "dashboard/CalendarSwitchRow.h"
 #include "dashboard/CalendarTimingControl.h"
 #include "dashboard/CalendarTimingPopover.h"
 #include "dashboard/DashboardTexts.h"
@@ -10,6 +11,7 @@
 #include "ui/NativeEditor.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,7 +60,19 @@ TEST_F(CalendarAccessViewTest, ListsCalendarsThenTaskListsWithTheirAccountsAndSw
     ASSERT_NE(access().choiceSwitch(errands), nullptr);
     EXPECT_TRUE(shown("calendarsSection"));
     EXPECT_TRUE(shown("taskListsSection"));
-    EXPECT_EQ(access().choiceSwitch(work)->accessibleName(), QStringLiteral("Work, ") + app->calendar.calendars()[0].accountName + QStringLiteral(", calendar"));
+    EXPECT_EQ(access().choiceSwitch(work)->accessibleName(), QStringLiteral("Work, calendars/work, calendar"));
+    // Each row names the folder it comes from, and the page the folder they are all in.
+    QStringList captions;
+    for (const QString& id : { work, errands }) {
+        QWidget* w = access().choiceSwitch(id);
+        while (w && !qobject_cast<CalendarSwitchRow*>(w)) w = w->parentWidget();
+        ASSERT_NE(w, nullptr);
+        captions.append(static_cast<CalendarSwitchRow*>(w)->caption()->text());
+    }
+    EXPECT_EQ(captions, (QStringList { "calendars/work", "calendars/errands" }));
+    ASSERT_NE(label("calendarFolderNote"), nullptr);
+    EXPECT_EQ(label("calendarFolderNote")->text().remove(QChar(0x200B)),
+        QStringLiteral("Vantorel reads the calendar folder ") + QDir::cleanPath(root) + u'.');
     EXPECT_TRUE(access().choiceSwitch(errands)->accessibleName().endsWith(QStringLiteral(", task list")));
     EXPECT_NE(access().timingControl(work), nullptr);
     EXPECT_EQ(access().timingControl(errands), nullptr); // task lists have no alert times of their own
@@ -333,11 +347,8 @@ TEST_F(CalendarAccessViewTest, AChosenFileGoesToTheCalendarApplicationAndACancel
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
     }
-    app->calendar.openAppleApp(true); // leaves a sentence behind: the application is named below
-    app->handoff->calendarApplication = std::nullopt;
-    app->calendar.openAppleApp(false);
+    app->calendar.openPrivacy(false); // leaves a sentence behind
     ASSERT_TRUE(app->calendar.error().has_value());
-    app->handoff->calendarApplication = QStringLiteral("calendar.desktop");
 
     // Cancelled: the sentence area is left as it was after opening.
     click(access().actionRows()[2]);
@@ -358,12 +369,16 @@ TEST_F(CalendarAccessViewTest, AChosenFileGoesToTheCalendarApplicationAndACancel
         QStringLiteral("Finish importing in Calendar. Imported events appear here when Calendar finishes syncing."));
 }
 
-// A hand-off that fails leaves the service's sentence at the foot of the screen, in red and
-// selectable; one that works clears it.
-TEST_F(CalendarAccessViewTest, FailedHandOffsShowTheServicesSentence)
+// A hand-off that fails says so under the rows that offer them, in red and selectable, and
+// nowhere else; one that works clears it, and so does leaving the page.
+TEST_F(CalendarAccessViewTest, FailedHandOffsSayWhyWhereTheyWerePressed)
 {
     launch();
     openCalendars();
+    // A sentence the service holds for everyone stays as it is.
+    app->calendar.openPrivacy(false);
+    const auto standing = app->calendar.error();
+    ASSERT_TRUE(standing.has_value());
     struct Case {
         int row;
         std::function<void()> prepare;
@@ -383,15 +398,36 @@ TEST_F(CalendarAccessViewTest, FailedHandOffsShowTheServicesSentence)
         SCOPED_TRACE(c.row);
         c.prepare();
         click(access().actionRows()[c.row]);
-        QLabel* error = label("calendarError");
-        EXPECT_EQ(error->isVisibleTo(&access()), c.sentence != nullptr);
+        QLabel* failure = label("handoffFailure");
+        EXPECT_EQ(failure->isVisibleTo(&access()), c.sentence != nullptr);
         if (c.sentence) {
-            EXPECT_EQ(error->text(), QString::fromUtf8(c.sentence));
+            EXPECT_EQ(failure->text(), QString::fromUtf8(c.sentence));
         }
-        EXPECT_EQ(error->textFormat(), Qt::PlainText);
-        EXPECT_TRUE(error->textInteractionFlags() & Qt::TextSelectableByMouse);
+        EXPECT_EQ(failure->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(failure->textInteractionFlags() & Qt::TextSelectableByMouse);
+        EXPECT_EQ(app->calendar.error(), standing);
     }
     EXPECT_EQ(app->handoff->startedApplications.last(), QStringLiteral("calendar.desktop"));
+
+    // Failed, then the user goes to another page and back: the sentence went with the visit.
+    app->handoff->applicationStarts = false;
+    click(access().actionRows()[3]);
+    ASSERT_TRUE(label("handoffFailure")->isVisibleTo(&access()));
+    dashboard().setSelection(Destination::reminders);
+    QApplication::processEvents();
+    dashboard().setSelection(Destination::calendars);
+    QApplication::processEvents();
+    EXPECT_FALSE(label("handoffFailure")->isVisibleTo(&access()));
+}
+
+TEST_F(CalendarAccessViewTest, WithoutOnlineAccountsSettingsNoRowOffersThem)
+{
+    launch();
+    app->handoff->onlineAccounts = false;
+    openCalendars();
+    EXPECT_FALSE(access().actionRows()[0]->isVisibleTo(&access()));
+    for (int row = 1; row < access().actionRows().size(); ++row)
+        EXPECT_TRUE(access().actionRows()[row]->isVisibleTo(&access())) << row;
 }
 
 TEST_F(CalendarAccessViewTest, ACalendarsOwnAlertTimesAreStoredUnderItsIdentifier)

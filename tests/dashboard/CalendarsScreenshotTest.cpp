@@ -11,8 +11,10 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace vantorel::test {
@@ -97,6 +99,57 @@ TEST_F(CalendarsScreenshotTest, TheCalendarsPageInLightAndDark)
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
         openCalendars();
         shootPage(QStringLiteral("calendars-no-access"), dark);
+        window.reset();
+    }
+}
+
+// The window as the user sees it at its default and its smallest size: a calendar and a task list
+// from one folder, the folder that is read, and a hand-off that failed under the rows that offer
+// them; then the hint for a desktop without online accounts settings.
+TEST_F(CalendarsScreenshotTest, SourcesAndAFailedHandOffAtTheDefaultAndTheSmallestSize)
+{
+    writeFolder();
+    writeCollection(QStringLiteral("personal"), QStringLiteral("Personal"), false);
+    QFile tasks(root + QStringLiteral("/personal/todo.ics"));
+    ASSERT_TRUE(tasks.open(QIODevice::WriteOnly));
+    tasks.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:t2\r\n"
+                "SUMMARY:Call\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    tasks.close();
+    launch();
+    QCoro::waitFor(app->calendar.requestReminders());
+    auto scrollTo = [&](QWidget* target) {
+        QWidget* w = target;
+        while (w && !qobject_cast<QScrollArea*>(w)) w = w->parentWidget();
+        ASSERT_NE(w, nullptr);
+        QApplication::processEvents();
+        static_cast<QScrollArea*>(w)->ensureWidgetVisible(target, 0, 40);
+    };
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        openCalendars();
+        shootPage(QStringLiteral("calendars-sources"), dark);
+        app->handoff->applicationStarts = false;
+        QTest::mouseClick(access().actionRows()[3], Qt::LeftButton);
+        for (const bool smallest : { false, true }) {
+            window->resize(smallest ? window->minimumSizeHint() : DashboardWindow::defaultSize);
+            QApplication::processEvents();
+            auto* failure = access().findChild<QWidget*>(QStringLiteral("handoffFailure"));
+            ASSERT_NE(failure, nullptr);
+            ASSERT_TRUE(failure->isVisible());
+            scrollTo(failure);
+            save(window.get(), smallest ? QStringLiteral("calendars-handoff-failure-smallest")
+                                        : QStringLiteral("calendars-handoff-failure"), dark);
+        }
+        app->handoff->applicationStarts = true;
+        window.reset();
+        // No online accounts settings on this desktop: the hint without its button.
+        app->handoff->onlineAccounts = false;
+        openCalendars();
+        window->resize(window->minimumSizeHint());
+        QApplication::processEvents();
+        scrollTo(window->findChild<QWidget*>(QStringLiteral("internetAccountsHint")));
+        save(window.get(), QStringLiteral("calendars-no-online-accounts-smallest"), dark);
+        app->handoff->onlineAccounts = true;
         window.reset();
     }
 }

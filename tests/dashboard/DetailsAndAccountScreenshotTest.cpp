@@ -7,6 +7,7 @@
 #include "sources/AlertRuleStore.h"
 #include "support/KitPalette.h"
 
+#include <QDialog>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -75,6 +76,34 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithThreeLinksAndCustomTimes)
         QTest::qWait(20);
         shoot(dashboard().openSheet(), QStringLiteral("event-details-tall"), dark);
         dashboard().openSheet()->reject();
+        QApplication::processEvents();
+        window.reset();
+    }
+}
+
+// "Open your calendar app" with nothing to take it: the sentence under the button, at the sheet's
+// default and smallest size.
+TEST_F(DetailsAndAccountScreenshotTest, DetailsWithAFailedHandOff)
+{
+    writeEvent(QStringLiteral("sync"), QStringLiteral("Weekly sync"), T + 3600, T + 5400);
+    launch();
+    app->handoff->calendarApplication = std::nullopt;
+    const AlertOccurrence sync = app->model.upcoming().first();
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        openWindow();
+        window->resize(980, 700);
+        ASSERT_NE(details(sync), nullptr);
+        QDialog* sheet = dashboard().openSheet();
+        auto* open = sheet->findChild<QPushButton*>(QStringLiteral("openCalendarButton"));
+        ASSERT_NE(open, nullptr);
+        QTest::mouseClick(open, Qt::LeftButton);
+        QTest::qWait(20);
+        shoot(sheet, QStringLiteral("event-details-handoff-failure"), dark);
+        sheet->resize(sheet->minimumSizeHint().expandedTo(sheet->minimumSize()));
+        QTest::qWait(20);
+        shoot(sheet, QStringLiteral("event-details-handoff-failure-smallest"), dark);
+        sheet->reject();
         QApplication::processEvents();
         window.reset();
     }

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "dashboard/AlertTimesEditor.h"
 #include "dashboard/DashboardTexts.h"
+#include "platform/DesktopNames.h"
 #include "sources/AlertRuleStore.h"
 #include "support/TestPrinters.h"
 
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -366,6 +368,34 @@ TEST_F(EventDetailsTest, EachKindOfItemGetsItsOwnButtons)
         view->cancel();
         QApplication::processEvents();
     }
+}
+
+// "Open your calendar app" that finds nothing to take it says so in the sheet, under the button,
+// and nowhere else; the next try that works clears it.
+TEST_F(EventDetailsTest, OpeningTheCalendarAppSaysInTheSheetWhenItFails)
+{
+    writeEvent(QStringLiteral("sync"), QStringLiteral("Sync"), T + 3600, T + 5400);
+    launch();
+    openWindow();
+    app->handoff->calendarApplication = std::nullopt;
+    EventDetailsView* view = details(upcoming(QStringLiteral("Sync")));
+    ASSERT_NE(view, nullptr);
+    auto* open = child<QPushButton>(view, "openCalendarButton");
+    auto* failure = child<QLabel>(view, "openCalendarFailure");
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_FALSE(failure->isVisible());
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_EQ(failure->text(), QStringLiteral("Could not open ") + DesktopNames::calendarApp() + QStringLiteral(" on this computer."));
+    EXPECT_EQ(app->calendar.error(), std::nullopt) << "not for the other pages";
+
+    app->handoff->calendarApplication = QStringLiteral("calendar.desktop");
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_FALSE(failure->isVisible());
+    EXPECT_EQ(app->handoff->startedApplications.last(), QStringLiteral("calendar.desktop"));
+    view->cancel();
+    QApplication::processEvents();
 }
 
 // Completion waits on the model's refresh, which waits on the account's: a held reply of the web

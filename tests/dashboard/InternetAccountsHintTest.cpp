@@ -1,6 +1,7 @@
 #include "DashboardFixture.h"
 
 #include "dashboard/DashboardTexts.h"
+#include "dashboard/HandoffFailureLine.h"
 #include "dashboard/InternetAccountsHint.h"
 #include "platform/DesktopNames.h"
 #include "ui/IconTile.h"
@@ -54,24 +55,49 @@ TEST_F(InternetAccountsHintTest, NamesTheRunningDesktopsOnlineAccounts)
     }
 }
 
-TEST_F(InternetAccountsHintTest, TheButtonOpensOnlineAccountsOrLeavesTheServicesSentence)
+TEST_F(InternetAccountsHintTest, AFailureShowsUnderTheButtonUntilTheNextSuccessOrLeaving)
 {
     DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
     launch();
-    InternetAccountsHint hint(app->calendar);
+    QWidget page;
+    auto* hint = new InternetAccountsHint(app->calendar, &page);
+    page.resize(480, 200);
+    page.show();
+    const QString failed
+        = QStringLiteral("Could not open Online Accounts. Open Settings → Online Accounts to add your calendar account.");
 
-    // No online accounts on this desktop: the service's sentence says where to go instead.
-    QTest::mouseClick(hint.openButton(), Qt::LeftButton);
+    // The settings did not open: the sentence shows under the row, and only there.
+    QTest::mouseClick(hint->openButton(), Qt::LeftButton);
     EXPECT_FALSE(app->handoff->openedAddresses.isEmpty());
-    EXPECT_EQ(app->calendar.error(),
-        QStringLiteral("Could not open Online Accounts. Open Settings → Online Accounts to add your calendar account."));
-
-    // Where the settings open, the earlier sentence goes.
-    app->handoff->openableAddresses = app->handoff->openedAddresses;
-    app->handoff->openedAddresses.clear();
-    QTest::mouseClick(hint.openButton(), Qt::LeftButton);
-    EXPECT_EQ(app->handoff->openedAddresses.size(), 1);
+    EXPECT_TRUE(hint->failureLine()->isVisible());
+    EXPECT_EQ(hint->failureLine()->text(), failed);
     EXPECT_EQ(app->calendar.error(), std::nullopt);
+
+    // Where the settings open, the sentence goes.
+    app->handoff->openableAddresses = app->handoff->openedAddresses;
+    QTest::mouseClick(hint->openButton(), Qt::LeftButton);
+    EXPECT_FALSE(hint->failureLine()->isVisible());
+
+    // Left: a page shown again starts without the old sentence.
+    app->handoff->openableAddresses.clear();
+    QTest::mouseClick(hint->openButton(), Qt::LeftButton);
+    ASSERT_TRUE(hint->failureLine()->isVisible());
+    page.hide();
+    page.show();
+    EXPECT_FALSE(hint->failureLine()->isVisible());
+}
+
+TEST_F(InternetAccountsHintTest, WithoutOnlineAccountsSettingsTheRowSaysWhereAccountsComeFromInstead)
+{
+    DesktopNames::setCurrent(DesktopNames::Desktop::other);
+    launch();
+    app->handoff->onlineAccounts = false;
+    InternetAccountsHint hint(app->calendar);
+    EXPECT_EQ(hint.openButton(), nullptr);
+    EXPECT_EQ(hint.findChild<QPushButton*>(), nullptr);
+    EXPECT_EQ(hint.row()->subtitle(),
+        QStringLiteral("Add the account to your desktop’s calendar service or sync it into the calendar folder, and its "
+                       "calendars appear here automatically."));
 }
 
 } // namespace

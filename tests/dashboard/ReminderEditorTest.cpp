@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "dashboard/ReminderEditor.h"
+#include "engine/DateTexts.h"
 #include "ui/NativeEditor.h"
 
 #include <QComboBox>
@@ -23,6 +24,8 @@ protected:
     static constexpr TimePoint nine = T - 14000;
     static constexpr TimePoint firstNine = nine - 2 * 86400;
     static constexpr double day = 86400;
+    // T is 12:53:20; the editor shows and stores hour and minute, so its times fall on 12:53:00.
+    static constexpr TimePoint minuteOfT = T - 20;
 
     void openDashboard()
     {
@@ -69,15 +72,15 @@ TEST_F(ReminderEditorTest, OpensWithTheValuesOfItsReminder)
         ReminderEditor::Values expected;
     };
     const Case cases[] = {
-        { "new", std::nullopt, T, { QString(), T + 300, 0, QString() } },
-        { "one-off, passed: five minutes on", pastOnce, T, { pastOnce.title, T + 300, 0, *pastOnce.notes } },
-        { "one-off, ahead", futureOnce, T, { futureOnce.title, T + 7200, 0, QString() } },
+        { "new", std::nullopt, T, { QString(), minuteOfT + 300, 0, QString() } },
+        { "one-off, passed: five minutes on", pastOnce, T, { pastOnce.title, minuteOfT + 300, 0, *pastOnce.notes } },
+        { "one-off, ahead", futureOnce, T, { futureOnce.title, minuteOfT + 7200, 0, QString() } },
         { "daily, before its time today", daily, nine - 3600, { daily.title, nine, 1, QString() } },
         { "daily, after its time today", daily, nine + 6 * 3600, { daily.title, nine + day, 1, QString() } },
         // Still the current occurrence for 300 s; the editor offers the next due time, not 09:07.
         { "daily, due two minutes ago", daily, nine + 120, { daily.title, nine + day, 1, QString() } },
         { "daily, due exactly now", daily, nine, { daily.title, nine + day, 1, QString() } },
-        { "a period not offered", oddPeriod, T, { oddPeriod.title, T + 600, 3, QString() } },
+        { "a period not offered", oddPeriod, T, { oddPeriod.title, minuteOfT + 600, 3, QString() } },
     };
     openDashboard();
     for (const Case& c : cases) {
@@ -181,11 +184,13 @@ TEST_F(ReminderEditorTest, ReturnNeverPressesCancelAndEscapeSavesNothing)
     ReminderEditor* e = editor();
     ASSERT_NE(e, nullptr);
     QTest::keyClicks(e->titleField(), QStringLiteral("Stand up"));
+    const QString shown = e->datePicker()->text();
     e->cancelButton()->setFocus();
     press(e->cancelButton(), Qt::Key_Return);
     ASSERT_EQ(app->model.reminders().size(), 1);
     EXPECT_EQ(app->model.reminders().first().title, QStringLiteral("Stand up"));
-    EXPECT_EQ(app->model.reminders().first().date, T + 300);
+    EXPECT_EQ(app->model.reminders().first().date, minuteOfT + 300);
+    EXPECT_EQ(DateTexts::dateTime(TimePoints::toDateTime(app->model.reminders().first().date, QTimeZone::utc())), shown);
     EXPECT_EQ(app->model.reminders().first().notes, QString());
     EXPECT_EQ(dashboard().openSheet(), nullptr);
 
@@ -288,7 +293,8 @@ TEST_F(ReminderEditorTest, ATimeThatPassedWhileTheSheetWasOpenKeepsItOpenAndSays
     QApplication::processEvents();
     EXPECT_EQ(dashboard().openSheet(), nullptr);
     ASSERT_EQ(app->model.reminders().size(), 1);
-    EXPECT_EQ(app->model.reminders().first().date, T + 3600);
+    // Picked with seconds, the time is stored as the field shows it.
+    EXPECT_EQ(app->model.reminders().first().date, minuteOfT + 3600);
 }
 
 // A reminder the settings folder cannot take is not made: the sheet stays open with what was

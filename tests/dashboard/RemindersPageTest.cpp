@@ -5,6 +5,7 @@
 #include "dashboard/DashboardTexts.h"
 #include "dashboard/ReminderEditor.h"
 #include "dashboard/RemindersPage.h"
+#include "engine/DateTexts.h"
 #include "platform/SettingsKeys.h"
 #include "ui/IconTile.h"
 #include "ui/InsetGroup.h"
@@ -117,7 +118,7 @@ TEST_F(RemindersPageTest, RowsFollowTheFirstDateAndShowTheNextOne)
     openDashboard();
 
     const QLocale locale;
-    auto when = [&](TimePoint t) { return locale.toString(TimePoints::toDateTime(t, QTimeZone::utc()), ReminderEditor::dateFormat(locale)); };
+    auto when = [&](TimePoint t) { return DateTexts::dateTime(TimePoints::toDateTime(t, QTimeZone::utc()), locale); };
     struct Expected {
         QString title;
         QString subtitle;

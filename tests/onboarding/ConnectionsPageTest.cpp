@@ -10,7 +10,10 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -33,6 +36,17 @@ protected:
         for (const QVariant& v : defaults.list(SettingsKeys::excludedCalendars).value_or(QVariantList())) ids << v.toString();
         ids.sort();
         return ids;
+    }
+
+    // The page with the "Work" and "Home" calendars, their list open.
+    ConnectionsPage& openWithWorkAndHome()
+    {
+        writeCalendar(QStringLiteral("work"), QStringLiteral("Work"));
+        writeCalendar(QStringLiteral("home"), QStringLiteral("Home"));
+        ConnectionsPage& page = openConnections();
+        page.calendarsDisclosure()->click();
+        settle();
+        return page;
     }
 
     QString subtitle(ConnectionsPage& page) { return page.cloudRow()->subtitle().value_or(QString()); }
@@ -178,18 +192,93 @@ TEST_F(Connections, TheCalendarListAppearsOnceAccessIsGrantedAndListed)
     page.calendarsDisclosure()->click();
     EXPECT_TRUE(page.calendarSwitches().first()->isVisible());
     ASSERT_EQ(page.calendarSwitches().size(), app->calendar.calendars().size());
-    const CalendarChoice& first = app->calendar.calendars().first();
-    EXPECT_EQ(page.calendarSwitches().first()->text(), first.title + QStringLiteral(" · ") + first.accountName);
+    EXPECT_EQ(page.calendarSwitches().first()->text(), QStringLiteral("Work · calendars/work · calendar"));
     EXPECT_TRUE(page.calendarSwitches().first()->isChecked());
+}
+
+TEST_F(Connections, ACalendarAndATaskListInOneFolderReadApart)
+{
+    writeCalendar(QStringLiteral("personal"), QStringLiteral("Personal"));
+    writeCalendar(QStringLiteral("work"), QStringLiteral("Work"));
+    const struct {
+        const char* file;
+        const char* item;
+    } items[] = {
+        { "/personal/t.ics", "BEGIN:VTODO\r\nUID:t\r\nSUMMARY:Call\r\nEND:VTODO\r\n" },
+        { "/personal/e.ics", "BEGIN:VEVENT\r\nUID:e\r\nSUMMARY:Lunch\r\nDTSTART:20261204T100000Z\r\n"
+                             "DTEND:20261204T103000Z\r\nEND:VEVENT\r\n" },
+    };
+    for (const auto& i : items) {
+        QFile file(root + QString::fromLatin1(i.file));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n") + i.item
+            + "END:VCALENDAR\r\n");
+    }
+    ConnectionsPage& page = openConnections();
+    QCoro::waitFor(app->calendar.requestReminders());
+    settle();
+    ASSERT_NE(page.calendarsDisclosure(), nullptr);
+    QStringList labels;
+    for (QCheckBox* toggle : page.calendarSwitches()) labels.append(toggle->text());
+    labels.sort();
+    EXPECT_EQ(labels,
+        (QStringList { QStringLiteral("Personal · calendars/personal · calendar"),
+            QStringLiteral("Personal · calendars/personal · task list"), QStringLiteral("Work · calendars/work · calendar") }));
+}
+
+TEST_F(Connections, SwitchesAndRefreshesKeepTheListOpenItsSwitchesAndTheFocus)
+{
+    ConnectionsPage& page = openWithWorkAndHome();
+    ASSERT_EQ(page.calendarSwitches().size(), 2);
+    QPointer<QCheckBox> home = page.calendarSwitches().at(0);
+    QPointer<QCheckBox> work = page.calendarSwitches().at(1);
+    ASSERT_TRUE(home->text().startsWith(QStringLiteral("Home")));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    work->setFocus();
+
+    auto expectSteady = [&](const char* after) {
+        SCOPED_TRACE(after);
+        ASSERT_FALSE(home.isNull());
+        ASSERT_FALSE(work.isNull());
+        EXPECT_TRUE(work->isVisible()) << "the list stays open";
+        EXPECT_TRUE(work->hasFocus());
+        EXPECT_EQ(page.calendarsDisclosure()->arrowType(), Qt::DownArrow);
+    };
+    // A switch: the refresh it starts lists the calendars again.
+    QTest::mouseClick(work, Qt::LeftButton, {}, QPoint(8, work->height() / 2));
+    ASSERT_TRUE(until([&] { return !app->model.isRefreshing(); }));
+    settle();
+    expectSteady("a switch");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(work->isChecked());
+    // A refresh of its own, as the folder's watch starts one.
+    QCoro::waitFor(app->model.refresh());
+    settle();
+    expectSteady("a refresh");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(work->isChecked());
+    // A calendar added meanwhile joins the list in the service's order; the others stay.
+    writeCalendar(QStringLiteral("club"), QStringLiteral("Club"));
+    QCoro::waitFor(app->model.refresh());
+    settle();
+    expectSteady("a new calendar");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(page.calendarSwitches().size(), 3);
+    QStringList titles;
+    for (QCheckBox* toggle : page.calendarSwitches()) titles.append(toggle->text().section(u' ', 0, 0));
+    EXPECT_EQ(titles, (QStringList { "Club", "Home", "Work" }));
+    // Gone from the folder: its switch goes.
+    ASSERT_TRUE(QDir(root + QStringLiteral("/home")).removeRecursively());
+    QCoro::waitFor(app->model.refresh());
+    settle();
+    EXPECT_TRUE(until([&] { return home.isNull(); }));
+    EXPECT_EQ(page.calendarSwitches().size(), 2);
 }
 
 TEST_F(Connections, ACalendarSwitchChangesOnlyItsOwnCalendarInTheStoredList)
 {
-    writeCalendar(QStringLiteral("work"), QStringLiteral("Work"));
-    writeCalendar(QStringLiteral("home"), QStringLiteral("Home"));
-    ConnectionsPage& page = openConnections();
-    page.calendarsDisclosure()->click();
-    settle();
+    ConnectionsPage& page = openWithWorkAndHome();
     ASSERT_EQ(page.calendarSwitches().size(), 2);
     QCheckBox* work = nullptr;
     QString workId;

@@ -6,6 +6,7 @@
 #include "onboarding/SoundPage.h"
 #include "platform/SettingsKeys.h"
 
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolBar>
@@ -177,6 +178,8 @@ TEST_F(Frame, TheRootViewShowsTheFlowUntilItIsFinishedOrTheDashboardIsAskedFor)
     EXPECT_EQ(pageName(), QStringLiteral("welcomePage"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome to Vantorel"));
     EXPECT_FALSE(toolbar->isVisible());
+    // The dashboard's menu bar stays out of the flow.
+    EXPECT_FALSE(window->menuBar()->isVisible());
 
     // A page of the dashboard asked for from elsewhere shows the dashboard; the flow waits.
     button("primaryButton")->click();
@@ -187,6 +190,7 @@ TEST_F(Frame, TheRootViewShowsTheFlowUntilItIsFinishedOrTheDashboardIsAskedFor)
     EXPECT_EQ(rootView->flow(), nullptr);
     EXPECT_TRUE(rootView->dashboard()->isVisible());
     EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_TRUE(window->menuBar()->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Reminders"));
 
     // The next launch shows the flow again, on the stored page.
@@ -210,6 +214,7 @@ TEST_F(Frame, TheRootViewShowsTheFlowUntilItIsFinishedOrTheDashboardIsAskedFor)
     settle();
     EXPECT_EQ(pageName(), QStringLiteral("welcomePage"));
     EXPECT_FALSE(window->findChild<QToolBar*>(QStringLiteral("dashboardToolbar"))->isVisible());
+    EXPECT_FALSE(window->menuBar()->isVisible());
 }
 
 TEST_F(Frame, TheSoundPreviewStopsOnEveryPageChangeAndWhenTheFlowGoes)

@@ -3,13 +3,17 @@
 #include "OnboardingFixture.h"
 #include "support/ScreenshotFolder.h"
 
+#include "dashboard/InternetAccountsHint.h"
 #include "onboarding/ConnectionsPage.h"
 #include "platform/SettingsKeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -69,6 +73,53 @@ TEST_F(OnboardingScreenshot, TheSmallestWindowScrollsWithFadingEdges)
         EXPECT_GT(bar->maximum(), 0) << "the page is taller than the window";
         bar->setValue(bar->maximum() / 2);
         shoot(QStringLiteral("flow-minimum-scrolled"), window->minimumSizeHint(), dark);
+    }
+}
+
+// The connections page with a calendar and a task list from one folder, the list open, on a desktop
+// without online accounts settings; then one whose online accounts fail to open. At the default
+// and the smallest size, scrolled to the end of the page.
+TEST_F(OnboardingScreenshot, TheConnectionsPageListsAndHintsAtBothSizes)
+{
+    writeCalendar(QStringLiteral("personal"), QStringLiteral("Personal"));
+    QFile todo(root + QStringLiteral("/personal/t.ics"));
+    ASSERT_TRUE(todo.open(QIODevice::WriteOnly));
+    todo.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\nUID:t\r\n"
+               "SUMMARY:Call\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    todo.close();
+    QFile event(root + QStringLiteral("/personal/e.ics"));
+    ASSERT_TRUE(event.open(QIODevice::WriteOnly));
+    event.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:e\r\nSUMMARY:Lunch\r\n"
+                "DTSTART:20261204T100000Z\r\nDTEND:20261204T103000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    event.close();
+    writeCalendar(QStringLiteral("work"), QStringLiteral("Work"));
+    serveProviders({});
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        for (const bool offered : { false, true }) {
+            defaults.setInteger(SettingsKeys::onboardingStep, 1);
+            window.reset();
+            app.reset();
+            launch();
+            app->handoff->onlineAccounts = offered;
+            open();
+            QCoro::waitFor(app->calendar.requestReminders());
+            settle();
+            auto* page = pageAs<ConnectionsPage>();
+            ASSERT_NE(page->calendarsDisclosure(), nullptr);
+            page->calendarsDisclosure()->click();
+            ASSERT_NE(page->hint(), nullptr);
+            if (offered) QTest::mouseClick(page->hint()->openButton(), Qt::LeftButton);
+            const QString name = offered ? QStringLiteral("flow-connections-accounts-failed")
+                                         : QStringLiteral("flow-connections-no-online-accounts");
+            for (const bool smallest : { false, true }) {
+                window->resize(smallest ? window->minimumSizeHint() : QSize(980, 760));
+                settle();
+                auto* bar = flow().pageScroll()->verticalScrollBar();
+                bar->setValue(bar->maximum());
+                shoot(smallest ? name + QStringLiteral("-smallest") : name, window->size(), dark);
+            }
+        }
     }
 }
 

@@ -55,8 +55,11 @@ TEST_F(CalendarFolder, CollectionsBecomeCalendarsAndListsWithDistinctIdentifiers
             QStringLiteral("events/work=Work — team") }));
     EXPECT_EQ(lists,
         QStringList({ QStringLiteral("tasks/chores=\uFFFD\uFFFD"), QStringLiteral("tasks/mixed=mixed") }));
-    for (const auto& c : store->calendars(CalendarEntityType::event))
-        EXPECT_EQ(c.sourceTitle, QStringLiteral("calendars"));
+    // Each names the folder it comes from.
+    QStringList sources;
+    for (const auto& c : store->calendars(CalendarEntityType::event)) sources.append(c.sourceTitle);
+    EXPECT_EQ(sources,
+        QStringList({ QStringLiteral("calendars/empty"), QStringLiteral("calendars/mixed"), QStringLiteral("calendars/work") }));
 }
 
 TEST_F(CalendarFolder, EventFieldsMapToWhatTheServiceReads)

@@ -83,6 +83,9 @@ protected:
             QStringLiteral("printf '%s\\n' \"$@\" > '%1/cal.args'").arg(dir.path()));
         script(QStringLiteral("gnome-control-center"),
             QStringLiteral("printf '%s\\n' \"$@\" > '%1/settings.args'").arg(dir.path()));
+        // The online accounts pages of both desktops' settings.
+        for (const char* page : { "gnome-online-accounts-panel.desktop", "kcm_kaccounts.desktop" })
+            settingsEntry(QString::fromLatin1(page));
         QFile entry(dir.path() + QStringLiteral("/data/applications/test-calendar.desktop"));
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
         entry.write("[Desktop Entry]\nType=Application\nName=Calendar\nExec=" + QFile::encodeName(bin)
@@ -103,6 +106,13 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("#!/bin/sh\n" + body.toUtf8() + "\n");
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+
+    void settingsEntry(const QString& id)
+    {
+        QFile f(dir.path() + QStringLiteral("/data/applications/") + id);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Desktop Entry]\nType=Application\nName=Online Accounts\nNoDisplay=true\nExec=settings\n");
     }
 
     void defaultCalendar(const QString& desktopId)
@@ -215,6 +225,40 @@ TEST_F(FakeDesktop, OnlineAccountsOfTheRunningDesktop)
     LinuxSystemHandoff handoff;
     EXPECT_TRUE(handoff.openURL(pane));
     EXPECT_EQ(argumentsWritten(QStringLiteral("settings.args")), QStringList({ QStringLiteral("online-accounts") }));
+}
+
+// The online accounts are offered only where a desktop's settings program and its page for
+// them are both installed: the program alone may come without the page.
+TEST_F(FakeDesktop, OnlineAccountsAreOfferedWhereTheirSettingsAreInstalled)
+{
+    const QString pane = QStringLiteral("x-apple.systempreferences:com.apple.Internet-Accounts-Settings.extension");
+    struct Case {
+        const char* name;
+        bool gnomeProgram, gnomePage, kdeProgram, kdePage;
+        bool offered;
+    };
+    const Case cases[] = {
+        { "GNOME's", true, true, false, false, true },
+        { "KDE's", false, false, true, true, true },
+        { "GNOME's program without its page", true, false, false, false, false },
+        { "KDE's page without its program", false, false, false, true, false },
+        { "neither", false, false, false, false, false },
+    };
+    const QString applications = dir.path() + QStringLiteral("/data/applications/");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(bin + QStringLiteral("/gnome-control-center"));
+        QFile::remove(bin + QStringLiteral("/systemsettings"));
+        QFile::remove(applications + QStringLiteral("gnome-online-accounts-panel.desktop"));
+        QFile::remove(applications + QStringLiteral("kcm_kaccounts.desktop"));
+        if (c.gnomeProgram) script(QStringLiteral("gnome-control-center"), QStringLiteral("exit 0"));
+        if (c.kdeProgram) script(QStringLiteral("systemsettings"), QStringLiteral("exit 0"));
+        if (c.gnomePage) settingsEntry(QStringLiteral("gnome-online-accounts-panel.desktop"));
+        if (c.kdePage) settingsEntry(QStringLiteral("kcm_kaccounts.desktop"));
+        LinuxSystemHandoff handoff;
+        EXPECT_EQ(handoff.offersOnlineAccounts(), c.offered);
+        EXPECT_EQ(handoff.openURL(pane), c.offered);
+    }
 }
 
 TEST_F(FakeDesktop, ApplicationsThatFeedTheCalendarServiceComeFirst)

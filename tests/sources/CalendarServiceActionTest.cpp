@@ -212,45 +212,50 @@ TEST_F(ServiceTest, InternetAccounts)
     const QString first
         = QStringLiteral("x-apple.systempreferences:com.apple.Internet-Accounts-Settings.extension");
     const QString second = QStringLiteral("x-apple.systempreferences:com.apple.preferences.internetaccounts");
-    service->openInternetAccounts();
-    EXPECT_EQ(handoff->openedAddresses, QStringList({ first, second }));
-    EXPECT_EQ(service->error(),
+    // The failure goes to the caller; the service's own error, which every view shows, stays.
+    service->openPrivacy(false);
+    const auto standing = service->error();
+    ASSERT_TRUE(standing.has_value());
+    handoff->openedAddresses.clear();
+    EXPECT_EQ(service->openInternetAccounts(),
         QStringLiteral("Could not open Online Accounts. Open Settings → Online Accounts to add your "
                        "calendar account."));
+    EXPECT_EQ(handoff->openedAddresses, QStringList({ first, second }));
+    EXPECT_EQ(service->error(), standing);
     handoff->openedAddresses.clear();
     handoff->openableAddresses = { first };
-    service->openInternetAccounts();
+    EXPECT_EQ(service->openInternetAccounts(), std::nullopt);
     EXPECT_EQ(handoff->openedAddresses, QStringList({ first }));
-    EXPECT_EQ(service->error(), std::nullopt);
     handoff->openedAddresses.clear();
     handoff->openableAddresses = { second };
-    service->openInternetAccounts();
+    EXPECT_EQ(service->openInternetAccounts(), std::nullopt);
     EXPECT_EQ(handoff->openedAddresses, QStringList({ first, second }));
-    EXPECT_EQ(service->error(), std::nullopt);
+    EXPECT_EQ(service->error(), standing);
+    handoff->onlineAccounts = false;
+    EXPECT_FALSE(service->offersOnlineAccounts());
 }
 
 TEST_F(ServiceTest, CalendarAndRemindersApplications)
 {
-    EXPECT_TRUE(service->openAppleApp(true));
+    EXPECT_EQ(service->openAppleApp(true), std::nullopt);
     EXPECT_EQ(handoff->applicationQueries.last(), QStringLiteral("com.apple.reminders"));
     EXPECT_EQ(handoff->startedApplications.last(), QStringLiteral("calendar.desktop"));
-    EXPECT_EQ(service->error(), std::nullopt);
 
     handoff->applicationStarts = false;
-    EXPECT_FALSE(service->openAppleApp(false));
-    EXPECT_EQ(service->error(), QStringLiteral("Could not open Calendar on this computer."));
+    EXPECT_EQ(service->openAppleApp(false), QStringLiteral("Could not open Calendar on this computer."));
     handoff->applicationStarts = true;
     handoff->calendarApplication.reset();
-    EXPECT_FALSE(service->openAppleApp(true));
-    EXPECT_EQ(service->error(), QStringLiteral("Could not open the tasks app on this computer."));
+    EXPECT_EQ(service->openAppleApp(true), QStringLiteral("Could not open the tasks app on this computer."));
+    // Told to the caller only.
+    EXPECT_EQ(service->error(), std::nullopt);
 
     AlertOccurrence reminder;
     reminder.id = QStringLiteral("reminder:abc:snooze:") + Text::newUuidText();
-    service->openEvent(reminder);
+    EXPECT_EQ(service->openEvent(reminder), QStringLiteral("Could not open the tasks app on this computer."));
     EXPECT_EQ(handoff->applicationQueries.last(), QStringLiteral("com.apple.reminders"));
     AlertOccurrence event;
     event.id = QStringLiteral("apple:abc:alert:5");
-    service->openEvent(event);
+    EXPECT_EQ(service->openEvent(event), QStringLiteral("Could not open Calendar on this computer."));
     EXPECT_EQ(handoff->applicationQueries.last(), QStringLiteral("com.apple.iCal"));
 }
 

@@ -10,6 +10,7 @@ namespace vantorel::testing {
 class FakeSystemHandoff : public SystemHandoff {
 public:
     QStringList openableAddresses; // addresses openURL succeeds for
+    bool onlineAccounts = true; // the desktop's online accounts settings are installed
     std::optional<QString> calendarApplication = QStringLiteral("calendar.desktop");
     bool applicationStarts = true;
     std::optional<QString> openError; // the failure of open(), if any
@@ -25,6 +26,7 @@ public:
         openedAddresses.append(address);
         return openableAddresses.contains(address);
     }
+    bool offersOnlineAccounts() override { return onlineAccounts; }
     std::optional<QString> applicationFor(const QString& identifier) override
     {
         applicationQueries.append(identifier);

@@ -772,8 +772,9 @@ QList<CalendarStoreCalendar> LinuxCalendarStore::calendars(CalendarEntityType ty
         // A collection without items is offered as a calendar.
         const bool listed = type == CalendarEntityType::event ? (c.hasEvents || !c.hasTodos) : c.hasTodos;
         if (!listed) continue;
+        // Named by the folder it comes from: every collection shares the root's account.
         result.append({ (type == CalendarEntityType::event ? eventPrefix : taskPrefix) + c.name, c.title,
-            m_sourceTitle, false, c.writable });
+            m_sourceTitle + u'/' + c.name, false, c.writable });
     }
     return result;
 }

@@ -40,6 +40,7 @@ public:
     static QStringList addressesFromEnvironment();
 
     const QString& root() const { return m_root; }
+    std::optional<QString> folder() const override { return m_root; }
     void setUserAddresses(const QStringList& addresses);
     // How long one look at every file serves further calls (a refresh asks several times).
     void setScanLifetime(int milliseconds) { m_scanLifetime = milliseconds; }

@@ -12,6 +12,36 @@ namespace {
 
 const QString settingsScheme = QStringLiteral("x-apple.systempreferences:");
 
+// A desktop's settings program and the page of it that holds a kind of settings. The online
+// accounts page is offered where its desktop entry is installed as well (GNOME's panels and KDE's
+// modules each install one: gnome-control-center's gnome-online-accounts-panel.desktop,
+// kaccounts-integration's kcm_kaccounts.desktop): the settings program alone may lack it.
+struct SettingsPage {
+    QStringList command;
+    QString entry; // empty: the program is enough
+
+    bool installed() const
+    {
+        return !QStandardPaths::findExecutable(command.first()).isEmpty()
+            && (entry.isEmpty() || !QStandardPaths::locate(QStandardPaths::ApplicationsLocation, entry).isEmpty());
+    }
+};
+
+// The pages for online accounts or notifications, the running desktop's own first.
+QList<SettingsPage> settingsPages(bool accounts)
+{
+    const SettingsPage gnome { { QStringLiteral("gnome-control-center"),
+                                   accounts ? QStringLiteral("online-accounts") : QStringLiteral("notifications") },
+        accounts ? QStringLiteral("gnome-online-accounts-panel.desktop") : QString() };
+    const SettingsPage kde { { QStringLiteral("systemsettings"),
+                                 accounts ? QStringLiteral("kcm_kaccounts") : QStringLiteral("kcm_notifications") },
+        accounts ? QStringLiteral("kcm_kaccounts.desktop") : QString() };
+    const bool onKde = qEnvironmentVariable("XDG_CURRENT_DESKTOP")
+                           .split(u':', Qt::SkipEmptyParts)
+                           .contains(QLatin1String("KDE"), Qt::CaseInsensitive);
+    return onKde ? QList { kde, gnome } : QList { gnome, kde };
+}
+
 bool startDetached(const QStringList& command)
 {
     const QString program = command.isEmpty() ? QString() : QStandardPaths::findExecutable(command.first());
@@ -163,21 +193,20 @@ bool LinuxSystemHandoff::openURL(const QString& address)
         const bool notifications = pane.contains(QLatin1String("Notifications"), Qt::CaseInsensitive);
         if (!accounts && !notifications) return false;
         // The running desktop's own settings first, then the other's where it is installed.
-        const QStringList gnome { QStringLiteral("gnome-control-center"),
-            accounts ? QStringLiteral("online-accounts") : QStringLiteral("notifications") };
-        const QStringList kde { QStringLiteral("systemsettings"),
-            accounts ? QStringLiteral("kcm_kaccounts") : QStringLiteral("kcm_notifications") };
-        const bool onKde = qEnvironmentVariable("XDG_CURRENT_DESKTOP")
-                               .split(u':', Qt::SkipEmptyParts)
-                               .contains(QLatin1String("KDE"), Qt::CaseInsensitive);
-        for (const QStringList& command : onKde ? QList { kde, gnome } : QList { gnome, kde }) {
-            if (startDetached(command)) return true;
+        for (const SettingsPage& page : settingsPages(accounts)) {
+            if (page.installed() && startDetached(page.command)) return true;
         }
         return false;
     }
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http")) return false;
     return startDetached({ QStringLiteral("xdg-open"), url.toString(QUrl::FullyEncoded) });
+}
+
+bool LinuxSystemHandoff::offersOnlineAccounts()
+{
+    const QList<SettingsPage> pages = settingsPages(true);
+    return std::any_of(pages.cbegin(), pages.cend(), [](const SettingsPage& page) { return page.installed(); });
 }
 
 std::optional<QString> LinuxSystemHandoff::applicationFor(const QString& identifier)

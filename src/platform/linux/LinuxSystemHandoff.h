@@ -15,6 +15,7 @@ namespace vantorel {
 class LinuxSystemHandoff : public SystemHandoff {
 public:
     bool openURL(const QString& address) override;
+    bool offersOnlineAccounts() override;
     std::optional<QString> applicationFor(const QString& identifier) override;
     bool openApplication(const QString& application) override;
     QCoro::Task<std::expected<void, QString>> open(
