@@ -173,10 +173,12 @@ TEST(DesktopEntry, XdgOpenOnABareXSessionHandsTheRedirectToTheRunningInstance)
     const auto endGroup = qScopeGuard([group] { ::kill(-group, SIGKILL); });
 
     // The opener is a shell script that runs dozens of helpers before it starts the application:
-    // on a loaded machine that alone takes most of a minute. The application writes the link
-    // before it exits, and the opener waits for it, so once the opener is done the link is here.
-    ASSERT_TRUE(open.waitForFinished(90000)) << open.readAll().toStdString();
+    // on a loaded machine that alone takes most of a minute. The application waits for the
+    // instance to take the link before it exits, and the opener waits for the application, so
+    // the events are served until the opener is done.
+    QTRY_VERIFY_WITH_TIMEOUT(open.state() == QProcess::NotRunning, 90000);
+    EXPECT_EQ(open.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(open.exitCode(), 0) << open.readAll().toStdString();
-    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10000);
+    ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received.first().first().toStringList(), QStringList { redirect });
 }
