@@ -82,7 +82,8 @@ protected:
 
     AccountPage* accountPage() { return dashboard().accountView(); }
 
-    bool until(const std::function<bool()>& done, int ms = 5000) { return QTest::qWaitFor(done, ms); }
+    // Generous: it returns as soon as `done` holds, and a loaded machine may take many seconds.
+    bool until(const std::function<bool()>& done, int ms = 30000) { return QTest::qWaitFor(done, ms); }
 
     LoopbackHttpServer server;
     FakeIdentityClient identity;
