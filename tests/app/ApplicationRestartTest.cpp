@@ -164,6 +164,10 @@ TEST(ApplicationRestart, ASecondLaunchLeavesAtOnceAndTerminationEndsTheFirstClea
     ASSERT_TRUE(home.isValid());
     ASSERT_TRUE(QDir().mkpath(home.path() + "/calendars/work"));
     ASSERT_TRUE(QDir().mkpath(home.path() + "/runtime"));
+    // Private, or Qt falls back to the user's shared runtime folder and the instance's socket
+    // there meets those of other tests running at the same time.
+    QFile::setPermissions(
+        home.path() + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     writeEvent(
         home.path() + "/calendars/work/review.ics", "Review", QDateTime::currentDateTimeUtc().addSecs(-20));
 
