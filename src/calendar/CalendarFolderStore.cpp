@@ -3,6 +3,7 @@
 #include "calendar/CalendarItemParser.h"
 #include "calendar/CalendarRecordItems.h"
 #include "calendar/ReminderCompletion.h"
+#include "platform/SmallFile.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -31,120 +32,11 @@ const QString taskPrefix = QStringLiteral("tasks/");
 constexpr qsizetype maximumTitleBytes = 4096;
 constexpr qsizetype maximumTitleCharacters = 256;
 
-struct ReadOutcome {
-    enum Kind { ok, skip, retry } kind = retry;
-    QByteArray data;
-    struct stat info { };
-};
-
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_size == b.st_size && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec
-        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
-// Reads a regular file of at most `limit` bytes; a file that changes while it is read is read
-// once more before it is given up for this time.
-ReadOutcome readFile(const QString& path, qsizetype limit)
-{
-    const QByteArray native = QFile::encodeName(path);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        ReadOutcome out;
-        const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0) return out;
-        struct stat before { };
-        if (::fstat(fd, &before) != 0) {
-            ::close(fd);
-            return out;
-        }
-        out.info = before;
-        if (!S_ISREG(before.st_mode) || before.st_size > limit) {
-            ::close(fd);
-            out.kind = ReadOutcome::skip;
-            return out;
-        }
-        QByteArray data;
-        data.resize(qsizetype(before.st_size) + 1);
-        qsizetype used = 0;
-        bool failed = false;
-        while (used <= limit) {
-            if (used == data.size()) data.resize(std::min<qsizetype>(data.size() * 2 + 4096, limit + 1));
-            const ssize_t n = ::read(fd, data.data() + used, size_t(data.size() - used));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                failed = true;
-                break;
-            }
-            if (n == 0) break;
-            used += n;
-        }
-        struct stat after { };
-        const bool statted = ::fstat(fd, &after) == 0;
-        ::close(fd);
-        if (failed || !statted) return out;
-        if (used > limit) {
-            out.kind = ReadOutcome::skip;
-            return out;
-        }
-        if (!sameFile(before, after) || used != before.st_size) continue;
-        data.resize(used);
-        out.kind = ReadOutcome::ok;
-        out.data = std::move(data);
-        return out;
-    }
-    return {};
-}
-
-// Writes a new version of a file through a temporary file in the same folder and a rename, so
-// that the file is whole either way. Every write is checked (a buffered writer can report a
-// short write as success). Refuses, with an empty reason, when the file is no longer `expected`.
-std::expected<void, QString> replaceFile(
-    const QString& path, const QByteArray& data, const struct stat& expected)
-{
-    const QFileInfo info(path);
-    QByteArray pattern
-        = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return std::unexpected(QString::fromLocal8Bit(std::strerror(errno)));
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(pattern.constData());
-        return std::unexpected(QString::fromLocal8Bit(std::strerror(error)));
-    };
-    if (::fchmod(fd, expected.st_mode & 07777) != 0) return fail(errno);
-    if (::geteuid() == 0) (void)!::fchown(fd, expected.st_uid, expected.st_gid);
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return fail(n < 0 ? errno : EIO);
-        done += n;
-    }
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(pattern.constData());
-        return std::unexpected(QString::fromLocal8Bit(std::strerror(error)));
-    }
-    struct stat now { };
-    const QByteArray target = QFile::encodeName(path);
-    if (::stat(target.constData(), &now) != 0 || !sameFile(now, expected)) {
-        ::unlink(pattern.constData());
-        return std::unexpected(QString());
-    }
-    if (::rename(pattern.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(pattern.constData());
-        return std::unexpected(QString::fromLocal8Bit(std::strerror(error)));
-    }
-    return {};
-}
-
 QString displayName(const QString& folder)
 {
-    const ReadOutcome read = readFile(folder + QStringLiteral("/displayname"), maximumTitleBytes);
-    if (read.kind != ReadOutcome::ok) return {};
-    const QString text = QString::fromUtf8(read.data);
+    const auto read = SmallFile::readSnapshot(folder + QStringLiteral("/displayname"), maximumTitleBytes);
+    if (!read) return {};
+    const QString text = QString::fromUtf8(read->bytes);
     QString line;
     for (QChar c : text) {
         if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) break;
@@ -186,6 +78,18 @@ CalendarFolderStore::FileKey keyOf(const struct stat& info)
 {
     return { qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
         qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec, quint64(info.st_ino) };
+}
+
+// The key a file keeps when it could not be read: a file too large or of another kind keeps the
+// one it has now, so that it is looked at again only when it changes; none for a file that could
+// not be opened or read, or kept changing, which the next look reads again.
+std::optional<CalendarFolderStore::FileKey> keyAfterFailure(const QString& path, SmallFile::ReadError error, int systemError)
+{
+    if (error == SmallFile::ReadError::missing || error == SmallFile::ReadError::changing || systemError != 0)
+        return std::nullopt;
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
+    return keyOf(info);
 }
 
 bool rootIsReadable(const QString& root)
@@ -293,6 +197,12 @@ struct CalendarFolderStore::Look {
     void run(QThreadPool& workers);
 
 private:
+    void list();
+    void readListed(QThreadPool& workers);
+    void read(const Collection& c, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones);
+    void expand(FileEntry& entry) const;
+    void expandKept(QThreadPool& workers);
+    void judgeDuplicates();
     void listAll();
     bool listChanged();
     void add(Collection& c, int dirFd, const QString& fileName, const FileEntry* same);
@@ -460,71 +370,98 @@ void CalendarFolderStore::Look::run(QThreadPool& workers)
 {
     readable = rootIsReadable(root);
     if (!readable) return;
-    m_zoneId = window ? window->zone.id() : QByteArray();
-    m_windowMoved = !(window == previousWindow);
-    if (!only || !listChanged()) {
-        collections.clear();
-        m_toParse.clear();
-        m_toExpand.clear();
-        m_judged.reset();
-        listAll();
-        everyFile = true;
-    }
+    list();
     if (cancelled->load()) return;
     previous.reset();
-    const auto& toParse = m_toParse;
-    const auto& toExpand = m_toExpand;
-    const QByteArray& zoneId = m_zoneId;
+    readListed(workers);
+    expandKept(workers);
+    judgeDuplicates();
+}
 
-    // Each batch parses with zones of its own, kept alive by its records.
+// Finds what to read and what to expand again: only the files the watch named when it can,
+// else every file.
+void CalendarFolderStore::Look::list()
+{
+    m_zoneId = window ? window->zone.id() : QByteArray();
+    m_windowMoved = !(window == previousWindow);
+    if (only && listChanged()) return;
+    collections.clear();
+    m_toParse.clear();
+    m_toExpand.clear();
+    m_judged.reset();
+    listAll();
+    everyFile = true;
+}
+
+// Reads and parses the files to read on every thread. Each batch parses with zones of its own,
+// kept alive by its records.
+void CalendarFolderStore::Look::readListed(QThreadPool& workers)
+{
     constexpr qsizetype batch = 64;
-    const qsizetype batches = (qsizetype(toParse.size()) + batch - 1) / batch;
+    const qsizetype batches = (qsizetype(m_toParse.size()) + batch - 1) / batch;
     inParallel(workers, batches, [&](qsizetype b) {
-        auto zones = std::make_shared<CalendarTimeZones>();
-        const qsizetype end = std::min<qsizetype>(qsizetype(toParse.size()), (b + 1) * batch);
+        const auto zones = std::make_shared<CalendarTimeZones>();
+        const qsizetype end = std::min<qsizetype>(qsizetype(m_toParse.size()), (b + 1) * batch);
         for (qsizetype i = b * batch; i < end && !cancelled->load(); ++i) {
-            const Collection& c = collections[toParse[i].first];
-            FileEntry& entry = collections[toParse[i].first].files[toParse[i].second];
-            const QString path = entry.target.isEmpty() ? c.path + u'/' + entry.name : entry.target;
-            const ReadOutcome read = readFile(path, CalendarItemParser::maximumFileBytes);
-            if (read.kind == ReadOutcome::retry) {
-                entry.key = {};
-                continue;
-            }
-            entry.key = keyOf(read.info);
-            if (read.kind != ReadOutcome::ok) continue;
-            // Notes are deflated only for the records kept.
-            auto record = CalendarItemParser::parse(read.data, *zones, user, CalendarItemParser::Notes::plain);
-            if (!record) continue;
-            entry.revision = nextRevision.fetch_add(1);
-            if (auto ended = endedBefore(*record, window)) {
-                entry.ended = std::move(ended);
-                continue;
-            }
-            record->compactNotes();
-            entry.record = std::make_shared<const CalendarItemRecord>(std::move(*record));
-            entry.zones = zones;
-            if (window && !entry.record->isTodo) {
-                entry.expanded = std::make_shared<const Expanded>(Expanded { zoneId, window->from, window->to,
-                    entry.record->expansion(window->from, window->to, window->zone) });
-            }
+            const auto [ci, fi] = m_toParse[size_t(i)];
+            read(collections[ci], collections[ci].files[fi], zones);
         }
     });
-    inParallel(workers, qsizetype(toExpand.size()), [&](qsizetype i) {
-        if (cancelled->load()) return;
-        FileEntry& entry = collections[toExpand[i].first].files[toExpand[i].second];
-        entry.expanded = std::make_shared<const Expanded>(Expanded { zoneId, window->from, window->to,
-            entry.record->expansion(window->from, window->to, window->zone) });
-    });
+}
 
-    // The first file of a UID in a collection stands for it, the others are duplicates. Judged
-    // again for every UID after a look at every file, else for the UIDs of the files read again
-    // or gone (the others keep their judgement).
+// Reads one file into its entry: its record and the window's instances, or only what it keeps
+// when every instance ended before the window.
+void CalendarFolderStore::Look::read(
+    const Collection& c, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones)
+{
+    const QString path = entry.target.isEmpty() ? c.path + u'/' + entry.name : entry.target;
+    int error = 0;
+    const auto file = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes, &error);
+    if (!file) {
+        entry.key = keyAfterFailure(path, file.error(), error).value_or(FileKey {});
+        return;
+    }
+    entry.key = keyOf(file->status);
+    // Notes are deflated only for the records kept.
+    auto record = CalendarItemParser::parse(file->bytes, *zones, user, CalendarItemParser::Notes::plain);
+    if (!record) return;
+    entry.revision = nextRevision.fetch_add(1);
+    if (auto ended = endedBefore(*record, window)) {
+        entry.ended = std::move(ended);
+        return;
+    }
+    record->compactNotes();
+    entry.record = std::make_shared<const CalendarItemRecord>(std::move(*record));
+    entry.zones = zones;
+    if (window && !entry.record->isTodo) expand(entry);
+}
+
+void CalendarFolderStore::Look::expand(FileEntry& entry) const
+{
+    entry.expanded = std::make_shared<const Expanded>(
+        Expanded { m_zoneId, window->from, window->to, entry.record->expansion(window->from, window->to, window->zone) });
+}
+
+// Expands again the records kept from the last look whose instances do not cover the window.
+void CalendarFolderStore::Look::expandKept(QThreadPool& workers)
+{
+    inParallel(workers, qsizetype(m_toExpand.size()), [&](qsizetype i) {
+        if (cancelled->load()) return;
+        const auto [ci, fi] = m_toExpand[size_t(i)];
+        expand(collections[ci].files[fi]);
+    });
+}
+
+// The first file of a UID in a collection stands for it, the others are duplicates. Judged again
+// for every UID after a look at every file, else for the UIDs of the files read again or gone
+// (the others keep their judgement).
+void CalendarFolderStore::Look::judgeDuplicates()
+{
     auto uidOf = [](const FileEntry& entry) -> const QString* {
         return entry.record ? &entry.record->uid : entry.ended ? &entry.ended->uid : nullptr;
     };
     if (m_judged) {
-        for (const auto& [ci, fi] : toParse)
+        for (const auto& [ci, fi] : m_toParse)
             if (const QString* uid = uidOf(collections[ci].files[fi])) m_judged->append(*uid);
     }
     for (Collection& c : collections) {
@@ -927,20 +864,22 @@ std::optional<CalendarFolderStore::Located> CalendarFolderStore::locate(const QS
 bool CalendarFolderStore::load(const Collection& c, FileEntry& entry)
 {
     const QString path = entry.target.isEmpty() ? c.path + u'/' + entry.name : entry.target;
-    const ReadOutcome read = readFile(path, CalendarItemParser::maximumFileBytes);
+    int error = 0;
+    const auto read = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes, &error);
     m_extraExpanded.remove(entry.record.get());
     entry.record.reset();
     entry.zones.reset();
     entry.expanded.reset();
     entry.ended.reset();
-    if (read.kind == ReadOutcome::retry) {
-        entry.key = {};
-        return false;
+    if (!read) {
+        const auto kept = keyAfterFailure(path, read.error(), error);
+        entry.key = kept.value_or(FileKey {});
+        return kept.has_value();
     }
-    entry.key = keyOf(read.info);
-    if (read.kind == ReadOutcome::ok) {
+    entry.key = keyOf(read->status);
+    {
         auto zones = std::make_shared<CalendarTimeZones>();
-        if (auto record = CalendarItemParser::parse(read.data, *zones, m_user)) {
+        if (auto record = CalendarItemParser::parse(read->bytes, *zones, m_user)) {
             entry.record = std::make_shared<const CalendarItemRecord>(std::move(*record));
             entry.zones = std::move(zones);
             entry.revision = nextRevision.fetch_add(1);
@@ -975,17 +914,20 @@ std::expected<void, QString> CalendarFolderStore::saveCompletedReminder(
     const QString path = f.target.isEmpty() ? found->collection->path + u'/' + f.name : f.target;
     // The reminder must still be the one the caller last read, not merely the one last scanned.
     const FileKey expected = m_handedOut.value(identifier, f.key);
-    const ReadOutcome read = readFile(path, CalendarItemParser::maximumFileBytes);
-    if (read.kind != ReadOutcome::ok)
-        return std::unexpected(QStringLiteral("The reminder’s file could not be read."));
-    if (!(keyOf(read.info) == expected)) return std::unexpected(changedText);
-    auto text = ReminderCompletion::completed(read.data, completionDate);
+    const auto read = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes);
+    if (!read) return std::unexpected(QStringLiteral("The reminder’s file could not be read."));
+    if (!(keyOf(read->status) == expected)) return std::unexpected(changedText);
+    auto text = ReminderCompletion::completed(read->bytes, completionDate);
     if (!text) return std::unexpected(text.error());
 
-    if (auto written = replaceFile(path, *text, read.info); !written) {
-        if (written.error().isEmpty()) return std::unexpected(changedText);
-        return std::unexpected(
-            QStringLiteral("The reminder’s file could not be written: %1").arg(written.error()));
+    QString failure;
+    switch (SmallFile::replaceAsRead(path, *text, *read, &failure)) {
+    case SmallFile::ReplaceOutcome::replaced:
+        break;
+    case SmallFile::ReplaceOutcome::changed:
+        return std::unexpected(changedText);
+    case SmallFile::ReplaceOutcome::failed:
+        return std::unexpected(QStringLiteral("The reminder’s file could not be written: %1").arg(failure));
     }
     load(*found->collection, f);
     m_handedOut.remove(identifier);

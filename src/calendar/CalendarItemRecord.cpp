@@ -208,174 +208,244 @@ bool isSubDaily(const icalrecurrencetype& r)
         || r.freq == ICAL_SECONDLY_RECURRENCE;
 }
 
-} // namespace
+// One item's instances in a window, gathered in steps: the instances the main entry's times
+// and rule give, less the excluded and moved ones, then the moved ones where they were moved.
+class Expander {
+public:
+    Expander(const CalendarItemRecord& item, double from, double to, const QTimeZone& local)
+        : m_item(item)
+        , m_from(from)
+        , m_to(to)
+        , m_local(local)
+    {
+    }
 
-ItemExpansion CalendarItemRecord::expansion(double from, double to, const QTimeZone& local) const
-{
-    ItemExpansion out;
-    QList<ItemInstance>& result = out.instances;
-    auto finish = [&]() {
+    ItemExpansion run()
+    {
+        if (!m_item.main || !m_item.main->start) {
+            addOverridesAlone();
+            return finished();
+        }
+        const ItemTime& first = *m_item.main->start;
+        const auto firstMoment = first.moment(m_local);
+        if (!firstMoment) return finished();
+        m_span = spanOf(first, *m_item.main, m_local);
+        gatherSkipped();
+        addOriginal(*firstMoment, false);
+        addRuleInstances(*firstMoment);
+        addExtraDates();
+        addOverrides(m_span);
+        return finished();
+    }
+
+private:
+    // Where the rule's iterator begins: near the window rather than at the first instance.
+    struct RuleStart {
+        icaltimetype begin;
+        std::optional<icaltimetype> near; // a start the iterator skips forward to
+        bool exhausted = false; // the count ended before the window
+    };
+
+    const ItemTime& first() const { return *m_item.main->start; }
+
+    double longest() const { return m_span.days >= 0 ? double(m_span.days + 1) * day : m_span.seconds; }
+
+    // Sorted by start, at most the bound.
+    ItemExpansion finished()
+    {
+        QList<ItemInstance>& result = m_out.instances;
         std::stable_sort(result.begin(), result.end(),
             [](const ItemInstance& a, const ItemInstance& b) { return a.start < b.start; });
         if (result.size() > ItemBounds::maximumInstances) {
             result.resize(ItemBounds::maximumInstances);
-            out.complete = false;
+            m_out.complete = false;
         }
-        return out;
-    };
-    auto addStandalone = [&](const CalendarEntry& e, int index, const std::optional<Span>& inherited) {
+        return std::move(m_out);
+    }
+
+    // An entry that stands for one instance of its own: an override, or a moved instance alone.
+    void addStandalone(const CalendarEntry& e, int index, const std::optional<Span>& inherited)
+    {
         const ItemTime startTime = e.start ? *e.start : *e.recurrenceId;
-        const auto start = startTime.moment(local);
+        const auto start = startTime.moment(m_local);
         if (!start) return;
-        const Span span
-            = (e.end || e.durationSeconds || !inherited) ? spanOf(startTime, e, local) : *inherited;
-        const auto end = endOf(startTime, *start, span, local);
-        if (end && overlaps(*start, *end, from, to)) result.append({ *start, *end, index, false });
-    };
+        const Span span = (e.end || e.durationSeconds || !inherited) ? spanOf(startTime, e, m_local) : *inherited;
+        const auto end = endOf(startTime, *start, span, m_local);
+        if (end && overlaps(*start, *end, m_from, m_to)) m_out.instances.append({ *start, *end, index, false });
+    }
 
-    if (!main || !main->start) {
-        for (int i = 0; i < overrides.size(); ++i) {
-            if (overrides[i].start || overrides[i].recurrenceId) addStandalone(overrides[i], i, std::nullopt);
+    // Without a main entry, the moved instances are all there is.
+    void addOverridesAlone()
+    {
+        for (int i = 0; i < m_item.overrides.size(); ++i) {
+            const CalendarEntry& o = m_item.overrides[i];
+            if (o.start || o.recurrenceId) addStandalone(o, i, std::nullopt);
         }
-        return finish();
     }
 
-    const CalendarEntry& m = *main;
-    const ItemTime& first = *m.start;
-    const auto firstMoment = first.moment(local);
-    if (!firstMoment) return finish();
-    const Span span = spanOf(first, m, local);
-    const double longest = span.days >= 0 ? double(span.days + 1) * day : span.seconds;
+    void addOverrides(const Span& inherited)
+    {
+        for (int i = 0; i < m_item.overrides.size(); ++i)
+            addStandalone(m_item.overrides[i], i, inherited);
+    }
 
-    QSet<qint64> skipped;
-    for (const ItemTime& t : m.excludedDates) {
-        // A date excludes the instance of that day.
-        ItemTime at = t;
-        if (t.isDate || first.isDate) {
-            at = first;
-            at.date = t.date;
+    // The excluded instances and the moved ones, which their overrides stand for.
+    void gatherSkipped()
+    {
+        for (const ItemTime& t : m_item.main->excludedDates) {
+            // A date excludes the instance of that day.
+            ItemTime at = t;
+            if (t.isDate || first().isDate) {
+                at = first();
+                at.date = t.date;
+            }
+            if (auto moment = at.moment(m_local)) m_skipped.insert(key(*moment));
         }
-        if (auto moment = at.moment(local)) skipped.insert(key(*moment));
-    }
-    for (const CalendarEntry& o : overrides) {
-        if (auto moment = o.recurrenceId->moment(local)) skipped.insert(key(*moment));
+        for (const CalendarEntry& o : m_item.overrides) {
+            if (auto moment = o.recurrenceId->moment(m_local)) m_skipped.insert(key(*moment));
+        }
     }
 
-    QSet<qint64> seen;
-    qsizetype ruleInstances = 0;
-    auto addOriginal = [&](double start, bool fromRule) {
+    // An instance of the main entry starting at `start`, once; true when it is in the window.
+    bool addOriginal(double start, bool fromRule)
+    {
         const qint64 k = key(start);
-        if (skipped.contains(k) || seen.contains(k)) return false;
-        seen.insert(k);
-        ItemTime startTime = first;
-        if (first.isDate) startTime.date = TimePoints::localDate(start, local);
-        const auto end = endOf(startTime, start, span, local);
+        if (m_skipped.contains(k) || m_seen.contains(k)) return false;
+        m_seen.insert(k);
+        ItemTime startTime = first();
+        if (first().isDate) startTime.date = TimePoints::localDate(start, m_local);
+        const auto end = endOf(startTime, start, m_span, m_local);
         if (!end) return false;
         const ItemInstance instance { start, *end, -1, fromRule };
-        if (!instance.within(from, to)) return false;
-        result.append(instance);
+        if (!instance.within(m_from, m_to)) return false;
+        m_out.instances.append(instance);
         return true;
-    };
+    }
 
-    addOriginal(*firstMoment, false);
-    if (!m.rule.isEmpty()) {
-        icalrecurrencetype rule = icalrecurrencetype_from_string(m.rule.constData());
-        // Begin near the window, not at the first instance: an instance that began more than the
-        // look-back before the window is not looked for, however long it lasts.
-        icaltimetype begin = icalWall(first.date, first.time, first.isDate);
-        const double near = from - std::min(longest, ItemBounds::maximumLookBack) - day;
-        const qint64 step = rule.freq == ICAL_NO_RECURRENCE ? 0 : latticeStep(rule);
+    void addExtraDates()
+    {
+        for (const ItemTime& t : m_item.main->extraDates) {
+            ItemTime at = t;
+            if (t.isDate && !first().isDate) {
+                at = first();
+                at.date = t.date;
+            }
+            if (auto moment = at.moment(m_local)) addOriginal(*moment, false);
+        }
+    }
+
+    void addRuleInstances(double firstMoment)
+    {
+        if (m_item.main->rule.isEmpty()) return;
+        icalrecurrencetype rule = icalrecurrencetype_from_string(m_item.main->rule.constData());
+        if (rule.freq == ICAL_NO_RECURRENCE) return;
+        const RuleStart start = startNearWindow(rule, firstMoment);
+        if (start.exhausted) return;
+        icalrecur_iterator* it = icalrecur_iterator_new(rule, start.begin);
+        if (!it) return;
+        if (start.near) icalrecur_iterator_set_start(it, *start.near);
+        walk(it);
+        icalrecur_iterator_free(it);
+    }
+
+    // The iterator works in the item's wall time, so a day is given for any offset.
+    std::pair<QDate, QTime> wallAt(double moment) const
+    {
+        if (first().isDate || !first().zone) {
+            const QDateTime l = TimePoints::toDateTime(moment, m_local);
+            return { l.date(), l.time() };
+        }
+        return first().zone->wallTime(moment);
+    }
+
+    // Begins near the window, not at the first instance: an instance that began more than the
+    // look-back before the window is not looked for, however long it lasts. May reduce the
+    // rule's count by the instances passed.
+    RuleStart startNearWindow(icalrecurrencetype& rule, double firstMoment) const
+    {
+        RuleStart out { icalWall(first().date, first().time, first().isDate) };
+        const double target = m_from - std::min(longest(), ItemBounds::maximumLookBack);
+        const double near = target - day;
+        const qint64 step = latticeStep(rule);
         const bool jumpByCount = step > 0 && (rule.count == 0 || !hasFilters(rule));
-        bool startNear = false;
-        bool exhausted = false;
-        std::pair<QDate, QTime> wall;
-        if (rule.freq != ICAL_NO_RECURRENCE
-            && (jumpByCount ? from - std::min(longest, ItemBounds::maximumLookBack) : near) > *firstMoment) {
-            // The iterator works in the item's wall time, so a day is given for any offset.
-            if (first.isDate || !first.zone) {
-                const QDateTime l = TimePoints::toDateTime(near, local);
-                wall = { l.date(), l.time() };
-            } else {
-                wall = first.zone->wallTime(near);
-            }
+        if ((jumpByCount ? target : near) > firstMoment) {
             if (jumpByCount) {
-                // Jump by arithmetic to the last point of the rule's lattice before the window
-                // (less the look-back): the phase of the interval is kept, and a count is reduced
-                // by the points passed. The lattice is in wall time; the point found is moved back
-                // until its moment lies before the target, whatever the zone's offsets did.
-                const double target = from - std::min(longest, ItemBounds::maximumLookBack);
-                const QDateTime a(first.date, first.isDate ? QTime(0, 0) : first.time, QTimeZone::utc());
-                std::pair<QDate, QTime> targetWall;
-                if (first.isDate || !first.zone) {
-                    const QDateTime l = TimePoints::toDateTime(target, local);
-                    targetWall = { l.date(), l.time() };
-                } else {
-                    targetWall = first.zone->wallTime(target);
-                }
-                const QDateTime b(targetWall.first, targetWall.second, QTimeZone::utc());
-                qint64 passed = std::max<qint64>(0, a.secsTo(b) / step);
-                QDateTime aligned = a.addSecs(passed * step);
-                for (int attempt = 0; attempt < 4 && passed > 0; ++attempt) {
-                    ItemTime probe = first;
-                    probe.date = aligned.date();
-                    if (!first.isDate) probe.time = aligned.time();
-                    const auto moment = probe.moment(local);
-                    if (!moment || *moment <= target) break;
-                    passed = std::max<qint64>(0,
-                        passed - std::max<qint64>(1, qint64(std::ceil((*moment - target) / double(step)))));
-                    aligned = a.addSecs(passed * step);
-                }
-                if (rule.count > 0 && passed >= rule.count) {
-                    exhausted = true;
-                } else if (passed > 0) {
-                    if (rule.count > 0) rule.count -= int(passed);
-                    // A day's start with a sub-daily rule is walked in time steps: each day that a
-                    // step falls on gives one instance.
-                    begin = icalWall(aligned.date(), aligned.time(), first.isDate && !isSubDaily(rule));
-                }
+                jumpAlongLattice(rule, step, target, out);
             } else if (rule.count == 0) {
-                startNear = true;
+                const auto wall = wallAt(near);
+                out.near = icalWall(wall.first, wall.second, first().isDate);
             }
         }
-        if (first.isDate && isSubDaily(rule)) begin.is_date = 0;
-        icalrecur_iterator* it
-            = rule.freq == ICAL_NO_RECURRENCE || exhausted ? nullptr : icalrecur_iterator_new(rule, begin);
-        if (it) {
-            if (startNear) icalrecur_iterator_set_start(it, icalWall(wall.first, wall.second, first.isDate));
-            bool reachedEnd = false;
-            for (int steps = 0; steps < ItemBounds::maximumSteps; ++steps) {
-                const icaltimetype next = icalrecur_iterator_next(it);
-                if (icaltime_is_null_time(next)) {
-                    reachedEnd = true;
-                    break;
-                }
-                ItemTime t = first;
-                t.date = QDate(next.year, next.month, next.day);
-                if (!first.isDate) t.time = QTime(next.hour, next.minute, std::min(next.second, 59));
-                const auto moment = t.moment(local);
-                if (!moment) continue;
-                if (*moment >= to) {
-                    reachedEnd = true;
-                    break;
-                }
-                // Later instances begin later: past the bound, none of them would be kept.
-                if (addOriginal(*moment, true) && ++ruleInstances >= ItemBounds::maximumInstances + 1) break;
-            }
-            if (!reachedEnd) out.complete = false;
-            icalrecur_iterator_free(it);
+        if (first().isDate && isSubDaily(rule)) out.begin.is_date = 0;
+        return out;
+    }
+
+    // Jumps by arithmetic to the last point of the rule's lattice before `target`: the phase of
+    // the interval is kept, and a count is reduced by the points passed. The lattice is in wall
+    // time; the point found is moved back until its moment lies before the target, whatever the
+    // zone's offsets did.
+    void jumpAlongLattice(icalrecurrencetype& rule, qint64 step, double target, RuleStart& out) const
+    {
+        const QDateTime a(first().date, first().isDate ? QTime(0, 0) : first().time, QTimeZone::utc());
+        const auto targetWall = wallAt(target);
+        const QDateTime b(targetWall.first, targetWall.second, QTimeZone::utc());
+        qint64 passed = std::max<qint64>(0, a.secsTo(b) / step);
+        QDateTime aligned = a.addSecs(passed * step);
+        for (int attempt = 0; attempt < 4 && passed > 0; ++attempt) {
+            ItemTime probe = first();
+            probe.date = aligned.date();
+            if (!first().isDate) probe.time = aligned.time();
+            const auto moment = probe.moment(m_local);
+            if (!moment || *moment <= target) break;
+            passed = std::max<qint64>(
+                0, passed - std::max<qint64>(1, qint64(std::ceil((*moment - target) / double(step)))));
+            aligned = a.addSecs(passed * step);
+        }
+        if (rule.count > 0 && passed >= rule.count) {
+            out.exhausted = true;
+        } else if (passed > 0) {
+            if (rule.count > 0) rule.count -= int(passed);
+            // A day's start with a sub-daily rule is walked in time steps: each day that a step
+            // falls on gives one instance.
+            out.begin = icalWall(aligned.date(), aligned.time(), first().isDate && !isSubDaily(rule));
         }
     }
-    for (const ItemTime& t : m.extraDates) {
-        ItemTime at = t;
-        if (t.isDate && !first.isDate) {
-            at = first;
-            at.date = t.date;
+
+    // Takes the iterator's points up to the window's end, within the bounds on steps and
+    // instances; the expansion is incomplete when a bound stopped it first.
+    void walk(icalrecur_iterator* it)
+    {
+        qsizetype ruleInstances = 0;
+        for (int steps = 0; steps < ItemBounds::maximumSteps; ++steps) {
+            const icaltimetype next = icalrecur_iterator_next(it);
+            if (icaltime_is_null_time(next)) return;
+            ItemTime t = first();
+            t.date = QDate(next.year, next.month, next.day);
+            if (!first().isDate) t.time = QTime(next.hour, next.minute, std::min(next.second, 59));
+            const auto moment = t.moment(m_local);
+            if (!moment) continue;
+            if (*moment >= m_to) return;
+            // Later instances begin later: past the bound, none of them would be kept.
+            if (addOriginal(*moment, true) && ++ruleInstances >= ItemBounds::maximumInstances + 1) break;
         }
-        if (auto moment = at.moment(local)) addOriginal(*moment, false);
+        m_out.complete = false;
     }
-    for (int i = 0; i < overrides.size(); ++i)
-        addStandalone(overrides[i], i, span);
-    return finish();
+
+    const CalendarItemRecord& m_item;
+    const double m_from;
+    const double m_to;
+    const QTimeZone& m_local;
+    ItemExpansion m_out;
+    Span m_span;
+    QSet<qint64> m_skipped;
+    QSet<qint64> m_seen;
+};
+
+} // namespace
+
+ItemExpansion CalendarItemRecord::expansion(double from, double to, const QTimeZone& local) const
+{
+    return Expander(*this, from, to, local).run();
 }
 
 } // namespace vantorel

@@ -69,20 +69,16 @@ QString writeTarget(const QString& path)
     return target;
 }
 
-} // namespace
-
-std::expected<QByteArray, ReadError> read(const QString& path, qint64 maximumBytes, int* systemError)
+bool sameFile(const struct stat& a, const struct stat& b)
 {
-    int ignored = 0;
-    int& error = systemError ? *systemError : ignored;
-    error = 0;
-    if (path.startsWith(u':')) { // a Qt resource: always a plain, finite file
-        QFile file(path);
-        if (!file.exists()) return std::unexpected(ReadError::missing);
-        if (file.size() > maximumBytes) return std::unexpected(ReadError::tooLarge);
-        if (!file.open(QIODevice::ReadOnly)) return std::unexpected(ReadError::unreadable);
-        return file.read(maximumBytes);
-    }
+    return a.st_size == b.st_size && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec
+        && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// One read of a regular file: its bytes, and its status when opened. `steady`, when given, tells
+// whether the file was still the same after the read.
+std::expected<Snapshot, ReadError> readOnce(const QString& path, qint64 maximumBytes, int& error, bool* steady)
+{
     // Opened without blocking and tested on the open descriptor, so that what is read is what
     // was tested: opening a FIFO for reading would otherwise wait for a writer.
     Descriptor file { ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY) };
@@ -90,12 +86,17 @@ std::expected<QByteArray, ReadError> read(const QString& path, qint64 maximumByt
         error = errno;
         return std::unexpected(error == ENOENT ? ReadError::missing : ReadError::unreadable);
     }
-    struct stat st { };
-    if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::unexpected(ReadError::unreadable);
-    if (st.st_size > maximumBytes) return std::unexpected(ReadError::tooLarge);
+    Snapshot out;
+    if (::fstat(file.fd, &out.status) != 0) {
+        error = errno;
+        return std::unexpected(ReadError::unreadable);
+    }
+    if (!S_ISREG(out.status.st_mode)) return std::unexpected(ReadError::unreadable);
+    if (out.status.st_size > maximumBytes) return std::unexpected(ReadError::tooLarge);
 
     // One byte past the limit tells a file that grew since it was measured.
-    QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    QByteArray& bytes = out.bytes;
+    bytes = QByteArray(qsizetype(out.status.st_size) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
@@ -113,12 +114,23 @@ std::expected<QByteArray, ReadError> read(const QString& path, qint64 maximumByt
     }
     if (filled > maximumBytes) return std::unexpected(ReadError::tooLarge);
     bytes.truncate(filled);
-    return bytes;
+    if (steady) {
+        struct stat after { };
+        if (::fstat(file.fd, &after) != 0) {
+            error = errno;
+            return std::unexpected(ReadError::unreadable);
+        }
+        *steady = sameFile(out.status, after) && filled == out.status.st_size;
+    }
+    return out;
 }
 
-bool writeAtomically(const QString& path, const QByteArray& bytes, QString* failure)
+// Writes `bytes` to a new file beside `target` with `mode` (and `owner`'s owner when given and
+// run by the superuser), and renames it over `target` once every write and the sync to the disk
+// succeeded; with `unchangedSince`, only while `target` is still that file.
+ReplaceOutcome writeThrough(const QString& target, const QByteArray& bytes, mode_t mode,
+    const struct stat* unchangedSince, QString* failure)
 {
-    const QString target = writeTarget(path);
     const QFileInfo info(target);
     const QByteArray finalName = QFile::encodeName(target);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
@@ -128,27 +140,79 @@ bool writeAtomically(const QString& path, const QByteArray& bytes, QString* fail
     Descriptor file { ::mkostemp(temporary.data(), O_CLOEXEC) };
     if (file.fd < 0) {
         setFailure(failure, QStringLiteral("could not create a file in"), info.absolutePath(), errno);
-        return false;
+        return ReplaceOutcome::failed;
     }
     auto fail = [&](const char* what) {
         const int error = errno;
         if (file.fd >= 0) file.close();
         ::unlink(temporary.constData());
         setFailure(failure, QString::fromLatin1(what), target, error);
-        return false;
+        return ReplaceOutcome::failed;
     };
-    // Private before the first byte is in it (mkostemp already makes 0600; the umask cannot widen it).
-    if (::fchmod(file.fd, S_IRUSR | S_IWUSR) != 0) return fail("could not restrict");
+    // Set before the first byte is in it (mkostemp already makes 0600; the umask cannot widen it).
+    if (::fchmod(file.fd, mode) != 0) return fail("could not restrict");
+    if (unchangedSince && ::geteuid() == 0)
+        (void)!::fchown(file.fd, unchangedSince->st_uid, unchangedSince->st_gid);
     if (!writeAll(file.fd, bytes.constData(), bytes.size())) return fail("could not write");
     // A full disk or a failing device can report the loss only here: the old file must stay.
     if (::fsync(file.fd) != 0) return fail("could not sync");
     if (!file.close()) return fail("could not close");
+    if (unchangedSince) {
+        struct stat now { };
+        if (::stat(finalName.constData(), &now) != 0 || !sameFile(now, *unchangedSince)) {
+            ::unlink(temporary.constData());
+            return ReplaceOutcome::changed;
+        }
+    }
     if (::rename(temporary.constData(), finalName.constData()) != 0) return fail("could not replace");
 
     // The rename itself reaches the disk with the folder; the new content is in place either way.
     Descriptor directory { ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) };
     if (directory.fd >= 0) ::fsync(directory.fd);
-    return true;
+    return ReplaceOutcome::replaced;
+}
+
+} // namespace
+
+std::expected<QByteArray, ReadError> read(const QString& path, qint64 maximumBytes, int* systemError)
+{
+    int ignored = 0;
+    int& error = systemError ? *systemError : ignored;
+    error = 0;
+    if (path.startsWith(u':')) { // a Qt resource: always a plain, finite file
+        QFile file(path);
+        if (!file.exists()) return std::unexpected(ReadError::missing);
+        if (file.size() > maximumBytes) return std::unexpected(ReadError::tooLarge);
+        if (!file.open(QIODevice::ReadOnly)) return std::unexpected(ReadError::unreadable);
+        return file.read(maximumBytes);
+    }
+    auto read = readOnce(path, maximumBytes, error, nullptr);
+    if (!read) return std::unexpected(read.error());
+    return std::move(read->bytes);
+}
+
+std::expected<Snapshot, ReadError> readSnapshot(const QString& path, qint64 maximumBytes, int* systemError)
+{
+    int ignored = 0;
+    int& error = systemError ? *systemError : ignored;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        error = 0;
+        bool steady = false;
+        auto read = readOnce(path, maximumBytes, error, &steady);
+        if (!read || steady) return read;
+    }
+    return std::unexpected(ReadError::changing);
+}
+
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* failure)
+{
+    // Private to the user.
+    return writeThrough(writeTarget(path), bytes, S_IRUSR | S_IWUSR, nullptr, failure) == ReplaceOutcome::replaced;
+}
+
+ReplaceOutcome replaceAsRead(const QString& path, const QByteArray& bytes, const Snapshot& read, QString* failure)
+{
+    return writeThrough(path, bytes, read.status.st_mode & 07777, &read.status, failure);
 }
 
 std::optional<QString> keepAside(const QString& path, const QDateTime& time, QString* failure)

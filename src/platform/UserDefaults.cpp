@@ -217,6 +217,7 @@ QString describe(SmallFile::ReadError error)
     case SmallFile::ReadError::tooLarge:
         return QStringLiteral("larger than %1 bytes").arg(maximumFileBytes);
     case SmallFile::ReadError::unreadable:
+    case SmallFile::ReadError::changing:
         break;
     }
     return QStringLiteral("not a readable regular file");

@@ -129,6 +129,41 @@ TEST(SmallFile, AWrittenFileIsPrivateAndReplacesTheOldOne)
     EXPECT_EQ(contentOf(device), "plain");
 }
 
+TEST(SmallFile, AFileReplacedAsReadKeepsItsPermissionsAndNeverOverwritesAnotherWriter)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.ics");
+    ASSERT_TRUE(writeFile(path, "old"));
+    ::chmod(QFile::encodeName(path).constData(), 0640);
+
+    auto read = SmallFile::readSnapshot(path, 100);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->bytes, "old");
+    EXPECT_EQ(SmallFile::replaceAsRead(path, "new", *read), SmallFile::ReplaceOutcome::replaced);
+    EXPECT_EQ(contentOf(path), "new");
+    EXPECT_EQ(modeOf(path), 0640u);
+
+    // Written by someone else after it was read: theirs stays.
+    read = SmallFile::readSnapshot(path, 100);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_TRUE(writeFile(path, "theirs"));
+    EXPECT_EQ(SmallFile::replaceAsRead(path, "mine", *read), SmallFile::ReplaceOutcome::changed);
+    EXPECT_EQ(contentOf(path), "theirs");
+
+    // A write that fails leaves the file as it was and says why.
+    read = SmallFile::readSnapshot(path, 100);
+    ASSERT_TRUE(read.has_value());
+    QString failure;
+    {
+        FileSizeLimit limit(2);
+        EXPECT_EQ(SmallFile::replaceAsRead(path, "longer than two", *read, &failure), SmallFile::ReplaceOutcome::failed);
+    }
+    EXPECT_TRUE(failure.contains("File too large")) << failure.toStdString();
+    EXPECT_EQ(contentOf(path), "theirs");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "a.ics" }))
+        << "a temporary file was left behind";
+}
+
 TEST(SmallFile, ReadsOnlyRegularFilesWithinTheLimitAndNeverBlocks)
 {
     QTemporaryDir dir;
@@ -165,6 +200,11 @@ TEST(SmallFile, ReadsOnlyRegularFilesWithinTheLimitAndNeverBlocks)
         QElapsedTimer timer;
         timer.start();
         EXPECT_EQ(SmallFile::read(c.path, c.limit), c.expected);
+        // The snapshot read tells the same.
+        using Read = std::expected<QByteArray, ReadError>;
+        const auto snapshot = SmallFile::readSnapshot(c.path, c.limit);
+        const Read snapshotBytes = snapshot ? Read(snapshot->bytes) : Read(std::unexpected(snapshot.error()));
+        EXPECT_EQ(snapshotBytes, c.expected);
         EXPECT_LT(timer.elapsed(), 2000);
     }
 }
