@@ -197,15 +197,20 @@ struct CalendarFolderStore::Look {
     void run(QThreadPool& workers);
 
 private:
-    void list();
+    void list(QThreadPool& workers);
     void readListed(QThreadPool& workers);
     void read(const Collection& c, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones);
     void expand(FileEntry& entry) const;
     void expandKept(QThreadPool& workers);
     void judgeDuplicates();
-    void listAll();
+    struct Listed {
+        QString target;
+        FileKey key;
+    };
+    void listAll(QThreadPool& workers);
     bool listChanged();
-    void add(Collection& c, int dirFd, const QString& fileName, const FileEntry* same);
+    std::optional<Listed> find(const QString& folder, int dirFd, const QString& fileName) const;
+    void add(Collection& c, const QString& fileName, const std::optional<Listed>& found, const FileEntry* same);
     void keep(Collection& c, const FileEntry& same);
     void readAgain(Collection& c, const QString& fileName, const QString& target, FileKey key);
 
@@ -218,28 +223,37 @@ private:
     bool m_windowMoved = true;
 };
 
-// Adds the file as it is on disk now to `c` (the last of `collections`): the entry of the last
-// look when nothing changed, else one to read. Files that are gone, or no calendar files, are
-// left out.
-void CalendarFolderStore::Look::add(Collection& c, int dirFd, const QString& fileName, const FileEntry* same)
+// The file as the listing finds it: a calendar file that is a regular file, or a link to one
+// inside the root; none for anything else or a file that is gone.
+std::optional<CalendarFolderStore::Look::Listed> CalendarFolderStore::Look::find(
+    const QString& folder, int dirFd, const QString& fileName) const
 {
-    if (!fileName.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive)) return;
+    if (!fileName.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive)) return std::nullopt;
     const QByteArray nativeName = QFile::encodeName(fileName);
     struct stat info { };
-    if (::fstatat(dirFd, nativeName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) return;
-    QString target;
+    if (::fstatat(dirFd, nativeName.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    Listed listed;
     if (S_ISLNK(info.st_mode)) {
-        auto inside = resolveInside(root, c.path + u'/' + fileName);
-        if (!inside || ::stat(QFile::encodeName(*inside).constData(), &info) != 0) return;
-        target = *inside;
+        auto inside = resolveInside(root, folder + u'/' + fileName);
+        if (!inside || ::stat(QFile::encodeName(*inside).constData(), &info) != 0) return std::nullopt;
+        listed.target = *inside;
     }
-    if (!S_ISREG(info.st_mode)) return;
-    const FileKey key = keyOf(info);
-    if (same && same->name == fileName && same->key == key && same->target == target) {
+    if (!S_ISREG(info.st_mode)) return std::nullopt;
+    listed.key = keyOf(info);
+    return listed;
+}
+
+// Adds the file found to `c` (the last of `collections`): the entry of the last look when nothing
+// changed, else one to read.
+void CalendarFolderStore::Look::add(
+    Collection& c, const QString& fileName, const std::optional<Listed>& found, const FileEntry* same)
+{
+    if (!found) return;
+    if (same && same->name == fileName && same->key == found->key && same->target == found->target) {
         keep(c, *same);
         return;
     }
-    readAgain(c, fileName, target, key);
+    readAgain(c, fileName, found->target, found->key);
 }
 
 void CalendarFolderStore::Look::readAgain(Collection& c, const QString& fileName, const QString& target, FileKey key)
@@ -270,7 +284,7 @@ void CalendarFolderStore::Look::keep(Collection& c, const FileEntry& same)
 }
 
 // Lists the root and every collection, and looks at each file.
-void CalendarFolderStore::Look::listAll()
+void CalendarFolderStore::Look::listAll(QThreadPool& workers)
 {
     QHash<QString, const Collection*> previousByName;
     for (const Collection& c : *previous)
@@ -302,12 +316,21 @@ void CalendarFolderStore::Look::listAll()
         const Collection* old = previousByName.value(name);
         size_t oldIndex = 0;
         const auto fileNames = entriesOf(folder);
+        // The files are looked at on every thread: a folder holds thousands.
+        std::vector<std::optional<Listed>> found(size_t(fileNames.size()));
+        constexpr qsizetype batch = 256;
+        inParallel(workers, (fileNames.size() + batch - 1) / batch, [&](qsizetype b) {
+            const qsizetype end = std::min(fileNames.size(), (b + 1) * batch);
+            for (qsizetype i = b * batch; i < end; ++i)
+                found[size_t(i)] = find(folder, dirFd, fileNames[i]);
+        });
         c.files.reserve(size_t(fileNames.size())); // held until the next look: no room to spare
-        for (const QString& fileName : fileNames) {
+        for (qsizetype i = 0; i < fileNames.size(); ++i) {
+            const QString& fileName = fileNames[i];
             while (old && oldIndex < old->files.size() && old->files[oldIndex].name < fileName)
                 ++oldIndex;
             const FileEntry* same = old && oldIndex < old->files.size() ? &old->files[oldIndex] : nullptr;
-            add(c, dirFd, fileName, same);
+            add(c, fileName, found[size_t(i)], same);
         }
         ::close(dirFd);
     }
@@ -342,20 +365,20 @@ bool CalendarFolderStore::Look::listChanged()
         auto next = names.cbegin();
         for (const FileEntry& f : old.files) {
             for (; next != names.cend() && *next < f.name; ++next)
-                add(c, dirFd, *next, nullptr);
+                add(c, *next, find(c.path, dirFd, *next), nullptr);
             const bool isNamed = next != names.cend() && *next == f.name;
             if (isNamed || !f.target.isEmpty()) {
                 // Changed or gone: its UID may leave another file the only one.
                 if (f.record) m_judged->append(f.record->uid);
                 if (f.ended) m_judged->append(f.ended->uid);
-                add(c, dirFd, f.name, &f);
+                add(c, f.name, find(c.path, dirFd, f.name), &f);
                 if (isNamed) ++next;
             } else {
                 keep(c, f);
             }
         }
         for (; next != names.cend(); ++next)
-            add(c, dirFd, *next, nullptr);
+            add(c, *next, find(c.path, dirFd, *next), nullptr);
         ::close(dirFd);
     }
     for (auto it = only->cbegin(); it != only->cend(); ++it) {
@@ -370,7 +393,7 @@ void CalendarFolderStore::Look::run(QThreadPool& workers)
 {
     readable = rootIsReadable(root);
     if (!readable) return;
-    list();
+    list(workers);
     if (cancelled->load()) return;
     previous.reset();
     readListed(workers);
@@ -380,7 +403,7 @@ void CalendarFolderStore::Look::run(QThreadPool& workers)
 
 // Finds what to read and what to expand again: only the files the watch named when it can,
 // else every file.
-void CalendarFolderStore::Look::list()
+void CalendarFolderStore::Look::list(QThreadPool& workers)
 {
     m_zoneId = window ? window->zone.id() : QByteArray();
     m_windowMoved = !(window == previousWindow);
@@ -389,7 +412,7 @@ void CalendarFolderStore::Look::list()
     m_toParse.clear();
     m_toExpand.clear();
     m_judged.reset();
-    listAll();
+    listAll(workers);
     everyFile = true;
 }
 
