@@ -18,8 +18,9 @@
 #include <fcntl.h>
 #include <latch>
 #include <libical/ical.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/inotify.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,16 +113,17 @@ bool covers(const CalendarFolderStore::Expanded* e, double from, double to, cons
 
 std::atomic<quint64> nextRevision { 1 };
 
-// Workers run at a lower priority than the main thread, so that a look never holds back the
-// main thread's event loop on a machine with every core busy. (Linux gives each thread its own
-// nice value.)
+// Workers run under the batch policy: the scheduler treats them as processor-bound work that
+// never preempts another thread when it wakes, so that a look never holds back the main thread's
+// event loop, while they keep an ordinary share of the processor beside other programs (a lower
+// nice value let a busy machine starve a cold read for seconds).
 void yieldToTheMainThread()
 {
     thread_local bool lowered = false;
     if (lowered) return;
     lowered = true;
-    const int current = ::getpriority(PRIO_PROCESS, pid_t(::gettid()));
-    (void)::setpriority(PRIO_PROCESS, pid_t(::gettid()), std::min(19, current + 5));
+    const sched_param unprioritised { };
+    (void)::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &unprioritised);
 }
 
 // Runs `work(0 … count-1)` on this thread and the pool's threads at once; returns when all ran.
