@@ -339,7 +339,8 @@ QWidget* CalendarAccessView::choiceRow(const CalendarChoice& choice)
     auto* timing = choice.isReminder ? nullptr : new CalendarTimingControl(choice.id, choice.title, &m_model.rules());
     auto* row = new CalendarSwitchRow(choice.id, choice.title,
         choice.accountName + (choice.isSubscribed ? QStringLiteral(" · Subscription") : QString()), timing,
-        choice.title + QStringLiteral(", ") + choice.accountName + QStringLiteral(", ") + DashboardTexts::kindWord(choice.isReminder));
+        choice.title + QStringLiteral(", ") + choice.accountName + QStringLiteral(", ") + DashboardTexts::kindWord(choice.isReminder),
+        choice.unreadableReason);
     row->toggle()->setChecked(!m_excluded.contains(choice.id));
     connect(row->toggle(), &QCheckBox::clicked, this, [this, choice](bool on) { setEnabled({ choice }, on); });
     m_rows.insert(choice.id, Row { row->toggle(), timing });

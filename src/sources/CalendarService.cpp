@@ -388,7 +388,7 @@ QCoro::Task<> CalendarService::refresh()
             if (owners.contains(c.identifier)) continue;
             owners.insert(c.identifier, store);
             choices.append({ c.identifier, c.title, type == CalendarEntityType::reminder, c.sourceTitle,
-                c.isSubscribed });
+                c.isSubscribed, c.unreadableReason });
             if (!excluded.contains(c.identifier)) kept.append(c.identifier);
         }
         return kept;

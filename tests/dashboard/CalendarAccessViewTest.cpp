@@ -223,6 +223,48 @@ TEST_F(CalendarAccessViewTest, ASubscribedCalendarSaysSoAndEachKindNeedsItsOwnAc
     EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("noTaskLists")), nullptr);
 }
 
+// A calendar whose items cannot be read says why on its own row, in the store's words, wrapped and
+// whole at a narrow width; the sentence goes once the calendar can be read again.
+TEST_F(CalendarAccessViewTest, ACalendarThatCannotBeReadSaysWhyOnItsRow)
+{
+    launch();
+    auto store = std::make_unique<vantorel::testing::FakeCalendarStore>();
+    auto* fake = store.get();
+    const QString reason = QStringLiteral(
+        "Failed to connect to the server <b>caldav.example.com</b>: the certificate has expired, so the calendar "
+        "cannot be read until it is renewed.");
+    fake->eventCalendars = { { "team", "Team", "Work account", false, true, std::nullopt, reason },
+        { "home", "Home", "Personal", false, true } };
+    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), &wall);
+    QCoro::waitFor(service.refresh());
+    CalendarAccessView view(service, app->model, defaults);
+    view.setFixedWidth(420);
+    view.show();
+    QApplication::processEvents();
+    const auto rowOf = [&](const char* id) -> CalendarSwitchRow* {
+        for (auto* row : view.findChildren<CalendarSwitchRow*>())
+            if (row->property("calendarId").toString() == QLatin1String(id)) return row;
+        return nullptr;
+    };
+    ASSERT_NE(rowOf("team"), nullptr);
+    QLabel* note = rowOf("team")->unreadable();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), reason);
+    EXPECT_EQ(note->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(note->isVisibleTo(&view));
+    EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "the sentence is cut";
+    EXPECT_TRUE(rowOf("team")->rect().contains(note->geometry()));
+    EXPECT_EQ(view.choiceSwitch(QStringLiteral("team"))->accessibleDescription(), reason);
+    ASSERT_NE(rowOf("home"), nullptr);
+    EXPECT_EQ(rowOf("home")->unreadable(), nullptr);
+
+    fake->eventCalendars[0].unreadableReason.reset();
+    QCoro::waitFor(service.refresh());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows built before
+    ASSERT_NE(rowOf("team"), nullptr);
+    EXPECT_EQ(rowOf("team")->unreadable(), nullptr);
+}
+
 // Granting access from its row reads the calendars again: the sentence for an empty folder shows
 // without another refresh.
 TEST_F(CalendarAccessViewTest, AnAccessRequestRefreshesTheLists)
