@@ -19,6 +19,12 @@ QString intentFailureDescription(IntentFailure failure)
     return {};
 }
 
+std::optional<QString> notSavedSentence(const std::expected<void, ChangeError>& change)
+{
+    if (change || change.error().kind != ChangeError::Kind::notSaved) return std::nullopt;
+    return IntentError { IntentFailure::notSaved, change.error().reason }.sentence();
+}
+
 QString IntentError::sentence() const
 {
     const QString description = intentFailureDescription(failure);

@@ -15,6 +15,9 @@ namespace vantorel {
 enum class IntentFailure { unavailable, invalidMinutes, invalidReminder, notSaved };
 
 QString intentFailureDescription(IntentFailure failure);
+// The sentence for a change the user asked for that could not be saved, with the system's reason;
+// none for a change that was saved or refused.
+std::optional<QString> notSavedSentence(const std::expected<void, ChangeError>& change);
 
 // A failed action: why, and for `notSaved` the system's reason ("… No space left on device").
 struct IntentError {

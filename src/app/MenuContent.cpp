@@ -2,6 +2,7 @@
 
 #include "alert/AlertPreviewMenu.h"
 #include "alert/MeetingLinksMenu.h"
+#include "app/AlertIntents.h"
 #include "app/AppModel.h"
 #include "app/MenuBarText.h"
 #include "engine/AlertExclusionReason.h"
@@ -31,6 +32,15 @@ MenuEntry action(QString text, QString objectName, std::function<void()> trigger
     entry.shortcut = std::move(shortcut);
     entry.enabled = static_cast<bool>(entry.trigger);
     return entry;
+}
+
+// The trigger of an item that stores a change: a change that could not be saved is told through
+// `report`, the menu being closed by then.
+std::function<void()> storing(std::function<AppModel::Change()> change, const MenuContent::Report& report)
+{
+    return [change = std::move(change), report] {
+        if (const auto failure = notSavedSentence(change()); failure && report) report(*failure);
+    };
 }
 
 // A line that says something and does nothing.
@@ -74,10 +84,11 @@ private:
     AppModel& m_model;
 };
 
-QList<MenuEntry> pauseEntries(AppModel& model)
+QList<MenuEntry> pauseEntries(AppModel& model, const MenuContent::Report& report)
 {
     if (model.paused())
-        return { action(QStringLiteral("Resume alerts"), QStringLiteral("resumeAlerts"), [&model] { model.pause(0); }) };
+        return { action(QStringLiteral("Resume alerts"), QStringLiteral("resumeAlerts"),
+            storing([&model] { return model.pause(0); }, report)) };
     QList<MenuEntry> choices;
     const struct {
         const char* text;
@@ -87,13 +98,13 @@ QList<MenuEntry> pauseEntries(AppModel& model)
         { "1 hour", "pause60", 60 } };
     for (const auto& span : spans) {
         const qint64 minutes = span.minutes;
-        choices.append(action(QLatin1String(span.text), QLatin1String(span.name), [&model, minutes] { model.pause(minutes); }));
+        choices.append(action(QLatin1String(span.text), QLatin1String(span.name), storing([&model, minutes] { return model.pause(minutes); }, report)));
     }
     choices.append(separator());
     choices.append(action(QStringLiteral("Until tomorrow"), QStringLiteral("pauseUntilTomorrow"),
-        [&model] { model.pauseUntil(model.startOfTomorrow()); }));
+        storing([&model] { return model.pauseUntil(model.startOfTomorrow()); }, report)));
     choices.append(action(QStringLiteral("Until I resume"), QStringLiteral("pauseUntilResumed"),
-        [&model] { model.pauseUntil(AppModel::distantFuture); }));
+        storing([&model] { return model.pauseUntil(AppModel::distantFuture); }, report)));
     return { submenu(QStringLiteral("Pause alerts"), QStringLiteral("pauseAlertsMenu"), choices) };
 }
 
@@ -106,8 +117,8 @@ MenuEntry detailsEntry(AppModel& model, const AlertOccurrence& event)
         });
 }
 
-MenuEntry eventSubmenu(
-    AppModel& model, const AlertOccurrence& event, bool privateTitles, TimePoint now, const QTimeZone& zone)
+MenuEntry eventSubmenu(AppModel& model, const AlertOccurrence& event, bool privateTitles, TimePoint now,
+    const QTimeZone& zone, const MenuContent::Report& report)
 {
     const QString date = MenuContent::dateText(event.date, zone);
     QList<MenuEntry> children;
@@ -120,17 +131,18 @@ MenuEntry eventSubmenu(
     children.append(action(QStringLiteral("Preview alert"), QStringLiteral("eventPreview"), [&model, event] { model.preview(event); }));
     children.append(separator());
     children.append(action(QStringLiteral("Dismiss this event\u2019s alerts"), QStringLiteral("eventDismiss"),
-        [&model, event] { model.dismissEvent(event); }));
+        storing([&model, event] { return model.dismissEvent(event); }, report)));
     if (event.endDate && *event.endDate > now) {
         const TimePoint end = *event.endDate;
         children.append(action(QStringLiteral("Pause until this event ends"), QStringLiteral("eventPauseUntilEnd"),
-            [&model, end] { model.pauseUntil(end); }));
+            storing([&model, end] { return model.pauseUntil(end); }, report)));
     }
     return submenu(date + QStringLiteral(" \u00B7 ") + escaped(MenuBarText::title(event.title, privateTitles, MenuBarText::menuLimit)),
         QStringLiteral("event:") + event.occurrenceKey(), children);
 }
 
-MenuEntry filteredSubmenu(AppModel& model, const AlertOccurrence& event, bool privateTitles, const QTimeZone& zone)
+MenuEntry filteredSubmenu(AppModel& model, const AlertOccurrence& event, bool privateTitles, const QTimeZone& zone,
+    const MenuContent::Report& report)
 {
     const AlertRules& rules = model.rules().value();
     QList<MenuEntry> children;
@@ -141,7 +153,7 @@ MenuEntry filteredSubmenu(AppModel& model, const AlertOccurrence& event, bool pr
     const auto override = rules.overrides.constFind(event.eventKey());
     if (override != rules.overrides.constEnd() && override->hidden)
         children.append(action(QStringLiteral("Restore this event\u2019s alerts"), QStringLiteral("eventRestore"),
-            [&model, event] { model.restoreEventAlerts(event); }));
+            storing([&model, event] { return model.restoreEventAlerts(event); }, report)));
     return submenu(escaped(MenuBarText::title(event.title, privateTitles, MenuBarText::menuLimit)),
         QStringLiteral("filtered:") + event.occurrenceKey(), children);
 }
@@ -184,7 +196,7 @@ QList<MenuEntry> MenuContent::entries(AppModel& model, bool privateTitles, TimeP
     QList<MenuEntry> upcomingEntries;
     if (upcoming.isEmpty()) upcomingEntries.append(line(QStringLiteral("No upcoming events"), QStringLiteral("noUpcoming")));
     for (qsizetype i = 0; i < std::min(upcoming.size(), listedEvents); ++i)
-        upcomingEntries.append(eventSubmenu(model, upcoming[i], privateTitles, now, zone));
+        upcomingEntries.append(eventSubmenu(model, upcoming[i], privateTitles, now, zone, hooks.reportFailure));
     upcomingEntries.append(separator());
     upcomingEntries.append(action(QStringLiteral("Show all events…"), QStringLiteral("showAllEvents"),
         [&model] { model.navigate(Destination::today); }));
@@ -194,12 +206,12 @@ QList<MenuEntry> MenuContent::entries(AppModel& model, bool privateTitles, TimeP
     if (!filtered.isEmpty()) {
         QList<MenuEntry> filteredEntries;
         for (qsizetype i = 0; i < std::min(filtered.size(), listedEvents); ++i)
-            filteredEntries.append(filteredSubmenu(model, filtered[i], privateTitles, zone));
+            filteredEntries.append(filteredSubmenu(model, filtered[i], privateTitles, zone, hooks.reportFailure));
         out.append(submenu(QStringLiteral("Filtered events (%1)").arg(filtered.size()), QStringLiteral("filteredMenu"),
             filteredEntries));
     }
     out.append(separator());
-    out.append(pauseEntries(model));
+    out.append(pauseEntries(model, hooks.reportFailure));
     MenuEntry preview;
     preview.kind = MenuEntry::Kind::previewMenu;
     preview.text = QStringLiteral("Preview alert");

@@ -46,6 +46,9 @@ class MenuContent : public QObject {
 public:
     static constexpr qsizetype listedEvents = 20;
 
+    // Tells the user a sentence about an item chosen in the menu.
+    using Report = std::function<void(const QString&)>;
+
     // What the menu does outside the model.
     struct Hooks {
         std::function<void()> showMain;
@@ -54,6 +57,8 @@ public:
         std::function<void()> showAbout;
         std::function<void(const Url&)> openLink;
         std::function<void()> quit;
+        // An item's change (a pause, a dismissed event) that could not be saved.
+        Report reportFailure;
     };
 
     MenuContent(AppModel& model, UserDefaults& defaults, Hooks hooks, QObject* parent = nullptr);

@@ -105,6 +105,12 @@ bool VantorelApp::start(const QStringList& arguments)
             .showAbout = [] { showAboutDialog(); },
             .openLink = [](const Url& url) { UrlOpener::standard().open(url); },
             .quit = [this] { quit(); },
+            // The menu has closed and no window of ours may be open: the sentence goes out as the
+            // tray's message, which the desktop shows as a notification beside the tray.
+            .reportFailure =
+                [this](const QString& sentence) {
+                    if (m_tray) m_tray->showMessage(QStringLiteral("Vantorel"), sentence, QSystemTrayIcon::Warning);
+                },
         });
     // The window controller carries out the model's requests to open the dashboard.
     m_label = std::make_unique<MenuBarLabel>(*m_model, UserDefaults::standard(), *m_tray, nullptr);

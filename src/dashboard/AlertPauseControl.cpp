@@ -1,6 +1,7 @@
 #include "dashboard/AlertPauseControl.h"
 
-#include "app/AppModel.h"
+#include "app/AlertIntents.h"
+#include "dashboard/HandoffFailureLine.h"
 #include "ui/MenuArrow.h"
 #include "ui/Symbol.h"
 
@@ -14,7 +15,7 @@ void PauseLabelStyle::apply(QToolButton* button) const
     MenuArrow::apply(button);
 }
 
-void AlertPauseControl::fillPauseMenu(QMenu* menu, AppModel& model)
+void AlertPauseControl::fillPauseMenu(QMenu* menu, AppModel& model, Outcome outcome)
 {
     menu->clear();
     struct Duration {
@@ -32,15 +33,15 @@ void AlertPauseControl::fillPauseMenu(QMenu* menu, AppModel& model)
         QAction* action = menu->addAction(QString::fromLatin1(d.title));
         action->setObjectName(QString::fromLatin1(d.name));
         const qint64 minutes = d.minutes;
-        QObject::connect(action, &QAction::triggered, &model, [&model, minutes] { model.pause(minutes); });
+        QObject::connect(action, &QAction::triggered, &model, [&model, outcome, minutes] { outcome(model.pause(minutes)); });
     }
     menu->addSeparator();
     QAction* tomorrow = menu->addAction(QStringLiteral("Until tomorrow"));
     tomorrow->setObjectName(QStringLiteral("pauseUntilTomorrow"));
-    QObject::connect(tomorrow, &QAction::triggered, &model, [&model] { model.pauseUntil(model.startOfTomorrow()); });
+    QObject::connect(tomorrow, &QAction::triggered, &model, [&model, outcome] { outcome(model.pauseUntil(model.startOfTomorrow())); });
     QAction* untilResumed = menu->addAction(QStringLiteral("Until I resume"));
     untilResumed->setObjectName(QStringLiteral("pauseUntilResumed"));
-    QObject::connect(untilResumed, &QAction::triggered, &model, [&model] { model.pauseUntil(AppModel::distantFuture); });
+    QObject::connect(untilResumed, &QAction::triggered, &model, [&model, outcome] { outcome(model.pauseUntil(AppModel::distantFuture)); });
 }
 
 AlertPauseControl::AlertPauseControl(AppModel& model, bool compact, QWidget* parent)
@@ -48,17 +49,28 @@ AlertPauseControl::AlertPauseControl(AppModel& model, bool compact, QWidget* par
     , m_model(model)
     , m_compact(compact)
     , m_menu(new QMenu(this))
+    , m_failure(new HandoffFailureLine(QStringLiteral("pauseFailure")))
 {
     setObjectName(QStringLiteral("pauseControl"));
     m_menu->setObjectName(QStringLiteral("pauseMenu"));
-    fillPauseMenu(m_menu, model);
+    fillPauseMenu(m_menu, model, [this](const AppModel::Change& change) { report(change); });
     PauseLabelStyle { compact }.apply(this);
     connect(this, &QToolButton::clicked, this, [this] {
-        if (m_model.paused()) m_model.pause(0);
+        if (m_model.paused()) report(m_model.pause(0));
+    });
+    m_failure->clearWhenLeaving(this);
+    // Placed by the host, but gone with the control when the host never took it.
+    connect(this, &QObject::destroyed, m_failure, [line = m_failure] {
+        if (!line->parent()) delete line;
     });
     connect(&model, &AppModel::pausedUntilChanged, this, &AlertPauseControl::update);
     connect(&model, &AppModel::ticked, this, &AlertPauseControl::update);
     update();
+}
+
+void AlertPauseControl::report(const AppModel::Change& change)
+{
+    m_failure->report(notSavedSentence(change));
 }
 
 void AlertPauseControl::update()

@@ -58,11 +58,14 @@ AppNavigationCommands::AppNavigationCommands(AppModel& model, QMenuBar* bar, QOb
     m_alerts->setObjectName(QStringLiteral("alertsMenu"));
     m_pause = new QMenu(QStringLiteral("Pause alerts"), m_alerts);
     m_pause->setObjectName(QStringLiteral("pauseAlertsMenu"));
-    AlertPauseControl::fillPauseMenu(m_pause, model);
+    const auto outcome = [this](const AppModel::Change& change) {
+        if (m_pauseOutcome) m_pauseOutcome(change);
+    };
+    AlertPauseControl::fillPauseMenu(m_pause, model, outcome);
     m_alerts->addMenu(m_pause);
     m_resume = m_alerts->addAction(QStringLiteral("Resume alerts"));
     m_resume->setObjectName(QStringLiteral("resumeAlertsAction"));
-    connect(m_resume, &QAction::triggered, &model, [&model] { model.pause(0); });
+    connect(m_resume, &QAction::triggered, this, [&model, outcome] { outcome(model.pause(0)); });
     auto* preview = new AlertPreviewMenu(model, m_alerts);
     m_alerts->addMenu(preview);
     m_alerts->addSeparator();

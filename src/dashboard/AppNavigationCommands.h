@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dashboard/AlertPauseControl.h"
+
 #include <QKeySequence>
 #include <QObject>
 
@@ -20,6 +22,8 @@ public:
 
     static QKeySequence pageShortcut(int position) { return QKeySequence(Qt::CTRL | (Qt::Key_0 + position)); }
     static QKeySequence settingsShortcut() { return QKeySequence(Qt::CTRL | Qt::Key_Comma); }
+    // Where the window says what became of a pause or resume chosen in the "Alerts" menu.
+    void setPauseOutcome(AlertPauseControl::Outcome outcome) { m_pauseOutcome = std::move(outcome); }
 
 signals:
     void settingsRequested();
@@ -32,6 +36,7 @@ private:
     QMenu* m_pause;
     QAction* m_resume;
     QAction* m_refresh;
+    AlertPauseControl::Outcome m_pauseOutcome;
 };
 
 } // namespace vantorel

@@ -339,7 +339,8 @@ QWidget* CalendarAccessView::choiceRow(const CalendarChoice& choice)
     auto* timing = choice.isReminder ? nullptr : new CalendarTimingControl(choice.id, choice.title, &m_model.rules());
     auto* row = new CalendarSwitchRow(choice.id, choice.title,
         choice.accountName + (choice.isSubscribed ? QStringLiteral(" · Subscription") : QString()), timing,
-        choice.title + QStringLiteral(", ") + choice.accountName + QStringLiteral(", ") + DashboardTexts::kindWord(choice.isReminder));
+        choice.title + QStringLiteral(", ") + choice.accountName + QStringLiteral(", ") + DashboardTexts::kindWord(choice.isReminder),
+        choice.unreadableReason);
     row->toggle()->setChecked(!m_excluded.contains(choice.id));
     connect(row->toggle(), &QCheckBox::clicked, this, [this, choice](bool on) { setEnabled({ choice }, on); });
     m_rows.insert(choice.id, Row { row->toggle(), timing });
@@ -387,8 +388,7 @@ void CalendarAccessView::showSentences()
 void CalendarAccessView::openSubscription()
 {
     if (m_sheet) return;
-    m_calendar.clearError();
-    auto* sheet = new SubscriptionSheet(m_calendar, m_address, window());
+    auto* sheet = new SubscriptionSheet(m_address, window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setOpening(m_opening);
     connect(sheet, &SubscriptionSheet::addressEdited, this, [this](const QString& text) { m_address = text; });
@@ -400,7 +400,6 @@ void CalendarAccessView::openSubscription()
 void CalendarAccessView::openImporter()
 {
     if (m_importer) return;
-    m_calendar.clearError();
     auto* dialog = new QFileDialog(window(), QStringLiteral("Import an .ics file"));
     dialog->setObjectName(QStringLiteral("calendarImporter"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -411,16 +410,18 @@ void CalendarAccessView::openImporter()
     // A cancelled choice changes nothing; a chosen file goes to the service, which hands it to the
     // application registered for calendar files.
     connect(dialog, &QFileDialog::urlSelected, this, [this](const QUrl& url) {
-        if (!url.isEmpty()) importFile(QPointer<CalendarService>(&m_calendar), url);
+        if (!url.isEmpty()) importFile(QPointer<CalendarAccessView>(this), url);
     });
     m_importer = dialog;
     dialog->open();
 }
 
-QCoro::Task<> CalendarAccessView::importFile(QPointer<CalendarService> calendar, QUrl file)
+QCoro::Task<> CalendarAccessView::importFile(QPointer<CalendarAccessView> self, QUrl file)
 {
-    if (!calendar) co_return;
-    co_await calendar->importCalendarFile(file);
+    if (!self) co_return;
+    // Said under the row that offered the import, the file chooser being closed by now.
+    const auto failure = co_await self->m_calendar.importCalendarFile(file);
+    if (self) self->m_handoffFailure->report(failure);
 }
 
 void CalendarAccessView::beginSubscription()
@@ -433,10 +434,11 @@ void CalendarAccessView::beginSubscription()
 
 QCoro::Task<> CalendarAccessView::subscribe(QPointer<CalendarAccessView> self, QString address)
 {
-    QPointer<CalendarService> calendar(&self->m_calendar);
-    const bool subscribed = co_await calendar->subscribe(address);
+    const auto failure = co_await self->m_calendar.subscribe(address);
     if (!self) co_return;
-    if (subscribed) {
+    // A failure is said in the sheet, which stays open; a success closes it.
+    if (self->m_sheet) self->m_sheet->setFailure(failure);
+    if (!failure) {
         if (self->m_sheet) self->m_sheet->close();
         self->m_address.clear();
     }

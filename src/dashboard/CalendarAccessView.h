@@ -73,7 +73,7 @@ private:
     void beginSubscription();
     void setOpening(bool opening);
     static QCoro::Task<> subscribe(QPointer<CalendarAccessView> self, QString address);
-    static QCoro::Task<> importFile(QPointer<CalendarService> calendar, QUrl file);
+    static QCoro::Task<> importFile(QPointer<CalendarAccessView> self, QUrl file);
 
     QWidget* section(const QString& title, const QString& footer, QWidget* content);
     QWidget* listSection(bool reminders, const QList<CalendarChoice>& items);

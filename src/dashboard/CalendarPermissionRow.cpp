@@ -1,5 +1,6 @@
 #include "dashboard/CalendarPermissionRow.h"
 
+#include "dashboard/HandoffFailureLine.h"
 #include "dashboard/SettingsTexts.h"
 #include "sources/CalendarService.h"
 #include "ui/PillButton.h"
@@ -31,6 +32,7 @@ CalendarPermissionRow::CalendarPermissionRow(
     , m_settings(new QPushButton(tr("Open Settings"), trailing()))
     , m_progress(new QProgressBar(trailing()))
     , m_checkmark(new QLabel(trailing()))
+    , m_settingsFailure(new HandoffFailureLine(QStringLiteral("settingsFailure")))
 {
     const QString kind = reminders ? QStringLiteral("reminders") : QStringLiteral("calendar");
     setObjectName(kind + QStringLiteral("-permission"));
@@ -66,8 +68,10 @@ CalendarPermissionRow::CalendarPermissionRow(
     controls->addWidget(m_checkmark);
 
     connect(m_request, &QPushButton::clicked, this, &CalendarPermissionRow::request);
+    addBelowTexts(m_settingsFailure);
+    m_settingsFailure->clearWhenLeaving(this);
     connect(m_settings, &QPushButton::clicked, this, [this] {
-        if (m_calendar) m_calendar->openPrivacy(m_reminders);
+        if (m_calendar) m_settingsFailure->report(m_calendar->openPrivacy(m_reminders));
     });
     for (auto signal :
         { &CalendarService::calendarPermissionChanged, &CalendarService::remindersPermissionChanged,
@@ -109,6 +113,8 @@ void CalendarPermissionRow::update()
     m_progress->setVisible(own);
     m_request->setVisible(asks);
     m_settings->setVisible(settings);
+    // The sentence belongs to the button: it goes with it.
+    if (!settings) m_settingsFailure->report(std::nullopt);
     m_checkmark->setVisible(!own && state == CalendarPermission::allowed);
 
     m_request->setText(state == CalendarPermission::writeOnly ? tr("Allow Full Access") : tr("Allow"));

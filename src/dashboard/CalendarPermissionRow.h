@@ -14,10 +14,12 @@ class QPushButton;
 namespace vantorel {
 
 class CalendarService;
+class HandoffFailureLine;
 
 // The access row of one kind (the calendars or the task lists): its state in a sentence and the
 // one control that fits it: a request button, "Open Settings", a progress indicator while a
-// request runs, or a green checkmark. It keeps no state: it redraws from the service.
+// request runs, or a green checkmark. It keeps no state: it redraws from the service. When
+// "Open Settings" cannot open anything, the row says so under its sentence.
 class CalendarPermissionRow : public SetupRow {
     Q_OBJECT
 public:
@@ -36,6 +38,7 @@ public:
     QPushButton* settingsButton() const { return m_settings; }
     QProgressBar* progress() const { return m_progress; }
     QLabel* checkmark() const { return m_checkmark; }
+    HandoffFailureLine* settingsFailure() const { return m_settingsFailure; }
 
 private:
     void update();
@@ -49,6 +52,7 @@ private:
     QPushButton* m_settings;
     QProgressBar* m_progress;
     QLabel* m_checkmark;
+    HandoffFailureLine* m_settingsFailure;
 };
 
 } // namespace vantorel

@@ -13,7 +13,8 @@
 namespace vantorel {
 
 CalendarSwitchRow::CalendarSwitchRow(const QString& id, const QString& title, const QString& caption,
-    CalendarTimingControl* timing, const QString& switchLabel, QWidget* parent)
+    CalendarTimingControl* timing, const QString& switchLabel, const std::optional<QString>& unreadableReason,
+    QWidget* parent)
     : QWidget(parent)
     , m_caption(new QLabel(caption, this))
     , m_timing(timing)
@@ -39,11 +40,23 @@ CalendarSwitchRow::CalendarSwitchRow(const QString& id, const QString& title, co
     KitLook::setFont(m_caption, KitLook::TextStyle::caption);
     KitLook::makeSecondary(m_caption);
     texts->addWidget(m_caption);
+    if (unreadableReason) {
+        // The store's own words: plain text, wrapped rather than clipped.
+        m_unreadable = new QLabel(*unreadableReason, this);
+        m_unreadable->setObjectName(QStringLiteral("calendarUnreadable"));
+        m_unreadable->setTextFormat(Qt::PlainText);
+        m_unreadable->setWordWrap(true);
+        m_unreadable->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        KitLook::setFont(m_unreadable, KitLook::TextStyle::caption);
+        KitLook::makeDestructive(m_unreadable);
+        texts->addWidget(m_unreadable);
+    }
     layout->addLayout(texts, 1);
 
     if (m_timing) layout->addWidget(m_timing, 0, Qt::AlignVCenter);
     m_toggle->setObjectName(QStringLiteral("calendarSwitch"));
     m_toggle->setAccessibleName(switchLabel);
+    if (unreadableReason) m_toggle->setAccessibleDescription(*unreadableReason);
     layout->addWidget(m_toggle, 0, Qt::AlignVCenter);
 }
 

@@ -90,6 +90,7 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
     }
     sideLayout->addWidget(m_sidebar, 1);
     auto* controls = new SidebarControls(model, sidebar);
+    m_controls = controls;
     connect(controls, &SidebarControls::settingsRequested, this, &DashboardView::settingsRequested);
     sideLayout->addWidget(controls);
     split->addWidget(sidebar);

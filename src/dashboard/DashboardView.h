@@ -22,6 +22,7 @@ class AccountPage;
 class AppModel;
 class CalendarService;
 class PageStack;
+class SidebarControls;
 class SidebarList;
 class CalendarsPage;
 class CloudAccount;
@@ -84,6 +85,7 @@ public:
     CalendarsPage* calendarsView() const { return m_calendars; }
     // None when the dashboard was built without an account.
     AccountPage* accountView() const { return m_account; }
+    SidebarControls* sidebarControls() const { return m_controls; }
     QWidget* page(Destination destination) const;
     // The open sheet or dialog; null when none.
     QDialog* openSheet() const;
@@ -126,6 +128,7 @@ private:
     QPointer<QDialog> m_sheet;
 
     SidebarList* m_sidebar;
+    SidebarControls* m_controls = nullptr;
     QLabel* m_subtitle;
     PageStack* m_pages;
     TodayPage* m_today;

@@ -3,12 +3,14 @@
 #include "alert/AlertPreviewMenu.h"
 #include "app/AppModel.h"
 #include "dashboard/AppNavigationCommands.h"
+#include "dashboard/SidebarControls.h"
 #include "dashboard/RefreshCalendarsButton.h"
 #include "ui/MenuArrow.h"
 #include "ui/ShortcutHint.h"
 #include "ui/Symbol.h"
 
 #include <QMenuBar>
+#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -56,6 +58,11 @@ DashboardWindow::DashboardWindow(AppModel& model, UserDefaults& defaults, Dashbo
     title();
     connect(m_dashboard, &DashboardView::settingsRequested, this, &DashboardWindow::settingsRequested);
     connect(m_commands, &AppNavigationCommands::settingsRequested, this, &DashboardWindow::settingsRequested);
+    // A pause chosen in the menu bar is answered where the window's pause control stands.
+    m_commands->setPauseOutcome([control = QPointer<AlertPauseControl>(m_dashboard->sidebarControls()->pauseControl())](
+                                    const AppModel::Change& change) {
+        if (control) control->report(change);
+    });
 }
 
 } // namespace vantorel

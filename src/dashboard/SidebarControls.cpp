@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "dashboard/AlertPauseControl.h"
+#include "dashboard/HandoffFailureLine.h"
 #include "engine/DateTexts.h"
 #include "ui/KitLook.h"
 #include "ui/ShortcutHint.h"
@@ -52,7 +53,8 @@ SidebarControls::SidebarControls(AppModel& model, QWidget* parent)
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    row->addWidget(new AlertPauseControl(model, true, this));
+    m_pause = new AlertPauseControl(model, true, this);
+    row->addWidget(m_pause);
     row->addStretch(1);
     auto* settings = new QToolButton(this);
     settings->setObjectName(QStringLiteral("openSettingsButton"));
@@ -64,6 +66,7 @@ SidebarControls::SidebarControls(AppModel& model, QWidget* parent)
     connect(settings, &QToolButton::clicked, this, &SidebarControls::settingsRequested);
     row->addWidget(settings);
     layout->addLayout(row);
+    layout->addWidget(m_pause->failureLine());
 
     connect(&model, &AppModel::pausedUntilChanged, this, &SidebarControls::update);
     connect(&model, &AppModel::ticked, this, &SidebarControls::update);

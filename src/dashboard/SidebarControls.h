@@ -7,6 +7,7 @@ class QToolButton;
 
 namespace vantorel {
 
+class AlertPauseControl;
 class AppModel;
 
 // The foot of the dashboard's sidebar: whether alerts are on, until when they are paused, the
@@ -15,6 +16,8 @@ class SidebarControls : public QWidget {
     Q_OBJECT
 public:
     explicit SidebarControls(AppModel& model, QWidget* parent = nullptr);
+
+    AlertPauseControl* pauseControl() const { return m_pause; }
 
 signals:
     void settingsRequested();
@@ -26,6 +29,7 @@ private:
     QLabel* m_icon;
     QLabel* m_state;
     QLabel* m_until;
+    AlertPauseControl* m_pause;
 };
 
 } // namespace vantorel

@@ -25,9 +25,8 @@ QLabel* sentence(const QString& text, QWidget* parent)
 
 } // namespace
 
-SubscriptionSheet::SubscriptionSheet(CalendarService& calendar, const QString& address, QWidget* parent)
+SubscriptionSheet::SubscriptionSheet(const QString& address, QWidget* parent)
     : QDialog(parent, Qt::Sheet)
-    , m_calendar(calendar)
     , m_editor(new NativeEditor(QStringLiteral("Subscribe to a calendar"), idealWidth, idealHeight))
     , m_field(new QLineEdit(address))
 {
@@ -82,7 +81,6 @@ SubscriptionSheet::SubscriptionSheet(CalendarService& calendar, const QString& a
         update();
         emit addressEdited(text);
     });
-    connect(&calendar, &CalendarService::errorChanged, this, &SubscriptionSheet::update);
     NativeEditorSizing::apply(this, *m_editor);
     update();
     m_field->setFocus();
@@ -100,6 +98,12 @@ void SubscriptionSheet::setOpening(bool opening)
     update();
 }
 
+void SubscriptionSheet::setFailure(const std::optional<QString>& failure)
+{
+    m_failure = failure;
+    update();
+}
+
 void SubscriptionSheet::update()
 {
     const auto url = CalendarService::subscriptionURL(m_field->text());
@@ -111,9 +115,8 @@ void SubscriptionSheet::update()
     m_primary->setAccessibleName(label);
     m_primary->setEnabled(!m_opening && url.has_value());
     m_secure->setVisible(scheme == u"https");
-    const auto error = m_calendar.error();
-    m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
+    m_error->setText(m_failure.value_or(QString()));
+    m_error->setVisible(m_failure.has_value());
 }
 
 } // namespace vantorel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -8,24 +9,25 @@ class QPushButton;
 
 namespace vantorel {
 
-class CalendarService;
 class NativeEditor;
 
 // The sheet in which the user types a calendar feed's address to hand it to the calendar
-// application. It shows what the calendar service accepts and says; the hand-off itself belongs to
-// the screen that opened it, which it asks through `subscribeRequested`.
+// application. It shows which addresses the calendar service accepts; the hand-off itself belongs
+// to the screen that opened it, which it asks through `subscribeRequested` and which tells it
+// when the hand-off failed.
 class SubscriptionSheet : public QDialog {
     Q_OBJECT
 public:
     static constexpr int idealWidth = 560;
     static constexpr int idealHeight = 440;
 
-    // `calendar` must outlive the sheet.
-    SubscriptionSheet(CalendarService& calendar, const QString& address, QWidget* parent);
+    SubscriptionSheet(const QString& address, QWidget* parent);
 
     QString address() const;
     // While a hand-off runs the primary button stays disabled.
     void setOpening(bool opening);
+    // Why the last hand-off failed, shown in the sheet; none after one that worked.
+    void setFailure(const std::optional<QString>& failure);
 
     NativeEditor* editor() const { return m_editor; }
     QLineEdit* addressField() const { return m_field; }
@@ -41,8 +43,8 @@ signals:
 private:
     void update();
 
-    CalendarService& m_calendar;
     bool m_opening = false;
+    std::optional<QString> m_failure;
     NativeEditor* m_editor;
     QLineEdit* m_field;
     QLabel* m_secure;

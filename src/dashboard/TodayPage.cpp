@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "dashboard/AlertPauseControl.h"
+#include "dashboard/HandoffFailureLine.h"
 #include "dashboard/DashboardTexts.h"
 #include "dashboard/DashboardView.h"
 #include "dashboard/TodayRow.h"
@@ -59,6 +60,7 @@ TodayPage::TodayPage(DashboardView& dashboard, QWidget* parent)
     pause->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_status = new SetupRow(QStringLiteral("bell.badge.fill"), onGreen, QString(), DashboardTexts::statusSubtitle, true, pause);
     m_status->setObjectName(QStringLiteral("statusRow"));
+    m_status->addBelowTexts(pause->failureLine());
     card->addRow(m_status);
     column->addWidget(card);
 

@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -202,8 +203,16 @@ void ConnectionsPage::updateCalendars()
     // the focus on its switch, and the switch that was clicked alive.
     QHash<QString, QCheckBox*> shown;
     for (QCheckBox* toggle : calendarSwitches()) shown.insert(toggle->property("calendarId").toString(), toggle);
+    QHash<QString, QLabel*> notes = std::exchange(m_unreadable, {});
     auto* list = static_cast<QVBoxLayout*>(m_calendarList->layout());
     int index = 0;
+    const auto place = [&](QWidget* widget) {
+        if (list->indexOf(widget) != index) {
+            list->removeWidget(widget);
+            list->insertWidget(index, widget);
+        }
+        ++index;
+    };
     for (const CalendarChoice& choice : choices) {
         QCheckBox* toggle = shown.take(choice.id);
         if (!toggle) {
@@ -214,17 +223,35 @@ void ConnectionsPage::updateCalendars()
         }
         const QString text = switchText(choice);
         if (toggle->text() != text) toggle->setText(text);
-        if (list->indexOf(toggle) != index) {
-            list->removeWidget(toggle);
-            list->insertWidget(index, toggle);
+        toggle->setAccessibleDescription(choice.unreadableReason.value_or(QString()));
+        place(toggle);
+        // A calendar that cannot be read says why under its switch, in the store's words.
+        if (!choice.unreadableReason) continue;
+        QLabel* note = notes.take(choice.id);
+        if (!note) {
+            note = new QLabel(m_calendarList);
+            note->setObjectName(QStringLiteral("calendarUnreadable"));
+            note->setTextFormat(Qt::PlainText);
+            note->setWordWrap(true);
+            KitLook::setFont(note, KitLook::TextStyle::caption);
+            KitLook::makeDestructive(note);
+            // Under the switch's text, not its box.
+            note->setIndent(toggle->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, toggle)
+                + toggle->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, toggle));
         }
-        ++index;
+        if (note->text() != *choice.unreadableReason) note->setText(*choice.unreadableReason);
+        place(note);
+        m_unreadable.insert(choice.id, note);
     }
     // Gone from the list: removed once whatever led here has returned.
     for (QCheckBox* gone : std::as_const(shown)) {
         list->removeWidget(gone);
         gone->hide();
         gone->setObjectName(QString());
+        gone->deleteLater();
+    }
+    for (QLabel* gone : std::as_const(notes)) {
+        list->removeWidget(gone);
         gone->deleteLater();
     }
     updateSwitches();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 class QCheckBox;
@@ -34,6 +35,8 @@ public:
     InternetAccountsHint* hint() const { return m_hint; }
     QPushButton* cloudButton() const { return m_cloudButton; }
     QList<QCheckBox*> calendarSwitches() const;
+    // Why a listed calendar cannot be read, under its switch; null while it can.
+    QLabel* unreadableNote(const QString& id) const { return m_unreadable.value(id); }
     // The disclosure of "Choose calendars and lists"; null until a calendar is listed.
     QToolButton* calendarsDisclosure() const { return m_disclosure; }
     // The red line; hidden while neither service reports an error.
@@ -67,6 +70,7 @@ private:
     InsetGroup* m_calendarsGroup;
     QToolButton* m_disclosure = nullptr;
     QWidget* m_calendarList = nullptr;
+    QHash<QString, QLabel*> m_unreadable;
     QLabel* m_error;
 };
 

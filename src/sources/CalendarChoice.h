@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace vantorel {
 
@@ -11,6 +12,8 @@ struct CalendarChoice {
     bool isReminder = false;
     QString accountName;
     bool isSubscribed = false;
+    // Why its items cannot be read now, as the store says it; none while they can.
+    std::optional<QString> unreadableReason;
 
     bool operator==(const CalendarChoice&) const = default;
 };

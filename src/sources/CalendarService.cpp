@@ -253,13 +253,13 @@ QCoro::Task<> CalendarService::requestAccess(CalendarEntityType type)
     setFlag(false);
 }
 
-void CalendarService::openPrivacy(bool reminders)
+std::optional<QString> CalendarService::openPrivacy(bool reminders)
 {
     const QString address = QStringLiteral("x-apple.systempreferences:com.apple.preference.security?")
         + (reminders ? QStringLiteral("Privacy_Reminders") : QStringLiteral("Privacy_Calendars"));
-    if (m_handoff->openURL(address)) return;
-    setError(reminders ? QStringLiteral("Check that the task lists in the calendar folder can be read.")
-                       : QStringLiteral("Check that the calendar folder can be read."));
+    if (m_handoff->openURL(address)) return std::nullopt;
+    return reminders ? QStringLiteral("Check that the task lists in the calendar folder can be read.")
+                     : QStringLiteral("Check that the calendar folder can be read.");
 }
 
 std::optional<TimePoint> CalendarService::reminderDueDate(
@@ -388,7 +388,7 @@ QCoro::Task<> CalendarService::refresh()
             if (owners.contains(c.identifier)) continue;
             owners.insert(c.identifier, store);
             choices.append({ c.identifier, c.title, type == CalendarEntityType::reminder, c.sourceTitle,
-                c.isSubscribed });
+                c.isSubscribed, c.unreadableReason });
             if (!excluded.contains(c.identifier)) kept.append(c.identifier);
         }
         return kept;
@@ -578,38 +578,28 @@ std::optional<QString> CalendarService::openEvent(const AlertOccurrence& occurre
     return openAppleApp(occurrence.originalID().startsWith(QLatin1String("reminder:")));
 }
 
-QCoro::Task<bool> CalendarService::openInCalendar(QUrl url)
+QCoro::Task<std::optional<QString>> CalendarService::openInCalendar(QUrl url)
 {
-    QPointer<CalendarService> self(this);
-    setError(std::nullopt);
     const auto application = m_handoff->applicationFor(QString::fromUtf8("com.apple.iCal"));
-    if (!application) {
-        setError(DesktopNames::capitalized(DesktopNames::calendarApp()) + QStringLiteral(" is unavailable on this computer."));
-        co_return false;
-    }
+    if (!application)
+        co_return DesktopNames::capitalized(DesktopNames::calendarApp()) + QStringLiteral(" is unavailable on this computer.");
     const QList<QUrl> urls { url }; // (a braced list inside co_await trips GCC 12)
     const auto opened = co_await m_handoff->open(urls, *application);
-    if (!self) co_return opened.has_value();
-    if (!opened) {
-        setError(QStringLiteral("Could not open ") + DesktopNames::calendarApp() + QStringLiteral(": ") + opened.error());
-        co_return false;
-    }
-    co_return true;
+    if (!opened) co_return QStringLiteral("Could not open ") + DesktopNames::calendarApp() + QStringLiteral(": ") + opened.error();
+    co_return std::nullopt;
 }
 
-QCoro::Task<bool> CalendarService::importCalendarFile(QUrl url)
+QCoro::Task<std::optional<QString>> CalendarService::importCalendarFile(QUrl url)
 {
     QPointer<CalendarService> self(this);
-    if (!url.isLocalFile() || QFileInfo(url.toLocalFile()).suffix().toLower() != u"ics") {
-        setError(QString::fromUtf8("Choose an iCalendar (.ics) file."));
-        co_return false;
-    }
-    const bool opened = co_await openInCalendar(url);
-    if (opened && self)
+    if (!url.isLocalFile() || QFileInfo(url.toLocalFile()).suffix().toLower() != u"ics")
+        co_return QString::fromUtf8("Choose an iCalendar (.ics) file.");
+    const auto failure = co_await openInCalendar(url);
+    if (!failure && self)
         setHandoffStatus(QStringLiteral("Finish importing in ") + DesktopNames::calendarApp()
             + QStringLiteral(". Imported events appear here when ") + DesktopNames::calendarApp()
             + QStringLiteral(" finishes syncing."));
-    co_return opened;
+    co_return failure;
 }
 
 std::optional<Url> CalendarService::subscriptionURL(const QString& text)
@@ -629,32 +619,26 @@ std::optional<Url> CalendarService::subscriptionURL(const QString& text)
     return Url::parse(parts->toString());
 }
 
-QCoro::Task<bool> CalendarService::subscribe(QString address)
+QCoro::Task<std::optional<QString>> CalendarService::subscribe(QString address)
 {
     QPointer<CalendarService> self(this);
     const auto url = subscriptionURL(address);
-    if (!url) {
-        setError(QString::fromUtf8("Enter a valid https://, webcal:// or webcals:// calendar address without "
-                                   "a username or password."));
-        co_return false;
-    }
+    if (!url)
+        co_return QString::fromUtf8("Enter a valid https://, webcal:// or webcals:// calendar address without "
+                                    "a username or password.");
     if (url->scheme() == u"webcal") {
-        const bool opened = co_await openInCalendar(QUrl(url->text(), QUrl::StrictMode));
-        if (opened && self)
+        const auto failure = co_await openInCalendar(QUrl(url->text(), QUrl::StrictMode));
+        if (!failure && self)
             setHandoffStatus(QStringLiteral("Finish subscribing in ") + DesktopNames::calendarApp()
                 + QStringLiteral(", then return here and choose the new calendar."));
-        co_return opened;
+        co_return failure;
     }
     m_handoff->setClipboardText(url->text());
-    setError(std::nullopt);
-    if (const auto failure = openAppleApp(false)) {
-        setError(*failure);
-        co_return false;
-    }
+    if (auto failure = openAppleApp(false)) co_return failure;
     setHandoffStatus(QStringLiteral("Address copied. In ") + DesktopNames::calendarApp()
         + QStringLiteral(" add a new calendar subscription, paste it, and subscribe. Then return here "
                          "and refresh."));
-    co_return true;
+    co_return std::nullopt;
 }
 
 } // namespace vantorel

@@ -77,25 +77,24 @@ public:
 
     QCoro::Task<> requestCalendars();
     QCoro::Task<> requestReminders();
-    void openPrivacy(bool reminders);
 
     QCoro::Task<> refresh();
     static std::optional<TimePoint> reminderDueDate(
         const DueDateComponents& components, qint64 allDayHour, const QTimeZone& zone);
 
     QCoro::Task<bool> completeReminder(AlertOccurrence occurrence);
-    // Views clear the last failure before they start a hand-off of their own.
-    void clearError() { setError(std::nullopt); }
     // Whether the desktop's online accounts can be opened at all.
     bool offersOnlineAccounts() const { return m_handoff->offersOnlineAccounts(); }
-    // Hand-offs to the desktop. Each gives its failure sentence, for the view that offered it to
-    // show in place; the service's own error is left as it is.
+    // Hand-offs to the desktop. Each gives its failure sentence (none when it worked), for the
+    // view that offered it to show in place; the service's own error is left as it is.
+    std::optional<QString> openPrivacy(bool reminders);
     std::optional<QString> openInternetAccounts();
     std::optional<QString> openAppleApp(bool reminders);
     std::optional<QString> openEvent(const AlertOccurrence& occurrence);
-    QCoro::Task<bool> importCalendarFile(QUrl url);
+    // On success the service's guidance says how to finish in the calendar application.
+    QCoro::Task<std::optional<QString>> importCalendarFile(QUrl url);
     static std::optional<Url> subscriptionURL(const QString& text);
-    QCoro::Task<bool> subscribe(QString address);
+    QCoro::Task<std::optional<QString>> subscribe(QString address);
 
 signals:
     void calendarsChanged();
@@ -112,7 +111,7 @@ signals:
 
 private:
     QCoro::Task<> requestAccess(CalendarEntityType type);
-    QCoro::Task<bool> openInCalendar(QUrl url);
+    QCoro::Task<std::optional<QString>> openInCalendar(QUrl url);
     void updatePermissions();
     int authorizationStatus(CalendarEntityType type) const;
     CalendarStore* ownerOf(const std::optional<QString>& calendarIdentifier) const;

@@ -35,6 +35,7 @@ SetupRow::SetupRow(const QString& title, const std::optional<QString>& subtitle,
     }
 
     auto* texts = new QVBoxLayout;
+    m_texts = texts;
     texts->setSpacing(2);
     texts->setContentsMargins(0, 0, 0, 0);
     m_title->setObjectName(QStringLiteral("title"));
@@ -61,6 +62,11 @@ SetupRow::SetupRow(const QString& symbol, const QColor& color, const QString& ti
     const std::optional<QString>& subtitle, bool inset, QWidget* trailing, QWidget* parent)
     : SetupRow(title, subtitle, inset, new IconTile(symbol, color), trailing, parent)
 {
+}
+
+void SetupRow::addBelowTexts(QWidget* widget)
+{
+    m_texts->addWidget(widget);
 }
 
 QString SetupRow::title() const

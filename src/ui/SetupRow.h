@@ -6,6 +6,7 @@
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace vantorel {
 
@@ -36,6 +37,8 @@ public:
     // The tile when the row was made from a symbol; else null.
     IconTile* tile() const;
     QWidget* trailing() const { return m_trailing; }
+    // Places `widget` under the subtitle, in the texts' column; the row takes it over.
+    void addBelowTexts(QWidget* widget);
 
 private:
     bool m_inset;
@@ -43,6 +46,7 @@ private:
     QWidget* m_trailing = nullptr;
     QLabel* m_title;
     QLabel* m_subtitle;
+    QVBoxLayout* m_texts;
 };
 
 } // namespace vantorel

@@ -2,6 +2,7 @@
 #include "app/MenuContent.h"
 #include "engine/AlertExclusionReason.h"
 #include "platform/SettingsKeys.h"
+#include "support/BlockableFolder.h"
 #include "support/ModelHarness.h"
 
 #include <QMenu>
@@ -228,6 +229,76 @@ TEST_F(MenuContentTest, StatusAndPauseLines)
     EXPECT_EQ(shownMain, 1);
     item(top, QStringLiteral("newReminder"))->trigger();
     EXPECT_TRUE(app->model.newReminderRequested());
+}
+
+// An item whose change cannot be saved changes nothing and says why through the tray, the menu
+// being closed by then; one that is saved says nothing.
+TEST_F(MenuContentTest, AnItemWhoseChangeCannotBeSavedSaysWhy)
+{
+    writeEvent(QStringLiteral("a"), QStringLiteral("Team sync"), T + 3600, T + 5400);
+    BlockableFolder folder(dir.filePath(QStringLiteral("settings")));
+    UserDefaults stored(folder.filePath(QStringLiteral("settings.json")));
+    app = std::make_unique<ModelHarness>(root, stored, wall, &login);
+    QCoro::waitFor(app->model.refresh());
+    settle();
+    ASSERT_EQ(app->model.upcoming().size(), 1);
+    const QString eventMenu = QStringLiteral("event:") + app->model.upcoming().first().occurrenceKey();
+    QStringList reported;
+    hooks.reportFailure = [&](const QString& sentence) { reported.append(sentence); };
+    const auto pauseItem = [&](const char* name) {
+        return item(submenu(content().menu(), QStringLiteral("pauseAlertsMenu")), QString::fromLatin1(name));
+    };
+    const auto eventItem = [&](const char* name) {
+        return item(submenu(upcomingMenu(), eventMenu), QString::fromLatin1(name));
+    };
+    const auto expectReported = [&] {
+        ASSERT_FALSE(reported.isEmpty());
+        EXPECT_TRUE(reported.last().startsWith(QStringLiteral("Vantorel couldn\u2019t save this change: ")))
+            << reported.last().toStdString();
+        EXPECT_TRUE(reported.last().contains(QStringLiteral("Not a directory"))) << reported.last().toStdString();
+    };
+
+    ASSERT_TRUE(folder.block());
+    const struct {
+        const char* name;
+        std::function<QAction*()> find;
+    } items[] = {
+        { "pause5", [&] { return pauseItem("pause5"); } },
+        { "pauseUntilTomorrow", [&] { return pauseItem("pauseUntilTomorrow"); } },
+        { "pauseUntilResumed", [&] { return pauseItem("pauseUntilResumed"); } },
+        { "eventPauseUntilEnd", [&] { return eventItem("eventPauseUntilEnd"); } },
+        { "eventDismiss", [&] { return eventItem("eventDismiss"); } },
+    };
+    for (const auto& i : items) {
+        SCOPED_TRACE(i.name);
+        const qsizetype before = reported.size();
+        QAction* action = i.find();
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        settle();
+        EXPECT_EQ(reported.size(), before + 1);
+        expectReported();
+        EXPECT_FALSE(app->model.paused());
+        EXPECT_TRUE(app->model.filteredUpcoming().isEmpty());
+    }
+
+    // Saved: nothing is said. Then resuming cannot be saved: still paused, and told.
+    ASSERT_TRUE(folder.unblock());
+    pauseItem("pause5")->trigger();
+    settle();
+    EXPECT_TRUE(app->model.paused());
+    EXPECT_EQ(reported.size(), std::size(items));
+    ASSERT_TRUE(folder.block());
+    content().update();
+    QAction* resume = item(content().menu(), QStringLiteral("resumeAlerts"));
+    ASSERT_NE(resume, nullptr);
+    resume->trigger();
+    settle();
+    EXPECT_TRUE(app->model.paused());
+    EXPECT_EQ(reported.size(), std::size(items) + 1);
+    expectReported();
+    menu.reset();
+    app.reset();
 }
 
 TEST_F(MenuContentTest, TheMenuIsRebuiltOnlyWhenItsContentChanges)

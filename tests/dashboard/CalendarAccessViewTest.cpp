@@ -223,6 +223,48 @@ TEST_F(CalendarAccessViewTest, ASubscribedCalendarSaysSoAndEachKindNeedsItsOwnAc
     EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("noTaskLists")), nullptr);
 }
 
+// A calendar whose items cannot be read says why on its own row, in the store's words, wrapped and
+// whole at a narrow width; the sentence goes once the calendar can be read again.
+TEST_F(CalendarAccessViewTest, ACalendarThatCannotBeReadSaysWhyOnItsRow)
+{
+    launch();
+    auto store = std::make_unique<vantorel::testing::FakeCalendarStore>();
+    auto* fake = store.get();
+    const QString reason = QStringLiteral(
+        "Failed to connect to the server <b>caldav.example.com</b>: the certificate has expired, so the calendar "
+        "cannot be read until it is renewed.");
+    fake->eventCalendars = { { "team", "Team", "Work account", false, true, std::nullopt, reason },
+        { "home", "Home", "Personal", false, true } };
+    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), &wall);
+    QCoro::waitFor(service.refresh());
+    CalendarAccessView view(service, app->model, defaults);
+    view.setFixedWidth(420);
+    view.show();
+    QApplication::processEvents();
+    const auto rowOf = [&](const char* id) -> CalendarSwitchRow* {
+        for (auto* row : view.findChildren<CalendarSwitchRow*>())
+            if (row->property("calendarId").toString() == QLatin1String(id)) return row;
+        return nullptr;
+    };
+    ASSERT_NE(rowOf("team"), nullptr);
+    QLabel* note = rowOf("team")->unreadable();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), reason);
+    EXPECT_EQ(note->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(note->isVisibleTo(&view));
+    EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "the sentence is cut";
+    EXPECT_TRUE(rowOf("team")->rect().contains(note->geometry()));
+    EXPECT_EQ(view.choiceSwitch(QStringLiteral("team"))->accessibleDescription(), reason);
+    ASSERT_NE(rowOf("home"), nullptr);
+    EXPECT_EQ(rowOf("home")->unreadable(), nullptr);
+
+    fake->eventCalendars[0].unreadableReason.reset();
+    QCoro::waitFor(service.refresh());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows built before
+    ASSERT_NE(rowOf("team"), nullptr);
+    EXPECT_EQ(rowOf("team")->unreadable(), nullptr);
+}
+
 // Granting access from its row reads the calendars again: the sentence for an empty folder shows
 // without another refresh.
 TEST_F(CalendarAccessViewTest, AnAccessRequestRefreshesTheLists)
@@ -323,18 +365,28 @@ TEST_F(CalendarAccessViewTest, AnHttpsAddressIsCopiedAndAFailureKeepsTheSheetWit
     EXPECT_EQ(sheet.errorLabel()->text(), failure);
     EXPECT_TRUE(sheet.errorLabel()->isVisibleTo(&sheet));
     EXPECT_EQ(sheet.errorLabel()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(label("calendarError")->text(), failure);
+    // Said in the sheet alone: not on the page under it, nor to the other pages.
+    EXPECT_FALSE(label("calendarError")->isVisibleTo(&access()));
+    EXPECT_FALSE(label("handoffFailure")->isVisibleTo(&access()));
+    EXPECT_EQ(app->calendar.error(), std::nullopt);
     EXPECT_TRUE(sheet.primaryButton()->isEnabled()); // the user may correct it and try again
 
-    // Cancel keeps the typed address for the next opening; the sentence stays too.
+    // Cancel keeps the typed address for the next opening; the sentence goes with the sheet.
     click(sheet.cancelButton());
     EXPECT_TRUE(QTest::qWaitFor([&] { return access().subscriptionSheet() == nullptr; }, 2000));
     EXPECT_EQ(access().address(), QStringLiteral("webcals://example.com/team.ics"));
-    EXPECT_EQ(app->calendar.error(), failure);
-    // Opening the sheet clears the last failure.
-    EXPECT_EQ(openSheet().addressField()->text(), QStringLiteral("webcals://example.com/team.ics"));
+    SubscriptionSheet& again = openSheet();
+    EXPECT_EQ(again.addressField()->text(), QStringLiteral("webcals://example.com/team.ics"));
+    EXPECT_FALSE(again.errorLabel()->isVisibleTo(&again));
+
+    // Failed again, then it works: the sheet closes with the guidance on the page.
+    click(again.primaryButton());
+    ASSERT_TRUE(again.errorLabel()->isVisibleTo(&again));
+    app->handoff->applicationStarts = true;
+    click(again.primaryButton());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return access().subscriptionSheet() == nullptr; }, 2000));
+    EXPECT_TRUE(label("handoffStatus")->isVisibleTo(&access()));
     EXPECT_EQ(app->calendar.error(), std::nullopt);
-    EXPECT_FALSE(access().subscriptionSheet()->errorLabel()->isVisibleTo(access().subscriptionSheet()));
 }
 
 TEST_F(CalendarAccessViewTest, AChosenFileGoesToTheCalendarApplicationAndACancelChangesNothing)
@@ -347,17 +399,15 @@ TEST_F(CalendarAccessViewTest, AChosenFileGoesToTheCalendarApplicationAndACancel
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
     }
-    app->calendar.openPrivacy(false); // leaves a sentence behind
-    ASSERT_TRUE(app->calendar.error().has_value());
 
-    // Cancelled: the sentence area is left as it was after opening.
+    // Cancelled: nothing is handed over and nothing is said.
     click(access().actionRows()[2]);
     ASSERT_NE(access().importer(), nullptr);
-    EXPECT_EQ(app->calendar.error(), std::nullopt); // cleared on opening
     access().importer()->reject();
     QApplication::processEvents();
     EXPECT_TRUE(app->handoff->openedWithApplication.isEmpty());
     EXPECT_FALSE(label("calendarError")->isVisibleTo(&access()));
+    EXPECT_FALSE(label("handoffFailure")->isVisibleTo(&access()));
 
     click(access().actionRows()[2]);
     ASSERT_NE(access().importer(), nullptr);
@@ -376,9 +426,10 @@ TEST_F(CalendarAccessViewTest, FailedHandOffsSayWhyWhereTheyWerePressed)
     launch();
     openCalendars();
     // A sentence the service holds for everyone stays as it is.
-    app->calendar.openPrivacy(false);
+    QCoro::waitFor(app->calendar.completeReminder(AlertOccurrence()));
     const auto standing = app->calendar.error();
     ASSERT_TRUE(standing.has_value());
+    const QString file = dir.path() + QStringLiteral("/holidays.ics");
     struct Case {
         int row;
         std::function<void()> prepare;
@@ -393,11 +444,19 @@ TEST_F(CalendarAccessViewTest, FailedHandOffsSayWhyWhereTheyWerePressed)
              app->handoff->calendarApplication = QStringLiteral("calendar.desktop");
          },
             nullptr },
+        { 2, [&] { app->handoff->openError = QStringLiteral("It refused."); }, "Could not open Calendar: It refused." },
+        { 2, [&] { app->handoff->openError.reset(); }, nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         c.prepare();
         click(access().actionRows()[c.row]);
+        // The import asks for its file first.
+        if (QFileDialog* chooser = access().importer()) {
+            emit chooser->urlSelected(QUrl::fromLocalFile(file));
+            chooser->reject();
+            QApplication::processEvents();
+        }
         QLabel* failure = label("handoffFailure");
         EXPECT_EQ(failure->isVisibleTo(&access()), c.sentence != nullptr);
         if (c.sentence) {

@@ -3,9 +3,12 @@
 #include "CalendarsFixture.h"
 #include "support/ScreenshotFolder.h"
 
+#include "dashboard/CalendarPermissionRows.h"
 #include "dashboard/CalendarTimingControl.h"
 #include "dashboard/CalendarTimingPopover.h"
 #include "dashboard/SubscriptionSheet.h"
+#include "support/FakeCalendarStore.h"
+#include "support/FakeSystemHandoff.h"
 #include "support/KitPalette.h"
 
 #include <QAbstractButton>
@@ -13,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -151,6 +155,52 @@ TEST_F(CalendarsScreenshotTest, SourcesAndAFailedHandOffAtTheDefaultAndTheSmalle
         save(window.get(), QStringLiteral("calendars-no-online-accounts-smallest"), dark);
         app->handoff->onlineAccounts = true;
         window.reset();
+    }
+}
+
+// A calendar that cannot be read, with its reason on its row, and the failures of hand-offs where
+// they were pressed: "Open Settings" on its access row, a subscription in its sheet; at the default
+// and the smallest size.
+TEST_F(CalendarsScreenshotTest, AnUnreadableCalendarAndFailedHandOffsWhereTheyHappen)
+{
+    launch();
+    auto store = std::make_unique<vantorel::testing::FakeCalendarStore>();
+    auto handoff = std::make_unique<vantorel::testing::FakeSystemHandoff>();
+    store->eventCalendars = { { "team", "Team", "Work account", false, true, std::nullopt,
+                                  QStringLiteral("Failed to connect to caldav.example.com: the server's certificate has "
+                                                 "expired.") },
+        { "home", "Home", "Personal", false, true } };
+    store->reminderStatus = CalendarAuthorizationStatus::denied;
+    handoff->applicationStarts = false;
+    CalendarService service(std::move(store), std::move(handoff), &wall);
+    QCoro::waitFor(service.refresh());
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        makeCloud(std::nullopt, {});
+        DashboardSheets sheets;
+        sheets.account = cloud->account.get();
+        sheets.calendar = &service;
+        open(std::move(sheets));
+        dashboard().setSelection(Destination::calendars);
+        QApplication::processEvents();
+        QTest::mouseClick(access().permissionRows()->remindersRow()->settingsButton(), Qt::LeftButton);
+        for (const bool smallest : { false, true }) {
+            window->resize(smallest ? window->minimumSizeHint() : DashboardWindow::defaultSize);
+            QApplication::processEvents();
+            save(window.get(), smallest ? QStringLiteral("calendars-unreadable-smallest") : QStringLiteral("calendars-unreadable"),
+                dark);
+        }
+        shootPage(QStringLiteral("calendars-unreadable-page"), dark);
+        QTest::mouseClick(access().actionRows()[1], Qt::LeftButton);
+        ASSERT_NE(access().subscriptionSheet(), nullptr);
+        access().subscriptionSheet()->addressField()->setText(QStringLiteral("https://calendar.example.com/team.ics"));
+        QTest::mouseClick(access().subscriptionSheet()->primaryButton(), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_NE(access().subscriptionSheet(), nullptr);
+        save(access().subscriptionSheet(), QStringLiteral("subscription-sheet-failed"), dark);
+        access().subscriptionSheet()->reject();
+        window.reset();
+        cloud.reset();
     }
 }
 

@@ -4,9 +4,14 @@
 #include "support/ScreenshotFolder.h"
 
 #include "app/AppModel.h"
+#include "dashboard/AlertPauseControl.h"
+#include "dashboard/HandoffFailureLine.h"
+#include "dashboard/SidebarControls.h"
+#include "support/BlockableFolder.h"
 #include "support/KitPalette.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 namespace vantorel::test {
@@ -63,6 +68,31 @@ TEST_F(DashboardScreenshotTest, TheDashboardInLightAndDark)
         app->model.pause(0);
         window.reset();
     }
+}
+
+// A pause that could not be saved, said under the Today page's control and under the sidebar's,
+// at the default and the smallest size.
+TEST_F(DashboardScreenshotTest, APauseThatCouldNotBeSavedAtTheDefaultAndTheSmallestSize)
+{
+    writeMixedWeek();
+    BlockableFolder folder(dir.filePath(QStringLiteral("settings")));
+    UserDefaults stored(folder.filePath(QStringLiteral("settings.json")));
+    app = std::make_unique<ModelHarness>(root, stored, wall, &login);
+    QCoro::waitFor(app->model.refresh());
+    ASSERT_TRUE(folder.block());
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        open();
+        AlertPauseControl* sidebar = dashboard().sidebarControls()->pauseControl();
+        sidebar->menu()->findChild<QAction*>(QStringLiteral("pause5"))->trigger();
+        for (auto* c : today().findChildren<AlertPauseControl*>())
+            c->menu()->findChild<QAction*>(QStringLiteral("pause15"))->trigger();
+        ASSERT_TRUE(sidebar->failureLine()->isVisible());
+        shoot(QStringLiteral("today-pause-not-saved"), DashboardWindow::defaultSize, dark);
+        shoot(QStringLiteral("today-pause-not-saved-smallest"), window->minimumSizeHint(), dark);
+        window.reset();
+    }
+    app.reset();
 }
 
 TEST_F(DashboardScreenshotTest, EachEmptyState)

@@ -3,10 +3,12 @@
 #include "app/AppModel.h"
 #include "dashboard/AlertPauseControl.h"
 #include "dashboard/DashboardTexts.h"
+#include "dashboard/HandoffFailureLine.h"
 #include "dashboard/RefreshCalendarsButton.h"
 #include "dashboard/SidebarControls.h"
 #include "dashboard/WindowController.h"
 #include "sources/AppConfiguration.h"
+#include "support/BlockableFolder.h"
 #include "support/FakeUrlOpener.h"
 #include "support/RefreshWait.h"
 
@@ -237,6 +239,86 @@ TEST_F(DashboardShellTest, PauseControlsChooseTheirEndWhenChosen)
     QApplication::processEvents();
     EXPECT_EQ(text("sidebarStatusText"), QStringLiteral("Alerts on"));
     EXPECT_FALSE(window->findChild<QLabel*>(QStringLiteral("sidebarPauseEnd"))->isVisible());
+}
+
+// A pause or resume that cannot be saved changes nothing and says why under the control that was
+// used (the menu bar's under the sidebar's control), and there alone; the next one saved, or
+// leaving the page, clears it.
+TEST_F(DashboardShellTest, APauseThatCannotBeSavedSaysSoWhereItWasChosen)
+{
+    BlockableFolder folder(dir.filePath(QStringLiteral("settings")));
+    UserDefaults stored(folder.filePath(QStringLiteral("settings.json")));
+    app = std::make_unique<ModelHarness>(root, stored, wall, &login);
+    QCoro::waitFor(app->model.refresh());
+    open();
+    AlertPauseControl* sidebar = dashboard().sidebarControls()->pauseControl();
+    AlertPauseControl* onToday = nullptr;
+    for (auto* c : today().findChildren<AlertPauseControl*>()) onToday = c;
+    ASSERT_NE(onToday, nullptr);
+    ASSERT_NE(onToday, sidebar);
+    const auto shown = [&](AlertPauseControl* c) { return c->failureLine()->isVisibleTo(window.get()); };
+    const auto expectSaid = [&](AlertPauseControl* c) {
+        ASSERT_TRUE(shown(c));
+        const QString sentence = c->failureLine()->text();
+        EXPECT_TRUE(sentence.startsWith(QStringLiteral("Vantorel couldn\u2019t save this change: "))) << sentence.toStdString();
+        EXPECT_TRUE(sentence.contains(QStringLiteral("Not a directory"))) << sentence.toStdString();
+        EXPECT_EQ(c->failureLine()->textFormat(), Qt::PlainText);
+    };
+    ASSERT_TRUE(folder.block());
+
+    const struct {
+        const char* name;
+        std::function<void()> choose;
+        AlertPauseControl* where;
+        AlertPauseControl* elsewhere;
+    } uses[] = {
+        { "today's control", [&] { onToday->menu()->findChild<QAction*>(QStringLiteral("pause5"))->trigger(); }, onToday, sidebar },
+        { "the sidebar's control", [&] { sidebar->menu()->findChild<QAction*>(QStringLiteral("pauseUntilResumed"))->trigger(); },
+            sidebar, onToday },
+        { "the menu bar",
+            [&] {
+                window->menuBar()->findChild<QMenu*>(QStringLiteral("pauseAlertsMenu"))->findChild<QAction*>(
+                    QStringLiteral("pauseUntilTomorrow"))->trigger();
+            },
+            sidebar, onToday },
+    };
+    for (const auto& use : uses) {
+        SCOPED_TRACE(use.name);
+        use.where->failureLine()->report(std::nullopt);
+        use.elsewhere->failureLine()->report(std::nullopt);
+        use.choose();
+        QApplication::processEvents();
+        EXPECT_FALSE(app->model.paused());
+        expectSaid(use.where);
+        EXPECT_FALSE(shown(use.elsewhere));
+    }
+
+    // Leaving the page clears today's sentence; a pause that is saved clears the sidebar's.
+    onToday->menu()->findChild<QAction*>(QStringLiteral("pause5"))->trigger();
+    ASSERT_TRUE(shown(onToday));
+    dashboard().setSelection(Destination::reminders);
+    QApplication::processEvents();
+    dashboard().setSelection(Destination::today);
+    QApplication::processEvents();
+    EXPECT_FALSE(shown(onToday));
+    ASSERT_TRUE(folder.unblock());
+    sidebar->menu()->findChild<QAction*>(QStringLiteral("pause5"))->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(app->model.paused());
+    EXPECT_FALSE(shown(sidebar));
+
+    // Resuming, from the control or the menu bar, that cannot be saved: still paused, and said.
+    ASSERT_TRUE(folder.block());
+    onToday->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(app->model.paused());
+    expectSaid(onToday);
+    action("resumeAlertsAction")->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(app->model.paused());
+    expectSaid(sidebar);
+    window.reset();
+    app.reset();
 }
 
 TEST_F(DashboardShellTest, TheMenuBarCarriesTheCommands)

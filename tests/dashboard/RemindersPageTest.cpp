@@ -219,7 +219,7 @@ TEST_F(RemindersPageTest, TheServicesErrorStandsInRedBetweenAccessAndReminders)
     launch();
     openDashboard();
     EXPECT_FALSE(shown("remindersError"));
-    app->calendar.openPrivacy(true); // nothing opens it here, so the service says why
+    QCoro::waitFor(app->calendar.completeReminder(AlertOccurrence())); // refused: the service says why
     ASSERT_TRUE(app->calendar.error().has_value());
     for (const bool withReminders : { false, true }) {
         if (withReminders) app->model.addReminder(QStringLiteral("Pay rent"), T + 600, 0, QString());

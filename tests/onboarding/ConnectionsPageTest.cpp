@@ -6,11 +6,16 @@
 #include "onboarding/ConnectionsPage.h"
 #include "onboarding/WelcomePage.h"
 #include "platform/SettingsKeys.h"
+#include "sources/CalendarService.h"
+#include "support/FakeCalendarStore.h"
+#include "support/FakeSystemHandoff.h"
 #include "ui/SetupRow.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLayout>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -274,6 +279,47 @@ TEST_F(Connections, SwitchesAndRefreshesKeepTheListOpenItsSwitchesAndTheFocus)
     settle();
     EXPECT_TRUE(until([&] { return home.isNull(); }));
     EXPECT_EQ(page.calendarSwitches().size(), 2);
+}
+
+// A calendar that cannot be read says why under its own switch, and only while it cannot.
+TEST_F(Connections, ACalendarThatCannotBeReadSaysWhyUnderItsSwitch)
+{
+    launch();
+    auto store = std::make_unique<vantorel::testing::FakeCalendarStore>();
+    auto* fake = store.get();
+    const QString reason = QStringLiteral("The desktop calendar service could not read it.");
+    fake->eventCalendars = { { "team", "Team", "Work account", false, true, std::nullopt, reason },
+        { "home", "Home", "Personal", false, true } };
+    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), &wall);
+    QCoro::waitFor(service.refresh());
+    ConnectionsPage page(app->model, service, app->account, defaults);
+    page.setFixedWidth(360);
+    page.show();
+    page.calendarsDisclosure()->click();
+    QApplication::processEvents();
+
+    // The note follows its own switch.
+    const QList<QCheckBox*> switches = page.calendarSwitches();
+    ASSERT_EQ(switches.size(), 2);
+    QCheckBox* team = switches[0]->property("calendarId").toString() == u"team" ? switches[0] : switches[1];
+    QLabel* note = page.unreadableNote(QStringLiteral("team"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), reason);
+    EXPECT_EQ(note->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "the sentence is cut";
+    const QLayout* list = team->parentWidget()->layout();
+    EXPECT_EQ(list->indexOf(note), list->indexOf(team) + 1);
+    EXPECT_EQ(team->accessibleDescription(), reason);
+    EXPECT_EQ(page.unreadableNote(QStringLiteral("home")), nullptr);
+
+    // Readable again: the note goes, the switches stay.
+    fake->eventCalendars[0].unreadableReason.reset();
+    QCoro::waitFor(service.refresh());
+    QApplication::processEvents();
+    EXPECT_EQ(page.unreadableNote(QStringLiteral("team")), nullptr);
+    EXPECT_EQ(page.calendarSwitches(), switches);
+    EXPECT_TRUE(team->accessibleDescription().isEmpty());
 }
 
 TEST_F(Connections, ACalendarSwitchChangesOnlyItsOwnCalendarInTheStoredList)

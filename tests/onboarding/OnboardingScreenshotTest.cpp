@@ -6,6 +6,10 @@
 #include "dashboard/InternetAccountsHint.h"
 #include "onboarding/ConnectionsPage.h"
 #include "platform/SettingsKeys.h"
+#include "onboarding/AppRootView.h"
+#include "sources/CalendarService.h"
+#include "support/FakeCalendarStore.h"
+#include "support/FakeSystemHandoff.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,6 +124,43 @@ TEST_F(OnboardingScreenshot, TheConnectionsPageListsAndHintsAtBothSizes)
                 shoot(smallest ? name + QStringLiteral("-smallest") : name, window->size(), dark);
             }
         }
+    }
+}
+
+// The calendar chooser with a calendar that cannot be read, its reason under its switch, at the
+// default and the smallest size.
+TEST_F(OnboardingScreenshot, AnUnreadableCalendarInTheChooserAtBothSizes)
+{
+    serveProviders({});
+    defaults.setInteger(SettingsKeys::onboardingStep, 1);
+    launch();
+    auto store = std::make_unique<vantorel::testing::FakeCalendarStore>();
+    store->eventCalendars = { { "team", "Team", "Work account", false, true, std::nullopt,
+                                  QStringLiteral("Failed to connect to caldav.example.com: the server's certificate has "
+                                                 "expired.") },
+        { "home", "Home", "Personal", false, true } };
+    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), &wall);
+    QCoro::waitFor(service.refresh());
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        defaults.setInteger(SettingsKeys::onboardingStep, 1);
+        window = std::make_unique<DashboardWindow>(app->model, defaults);
+        rootView = new AppRootView(*window, app->model, service, app->account, defaults);
+        window->show();
+        settle();
+        auto* page = pageAs<ConnectionsPage>();
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->calendarsDisclosure(), nullptr);
+        page->calendarsDisclosure()->click();
+        for (const bool smallest : { false, true }) {
+            window->resize(smallest ? window->minimumSizeHint() : QSize(980, 760));
+            settle();
+            flow().pageScroll()->ensureWidgetVisible(page->unreadableNote(QStringLiteral("team")), 0, 40);
+            shoot(smallest ? QStringLiteral("flow-connections-unreadable-smallest") : QStringLiteral("flow-connections-unreadable"),
+                window->size(), dark);
+        }
+        window.reset();
+        rootView = nullptr;
     }
 }
 

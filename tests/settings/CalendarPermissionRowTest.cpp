@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 #include "dashboard/CalendarPermissionRows.h"
+#include "dashboard/HandoffFailureLine.h"
 #include "platform/DesktopNames.h"
 #include "settings/CalendarPermissionPreferences.h"
 #include "sources/CalendarService.h"
@@ -211,31 +212,71 @@ TEST_F(CalendarPermissionRowTest, TheRowMayGoWhileItsRequestRuns)
     EXPECT_FALSE(service->requestingCalendars());
 }
 
+// "Open Settings" that has nowhere to go says what to check on its own row, and nowhere else: not
+// in the section's line, not on the other row, not where another window shows the same service.
+TEST_F(CalendarPermissionRowTest, OpenSettingsThatOpensNothingSaysSoOnItsRowAlone)
+{
+    setStates(Status::denied, Status::denied);
+    CalendarPermissionPreferences section(service.get(), countingRefresh());
+    CalendarPermissionRows elsewhere(service.get(), countingRefresh());
+    section.show();
+    elsewhere.show();
+    const auto failureShown = [](CalendarPermissionRow* row) {
+        return row->settingsFailure()->isVisibleTo(row) ? std::optional(row->settingsFailure()->text()) : std::nullopt;
+    };
+
+    QTest::mouseClick(section.calendarRow()->settingsButton(), Qt::LeftButton);
+    EXPECT_EQ(handoff->openedAddresses.size(), 1);
+    EXPECT_EQ(failureShown(section.calendarRow()), QStringLiteral("Check that the calendar folder can be read."));
+    EXPECT_EQ(section.calendarRow()->settingsFailure()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(failureShown(section.remindersRow()), std::nullopt);
+    EXPECT_EQ(failureShown(elsewhere.calendarRow()), std::nullopt);
+    EXPECT_TRUE(section.errorLine()->isHidden());
+    EXPECT_EQ(service->error(), std::nullopt);
+
+    // The next press that opens the settings clears it.
+    handoff->openableAddresses
+        = { QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars") };
+    QTest::mouseClick(section.calendarRow()->settingsButton(), Qt::LeftButton);
+    EXPECT_EQ(failureShown(section.calendarRow()), std::nullopt);
+
+    // So does leaving: the section is hidden (another pane, a closed window) and shown again.
+    QTest::mouseClick(section.remindersRow()->settingsButton(), Qt::LeftButton);
+    EXPECT_EQ(failureShown(section.remindersRow()),
+        QStringLiteral("Check that the task lists in the calendar folder can be read."));
+    section.hide();
+    section.show();
+    EXPECT_EQ(failureShown(section.remindersRow()), std::nullopt);
+
+    // And access that arrives takes the button away with its sentence.
+    QTest::mouseClick(section.remindersRow()->settingsButton(), Qt::LeftButton);
+    ASSERT_TRUE(failureShown(section.remindersRow()));
+    setStates(Status::denied, Status::fullAccess);
+    EXPECT_EQ(failureShown(section.remindersRow()), std::nullopt);
+}
+
 TEST_F(CalendarPermissionRowTest, TheSectionShowsTheServicesSentenceWhileThereIsOne)
 {
-    setStates(Status::denied, Status::restricted);
+    setStates(Status::denied, Status::notDetermined);
     CalendarPermissionPreferences section(service.get(), countingRefresh());
     EXPECT_TRUE(section.errorLine()->isHidden());
     EXPECT_FALSE(section.note()->isHidden());
 
-    // "Open Settings" has nowhere to go here: the service says what to check instead.
-    QTest::mouseClick(section.calendarRow()->settingsButton(), Qt::LeftButton);
-    EXPECT_EQ(handoff->openedAddresses.size(), 1);
-    EXPECT_FALSE(section.errorLine()->isHidden());
-    EXPECT_EQ(section.errorLine()->text(), service->error().value_or(QString()));
-    EXPECT_EQ(section.errorLine()->textFormat(), Qt::PlainText);
-
-    // A refused request replaces the sentence; it is cleared when the next request starts.
+    // A refused request says why; it is cleared when the next request starts.
     store->accessAnswer = { false, std::nullopt };
-    store->reminderStatus = Status::notDetermined;
-    QCoro::waitFor(service->refresh());
     store->holdAccessRequests = true;
     QTest::mouseClick(section.remindersRow()->requestButton(), Qt::LeftButton);
     EXPECT_TRUE(section.errorLine()->isHidden());
     release();
     EXPECT_FALSE(section.errorLine()->isHidden());
     EXPECT_TRUE(section.errorLine()->text().startsWith(QStringLiteral("Reminders access was not allowed.")));
-    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(section.errorLine()->textFormat(), Qt::PlainText);
+    store->reminderStatus = Status::notDetermined;
+    QCoro::waitFor(service->refresh());
+    QTest::mouseClick(section.remindersRow()->requestButton(), Qt::LeftButton);
+    EXPECT_TRUE(section.errorLine()->isHidden());
+    release();
+    EXPECT_EQ(refreshes, 2);
 }
 
 TEST_F(CalendarPermissionRowTest, Screenshots)

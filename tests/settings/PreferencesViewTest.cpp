@@ -3,11 +3,15 @@
 #include "settings/GeneralPane.h"
 #include "settings/GlobalShortcutPreferences.h"
 #include "settings/ShortcutRecorderSheet.h"
+#include "dashboard/CalendarPermissionRow.h"
+#include "support/FakeCalendarStore.h"
+#include "support/FakeSystemHandoff.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 using namespace vantorel;
 using namespace vantorel::test;
@@ -135,6 +139,28 @@ TEST_F(PreferencesViewTest, ScreenshotsOfEachPane)
     v.setSelection(QStringLiteral("general"));
     shoot(QStringLiteral("settings-general-minimum"), PreferencesView::minimumContentSize);
     EXPECT_EQ(v.size(), PreferencesView::minimumContentSize);
+}
+
+// The Calendars pane with "Open Settings" that opened nothing: the sentence on its row, at the
+// ideal and the smallest size.
+TEST_F(PreferencesViewTest, ScreenshotsOfAFailedOpenSettingsOnItsRow)
+{
+    launch();
+    auto store = std::make_unique<vantorel::testing::FakeCalendarStore>();
+    store->eventStatus = CalendarAuthorizationStatus::denied;
+    store->reminderStatus = CalendarAuthorizationStatus::fullAccess;
+    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), &wall);
+    QCoro::waitFor(service.refresh());
+    view = std::make_unique<PreferencesView>(app->model, defaults, QStringLiteral("calendars"),
+        PreferencesView::Services { service, app->classifier, app->chimeNotifications });
+    view->show();
+    QApplication::processEvents();
+    auto* row = view->findChild<CalendarPermissionRow*>(QStringLiteral("calendar-permission"));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row->settingsButton(), Qt::LeftButton);
+    shoot(QStringLiteral("settings-calendars-open-settings-failed"));
+    shoot(QStringLiteral("settings-calendars-open-settings-failed-minimum"), PreferencesView::minimumContentSize);
+    view.reset();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "settings/GlobalShortcutPreferences.h"
 #include "settings/ShortcutRecorder.h"
 #include "settings/ShortcutRecorderSheet.h"
+#include "support/BlockableFolder.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -127,6 +128,46 @@ TEST_F(ShortcutRecorderTest, RecordingAssignsClosesTheSheetAndShowsTheNewCombina
     EXPECT_TRUE(s.clearButton(ShortcutAction::togglePause)->isHidden());
     EXPECT_FALSE(grabber.forId(3));
     EXPECT_EQ(stored(), QJsonObject());
+}
+
+// A combination the settings folder cannot take is not bound: the sheet stays open and says why;
+// a cleared shortcut that cannot be saved stays bound, and the pane says why.
+TEST_F(ShortcutRecorderTest, AShortcutThatCannotBeSavedIsNotTakenAndTheSheetSaysWhy)
+{
+    BlockableFolder folder(dir.filePath(QStringLiteral("settings")));
+    UserDefaults store(folder.filePath(QStringLiteral("settings.json")));
+    app = std::make_unique<ModelHarness>(root, store, wall, &login, keyGrabber);
+    QCoro::waitFor(app->model.refresh());
+    auto& s = section();
+    const auto expectReason = [](const QLabel* line) {
+        ASSERT_FALSE(line->isHidden());
+        EXPECT_TRUE(line->text().startsWith(QStringLiteral("The shortcut couldn\u2019t be saved: "))) << line->text().toStdString();
+        EXPECT_TRUE(line->text().contains(QStringLiteral("Not a directory"))) << line->text().toStdString();
+    };
+    ASSERT_TRUE(folder.block());
+
+    s.recordButton(ShortcutAction::togglePause)->click();
+    QPointer<ShortcutRecorderSheet> sheet = s.sheet();
+    ASSERT_TRUE(sheet);
+    send(sheet->recorder(), Qt::Key_P, Qt::ControlModifier | Qt::MetaModifier, xP);
+    QApplication::processEvents();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    expectReason(sheet->findChild<QLabel*>(QStringLiteral("sheetError")));
+    EXPECT_FALSE(grabber.forId(3));
+    EXPECT_EQ(s.recordButton(ShortcutAction::togglePause)->text(), GlobalShortcutPreferences::recordTitle);
+    sheet->cancelButton()->click();
+    QApplication::processEvents();
+
+    ASSERT_TRUE(folder.unblock());
+    ASSERT_TRUE(shortcuts().assign(ShortcutBinding { keyK, ctrl, "Ctrl+K" }, ShortcutAction::togglePause, true));
+    ASSERT_TRUE(folder.block());
+    s.clearButton(ShortcutAction::togglePause)->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(grabber.forId(3));
+    EXPECT_EQ(s.recordButton(ShortcutAction::togglePause)->text(), "Ctrl+K");
+    expectReason(find<QLabel>(QStringLiteral("shortcutError")));
+    view.reset();
+    app.reset();
 }
 
 TEST_F(ShortcutRecorderTest, ARefusedPressKeepsTheSheetOpenWithTheReason)

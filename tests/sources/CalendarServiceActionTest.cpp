@@ -17,6 +17,13 @@ const QString gone
 const QString changed = QStringLiteral("This reminder changed since you opened it. Refresh and select its "
                                        "current occurrence before completing it.");
 
+// Leaves a failure of the service's own behind: completing an item that is no reminder.
+void leaveAnError(CalendarService& service)
+{
+    await(service.completeReminder(AlertOccurrence()));
+    ASSERT_TRUE(service.error().has_value());
+}
+
 } // namespace
 
 TEST_F(ServiceTest, AccessRequestOutcomes)
@@ -35,8 +42,7 @@ TEST_F(ServiceTest, AccessRequestOutcomes)
     };
     for (const Case& c : cases) {
         store->accessAnswer = c.answer;
-        service->openPrivacy(false); // leaves an error behind that the request must clear
-        ASSERT_TRUE(service->error().has_value());
+        leaveAnError(*service); // which the request must clear
         // Record the order in which the lists and the flag are announced.
         QStringList order;
         auto a = QObject::connect(
@@ -82,18 +88,20 @@ TEST_F(ServiceTest, OneAccessRequestAtATime)
 
 TEST_F(ServiceTest, PrivacyPanes)
 {
-    service->openPrivacy(true);
+    // The failure goes to the row that offered the button; the service's own error, which every
+    // view shows, stays as it was.
+    leaveAnError(*service);
+    const auto standing = service->error();
+    EXPECT_EQ(service->openPrivacy(true), QStringLiteral("Check that the task lists in the calendar folder can be read."));
     EXPECT_EQ(handoff->openedAddresses.last(),
         QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Reminders"));
-    EXPECT_EQ(service->error(), QStringLiteral("Check that the task lists in the calendar folder can be read."));
-    service->openPrivacy(false);
-    EXPECT_EQ(service->error(), QStringLiteral("Check that the calendar folder can be read."));
+    EXPECT_EQ(service->openPrivacy(false), QStringLiteral("Check that the calendar folder can be read."));
+    EXPECT_EQ(service->error(), standing);
 
     handoff->openableAddresses
         = { QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars") };
-    service->openPrivacy(false);
-    // Opened: the previous message stays.
-    EXPECT_EQ(service->error(), QStringLiteral("Check that the calendar folder can be read."));
+    EXPECT_EQ(service->openPrivacy(false), std::nullopt);
+    EXPECT_EQ(service->error(), standing);
 }
 
 namespace {
@@ -182,7 +190,7 @@ TEST_F(Completion, ChecksInOrder)
         TearDown();
         defaults.remove("allDayReminderHour");
         SetUp();
-        service->openPrivacy(false); // an old message that every completion clears first
+        leaveAnError(*service); // an old message that every completion clears first
         AlertOccurrence o = occurrence;
         c.change(*this, o);
         EXPECT_EQ(await(service->completeReminder(o)), c.result) << c.name;
@@ -213,9 +221,8 @@ TEST_F(ServiceTest, InternetAccounts)
         = QStringLiteral("x-apple.systempreferences:com.apple.Internet-Accounts-Settings.extension");
     const QString second = QStringLiteral("x-apple.systempreferences:com.apple.preferences.internetaccounts");
     // The failure goes to the caller; the service's own error, which every view shows, stays.
-    service->openPrivacy(false);
+    leaveAnError(*service);
     const auto standing = service->error();
-    ASSERT_TRUE(standing.has_value());
     handoff->openedAddresses.clear();
     EXPECT_EQ(service->openInternetAccounts(),
         QStringLiteral("Could not open Online Accounts. Open Settings → Online Accounts to add your "
@@ -264,31 +271,34 @@ TEST_F(ServiceTest, ImportingAFile)
     const QString done = QStringLiteral(
         "Finish importing in Calendar. Imported events appear here when Calendar finishes syncing.");
     const QString choose = QStringLiteral("Choose an iCalendar (.ics) file.");
+    // Failures go to the caller, which shows them where the import was asked for.
+    leaveAnError(*service);
+    const auto standing = service->error();
     struct Case {
         QUrl url;
-        bool result;
-        std::optional<QString> error;
+        std::optional<QString> failure;
     };
     const Case cases[] = {
-        { QUrl::fromLocalFile("/home/me/Team.ICS"), true, std::nullopt },
-        { QUrl::fromLocalFile("/home/me/team"), false, choose },
-        { QUrl("https://example.com/team.ics"), false, choose },
+        { QUrl::fromLocalFile("/home/me/Team.ICS"), std::nullopt },
+        { QUrl::fromLocalFile("/home/me/team"), choose },
+        { QUrl("https://example.com/team.ics"), choose },
     };
     for (const Case& c : cases) {
         const auto before = service->handoffStatus();
-        EXPECT_EQ(await(service->importCalendarFile(c.url)), c.result) << c.url.toString().toStdString();
-        EXPECT_EQ(service->error(), c.error);
-        EXPECT_EQ(service->handoffStatus(), c.result ? std::optional(done) : before);
+        EXPECT_EQ(await(service->importCalendarFile(c.url)), c.failure) << c.url.toString().toStdString();
+        EXPECT_EQ(service->error(), standing);
+        EXPECT_EQ(service->handoffStatus(), c.failure ? before : std::optional(done));
     }
     EXPECT_EQ(
         handoff->openedWithApplication, QList<QList<QUrl>>({ { QUrl::fromLocalFile("/home/me/Team.ICS") } }));
 
     handoff->openError = QStringLiteral("It refused.");
-    EXPECT_FALSE(await(service->importCalendarFile(QUrl::fromLocalFile("/tmp/a.ics"))));
-    EXPECT_EQ(service->error(), QStringLiteral("Could not open Calendar: It refused."));
+    EXPECT_EQ(await(service->importCalendarFile(QUrl::fromLocalFile("/tmp/a.ics"))),
+        QStringLiteral("Could not open Calendar: It refused."));
     handoff->calendarApplication.reset();
-    EXPECT_FALSE(await(service->importCalendarFile(QUrl::fromLocalFile("/tmp/a.ics"))));
-    EXPECT_EQ(service->error(), QStringLiteral("Calendar is unavailable on this computer."));
+    EXPECT_EQ(await(service->importCalendarFile(QUrl::fromLocalFile("/tmp/a.ics"))),
+        QStringLiteral("Calendar is unavailable on this computer."));
+    EXPECT_EQ(service->error(), standing);
 }
 
 TEST(SubscriptionAddress, Table)
@@ -319,27 +329,29 @@ TEST_F(ServiceTest, Subscribing)
 {
     const QString invalid = QStringLiteral(
         "Enter a valid https://, webcal:// or webcals:// calendar address without a username or password.");
-    EXPECT_FALSE(await(service->subscribe(QStringLiteral("ftp://example.com/x.ics"))));
-    EXPECT_EQ(service->error(), invalid);
+    leaveAnError(*service);
+    const auto standing = service->error();
+    EXPECT_EQ(await(service->subscribe(QStringLiteral("ftp://example.com/x.ics"))), invalid);
 
-    EXPECT_TRUE(await(service->subscribe(QStringLiteral("webcal://example.com/x.ics"))));
+    EXPECT_EQ(await(service->subscribe(QStringLiteral("webcal://example.com/x.ics"))), std::nullopt);
     EXPECT_EQ(handoff->openedWithApplication.last(), QList<QUrl>({ QUrl("webcal://example.com/x.ics") }));
     EXPECT_EQ(service->handoffStatus(),
         QStringLiteral(
             "Finish subscribing in Calendar, then return here and choose the new calendar."));
-    EXPECT_EQ(service->error(), std::nullopt);
 
     const QString copied
         = QStringLiteral("Address copied. In Calendar add a new calendar subscription, paste it, and "
                          "subscribe. Then return here and refresh.");
-    EXPECT_TRUE(await(service->subscribe(QStringLiteral("webcals://example.com/y.ics"))));
+    EXPECT_EQ(await(service->subscribe(QStringLiteral("webcals://example.com/y.ics"))), std::nullopt);
     EXPECT_EQ(handoff->clipboard, QStringLiteral("https://example.com/y.ics"));
     EXPECT_EQ(service->handoffStatus(), copied);
 
     // Calendar cannot be opened: the address stays copied, the guidance stays as it was.
     handoff->applicationStarts = false;
-    EXPECT_FALSE(await(service->subscribe(QStringLiteral("https://example.com/z.ics"))));
+    EXPECT_EQ(await(service->subscribe(QStringLiteral("https://example.com/z.ics"))),
+        QStringLiteral("Could not open Calendar on this computer."));
     EXPECT_EQ(handoff->clipboard, QStringLiteral("https://example.com/z.ics"));
-    EXPECT_EQ(service->error(), QStringLiteral("Could not open Calendar on this computer."));
     EXPECT_EQ(service->handoffStatus(), copied);
+    // None of it is the service's own failure.
+    EXPECT_EQ(service->error(), standing);
 }
