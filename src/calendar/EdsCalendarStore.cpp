@@ -84,6 +84,13 @@ struct ErrorPtr {
     QString message() const { return e ? QString::fromUtf8(e->message) : QString(); }
 };
 
+// Whether an error says only that the item is no longer there (removed meanwhile).
+bool isGone(const GError* error)
+{
+    return error && error->domain == eds->e_cal_client_error_quark()
+        && error->code == E_CAL_CLIENT_ERROR_OBJECT_NOT_FOUND;
+}
+
 void connectSignal(gpointer instance, const char* name, GCallback callback, gpointer data)
 {
     eds->g_signal_connect_data(instance, name, callback, data, nullptr, GConnectFlags(0));
@@ -92,6 +99,14 @@ void connectSignal(gpointer instance, const char* name, GCallback callback, gpoi
 void disconnectSignals(gpointer instance, gpointer data)
 {
     eds->g_signal_handlers_disconnect_matched(instance, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, data);
+}
+
+// One line for a call to the service that failed: what was asked, of which calendar, and the
+// service's reason (never an item's content).
+void logFailure(const char* what, const QString& calendar, const QString& why)
+{
+    qCWarning(platformLog, "The desktop calendar service could not %s the calendar %s: %s", what,
+        qUtf8Printable(calendar), qUtf8Printable(why));
 }
 
 QString fromUtf8(const gchar* text)
@@ -369,10 +384,13 @@ struct EdsCalendarStore::Source {
     {
         GSList* components = nullptr;
         const QByteArray id = itemUid.toUtf8();
-        if (eds->e_cal_client_get_objects_for_uid_sync(client, id.constData(), &components, nullptr, nullptr))
+        ErrorPtr error;
+        if (eds->e_cal_client_get_objects_for_uid_sync(client, id.constData(), &components, nullptr, error.out())) {
             keepParts(itemUid, components);
-        else
+        } else {
+            if (!isGone(error.e)) logFailure("read an item of", title, error.message());
             items.remove(itemUid); // gone (or unreadable: not shown rather than shown stale)
+        }
         g_slist_free_full(components, GDestroyNotify(eds->g_object_unref));
     }
 
@@ -474,6 +492,7 @@ struct EdsCallbacks {
             return;
         }
         if (!client) {
+            logFailure("connect to", s->title, error.message());
             s->state = EdsCalendarStore::Source::State::failed;
             s->failure = error.message();
             if (s->lost) s->store->retryLater(s);
@@ -585,6 +604,7 @@ struct EdsCallbacks {
         }
         s->viewPending = false;
         if (!ok || !view) {
+            logFailure("open a view of", s->title, error.message());
             if (s->state != EdsCalendarStore::Source::State::ready) {
                 s->state = EdsCalendarStore::Source::State::failed;
                 s->failure = error.message();
@@ -605,6 +625,7 @@ struct EdsCallbacks {
         ErrorPtr startError;
         eds->e_cal_client_view_start(view, startError.out());
         if (startError.e) {
+            logFailure("start the view of", s->title, startError.message());
             s->dropView();
             s->state = EdsCalendarStore::Source::State::failed;
             s->failure = startError.message();
@@ -652,10 +673,12 @@ struct EdsCallbacks {
     {
         std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
         GSList* components = nullptr;
+        ErrorPtr error;
         const bool ok = eds->e_cal_client_get_objects_for_uid_finish(
-            E_CAL_CLIENT(object), result, &components, nullptr);
+            E_CAL_CLIENT(object), result, &components, error.out());
         EdsCalendarStore::Source* s = sourceOf(*ticket);
         if (s) {
+            if (!ok && !isGone(error.e)) logFailure("read an item of", s->title, error.message());
             s->reading.remove(ticket->uid);
             // An item changed again meanwhile is read once more; this answer may be older.
             if (!s->rereads.contains(ticket->uid)) {
@@ -686,6 +709,7 @@ struct EdsCallbacks {
                 ++it;
         }
         s->seen.clear();
+        if (error) logFailure("read", s->title, QString::fromUtf8(error->message));
         if (error && s->state != EdsCalendarStore::Source::State::ready) {
             s->state = EdsCalendarStore::Source::State::failed;
             s->failure = QString::fromUtf8(error->message);
@@ -806,6 +830,7 @@ void EdsCalendarStore::onRegistryReady(void* registry, const QString& error)
         return;
     }
     if (!registry) {
+        qCWarning(platformLog, "The desktop calendar service could not be reached: %s", qUtf8Printable(error));
         m_state = State::failed;
         m_failure = error;
         checkSettled();
@@ -1247,10 +1272,13 @@ std::optional<CalendarStoreReminder> EdsCalendarStore::reminder(const QString& i
     // The text handed out, to tell at saving whether the to-do changed meanwhile.
     ICalComponent* todo = nullptr;
     const QByteArray id = uid.toUtf8();
-    if (eds->e_cal_client_get_object_sync(s->client, id.constData(), nullptr, &todo, nullptr, nullptr)
+    ErrorPtr error;
+    if (eds->e_cal_client_get_object_sync(s->client, id.constData(), nullptr, &todo, nullptr, error.out())
         && todo) {
         s->handedOut.insert(uid, ownedText(eds->i_cal_component_as_ical_string(todo)));
         eds->g_object_unref(todo);
+    } else if (!isGone(error.e)) {
+        logFailure("read a reminder of", s->title, error.message());
     }
     scheduleNotify();
     return CalendarRecordItems::reminder(
@@ -1261,30 +1289,36 @@ std::expected<void, QString> EdsCalendarStore::saveCompletedReminder(
     const QString& identifier, TimePoint completionDate)
 {
     auto [s, uid] = itemOf(identifier);
-    if (!s || !s->tasks || !s->client)
+    if (!s || !s->tasks || !s->client) {
+        qCWarning(platformLog, "The desktop calendar service could not write a reminder: its calendar is not open");
         return std::unexpected(QStringLiteral("The reminder is no longer in the desktop calendar service."));
+    }
+    auto fail = [&](const QString& why) {
+        logFailure("write a reminder of", s->title, why);
+        return std::unexpected(why);
+    };
     const QByteArray id = uid.toUtf8();
     ICalComponent* current = nullptr;
     ErrorPtr readError;
     if (!eds->e_cal_client_get_object_sync(
             s->client, id.constData(), nullptr, &current, nullptr, readError.out())
         || !current)
-        return std::unexpected(QStringLiteral("The reminder is no longer in the desktop calendar service."));
+        return fail(QStringLiteral("The reminder is no longer in the desktop calendar service."));
     const QByteArray text = ownedText(eds->i_cal_component_as_ical_string(current));
     eds->g_object_unref(current);
     if (auto it = s->handedOut.constFind(uid); it != s->handedOut.constEnd() && *it != text)
-        return std::unexpected(QStringLiteral("The reminder changed since it was read."));
+        return fail(QStringLiteral("The reminder changed since it was read."));
 
     const auto done = ReminderCompletion::completed(s->calendarText({ text }), completionDate);
-    if (!done) return std::unexpected(done.error());
+    if (!done) return fail(done.error());
     GPtr<ICalComponent> calendar(eds->i_cal_component_new_from_string(done->constData()));
-    if (!calendar.get()) return std::unexpected(QStringLiteral("The reminder could not be written."));
+    if (!calendar.get()) return fail(QStringLiteral("The reminder could not be written."));
     GPtr<ICalComponent> todo(eds->i_cal_component_get_first_component(calendar.get(), I_CAL_VTODO_COMPONENT));
-    if (!todo.get()) return std::unexpected(QStringLiteral("The reminder could not be written."));
+    if (!todo.get()) return fail(QStringLiteral("The reminder could not be written."));
     ErrorPtr error;
     if (!eds->e_cal_client_modify_object_sync(
             s->client, todo.get(), E_CAL_OBJ_MOD_ALL, E_CAL_OPERATION_FLAG_NONE, nullptr, error.out()))
-        return std::unexpected(QStringLiteral("The reminder could not be written: %1").arg(error.message()));
+        return fail(QStringLiteral("The reminder could not be written: %1").arg(error.message()));
     s->handedOut.remove(uid);
     s->reread(uid);
     scheduleNotify();
