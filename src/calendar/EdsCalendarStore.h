@@ -25,11 +25,12 @@ namespace vantorel {
 // Identifiers: a calendar is "eds:" and its source's UID, an item "eds:" followed by the
 // source's UID, "/" and the item's UID.
 //
-// Every call to the service is asynchronous (connecting, the views, reading items, their time
-// zones and the calendar's address, the list of calendars) except two: `reminder` and
-// `saveCompletedReminder` wait for the service, because `CalendarStore` gives their answers at
-// once (a reminder read again as it stands now, and whether it was saved). They are made when
-// the user completes a reminder, one item each.
+// Calls to the service are asynchronous (connecting, asking for a view, reading items, their
+// time zones and the calendar's address, the list of calendars), except:
+// - `reminder` and `saveCompletedReminder` wait for the service, because `CalendarStore` gives
+//   their answers at once (a reminder read again as it stands now, and whether it was saved);
+//   they are made when the user completes a reminder, one item each;
+// - starting and stopping a view, which the library offers in no asynchronous form.
 class EdsCalendarStore : public CalendarStore {
     Q_OBJECT
 public:
