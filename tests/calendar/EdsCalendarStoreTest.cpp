@@ -59,7 +59,10 @@ TEST_F(DesktopCalendars, ListsEnabledCalendarsAndTaskListsWithTheirDetails)
 TEST_F(DesktopCalendars, ACalendarThatCannotBeOpenedSaysWhy)
 {
     test::LogCapture log;
-    const QString broken = addSource("Unopenable", false, nullptr, true, "no-such-backend");
+    // Named once per round: the calendars of earlier rounds stay in the service.
+    static int round = 0;
+    const QByteArray title = "Unopenable " + QByteArray::number(++round) + '.';
+    const QString broken = addSource(title.constData(), false, nullptr, true, "no-such-backend");
     const QString work = addSource("Readable");
     receive(client(work), event("UID:read\r\nSUMMARY:Read\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T091500Z\r\n"));
     auto store = open(from, to);
@@ -74,7 +77,8 @@ TEST_F(DesktopCalendars, ACalendarThatCannotBeOpenedSaysWhy)
     EXPECT_FALSE(w->unreadableReason);
     EXPECT_EQ(store->events(from, to, { QStringLiteral("eds:") + work }, QTimeZone::utc()).size(), 1);
 
-    const QStringList lines = log.containing(QStringLiteral("could not connect to the calendar Unopenable"));
+    const QStringList lines
+        = log.containing(QStringLiteral("could not connect to the calendar ") + QString::fromUtf8(title));
     ASSERT_EQ(lines.size(), 1) << log.lines().join(u'\n').toStdString();
     EXPECT_TRUE(lines.front().startsWith(u"vantorel.platform: "));
 }
