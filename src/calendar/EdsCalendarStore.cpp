@@ -84,6 +84,13 @@ struct ErrorPtr {
     QString message() const { return e ? QString::fromUtf8(e->message) : QString(); }
 };
 
+// Whether an error says only that the item is no longer there (removed meanwhile).
+bool isGone(const GError* error)
+{
+    return error && error->domain == eds->e_cal_client_error_quark()
+        && error->code == E_CAL_CLIENT_ERROR_OBJECT_NOT_FOUND;
+}
+
 void connectSignal(gpointer instance, const char* name, GCallback callback, gpointer data)
 {
     eds->g_signal_connect_data(instance, name, callback, data, nullptr, GConnectFlags(0));
@@ -92,6 +99,14 @@ void connectSignal(gpointer instance, const char* name, GCallback callback, gpoi
 void disconnectSignals(gpointer instance, gpointer data)
 {
     eds->g_signal_handlers_disconnect_matched(instance, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, data);
+}
+
+// One line for a call to the service that failed: what was asked, of which calendar, and the
+// service's reason (never an item's content).
+void logFailure(const char* what, const QString& calendar, const QString& why)
+{
+    qCWarning(platformLog, "The desktop calendar service could not %s the calendar %s: %s", what,
+        qUtf8Printable(calendar), qUtf8Printable(why));
 }
 
 QString fromUtf8(const gchar* text)
@@ -169,6 +184,7 @@ struct EdsCalendarStore::Source {
     QSet<QString> rereads; // items to read again by UID
     QSet<QString> reading; // items being read again
     QHash<QByteArray, ICalTimezone*> zones; // the service's zone by TZID (a reference); none for the system's
+    QHash<QByteArray, QSet<QString>> zoneWaiters; // zones being read, and the items to read again then
     // Parts of repeating items the first objects of a view gave, by UID: an item is read once
     // all of its parts are in (a reference each).
     QHash<QString, QList<ICalComponent*>> gathered;
@@ -227,6 +243,9 @@ struct EdsCalendarStore::Source {
         seen.clear();
         rereads.unite(reading);
         reading.clear();
+        for (const QSet<QString>& waiting : std::as_const(zoneWaiters))
+            rereads.unite(waiting);
+        zoneWaiters.clear();
     }
 
     void dropGathered()
@@ -241,19 +260,28 @@ struct EdsCalendarStore::Source {
     QString calendarIdentifier() const { return prefix + uid; }
     QString itemIdentifier(const QString& itemUid) const { return prefix + uid + u'/' + itemUid; }
 
-    // The service's definition of a TZID the system does not know; none for the system's own
-    // zones and for those the service does not know either.
-    ICalTimezone* zone(const QByteArray& tzid)
+    // The service's definition of a TZID the system does not know, as read before; none for the
+    // system's own zones, for those the service does not know and for those not read yet.
+    ICalTimezone* zone(const QByteArray& tzid) const { return zones.value(tzid, nullptr); }
+
+    // Asks the service for a zone; the item is read again once it is in.
+    void readZone(const QByteArray& tzid, const QString& itemUid);
+
+    // TZIDs a component and the ones inside it name that neither the system knows nor the
+    // service was asked for yet.
+    void addUnknownZones(icalcomponent* c, QSet<QByteArray>& unknown) const
     {
-        if (auto it = zones.constFind(tzid); it != zones.constEnd()) return *it;
-        ICalTimezone* zone = nullptr; // owned by the client: a reference is kept
-        if (!QTimeZone::isTimeZoneIdAvailable(tzid) && client) {
-            if (!eds->e_cal_client_get_timezone_sync(client, tzid.constData(), &zone, nullptr, nullptr))
-                zone = nullptr;
-            if (zone) (eds->g_object_ref)(zone);
+        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
+             p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
+            icalparameter* parameter = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+            const char* name = parameter ? icalparameter_get_tzid(parameter) : nullptr;
+            if (!name || !*name) continue;
+            const QByteArray tzid(name);
+            if (!zones.contains(tzid) && !QTimeZone::isTimeZoneIdAvailable(tzid)) unknown.insert(tzid);
         }
-        zones.insert(tzid, zone);
-        return zone;
+        for (icalcomponent* inner = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); inner;
+             inner = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
+            addUnknownZones(inner, unknown);
     }
 
     // The VTIMEZONE text of a TZID the system does not know, as the service holds it.
@@ -308,9 +336,20 @@ struct EdsCalendarStore::Source {
             addZoneDefinitions(inner, definitions);
     }
 
-    // Keeps an item from every part of it, as the service parsed them.
+    // Keeps an item from every part of it, as the service parsed them. An item naming zones the
+    // service has not given yet is read again once they are in.
     void keep(const QString& itemUid, const QList<ICalComponent*>& parts)
     {
+        QSet<QByteArray> unknown;
+        for (ICalComponent* part : parts) {
+            if (auto* c = static_cast<icalcomponent*>(eds->i_cal_object_get_native(I_CAL_OBJECT(part))))
+                addUnknownZones(c, unknown);
+        }
+        if (!unknown.isEmpty() && client) {
+            for (const QByteArray& tzid : std::as_const(unknown))
+                readZone(tzid, itemUid);
+            return;
+        }
         QList<icalcomponent*> entries;
         QHash<QByteArray, icalcomponent*> definitions;
         for (ICalComponent* part : parts) {
@@ -339,15 +378,19 @@ struct EdsCalendarStore::Source {
         keep(itemUid, parts);
     }
 
-    // Reads every part of an item again, waiting for the answer.
+    // Reads every part of an item again, waiting for the answer: only for `reminder` and
+    // `saveCompletedReminder`, whose answers the caller takes at once.
     void reread(const QString& itemUid)
     {
         GSList* components = nullptr;
         const QByteArray id = itemUid.toUtf8();
-        if (eds->e_cal_client_get_objects_for_uid_sync(client, id.constData(), &components, nullptr, nullptr))
+        ErrorPtr error;
+        if (eds->e_cal_client_get_objects_for_uid_sync(client, id.constData(), &components, nullptr, error.out())) {
             keepParts(itemUid, components);
-        else
+        } else {
+            if (!isGone(error.e)) logFailure("read an item of", title, error.message());
             items.remove(itemUid); // gone (or unreadable: not shown rather than shown stale)
+        }
         g_slist_free_full(components, GDestroyNotify(eds->g_object_unref));
     }
 
@@ -425,7 +468,8 @@ struct EdsCallbacks {
         std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
         ErrorPtr error;
         ESourceRegistry* registry = eds->e_source_registry_new_finish(result, error.out());
-        if (!ticket->store) {
+        // A reading of the list made moot by the list going again.
+        if (!ticket->store || ticket->serial != ticket->store->m_registryReading) {
             if (registry) eds->g_object_unref(registry);
             return;
         }
@@ -448,6 +492,7 @@ struct EdsCallbacks {
             return;
         }
         if (!client) {
+            logFailure("connect to", s->title, error.message());
             s->state = EdsCalendarStore::Source::State::failed;
             s->failure = error.message();
             if (s->lost) s->store->retryLater(s);
@@ -470,13 +515,48 @@ struct EdsCallbacks {
             s->retries = 0;
         }
         s->readOnly = eds->e_client_is_readonly(client);
+        // Items say whether the user is invited by this address: read before the items.
+        eds->e_client_get_backend_property(client, E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS, s->cancellable,
+            &EdsCallbacks::addressRead, new Ticket { s->store, s->serial });
+    }
+
+    static void addressRead(GObject* object, GAsyncResult* result, gpointer data)
+    {
+        std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
         gchar* address = nullptr;
-        if (eds->e_client_get_backend_property_sync(
-                client, E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS, &address, nullptr, nullptr))
-            s->address = CalendarItemParser::normalizedAddress(fromUtf8(address));
+        ErrorPtr error;
+        const bool ok = eds->e_client_get_backend_property_finish(E_CLIENT(object), result, &address, error.out());
+        const QString text = fromUtf8(address);
         g_free(address);
+        EdsCalendarStore::Source* s = sourceOf(*ticket);
+        if (!s) return;
+        if (ok)
+            s->address = CalendarItemParser::normalizedAddress(text);
+        else
+            qCWarning(platformLog, "The desktop calendar service could not say the address of the calendar %s: %s",
+                qUtf8Printable(s->title), qUtf8Printable(error.message()));
         s->state = EdsCalendarStore::Source::State::reading;
         openView(s);
+    }
+
+    static void zoneRead(GObject* object, GAsyncResult* result, gpointer data)
+    {
+        std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
+        ICalTimezone* zone = nullptr; // owned by the client: a reference is kept
+        ErrorPtr error;
+        const bool ok = eds->e_cal_client_get_timezone_finish(E_CAL_CLIENT(object), result, &zone, error.out());
+        EdsCalendarStore::Source* s = sourceOf(*ticket);
+        if (!s) return;
+        const QByteArray tzid = ticket->uid.toUtf8();
+        if (ok && zone)
+            (eds->g_object_ref)(zone);
+        else
+            qCWarning(platformLog, "The desktop calendar service could not read a time zone of the calendar %s: %s",
+                qUtf8Printable(s->title), qUtf8Printable(error.message()));
+        s->zones.insert(tzid, ok ? zone : nullptr);
+        s->rereads.unite(s->zoneWaiters.take(tzid));
+        s->store->m_reread.start();
+        s->store->checkSettled();
     }
 
     static void backendDied(EClient*, gpointer data)
@@ -524,6 +604,7 @@ struct EdsCallbacks {
         }
         s->viewPending = false;
         if (!ok || !view) {
+            logFailure("open a view of", s->title, error.message());
             if (s->state != EdsCalendarStore::Source::State::ready) {
                 s->state = EdsCalendarStore::Source::State::failed;
                 s->failure = error.message();
@@ -544,6 +625,7 @@ struct EdsCallbacks {
         ErrorPtr startError;
         eds->e_cal_client_view_start(view, startError.out());
         if (startError.e) {
+            logFailure("start the view of", s->title, startError.message());
             s->dropView();
             s->state = EdsCalendarStore::Source::State::failed;
             s->failure = startError.message();
@@ -591,10 +673,12 @@ struct EdsCallbacks {
     {
         std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
         GSList* components = nullptr;
+        ErrorPtr error;
         const bool ok = eds->e_cal_client_get_objects_for_uid_finish(
-            E_CAL_CLIENT(object), result, &components, nullptr);
+            E_CAL_CLIENT(object), result, &components, error.out());
         EdsCalendarStore::Source* s = sourceOf(*ticket);
         if (s) {
+            if (!ok && !isGone(error.e)) logFailure("read an item of", s->title, error.message());
             s->reading.remove(ticket->uid);
             // An item changed again meanwhile is read once more; this answer may be older.
             if (!s->rereads.contains(ticket->uid)) {
@@ -625,6 +709,7 @@ struct EdsCallbacks {
                 ++it;
         }
         s->seen.clear();
+        if (error) logFailure("read", s->title, QString::fromUtf8(error->message));
         if (error && s->state != EdsCalendarStore::Source::State::ready) {
             s->state = EdsCalendarStore::Source::State::failed;
             s->failure = QString::fromUtf8(error->message);
@@ -636,6 +721,15 @@ struct EdsCallbacks {
         s->store->checkSettled();
     }
 };
+
+void EdsCalendarStore::Source::readZone(const QByteArray& tzid, const QString& itemUid)
+{
+    const bool asked = zoneWaiters.contains(tzid);
+    zoneWaiters[tzid].insert(itemUid);
+    if (asked) return;
+    eds->e_cal_client_get_timezone(client, tzid.constData(), cancellable, &EdsCallbacks::zoneRead,
+        new EdsCallbacks::Ticket { store, serial, QString::fromUtf8(tzid) });
+}
 
 EdsCalendarStore::EdsCalendarStore(QObject* parent)
     : CalendarStore(parent)
@@ -718,19 +812,25 @@ void EdsCalendarStore::connectToService()
     }
     eds = *library;
     m_cancellable = eds->g_cancellable_new();
-    eds->e_source_registry_new(
-        G_CANCELLABLE(m_cancellable), &EdsCallbacks::registryReady, new EdsCallbacks::Ticket { this, 0 });
+    m_registryReading = ++serials;
+    eds->e_source_registry_new(G_CANCELLABLE(m_cancellable), &EdsCallbacks::registryReady,
+        new EdsCallbacks::Ticket { this, m_registryReading });
 }
 
 void EdsCalendarStore::onRegistryReady(void* registry, const QString& error)
 {
+    m_registryConnecting = false;
     if (!registry && m_state == State::ready) {
-        // The registry came back but could not be reached: the calendars stay as they were.
-        qCWarning(platformLog, "The desktop calendar service's list of calendars could not be read again: %s",
-            qUtf8Printable(error));
+        // The calendars stay as they were until the list can be read.
+        ++m_registryRetries;
+        qCWarning(platformLog,
+            "The desktop calendar service's list of calendars could not be read again (attempt %d): %s",
+            m_registryRetries, qUtf8Printable(error));
+        reconnectRegistryLater();
         return;
     }
     if (!registry) {
+        qCWarning(platformLog, "The desktop calendar service could not be reached: %s", qUtf8Printable(error));
         m_state = State::failed;
         m_failure = error;
         checkSettled();
@@ -741,8 +841,12 @@ void EdsCalendarStore::onRegistryReady(void* registry, const QString& error)
         eds->g_object_unref(registry);
         return;
     }
+    if (m_state == State::ready)
+        qCWarning(platformLog, "The desktop calendar service's list of calendars is back after %d attempts: read again",
+            m_registryRetries);
     m_registry = registry;
     m_registryGone = false;
+    m_registryRetries = 0;
     if (m_state != State::ready) watchService();
     m_state = State::ready;
     auto* r = static_cast<ESourceRegistry*>(registry);
@@ -763,8 +867,8 @@ void EdsCalendarStore::watchService()
     watcher->setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
         [this](const QString& name, const QString& oldOwner, const QString& newOwner) {
-            if (oldOwner.isEmpty() == newOwner.isEmpty()) return; // handed over: nothing was lost
-            serviceOwnerChanged(name, !newOwner.isEmpty());
+            if (!oldOwner.isEmpty()) serviceOwnerChanged(name, false);
+            if (!newOwner.isEmpty()) serviceOwnerChanged(name, true);
         });
 }
 
@@ -773,6 +877,12 @@ void EdsCalendarStore::syncSources()
     // While the registry has no owner its list is empty: the calendars are kept as they were.
     if (!m_registry || m_registryGone) return;
     auto* registry = static_cast<ESourceRegistry*>(m_registry);
+    // A list without even the service's own built-in sources is one whose service just went,
+    // before the bus said so.
+    GList* all = eds->e_source_registry_list_sources(registry, nullptr);
+    const bool empty = !all;
+    g_list_free_full(all, GDestroyNotify(eds->g_object_unref));
+    if (empty) return;
     std::vector<std::unique_ptr<Source>> kept;
     for (const bool tasks : { false, true }) {
         GList* enabled = eds->e_source_registry_list_enabled(
@@ -879,19 +989,75 @@ void EdsCalendarStore::serviceOwnerChanged(const QString& name, bool running)
         return;
     }
     if (name != registryName || m_state != State::ready) return;
-    qCWarning(platformLog,
-        running ? "The desktop calendar service's list of calendars started again"
-                : "The desktop calendar service's list of calendars stopped");
-    m_registryGone = !running;
-    if (!running) return; // the calendars stay as they were until it is back
-    // A registry of our own again, which lists what was added, removed, enabled or disabled meanwhile.
-    if (m_registry) {
-        disconnectSignals(m_registry, this);
-        eds->g_object_unref(m_registry);
-        m_registry = nullptr;
+    if (!running) {
+        qCWarning(platformLog, "The desktop calendar service's list of calendars stopped: reading it again");
+        forgetRegistry();
+        m_registryConnecting = false;
+        m_registryReading = ++serials; // a reading under way is of the list that went
+        reconnectRegistryLater();
+        return;
     }
-    eds->e_source_registry_new(
-        G_CANCELLABLE(m_cancellable), &EdsCallbacks::registryReady, new EdsCallbacks::Ticket { this, 0 });
+    // Back (started by another client, or handed to a new owner): read at once.
+    if (!m_registryConnecting) reconnectRegistry();
+}
+
+void EdsCalendarStore::forgetRegistry()
+{
+    // What the old list still says is of a service that is gone; the calendars stay as they
+    // were until a new list is read.
+    m_registryGone = true;
+    if (!m_registry) return;
+    disconnectSignals(m_registry, this);
+    eds->g_object_unref(m_registry);
+    m_registry = nullptr;
+}
+
+void EdsCalendarStore::reconnectRegistry()
+{
+    m_registryRetry = ++serials; // a wait under way has nothing left to do
+    m_registryConnecting = true;
+    m_registryReading = ++serials;
+    eds->e_source_registry_new(G_CANCELLABLE(m_cancellable), &EdsCallbacks::registryReady,
+        new EdsCallbacks::Ticket { this, m_registryReading });
+}
+
+void EdsCalendarStore::reconnectRegistryLater()
+{
+    const int wait = std::min(lastRetryMs, firstRetryMs << std::min(m_registryRetries, 10));
+    const quint64 retry = m_registryRetry = ++serials;
+    QTimer::singleShot(wait, this, [this, retry] {
+        if (m_registryRetry == retry && !m_registryConnecting && !m_registry) startRegistry();
+    });
+}
+
+void EdsCalendarStore::startRegistry()
+{
+    // The list's client waits for the list to appear rather than starting it: the bus is asked
+    // to start it, and the list is read once it is on the bus.
+    ++m_registryRetries;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface()) {
+        qCWarning(platformLog, "The desktop calendar service's list of calendars could not be started again: "
+                               "no session bus");
+        reconnectRegistryLater();
+        return;
+    }
+    const quint64 retry = m_registryRetry = ++serials;
+    auto* started = new QDBusPendingCallWatcher(
+        bus.interface()->asyncCall(QStringLiteral("StartServiceByName"), registryName, 0u), this);
+    connect(started, &QDBusPendingCallWatcher::finished, this, [this, started, retry] {
+        started->deleteLater();
+        if (m_registryRetry != retry || m_registryConnecting || m_registry) return;
+        const QDBusPendingReply<uint> reply = *started;
+        if (reply.isError()) {
+            qCWarning(platformLog,
+                "The desktop calendar service's list of calendars could not be started again (attempt %d): %s",
+                m_registryRetries, qUtf8Printable(reply.error().message()));
+            reconnectRegistryLater();
+            return;
+        }
+        reconnectRegistry();
+    });
 }
 
 void EdsCalendarStore::setUserAddresses(const QStringList& addresses)
@@ -960,7 +1126,7 @@ bool EdsCalendarStore::isSettled() const
     if (m_state != State::ready) return false;
     for (const auto& s : m_sources) {
         if (s->state == Source::State::connecting || s->viewPending || s->initial) return false;
-        if (!s->rereads.isEmpty() || !s->reading.isEmpty()) return false;
+        if (!s->rereads.isEmpty() || !s->reading.isEmpty() || !s->zoneWaiters.isEmpty()) return false;
         if (s->state == Source::State::reading && !s->tasks && m_windowEnd > m_windowStart) return false;
     }
     return true;
@@ -1106,10 +1272,13 @@ std::optional<CalendarStoreReminder> EdsCalendarStore::reminder(const QString& i
     // The text handed out, to tell at saving whether the to-do changed meanwhile.
     ICalComponent* todo = nullptr;
     const QByteArray id = uid.toUtf8();
-    if (eds->e_cal_client_get_object_sync(s->client, id.constData(), nullptr, &todo, nullptr, nullptr)
+    ErrorPtr error;
+    if (eds->e_cal_client_get_object_sync(s->client, id.constData(), nullptr, &todo, nullptr, error.out())
         && todo) {
         s->handedOut.insert(uid, ownedText(eds->i_cal_component_as_ical_string(todo)));
         eds->g_object_unref(todo);
+    } else if (!isGone(error.e)) {
+        logFailure("read a reminder of", s->title, error.message());
     }
     scheduleNotify();
     return CalendarRecordItems::reminder(
@@ -1120,30 +1289,36 @@ std::expected<void, QString> EdsCalendarStore::saveCompletedReminder(
     const QString& identifier, TimePoint completionDate)
 {
     auto [s, uid] = itemOf(identifier);
-    if (!s || !s->tasks || !s->client)
+    if (!s || !s->tasks || !s->client) {
+        qCWarning(platformLog, "The desktop calendar service could not write a reminder: its calendar is not open");
         return std::unexpected(QStringLiteral("The reminder is no longer in the desktop calendar service."));
+    }
+    auto fail = [&](const QString& why) {
+        logFailure("write a reminder of", s->title, why);
+        return std::unexpected(why);
+    };
     const QByteArray id = uid.toUtf8();
     ICalComponent* current = nullptr;
     ErrorPtr readError;
     if (!eds->e_cal_client_get_object_sync(
             s->client, id.constData(), nullptr, &current, nullptr, readError.out())
         || !current)
-        return std::unexpected(QStringLiteral("The reminder is no longer in the desktop calendar service."));
+        return fail(QStringLiteral("The reminder is no longer in the desktop calendar service."));
     const QByteArray text = ownedText(eds->i_cal_component_as_ical_string(current));
     eds->g_object_unref(current);
     if (auto it = s->handedOut.constFind(uid); it != s->handedOut.constEnd() && *it != text)
-        return std::unexpected(QStringLiteral("The reminder changed since it was read."));
+        return fail(QStringLiteral("The reminder changed since it was read."));
 
     const auto done = ReminderCompletion::completed(s->calendarText({ text }), completionDate);
-    if (!done) return std::unexpected(done.error());
+    if (!done) return fail(done.error());
     GPtr<ICalComponent> calendar(eds->i_cal_component_new_from_string(done->constData()));
-    if (!calendar.get()) return std::unexpected(QStringLiteral("The reminder could not be written."));
+    if (!calendar.get()) return fail(QStringLiteral("The reminder could not be written."));
     GPtr<ICalComponent> todo(eds->i_cal_component_get_first_component(calendar.get(), I_CAL_VTODO_COMPONENT));
-    if (!todo.get()) return std::unexpected(QStringLiteral("The reminder could not be written."));
+    if (!todo.get()) return fail(QStringLiteral("The reminder could not be written."));
     ErrorPtr error;
     if (!eds->e_cal_client_modify_object_sync(
             s->client, todo.get(), E_CAL_OBJ_MOD_ALL, E_CAL_OPERATION_FLAG_NONE, nullptr, error.out()))
-        return std::unexpected(QStringLiteral("The reminder could not be written: %1").arg(error.message()));
+        return fail(QStringLiteral("The reminder could not be written: %1").arg(error.message()));
     s->handedOut.remove(uid);
     s->reread(uid);
     scheduleNotify();

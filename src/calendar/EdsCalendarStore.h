@@ -23,8 +23,14 @@ namespace vantorel {
 // parsed and expanded as the calendar folder's are, so both stores give the same instances.
 //
 // Identifiers: a calendar is "eds:" and its source's UID, an item "eds:" followed by the
-// source's UID, "/" and the item's UID. Nothing here blocks on the service except reading one
-// reminder again and saving it.
+// source's UID, "/" and the item's UID.
+//
+// Calls to the service are asynchronous (connecting, asking for a view, reading items, their
+// time zones and the calendar's address, the list of calendars), except:
+// - `reminder` and `saveCompletedReminder` wait for the service, because `CalendarStore` gives
+//   their answers at once (a reminder read again as it stands now, and whether it was saved);
+//   they are made when the user completes a reminder, one item each;
+// - starting and stopping a view, which the library offers in no asynchronous form.
 class EdsCalendarStore : public CalendarStore {
     Q_OBJECT
 public:
@@ -70,6 +76,12 @@ private:
     void syncSources();
     void watchService();
     void serviceOwnerChanged(const QString& name, bool running);
+    // The list of calendars lost: forgotten, and read again after a wait that doubles up to a
+    // bound (or at once when it is back on the bus).
+    void forgetRegistry();
+    void reconnectRegistry();
+    void reconnectRegistryLater();
+    void startRegistry();
     void connectClient(Source* s);
     // A calendar whose client went with the service: shown as it was, marked unreadable, and
     // connected again after a wait that doubles up to a bound.
@@ -91,6 +103,10 @@ private:
     enum class State { idle, connecting, unused, ready, failed } m_state = State::idle;
     QDBusServiceWatcher* m_serviceWatcher = nullptr;
     bool m_registryGone = false; // the service's list of calendars has no owner on the bus
+    bool m_registryConnecting = false; // the list is being read again
+    int m_registryRetries = 0; // readings of the list tried since it was lost
+    quint64 m_registryRetry = 0; // the wait under way; a newer one (or a reading) makes it moot
+    quint64 m_registryReading = 0; // the reading of the list under way; answers to older ones are dropped
     QString m_failure;
     std::vector<std::unique_ptr<Source>> m_sources;
     QSet<QString> m_override; // normalised addresses; empty: each calendar's own

@@ -24,6 +24,7 @@ namespace vantorel {
     F(e_source_registry_new)                                                                                 \
     F(e_source_registry_new_finish)                                                                          \
     F(e_source_registry_list_enabled)                                                                        \
+    F(e_source_registry_list_sources)                                                                        \
     F(e_source_registry_ref_source)                                                                          \
     F(e_source_get_uid)                                                                                      \
     F(e_source_get_display_name)                                                                             \
@@ -33,7 +34,8 @@ namespace vantorel {
     F(e_source_backend_get_backend_name)                                                                     \
     F(e_source_mail_identity_get_address)                                                                    \
     F(e_client_is_readonly)                                                                                  \
-    F(e_client_get_backend_property_sync)                                                                    \
+    F(e_client_get_backend_property)                                                                         \
+    F(e_client_get_backend_property_finish)                                                                  \
     F(e_cal_client_connect)                                                                                  \
     F(e_cal_client_connect_finish)                                                                           \
     F(e_cal_client_get_view)                                                                                 \
@@ -44,7 +46,9 @@ namespace vantorel {
     F(e_cal_client_get_objects_for_uid_finish)                                                               \
     F(e_cal_client_get_objects_for_uid_sync)                                                                 \
     F(e_cal_client_get_object_sync)                                                                          \
-    F(e_cal_client_get_timezone_sync)                                                                        \
+    F(e_cal_client_get_timezone)                                                                             \
+    F(e_cal_client_get_timezone_finish)                                                                      \
+    F(e_cal_client_error_quark)                                                                              \
     F(e_cal_client_modify_object_sync)                                                                       \
     F(e_cal_component_get_icalcomponent)                                                                     \
     F(e_cal_component_id_get_uid)                                                                            \

@@ -38,8 +38,9 @@ protected:
         if (registry) g_object_unref(registry);
     }
 
-    // A new local calendar (or task list); its UID.
-    QString addSource(const char* title, bool tasks = false, const char* color = nullptr, bool enabled = true)
+    // A new calendar (or task list), local unless another backend is named; its UID.
+    QString addSource(const char* title, bool tasks = false, const char* color = nullptr, bool enabled = true,
+        const char* backend = "local")
     {
         GError* error = nullptr;
         ESource* scratch = e_source_new(nullptr, nullptr, &error);
@@ -48,7 +49,7 @@ protected:
         e_source_set_enabled(scratch, enabled);
         auto* extension = static_cast<ESourceSelectable*>(
             e_source_get_extension(scratch, tasks ? E_SOURCE_EXTENSION_TASK_LIST : E_SOURCE_EXTENSION_CALENDAR));
-        e_source_backend_set_backend_name(E_SOURCE_BACKEND(extension), "local");
+        e_source_backend_set_backend_name(E_SOURCE_BACKEND(extension), backend);
         if (color) e_source_selectable_set_color(extension, color);
         const bool ok = e_source_registry_commit_source_sync(registry, scratch, nullptr, &error);
         EXPECT_TRUE(ok) << (error ? error->message : "");

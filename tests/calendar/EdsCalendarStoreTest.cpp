@@ -1,4 +1,5 @@
 #include "DesktopCalendarFixture.h"
+#include "support/LogCapture.h"
 
 using namespace vantorel;
 using namespace vantorel::testing;
@@ -51,6 +52,35 @@ TEST_F(DesktopCalendars, ListsEnabledCalendarsAndTaskListsWithTheirDetails)
     EXPECT_EQ(c->title, QStringLiteral("Chores"));
     EXPECT_EQ(find(calendars, QStringLiteral("eds:") + chores), nullptr);
     EXPECT_EQ(find(calendars, QStringLiteral("eds:") + hidden), nullptr);
+}
+
+// A calendar the service cannot open is listed with why, and the failure is logged once under
+// the store's category, naming the calendar; the others are read as before.
+TEST_F(DesktopCalendars, ACalendarThatCannotBeOpenedSaysWhy)
+{
+    test::LogCapture log;
+    // Named once per round: the calendars of earlier rounds stay in the service.
+    static int round = 0;
+    const QByteArray title = "Unopenable " + QByteArray::number(++round) + '.';
+    const QString broken = addSource(title.constData(), false, nullptr, true, "no-such-backend");
+    const QString work = addSource("Readable");
+    receive(client(work), event("UID:read\r\nSUMMARY:Read\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T091500Z\r\n"));
+    auto store = open(from, to);
+
+    const auto calendars = store->calendars(CalendarEntityType::event);
+    const CalendarStoreCalendar* b = find(calendars, QStringLiteral("eds:") + broken);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->unreadableReason);
+    EXPECT_FALSE(b->unreadableReason->isEmpty());
+    const CalendarStoreCalendar* w = find(calendars, QStringLiteral("eds:") + work);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->unreadableReason);
+    EXPECT_EQ(store->events(from, to, { QStringLiteral("eds:") + work }, QTimeZone::utc()).size(), 1);
+
+    const QStringList lines
+        = log.containing(QStringLiteral("could not connect to the calendar ") + QString::fromUtf8(title));
+    ASSERT_EQ(lines.size(), 1) << log.lines().join(u'\n').toStdString();
+    EXPECT_TRUE(lines.front().startsWith(u"vantorel.platform: "));
 }
 
 TEST_F(DesktopCalendars, ReadsTheEventsOfTheWindow)

@@ -30,6 +30,14 @@ bool killService(const char* name)
     return ::kill(pid_t(pid.value()), SIGKILL) == 0;
 }
 
+// Whether the store logged a line with these words under its category.
+bool logged(const test::LogCapture& log, const char* words)
+{
+    const QStringList lines = log.containing(QLatin1StringView(words));
+    return std::any_of(lines.cbegin(), lines.cend(),
+        [](const QString& line) { return line.startsWith(u"vantorel.platform: "); });
+}
+
 } // namespace
 
 // The calendar factory killed while the store follows a calendar: the loss is logged and shown
@@ -39,11 +47,7 @@ bool killService(const char* name)
 TEST_F(DesktopCalendars, FollowsTheCalendarFactoryDyingAndComingBack)
 {
     test::LogCapture log;
-    auto logHas = [&](const char* words) {
-        const QStringList lines = log.containing(QLatin1StringView(words));
-        return std::any_of(lines.cbegin(), lines.cend(),
-            [](const QString& line) { return line.startsWith(u"vantorel.platform: "); });
-    };
+    auto logHas = [&](const char* words) { return logged(log, words); };
 
     const QString first = addSource("Before the crash");
     receive(client(first),
@@ -92,4 +96,70 @@ TEST_F(DesktopCalendars, FollowsTheCalendarFactoryDyingAndComingBack)
     ASSERT_TRUE(e_source_remove_sync(source(first), nullptr, nullptr));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !calendar(firstId) && listed(firstId).isEmpty(); }, 30000));
     EXPECT_EQ(listed(secondId), QStringList({ "New calendar" }));
+}
+
+// The service's list of calendars killed while the store follows its calendars (after the
+// calendar factory, as when the desktop shuts the whole service down): the loss is logged, the
+// store starts the list again on its own where nobody else asks for it, reads it again, and
+// follows it afterwards: a calendar added is read, one enabled is read, one disabled and one
+// removed go with their events.
+TEST_F(DesktopCalendars, FollowsTheListOfCalendarsDyingAndComingBack)
+{
+    test::LogCapture log;
+    auto logHas = [&](const char* words) { return logged(log, words); };
+    auto item = [](const char* uid, const char* day) {
+        return event(QByteArray("UID:") + uid + "\r\nSUMMARY:" + uid + "\r\nDTSTART:202603" + day
+            + "T090000Z\r\nDTEND:202603" + day + "T091500Z\r\n");
+    };
+
+    const QString kept = addSource("Kept");
+    receive(client(kept), item("kept", "10"));
+    const QString removed = addSource("Removed");
+    receive(client(removed), item("removed", "11"));
+    const QString disabled = addSource("Disabled");
+    receive(client(disabled), item("disabled", "12"));
+    const QString enabled = addSource("Enabled", false, nullptr, false);
+    receive(client(enabled), item("enabled", "13"));
+
+    QStringList mine { kept, removed, disabled, enabled };
+    auto store = open(from, to);
+    // The events of this test's calendars among those the store lists.
+    auto listed = [&] {
+        QStringList ids;
+        for (const auto& c : store->calendars(CalendarEntityType::event)) {
+            if (mine.contains(c.identifier.mid(4))) ids.append(c.identifier);
+        }
+        return titles(store->events(from, to, ids, QTimeZone::utc()));
+    };
+    ASSERT_EQ(listed(), QStringList({ "disabled", "kept", "removed" }));
+
+    ASSERT_TRUE(killService("org.gnome.evolution.dataserver.Calendar8"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logHas("calendar Kept is back"); }, 60000));
+    ASSERT_TRUE(killService("org.gnome.evolution.dataserver.Sources5"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logHas("list of calendars stopped"); }, 30000));
+    // Nothing here asks for the list: the store brings it back and reads it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logHas("list of calendars is back"); }, 90000));
+    EXPECT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QStringLiteral("org.gnome.evolution.dataserver.Sources5")));
+    EXPECT_EQ(listed(), QStringList({ "disabled", "kept", "removed" }));
+
+    // The list as it is now is followed.
+    g_object_unref(registry);
+    GError* error = nullptr;
+    registry = e_source_registry_new_sync(nullptr, &error);
+    ASSERT_NE(registry, nullptr) << (error ? error->message : "");
+    const QString added = addSource("Added");
+    mine.append(added);
+    receive(client(added), item("added", "14"));
+    ESource* on = source(enabled);
+    ASSERT_NE(on, nullptr);
+    e_source_set_enabled(on, TRUE);
+    ASSERT_TRUE(e_source_write_sync(on, nullptr, nullptr));
+    ESource* off = source(disabled);
+    ASSERT_NE(off, nullptr);
+    e_source_set_enabled(off, FALSE);
+    ASSERT_TRUE(e_source_write_sync(off, nullptr, nullptr));
+    ASSERT_TRUE(e_source_remove_sync(source(removed), nullptr, nullptr));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed() == QStringList({ "added", "enabled", "kept" }); }, 90000))
+        << listed().join(u',').toStdString();
 }
