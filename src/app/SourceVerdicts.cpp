@@ -48,9 +48,10 @@ QList<qsizetype> SourceVerdicts::formerOf(const QList<const AlertOccurrence*>& e
     // A new read lists most items where they were: each is looked for where the one before it
     // was found, then just after (one removed), and only then by identifier and date.
     QList<qsizetype> former(enabled.size(), -1);
+    const qsizetype count = m_enabled.size();
+    if (count == 0) return former; // the first read after an empty one: nothing to look for
     QMultiHash<std::pair<QString, TimePoint>, qsizetype> byKey;
     QList<bool> taken;
-    const qsizetype count = m_enabled.size();
     qsizetype next = 0;
     for (qsizetype i = 0; i < enabled.size(); ++i) {
         const AlertOccurrence& o = *enabled[i];
@@ -65,7 +66,7 @@ QList<qsizetype> SourceVerdicts::formerOf(const QList<const AlertOccurrence*>& e
             continue;
         }
         if (found < 0) {
-            if (byKey.isEmpty()) {
+            if (taken.isEmpty()) { // indexed once, at the first item not found where it was
                 byKey.reserve(count);
                 for (qsizetype j = 0; j < count; ++j)
                     byKey.insert({ m_enabled[j]->id, m_enabled[j]->date }, j);
