@@ -3,6 +3,7 @@
 #include "engine/ExclusionTests.h"
 
 #include <QHash>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -33,8 +34,12 @@ QList<const AlertOccurrence*> SourceVerdicts::enabledOf(const Sources& sources)
     const auto excluded = [](const QSet<QString>& set, const AlertOccurrence& o) {
         return !set.isEmpty() && set.contains(o.calendarID.value_or(QString()));
     };
+    // Reads an item only where the answer depends on it: the items are many and seldom in cache.
+    const bool sameAccess = sources.eventAccess == sources.reminderAccess;
     for (const AlertOccurrence& o : sources.calendar) {
-        const bool access = o.id.startsWith(u"apple:") ? sources.eventAccess : sources.reminderAccess;
+        const bool access = sameAccess ? sources.eventAccess
+            : o.id.startsWith(u"apple:") ? sources.eventAccess
+                                         : sources.reminderAccess;
         if (access && !excluded(sources.excluded, o)) enabled.append(&o);
     }
     if (sources.userID)
@@ -179,6 +184,13 @@ void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTim
             m_alertTimes = std::move(times);
         }
         m_former = std::move(former);
+        // The lists before are freed on a worker: freeing ten thousand items takes milliseconds
+        // of the main thread. Their texts are shared with atomic counts, so any thread may.
+        QThreadPool::globalInstance()->start(
+            [calendar = std::exchange(m_sources.calendar, {}), cloud = std::exchange(m_sources.cloud, {})]() mutable {
+                calendar = {};
+                cloud = {};
+            });
         m_sources = std::move(sources);
         ++m_listRevision;
     }
