@@ -207,6 +207,17 @@ TimePoint AppModel::stampAge() const
     return m_stampsAgeFrom.first + (m_clock.monotonic() - m_stampsAgeFrom.second);
 }
 
+void AppModel::pruneLedger(TimePoint now)
+{
+    const TimePoint steady = stampAge();
+    m_ledger.pruneDeliveries(now, grace, steady);
+    // New stamps are made at the time of staging, so none ages before the oldest held or, with
+    // none held, before the retention from now (a clock set back keeps them a little longer).
+    const TimePoint agedTo = std::min(now, steady);
+    if (agedTo >= m_stampsExpireAt)
+        m_stampsExpireAt = m_ledger.forgetStamps(agedTo).value_or(agedTo + DeliveryLedger::firedRetention);
+}
+
 void AppModel::installCallbacks()
 {
     // The destructor removes these, so none runs once the model is gone.
@@ -545,39 +556,64 @@ void AppModel::tick()
     if (m_isShuttingDown) return;
     const auto announce = qScopeGuard([this] { emit ticked(); });
 
-    if (m_pausedUntil && !(*m_pausedUntil > m_clock.now())) {
-        m_pausedUntil.reset();
-        m_defaults.remove(pausedUntilKey);
-        emit pausedUntilChanged();
-    }
-
-    // Started once this tick has returned: stores that answer at once would otherwise run the
-    // whole refresh, and the tick that ends it, inside this tick.
-    if (++m_tickCount % refreshEveryTicks == 0) defer([this] { startRefresh(); });
-
+    expirePause();
+    refreshNowAndThen();
     const TimePoint now = m_clock.now();
     const QTimeZone zone = timeZone();
     const bool isPaused = paused();
+    publishChimeIdentifiers(isPaused);
 
+    const QList<AlertOccurrence> reminders = reminderOccurrences(now, zone);
+    upcomingItems(zone, reminders);
+    // Shared copies, as brought up to date just above: the lists the items point into stay
+    // while the status step reconciles the sources.
+    const SourceVerdicts verdicts = m_verdicts;
+    const UpcomingItems items = m_items;
+    updateWindow(now, zone, verdicts, items);
+
+    if (!updateStatus(isPaused, zone)) return;
+    stage(dueDeliveries(now, zone, verdicts, items, reminders), now);
+    dispatch();
+}
+
+void AppModel::expirePause()
+{
+    if (!m_pausedUntil || *m_pausedUntil > m_clock.now()) return;
+    m_pausedUntil.reset();
+    m_defaults.remove(pausedUntilKey);
+    emit pausedUntilChanged();
+}
+
+void AppModel::refreshNowAndThen()
+{
+    // Started once this tick has returned: stores that answer at once would otherwise run the
+    // whole refresh, and the tick that ends it, inside this tick.
+    if (++m_tickCount % refreshEveryTicks == 0) defer([this] { startRefresh(); });
+}
+
+void AppModel::publishChimeIdentifiers(bool isPaused)
+{
     QSet<QString> notificationIDs;
     if (m_session.canPresent() && !isPaused)
         for (const auto& schedule : m_chimes.schedules())
             if (schedule.enabled && schedule.presentation == QStringLiteral("notification"))
                 notificationIDs.insert(schedule.occurrenceID());
     m_chimeNotifications.setEnabledIDs(notificationIDs);
+}
 
+QList<AlertOccurrence> AppModel::reminderOccurrences(TimePoint now, const QTimeZone& zone) const
+{
     const auto& rules = m_rules.value();
-    QList<AlertOccurrence> reminderOccurrences;
-    reminderOccurrences.reserve(m_reminders.size());
+    QList<AlertOccurrence> occurrences;
+    occurrences.reserve(m_reminders.size());
     for (const auto& reminder : std::as_const(m_reminders))
-        reminderOccurrences.append(
-            rules.applyingOverrides(m_priorityClassifier.applying(reminder.occurrence(now, zone))));
-    const UpcomingItems& kept = upcomingItems(zone, reminderOccurrences);
-    // Shared copies, as brought up to date just above: the lists the items point into stay.
-    const SourceVerdicts verdicts = m_verdicts;
-    const UpcomingItems items = kept;
-    const qsizetype calendarCount = items.calendarCount;
+        occurrences.append(rules.applyingOverrides(m_priorityClassifier.applying(reminder.occurrence(now, zone))));
+    return occurrences;
+}
 
+void AppModel::updateWindow(
+    TimePoint now, const QTimeZone& zone, const SourceVerdicts& verdicts, const UpcomingItems& items)
+{
     if (m_session.canPresent())
         m_priorityClassifier.prepare(items.items, now);
     else
@@ -587,124 +623,127 @@ void AppModel::tick()
     // picks of the same items change only when an item crosses an edge of the window: until then
     // the last ones stand, and a tick does not look at every item.
     const quint64 grades = m_priorityClassifier.revision();
-    if (!m_picks || m_picks->items != items.revision || m_picks->verdicts != verdicts.revision()
-        || m_picks->grades != grades || !(now >= m_picks->from && now < m_picks->until)) {
-        QList<qsizetype> window;
-        window.reserve(items.byDate.size());
-        TimePoint change = std::numeric_limits<TimePoint>::infinity();
-        for (const auto& o : std::as_const(items.byDate)) {
-            const bool ended = o.endDate && !(*o.endDate > now);
-            const bool recent = o.date > now - grace || (o.endDate && *o.endDate > now);
-            if (recent && !(o.date > now + windowAhead) && !ended) window.append(o.index);
-            for (const TimePoint edge : { o.date + grace, o.endDate.value_or(now), o.date - windowAhead })
-                if (edge > now && edge < change) change = edge;
-        }
-        QList<qsizetype> eligible;
-        QList<qsizetype> filtered;
-        eligible.reserve(window.size());
-        for (const qsizetype i : std::as_const(window)) {
-            const bool excluded = i < calendarCount ? bool(verdicts.eligibilityReason(i))
-                                                    : bool(rules.eligibilityReason(*items.items[i], zone));
-            (excluded ? filtered : eligible).append(i);
-        }
-        // Records graded before are kept while the grades and the overrides stay; then only
-        // the items that entered a list are graded, and the lists change only around them.
-        const bool regrade = !m_picks || m_picks->grades != grades || m_picks->overrides != rules.overrides;
-        if (regrade) {
-            QList<AlertOccurrence> upcoming;
-            upcoming.reserve(eligible.size());
-            for (const qsizetype i : std::as_const(eligible))
-                upcoming.append(graded(items, i));
-            if (upcoming != m_upcoming) {
-                m_upcoming = std::move(upcoming);
-                emit upcomingChanged();
-            }
-            QList<AlertOccurrence> excluded;
-            excluded.reserve(filtered.size());
-            for (const qsizetype i : std::as_const(filtered))
-                excluded.append(graded(items, i));
-            if (excluded != m_filteredUpcoming) {
-                m_filteredUpcoming = std::move(excluded);
-                emit filteredUpcomingChanged();
-            }
-        } else {
-            if (patched(m_upcoming, m_picks->eligible, m_picks->items, eligible, items)) emit upcomingChanged();
-            if (patched(m_filteredUpcoming, m_picks->filtered, m_picks->items, filtered, items))
-                emit filteredUpcomingChanged();
-        }
-        // A millisecond early: the edges are sums, and the tests above are exact.
-        m_picks = Picks { items.revision, verdicts.revision(), grades, rules.overrides, std::move(eligible),
-            std::move(filtered), now, change - 0.001 };
+    if (m_picks && m_picks->items == items.revision && m_picks->verdicts == verdicts.revision()
+        && m_picks->grades == grades && now >= m_picks->from && now < m_picks->until)
+        return;
+    const auto& rules = m_rules.value();
+    QList<qsizetype> window;
+    window.reserve(items.byDate.size());
+    TimePoint change = std::numeric_limits<TimePoint>::infinity();
+    for (const auto& o : std::as_const(items.byDate)) {
+        const bool ended = o.endDate && !(*o.endDate > now);
+        const bool recent = o.date > now - grace || (o.endDate && *o.endDate > now);
+        if (recent && !(o.date > now + windowAhead) && !ended) window.append(o.index);
+        for (const TimePoint edge : { o.date + grace, o.endDate.value_or(now), o.date - windowAhead })
+            if (edge > now && edge < change) change = edge;
     }
+    QList<qsizetype> eligible;
+    QList<qsizetype> filtered;
+    eligible.reserve(window.size());
+    for (const qsizetype i : std::as_const(window)) {
+        const bool excluded = i < items.calendarCount ? bool(verdicts.eligibilityReason(i))
+                                                      : bool(rules.eligibilityReason(*items.items[i], zone));
+        (excluded ? filtered : eligible).append(i);
+    }
+    // Records graded before are kept while the grades and the overrides stay; then only the
+    // items that entered a list are graded, and the lists change only around them.
+    const bool regrade = !m_picks || m_picks->grades != grades || m_picks->overrides != rules.overrides;
+    if (regrade) {
+        const auto regraded = [&](const QList<qsizetype>& picks, QList<AlertOccurrence>& list) {
+            QList<AlertOccurrence> fresh;
+            fresh.reserve(picks.size());
+            for (const qsizetype i : picks)
+                fresh.append(graded(items, i));
+            if (fresh == list) return false;
+            list = std::move(fresh);
+            return true;
+        };
+        if (regraded(eligible, m_upcoming)) emit upcomingChanged();
+        if (regraded(filtered, m_filteredUpcoming)) emit filteredUpcomingChanged();
+    } else {
+        if (patched(m_upcoming, m_picks->eligible, m_picks->items, eligible, items)) emit upcomingChanged();
+        if (patched(m_filteredUpcoming, m_picks->filtered, m_picks->items, filtered, items))
+            emit filteredUpcomingChanged();
+    }
+    // A millisecond early: the edges are sums, and the tests above are exact.
+    m_picks = Picks { items.revision, verdicts.revision(), grades, rules.overrides, std::move(eligible),
+        std::move(filtered), now, change - 0.001 };
+}
 
+bool AppModel::updateStatus(bool isPaused, const QTimeZone& zone)
+{
     if (!m_calendar.hasRefreshed()) {
         setStatus(preparingText);
-        return;
+        return false;
     }
     reconcileSources();
     if (!m_session.canPresent() || !m_screenAttached()) {
         setStatus(heldText);
-        return;
+        return false;
     }
     if (isPaused) {
         if (*m_pausedUntil == distantFuture)
             setStatus(QStringLiteral("Alerts paused indefinitely"));
         else
-            setStatus(QStringLiteral("Paused until ")
-                + DateTexts::dateTime(TimePoints::toDateTime(*m_pausedUntil, zone)));
-        return;
+            setStatus(QStringLiteral("Paused until ") + DateTexts::dateTime(TimePoints::toDateTime(*m_pausedUntil, zone)));
+        return false;
     }
     setStatus(QStringLiteral("Alerts are on"));
+    return true;
+}
 
+QList<AlertOccurrence> AppModel::dueDeliveries(TimePoint now, const QTimeZone& zone, const SourceVerdicts& verdicts,
+    const UpcomingItems& items, const QList<AlertOccurrence>& reminders)
+{
     // Only items with an alert time inside the grace can give a due delivery; the order of the
     // rest is kept, so the result is the one of every delivery of every item.
     QList<AlertOccurrence> alerting;
     for (const qsizetype i : verdicts.alertingWithin(now, grace))
         alerting.append(graded(items, i));
-    alerting += reminderOccurrences;
-    const auto candidates = rules.deliveries(alerting, zone) + m_ledger.snoozed;
+    alerting += reminders;
+    const auto candidates = m_rules.value().deliveries(alerting, zone) + m_ledger.snoozed;
     auto due = Scheduler::due(candidates, now, 0, firedAmong(m_ledger.fired, candidates, now, grace), grace);
 
     if (m_defaults.boolValue(SettingsKeys::breaksEnabled).value_or(SettingsDefaults::breaksEnabled)) {
-        WorkHours hours;
-        hours.enabled = m_defaults.boolValue(SettingsKeys::workHoursEnabled).value_or(SettingsDefaults::workHoursEnabled);
-        hours.startHour = m_defaults.integer(SettingsKeys::workStart).value_or(SettingsDefaults::workStart);
-        hours.endHour = m_defaults.integer(SettingsKeys::workEnd).value_or(SettingsDefaults::workEnd);
-        if (const auto days = m_defaults.list(SettingsKeys::workdays)) {
-            const bool integers = std::all_of(days->begin(), days->end(),
-                [](const QVariant& v) { return v.typeId() == QMetaType::LongLong; });
-            if (integers) {
-                hours.weekdays.clear(); // a default WorkHours has Monday to Friday
-                for (const auto& day : *days)
-                    hours.weekdays.insert(day.toLongLong());
-            }
-        }
         const auto minutes = m_defaults.integer(SettingsKeys::breakMinutes).value_or(SettingsDefaults::breakMinutes);
-        const auto breaks = Scheduler::breaks(now, minutes, hours, zone);
-        due += Scheduler::due(
-            breaks, now, 0, firedAmong(m_ledger.fired, breaks, now, shortGrace), shortGrace);
+        const auto breaks = Scheduler::breaks(now, minutes, breakHours(), zone);
+        due += Scheduler::due(breaks, now, 0, firedAmong(m_ledger.fired, breaks, now, shortGrace), shortGrace);
     }
     if (!m_chimes.schedules().isEmpty()) { // spares reading the system zone each tick
         const auto chimes = m_chimes.occurrences(now);
-        due += Scheduler::due(
-            chimes, now, 0, firedAmong(m_ledger.fired, chimes, now, shortGrace), shortGrace);
+        due += Scheduler::due(chimes, now, 0, firedAmong(m_ledger.fired, chimes, now, shortGrace), shortGrace);
     }
+    return due;
+}
 
+WorkHours AppModel::breakHours() const
+{
+    WorkHours hours;
+    hours.enabled = m_defaults.boolValue(SettingsKeys::workHoursEnabled).value_or(SettingsDefaults::workHoursEnabled);
+    hours.startHour = m_defaults.integer(SettingsKeys::workStart).value_or(SettingsDefaults::workStart);
+    hours.endHour = m_defaults.integer(SettingsKeys::workEnd).value_or(SettingsDefaults::workEnd);
+    hours.weekdays = WorkHours::storedWeekdays(m_defaults.list(SettingsKeys::workdays));
+    return hours;
+}
+
+void AppModel::stage(const QList<AlertOccurrence>& due, TimePoint now)
+{
     const DeliveryLedger before = m_ledger;
     m_ledger.stageLatest(due, now);
     // Compared after staging: a copy that staging itself replaced must not come back.
     const QList<AlertOccurrence> staged = m_ledger.pending;
     const auto current = m_overlay.current();
-    m_ledger.prune(now, grace, stampAge());
+    pruneLedger(now);
     if (current && !current->isPreview() && (!current->endDate || *current->endDate > now)) {
         const auto key = current->occurrenceKey();
-        if (containsKey(staged, key) && !containsKey(m_ledger.pending, key))
-            m_ledger.pending.prepend(*current);
+        if (containsKey(staged, key) && !containsKey(m_ledger.pending, key)) m_ledger.pending.prepend(*current);
     }
     if (!(m_ledger == before)) persistLedger();
-
     m_overlay.reconcileScheduled(m_ledger.pending);
+}
 
+void AppModel::dispatch()
+{
     QSet<QString> pendingKeys;
     for (const auto& p : std::as_const(m_ledger.pending))
         pendingKeys.insert(p.occurrenceKey());
@@ -714,8 +753,8 @@ void AppModel::tick()
     const auto pending = m_ledger.pending;
     for (const auto& p : pending) {
         const auto originalID = p.originalID();
-        const auto schedule = std::find_if(schedules.begin(), schedules.end(),
-            [&](const auto& s) { return s.occurrenceID() == originalID; });
+        const auto schedule = std::find_if(
+            schedules.begin(), schedules.end(), [&](const auto& s) { return s.occurrenceID() == originalID; });
         if (schedule != schedules.end() && schedule->presentation == QStringLiteral("notification")
             && !m_notificationFallbacks.contains(p.occurrenceKey()))
             deliverChimeNotification(p);

@@ -32,6 +32,7 @@
 #include <array>
 #include <expected>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -50,6 +51,7 @@ class LoginItem;
 class PlatformEvents;
 class PriorityGrader;
 class UserDefaults;
+struct WorkHours;
 
 // The one coordinator of the running application: owns the stores, the delivery ledger and the
 // delivery session, ticks once a second, keeps the sources fresh and follows the machine's
@@ -217,12 +219,38 @@ private:
         QList<qsizetype> rank; // each item's position in `byDate`
     };
 
+    // The steps of a tick, in order.
+    // 1. A pause whose end has come ends.
+    void expirePause();
+    // 2. Every so many ticks, a refresh of the sources.
+    void refreshNowAndThen();
+    // 3. The chimes shown as desktop notifications, for the notification service.
+    void publishChimeIdentifiers(bool isPaused);
+    // 4. The window's events: `upcoming` and `filteredUpcoming`, over the items and verdicts
+    // brought up to date for this tick, with the reminders' occurrences graded and overridden.
+    QList<AlertOccurrence> reminderOccurrences(TimePoint now, const QTimeZone& zone) const;
+    void updateWindow(TimePoint now, const QTimeZone& zone, const SourceVerdicts& verdicts, const UpcomingItems& items);
+    // 5. The status line, after reconciling the ledger with the sources; whether deliveries go on.
+    bool updateStatus(bool isPaused, const QTimeZone& zone);
+    // 6. The deliveries due now: the items' and reminders' alert times, snoozed copies, breaks
+    // and chimes, less those that fired.
+    QList<AlertOccurrence> dueDeliveries(TimePoint now, const QTimeZone& zone, const SourceVerdicts& verdicts,
+        const UpcomingItems& items, const QList<AlertOccurrence>& reminders);
+    // The work hours of the break reminders, from the settings.
+    WorkHours breakHours() const;
+    // 7. Staging in the ledger, pruning it, and the overlay's schedule following it.
+    void stage(const QList<AlertOccurrence>& due, TimePoint now);
+    // 8. Each pending delivery to the notification service or the overlay.
+    void dispatch();
+
     // Carries out a global shortcut's command.
     void shortcutPressed(ShortcutAction action);
     void restoreLedger();
     // The wall time that fired stamps have aged to, counted on the monotonic clock: a wall clock
     // set ahead for a while must not forget deliveries that come due again once it is back.
     TimePoint stampAge() const;
+    // Drops what can no longer come due, and the stamps that have aged beyond their retention.
+    void pruneLedger(TimePoint now);
     void installCallbacks();
     void observe();
     void persistLedger();
@@ -298,6 +326,9 @@ private:
     DeliveryLedger m_ledger;
     // A wall time and the monotonic reading at which stamps had aged to it.
     std::pair<TimePoint, double> m_stampsAgeFrom {};
+    // The age at which the oldest stamp held is forgotten: until stamps have aged so far, a tick
+    // does not look at them.
+    TimePoint m_stampsExpireAt = -std::numeric_limits<TimePoint>::infinity();
     DeliverySession m_session;
     QList<QMetaObject::Connection> m_observers;
     bool m_isShuttingDown = false;

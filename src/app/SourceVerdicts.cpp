@@ -3,6 +3,7 @@
 #include "engine/ExclusionTests.h"
 
 #include <QHash>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -33,8 +34,12 @@ QList<const AlertOccurrence*> SourceVerdicts::enabledOf(const Sources& sources)
     const auto excluded = [](const QSet<QString>& set, const AlertOccurrence& o) {
         return !set.isEmpty() && set.contains(o.calendarID.value_or(QString()));
     };
+    // Reads an item only where the answer depends on it: the items are many and seldom in cache.
+    const bool sameAccess = sources.eventAccess == sources.reminderAccess;
     for (const AlertOccurrence& o : sources.calendar) {
-        const bool access = o.id.startsWith(u"apple:") ? sources.eventAccess : sources.reminderAccess;
+        const bool access = sameAccess ? sources.eventAccess
+            : o.id.startsWith(u"apple:") ? sources.eventAccess
+                                         : sources.reminderAccess;
         if (access && !excluded(sources.excluded, o)) enabled.append(&o);
     }
     if (sources.userID)
@@ -48,9 +53,10 @@ QList<qsizetype> SourceVerdicts::formerOf(const QList<const AlertOccurrence*>& e
     // A new read lists most items where they were: each is looked for where the one before it
     // was found, then just after (one removed), and only then by identifier and date.
     QList<qsizetype> former(enabled.size(), -1);
+    const qsizetype count = m_enabled.size();
+    if (count == 0) return former; // the first read after an empty one: nothing to look for
     QMultiHash<std::pair<QString, TimePoint>, qsizetype> byKey;
     QList<bool> taken;
-    const qsizetype count = m_enabled.size();
     qsizetype next = 0;
     for (qsizetype i = 0; i < enabled.size(); ++i) {
         const AlertOccurrence& o = *enabled[i];
@@ -65,7 +71,7 @@ QList<qsizetype> SourceVerdicts::formerOf(const QList<const AlertOccurrence*>& e
             continue;
         }
         if (found < 0) {
-            if (byKey.isEmpty()) {
+            if (taken.isEmpty()) { // indexed once, at the first item not found where it was
                 byKey.reserve(count);
                 for (qsizetype j = 0; j < count; ++j)
                     byKey.insert({ m_enabled[j]->id, m_enabled[j]->date }, j);
@@ -178,6 +184,13 @@ void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTim
             m_alertTimes = std::move(times);
         }
         m_former = std::move(former);
+        // The lists before are freed on a worker: freeing ten thousand items takes milliseconds
+        // of the main thread. Their texts are shared with atomic counts, so any thread may.
+        QThreadPool::globalInstance()->start(
+            [calendar = std::exchange(m_sources.calendar, {}), cloud = std::exchange(m_sources.cloud, {})]() mutable {
+                calendar = {};
+                cloud = {};
+            });
         m_sources = std::move(sources);
         ++m_listRevision;
     }

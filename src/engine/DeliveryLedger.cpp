@@ -105,6 +105,12 @@ void DeliveryLedger::snooze(const AlertOccurrence& occurrence, TimePoint until)
 
 void DeliveryLedger::prune(TimePoint now, double grace, std::optional<TimePoint> steady)
 {
+    pruneDeliveries(now, grace, steady);
+    forgetStamps(steady ? std::min(now, *steady) : now);
+}
+
+void DeliveryLedger::pruneDeliveries(TimePoint now, double grace, std::optional<TimePoint> steady)
+{
     // What keeps the user's answer (a stamp, a snoozed copy) goes only once both clocks have
     // passed it.
     const TimePoint agedTo = steady ? std::min(now, *steady) : now;
@@ -116,10 +122,22 @@ void DeliveryLedger::prune(TimePoint now, double grace, std::optional<TimePoint>
     snoozed.removeIf([&](const AlertOccurrence& item) {
         return item.date < agedTo - grace || fired.contains(item.occurrenceKey()) || endedBy(item, agedTo);
     });
-    // Look before removing: removal copies a shared map, and most ticks have nothing to forget.
+}
+
+std::optional<TimePoint> DeliveryLedger::forgetStamps(TimePoint agedTo)
+{
+    // Look before removing: removal copies a shared map, and most calls have nothing to forget.
     auto expired = [&](TimePoint stamp) { return agedTo - stamp >= firedRetention; };
-    if (std::any_of(fired.cbegin(), fired.cend(), expired))
-        fired.removeIf([&](const QMap<QString, TimePoint>::iterator& it) { return expired(it.value()); });
+    std::optional<TimePoint> oldestKept;
+    bool any = false;
+    for (const TimePoint stamp : std::as_const(fired)) {
+        if (expired(stamp))
+            any = true;
+        else if (!oldestKept || stamp < *oldestKept)
+            oldestKept = stamp;
+    }
+    if (any) fired.removeIf([&](const QMap<QString, TimePoint>::iterator& it) { return expired(it.value()); });
+    return oldestKept ? std::optional<TimePoint>(*oldestKept + firedRetention) : std::nullopt;
 }
 
 std::optional<TimePoint> DeliveryLedger::latestStamp() const

@@ -49,6 +49,12 @@ struct DeliveryLedger {
     // being set, so that a clock set ahead for a while loses no answer of the user's once it
     // is set back.
     void prune(TimePoint now, double grace, std::optional<TimePoint> steady = std::nullopt);
+    // The two halves of `prune`, for a caller that forgets stamps only when one can have aged:
+    // the stamps are many and most ticks have none to forget.
+    void pruneDeliveries(TimePoint now, double grace, std::optional<TimePoint> steady = std::nullopt);
+    // Forgets the stamps aged beyond the retention at `agedTo`; returns the `agedTo` at which the
+    // oldest stamp kept will have aged so far, none without stamps.
+    std::optional<TimePoint> forgetStamps(TimePoint agedTo);
     // The time of the newest stamp; none without stamps.
     std::optional<TimePoint> latestStamp() const;
     // Forgets the stamps dated later than `now` plus the tolerance, as a stored ledger is read;

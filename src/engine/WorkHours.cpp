@@ -24,6 +24,18 @@ bool inRange(qint64 v, qint64 low, qint64 high) { return v >= low && v <= high; 
 
 QSet<qint64> WorkHours::mondayToFriday() { return { 2, 3, 4, 5, 6 }; }
 
+QSet<qint64> WorkHours::storedWeekdays(const std::optional<QVariantList>& stored)
+{
+    const bool integers = stored && std::all_of(stored->begin(), stored->end(), [](const QVariant& v) {
+        return v.typeId() == QMetaType::LongLong;
+    });
+    if (!integers) return mondayToFriday();
+    QSet<qint64> days;
+    for (const QVariant& v : *stored)
+        days.insert(v.toLongLong());
+    return days;
+}
+
 qint64 WorkHours::startMinuteOfDay() const { return minuteOfDay(startHour, startMinute); }
 qint64 WorkHours::endMinuteOfDay() const { return minuteOfDay(endHour, endMinute); }
 

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QSet>
+#include <QVariantList>
 #include <optional>
 
 namespace vantorel {
@@ -26,6 +27,11 @@ struct WorkHours {
     bool isValidSchedule() const;
     // Whether the moment lies inside the window, read in the given zone.
     bool includes(TimePoint t, const QTimeZone& zone) const;
+
+    // The weekdays of a stored list of weekday numbers, as every reader of the setting takes
+    // them: a list of integers only gives its set (an empty list, no day); a missing list, or one
+    // holding anything else, gives Monday to Friday.
+    static QSet<qint64> storedWeekdays(const std::optional<QVariantList>& stored);
 
     QJsonObject toJson() const;
     static std::optional<WorkHours> fromJson(const QJsonObject& object);

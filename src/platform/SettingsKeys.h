@@ -92,7 +92,6 @@ inline constexpr int breakMinutes = 60;
 inline constexpr bool workHoursEnabled = true;
 inline constexpr int workStart = 9;
 inline constexpr int workEnd = 18;
-inline constexpr int workdays[] = { 2, 3, 4, 5, 6 };
 inline constexpr bool shareDiagnostics = false;
 
 } // namespace vantorel::SettingsDefaults

@@ -1,4 +1,5 @@
 #include "settings/ChimeSettings.h"
+#include "engine/WorkHours.h"
 
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
@@ -150,16 +151,7 @@ ChimeSettings::ChimeSettings(
 QSet<int> ChimeSettings::storedWorkdays(const UserDefaults& defaults)
 {
     QSet<int> days;
-    const auto list = defaults.list(SettingsKeys::workdays);
-    const bool integers = list && std::all_of(list->begin(), list->end(), [](const QVariant& v) {
-        return v.typeId() == QMetaType::LongLong;
-    });
-    if (!integers) {
-        for (const int day : SettingsDefaults::workdays) days.insert(day);
-        return days;
-    }
-    for (const QVariant& v : *list) {
-        const qlonglong day = v.toLongLong();
+    for (const qint64 day : WorkHours::storedWeekdays(defaults.list(SettingsKeys::workdays))) {
         // A number no weekday toggle can hold is left out of the view; the stored list keeps it
         // until the user changes the days.
         if (day >= std::numeric_limits<int>::min() && day <= std::numeric_limits<int>::max()) days.insert(int(day));

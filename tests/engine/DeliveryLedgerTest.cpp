@@ -185,6 +185,20 @@ TEST(DeliveryLedgerTest, StampsAndSnoozedCopiesGoOnlyOnceBothClocksHavePassedThe
     }
 }
 
+// A caller that forgets stamps only when one can have aged relies on the time it is told.
+TEST(DeliveryLedgerTest, ForgettingStampsTellsWhenTheOldestKeptAges)
+{
+    constexpr double retention = DeliveryLedger::firedRetention;
+    DeliveryLedger ledger;
+    EXPECT_EQ(ledger.forgetStamps(T), std::nullopt);
+    ledger.fired = { { u"old|1"_qs, T - retention }, { u"a|1"_qs, T - 10 }, { u"b|1"_qs, T + 5 } };
+    EXPECT_EQ(ledger.forgetStamps(T), T - 10 + retention);
+    EXPECT_EQ(ledger.fired.keys(), (QStringList { u"a|1"_qs, u"b|1"_qs }));
+    EXPECT_EQ(ledger.forgetStamps(T - 10 + retention - 1), T - 10 + retention);
+    EXPECT_EQ(ledger.forgetStamps(T - 10 + retention), T + 5 + retention);
+    EXPECT_EQ(ledger.fired.keys(), QStringList { u"b|1"_qs });
+}
+
 TEST(DeliveryLedgerTest, LatestStampIsTheNewestOfAny)
 {
     DeliveryLedger ledger;

@@ -258,3 +258,27 @@ TEST(WorkHours, JsonReading)
         EXPECT_FALSE(read(bad).has_value());
     }
 }
+
+// The stored "workdays" setting as the break reminders and the settings window both read it.
+TEST(WorkHours, StoredWeekdays)
+{
+    const QSet<qint64> mondayToFriday { 2, 3, 4, 5, 6 };
+    const struct {
+        const char* name;
+        std::optional<QVariantList> stored;
+        QSet<qint64> expected;
+    } cases[] = {
+        { "missing", std::nullopt, mondayToFriday },
+        { "empty: no day", QVariantList(), {} },
+        { "integers", QVariantList { 1LL, 7LL, 7LL }, { 1, 7 } },
+        { "numbers no weekday has are kept", QVariantList { 0LL, 9LL }, { 0, 9 } },
+        { "texts", QVariantList { QStringLiteral("1") }, mondayToFriday },
+        { "an integer beside a text", QVariantList { 1LL, QStringLiteral("7") }, mondayToFriday },
+        { "a double", QVariantList { 1LL, 2.0 }, mondayToFriday },
+        { "a nested list", QVariantList { QVariant(QVariantList { 1LL }) }, mondayToFriday },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WorkHours::storedWeekdays(c.stored), c.expected);
+    }
+}
