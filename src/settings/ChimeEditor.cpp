@@ -85,9 +85,6 @@ void alignFormColumns(QWidget* root)
 
 } // namespace
 
-const QString ChimeEditor::notificationSettingsAddress
-    = QStringLiteral("x-apple.systempreferences:com.apple.Notifications-Settings.extension");
-
 ChimeEditor::ChimeEditor(ChimeStore& store, ChimeNotificationService& notifications, const ChimeSchedule& schedule,
     SystemHandoff* handoff, QWidget* parent)
     : QWidget(parent)
@@ -191,7 +188,7 @@ void ChimeEditor::buildReminder()
     });
     connect(m_allow, &QPushButton::clicked, this, [this] { m_notifications.requestAccess(); });
     connect(m_checkAgain, &QPushButton::clicked, this, [this] { m_notifications.refreshAuthorization(); });
-    connect(m_openSettings, &QPushButton::clicked, this, [this] { m_handoff->openURL(notificationSettingsAddress); });
+    connect(m_openSettings, &QPushButton::clicked, this, [this] { m_handoff->openSettings(SystemHandoff::Settings::notifications); });
 }
 
 void ChimeEditor::buildWhen()

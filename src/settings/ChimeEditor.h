@@ -31,8 +31,6 @@ public:
     static constexpr int width = 620;
     static constexpr int height = 660;
     static constexpr qsizetype maximumTitleCharacters = 200;
-    // The desktop's notification settings, as the hand-off knows them.
-    static const QString notificationSettingsAddress;
 
     // `handoff` opens the notification settings; null uses the desktop's own.
     ChimeEditor(ChimeStore& store, ChimeNotificationService& notifications, const ChimeSchedule& schedule,

@@ -220,7 +220,7 @@ TEST_F(CalendarPermissionRowTest, TheSectionShowsTheServicesSentenceWhileThereIs
 
     // "Open Settings" has nowhere to go here: the service says what to check instead.
     QTest::mouseClick(section.calendarRow()->settingsButton(), Qt::LeftButton);
-    EXPECT_EQ(handoff->openedAddresses.size(), 1);
+    EXPECT_EQ(handoff->openedSettings, QList { SystemHandoff::Settings::calendarPrivacy });
     EXPECT_FALSE(section.errorLine()->isHidden());
     EXPECT_EQ(section.errorLine()->text(), service->error().value_or(QString()));
     EXPECT_EQ(section.errorLine()->textFormat(), Qt::PlainText);

@@ -169,7 +169,7 @@ TEST_F(ChimeEditorTest, PermissionButtons)
     center.authorization = Auth::denied;
     editor = open(asNotification);
     editor->openSettingsButton()->click();
-    EXPECT_EQ(handoff.openedAddresses, QStringList { ChimeEditor::notificationSettingsAddress });
+    EXPECT_EQ(handoff.openedSettings, QList { SystemHandoff::Settings::notifications });
     center.authorization = Auth::authorized;
     editor->checkAgainButton()->click();
     QTRY_VERIFY(!editor->checkAgainButton()->isVisibleTo(editor.get()));
