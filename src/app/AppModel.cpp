@@ -562,7 +562,7 @@ void AppModel::tick()
     QSet<QString> notificationIDs;
     if (m_session.canPresent() && !isPaused)
         for (const auto& schedule : m_chimes.schedules())
-            if (schedule.enabled && schedule.presentation == QStringLiteral("notification"))
+            if (schedule.enabled && schedule.presentation == ChimeSchedule::Presentation::notification)
                 notificationIDs.insert(schedule.occurrenceID());
     m_chimeNotifications.setEnabledIDs(notificationIDs);
 
@@ -716,7 +716,7 @@ void AppModel::tick()
         const auto originalID = p.originalID();
         const auto schedule = std::find_if(schedules.begin(), schedules.end(),
             [&](const auto& s) { return s.occurrenceID() == originalID; });
-        if (schedule != schedules.end() && schedule->presentation == QStringLiteral("notification")
+        if (schedule != schedules.end() && schedule->presentation == ChimeSchedule::Presentation::notification
             && !m_notificationFallbacks.contains(p.occurrenceKey()))
             deliverChimeNotification(p);
         else
