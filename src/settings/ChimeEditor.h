@@ -47,7 +47,6 @@ public:
     QComboBox* presentationPicker() const { return m_presentation; }
     QComboBox* modePicker() const { return m_mode; }
     QSpinBox* intervalStepper() const { return m_interval; }
-    QDateTimeEdit* anchorPicker() const { return m_anchor; }
     // The toggle of one minute past the hour (0 ... 59).
     QPushButton* minuteToggle(int minute) const { return m_minutes.value(minute); }
     QWidget* minuteGrid() const { return m_minuteGrid; }

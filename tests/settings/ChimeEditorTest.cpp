@@ -336,7 +336,9 @@ TEST_F(ChimeEditorTest, BreakCountdown)
     interval->stepUp();
     EXPECT_EQ(editor->schedule().intervalMinutes, 1440);
     const QDateTime from(QDate(2026, 12, 1), QTime(8, 30), QTimeZone::systemTimeZone());
-    editor->anchorPicker()->setDateTime(from);
+    auto* anchor = editor->findChild<QDateTimeEdit*>(QStringLiteral("anchor"));
+    ASSERT_NE(anchor, nullptr);
+    anchor->setDateTime(from);
     editor->saveButton()->click();
     const ChimeSchedule saved = reopened().at(0);
     EXPECT_EQ(saved.breakDurationSeconds, 10);
