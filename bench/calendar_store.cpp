@@ -10,7 +10,7 @@
 // A refresh with nothing changed must cost little; the memory kept per event is reported as a
 // counter.
 #include "platform/UserDefaults.h"
-#include "platform/linux/LinuxCalendarStore.h"
+#include "calendar/CalendarFolderStore.h"
 #include "sources/CalendarService.h"
 
 #include <QCoreApplication>
@@ -101,7 +101,7 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
-QStringList calendars(LinuxCalendarStore& store)
+QStringList calendars(CalendarFolderStore& store)
 {
     QStringList ids;
     for (const auto& c : store.calendars(CalendarEntityType::event))
@@ -111,7 +111,7 @@ QStringList calendars(LinuxCalendarStore& store)
 
 // What a refresh asks of the store: the folder brought up to date off the main thread, then the
 // calendars and the week's events.
-qsizetype storeRefresh(LinuxCalendarStore& store, TimePoint at)
+qsizetype storeRefresh(CalendarFolderStore& store, TimePoint at)
 {
     auto refresh = [&]() -> QCoro::Task<qsizetype> {
         co_await store.prepareEvents(at - 600, at + 604'800, berlin);
@@ -202,7 +202,7 @@ void coldReadAgainstParse(benchmark::State& state)
         Cost cold;
         auto parseRound = [&] { parse = measure([&] { bytes = parseOnly(files); }); };
         auto coldRound = [&] {
-            auto store = std::make_unique<LinuxCalendarStore>(root);
+            auto store = std::make_unique<CalendarFolderStore>(root);
             BlockProbe probe;
             cold = measure([&] { found = storeRefresh(*store, now); });
             longest = std::max(longest, probe.longestMilliseconds());
@@ -242,7 +242,7 @@ void coldReadAgainstParse(benchmark::State& state)
 void unchangedRefresh(benchmark::State& state)
 {
     const QString root = folder(int(state.range(0)));
-    LinuxCalendarStore store(root);
+    CalendarFolderStore store(root);
     storeRefresh(store, now);
     TimePoint at = now;
     for (auto _ : state) {
@@ -259,7 +259,7 @@ void unchangedRefresh(benchmark::State& state)
 void changedFileRefresh(benchmark::State& state)
 {
     const QString root = folder(int(state.range(0)));
-    LinuxCalendarStore store(root);
+    CalendarFolderStore store(root);
     TimePoint at = now;
     QStringList ids;
     QList<CalendarStoreEvent> answer;
@@ -376,7 +376,7 @@ void changedFileRefresh(benchmark::State& state)
 void unchangedFullCheck(benchmark::State& state)
 {
     const QString root = folder(int(state.range(0)));
-    LinuxCalendarStore store(root);
+    CalendarFolderStore store(root);
     store.setScanLifetime(200);
     store.setWatchedScanLifetime(200);
     storeRefresh(store, now);
@@ -428,7 +428,7 @@ void memoryPerEvent(benchmark::State& state)
     for (auto _ : state) {
         malloc_trim(0);
         const size_t before = heapInUse();
-        auto store = std::make_unique<LinuxCalendarStore>(root);
+        auto store = std::make_unique<CalendarFolderStore>(root);
         storeRefresh(*store, now);
         malloc_trim(0);
         const size_t after = heapInUse();
@@ -449,7 +449,7 @@ void serviceRefresh(benchmark::State& state)
     public:
         TimePoint now() const override { return vantorel::TimePoints::fromUnix(1773144000); }
     } clock;
-    auto store = std::make_unique<LinuxCalendarStore>(root);
+    auto store = std::make_unique<CalendarFolderStore>(root);
     store->setScanLifetime(0); // each refresh looks once; the watch has nothing to report
     struct NoHandoff : SystemHandoff {
         bool openSettings(Settings) override { return false; }

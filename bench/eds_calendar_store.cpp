@@ -12,8 +12,8 @@
 #include <libecal/libecal.h>
 #include <libedataserver/libedataserver.h>
 
-#include "platform/linux/EdsCalendarStore.h"
-#include "platform/linux/LinuxCalendarStore.h"
+#include "calendar/EdsCalendarStore.h"
+#include "calendar/CalendarFolderStore.h"
 #include "support/CalendarServiceSession.h"
 
 #include <QCoreApplication>
@@ -283,7 +283,7 @@ void folderWindowRead(benchmark::State& state)
     qint64 kept = 0;
     for (auto _ : state) {
         const qint64 before = allocated();
-        LinuxCalendarStore store(root);
+        CalendarFolderStore store(root);
         found = store.events(now - 600, now + 604'800, { QStringLiteral("events/work") }, berlin).size();
         kept = allocated() - before;
     }

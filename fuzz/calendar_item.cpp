@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the calendar item parser, expands what it accepts over a window and
 // runs the completion rewrite on the same text.
-#include "platform/linux/CalendarItemParser.h"
-#include "platform/linux/ReminderCompletion.h"
+#include "calendar/CalendarItemParser.h"
+#include "calendar/ReminderCompletion.h"
 
 #include <QByteArray>
 #include <QSet>

@@ -123,7 +123,30 @@ void OverlayView::build()
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    outer->addWidget(buildTopBar());
+    QVBoxLayout* contentLayout = buildScrollArea(outer);
 
+    m_card = new QWidget;
+    m_card->setObjectName(QStringLiteral("alertCard"));
+    m_column = new QVBoxLayout(m_card);
+    buildHeader();
+    buildTitle();
+    buildTimeBlock();
+    buildActionRow();
+    m_footer = textLabel(QStringLiteral("alertFooter"), m_card);
+    m_footer->setFont(AlertTextStyles::font(AlertTextStyle::caption));
+    m_column->addWidget(m_footer);
+
+    // The reading surface goes between the stretches once applyLook knows the theme and surface:
+    // as wide as it may be, centred, and a short column centred vertically.
+    contentLayout->addStretch(1);
+    contentLayout->addLayout(m_surfaceRow);
+    contentLayout->addStretch(1);
+}
+
+// The sound button alone, at the top right.
+QWidget* OverlayView::buildTopBar()
+{
     m_topBar = new QWidget(this);
     m_topBar->setObjectName(QStringLiteral("alertTopBar"));
     auto* topBar = new QHBoxLayout(m_topBar);
@@ -136,8 +159,13 @@ void OverlayView::build()
     m_soundButton->setFocusPolicy(Qt::TabFocus);
     connect(m_soundButton, &QPushButton::clicked, this, &OverlayView::openSoundSettings);
     topBar->addWidget(m_soundButton);
-    outer->addWidget(m_topBar);
+    return m_topBar;
+}
 
+// A scrolling area without frame or bars, through which the backdrop shows; returns the layout
+// of its content.
+QVBoxLayout* OverlayView::buildScrollArea(QVBoxLayout* outer)
+{
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("alertScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -156,12 +184,12 @@ void OverlayView::build()
     content->setAutoFillBackground(false);
     m_surfaceRow = new QHBoxLayout;
     m_surfaceRow->setSpacing(0);
+    return contentLayout;
+}
 
-    m_card = new QWidget;
-    m_card->setObjectName(QStringLiteral("alertCard"));
-    m_column = new QVBoxLayout(m_card);
-
-    // Header: artwork, priority, tone.
+// Artwork, priority and tone.
+void OverlayView::buildHeader()
+{
     m_header = new QVBoxLayout;
     m_header->setSpacing(16);
     const AlertPriority priority = m_inputs.alert.resolvedPriority();
@@ -183,8 +211,12 @@ void OverlayView::build()
     m_header->addWidget(m_artwork, 0, Qt::AlignHCenter);
     m_header->addWidget(priorityRow, 0, Qt::AlignHCenter);
     m_header->addWidget(m_tone);
+    m_priority->setText(label(priority));
     m_column->addLayout(m_header);
+}
 
+void OverlayView::buildTitle()
+{
     m_title = textLabel(QStringLiteral("alertTitle"), m_card);
     m_title->setMaximumWidth(720);
     m_title->setAccessibleDescription(QStringLiteral("heading"));
@@ -198,7 +230,11 @@ void OverlayView::build()
     titleRow->addWidget(m_title, 1000);
     titleRow->addStretch(1);
     m_column->addLayout(titleRow);
+}
 
+// The time line and the source line.
+void OverlayView::buildTimeBlock()
+{
     auto* timeBlock = new QVBoxLayout;
     timeBlock->setSpacing(8);
     m_timeLine = textLabel(QStringLiteral("alertTimeLine"), m_card);
@@ -206,8 +242,14 @@ void OverlayView::build()
     m_source->setFont(AlertTextStyles::font(AlertTextStyle::callout));
     timeBlock->addWidget(m_timeLine);
     timeBlock->addWidget(m_source);
+    m_source->setText(
+        m_inputs.alert.source + QStringLiteral(" · ") + eventDateText(m_inputs.alert.eventDate()));
     m_column->addLayout(timeBlock);
+}
 
+// Every control the row can show, hidden until the actions at the current time are known.
+void OverlayView::buildActionRow()
+{
     auto* group = new AlertControlGroup(m_card);
     m_actionRow = new AlertActionRow;
     m_actionRow->setObjectName(QStringLiteral("alertActions"));
@@ -249,20 +291,6 @@ void OverlayView::build()
         if (m_inputs.dismiss) m_inputs.dismiss();
     });
     m_column->addWidget(group);
-
-    m_footer = textLabel(QStringLiteral("alertFooter"), m_card);
-    m_footer->setFont(AlertTextStyles::font(AlertTextStyle::caption));
-    m_column->addWidget(m_footer);
-
-    m_priority->setText(label(priority));
-    m_source->setText(
-        m_inputs.alert.source + QStringLiteral(" · ") + eventDateText(m_inputs.alert.eventDate()));
-
-    // The reading surface goes between the stretches once applyLook knows the theme and surface:
-    // as wide as it may be, centred, and a short column centred vertically.
-    contentLayout->addStretch(1);
-    contentLayout->addLayout(m_surfaceRow);
-    contentLayout->addStretch(1);
 }
 
 QMenu* OverlayView::buildSnoozeMenu()

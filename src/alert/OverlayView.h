@@ -94,6 +94,12 @@ protected:
 private:
     TimePoint now() const;
     void build();
+    QWidget* buildTopBar();
+    QVBoxLayout* buildScrollArea(QVBoxLayout* outer);
+    void buildHeader();
+    void buildTitle();
+    void buildTimeBlock();
+    void buildActionRow();
     void applyMetrics();
     void applySettings();
     void applyLook();

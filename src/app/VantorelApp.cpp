@@ -22,8 +22,8 @@
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/FreedesktopNotificationCenter.h"
-#include "platform/linux/EdsCalendarStore.h"
-#include "platform/linux/LinuxCalendarStore.h"
+#include "calendar/EdsCalendarStore.h"
+#include "calendar/CalendarFolderStore.h"
 #include "platform/linux/LinuxPlatformEvents.h"
 #include "platform/linux/LinuxSystemHandoff.h"
 #include "platform/linux/UnavailableLanguageModel.h"
@@ -132,9 +132,9 @@ void VantorelApp::buildModel()
     // The calendar folder (as sync tools write it) and the desktop's calendar service, side by
     // side. Who the user is comes from each calendar of the service; the folder takes the
     // service's account addresses. VANTOREL_USER_EMAILS, when set, overrides both.
-    auto folder = std::make_unique<LinuxCalendarStore>(LinuxCalendarStore::defaultRoot());
+    auto folder = std::make_unique<CalendarFolderStore>(CalendarFolderStore::defaultRoot());
     auto desktop = std::make_unique<EdsCalendarStore>();
-    const QStringList override = LinuxCalendarStore::addressesFromEnvironment();
+    const QStringList override = CalendarFolderStore::addressesFromEnvironment();
     if (!override.isEmpty()) {
         desktop->setUserAddresses(override);
     } else {

@@ -114,9 +114,20 @@ EventDetailsView::EventDetailsView(AlertOccurrence event, AppModel& model, Calen
     layout->addWidget(m_editor);
     QVBoxLayout* form = m_editor->content();
     // The form ends in a stretch; sections go above it.
-    auto add = [form](QWidget* w) { form->insertWidget(form->count() - 1, w); };
+    form->insertWidget(form->count() - 1, buildFacts());
+    form->insertWidget(form->count() - 1, buildChoices());
+    addButtons();
 
-    // The facts.
+    // The reason follows the stored rules, never the unsaved choices.
+    connect(&m_model.rules(), &AlertRuleStore::valueChanged, this, &EventDetailsView::updateReason);
+    load();
+    updateReason();
+}
+
+// The event as the calendar has it: title, date, source, place, notes, links, why it does not
+// alert, and what the calendar can do with it.
+NativeSection* EventDetailsView::buildFacts()
+{
     NativeSection* facts = section(QString());
     facts->setObjectName(QStringLiteral("factsSection"));
     facts->content()->setSpacing(8);
@@ -144,35 +155,7 @@ EventDetailsView::EventDetailsView(AlertOccurrence event, AppModel& model, Calen
         makeSelectable(notes);
         facts->addWidget(notes);
     }
-    const QList<Url> links = m_event.meetingLinks();
-    for (qsizetype i = 0; i < links.size(); ++i) {
-        const Url link = links[i];
-        auto* row = new QWidget;
-        row->setObjectName(QStringLiteral("linkRow%1").arg(i + 1));
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        const QString joinTitle = QStringLiteral("Join ") + MeetingLinkLabel::title(link, i);
-        auto* join = new QPushButton(buttonText(joinTitle));
-        join->setObjectName(QStringLiteral("joinLink%1").arg(i + 1));
-        join->setAccessibleName(joinTitle);
-        join->setFlat(true);
-        join->setAutoDefault(false);
-        join->setCursor(Qt::PointingHandCursor);
-        QPalette linkPalette = join->palette();
-        linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
-        join->setPalette(linkPalette);
-        // Nobody waits for the answer: opening a link changes nothing here.
-        connect(join, &QPushButton::clicked, this, [link] { UrlOpener::standard().open(link); });
-        auto* copy = new QPushButton(QStringLiteral("Copy link"));
-        copy->setObjectName(QStringLiteral("copyLink%1").arg(i + 1));
-        copy->setAccessibleName(QStringLiteral("Copy meeting link %1").arg(i + 1));
-        copy->setAutoDefault(false);
-        connect(copy, &QPushButton::clicked, this, [this, link] { copyLink(link); });
-        rowLayout->addWidget(join);
-        rowLayout->addWidget(copy);
-        rowLayout->addStretch(1);
-        facts->addWidget(row);
-    }
+    addLinkRows(facts);
     m_reason = plainLabel(QString());
     m_reason->setObjectName(QStringLiteral("exclusionReasonText"));
     KitLook::makeSecondary(m_reason);
@@ -202,9 +185,47 @@ EventDetailsView::EventDetailsView(AlertOccurrence event, AppModel& model, Calen
         connect(&m_calendar, &CalendarService::errorChanged, this, &EventDetailsView::updateCalendarError);
         updateCalendarError();
     }
-    add(facts);
+    return facts;
+}
 
-    // The choices for this occurrence.
+// One row per meeting link: join it or copy it.
+void EventDetailsView::addLinkRows(NativeSection* facts)
+{
+    const QList<Url> links = m_event.meetingLinks();
+    for (qsizetype i = 0; i < links.size(); ++i) {
+        const Url link = links[i];
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("linkRow%1").arg(i + 1));
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        const QString joinTitle = QStringLiteral("Join ") + MeetingLinkLabel::title(link, i);
+        auto* join = new QPushButton(buttonText(joinTitle));
+        join->setObjectName(QStringLiteral("joinLink%1").arg(i + 1));
+        join->setAccessibleName(joinTitle);
+        join->setFlat(true);
+        join->setAutoDefault(false);
+        join->setCursor(Qt::PointingHandCursor);
+        QPalette linkPalette = join->palette();
+        linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
+        join->setPalette(linkPalette);
+        // Nobody waits for the answer: opening a link changes nothing here.
+        connect(join, &QPushButton::clicked, this, [link] { UrlOpener::standard().open(link); });
+        auto* copy = new QPushButton(QStringLiteral("Copy link"));
+        copy->setObjectName(QStringLiteral("copyLink%1").arg(i + 1));
+        copy->setAccessibleName(QStringLiteral("Copy meeting link %1").arg(i + 1));
+        copy->setAutoDefault(false);
+        connect(copy, &QPushButton::clicked, this, [this, link] { copyLink(link); });
+        rowLayout->addWidget(join);
+        rowLayout->addWidget(copy);
+        rowLayout->addStretch(1);
+        facts->addWidget(row);
+    }
+}
+
+// What the user may change for this occurrence alone.
+NativeSection* EventDetailsView::buildChoices()
+{
+    const QList<Url> links = m_event.meetingLinks();
     NativeSection* choices = section(QStringLiteral("This occurrence"));
     choices->setObjectName(QStringLiteral("occurrenceSection"));
     auto* pickers = new QFormLayout;
@@ -247,7 +268,6 @@ EventDetailsView::EventDetailsView(AlertOccurrence event, AppModel& model, Calen
     scopeNote->setObjectName(QStringLiteral("scopeNote"));
     KitLook::makeSecondary(scopeNote);
     choices->addWidget(scopeNote);
-    add(choices);
 
     connect(m_priority, &QComboBox::currentIndexChanged, this,
         [this](int index) { m_choices.priority = m_priority->itemData(index).toString(); });
@@ -256,7 +276,11 @@ EventDetailsView::EventDetailsView(AlertOccurrence event, AppModel& model, Calen
         m_choices.useCustomTimes = on;
         showTimesEditor();
     });
+    return choices;
+}
 
+void EventDetailsView::addButtons()
+{
     auto* cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setAutoDefault(false);
@@ -269,11 +293,6 @@ EventDetailsView::EventDetailsView(AlertOccurrence event, AppModel& model, Calen
     m_editor->addAction(saveButton);
     connect(cancel, &QPushButton::clicked, this, &EventDetailsView::cancel);
     connect(saveButton, &QPushButton::clicked, this, &EventDetailsView::save);
-
-    // The reason follows the stored rules, never the unsaved choices.
-    connect(&m_model.rules(), &AlertRuleStore::valueChanged, this, &EventDetailsView::updateReason);
-    load();
-    updateReason();
 }
 
 std::function<QWidget*(AppModel&, const AlertOccurrence&)> EventDetailsView::builder(CalendarService& calendar)

@@ -22,6 +22,7 @@ class AlertTimesEditor;
 class AppModel;
 class CalendarService;
 class NativeEditor;
+class NativeSection;
 
 // What the details sheet lets the user choose for one event occurrence, before it is saved.
 struct EventDetailsChoices {
@@ -71,6 +72,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    NativeSection* buildFacts();
+    void addLinkRows(NativeSection* facts);
+    NativeSection* buildChoices();
+    void addButtons();
     void load();
     void showChoices();
     void updateReason();

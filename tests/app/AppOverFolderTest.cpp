@@ -17,7 +17,7 @@
 #include "platform/Screens.h"
 #include "platform/UrlOpener.h"
 #include "platform/linux/FreedesktopNotificationCenter.h"
-#include "platform/linux/LinuxCalendarStore.h"
+#include "calendar/CalendarFolderStore.h"
 #include "platform/linux/UnavailableLanguageModel.h"
 #include "sources/CalendarService.h"
 #include "sources/CloudAccount.h"
@@ -64,7 +64,7 @@ struct Application {
     Application(const QString& root, UserDefaults& defaults, const Clock& clock, QDBusConnection bus)
         : calendar(
             [&] {
-                auto store = std::make_unique<LinuxCalendarStore>(root);
+                auto store = std::make_unique<CalendarFolderStore>(root);
                 store->setScanLifetime(0);
                 store->setWatchedScanLifetime(0);
                 return store;

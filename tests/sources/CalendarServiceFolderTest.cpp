@@ -1,6 +1,6 @@
 // The calendar service over a real calendar folder.
 #include "CalendarServiceFixture.h"
-#include "platform/linux/LinuxCalendarStore.h"
+#include "calendar/CalendarFolderStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +36,7 @@ protected:
         write("chores/bins.ics",
             "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:b\r\nSUMMARY:Bins\r\nDUE;VALUE=DATE:20260329\r\n"
             "END:VTODO\r\nEND:VCALENDAR\r\n");
-        auto store = std::make_unique<LinuxCalendarStore>(root);
+        auto store = std::make_unique<CalendarFolderStore>(root);
         store->setScanLifetime(0);
         store->setWatchedScanLifetime(0);
         service = std::make_unique<CalendarService>(

@@ -1,8 +1,8 @@
 // The calendar service over two stores at once: the calendar folder and the desktop's calendar
 // service, each a fake here.
 #include "CalendarServiceFixture.h"
-#include "platform/linux/EdsCalendarStore.h"
-#include "platform/linux/LinuxCalendarStore.h"
+#include "calendar/EdsCalendarStore.h"
+#include "calendar/CalendarFolderStore.h"
 #include "support/ChildTest.h"
 
 #include <QCoreApplication>
@@ -214,7 +214,7 @@ TEST(DesktopServiceMissing, TheFolderKeepsWorkingAndTheReasonIsGiven)
     test::FakeClock clock;
     clock.set(at("2026-03-10T12:00:00Z"));
     std::vector<CalendarServiceStore> stores;
-    stores.push_back({ std::make_unique<LinuxCalendarStore>(root), QStringLiteral("the calendar folder") });
+    stores.push_back({ std::make_unique<CalendarFolderStore>(root), QStringLiteral("the calendar folder") });
     stores.push_back({ std::move(desktop), QStringLiteral("the desktop calendar service") });
     {
         CalendarService service(std::move(stores), std::make_unique<FakeSystemHandoff>(), &clock);

@@ -17,7 +17,7 @@
 #include "platform/PlatformEvents.h"
 #include "platform/Screens.h"
 #include "platform/UrlOpener.h"
-#include "platform/linux/LinuxCalendarStore.h"
+#include "calendar/CalendarFolderStore.h"
 #include "platform/linux/UnavailableLanguageModel.h"
 #include "sources/CalendarService.h"
 #include "sources/CloudAccount.h"
@@ -48,7 +48,7 @@ struct ModelHarness {
         KeyGrabber* keyGrabber = nullptr, std::optional<CloudAccount::Environment> accountEnvironment = std::nullopt)
         : calendar(
             [&] {
-                auto store = std::make_unique<LinuxCalendarStore>(root);
+                auto store = std::make_unique<CalendarFolderStore>(root);
                 store->setScanLifetime(0);
                 store->setWatchedScanLifetime(0);
                 return store;

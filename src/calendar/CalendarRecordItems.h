@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/CalendarStore.h"
-#include "platform/linux/CalendarItemRecord.h"
+#include "calendar/CalendarItemRecord.h"
 
 namespace vantorel::CalendarRecordItems {
 

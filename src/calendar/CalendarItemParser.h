@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/linux/CalendarItemRecord.h"
-#include "platform/linux/CalendarTimeZones.h"
+#include "calendar/CalendarItemRecord.h"
+#include "calendar/CalendarTimeZones.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "platform/linux/CalendarItemRecord.h"
+#include "calendar/CalendarItemRecord.h"
 
 #include "engine/TimePoint.h"
 

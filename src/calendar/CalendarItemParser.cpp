@@ -1,4 +1,4 @@
-#include "platform/linux/CalendarItemParser.h"
+#include "calendar/CalendarItemParser.h"
 
 #include "platform/CalendarStore.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/RecordNotes.h"
+#include "calendar/RecordNotes.h"
 
 namespace vantorel {
 

@@ -175,7 +175,7 @@ TEST_F(DesktopCalendars, GivesTheSameInstancesAsTheCalendarFolder)
         file(QStringLiteral("tasks/") + QString::fromLatin1(i.name) + QStringLiteral(".ics"), i.text);
         receive(taskClient, i.text);
     }
-    LinuxCalendarStore folder(root);
+    CalendarFolderStore folder(root);
     auto desktop = open(from, to);
     const QTimeZone berlin("Europe/Berlin");
     // Windows of one day to a week, starting on different days.

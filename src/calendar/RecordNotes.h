@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/CalendarItemRecord.h"
+#include "calendar/CalendarItemRecord.h"
 
 #include <QHash>
 #include <memory>

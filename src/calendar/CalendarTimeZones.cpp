@@ -1,4 +1,4 @@
-#include "platform/linux/CalendarTimeZones.h"
+#include "calendar/CalendarTimeZones.h"
 
 #include "engine/TimePoint.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/CalendarRecordItems.h"
+#include "calendar/CalendarRecordItems.h"
 
 namespace vantorel::CalendarRecordItems {
 

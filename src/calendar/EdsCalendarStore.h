@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/CalendarStore.h"
-#include "platform/linux/CalendarItemRecord.h"
-#include "platform/linux/CalendarTimeZones.h"
+#include "calendar/CalendarItemRecord.h"
+#include "calendar/CalendarTimeZones.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "platform/linux/EdsLibrary.h"
+#include "calendar/EdsLibrary.h"
 
 #include <dlfcn.h>
 

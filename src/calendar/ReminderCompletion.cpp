@@ -1,6 +1,6 @@
-#include "platform/linux/ReminderCompletion.h"
+#include "calendar/ReminderCompletion.h"
 
-#include "platform/linux/CalendarItemParser.h"
+#include "calendar/CalendarItemParser.h"
 
 #include <libical/ical.h>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/LinuxCalendarStore.h"
+#include "calendar/CalendarFolderStore.h"
 #include "support/TestPrinters.h"
 
 #include <QCoroTask>
@@ -66,9 +66,9 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    std::unique_ptr<LinuxCalendarStore> open(const QStringList& addresses = {})
+    std::unique_ptr<CalendarFolderStore> open(const QStringList& addresses = {})
     {
-        auto store = std::make_unique<LinuxCalendarStore>(root);
+        auto store = std::make_unique<CalendarFolderStore>(root);
         store->setUserAddresses(addresses);
         store->setScanLifetime(0);
         store->setWatchedScanLifetime(0);
@@ -76,7 +76,7 @@ protected:
     }
 
     QList<CalendarStoreEvent> eventsIn(
-        LinuxCalendarStore& store, TimePoint from, TimePoint to, const QTimeZone& zone = QTimeZone::utc())
+        CalendarFolderStore& store, TimePoint from, TimePoint to, const QTimeZone& zone = QTimeZone::utc())
     {
         QStringList ids;
         for (const auto& c : store.calendars(CalendarEntityType::event))
@@ -85,7 +85,7 @@ protected:
     }
 
     QList<CalendarStoreReminder> remindersIn(
-        LinuxCalendarStore& store, TimePoint from, TimePoint to, const QTimeZone& zone = QTimeZone::utc())
+        CalendarFolderStore& store, TimePoint from, TimePoint to, const QTimeZone& zone = QTimeZone::utc())
     {
         QStringList ids;
         for (const auto& c : store.calendars(CalendarEntityType::reminder))

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/Url.h"
-#include "platform/linux/CalendarTimeZones.h"
-#include "platform/linux/CompactText.h"
+#include "calendar/CalendarTimeZones.h"
+#include "calendar/CompactText.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -309,7 +309,7 @@ TEST_F(CalendarFolder, ChangedFilesAreReadAgainAndRemovedOnesForgotten)
 TEST_F(CalendarFolder, AccessFollowsTheFolder)
 {
     root = dir.path() + QStringLiteral("/not/yet");
-    LinuxCalendarStore store(root);
+    CalendarFolderStore store(root);
     EXPECT_EQ(
         store.authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::notDetermined);
     EXPECT_EQ(
@@ -329,13 +329,13 @@ TEST_F(CalendarFolder, AccessFollowsTheFolder)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    LinuxCalendarStore blocked(file);
+    CalendarFolderStore blocked(file);
     EXPECT_EQ(blocked.authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::denied);
     EXPECT_FALSE(await(blocked.requestFullAccess(CalendarEntityType::event)).granted);
     EXPECT_TRUE(QFileInfo(file).isFile());
 
     // A folder that cannot be made: the request fails with a reason.
-    LinuxCalendarStore impossible(QStringLiteral("/proc/vantorel-test/calendars"));
+    CalendarFolderStore impossible(QStringLiteral("/proc/vantorel-test/calendars"));
     EXPECT_EQ(impossible.authorizationStatus(CalendarEntityType::event),
         CalendarAuthorizationStatus::notDetermined);
     const auto failed = await(impossible.requestFullAccess(CalendarEntityType::event));

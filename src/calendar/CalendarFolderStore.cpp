@@ -1,8 +1,8 @@
-#include "platform/linux/LinuxCalendarStore.h"
+#include "calendar/CalendarFolderStore.h"
 
-#include "platform/linux/CalendarItemParser.h"
-#include "platform/linux/CalendarRecordItems.h"
-#include "platform/linux/ReminderCompletion.h"
+#include "calendar/CalendarItemParser.h"
+#include "calendar/CalendarRecordItems.h"
+#include "calendar/ReminderCompletion.h"
 
 #include <QCoroSignal>
 #include <QDir>
@@ -182,7 +182,7 @@ std::optional<QString> resolveInside(const QString& root, const QString& path)
     return resolved;
 }
 
-LinuxCalendarStore::FileKey keyOf(const struct stat& info)
+CalendarFolderStore::FileKey keyOf(const struct stat& info)
 {
     return { qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
         qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec, quint64(info.st_ino) };
@@ -201,7 +201,7 @@ bool rootIsReadable(const QString& root)
 constexpr double expansionMargin = 86'400;
 constexpr double expandAhead = 6 * 3600;
 
-bool covers(const LinuxCalendarStore::Expanded* e, double from, double to, const QByteArray& zone)
+bool covers(const CalendarFolderStore::Expanded* e, double from, double to, const QByteArray& zone)
 {
     return e && e->expansion.complete && e->zone == zone && e->from <= from && e->to >= to;
 }
@@ -248,17 +248,17 @@ template <typename Work> void inParallel(QThreadPool& pool, qsizetype count, con
 // What an event keeps when every instance of it ended before the window: calendars gather years
 // of past events, and the window only moves on. Called on the thread that may read the record's
 // zones.
-std::optional<LinuxCalendarStore::FileEntry::Ended> endedBefore(
-    const CalendarItemRecord& record, const std::optional<LinuxCalendarStore::Window>& window)
+std::optional<CalendarFolderStore::FileEntry::Ended> endedBefore(
+    const CalendarItemRecord& record, const std::optional<CalendarFolderStore::Window>& window)
 {
     if (!window || record.isTodo) return std::nullopt;
     const auto end = record.finalEnd(window->zone);
     if (!end || *end >= window->from) return std::nullopt;
-    return LinuxCalendarStore::FileEntry::Ended { record.uid, *end };
+    return CalendarFolderStore::FileEntry::Ended { record.uid, *end };
 }
 
 // Lets an event's record go when it ended before the window.
-void letGoIfEnded(LinuxCalendarStore::FileEntry& entry, const std::optional<LinuxCalendarStore::Window>& window)
+void letGoIfEnded(CalendarFolderStore::FileEntry& entry, const std::optional<CalendarFolderStore::Window>& window)
 {
     if (!entry.record) return;
     auto ended = endedBefore(*entry.record, window);
@@ -273,7 +273,7 @@ void letGoIfEnded(LinuxCalendarStore::FileEntry& entry, const std::optional<Linu
 
 // One look at the folder, made on a worker from copies: nothing in it is shared with the store
 // but the records, which are only read.
-struct LinuxCalendarStore::Look {
+struct CalendarFolderStore::Look {
     QString root;
     QSet<QString> user;
     std::shared_ptr<const std::vector<Collection>> previous;
@@ -311,7 +311,7 @@ private:
 // Adds the file as it is on disk now to `c` (the last of `collections`): the entry of the last
 // look when nothing changed, else one to read. Files that are gone, or no calendar files, are
 // left out.
-void LinuxCalendarStore::Look::add(Collection& c, int dirFd, const QString& fileName, const FileEntry* same)
+void CalendarFolderStore::Look::add(Collection& c, int dirFd, const QString& fileName, const FileEntry* same)
 {
     if (!fileName.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive)) return;
     const QByteArray nativeName = QFile::encodeName(fileName);
@@ -332,7 +332,7 @@ void LinuxCalendarStore::Look::add(Collection& c, int dirFd, const QString& file
     readAgain(c, fileName, target, key);
 }
 
-void LinuxCalendarStore::Look::readAgain(Collection& c, const QString& fileName, const QString& target, FileKey key)
+void CalendarFolderStore::Look::readAgain(Collection& c, const QString& fileName, const QString& target, FileKey key)
 {
     FileEntry entry;
     entry.name = fileName;
@@ -344,7 +344,7 @@ void LinuxCalendarStore::Look::readAgain(Collection& c, const QString& fileName,
 
 // Keeps the entry of the last look, letting it go or expanding it again when the window moved;
 // an event let go is read again when the window reaches back to it.
-void LinuxCalendarStore::Look::keep(Collection& c, const FileEntry& same)
+void CalendarFolderStore::Look::keep(Collection& c, const FileEntry& same)
 {
     if (same.ended && window && same.ended->end >= window->from) {
         readAgain(c, same.name, same.target, same.key);
@@ -360,7 +360,7 @@ void LinuxCalendarStore::Look::keep(Collection& c, const FileEntry& same)
 }
 
 // Lists the root and every collection, and looks at each file.
-void LinuxCalendarStore::Look::listAll()
+void CalendarFolderStore::Look::listAll()
 {
     QHash<QString, const Collection*> previousByName;
     for (const Collection& c : *previous)
@@ -406,7 +406,7 @@ void LinuxCalendarStore::Look::listAll()
 // Looks again only at the files the watch named (and at links, whose targets it does not
 // watch); the rest is the last look's. False when a named collection is not known, for a look
 // at everything.
-bool LinuxCalendarStore::Look::listChanged()
+bool CalendarFolderStore::Look::listChanged()
 {
     m_judged.emplace();
     for (const Collection& old : *previous) {
@@ -456,7 +456,7 @@ bool LinuxCalendarStore::Look::listChanged()
     return true;
 }
 
-void LinuxCalendarStore::Look::run(QThreadPool& workers)
+void CalendarFolderStore::Look::run(QThreadPool& workers)
 {
     readable = rootIsReadable(root);
     if (!readable) return;
@@ -548,7 +548,7 @@ void LinuxCalendarStore::Look::run(QThreadPool& workers)
     }
 }
 
-LinuxCalendarStore::LinuxCalendarStore(QString root, QObject* parent)
+CalendarFolderStore::CalendarFolderStore(QString root, QObject* parent)
     : CalendarStore(parent)
     , m_root(QDir::cleanPath(root))
     , m_cancelled(std::make_shared<std::atomic_bool>(false))
@@ -570,12 +570,12 @@ LinuxCalendarStore::LinuxCalendarStore(QString root, QObject* parent)
     m_notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_notify >= 0) {
         m_notifier = std::make_unique<QSocketNotifier>(m_notify, QSocketNotifier::Read);
-        connect(m_notifier.get(), &QSocketNotifier::activated, this, &LinuxCalendarStore::readNotices);
+        connect(m_notifier.get(), &QSocketNotifier::activated, this, &CalendarFolderStore::readNotices);
     }
     watch();
 }
 
-LinuxCalendarStore::~LinuxCalendarStore()
+CalendarFolderStore::~CalendarFolderStore()
 {
     m_cancelled->store(true);
     m_coordinator.waitForDone();
@@ -584,7 +584,7 @@ LinuxCalendarStore::~LinuxCalendarStore()
     if (m_notify >= 0) ::close(m_notify);
 }
 
-QString LinuxCalendarStore::defaultRoot()
+QString CalendarFolderStore::defaultRoot()
 {
     const QString chosen = qEnvironmentVariable("VANTOREL_CALENDAR_DIR");
     if (!chosen.isEmpty()) return chosen;
@@ -592,12 +592,12 @@ QString LinuxCalendarStore::defaultRoot()
         + QStringLiteral("/vantorel/calendars");
 }
 
-QStringList LinuxCalendarStore::addressesFromEnvironment()
+QStringList CalendarFolderStore::addressesFromEnvironment()
 {
     return qEnvironmentVariable("VANTOREL_USER_EMAILS").split(u',', Qt::SkipEmptyParts);
 }
 
-void LinuxCalendarStore::setUserAddresses(const QStringList& addresses)
+void CalendarFolderStore::setUserAddresses(const QStringList& addresses)
 {
     QSet<QString> normalized;
     for (const QString& a : addresses) {
@@ -612,7 +612,7 @@ void LinuxCalendarStore::setUserAddresses(const QStringList& addresses)
     changedEverything();
 }
 
-int LinuxCalendarStore::authorizationStatus(CalendarEntityType) const
+int CalendarFolderStore::authorizationStatus(CalendarEntityType) const
 {
     const QByteArray native = QFile::encodeName(m_root);
     struct stat info { };
@@ -624,7 +624,7 @@ int LinuxCalendarStore::authorizationStatus(CalendarEntityType) const
     return CalendarAuthorizationStatus::fullAccess;
 }
 
-QCoro::Task<CalendarAccessResult> LinuxCalendarStore::requestFullAccess(CalendarEntityType type)
+QCoro::Task<CalendarAccessResult> CalendarFolderStore::requestFullAccess(CalendarEntityType type)
 {
     const int status = authorizationStatus(type);
     if (status == CalendarAuthorizationStatus::fullAccess)
@@ -645,20 +645,20 @@ QCoro::Task<CalendarAccessResult> LinuxCalendarStore::requestFullAccess(Calendar
         std::nullopt };
 }
 
-bool LinuxCalendarStore::lookIsDue() const
+bool CalendarFolderStore::lookIsDue() const
 {
     if (m_lookedChanges != m_changes || !m_lastLook.isValid() || !m_lastFullLook.isValid()) return true;
     const int lifetime = m_watchComplete ? std::max(m_scanLifetime, m_watchedScanLifetime) : m_scanLifetime;
     return m_lastFullLook.elapsed() >= lifetime;
 }
 
-bool LinuxCalendarStore::windowIsExpanded(double from, double to, const QTimeZone& zone) const
+bool CalendarFolderStore::windowIsExpanded(double from, double to, const QTimeZone& zone) const
 {
     return m_expandedWindow && m_expandedWindow->zone == zone && m_expandedWindow->from <= from
         && m_expandedWindow->to - expandAhead >= to;
 }
 
-std::shared_ptr<LinuxCalendarStore::Look> LinuxCalendarStore::newLook()
+std::shared_ptr<CalendarFolderStore::Look> CalendarFolderStore::newLook()
 {
     auto look = std::make_shared<Look>();
     look->root = m_root;
@@ -682,7 +682,7 @@ std::shared_ptr<LinuxCalendarStore::Look> LinuxCalendarStore::newLook()
     return look;
 }
 
-void LinuxCalendarStore::startLook()
+void CalendarFolderStore::startLook()
 {
     if (m_running) return;
     m_running = newLook();
@@ -696,7 +696,7 @@ void LinuxCalendarStore::startLook()
     });
 }
 
-void LinuxCalendarStore::finishRunningLook()
+void CalendarFolderStore::finishRunningLook()
 {
     if (!m_running) return;
     m_coordinator.waitForDone();
@@ -705,7 +705,7 @@ void LinuxCalendarStore::finishRunningLook()
     takeOver(running);
 }
 
-void LinuxCalendarStore::takeOver(const std::shared_ptr<Look>& look)
+void CalendarFolderStore::takeOver(const std::shared_ptr<Look>& look)
 {
     if (look->applied) return;
     look->applied = true;
@@ -732,7 +732,7 @@ void LinuxCalendarStore::takeOver(const std::shared_ptr<Look>& look)
         Qt::QueuedConnection);
 }
 
-void LinuxCalendarStore::ensureScanned()
+void CalendarFolderStore::ensureScanned()
 {
     if (m_running) finishRunningLook();
     if (!lookIsDue()) return;
@@ -741,9 +741,9 @@ void LinuxCalendarStore::ensureScanned()
     takeOver(look);
 }
 
-QCoro::Task<> LinuxCalendarStore::prepareEvents(TimePoint start, TimePoint end, const QTimeZone& localZone)
+QCoro::Task<> CalendarFolderStore::prepareEvents(TimePoint start, TimePoint end, const QTimeZone& localZone)
 {
-    QPointer<LinuxCalendarStore> self(this);
+    QPointer<CalendarFolderStore> self(this);
     m_window = Window { localZone, start, end };
     const quint64 wanted = m_changes;
     // A look running from before the last change is followed by one more; a few rounds at most.
@@ -751,12 +751,12 @@ QCoro::Task<> LinuxCalendarStore::prepareEvents(TimePoint start, TimePoint end, 
         const bool current = m_lookedChanges >= wanted && m_lastLook.isValid() && !lookIsDue();
         if (current && windowIsExpanded(start, end, localZone)) co_return;
         if (!m_running) startLook();
-        co_await qCoro(this, &LinuxCalendarStore::looked);
+        co_await qCoro(this, &CalendarFolderStore::looked);
         if (!self) co_return;
     }
 }
 
-qsizetype LinuxCalendarStore::heldRecords() const
+qsizetype CalendarFolderStore::heldRecords() const
 {
     qsizetype held = 0;
     for (const Collection& c : *m_collections)
@@ -764,7 +764,7 @@ qsizetype LinuxCalendarStore::heldRecords() const
     return held;
 }
 
-QList<CalendarStoreCalendar> LinuxCalendarStore::calendars(CalendarEntityType type)
+QList<CalendarStoreCalendar> CalendarFolderStore::calendars(CalendarEntityType type)
 {
     ensureScanned();
     QList<CalendarStoreCalendar> result;
@@ -779,7 +779,7 @@ QList<CalendarStoreCalendar> LinuxCalendarStore::calendars(CalendarEntityType ty
     return result;
 }
 
-QList<CalendarStoreEvent> LinuxCalendarStore::events(
+QList<CalendarStoreEvent> CalendarFolderStore::events(
     TimePoint start, TimePoint end, const QStringList& calendarIdentifiers, const QTimeZone& localZone)
 {
     ensureScanned();
@@ -876,13 +876,13 @@ QList<CalendarStoreEvent> LinuxCalendarStore::events(
     return result;
 }
 
-CalendarStoreReminder LinuxCalendarStore::reminderOf(const Collection& c, const FileEntry& f) const
+CalendarStoreReminder CalendarFolderStore::reminderOf(const Collection& c, const FileEntry& f) const
 {
     return CalendarRecordItems::reminder(
         *f.record, { c.name + u'/' + f.name, taskPrefix + c.name, c.title, c.writable });
 }
 
-QCoro::Task<QList<CalendarStoreReminder>> LinuxCalendarStore::incompleteReminders(
+QCoro::Task<QList<CalendarStoreReminder>> CalendarFolderStore::incompleteReminders(
     TimePoint start, TimePoint end, const QStringList& calendarIdentifiers, const QTimeZone& localZone)
 {
     ensureScanned();
@@ -901,7 +901,7 @@ QCoro::Task<QList<CalendarStoreReminder>> LinuxCalendarStore::incompleteReminder
     co_return result;
 }
 
-std::optional<LinuxCalendarStore::Located> LinuxCalendarStore::locate(const QString& identifier)
+std::optional<CalendarFolderStore::Located> CalendarFolderStore::locate(const QString& identifier)
 {
     ensureScanned();
     const qsizetype slash = identifier.indexOf(u'/');
@@ -924,7 +924,7 @@ std::optional<LinuxCalendarStore::Located> LinuxCalendarStore::locate(const QStr
     return std::nullopt;
 }
 
-bool LinuxCalendarStore::load(const Collection& c, FileEntry& entry)
+bool CalendarFolderStore::load(const Collection& c, FileEntry& entry)
 {
     const QString path = entry.target.isEmpty() ? c.path + u'/' + entry.name : entry.target;
     const ReadOutcome read = readFile(path, CalendarItemParser::maximumFileBytes);
@@ -949,7 +949,7 @@ bool LinuxCalendarStore::load(const Collection& c, FileEntry& entry)
     return true;
 }
 
-std::optional<CalendarStoreReminder> LinuxCalendarStore::reminder(const QString& identifier)
+std::optional<CalendarStoreReminder> CalendarFolderStore::reminder(const QString& identifier)
 {
     const auto found = locate(identifier);
     if (!found) return std::nullopt;
@@ -965,7 +965,7 @@ std::optional<CalendarStoreReminder> LinuxCalendarStore::reminder(const QString&
     return reminderOf(*found->collection, f);
 }
 
-std::expected<void, QString> LinuxCalendarStore::saveCompletedReminder(
+std::expected<void, QString> CalendarFolderStore::saveCompletedReminder(
     const QString& identifier, TimePoint completionDate)
 {
     const QString changedText = QStringLiteral("The reminder’s file changed since it was read.");
@@ -993,7 +993,7 @@ std::expected<void, QString> LinuxCalendarStore::saveCompletedReminder(
     return {};
 }
 
-void LinuxCalendarStore::watch()
+void CalendarFolderStore::watch()
 {
     if (m_notify < 0) {
         m_watchComplete = false;
@@ -1035,7 +1035,7 @@ void LinuxCalendarStore::watch()
     m_watchComplete = complete;
 }
 
-void LinuxCalendarStore::readNotices()
+void CalendarFolderStore::readNotices()
 {
     alignas(inotify_event) char buffer[16 * 1024];
     bool relevant = false;
@@ -1079,13 +1079,13 @@ void LinuxCalendarStore::readNotices()
     if (relevant || everything) onDiskChange();
 }
 
-void LinuxCalendarStore::changedEverything()
+void CalendarFolderStore::changedEverything()
 {
     m_pending.everything = true;
     ++m_changes;
 }
 
-void LinuxCalendarStore::onDiskChange()
+void CalendarFolderStore::onDiskChange()
 {
     // Anything read from now on looks at the folder again; the notice waits for quiet.
     ++m_changes;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/CalendarStore.h"
-#include "platform/linux/CalendarItemRecord.h"
-#include "platform/linux/CalendarTimeZones.h"
-#include "platform/linux/RecordNotes.h"
+#include "calendar/CalendarItemRecord.h"
+#include "calendar/CalendarTimeZones.h"
+#include "calendar/RecordNotes.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -28,11 +28,11 @@ namespace vantorel {
 // watched for files written, moved, removed or changed in their attributes; after a notice only
 // the files it named are looked at again. Every file is looked at when the watch cannot say
 // what changed (a new calendar, lost notices) and once the last such look has aged.
-class LinuxCalendarStore : public CalendarStore {
+class CalendarFolderStore : public CalendarStore {
     Q_OBJECT
 public:
-    explicit LinuxCalendarStore(QString root, QObject* parent = nullptr);
-    ~LinuxCalendarStore() override;
+    explicit CalendarFolderStore(QString root, QObject* parent = nullptr);
+    ~CalendarFolderStore() override;
 
     // VANTOREL_CALENDAR_DIR when set, else $XDG_DATA_HOME/vantorel/calendars.
     static QString defaultRoot();

@@ -1,4 +1,4 @@
-#include "platform/linux/EdsCalendarStore.h"
+#include "calendar/EdsCalendarStore.h"
 #include "support/ChildTest.h"
 
 #include <QCoreApplication>

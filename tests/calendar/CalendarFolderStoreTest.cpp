@@ -1,5 +1,5 @@
 #include "CalendarFolderFixture.h"
-#include "platform/linux/CalendarItemParser.h"
+#include "calendar/CalendarItemParser.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -226,7 +226,7 @@ TEST_F(CalendarFolder, ExpansionNearTheWindowMatchesAWalkFromTheStart)
         f.write(event("UID:" + QByteArray::number(n)
             + "\r\nDTSTART;TZID=Europe/Berlin:20150105T100000\r\nRRULE:" + rule + ";COUNT=100000\r\n"));
     }
-    LinuxCalendarStore walked(other.path());
+    CalendarFolderStore walked(other.path());
     walked.setScanLifetime(0);
     QStringList ids;
     for (const auto& c : walked.calendars(CalendarEntityType::event))

@@ -1,13 +1,13 @@
 // clang-format off
-#include "platform/linux/EdsLibrary.h" // the service's headers come before Qt's
+#include "calendar/EdsLibrary.h" // the service's headers come before Qt's
 // clang-format on
 
-#include "platform/linux/EdsCalendarStore.h"
+#include "calendar/EdsCalendarStore.h"
 
 #include "platform/PlatformLog.h"
-#include "platform/linux/CalendarItemParser.h"
-#include "platform/linux/CalendarRecordItems.h"
-#include "platform/linux/ReminderCompletion.h"
+#include "calendar/CalendarItemParser.h"
+#include "calendar/CalendarRecordItems.h"
+#include "calendar/ReminderCompletion.h"
 
 #include <QCoroSignal>
 #include <QDBusConnection>

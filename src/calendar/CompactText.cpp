@@ -1,4 +1,4 @@
-#include "platform/linux/CompactText.h"
+#include "calendar/CompactText.h"
 
 #include <zlib.h>
 

@@ -5,7 +5,7 @@
 #include <libedataserver/libedataserver.h>
 
 #include "CalendarFolderFixture.h"
-#include "platform/linux/EdsCalendarStore.h"
+#include "calendar/EdsCalendarStore.h"
 #include "support/CalendarServiceSession.h"
 
 #include <QSignalSpy>
