@@ -452,9 +452,9 @@ void serviceRefresh(benchmark::State& state)
     auto store = std::make_unique<CalendarFolderStore>(root);
     store->setScanLifetime(0); // each refresh looks once; the watch has nothing to report
     struct NoHandoff : SystemHandoff {
-        bool openURL(const QString&) override { return false; }
+        bool openSettings(Settings) override { return false; }
         bool offersOnlineAccounts() override { return false; }
-        std::optional<QString> applicationFor(const QString&) override { return std::nullopt; }
+        std::optional<QString> applicationFor(Application) override { return std::nullopt; }
         bool openApplication(const QString&) override { return false; }
         QCoro::Task<std::expected<void, QString>> open(const QList<QUrl>&, const QString&) override
         {

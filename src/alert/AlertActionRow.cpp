@@ -43,11 +43,6 @@ bool AlertActionRow::fitsInRow(int width) const
     return width - margins.left() - margins.right() >= rowWidth();
 }
 
-bool AlertActionRow::isRow() const
-{
-    return fitsInRow(width());
-}
-
 QSize AlertActionRow::sizeHint() const
 {
     const QMargins margins = contentsMargins();

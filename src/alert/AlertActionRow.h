@@ -13,8 +13,6 @@ public:
     explicit AlertActionRow(QWidget* parent = nullptr);
 
     void addControl(QWidget* control);
-    // True when the controls stand in one row at the present width.
-    bool isRow() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

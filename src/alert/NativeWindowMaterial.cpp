@@ -26,12 +26,6 @@ void NativeWindowMaterial::prepare(QWidget* window)
         window->setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void NativeWindowMaterial::setMaterial(Material material)
-{
-    m_material = material;
-    update();
-}
-
 void NativeWindowMaterial::setColorScheme(AlertColorScheme scheme)
 {
     m_scheme = scheme;

@@ -24,7 +24,6 @@ public:
     static void prepare(QWidget* window);
 
     Material material() const { return m_material; }
-    void setMaterial(Material material);
     void setColorScheme(AlertColorScheme scheme);
     AlertColorScheme colorScheme() const { return m_scheme; }
     // A colour laid over the material (transparent for none).

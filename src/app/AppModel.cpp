@@ -596,7 +596,7 @@ void AppModel::publishChimeIdentifiers(bool isPaused)
     QSet<QString> notificationIDs;
     if (m_session.canPresent() && !isPaused)
         for (const auto& schedule : m_chimes.schedules())
-            if (schedule.enabled && schedule.presentation == QStringLiteral("notification"))
+            if (schedule.enabled && schedule.presentation == ChimeSchedule::Presentation::notification)
                 notificationIDs.insert(schedule.occurrenceID());
     m_chimeNotifications.setEnabledIDs(notificationIDs);
 }
@@ -753,9 +753,9 @@ void AppModel::dispatch()
     const auto pending = m_ledger.pending;
     for (const auto& p : pending) {
         const auto originalID = p.originalID();
-        const auto schedule = std::find_if(
-            schedules.begin(), schedules.end(), [&](const auto& s) { return s.occurrenceID() == originalID; });
-        if (schedule != schedules.end() && schedule->presentation == QStringLiteral("notification")
+        const auto schedule = std::find_if(schedules.begin(), schedules.end(),
+            [&](const auto& s) { return s.occurrenceID() == originalID; });
+        if (schedule != schedules.end() && schedule->presentation == ChimeSchedule::Presentation::notification
             && !m_notificationFallbacks.contains(p.occurrenceKey()))
             deliverChimeNotification(p);
         else

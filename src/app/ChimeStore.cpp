@@ -50,8 +50,7 @@ bool inRange(qint64 v, qint64 low, qint64 high)
 
 bool isValid(const ChimeSchedule& s)
 {
-    if (s.presentation && *s.presentation != u"fullscreen" && *s.presentation != u"notification")
-        return false;
+    if (s.unknownPresentation) return false;
     if (!inRange(s.intervalMinutes, 1, 1440)) return false;
     if (s.mode == ChimeSchedule::Mode::hourly) {
         if (s.minutesOfHour.isEmpty()) return false;

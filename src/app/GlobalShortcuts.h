@@ -79,7 +79,6 @@ public:
     // the system refuses on resuming is dropped from `bindings`, as at start-up.
     void suspend();
     void resume();
-    bool isSuspended() const { return m_suspended; }
 
     // A press as the system reports it: true when it is one of ours and was taken (the action
     // runs after this returns), false when it belongs to someone else.

@@ -110,7 +110,8 @@ private:
     std::unique_ptr<ChimeNotificationService> m_chimeNotifications;
     std::unique_ptr<LoginItem> m_loginItem;
     std::unique_ptr<KeyGrabber> m_keyGrabber;
-    // Declared last: destroyed first, while everything it uses still exists.
+    // Destroyed after the members below it, which use it, and before those above it, which it
+    // uses.
     std::unique_ptr<AppModel> m_model;
     // The automation actions reach the model through these, taken down before it.
     AlertIntentRuntime m_intentRuntime;

@@ -26,7 +26,6 @@ public:
     QCheckBox* ownTimesSwitch() const { return m_switch; }
     // The editor of the calendar's own times; null while it has none.
     AlertTimesEditor* editor() const { return m_editor; }
-    QPushButton* doneButton() const { return m_done; }
 
 private:
     void refresh();

@@ -250,24 +250,19 @@ void DashboardView::consumeMenuRequests()
 void DashboardView::createReminder()
 {
     m_editingReminder.reset();
-    m_showReminderEditor = true;
     openEditor();
 }
 
 void DashboardView::editReminder(const CustomReminder& reminder)
 {
     m_editingReminder = reminder;
-    m_showReminderEditor = true;
     openEditor();
 }
 
 void DashboardView::openEditor()
 {
-    if (!m_sheets.reminderEditor) {
-        // Nothing to present yet: the request has switched to the Reminders page only.
-        m_showReminderEditor = false;
-        return;
-    }
+    // Nothing to present yet: the request has switched to the Reminders page only.
+    if (!m_sheets.reminderEditor) return;
     present(Sheet::reminderEditor, m_sheets.reminderEditor(m_model, m_editingReminder));
 }
 
@@ -310,7 +305,7 @@ void DashboardView::sheetClosed(Sheet kind)
     m_sheet = nullptr;
     switch (kind) {
     case Sheet::eventDetails: m_model.setSelectedEvent(std::nullopt); break;
-    case Sheet::reminderEditor: m_showReminderEditor = false; break;
+    case Sheet::reminderEditor: break;
     case Sheet::deletion:
         m_confirmReminderDeletion = false;
         m_deletingReminder.reset();

@@ -64,7 +64,6 @@ public:
     void setShowFiltered(bool filtered);
     Destination selection() const { return m_selection; }
     void setSelection(Destination destination);
-    bool showReminderEditor() const { return m_showReminderEditor; }
     const std::optional<CustomReminder>& editingReminder() const { return m_editingReminder; }
     const std::optional<CustomReminder>& deletingReminder() const { return m_deletingReminder; }
     bool confirmReminderDeletion() const { return m_confirmReminderDeletion; }
@@ -118,7 +117,6 @@ private:
     QString m_searchText;
     bool m_showFiltered = false;
     Destination m_selection = Destination::today;
-    bool m_showReminderEditor = false;
     std::optional<CustomReminder> m_editingReminder;
     std::optional<CustomReminder> m_deletingReminder;
     bool m_confirmReminderDeletion = false;

@@ -62,7 +62,6 @@ public:
     const EventDetailsChoices& choices() const { return m_choices; }
     NativeEditor* editor() const { return m_editor; }
     // None until custom times are first switched on.
-    AlertTimesEditor* timesEditor() const { return m_timesEditor; }
 
     // Stores the choices, ticks and closes the sheet.
     void save();

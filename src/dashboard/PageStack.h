@@ -16,7 +16,6 @@ public:
 
     void addWidget(QWidget* page);
     void setCurrentWidget(QWidget* page);
-    QWidget* currentWidget() const { return m_current; }
 
 private:
     QVBoxLayout* m_layout;

@@ -58,7 +58,6 @@ public:
 
     NativeEditor* editor() const { return m_editor; }
     QLineEdit* titleField() const { return m_title; }
-    QPlainTextEdit* notesField() const { return m_notes; }
     QDateTimeEdit* datePicker() const { return m_date; }
     QComboBox* repeatPicker() const { return m_repeat; }
     qint64 repeatDays() const { return m_repeatDays; }

@@ -33,7 +33,6 @@ public:
     QLineEdit* addressField() const { return m_field; }
     QPushButton* primaryButton() const { return m_primary; }
     QPushButton* cancelButton() const { return m_cancel; }
-    QLabel* secureNote() const { return m_secure; }
     QLabel* errorLabel() const { return m_error; }
 
 signals:

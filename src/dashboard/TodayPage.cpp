@@ -187,17 +187,6 @@ TodayPage::TodayPage(DashboardView& dashboard, QWidget* parent)
     updateStatus();
 }
 
-QList<AlertOccurrence> TodayPage::displayedEvents() const
-{
-    const QList<AlertOccurrence>& source = m_dashboard.showFiltered() ? m_model.filteredUpcoming() : m_model.upcoming();
-    const QString& search = m_dashboard.searchText();
-    if (search.isEmpty()) return source;
-    QList<AlertOccurrence> found;
-    for (const AlertOccurrence& o : source)
-        if (o.title.contains(search, Qt::CaseInsensitive)) found.append(o);
-    return found;
-}
-
 QList<TodayRow*> TodayPage::rows() const
 {
     return m_order;

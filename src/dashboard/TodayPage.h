@@ -29,8 +29,6 @@ public:
 
     TodayPage(DashboardView& dashboard, QWidget* parent = nullptr);
 
-    // The items the list shows, before the row limit.
-    QList<AlertOccurrence> displayedEvents() const;
     // The rows shown, in order.
     QList<TodayRow*> rows() const;
 

@@ -61,6 +61,16 @@ void hourlyCandidates(
     }
 }
 
+// The case whose stored text is the given one.
+template <typename Case, std::size_t count>
+std::optional<Case> caseOf(const std::array<Case, count>& cases, QStringView text)
+{
+    for (Case c : cases)
+        if (ChimeSchedule::rawValue(c) == text)
+            return c;
+    return std::nullopt;
+}
+
 } // namespace
 
 QString ChimeSchedule::occurrenceID() const
@@ -128,7 +138,8 @@ std::optional<QJsonObject> ChimeSchedule::toJson() const
     o.insert(u"minutesOfHour", array);
     o.insert(u"hours", hours.toJson());
     Json::putOptional(o, QStringLiteral("breakDurationSeconds"), breakDurationSeconds);
-    Json::putOptional(o, QStringLiteral("presentation"), presentation);
+    Json::putOptional(o, QStringLiteral("presentation"),
+        presentation ? std::optional(rawValue(*presentation)) : unknownPresentation);
     return o;
 }
 
@@ -145,7 +156,7 @@ std::optional<ChimeSchedule> ChimeSchedule::fromJson(const QJsonObject& object)
     const QList<qint64> minutes = r.required(u"minutesOfHour", Json::listOf(Json::toInteger));
     const QJsonObject hours = r.required(u"hours", Json::toObject);
     s.breakDurationSeconds = r.optional(u"breakDurationSeconds", Json::toInteger);
-    s.presentation = r.optional(u"presentation", Json::toString);
+    const auto presentation = r.optional(u"presentation", Json::toString);
     if (!r.ok() || !Text::isUuidText(id))
         return std::nullopt;
     const auto parsedMode = modeFromRawValue(mode);
@@ -156,6 +167,8 @@ std::optional<ChimeSchedule> ChimeSchedule::fromJson(const QJsonObject& object)
     s.mode = *parsedMode;
     s.minutesOfHour = QSet<qint64>(minutes.begin(), minutes.end());
     s.hours = *parsedHours;
+    s.presentation = presentation ? presentationFromRawValue(*presentation) : std::nullopt;
+    if (presentation && !s.presentation) s.unknownPresentation = presentation;
     return s;
 }
 
@@ -166,10 +179,17 @@ QString ChimeSchedule::rawValue(Mode mode)
 
 std::optional<ChimeSchedule::Mode> ChimeSchedule::modeFromRawValue(QStringView text)
 {
-    for (Mode mode : allModes)
-        if (rawValue(mode) == text)
-            return mode;
-    return std::nullopt;
+    return caseOf(allModes, text);
+}
+
+QString ChimeSchedule::rawValue(Presentation presentation)
+{
+    return presentation == Presentation::fullscreen ? QStringLiteral("fullscreen") : QStringLiteral("notification");
+}
+
+std::optional<ChimeSchedule::Presentation> ChimeSchedule::presentationFromRawValue(QStringView text)
+{
+    return caseOf(allPresentations, text);
 }
 
 } // namespace vantorel

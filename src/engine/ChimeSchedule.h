@@ -21,6 +21,8 @@ namespace vantorel {
 struct ChimeSchedule {
     enum class Mode { interval, hourly };
     static constexpr std::array allModes { Mode::interval, Mode::hourly };
+    enum class Presentation { fullscreen, notification };
+    static constexpr std::array allPresentations { Presentation::fullscreen, Presentation::notification };
 
     QUuid id;
     QString title;
@@ -31,7 +33,10 @@ struct ChimeSchedule {
     QSet<qint64> minutesOfHour;
     WorkHours hours;
     std::optional<qint64> breakDurationSeconds;
-    std::optional<QString> presentation; // "fullscreen" or "notification"
+    std::optional<Presentation> presentation; // absent reads as full screen
+    // A stored presentation that names none of the above, kept so that it is written back as it
+    // was: the chime shows full screen and the store refuses it on saving.
+    std::optional<QString> unknownPresentation;
 
     bool operator==(const ChimeSchedule&) const = default;
 
@@ -52,6 +57,8 @@ struct ChimeSchedule {
 
     static QString rawValue(Mode mode);
     static std::optional<Mode> modeFromRawValue(QStringView text);
+    static QString rawValue(Presentation presentation);
+    static std::optional<Presentation> presentationFromRawValue(QStringView text);
 };
 
 } // namespace vantorel

@@ -43,7 +43,6 @@ public:
     std::optional<QString> password() const { return m_parts->password; }
     // The host with percent escapes decoded (none when the URL has no authority).
     std::optional<QString> host() const;
-    std::optional<QString> percentEncodedHost() const { return m_parts->host; }
     std::optional<int> port() const { return m_parts->port; }
     QString path() const; // decoded
     const QString& percentEncodedPath() const { return m_parts->path; }

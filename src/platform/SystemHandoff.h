@@ -9,18 +9,23 @@
 
 namespace vantorel {
 
-// Hands work to the desktop: settings panes, the calendar application, the clipboard.
+// Hands work to the desktop: settings pages, the calendar application, the clipboard. Callers say
+// what they mean; only the implementation knows the desktop's programs and pages.
 class SystemHandoff {
 public:
+    // The desktop's settings the user is sent to.
+    enum class Settings { notifications, onlineAccounts, calendarPrivacy, remindersPrivacy };
+    // The applications calendar work is handed to.
+    enum class Application { calendar, tasks };
+
     virtual ~SystemHandoff() = default;
 
-    // Opens an address (a settings pane or a web page). False when nothing opened it.
-    virtual bool openURL(const QString& address) = 0;
-    // Whether settings for online accounts are installed, so that the pane can be opened.
+    // Opens the desktop's settings for the place. False when nothing opened them.
+    virtual bool openSettings(Settings place) = 0;
+    // Whether settings for online accounts are installed, so that they can be opened.
     virtual bool offersOnlineAccounts() = 0;
-    // The application that stands for the given application identifier here; none when there is
-    // none.
-    virtual std::optional<QString> applicationFor(const QString& identifier) = 0;
+    // The desktop application that does the work here; none when there is none.
+    virtual std::optional<QString> applicationFor(Application application) = 0;
     // Starts or raises the application. False when it could not be started.
     virtual bool openApplication(const QString& application) = 0;
     // Opens the addresses with the application; the error text says why it could not.

@@ -31,8 +31,7 @@ namespace vantorel {
 
 namespace {
 
-const QString fullscreen = QStringLiteral("fullscreen");
-const QString notification = QStringLiteral("notification");
+using Presentation = ChimeSchedule::Presentation;
 constexpr qint64 defaultBreakSeconds = 60;
 constexpr int minuteCellWidth = 40;
 constexpr int minuteSpacing = 8;
@@ -84,9 +83,6 @@ void alignFormColumns(QWidget* root)
 }
 
 } // namespace
-
-const QString ChimeEditor::notificationSettingsAddress
-    = QStringLiteral("x-apple.systempreferences:com.apple.Notifications-Settings.extension");
 
 ChimeEditor::ChimeEditor(ChimeStore& store, ChimeNotificationService& notifications, const ChimeSchedule& schedule,
     SystemHandoff* handoff, QWidget* parent)
@@ -146,10 +142,12 @@ void ChimeEditor::buildReminder()
     form->addRow(m_enabled);
     m_presentation = new QComboBox;
     m_presentation->setObjectName(QStringLiteral("presentation"));
-    m_presentation->addItem(tr("Fullscreen alert"), fullscreen);
-    m_presentation->addItem(tr("System notification"), notification);
+    m_presentation->addItem(tr("Fullscreen alert"), int(Presentation::fullscreen));
+    m_presentation->addItem(tr("System notification"), int(Presentation::notification));
     // Absent reads as a full-screen alert; a value the picker does not know shows no choice.
-    m_presentation->setCurrentIndex(m_presentation->findData(m_schedule.presentation.value_or(fullscreen)));
+    m_presentation->setCurrentIndex(!m_schedule.presentation && m_schedule.unknownPresentation
+            ? -1
+            : m_presentation->findData(int(m_schedule.presentation.value_or(Presentation::fullscreen))));
     form->addRow(tr("Present as"), m_presentation);
     section->content()->addLayout(form);
 
@@ -186,12 +184,13 @@ void ChimeEditor::buildReminder()
     });
     connect(m_enabled, &QCheckBox::clicked, this, [this](bool on) { m_schedule.enabled = on; });
     connect(m_presentation, &QComboBox::activated, this, [this](int index) {
-        m_schedule.presentation = m_presentation->itemData(index).toString();
+        m_schedule.presentation = Presentation(m_presentation->itemData(index).toInt());
+        m_schedule.unknownPresentation.reset();
         update();
     });
     connect(m_allow, &QPushButton::clicked, this, [this] { m_notifications.requestAccess(); });
     connect(m_checkAgain, &QPushButton::clicked, this, [this] { m_notifications.refreshAuthorization(); });
-    connect(m_openSettings, &QPushButton::clicked, this, [this] { m_handoff->openURL(notificationSettingsAddress); });
+    connect(m_openSettings, &QPushButton::clicked, this, [this] { m_handoff->openSettings(SystemHandoff::Settings::notifications); });
 }
 
 void ChimeEditor::buildWhen()
@@ -343,7 +342,7 @@ bool ChimeEditor::canSave() const
 
 void ChimeEditor::update()
 {
-    const bool asNotification = m_schedule.presentation == notification;
+    const bool asNotification = m_schedule.presentation == Presentation::notification;
     m_notificationPart->setVisible(asNotification);
     m_status->setText(m_notifications.status());
     const auto authorization = m_notifications.authorization();

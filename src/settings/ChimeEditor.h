@@ -31,8 +31,6 @@ public:
     static constexpr int width = 620;
     static constexpr int height = 660;
     static constexpr qsizetype maximumTitleCharacters = 200;
-    // The desktop's notification settings, as the hand-off knows them.
-    static const QString notificationSettingsAddress;
 
     // `handoff` opens the notification settings; null uses the desktop's own.
     ChimeEditor(ChimeStore& store, ChimeNotificationService& notifications, const ChimeSchedule& schedule,
@@ -49,7 +47,6 @@ public:
     QComboBox* presentationPicker() const { return m_presentation; }
     QComboBox* modePicker() const { return m_mode; }
     QSpinBox* intervalStepper() const { return m_interval; }
-    QDateTimeEdit* anchorPicker() const { return m_anchor; }
     // The toggle of one minute past the hour (0 ... 59).
     QPushButton* minuteToggle(int minute) const { return m_minutes.value(minute); }
     QWidget* minuteGrid() const { return m_minuteGrid; }

@@ -102,8 +102,8 @@ QString ChimeSchedulesView::summary(const ChimeSchedule& schedule)
     const QString dot = QStringLiteral(" \u00b7 ");
     return timing + dot + (schedule.hours.enabled ? QStringLiteral("Scheduled hours") : QStringLiteral("Any time"))
         + dot
-        + (schedule.presentation == QStringLiteral("notification") ? QStringLiteral("Notification")
-                                                                    : QStringLiteral("Fullscreen"));
+        + (schedule.presentation == ChimeSchedule::Presentation::notification ? QStringLiteral("Notification")
+                                                                               : QStringLiteral("Fullscreen"));
 }
 
 ChimeSchedule ChimeSchedulesView::newSchedule() const

@@ -255,9 +255,9 @@ QCoro::Task<> CalendarService::requestAccess(CalendarEntityType type)
 
 std::optional<QString> CalendarService::openPrivacy(bool reminders)
 {
-    const QString address = QStringLiteral("x-apple.systempreferences:com.apple.preference.security?")
-        + (reminders ? QStringLiteral("Privacy_Reminders") : QStringLiteral("Privacy_Calendars"));
-    if (m_handoff->openURL(address)) return std::nullopt;
+    if (m_handoff->openSettings(
+            reminders ? SystemHandoff::Settings::remindersPrivacy : SystemHandoff::Settings::calendarPrivacy))
+        return std::nullopt;
     return reminders ? QStringLiteral("Check that the task lists in the calendar folder can be read.")
                      : QStringLiteral("Check that the calendar folder can be read.");
 }
@@ -557,17 +557,14 @@ QCoro::Task<bool> CalendarService::completeReminder(AlertOccurrence o)
 
 std::optional<QString> CalendarService::openInternetAccounts()
 {
-    for (const QString& pane : { QStringLiteral("com.apple.Internet-Accounts-Settings.extension"),
-             QStringLiteral("com.apple.preferences.internetaccounts") }) {
-        if (m_handoff->openURL(QStringLiteral("x-apple.systempreferences:") + pane)) return std::nullopt;
-    }
+    if (m_handoff->openSettings(SystemHandoff::Settings::onlineAccounts)) return std::nullopt;
     return internetAccountsText();
 }
 
 std::optional<QString> CalendarService::openAppleApp(bool reminders)
 {
     const auto application = m_handoff->applicationFor(
-        reminders ? QStringLiteral("com.apple.reminders") : QStringLiteral("com.apple.iCal"));
+        reminders ? SystemHandoff::Application::tasks : SystemHandoff::Application::calendar);
     if (application && m_handoff->openApplication(*application)) return std::nullopt;
     return QStringLiteral("Could not open ") + (reminders ? DesktopNames::tasksApp() : DesktopNames::calendarApp())
         + QStringLiteral(" on this computer.");
@@ -580,7 +577,7 @@ std::optional<QString> CalendarService::openEvent(const AlertOccurrence& occurre
 
 QCoro::Task<std::optional<QString>> CalendarService::openInCalendar(QUrl url)
 {
-    const auto application = m_handoff->applicationFor(QString::fromUtf8("com.apple.iCal"));
+    const auto application = m_handoff->applicationFor(SystemHandoff::Application::calendar);
     if (!application)
         co_return DesktopNames::capitalized(DesktopNames::calendarApp()) + QStringLiteral(" is unavailable on this computer.");
     const QList<QUrl> urls { url }; // (a braced list inside co_await trips GCC 12)

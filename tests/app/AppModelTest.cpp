@@ -470,7 +470,7 @@ TEST_F(AppModelTest, NotificationChimesFallBackToTheOverlayWhenNotDelivered)
         chime.title = QStringLiteral("Stretch");
         chime.anchor = T + 40 - 3600; // chimes an hour after the anchor, at T + 40
         chime.hours.enabled = false;
-        chime.presentation = QStringLiteral("notification");
+        chime.presentation = ChimeSchedule::Presentation::notification;
         ASSERT_TRUE(model->chimes().save(chime));
         settle();
         EXPECT_EQ(notifier.enabled, QSet<QString> { chime.occurrenceID() });

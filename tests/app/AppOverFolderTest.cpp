@@ -229,7 +229,7 @@ TEST_F(AppOverFolder, ANotificationChimeGoesToTheServerOrElseToTheScreen)
         chime.title = QStringLiteral("Stretch");
         chime.anchor = T + 40 - 3600; // chimes an hour after the anchor, at T + 40
         chime.hours.enabled = false;
-        chime.presentation = QStringLiteral("notification");
+        chime.presentation = ChimeSchedule::Presentation::notification;
         defaults.remove(QStringLiteral("chimeSchedules"));
         wall.set(T);
         launch();

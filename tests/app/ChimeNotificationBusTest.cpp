@@ -25,7 +25,7 @@ ChimeSchedule schedule(const char* uuid)
     ChimeSchedule s;
     s.id = QUuid(QString::fromLatin1(uuid));
     s.title = "Stretch";
-    s.presentation = "notification";
+    s.presentation = ChimeSchedule::Presentation::notification;
     return s;
 }
 

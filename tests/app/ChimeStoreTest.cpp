@@ -132,7 +132,7 @@ TEST(ChimeStore, SavedSchedulesSurviveARestart)
     hourly.mode = ChimeSchedule::Mode::hourly;
     hourly.minutesOfHour = { 0, 30 };
     hourly.hours = WorkHours();
-    hourly.presentation = QStringLiteral("notification");
+    hourly.presentation = ChimeSchedule::Presentation::notification;
     hourly.breakDurationSeconds = 300;
     {
         UserDefaults defaults(path);
@@ -262,10 +262,10 @@ TEST(ChimeStore, ScheduleRules)
         { "break 5", [](ChimeSchedule& s) { s.breakDurationSeconds = 5; }, true },
         { "break 3600", [](ChimeSchedule& s) { s.breakDurationSeconds = 3600; }, true },
         { "break 3601", [](ChimeSchedule& s) { s.breakDurationSeconds = 3601; }, false },
-        { "full screen", [](ChimeSchedule& s) { s.presentation = QStringLiteral("fullscreen"); }, true },
-        { "notification", [](ChimeSchedule& s) { s.presentation = QStringLiteral("notification"); }, true },
-        { "empty presentation", [](ChimeSchedule& s) { s.presentation = QString(); }, false },
-        { "other presentation", [](ChimeSchedule& s) { s.presentation = QStringLiteral("Fullscreen"); },
+        { "full screen", [](ChimeSchedule& s) { s.presentation = ChimeSchedule::Presentation::fullscreen; }, true },
+        { "notification", [](ChimeSchedule& s) { s.presentation = ChimeSchedule::Presentation::notification; }, true },
+        { "empty presentation", [](ChimeSchedule& s) { s.unknownPresentation = QString(); }, false },
+        { "other presentation", [](ChimeSchedule& s) { s.unknownPresentation = QStringLiteral("Fullscreen"); },
             false },
     };
     for (const Case& c : cases) {

@@ -317,7 +317,9 @@ TEST_F(CalendarAccessViewTest, SubscriptionAddressesDecideTheButtonAndTheSecureN
         sheet.addressField()->setText(QString::fromUtf8(c.address));
         EXPECT_EQ(sheet.primaryButton()->isEnabled(), c.accepted);
         EXPECT_EQ(sheet.primaryButton()->accessibleName(), c.label ? QString::fromUtf8(c.label) : copy);
-        EXPECT_EQ(sheet.secureNote()->isVisibleTo(&sheet), c.secure);
+        const auto* secure = sheet.findChild<QLabel*>(QStringLiteral("secureAddressNote"));
+        ASSERT_NE(secure, nullptr);
+        EXPECT_EQ(secure->isVisibleTo(&sheet), c.secure);
         EXPECT_EQ(access().address(), QString::fromUtf8(c.address));
         // Return in the field is the primary button: with a refused address it does nothing.
         if (!c.accepted) {

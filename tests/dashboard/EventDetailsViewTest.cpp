@@ -272,7 +272,7 @@ TEST_F(EventDetailsTest, AlertTimesEditedInTheSheetAreStoredCleaned)
         auto* custom = child<QCheckBox>(view, "customTimesSwitch");
         EXPECT_EQ(custom->isChecked(), c.before.has_value());
         if (!custom->isChecked()) custom->click();
-        AlertTimesEditor* editor = view->timesEditor();
+        auto* editor = child<AlertTimesEditor>(view, "alertTimesEditor");
         ASSERT_NE(editor, nullptr);
         EXPECT_TRUE(editor->isVisibleTo(view));
         for (const Step& step : c.steps) {

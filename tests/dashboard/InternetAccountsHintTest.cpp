@@ -68,18 +68,18 @@ TEST_F(InternetAccountsHintTest, AFailureShowsUnderTheButtonUntilTheNextSuccessO
 
     // The settings did not open: the sentence shows under the row, and only there.
     QTest::mouseClick(hint->openButton(), Qt::LeftButton);
-    EXPECT_FALSE(app->handoff->openedAddresses.isEmpty());
+    EXPECT_FALSE(app->handoff->openedSettings.isEmpty());
     EXPECT_TRUE(hint->failureLine()->isVisible());
     EXPECT_EQ(hint->failureLine()->text(), failed);
     EXPECT_EQ(app->calendar.error(), std::nullopt);
 
     // Where the settings open, the sentence goes.
-    app->handoff->openableAddresses = app->handoff->openedAddresses;
+    app->handoff->openableSettings = app->handoff->openedSettings;
     QTest::mouseClick(hint->openButton(), Qt::LeftButton);
     EXPECT_FALSE(hint->failureLine()->isVisible());
 
     // Left: a page shown again starts without the old sentence.
-    app->handoff->openableAddresses.clear();
+    app->handoff->openableSettings.clear();
     QTest::mouseClick(hint->openButton(), Qt::LeftButton);
     ASSERT_TRUE(hint->failureLine()->isVisible());
     page.hide();

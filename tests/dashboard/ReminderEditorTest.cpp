@@ -97,7 +97,9 @@ TEST_F(ReminderEditorTest, OpensWithTheValuesOfItsReminder)
         EXPECT_EQ(e->editor()->title(), c.reminder ? QStringLiteral("Edit reminder") : QStringLiteral("New reminder"));
         EXPECT_EQ(e->saveButton()->text(), c.reminder ? QStringLiteral("Save changes") : QStringLiteral("Add reminder"));
         EXPECT_EQ(e->titleField()->text(), c.expected.title);
-        EXPECT_EQ(e->notesField()->toPlainText(), c.expected.notes);
+        auto* notes = e->findChild<QPlainTextEdit*>(QStringLiteral("reminderNotes"));
+        ASSERT_NE(notes, nullptr);
+        EXPECT_EQ(notes->toPlainText(), c.expected.notes);
         EXPECT_EQ(e->date(), c.expected.date);
         EXPECT_EQ(e->repeatDays(), c.expected.repeatDays);
         const int shown = c.expected.repeatDays == 0 ? 0 : c.expected.repeatDays == 1 ? 1 : c.expected.repeatDays == 7 ? 2 : -1;

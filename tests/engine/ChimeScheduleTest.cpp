@@ -193,7 +193,7 @@ TEST(ChimeSchedule, OccurrenceRecord)
 {
     const TimePoint now = at(kolkata, 2026, 12, 14, 9, 0);
     ChimeSchedule s = interval(60, now);
-    s.presentation = QStringLiteral("notification");
+    s.presentation = ChimeSchedule::Presentation::notification;
     s.breakDurationSeconds = 300;
     EXPECT_EQ(s.occurrenceID(), "break:chime:6F1C2A3B-4D5E-4F60-8A7B-9C0D1E2F3A4B");
     const auto list = s.occurrences(now, kolkata);
@@ -246,7 +246,7 @@ TEST(ChimeSchedule, JsonRoundTrip)
     s.hours = WorkHours();
     s.hours.startMinute = 30;
     s.breakDurationSeconds = 600;
-    s.presentation = QStringLiteral("fullscreen");
+    s.presentation = ChimeSchedule::Presentation::fullscreen;
     const QJsonObject json = s.toJson().value();
     EXPECT_EQ(json.value(u"id").toString(), "6F1C2A3B-4D5E-4F60-8A7B-9C0D1E2F3A4B");
     EXPECT_EQ(json.value(u"mode").toString(), "hourly");
@@ -265,7 +265,7 @@ TEST(ChimeSchedule, JsonRoundTrip)
     ChimeSchedule odd = hourly({ -1, 75 }, 0);
     odd.intervalMinutes = std::numeric_limits<qint64>::max();
     odd.breakDurationSeconds = 4;
-    odd.presentation = QString();
+    odd.unknownPresentation = QString();
     odd.hours.startHour = 99;
     odd.hours.weekdays = { 0 };
     EXPECT_EQ(ChimeSchedule::fromJson(odd.toJson().value()), odd);
@@ -289,6 +289,13 @@ TEST(ChimeSchedule, JsonReading)
         return ChimeSchedule::fromJson(o);
     };
     EXPECT_TRUE(with("presentation", QJsonValue::Null).has_value());
+    // The stored text names the presentation; a text naming none is kept and written back as it was.
+    EXPECT_EQ(with("presentation", QStringLiteral("notification"))->presentation,
+        ChimeSchedule::Presentation::notification);
+    const auto banner = with("presentation", QStringLiteral("banner"));
+    ASSERT_TRUE(banner.has_value());
+    EXPECT_EQ(banner->presentation, std::nullopt);
+    EXPECT_EQ(banner->toJson().value().value(u"presentation"), QJsonValue(QStringLiteral("banner")));
     EXPECT_TRUE(with("extra", 1).has_value());
     const auto lower = with("id", QStringLiteral("6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b"));
     ASSERT_TRUE(lower.has_value());

@@ -142,15 +142,14 @@ TEST_F(FakeDesktop, DefaultCalendarApplicationStandsForCalendarAndReminders)
     LinuxSystemHandoff handoff;
     defaultCalendar(QStringLiteral("test-calendar.desktop"));
     EXPECT_EQ(
-        handoff.applicationFor(QStringLiteral("com.apple.iCal")), QStringLiteral("test-calendar.desktop"));
-    EXPECT_EQ(handoff.applicationFor(QStringLiteral("com.apple.reminders")),
+        handoff.applicationFor(SystemHandoff::Application::calendar), QStringLiteral("test-calendar.desktop"));
+    EXPECT_EQ(handoff.applicationFor(SystemHandoff::Application::tasks),
         QStringLiteral("test-calendar.desktop"));
-    EXPECT_EQ(handoff.applicationFor(QStringLiteral("com.example.other")), std::nullopt);
 
     defaultCalendar(QStringLiteral("missing.desktop"));
-    EXPECT_EQ(handoff.applicationFor(QStringLiteral("com.apple.iCal")), std::nullopt);
+    EXPECT_EQ(handoff.applicationFor(SystemHandoff::Application::calendar), std::nullopt);
     QFile::remove(bin + QStringLiteral("/xdg-mime"));
-    EXPECT_EQ(handoff.applicationFor(QStringLiteral("com.apple.iCal")), std::nullopt);
+    EXPECT_EQ(handoff.applicationFor(SystemHandoff::Application::calendar), std::nullopt);
 }
 
 TEST_F(FakeDesktop, OpensTheApplicationAndAddressesWithIt)
@@ -174,29 +173,27 @@ TEST_F(FakeDesktop, OpensTheApplicationAndAddressesWithIt)
 
 TEST_F(FakeDesktop, SettingsPanes)
 {
+    using Settings = SystemHandoff::Settings;
     LinuxSystemHandoff handoff;
-    EXPECT_FALSE(handoff.openURL(
-        QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars")));
-    EXPECT_TRUE(handoff.openURL(
-        QStringLiteral("x-apple.systempreferences:com.apple.Internet-Accounts-Settings.extension")));
+    EXPECT_FALSE(handoff.openSettings(Settings::calendarPrivacy));
+    EXPECT_FALSE(handoff.openSettings(Settings::remindersPrivacy));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/settings.args")));
+    EXPECT_TRUE(handoff.openSettings(Settings::onlineAccounts));
     EXPECT_EQ(argumentsWritten(QStringLiteral("settings.args")),
         QStringList({ QStringLiteral("online-accounts") }));
     QFile::remove(dir.path() + QStringLiteral("/settings.args"));
-    EXPECT_TRUE(handoff.openURL(
-        QStringLiteral("x-apple.systempreferences:com.apple.Notifications-Settings.extension")));
+    EXPECT_TRUE(handoff.openSettings(Settings::notifications));
     EXPECT_EQ(argumentsWritten(QStringLiteral("settings.args")),
         QStringList({ QStringLiteral("notifications") }));
     QFile::remove(bin + QStringLiteral("/gnome-control-center"));
-    EXPECT_FALSE(
-        handoff.openURL(QStringLiteral("x-apple.systempreferences:com.apple.preferences.internetaccounts")));
-    EXPECT_FALSE(handoff.openURL(QStringLiteral("file:///etc/passwd")));
+    EXPECT_FALSE(handoff.openSettings(Settings::onlineAccounts));
 }
 
 TEST_F(FakeDesktop, OnlineAccountsOfTheRunningDesktop)
 {
     script(QStringLiteral("systemsettings"),
         QStringLiteral("printf '%s\\n' \"$@\" > '%1/kde.args'").arg(dir.path()));
-    const QString pane = QStringLiteral("x-apple.systempreferences:com.apple.Internet-Accounts-Settings.extension");
+    const auto pane = SystemHandoff::Settings::onlineAccounts;
     struct Case {
         const char* desktop;
         const char* started;
@@ -211,7 +208,7 @@ TEST_F(FakeDesktop, OnlineAccountsOfTheRunningDesktop)
         SCOPED_TRACE(c.desktop);
         qputenv("XDG_CURRENT_DESKTOP", c.desktop);
         LinuxSystemHandoff handoff;
-        EXPECT_TRUE(handoff.openURL(pane));
+        EXPECT_TRUE(handoff.openSettings(pane));
         EXPECT_EQ(argumentsWritten(QString::fromLatin1(c.started)), c.arguments);
         EXPECT_FALSE(QFile::exists(dir.path() + u'/'
             + (QLatin1String(c.started) == QLatin1String("kde.args") ? QStringLiteral("settings.args")
@@ -223,7 +220,7 @@ TEST_F(FakeDesktop, OnlineAccountsOfTheRunningDesktop)
     QFile::remove(bin + QStringLiteral("/systemsettings"));
     qputenv("XDG_CURRENT_DESKTOP", "KDE");
     LinuxSystemHandoff handoff;
-    EXPECT_TRUE(handoff.openURL(pane));
+    EXPECT_TRUE(handoff.openSettings(pane));
     EXPECT_EQ(argumentsWritten(QStringLiteral("settings.args")), QStringList({ QStringLiteral("online-accounts") }));
 }
 
@@ -231,7 +228,7 @@ TEST_F(FakeDesktop, OnlineAccountsOfTheRunningDesktop)
 // them are both installed: the program alone may come without the page.
 TEST_F(FakeDesktop, OnlineAccountsAreOfferedWhereTheirSettingsAreInstalled)
 {
-    const QString pane = QStringLiteral("x-apple.systempreferences:com.apple.Internet-Accounts-Settings.extension");
+    const auto pane = SystemHandoff::Settings::onlineAccounts;
     struct Case {
         const char* name;
         bool gnomeProgram, gnomePage, kdeProgram, kdePage;
@@ -257,7 +254,7 @@ TEST_F(FakeDesktop, OnlineAccountsAreOfferedWhereTheirSettingsAreInstalled)
         if (c.kdePage) settingsEntry(QStringLiteral("kcm_kaccounts.desktop"));
         LinuxSystemHandoff handoff;
         EXPECT_EQ(handoff.offersOnlineAccounts(), c.offered);
-        EXPECT_EQ(handoff.openURL(pane), c.offered);
+        EXPECT_EQ(handoff.openSettings(pane), c.offered);
     }
 }
 
@@ -271,13 +268,13 @@ TEST_F(FakeDesktop, ApplicationsThatFeedTheCalendarServiceComeFirst)
     };
     LinuxSystemHandoff handoff;
     entry(QStringLiteral("org.gnome.Evolution.desktop"));
-    EXPECT_EQ(handoff.applicationFor(QStringLiteral("com.apple.iCal")), QStringLiteral("org.gnome.Evolution.desktop"));
+    EXPECT_EQ(handoff.applicationFor(SystemHandoff::Application::calendar), QStringLiteral("org.gnome.Evolution.desktop"));
     EXPECT_EQ(
-        handoff.applicationFor(QStringLiteral("com.apple.reminders")), QStringLiteral("org.gnome.Evolution.desktop"));
+        handoff.applicationFor(SystemHandoff::Application::tasks), QStringLiteral("org.gnome.Evolution.desktop"));
     entry(QStringLiteral("org.gnome.Calendar.desktop"));
     entry(QStringLiteral("org.gnome.Todo.desktop"));
-    EXPECT_EQ(handoff.applicationFor(QStringLiteral("com.apple.iCal")), QStringLiteral("org.gnome.Calendar.desktop"));
-    EXPECT_EQ(handoff.applicationFor(QStringLiteral("com.apple.reminders")), QStringLiteral("org.gnome.Todo.desktop"));
+    EXPECT_EQ(handoff.applicationFor(SystemHandoff::Application::calendar), QStringLiteral("org.gnome.Calendar.desktop"));
+    EXPECT_EQ(handoff.applicationFor(SystemHandoff::Application::tasks), QStringLiteral("org.gnome.Todo.desktop"));
 }
 
 TEST(LinuxClipboard, ReplacesTheText)

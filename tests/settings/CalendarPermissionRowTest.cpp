@@ -226,7 +226,7 @@ TEST_F(CalendarPermissionRowTest, OpenSettingsThatOpensNothingSaysSoOnItsRowAlon
     };
 
     QTest::mouseClick(section.calendarRow()->settingsButton(), Qt::LeftButton);
-    EXPECT_EQ(handoff->openedAddresses.size(), 1);
+    EXPECT_EQ(handoff->openedSettings, QList { SystemHandoff::Settings::calendarPrivacy });
     EXPECT_EQ(failureShown(section.calendarRow()), QStringLiteral("Check that the calendar folder can be read."));
     EXPECT_EQ(section.calendarRow()->settingsFailure()->textFormat(), Qt::PlainText);
     EXPECT_EQ(failureShown(section.remindersRow()), std::nullopt);
@@ -235,8 +235,7 @@ TEST_F(CalendarPermissionRowTest, OpenSettingsThatOpensNothingSaysSoOnItsRowAlon
     EXPECT_EQ(service->error(), std::nullopt);
 
     // The next press that opens the settings clears it.
-    handoff->openableAddresses
-        = { QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars") };
+    handoff->openableSettings = { SystemHandoff::Settings::calendarPrivacy };
     QTest::mouseClick(section.calendarRow()->settingsButton(), Qt::LeftButton);
     EXPECT_EQ(failureShown(section.calendarRow()), std::nullopt);
 

@@ -110,11 +110,11 @@ TEST_F(ChimeEditorTest, PresentAsStaysAbsentUnlessPicked)
     EXPECT_EQ(storedJson().at(0).toObject().value(u"presentation"), QJsonValue(QStringLiteral("fullscreen")));
 
     ChimeSchedule unknown = chime(QStringLiteral("Unknown"));
-    unknown.presentation = QStringLiteral("banner");
+    unknown.unknownPresentation = QStringLiteral("banner");
     editor = open(unknown);
     EXPECT_EQ(editor->presentationPicker()->currentIndex(), -1);
     EXPECT_FALSE(editor->showsNotificationPart());
-    EXPECT_EQ(editor->schedule().presentation, QStringLiteral("banner"));
+    EXPECT_EQ(editor->schedule().unknownPresentation, QStringLiteral("banner"));
 }
 
 TEST_F(ChimeEditorTest, PermissionControlsFollowTheAuthorization)
@@ -131,7 +131,7 @@ TEST_F(ChimeEditorTest, PermissionControlsFollowTheAuthorization)
         { Auth::ephemeral, "Check ", false, true },
     };
     ChimeSchedule asNotification = chime(QStringLiteral("Note"));
-    asNotification.presentation = QStringLiteral("notification");
+    asNotification.presentation = ChimeSchedule::Presentation::notification;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         center.authorization = c.authorization;
@@ -148,7 +148,7 @@ TEST_F(ChimeEditorTest, PermissionControlsFollowTheAuthorization)
 TEST_F(ChimeEditorTest, PermissionButtons)
 {
     ChimeSchedule asNotification = chime(QStringLiteral("Note"));
-    asNotification.presentation = QStringLiteral("notification");
+    asNotification.presentation = ChimeSchedule::Presentation::notification;
 
     // Asked and refused by the desktop: the failure shows in red, and the controls follow.
     center.authorization = Auth::notDetermined;
@@ -169,7 +169,7 @@ TEST_F(ChimeEditorTest, PermissionButtons)
     center.authorization = Auth::denied;
     editor = open(asNotification);
     editor->openSettingsButton()->click();
-    EXPECT_EQ(handoff.openedAddresses, QStringList { ChimeEditor::notificationSettingsAddress });
+    EXPECT_EQ(handoff.openedSettings, QList { SystemHandoff::Settings::notifications });
     center.authorization = Auth::authorized;
     editor->checkAgainButton()->click();
     QTRY_VERIFY(!editor->checkAgainButton()->isVisibleTo(editor.get()));
@@ -179,7 +179,7 @@ TEST_F(ChimeEditorTest, PermissionButtons)
     center.authorization = Auth::denied;
     editor = open(asNotification);
     editor->saveButton()->click();
-    EXPECT_EQ(reopened().at(0).presentation, QStringLiteral("notification"));
+    EXPECT_EQ(reopened().at(0).presentation, ChimeSchedule::Presentation::notification);
 }
 
 TEST_F(ChimeEditorTest, HourlyGrid)
@@ -336,7 +336,9 @@ TEST_F(ChimeEditorTest, BreakCountdown)
     interval->stepUp();
     EXPECT_EQ(editor->schedule().intervalMinutes, 1440);
     const QDateTime from(QDate(2026, 12, 1), QTime(8, 30), QTimeZone::systemTimeZone());
-    editor->anchorPicker()->setDateTime(from);
+    auto* anchor = editor->findChild<QDateTimeEdit*>(QStringLiteral("anchor"));
+    ASSERT_NE(anchor, nullptr);
+    anchor->setDateTime(from);
     editor->saveButton()->click();
     const ChimeSchedule saved = reopened().at(0);
     EXPECT_EQ(saved.breakDurationSeconds, 10);
@@ -348,7 +350,7 @@ TEST_F(ChimeEditorTest, Screenshots)
 {
     center.authorization = Auth::denied;
     ChimeSchedule denied = chime(QStringLiteral("Drink water"));
-    denied.presentation = QStringLiteral("notification");
+    denied.presentation = ChimeSchedule::Presentation::notification;
     auto editor = open(denied);
     SettingsFixture::shoot(editor.get(), QStringLiteral("chime-editor-notifications-denied"),
         QSize(ChimeEditor::width, ChimeEditor::height));

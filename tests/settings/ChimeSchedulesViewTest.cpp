@@ -114,11 +114,12 @@ TEST_F(ChimeListTest, Summaries)
     hourly.mode = ChimeSchedule::Mode::hourly;
     hourly.minutesOfHour = { 30, 0, 5 };
     hourly.hours.enabled = false;
-    hourly.presentation = QStringLiteral("notification");
+    hourly.presentation = ChimeSchedule::Presentation::notification;
     ChimeSchedule odd = chime(QStringLiteral("c"));
-    odd.presentation = QStringLiteral("Notification");
+    odd.unknownPresentation = QStringLiteral("Notification");
     ChimeSchedule full = odd;
-    full.presentation = QStringLiteral("fullscreen");
+    full.unknownPresentation.reset();
+    full.presentation = ChimeSchedule::Presentation::fullscreen;
     const struct {
         ChimeSchedule schedule;
         const char* text;
@@ -178,7 +179,7 @@ TEST_F(ChimeListTest, AScheduleThatNoLongerValidatesCanBeSwitchedOff)
     ChimeSchedule shortBreak = chime(QStringLiteral("Short break"));
     shortBreak.breakDurationSeconds = 2;
     ChimeSchedule oddPresentation = chime(QStringLiteral("Odd presentation"));
-    oddPresentation.presentation = QStringLiteral("banner");
+    oddPresentation.unknownPresentation = QStringLiteral("banner");
     ChimeSchedule longTitle = chime(QString(201, u'x'));
     for (ChimeSchedule stored : { shortBreak, oddPresentation, longTitle }) {
         SCOPED_TRACE(stored.title.left(20).toStdString());

@@ -244,7 +244,7 @@ TEST_F(ChimePaneTest, Screenshots)
     ChimeSchedule stretch = chime(QStringLiteral("Stretch & stand up"));
     stretch.mode = ChimeSchedule::Mode::hourly;
     stretch.minutesOfHour = { 50, 20 };
-    stretch.presentation = QStringLiteral("notification");
+    stretch.presentation = ChimeSchedule::Presentation::notification;
     stretch.enabled = false;
     seed({ water, stretch });
     defaults->setBool(SettingsKeys::breaksEnabled, true);

@@ -84,7 +84,9 @@ TEST_F(GeneralPaneTest, ShowSetupGuideRestartsTheFirstRunFlowAndOpensTheMainWind
     model.navigate(Destination::today);
     ASSERT_TRUE(model.dashboardVisibleDuringSetup());
 
-    general().setupGuideButton()->click();
+    auto* setupGuide = general().findChild<QPushButton*>(QStringLiteral("showSetupGuide"));
+    ASSERT_NE(setupGuide, nullptr);
+    setupGuide->click();
     EXPECT_FALSE(model.dashboardVisibleDuringSetup());
     EXPECT_EQ(model.onboarding().step(), 0);
     EXPECT_FALSE(model.onboarding().completed());

@@ -93,13 +93,12 @@ TEST_F(ServiceTest, PrivacyPanes)
     leaveAnError(*service);
     const auto standing = service->error();
     EXPECT_EQ(service->openPrivacy(true), QStringLiteral("Check that the task lists in the calendar folder can be read."));
-    EXPECT_EQ(handoff->openedAddresses.last(),
-        QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Reminders"));
+    EXPECT_EQ(handoff->openedSettings.last(), SystemHandoff::Settings::remindersPrivacy);
     EXPECT_EQ(service->openPrivacy(false), QStringLiteral("Check that the calendar folder can be read."));
+    EXPECT_EQ(handoff->openedSettings.last(), SystemHandoff::Settings::calendarPrivacy);
     EXPECT_EQ(service->error(), standing);
 
-    handoff->openableAddresses
-        = { QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Calendars") };
+    handoff->openableSettings = { SystemHandoff::Settings::calendarPrivacy };
     EXPECT_EQ(service->openPrivacy(false), std::nullopt);
     EXPECT_EQ(service->error(), standing);
 }
@@ -217,26 +216,20 @@ TEST_F(Completion, RetryAfterTheAllDayHourChangedSucceedsOnTheRefreshedOccurrenc
 
 TEST_F(ServiceTest, InternetAccounts)
 {
-    const QString first
-        = QStringLiteral("x-apple.systempreferences:com.apple.Internet-Accounts-Settings.extension");
-    const QString second = QStringLiteral("x-apple.systempreferences:com.apple.preferences.internetaccounts");
+    const QList accounts { SystemHandoff::Settings::onlineAccounts };
     // The failure goes to the caller; the service's own error, which every view shows, stays.
     leaveAnError(*service);
     const auto standing = service->error();
-    handoff->openedAddresses.clear();
+    handoff->openedSettings.clear();
     EXPECT_EQ(service->openInternetAccounts(),
         QStringLiteral("Could not open Online Accounts. Open Settings → Online Accounts to add your "
                        "calendar account."));
-    EXPECT_EQ(handoff->openedAddresses, QStringList({ first, second }));
+    EXPECT_EQ(handoff->openedSettings, accounts);
     EXPECT_EQ(service->error(), standing);
-    handoff->openedAddresses.clear();
-    handoff->openableAddresses = { first };
+    handoff->openedSettings.clear();
+    handoff->openableSettings = accounts;
     EXPECT_EQ(service->openInternetAccounts(), std::nullopt);
-    EXPECT_EQ(handoff->openedAddresses, QStringList({ first }));
-    handoff->openedAddresses.clear();
-    handoff->openableAddresses = { second };
-    EXPECT_EQ(service->openInternetAccounts(), std::nullopt);
-    EXPECT_EQ(handoff->openedAddresses, QStringList({ first, second }));
+    EXPECT_EQ(handoff->openedSettings, accounts);
     EXPECT_EQ(service->error(), standing);
     handoff->onlineAccounts = false;
     EXPECT_FALSE(service->offersOnlineAccounts());
@@ -245,7 +238,7 @@ TEST_F(ServiceTest, InternetAccounts)
 TEST_F(ServiceTest, CalendarAndRemindersApplications)
 {
     EXPECT_EQ(service->openAppleApp(true), std::nullopt);
-    EXPECT_EQ(handoff->applicationQueries.last(), QStringLiteral("com.apple.reminders"));
+    EXPECT_EQ(handoff->applicationQueries.last(), SystemHandoff::Application::tasks);
     EXPECT_EQ(handoff->startedApplications.last(), QStringLiteral("calendar.desktop"));
 
     handoff->applicationStarts = false;
@@ -259,11 +252,11 @@ TEST_F(ServiceTest, CalendarAndRemindersApplications)
     AlertOccurrence reminder;
     reminder.id = QStringLiteral("reminder:abc:snooze:") + Text::newUuidText();
     EXPECT_EQ(service->openEvent(reminder), QStringLiteral("Could not open the tasks app on this computer."));
-    EXPECT_EQ(handoff->applicationQueries.last(), QStringLiteral("com.apple.reminders"));
+    EXPECT_EQ(handoff->applicationQueries.last(), SystemHandoff::Application::tasks);
     AlertOccurrence event;
     event.id = QStringLiteral("apple:abc:alert:5");
     EXPECT_EQ(service->openEvent(event), QStringLiteral("Could not open Calendar on this computer."));
-    EXPECT_EQ(handoff->applicationQueries.last(), QStringLiteral("com.apple.iCal"));
+    EXPECT_EQ(handoff->applicationQueries.last(), SystemHandoff::Application::calendar);
 }
 
 TEST_F(ServiceTest, ImportingAFile)

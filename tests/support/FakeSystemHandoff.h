@@ -9,27 +9,27 @@ namespace vantorel::testing {
 // Hand-offs that only record what was asked and answer as the test says.
 class FakeSystemHandoff : public SystemHandoff {
 public:
-    QStringList openableAddresses; // addresses openURL succeeds for
+    QList<Settings> openableSettings; // places openSettings succeeds for
     bool onlineAccounts = true; // the desktop's online accounts settings are installed
     std::optional<QString> calendarApplication = QStringLiteral("calendar.desktop");
     bool applicationStarts = true;
     std::optional<QString> openError; // the failure of open(), if any
     QString clipboard;
 
-    QStringList openedAddresses; // every openURL call, in order
-    QStringList applicationQueries;
+    QList<Settings> openedSettings; // every openSettings call, in order
+    QList<Application> applicationQueries;
     QStringList startedApplications;
     QList<QList<QUrl>> openedWithApplication;
 
-    bool openURL(const QString& address) override
+    bool openSettings(Settings place) override
     {
-        openedAddresses.append(address);
-        return openableAddresses.contains(address);
+        openedSettings.append(place);
+        return openableSettings.contains(place);
     }
     bool offersOnlineAccounts() override { return onlineAccounts; }
-    std::optional<QString> applicationFor(const QString& identifier) override
+    std::optional<QString> applicationFor(Application application) override
     {
-        applicationQueries.append(identifier);
+        applicationQueries.append(application);
         return calendarApplication;
     }
     bool openApplication(const QString& application) override

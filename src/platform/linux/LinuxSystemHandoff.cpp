@@ -10,8 +10,6 @@ namespace vantorel {
 
 namespace {
 
-const QString settingsScheme = QStringLiteral("x-apple.systempreferences:");
-
 // A desktop's settings program and the page of it that holds a kind of settings. The online
 // accounts page is offered where its desktop entry is installed as well (GNOME's panels and KDE's
 // modules each install one: gnome-control-center's gnome-online-accounts-panel.desktop,
@@ -182,25 +180,15 @@ std::optional<QString> LinuxSystemHandoff::execOf(const QString& desktopId) cons
     return std::nullopt;
 }
 
-bool LinuxSystemHandoff::openURL(const QString& address)
+bool LinuxSystemHandoff::openSettings(Settings place)
 {
-    if (address.startsWith(settingsScheme)) {
-        // The desktop's online accounts are the nearest thing to Internet Accounts, its own
-        // notification settings to Notifications; calendar privacy has no pane here.
-        const QString pane = address.mid(settingsScheme.size());
-        const bool accounts = pane.contains(QLatin1String("Internet-Accounts"), Qt::CaseInsensitive)
-            || pane.contains(QLatin1String("internetaccounts"), Qt::CaseInsensitive);
-        const bool notifications = pane.contains(QLatin1String("Notifications"), Qt::CaseInsensitive);
-        if (!accounts && !notifications) return false;
-        // The running desktop's own settings first, then the other's where it is installed.
-        for (const SettingsPage& page : settingsPages(accounts)) {
-            if (page.installed() && startDetached(page.command)) return true;
-        }
-        return false;
+    // Calendar privacy has no settings page on this desktop.
+    if (place != Settings::onlineAccounts && place != Settings::notifications) return false;
+    // The running desktop's own settings first, then the other's where it is installed.
+    for (const SettingsPage& page : settingsPages(place == Settings::onlineAccounts)) {
+        if (page.installed() && startDetached(page.command)) return true;
     }
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http")) return false;
-    return startDetached({ QStringLiteral("xdg-open"), url.toString(QUrl::FullyEncoded) });
+    return false;
 }
 
 bool LinuxSystemHandoff::offersOnlineAccounts()
@@ -209,12 +197,11 @@ bool LinuxSystemHandoff::offersOnlineAccounts()
     return std::any_of(pages.cbegin(), pages.cend(), [](const SettingsPage& page) { return page.installed(); });
 }
 
-std::optional<QString> LinuxSystemHandoff::applicationFor(const QString& identifier)
+std::optional<QString> LinuxSystemHandoff::applicationFor(Application application)
 {
-    if (identifier != u"com.apple.iCal" && identifier != u"com.apple.reminders") return std::nullopt;
     // Applications that write into the desktop's calendar service, which the calendars are read
     // from, so that what they import or subscribe to shows up; else the default for calendars.
-    const QStringList feeding = identifier == u"com.apple.iCal"
+    const QStringList feeding = application == Application::calendar
         ? QStringList { QStringLiteral("org.gnome.Calendar.desktop"), QStringLiteral("org.gnome.Evolution.desktop") }
         : QStringList { QStringLiteral("org.gnome.Todo.desktop"), QStringLiteral("org.gnome.Evolution.desktop") };
     for (const QString& id : feeding) {

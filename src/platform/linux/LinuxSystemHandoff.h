@@ -8,15 +8,15 @@ namespace vantorel {
 
 // Hand-offs on a Linux desktop: an application that writes into the desktop's calendar service
 // (GNOME's calendar or tasks application, else Evolution), else the default application for
-// text/calendar (as xdg-mime names it), stands for the calendar and reminders applications and
-// is started from its desktop entry; the online accounts pane of the running desktop's settings
-// (GNOME or KDE, after XDG_CURRENT_DESKTOP) stands for Internet Accounts, its notifications pane
-// for Notifications; there is no pane for calendar privacy. Programs run with argument lists, never a shell.
+// text/calendar (as xdg-mime names it), is the calendar or tasks application and is started from
+// its desktop entry; the running desktop's settings (GNOME or KDE, after XDG_CURRENT_DESKTOP) open
+// at their online accounts or notifications page; there is no page for calendar privacy. Programs
+// run with argument lists, never a shell.
 class LinuxSystemHandoff : public SystemHandoff {
 public:
-    bool openURL(const QString& address) override;
+    bool openSettings(Settings place) override;
     bool offersOnlineAccounts() override;
-    std::optional<QString> applicationFor(const QString& identifier) override;
+    std::optional<QString> applicationFor(Application application) override;
     bool openApplication(const QString& application) override;
     QCoro::Task<std::expected<void, QString>> open(
         const QList<QUrl>& urls, const QString& application) override;
