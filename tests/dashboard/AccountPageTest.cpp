@@ -192,10 +192,12 @@ TEST_F(AccountPageTest, ApplyingTheWebsitesPreferencesReachesTheSwitchesAndTheRu
     const qsizetype before = ticks.size();
     server.releaseHeld();
     // The dashboard follows the stored switches as soon as they are written; the page's own
-    // work ends with the rules and a tick.
-    ASSERT_TRUE(until([&] { return ticks.size() > before; }));
+    // work ends with the rules and a tick. (The model's own second can tick first on a busy
+    // machine, so the wait is for the rules too.)
+    ASSERT_TRUE(until([&] {
+        return ticks.size() > before && app->model.rules().value().leadMinutes == QList<qint64> { 2, 10 };
+    }));
     EXPECT_EQ(dashboard().excludedCloud(), QSet<QString> { QStringLiteral("b") });
-    EXPECT_EQ(app->model.rules().value().leadMinutes, (QList<qint64> { 2, 10 }));
     auto* preferences = accountPage()->findChild<SetupRow*>(QStringLiteral("preferencesRow"));
     EXPECT_EQ(preferences->subtitle(),
         QStringLiteral("Account timing, sound and calendar selection applied. Work hours remain local to this computer."));
