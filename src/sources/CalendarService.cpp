@@ -378,7 +378,6 @@ QCoro::Task<> CalendarService::refresh()
     QList<CalendarChoice> choices;
 
     QHash<QString, CalendarStore*> owners;
-    QStringList notices;
 
     // The calendars of one store that are switched on; a calendar whose identifier another
     // store already gave is left out, so that identifiers stay unique.
@@ -397,21 +396,7 @@ QCoro::Task<> CalendarService::refresh()
         return store->authorizationStatus(type) == CalendarAuthorizationStatus::fullAccess;
     };
 
-    // A store that cannot be read is told about while another one can (a store not set up yet
-    // is not: a calendar folder nobody made is no fault).
-    if (m_stores.size() > 1 && (calendarAccess() || remindersAccess())) {
-        for (const CalendarServiceStore& s : m_stores) {
-            const int status = s.store->authorizationStatus(CalendarEntityType::event);
-            if (status == CalendarAuthorizationStatus::fullAccess
-                || status == CalendarAuthorizationStatus::notDetermined)
-                continue;
-            QString sentence = s.name + QStringLiteral(" could not be read");
-            sentence[0] = sentence[0].toUpper();
-            const auto reason = s.store->unavailableReason();
-            notices.append(sentence + (reason && !reason->isEmpty() ? QStringLiteral(": ") + *reason : QString())
-                + u'.');
-        }
-    }
+    const QStringList notices = storeNotices();
 
     if (calendarAccess() || remindersAccess()) {
         // The store reads what changed elsewhere meanwhile; what follows answers at once.
@@ -470,31 +455,7 @@ QCoro::Task<> CalendarService::refresh()
     // costs a refresh next to nothing.
     if (!m_answers || !answers.same(*m_answers)) {
         LinkAnswers links;
-        QList<AlertOccurrence> occurrences;
-        // Room for all at once: the list is kept until the next change, growing room included.
-        qsizetype room = 0;
-        if (events)
-            for (const QList<CalendarStoreEvent>& list : std::as_const(answers.events))
-                room += list.size();
-        if (reminders)
-            for (const QList<CalendarStoreReminder>& list : std::as_const(answers.reminders))
-                room += list.size();
-        occurrences.reserve(room);
-        if (events) {
-            for (const QList<CalendarStoreEvent>& list : std::as_const(answers.events)) {
-                for (const CalendarStoreEvent& e : list) {
-                    if (e.status == EventStatus::cancelled
-                        || e.currentUserAttendeeStatuses.contains(ParticipantStatus::declined) || !e.startDate)
-                        continue;
-                    occurrences.append(occurrence(e, zone, answers.settings, links));
-                }
-            }
-        }
-        if (reminders) {
-            for (const QList<CalendarStoreReminder>& list : std::as_const(answers.reminders))
-                for (const CalendarStoreReminder& r : list)
-                    if (auto o = occurrence(r, zone, answers.settings)) occurrences.append(std::move(*o));
-        }
+        QList<AlertOccurrence> occurrences = occurrencesOf(answers, zone, links);
         m_links = std::move(links);
         // A read that found nothing new keeps the list its readers already hold: they see the
         // same list and need not look at it again.
@@ -502,6 +463,57 @@ QCoro::Task<> CalendarService::refresh()
     }
     m_answers = std::move(answers);
     emit occurrencesChanged();
+}
+
+// A store that cannot be read is told about while another one can (a store not set up yet is
+// not: a calendar folder nobody made is no fault).
+QStringList CalendarService::storeNotices() const
+{
+    QStringList notices;
+    if (m_stores.size() < 2 || !(calendarAccess() || remindersAccess())) return notices;
+    for (const CalendarServiceStore& s : m_stores) {
+        const int status = s.store->authorizationStatus(CalendarEntityType::event);
+        if (status == CalendarAuthorizationStatus::fullAccess || status == CalendarAuthorizationStatus::notDetermined)
+            continue;
+        QString sentence = s.name + QStringLiteral(" could not be read");
+        sentence[0] = sentence[0].toUpper();
+        const auto reason = s.store->unavailableReason();
+        notices.append(sentence + (reason && !reason->isEmpty() ? QStringLiteral(": ") + *reason : QString()) + u'.');
+    }
+    return notices;
+}
+
+// The occurrences of what the stores answered: cancelled and declined events and those without a
+// start left out.
+QList<AlertOccurrence> CalendarService::occurrencesOf(
+    const StoreAnswers& answers, const QTimeZone& zone, LinkAnswers& links) const
+{
+    QList<AlertOccurrence> occurrences;
+    // Room for all at once: the list is kept until the next change, growing room included.
+    qsizetype room = 0;
+    if (answers.eventsReadable)
+        for (const QList<CalendarStoreEvent>& list : std::as_const(answers.events))
+            room += list.size();
+    if (answers.remindersReadable)
+        for (const QList<CalendarStoreReminder>& list : std::as_const(answers.reminders))
+            room += list.size();
+    occurrences.reserve(room);
+    if (answers.eventsReadable) {
+        for (const QList<CalendarStoreEvent>& list : std::as_const(answers.events)) {
+            for (const CalendarStoreEvent& e : list) {
+                if (e.status == EventStatus::cancelled
+                    || e.currentUserAttendeeStatuses.contains(ParticipantStatus::declined) || !e.startDate)
+                    continue;
+                occurrences.append(occurrence(e, zone, answers.settings, links));
+            }
+        }
+    }
+    if (answers.remindersReadable) {
+        for (const QList<CalendarStoreReminder>& list : std::as_const(answers.reminders))
+            for (const CalendarStoreReminder& r : list)
+                if (auto o = occurrence(r, zone, answers.settings)) occurrences.append(std::move(*o));
+    }
+    return occurrences;
 }
 
 QCoro::Task<bool> CalendarService::completeReminder(AlertOccurrence o)

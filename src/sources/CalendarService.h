@@ -159,6 +159,8 @@ private:
     };
 
     static OccurrenceSettings occurrenceSettings();
+    QStringList storeNotices() const;
+    QList<AlertOccurrence> occurrencesOf(const StoreAnswers& answers, const QTimeZone& zone, LinkAnswers& links) const;
     QList<Url> meetingURLs(const CalendarStoreEvent& event, const OccurrenceSettings& settings, LinkAnswers& used) const;
     AlertOccurrence occurrence(const CalendarStoreEvent& event, const QTimeZone& zone,
         const OccurrenceSettings& settings, LinkAnswers& links) const;
