@@ -9,8 +9,9 @@ std::expected<AlertThemeDocument, AlertThemeDocument::ValidationError> AlertThem
 {
     const auto bytes = SmallFile::read(path, AlertThemeDefinition::maximumBytes);
     if (!bytes)
-        return std::unexpected(bytes.error() == SmallFile::ReadError::tooLarge ? ValidationError::size
-                                                                               : ValidationError::schema);
+        return std::unexpected(bytes.error().kind == SmallFile::ReadError::tooLarge
+                ? ValidationError::size
+                : ValidationError::schema);
     auto definition = AlertThemeDefinition::decode(*bytes);
     if (!definition) return std::unexpected(definition.error());
     return AlertThemeDocument(std::move(*definition));
@@ -20,7 +21,7 @@ std::expected<bool, AlertThemeDocument::ValidationError> AlertThemeDocument::wri
 {
     const auto bytes = fileContents();
     if (!bytes) return std::unexpected(bytes.error());
-    return SmallFile::writeAtomically(path, *bytes);
+    return SmallFile::writeAtomically(path, *bytes).has_value();
 }
 
 } // namespace vantorel

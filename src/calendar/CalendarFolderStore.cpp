@@ -84,9 +84,11 @@ CalendarFolderStore::FileKey keyOf(const struct stat& info)
 // The key a file keeps when it could not be read: a file too large or of another kind keeps the
 // one it has now, so that it is looked at again only when it changes; none for a file that could
 // not be opened or read, or kept changing, which the next look reads again.
-std::optional<CalendarFolderStore::FileKey> keyAfterFailure(const QString& path, SmallFile::ReadError error, int systemError)
+std::optional<CalendarFolderStore::FileKey> keyAfterFailure(
+    const QString& path, const SmallFile::ReadFailure& failure)
 {
-    if (error == SmallFile::ReadError::missing || error == SmallFile::ReadError::changing || systemError != 0)
+    if (failure.kind == SmallFile::ReadError::missing || failure.kind == SmallFile::ReadError::changing
+        || failure.systemError != 0)
         return std::nullopt;
     struct stat info { };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) return std::nullopt;
@@ -440,10 +442,9 @@ void CalendarFolderStore::Look::read(
     const Collection& c, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones)
 {
     const QString path = entry.target.isEmpty() ? c.path + u'/' + entry.name : entry.target;
-    int error = 0;
-    const auto file = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes, &error);
+    const auto file = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes);
     if (!file) {
-        entry.key = keyAfterFailure(path, file.error(), error).value_or(FileKey {});
+        entry.key = keyAfterFailure(path, file.error()).value_or(FileKey {});
         return;
     }
     entry.key = keyOf(file->status);
@@ -889,15 +890,14 @@ std::optional<CalendarFolderStore::Located> CalendarFolderStore::locate(const QS
 bool CalendarFolderStore::load(const Collection& c, FileEntry& entry)
 {
     const QString path = entry.target.isEmpty() ? c.path + u'/' + entry.name : entry.target;
-    int error = 0;
-    const auto read = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes, &error);
+    const auto read = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes);
     m_extraExpanded.remove(entry.record.get());
     entry.record.reset();
     entry.zones.reset();
     entry.expanded.reset();
     entry.ended.reset();
     if (!read) {
-        const auto kept = keyAfterFailure(path, read.error(), error);
+        const auto kept = keyAfterFailure(path, read.error());
         entry.key = kept.value_or(FileKey {});
         return kept.has_value();
     }
@@ -929,8 +929,7 @@ std::optional<CalendarStoreReminder> CalendarFolderStore::reminder(const QString
     return reminderOf(*found->collection, f);
 }
 
-std::expected<void, QString> CalendarFolderStore::saveCompletedReminder(
-    const QString& identifier, TimePoint completionDate)
+Fallible<> CalendarFolderStore::saveCompletedReminder(const QString& identifier, TimePoint completionDate)
 {
     const QString changedText = QStringLiteral("The reminder’s file changed since it was read.");
     const auto found = locate(identifier);
@@ -945,14 +944,10 @@ std::expected<void, QString> CalendarFolderStore::saveCompletedReminder(
     auto text = ReminderCompletion::completed(read->bytes, completionDate);
     if (!text) return std::unexpected(text.error());
 
-    QString failure;
-    switch (SmallFile::replaceAsRead(path, *text, *read, &failure)) {
-    case SmallFile::ReplaceOutcome::replaced:
-        break;
-    case SmallFile::ReplaceOutcome::changed:
-        return std::unexpected(changedText);
-    case SmallFile::ReplaceOutcome::failed:
-        return std::unexpected(QStringLiteral("The reminder’s file could not be written: %1").arg(failure));
+    if (const auto replaced = SmallFile::replaceAsRead(path, *text, *read); !replaced) {
+        if (replaced.error().changed) return std::unexpected(changedText);
+        return std::unexpected(
+            QStringLiteral("The reminder’s file could not be written: %1").arg(replaced.error().reason));
     }
     load(*found->collection, f);
     m_handedOut.remove(identifier);

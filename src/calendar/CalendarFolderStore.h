@@ -63,8 +63,7 @@ public:
     QCoro::Task<QList<CalendarStoreReminder>> incompleteReminders(TimePoint start, TimePoint end,
         const QStringList& calendarIdentifiers, const QTimeZone& localZone) override;
     std::optional<CalendarStoreReminder> reminder(const QString& identifier) override;
-    std::expected<void, QString> saveCompletedReminder(
-        const QString& identifier, TimePoint completionDate) override;
+    Fallible<> saveCompletedReminder(const QString& identifier, TimePoint completionDate) override;
 
     struct FileKey {
         qint64 size = -1;

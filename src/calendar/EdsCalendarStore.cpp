@@ -1285,8 +1285,7 @@ std::optional<CalendarStoreReminder> EdsCalendarStore::reminder(const QString& i
         **it, { identifier, s->calendarIdentifier(), s->title, !s->readOnly });
 }
 
-std::expected<void, QString> EdsCalendarStore::saveCompletedReminder(
-    const QString& identifier, TimePoint completionDate)
+Fallible<> EdsCalendarStore::saveCompletedReminder(const QString& identifier, TimePoint completionDate)
 {
     auto [s, uid] = itemOf(identifier);
     if (!s || !s->tasks || !s->client) {

@@ -58,8 +58,7 @@ public:
     QCoro::Task<QList<CalendarStoreReminder>> incompleteReminders(TimePoint start, TimePoint end,
         const QStringList& calendarIdentifiers, const QTimeZone& localZone) override;
     std::optional<CalendarStoreReminder> reminder(const QString& identifier) override;
-    std::expected<void, QString> saveCompletedReminder(
-        const QString& identifier, TimePoint completionDate) override;
+    Fallible<> saveCompletedReminder(const QString& identifier, TimePoint completionDate) override;
 
 signals:
     // The service answered, or every calendar finished its first read.

@@ -2,6 +2,7 @@
 
 #include "engine/TimePoint.h"
 #include "engine/Url.h"
+#include "platform/Fallible.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -171,9 +172,7 @@ public:
 
     // Marks the reminder completed at `completionDate` (a repeating one moves on to its next
     // due date). The error text says why it could not be saved.
-    virtual std::expected<void, QString> saveCompletedReminder(
-        const QString& identifier, TimePoint completionDate)
-        = 0;
+    virtual Fallible<> saveCompletedReminder(const QString& identifier, TimePoint completionDate) = 0;
 
 signals:
     // The store's content changed (coalesced).

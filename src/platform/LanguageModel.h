@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Fallible.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -41,7 +43,7 @@ public:
     virtual bool systemSupported() const = 0;
     virtual Availability availability() const = 0;
     // The generated object, or the failure's description. Resumes on the main thread.
-    virtual QCoro::Task<std::expected<QJsonObject, QString>> respond(LanguageModelRequest request) = 0;
+    virtual QCoro::Task<Fallible<QJsonObject>> respond(LanguageModelRequest request) = 0;
 };
 
 } // namespace vantorel

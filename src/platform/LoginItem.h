@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Fallible.h"
+
 #include <QString>
 #include <expected>
 
@@ -19,8 +21,8 @@ public:
 
     virtual Status status() const = 0;
     // The error's description on failure.
-    virtual std::expected<void, QString> registerItem() = 0;
-    virtual std::expected<void, QString> unregisterItem() = 0;
+    virtual Fallible<> registerItem() = 0;
+    virtual Fallible<> unregisterItem() = 0;
     // Opens the place in the system's settings where login items are allowed.
     virtual void openLoginItemsSettings() = 0;
 };

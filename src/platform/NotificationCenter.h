@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Fallible.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -49,9 +51,9 @@ public:
     virtual QCoro::Task<NotificationAuthorization> authorizationStatus() = 0;
     // Asks for permission to show notifications with sound; the failure's description when the
     // question could not be asked.
-    virtual QCoro::Task<std::expected<void, QString>> requestAuthorization() = 0;
+    virtual QCoro::Task<Fallible<>> requestAuthorization() = 0;
     // The failure's description when the notification was not accepted.
-    virtual QCoro::Task<std::expected<void, QString>> add(NotificationRequest request) = 0;
+    virtual QCoro::Task<Fallible<>> add(NotificationRequest request) = 0;
     // Requests waiting to be shown, and notifications shown and not yet closed.
     virtual QCoro::Task<QList<NotificationRequest>> pendingRequests() = 0;
     virtual QCoro::Task<QList<NotificationRequest>> deliveredNotifications() = 0;

@@ -34,11 +34,6 @@ QString systemError(const QString& what, const QString& path, int error)
     return what + u' ' + path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
 }
 
-void setFailure(QString* failure, const QString& what, const QString& path, int error)
-{
-    if (failure) *failure = systemError(what, path, error);
-}
-
 bool writeAll(int fd, const char* data, qsizetype size)
 {
     while (size > 0) {
@@ -77,22 +72,21 @@ bool sameFile(const struct stat& a, const struct stat& b)
 
 // One read of a regular file: its bytes, and its status when opened. `steady`, when given, tells
 // whether the file was still the same after the read.
-std::expected<Snapshot, ReadError> readOnce(const QString& path, qint64 maximumBytes, int& error, bool* steady)
+Fallible<Snapshot, ReadFailure> readOnce(const QString& path, qint64 maximumBytes, bool* steady)
 {
     // Opened without blocking and tested on the open descriptor, so that what is read is what
     // was tested: opening a FIFO for reading would otherwise wait for a writer.
     Descriptor file { ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY) };
     if (file.fd < 0) {
-        error = errno;
-        return std::unexpected(error == ENOENT ? ReadError::missing : ReadError::unreadable);
+        return std::unexpected(
+            ReadFailure { errno == ENOENT ? ReadError::missing : ReadError::unreadable, errno });
     }
     Snapshot out;
     if (::fstat(file.fd, &out.status) != 0) {
-        error = errno;
-        return std::unexpected(ReadError::unreadable);
+        return std::unexpected(ReadFailure { ReadError::unreadable, errno });
     }
-    if (!S_ISREG(out.status.st_mode)) return std::unexpected(ReadError::unreadable);
-    if (out.status.st_size > maximumBytes) return std::unexpected(ReadError::tooLarge);
+    if (!S_ISREG(out.status.st_mode)) return std::unexpected(ReadFailure { ReadError::unreadable });
+    if (out.status.st_size > maximumBytes) return std::unexpected(ReadFailure { ReadError::tooLarge });
 
     // One byte past the limit tells a file that grew since it was measured.
     QByteArray& bytes = out.bytes;
@@ -100,25 +94,23 @@ std::expected<Snapshot, ReadError> readOnce(const QString& path, qint64 maximumB
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
-            if (filled > maximumBytes) return std::unexpected(ReadError::tooLarge);
+            if (filled > maximumBytes) return std::unexpected(ReadFailure { ReadError::tooLarge });
             bytes.resize(std::min<qsizetype>(maximumBytes + 1, filled * 2 + 4096));
         }
         const ssize_t got = ::read(file.fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0) {
             if (errno == EINTR) continue;
-            error = errno;
-            return std::unexpected(ReadError::unreadable);
+            return std::unexpected(ReadFailure { ReadError::unreadable, errno });
         }
         if (got == 0) break;
         filled += got;
     }
-    if (filled > maximumBytes) return std::unexpected(ReadError::tooLarge);
+    if (filled > maximumBytes) return std::unexpected(ReadFailure { ReadError::tooLarge });
     bytes.truncate(filled);
     if (steady) {
         struct stat after { };
         if (::fstat(file.fd, &after) != 0) {
-            error = errno;
-            return std::unexpected(ReadError::unreadable);
+            return std::unexpected(ReadFailure { ReadError::unreadable, errno });
         }
         *steady = sameFile(out.status, after) && filled == out.status.st_size;
     }
@@ -128,8 +120,8 @@ std::expected<Snapshot, ReadError> readOnce(const QString& path, qint64 maximumB
 // Writes `bytes` to a new file beside `target` with `mode` (and `owner`'s owner when given and
 // run by the superuser), and renames it over `target` once every write and the sync to the disk
 // succeeded; with `unchangedSince`, only while `target` is still that file.
-ReplaceOutcome writeThrough(const QString& target, const QByteArray& bytes, mode_t mode,
-    const struct stat* unchangedSince, QString* failure)
+Fallible<void, ReplaceFailure> writeThrough(
+    const QString& target, const QByteArray& bytes, mode_t mode, const struct stat* unchangedSince)
 {
     const QFileInfo info(target);
     const QByteArray finalName = QFile::encodeName(target);
@@ -139,15 +131,15 @@ ReplaceOutcome writeThrough(const QString& target, const QByteArray& bytes, mode
     QByteArray temporary = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()) + ".XXXXXX";
     Descriptor file { ::mkostemp(temporary.data(), O_CLOEXEC) };
     if (file.fd < 0) {
-        setFailure(failure, QStringLiteral("could not create a file in"), info.absolutePath(), errno);
-        return ReplaceOutcome::failed;
+        return std::unexpected(ReplaceFailure { .reason
+            = systemError(QStringLiteral("could not create a file in"), info.absolutePath(), errno) });
     }
-    auto fail = [&](const char* what) {
+    auto fail = [&](const char* what) -> Fallible<void, ReplaceFailure> {
         const int error = errno;
         if (file.fd >= 0) file.close();
         ::unlink(temporary.constData());
-        setFailure(failure, QString::fromLatin1(what), target, error);
-        return ReplaceOutcome::failed;
+        return std::unexpected(
+            ReplaceFailure { .reason = systemError(QString::fromLatin1(what), target, error) });
     };
     // Set before the first byte is in it (mkostemp already makes 0600; the umask cannot widen it).
     if (::fchmod(file.fd, mode) != 0) return fail("could not restrict");
@@ -161,7 +153,7 @@ ReplaceOutcome writeThrough(const QString& target, const QByteArray& bytes, mode
         struct stat now { };
         if (::stat(finalName.constData(), &now) != 0 || !sameFile(now, *unchangedSince)) {
             ::unlink(temporary.constData());
-            return ReplaceOutcome::changed;
+            return std::unexpected(ReplaceFailure { .changed = true });
         }
     }
     if (::rename(temporary.constData(), finalName.constData()) != 0) return fail("could not replace");
@@ -169,57 +161,54 @@ ReplaceOutcome writeThrough(const QString& target, const QByteArray& bytes, mode
     // The rename itself reaches the disk with the folder; the new content is in place either way.
     Descriptor directory { ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) };
     if (directory.fd >= 0) ::fsync(directory.fd);
-    return ReplaceOutcome::replaced;
+    return {};
 }
 
 } // namespace
 
-std::expected<QByteArray, ReadError> read(const QString& path, qint64 maximumBytes, int* systemError)
+Fallible<QByteArray, ReadFailure> read(const QString& path, qint64 maximumBytes)
 {
-    int ignored = 0;
-    int& error = systemError ? *systemError : ignored;
-    error = 0;
     if (path.startsWith(u':')) { // a Qt resource: always a plain, finite file
         QFile file(path);
-        if (!file.exists()) return std::unexpected(ReadError::missing);
-        if (file.size() > maximumBytes) return std::unexpected(ReadError::tooLarge);
-        if (!file.open(QIODevice::ReadOnly)) return std::unexpected(ReadError::unreadable);
+        if (!file.exists()) return std::unexpected(ReadFailure { ReadError::missing });
+        if (file.size() > maximumBytes) return std::unexpected(ReadFailure { ReadError::tooLarge });
+        if (!file.open(QIODevice::ReadOnly)) return std::unexpected(ReadFailure { ReadError::unreadable });
         return file.read(maximumBytes);
     }
-    auto read = readOnce(path, maximumBytes, error, nullptr);
+    auto read = readOnce(path, maximumBytes, nullptr);
     if (!read) return std::unexpected(read.error());
     return std::move(read->bytes);
 }
 
-std::expected<Snapshot, ReadError> readSnapshot(const QString& path, qint64 maximumBytes, int* systemError)
+Fallible<Snapshot, ReadFailure> readSnapshot(const QString& path, qint64 maximumBytes)
 {
-    int ignored = 0;
-    int& error = systemError ? *systemError : ignored;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        error = 0;
         bool steady = false;
-        auto read = readOnce(path, maximumBytes, error, &steady);
+        auto read = readOnce(path, maximumBytes, &steady);
         if (!read || steady) return read;
     }
-    return std::unexpected(ReadError::changing);
+    return std::unexpected(ReadFailure { ReadError::changing });
 }
 
-bool writeAtomically(const QString& path, const QByteArray& bytes, QString* failure)
+Fallible<> writeAtomically(const QString& path, const QByteArray& bytes)
 {
     // Private to the user.
-    return writeThrough(writeTarget(path), bytes, S_IRUSR | S_IWUSR, nullptr, failure) == ReplaceOutcome::replaced;
+    const auto written = writeThrough(writeTarget(path), bytes, S_IRUSR | S_IWUSR, nullptr);
+    if (!written) return std::unexpected(written.error().reason);
+    return {};
 }
 
-ReplaceOutcome replaceAsRead(const QString& path, const QByteArray& bytes, const Snapshot& read, QString* failure)
+Fallible<void, ReplaceFailure> replaceAsRead(
+    const QString& path, const QByteArray& bytes, const Snapshot& read)
 {
-    return writeThrough(path, bytes, read.status.st_mode & 07777, &read.status, failure);
+    return writeThrough(path, bytes, read.status.st_mode & 07777, &read.status);
 }
 
-std::optional<QString> keepAside(const QString& path, const QDateTime& time, QString* failure)
+Fallible<std::optional<QString>> keepAside(const QString& path, const QDateTime& time)
 {
     const QByteArray from = QFile::encodeName(path);
     struct stat st { };
-    if (::lstat(from.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (::lstat(from.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return std::optional<QString>();
 
     const QString stem = path + QStringLiteral(".unreadable-") + time.toUTC().toString(u"yyyyMMdd'T'HHmmss'Z'");
     for (int attempt = 1; attempt < 100; ++attempt) {
@@ -228,15 +217,13 @@ std::optional<QString> keepAside(const QString& path, const QDateTime& time, QSt
         // Never replaces a file kept aside earlier.
         if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
             if (errno == EEXIST) continue;
-            setFailure(failure, QStringLiteral("could not move aside"), path, errno);
-            return std::nullopt;
+            return std::unexpected(systemError(QStringLiteral("could not move aside"), path, errno));
         }
         Descriptor moved { ::open(to.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC) };
         if (moved.fd >= 0) ::fchmod(moved.fd, S_IRUSR | S_IWUSR);
-        return aside;
+        return std::optional<QString>(aside);
     }
-    setFailure(failure, QStringLiteral("could not move aside"), path, EEXIST);
-    return std::nullopt;
+    return std::unexpected(systemError(QStringLiteral("could not move aside"), path, EEXIST));
 }
 
 } // namespace vantorel::SmallFile

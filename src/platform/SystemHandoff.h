@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Fallible.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -29,9 +31,7 @@ public:
     // Starts or raises the application. False when it could not be started.
     virtual bool openApplication(const QString& application) = 0;
     // Opens the addresses with the application; the error text says why it could not.
-    virtual QCoro::Task<std::expected<void, QString>> open(
-        const QList<QUrl>& urls, const QString& application)
-        = 0;
+    virtual QCoro::Task<Fallible<>> open(const QList<QUrl>& urls, const QString& application) = 0;
     // Replaces the clipboard's content with plain text.
     virtual void setClipboardText(const QString& text) = 0;
 };

@@ -204,14 +204,14 @@ QByteArray largeValueFileContent(const QString& key, const QJsonValue& encoded)
 
 // Every file is read through the one bounded reader: a FIFO or a device in a file's place is
 // refused without blocking or reading without end.
-std::expected<QByteArray, SmallFile::ReadError> readFile(const QString& path)
+Fallible<QByteArray, SmallFile::ReadFailure> readFile(const QString& path)
 {
     return SmallFile::read(path, maximumFileBytes);
 }
 
-QString describe(SmallFile::ReadError error)
+QString describe(const SmallFile::ReadFailure& failure)
 {
-    switch (error) {
+    switch (failure.kind) {
     case SmallFile::ReadError::missing:
         return QStringLiteral("missing");
     case SmallFile::ReadError::tooLarge:
@@ -227,11 +227,13 @@ QString describe(SmallFile::ReadError error)
 // written in its place, so that whatever it held can still be recovered by hand.
 void keepAsideUnreadable(const QString& path, const QString& why)
 {
-    QString failure;
-    if (const auto aside = SmallFile::keepAside(path, QDateTime::currentDateTimeUtc(), &failure))
-        qCWarning(platformLog).noquote() << "Stored file" << path << "could not be used (" + why + "); kept as" << *aside;
-    else if (!failure.isEmpty())
-        qCWarning(platformLog).noquote() << "Stored file" << path << "could not be used (" + why + ") and" << failure;
+    const auto aside = SmallFile::keepAside(path, QDateTime::currentDateTimeUtc());
+    if (aside && *aside)
+        qCWarning(platformLog).noquote()
+            << "Stored file" << path << "could not be used (" + why + "); kept as" << **aside;
+    else if (!aside)
+        qCWarning(platformLog).noquote()
+            << "Stored file" << path << "could not be used (" + why + ") and" << aside.error();
     else
         qCWarning(platformLog).noquote() << "Stored file" << path << "could not be used (" + why + ")";
 }
@@ -414,7 +416,7 @@ void UserDefaults::load()
 
     const auto bytes = readFile(m_path);
     if (!bytes) {
-        if (bytes.error() != SmallFile::ReadError::missing) setAsideUnreadable(describe(bytes.error()));
+        if (bytes.error().kind != SmallFile::ReadError::missing) setAsideUnreadable(describe(bytes.error()));
         return;
     }
     QJsonParseError error {};
@@ -451,7 +453,7 @@ void UserDefaults::load()
         const QString path = largeValuePath(it.key());
         const auto content = readFile(path);
         if (!content) {
-            if (content.error() == SmallFile::ReadError::missing)
+            if (content.error().kind == SmallFile::ReadError::missing)
                 qCWarning(platformLog).noquote() << "Stored file" << path << "is missing";
             else
                 keepAsideUnreadable(path, describe(content.error()));
@@ -473,16 +475,16 @@ void UserDefaults::load()
 
 void UserDefaults::setAsideUnreadable(const QString& why)
 {
-    QString failure;
-    const auto aside = SmallFile::keepAside(m_path, QDateTime::currentDateTimeUtc(), &failure);
-    if (aside) {
-        qCWarning(platformLog).noquote() << "Settings file" << m_path << "could not be read (" + why + "); kept as"
-                                         << *aside << "and started afresh";
-    } else if (!failure.isEmpty()) {
+    const auto aside = SmallFile::keepAside(m_path, QDateTime::currentDateTimeUtc());
+    if (aside && *aside) {
+        qCWarning(platformLog).noquote()
+            << "Settings file" << m_path << "could not be read (" + why + "); kept as" << **aside
+            << "and started afresh";
+    } else if (!aside) {
         // Left in place, and never written over, until it can be moved.
         m_unreadableInPlace = true;
         qCWarning(platformLog).noquote() << "Settings file" << m_path << "could not be read (" + why + ") and"
-                                         << failure << "- it will not be written over";
+                                         << aside.error() << "- it will not be written over";
     } else {
         qCWarning(platformLog).noquote() << "Settings file" << m_path << "could not be read (" + why + ")";
     }
@@ -529,13 +531,12 @@ UserDefaults::Saved UserDefaults::save(const QString& key)
         if (m_largeFiles.value(key) != content) {
             const QString folder = largeValueFolder();
             QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QString why;
-            if (SmallFile::writeAtomically(largeValuePath(key), content, &why)) {
+            if (const auto written = SmallFile::writeAtomically(largeValuePath(key), content)) {
                 m_largeFiles.insert(key, content);
                 m_staleFiles.remove(key);
             } else {
                 // Kept in the settings file instead, so the value is not lost.
-                failed(why);
+                failed(written.error());
                 if (m_largeFiles.remove(key)) m_staleFiles.insert(key);
             }
         }
@@ -545,23 +546,22 @@ UserDefaults::Saved UserDefaults::save(const QString& key)
 
     // A settings file that could not be read is moved aside before the first write replaces it.
     if (m_unreadableInPlace) {
-        QString why;
-        if (SmallFile::keepAside(m_path, QDateTime::currentDateTimeUtc(), &why)) {
+        // Moved, or gone by itself.
+        if (const auto aside = SmallFile::keepAside(m_path, QDateTime::currentDateTimeUtc()))
             m_unreadableInPlace = false;
-        } else if (!why.isEmpty()) {
-            failed(why);
-        } else {
-            m_unreadableInPlace = false; // gone by itself
-        }
+        else
+            failed(aside.error());
     }
     const QByteArray main = mainFileContent();
     // The settings file decides whether the change is kept, so its failure is the reason given.
     QString mainFailure;
     if (main != m_mainBytes && !m_unreadableInPlace) {
-        if (SmallFile::writeAtomically(m_path, main, &mainFailure))
+        if (const auto written = SmallFile::writeAtomically(m_path, main)) {
             m_mainBytes = main;
-        else
+        } else {
+            mainFailure = written.error();
             failed(mainFailure);
+        }
     }
 
     // Whatever else failed, the change is kept exactly when the settings file on disk holds it

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Fallible.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonValue>
@@ -56,7 +58,7 @@ public:
 
     // Whether a change reached the disk; when not, why (a sentence of the system's, such as
     // "could not write …/settings.json: No space left on device").
-    using Saved = std::expected<void, QString>;
+    using Saved = Fallible<>;
 
     Saved setBool(const QString& key, bool value) { return set(key, QVariant(value)); }
     Saved setInteger(const QString& key, qint64 value) { return set(key, QVariant(qlonglong(value))); }

@@ -300,12 +300,15 @@ void AlertThemePreferences::startImport()
 
 std::expected<AlertThemeDefinition, QString> AlertThemePreferences::readThemeFile(const QString& path)
 {
-    int error = 0;
-    const auto bytes = SmallFile::read(path, AlertThemeDefinition::maximumBytes, &error);
+    const auto bytes = SmallFile::read(path, AlertThemeDefinition::maximumBytes);
     if (!bytes) {
-        if (bytes.error() == SmallFile::ReadError::tooLarge)
-            return std::unexpected(AlertThemeDefinition::message(AlertThemeDefinition::ValidationError::size));
-        if (error != 0) return std::unexpected(QStringLiteral("The file couldn’t be opened: %1.").arg(systemReason(error)));
+        const int error = bytes.error().systemError;
+        if (bytes.error().kind == SmallFile::ReadError::tooLarge)
+            return std::unexpected(
+                AlertThemeDefinition::message(AlertThemeDefinition::ValidationError::size));
+        if (error != 0)
+            return std::unexpected(
+                QStringLiteral("The file couldn’t be opened: %1.").arg(systemReason(error)));
         // A folder, a FIFO or a device: not a theme file.
         return std::unexpected(AlertThemeDefinition::message(AlertThemeDefinition::ValidationError::schema));
     }
@@ -353,12 +356,11 @@ void AlertThemePreferences::exportFile(QString path)
             return;
         }
     }
-    QString failure;
     // Said only once the file is complete on the disk.
-    if (SmallFile::writeAtomically(path, *bytes, &failure))
+    if (const auto written = SmallFile::writeAtomically(path, *bytes))
         setMessage(QStringLiteral("Theme exported."));
     else
-        setMessage(QStringLiteral("Export failed: ") + sentence(failure));
+        setMessage(QStringLiteral("Export failed: ") + sentence(written.error()));
     refresh();
 }
 

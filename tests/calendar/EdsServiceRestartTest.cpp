@@ -3,6 +3,8 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
 #include <csignal>
 
 using namespace vantorel;
@@ -28,6 +30,23 @@ bool killService(const char* name)
     const auto pid = QDBusConnection::sessionBus().interface()->servicePid(QString::fromLatin1(name));
     if (!pid.isValid() || pid.value() == 0) return false;
     return ::kill(pid_t(pid.value()), SIGKILL) == 0;
+}
+
+// A local calendar written as the desktop's settings or a sync tool leave it while the service
+// is down: its key file in the service's list, and its events where the local backend keeps them.
+void writeLocalCalendar(const QString& uid, const char* title, const QByteArray& events)
+{
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/evolution/calendar/") + uid;
+    ASSERT_TRUE(QDir().mkpath(data));
+    QFile calendar(data + QStringLiteral("/calendar.ics"));
+    ASSERT_TRUE(calendar.open(QIODevice::WriteOnly));
+    calendar.write(events);
+    calendar.close();
+    QFile source(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/evolution/sources/") + uid
+        + QStringLiteral(".source"));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write(QByteArray("[Data Source]\nDisplayName=") + title
+        + "\nEnabled=true\nParent=local-stub\n\n[Calendar]\nBackendName=local\n");
 }
 
 // Whether the store logged a line with these words under its category.
@@ -102,7 +121,7 @@ TEST_F(DesktopCalendars, FollowsTheCalendarFactoryDyingAndComingBack)
 // calendar factory, as when the desktop shuts the whole service down): the loss is logged, the
 // store starts the list again on its own where nobody else asks for it, reads it again, and
 // follows it afterwards: a calendar added is read, one enabled is read, one disabled and one
-// removed go with their events.
+// removed go with their events. A calendar added while the list was down is read once it is back.
 TEST_F(DesktopCalendars, FollowsTheListOfCalendarsDyingAndComingBack)
 {
     test::LogCapture log;
@@ -121,7 +140,8 @@ TEST_F(DesktopCalendars, FollowsTheListOfCalendarsDyingAndComingBack)
     const QString enabled = addSource("Enabled", false, nullptr, false);
     receive(client(enabled), item("enabled", "13"));
 
-    QStringList mine { kept, removed, disabled, enabled };
+    const QString addedWhileDown = QStringLiteral("vantorel-added-while-down");
+    QStringList mine { kept, removed, disabled, enabled, addedWhileDown };
     auto store = open(from, to);
     // The events of this test's calendars among those the store lists.
     auto listed = [&] {
@@ -137,11 +157,17 @@ TEST_F(DesktopCalendars, FollowsTheListOfCalendarsDyingAndComingBack)
     ASSERT_TRUE(QTest::qWaitFor([&] { return logHas("calendar Kept is back"); }, 60000));
     ASSERT_TRUE(killService("org.gnome.evolution.dataserver.Sources5"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return logHas("list of calendars stopped"); }, 30000));
+    writeLocalCalendar(addedWhileDown, "Added while down", item("addedWhileDown", "09"));
+    ASSERT_FALSE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+        QStringLiteral("org.gnome.evolution.dataserver.Sources5")))
+        << "the list of calendars was started again before the calendar was written";
     // Nothing here asks for the list: the store brings it back and reads it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return logHas("list of calendars is back"); }, 90000));
     EXPECT_TRUE(QDBusConnection::sessionBus().interface()->isServiceRegistered(
         QStringLiteral("org.gnome.evolution.dataserver.Sources5")));
-    EXPECT_EQ(listed(), QStringList({ "disabled", "kept", "removed" }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return listed() == QStringList({ "addedWhileDown", "disabled", "kept", "removed" }); }, 60000))
+        << listed().join(u',').toStdString();
 
     // The list as it is now is followed.
     g_object_unref(registry);
@@ -160,6 +186,7 @@ TEST_F(DesktopCalendars, FollowsTheListOfCalendarsDyingAndComingBack)
     e_source_set_enabled(off, FALSE);
     ASSERT_TRUE(e_source_write_sync(off, nullptr, nullptr));
     ASSERT_TRUE(e_source_remove_sync(source(removed), nullptr, nullptr));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return listed() == QStringList({ "added", "enabled", "kept" }); }, 90000))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return listed() == QStringList({ "added", "addedWhileDown", "enabled", "kept" }); }, 90000))
         << listed().join(u',').toStdString();
 }

@@ -76,9 +76,10 @@ void expectAFailedWriteKeepsTheOldFile(const QString& folder, const std::functio
     refuse();
     const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 
-    QString failure;
-    EXPECT_FALSE(SmallFile::writeAtomically(path, QByteArray(2000, 'n'), &failure));
+    const auto written = SmallFile::writeAtomically(path, QByteArray(2000, 'n'));
+    ASSERT_FALSE(written.has_value());
 
+    const QString failure = written.error();
     EXPECT_TRUE(failure.contains(error)) << failure.toStdString();
     EXPECT_TRUE(failure.contains(path)) << failure.toStdString();
     EXPECT_EQ(contentOf(path), goodSettings);
@@ -139,7 +140,7 @@ TEST(SmallFile, AFileReplacedAsReadKeepsItsPermissionsAndNeverOverwritesAnotherW
     auto read = SmallFile::readSnapshot(path, 100);
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->bytes, "old");
-    EXPECT_EQ(SmallFile::replaceAsRead(path, "new", *read), SmallFile::ReplaceOutcome::replaced);
+    EXPECT_TRUE(SmallFile::replaceAsRead(path, "new", *read).has_value());
     EXPECT_EQ(contentOf(path), "new");
     EXPECT_EQ(modeOf(path), 0640u);
 
@@ -147,18 +148,22 @@ TEST(SmallFile, AFileReplacedAsReadKeepsItsPermissionsAndNeverOverwritesAnotherW
     read = SmallFile::readSnapshot(path, 100);
     ASSERT_TRUE(read.has_value());
     ASSERT_TRUE(writeFile(path, "theirs"));
-    EXPECT_EQ(SmallFile::replaceAsRead(path, "mine", *read), SmallFile::ReplaceOutcome::changed);
+    const auto refused = SmallFile::replaceAsRead(path, "mine", *read);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().changed);
     EXPECT_EQ(contentOf(path), "theirs");
 
     // A write that fails leaves the file as it was and says why.
     read = SmallFile::readSnapshot(path, 100);
     ASSERT_TRUE(read.has_value());
-    QString failure;
+    std::optional<Fallible<void, SmallFile::ReplaceFailure>> failed;
     {
         FileSizeLimit limit(2);
-        EXPECT_EQ(SmallFile::replaceAsRead(path, "longer than two", *read, &failure), SmallFile::ReplaceOutcome::failed);
+        failed = SmallFile::replaceAsRead(path, "longer than two", *read);
     }
-    EXPECT_TRUE(failure.contains("File too large")) << failure.toStdString();
+    ASSERT_FALSE(failed->has_value());
+    EXPECT_FALSE(failed->error().changed);
+    EXPECT_TRUE(failed->error().reason.contains("File too large")) << failed->error().reason.toStdString();
     EXPECT_EQ(contentOf(path), "theirs");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "a.ics" }))
         << "a temporary file was left behind";
@@ -195,16 +200,17 @@ TEST(SmallFile, ReadsOnlyRegularFilesWithinTheLimitAndNeverBlocks)
         { sparse, (1 << 20) - 1, std::unexpected(ReadError::tooLarge) },
         { sparse, 1 << 20, QByteArray(1 << 20, '\0') },
     };
+    using Read = std::expected<QByteArray, ReadError>;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         QElapsedTimer timer;
         timer.start();
-        EXPECT_EQ(SmallFile::read(c.path, c.limit), c.expected);
+        const auto read = SmallFile::read(c.path, c.limit);
+        EXPECT_EQ(read ? Read(*read) : Read(std::unexpected(read.error().kind)), c.expected);
         // The snapshot read tells the same.
-        using Read = std::expected<QByteArray, ReadError>;
         const auto snapshot = SmallFile::readSnapshot(c.path, c.limit);
-        const Read snapshotBytes = snapshot ? Read(snapshot->bytes) : Read(std::unexpected(snapshot.error()));
-        EXPECT_EQ(snapshotBytes, c.expected);
+        EXPECT_EQ(
+            snapshot ? Read(snapshot->bytes) : Read(std::unexpected(snapshot.error().kind)), c.expected);
         EXPECT_LT(timer.elapsed(), 2000);
     }
 }
@@ -217,21 +223,20 @@ TEST(SmallFile, AnUnusableFileIsKeptAsideUnderATimedPrivateName)
 
     ASSERT_TRUE(writeFile(path, "first"));
     ::chmod(QFile::encodeName(path).constData(), 0644);
-    EXPECT_EQ(SmallFile::keepAside(path, time), path + ".unreadable-20260301T101500Z");
+    using Aside = Fallible<std::optional<QString>>;
+    EXPECT_EQ(SmallFile::keepAside(path, time), Aside(path + ".unreadable-20260301T101500Z"));
     ASSERT_TRUE(writeFile(path, "second"));
     // The same second again: the first one kept is not replaced.
-    EXPECT_EQ(SmallFile::keepAside(path, time), path + ".unreadable-20260301T101500Z-2");
+    EXPECT_EQ(SmallFile::keepAside(path, time), Aside(path + ".unreadable-20260301T101500Z-2"));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_EQ(contentOf(path + ".unreadable-20260301T101500Z"), "first");
     EXPECT_EQ(contentOf(path + ".unreadable-20260301T101500Z-2"), "second");
     EXPECT_EQ(modeOf(path + ".unreadable-20260301T101500Z"), 0600u);
 
-    // Nothing to keep: missing, or not a regular file.
-    QString failure;
-    EXPECT_EQ(SmallFile::keepAside(path, time, &failure), std::nullopt);
+    // Nothing to keep, which is no failure: missing, or not a regular file.
+    EXPECT_EQ(SmallFile::keepAside(path, time), Aside(std::nullopt));
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    EXPECT_EQ(SmallFile::keepAside(path, time, &failure), std::nullopt);
-    EXPECT_TRUE(failure.isEmpty());
+    EXPECT_EQ(SmallFile::keepAside(path, time), Aside(std::nullopt));
 }
 
 TEST(SmallFile, KeepingAsideOnAReadOnlyDiskFailsAndSaysWhy)
@@ -241,10 +246,10 @@ TEST(SmallFile, KeepingAsideOnAReadOnlyDiskFailsAndSaysWhy)
     const QString path = disk.filePath("settings.json");
     ASSERT_TRUE(writeFile(path, "held"));
     ASSERT_TRUE(disk.makeReadOnly());
-    QString failure;
-    EXPECT_EQ(SmallFile::keepAside(path, QDateTime::currentDateTimeUtc(), &failure), std::nullopt);
-    EXPECT_TRUE(failure.contains("Read-only file system")) << failure.toStdString();
+    const auto aside = SmallFile::keepAside(path, QDateTime::currentDateTimeUtc());
+    ASSERT_FALSE(aside.has_value());
+    EXPECT_TRUE(aside.error().contains("Read-only file system")) << aside.error().toStdString();
     EXPECT_EQ(contentOf(path), "held");
-    EXPECT_FALSE(SmallFile::writeAtomically(path, "new", &failure));
+    EXPECT_FALSE(SmallFile::writeAtomically(path, "new").has_value());
     EXPECT_EQ(contentOf(path), "held");
 }

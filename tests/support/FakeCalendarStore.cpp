@@ -61,8 +61,7 @@ std::optional<CalendarStoreReminder> FakeCalendarStore::reminder(const QString& 
     return std::nullopt;
 }
 
-std::expected<void, QString> FakeCalendarStore::saveCompletedReminder(
-    const QString& identifier, TimePoint completionDate)
+Fallible<> FakeCalendarStore::saveCompletedReminder(const QString& identifier, TimePoint completionDate)
 {
     if (saveError) return std::unexpected(*saveError);
     for (auto& r : storedReminders) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CalendarStore.h"
+#include "platform/Fallible.h"
 
 #include <QHash>
 #include <functional>
@@ -54,8 +55,7 @@ public:
     QCoro::Task<QList<CalendarStoreReminder>> incompleteReminders(TimePoint start, TimePoint end,
         const QStringList& calendarIdentifiers, const QTimeZone& localZone) override;
     std::optional<CalendarStoreReminder> reminder(const QString& identifier) override;
-    std::expected<void, QString> saveCompletedReminder(
-        const QString& identifier, TimePoint completionDate) override;
+    Fallible<> saveCompletedReminder(const QString& identifier, TimePoint completionDate) override;
 
     void notifyChanged() { emit changed(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AlertPriority.h"
+#include "platform/Fallible.h"
 #include "platform/LanguageModel.h"
 
 #include <QList>
@@ -17,7 +18,7 @@ namespace vantorel {
 // Requests still open when the double goes away fail, so no task is left waiting.
 class FakeLanguageModel final : public QObject, public LanguageModel {
 public:
-    using Answer = std::expected<QJsonObject, QString>;
+    using Answer = Fallible<QJsonObject>;
     using Responder = std::function<std::optional<Answer>(const LanguageModelRequest&)>;
 
     ~FakeLanguageModel() override;

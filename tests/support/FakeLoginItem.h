@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Fallible.h"
 #include "platform/LoginItem.h"
 
 #include <optional>
@@ -10,14 +11,14 @@ namespace vantorel::test {
 class FakeLoginItem : public LoginItem {
 public:
     Status status() const override { return current; }
-    std::expected<void, QString> registerItem() override
+    Fallible<> registerItem() override
     {
         ++registerCalls;
         if (failure) return std::unexpected(*failure);
         current = statusAfterRegister;
         return {};
     }
-    std::expected<void, QString> unregisterItem() override
+    Fallible<> unregisterItem() override
     {
         ++unregisterCalls;
         if (failure) return std::unexpected(*failure);

@@ -13,15 +13,15 @@ QCoro::Task<NotificationAuthorization> FakeNotificationCenter::authorizationStat
     co_return authorization;
 }
 
-QCoro::Task<std::expected<void, QString>> FakeNotificationCenter::requestAuthorization()
+QCoro::Task<Fallible<>> FakeNotificationCenter::requestAuthorization()
 {
     calls.append("request");
     if (requestFailure) co_return std::unexpected(*requestFailure);
     authorization = grantedAs;
-    co_return std::expected<void, QString>();
+    co_return Fallible<>();
 }
 
-QCoro::Task<std::expected<void, QString>> FakeNotificationCenter::add(NotificationRequest request)
+QCoro::Task<Fallible<>> FakeNotificationCenter::add(NotificationRequest request)
 {
     calls.append("add " + request.identifier);
     if (holdAdds) {
@@ -34,7 +34,7 @@ QCoro::Task<std::expected<void, QString>> FakeNotificationCenter::add(Notificati
     if (addFailure) co_return std::unexpected(*addFailure);
     delivered.removeIf([&](const NotificationRequest& r) { return r.identifier == request.identifier; });
     delivered.append(request);
-    co_return std::expected<void, QString>();
+    co_return Fallible<>();
 }
 
 QCoro::Task<QList<NotificationRequest>> FakeNotificationCenter::pendingRequests()

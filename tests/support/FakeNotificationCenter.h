@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Fallible.h"
 #include "platform/NotificationCenter.h"
 
 #include <QList>
@@ -29,8 +30,8 @@ public:
     QStringList calls;
 
     QCoro::Task<NotificationAuthorization> authorizationStatus() override;
-    QCoro::Task<std::expected<void, QString>> requestAuthorization() override;
-    QCoro::Task<std::expected<void, QString>> add(NotificationRequest request) override;
+    QCoro::Task<Fallible<>> requestAuthorization() override;
+    QCoro::Task<Fallible<>> add(NotificationRequest request) override;
     QCoro::Task<QList<NotificationRequest>> pendingRequests() override;
     QCoro::Task<QList<NotificationRequest>> deliveredNotifications() override;
     void removePendingRequests(const QStringList& identifiers) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Fallible.h"
 #include "platform/SystemHandoff.h"
 
 #include <QStringList>
@@ -37,11 +38,11 @@ public:
         startedApplications.append(application);
         return applicationStarts;
     }
-    QCoro::Task<std::expected<void, QString>> open(const QList<QUrl>& urls, const QString&) override
+    QCoro::Task<Fallible<>> open(const QList<QUrl>& urls, const QString&) override
     {
         openedWithApplication.append(urls);
         if (openError) co_return std::unexpected(*openError);
-        co_return std::expected<void, QString> {};
+        co_return Fallible<> {};
     }
     void setClipboardText(const QString& text) override { clipboard = text; }
 };

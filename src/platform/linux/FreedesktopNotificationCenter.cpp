@@ -52,12 +52,12 @@ QDBusMessage FreedesktopNotificationCenter::call(const QString& method) const
     return QDBusMessage::createMethodCall(service, objectPath, interface, method);
 }
 
-QCoro::Task<std::expected<void, QString>> FreedesktopNotificationCenter::askServer()
+QCoro::Task<Fallible<>> FreedesktopNotificationCenter::askServer()
 {
     const QDBusPendingCall pending = m_bus.asyncCall(call(QStringLiteral("GetServerInformation")), m_timeout);
     co_await pending;
     if (pending.isError()) co_return std::unexpected(pending.error().message());
-    co_return std::expected<void, QString>();
+    co_return Fallible<>();
 }
 
 QCoro::Task<NotificationAuthorization> FreedesktopNotificationCenter::authorizationStatus()
@@ -67,7 +67,7 @@ QCoro::Task<NotificationAuthorization> FreedesktopNotificationCenter::authorizat
     co_return answer ? NotificationAuthorization::authorized : NotificationAuthorization::denied;
 }
 
-QCoro::Task<std::expected<void, QString>> FreedesktopNotificationCenter::requestAuthorization()
+QCoro::Task<Fallible<>> FreedesktopNotificationCenter::requestAuthorization()
 {
     // The desktop asks the user nothing: a running server is all the permission there is.
     auto asking = askServer();
@@ -93,7 +93,7 @@ QVariantMap FreedesktopNotificationCenter::hints(const NotificationContent& cont
     return hints;
 }
 
-QCoro::Task<std::expected<void, QString>> FreedesktopNotificationCenter::add(NotificationRequest request)
+QCoro::Task<Fallible<>> FreedesktopNotificationCenter::add(NotificationRequest request)
 {
     QPointer<FreedesktopNotificationCenter> self(this);
     uint replaces = 0;
@@ -107,13 +107,13 @@ QCoro::Task<std::expected<void, QString>> FreedesktopNotificationCenter::add(Not
     co_await pending;
     const QDBusPendingReply<uint> reply(pending);
     if (reply.isError()) co_return std::unexpected(reply.error().message());
-    if (!self) co_return std::expected<void, QString>();
+    if (!self) co_return Fallible<>();
     const uint id = reply.value();
     self->m_shown.removeIf([&](const auto& entry) {
         return entry.first == id || entry.second.identifier == request.identifier;
     });
     self->m_shown.append({ id, std::move(request) });
-    co_return std::expected<void, QString>();
+    co_return Fallible<>();
 }
 
 QCoro::Task<QList<NotificationRequest>> FreedesktopNotificationCenter::pendingRequests()

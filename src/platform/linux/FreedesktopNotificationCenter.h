@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Fallible.h"
 #include "platform/NotificationCenter.h"
 
 #include <QDBusConnection>
@@ -24,8 +25,8 @@ public:
     ~FreedesktopNotificationCenter() override;
 
     QCoro::Task<NotificationAuthorization> authorizationStatus() override;
-    QCoro::Task<std::expected<void, QString>> requestAuthorization() override;
-    QCoro::Task<std::expected<void, QString>> add(NotificationRequest request) override;
+    QCoro::Task<Fallible<>> requestAuthorization() override;
+    QCoro::Task<Fallible<>> add(NotificationRequest request) override;
     QCoro::Task<QList<NotificationRequest>> pendingRequests() override;
     QCoro::Task<QList<NotificationRequest>> deliveredNotifications() override;
     void removePendingRequests(const QStringList& identifiers) override;
@@ -39,7 +40,7 @@ private slots:
     void onNotificationClosed(uint id, uint reason);
 
 private:
-    QCoro::Task<std::expected<void, QString>> askServer();
+    QCoro::Task<Fallible<>> askServer();
     QDBusMessage call(const QString& method) const;
 
     QDBusConnection m_bus;

@@ -230,8 +230,7 @@ bool LinuxSystemHandoff::openApplication(const QString& application)
     return command && startDetached(*command);
 }
 
-QCoro::Task<std::expected<void, QString>> LinuxSystemHandoff::open(
-    const QList<QUrl>& urls, const QString& application)
+QCoro::Task<Fallible<>> LinuxSystemHandoff::open(const QList<QUrl>& urls, const QString& application)
 {
     const auto exec = execOf(application);
     if (!exec) co_return std::unexpected(QStringLiteral("The calendar application could not be found."));
@@ -241,7 +240,7 @@ QCoro::Task<std::expected<void, QString>> LinuxSystemHandoff::open(
             QStringLiteral("The calendar application does not open this kind of address."));
     if (!startDetached(*command))
         co_return std::unexpected(QStringLiteral("The calendar application could not be started."));
-    co_return std::expected<void, QString> {};
+    co_return Fallible<> {};
 }
 
 void LinuxSystemHandoff::setClipboardText(const QString& text)

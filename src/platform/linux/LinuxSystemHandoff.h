@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Fallible.h"
 #include "platform/SystemHandoff.h"
 
 #include <QStringList>
@@ -18,8 +19,7 @@ public:
     bool offersOnlineAccounts() override;
     std::optional<QString> applicationFor(Application application) override;
     bool openApplication(const QString& application) override;
-    QCoro::Task<std::expected<void, QString>> open(
-        const QList<QUrl>& urls, const QString& application) override;
+    QCoro::Task<Fallible<>> open(const QList<QUrl>& urls, const QString& application) override;
     void setClipboardText(const QString& text) override;
 
     // The command line of a desktop entry's Exec value with its field codes filled from the

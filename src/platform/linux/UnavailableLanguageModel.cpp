@@ -8,7 +8,7 @@ LanguageModel& LanguageModel::systemDefault()
     return model;
 }
 
-QCoro::Task<std::expected<QJsonObject, QString>> UnavailableLanguageModel::respond(LanguageModelRequest)
+QCoro::Task<Fallible<QJsonObject>> UnavailableLanguageModel::respond(LanguageModelRequest)
 {
     co_return std::unexpected(QStringLiteral("No on-device language model is available."));
 }

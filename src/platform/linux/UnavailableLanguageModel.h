@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Fallible.h"
 #include "platform/LanguageModel.h"
 
 namespace vantorel {
@@ -9,7 +10,7 @@ class UnavailableLanguageModel final : public LanguageModel {
 public:
     bool systemSupported() const override { return true; }
     Availability availability() const override { return Availability::other; }
-    QCoro::Task<std::expected<QJsonObject, QString>> respond(LanguageModelRequest request) override;
+    QCoro::Task<Fallible<QJsonObject>> respond(LanguageModelRequest request) override;
 };
 
 } // namespace vantorel

@@ -88,7 +88,7 @@ LoginItem::Status XdgAutostartLoginItem::status() const
     return Status::enabled;
 }
 
-std::expected<void, QString> XdgAutostartLoginItem::registerItem()
+Fallible<> XdgAutostartLoginItem::registerItem()
 {
     const QString program = QFileInfo(m_executable).absoluteFilePath();
     if (program.contains(u'\n') || program.contains(u'\r'))
@@ -109,7 +109,7 @@ std::expected<void, QString> XdgAutostartLoginItem::registerItem()
     return {};
 }
 
-std::expected<void, QString> XdgAutostartLoginItem::unregisterItem()
+Fallible<> XdgAutostartLoginItem::unregisterItem()
 {
     QFile file(entryPath());
     if (file.exists() && !file.remove())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Fallible.h"
 #include "platform/LoginItem.h"
 
 namespace vantorel {
@@ -13,8 +14,8 @@ public:
     explicit XdgAutostartLoginItem(QString autostartFolder = {}, QString executable = {});
 
     Status status() const override;
-    std::expected<void, QString> registerItem() override;
-    std::expected<void, QString> unregisterItem() override;
+    Fallible<> registerItem() override;
+    Fallible<> unregisterItem() override;
     void openLoginItemsSettings() override;
 
     QString entryPath() const;
