@@ -65,7 +65,7 @@ class MeetingDomainPreferences : public MeetingListPreferences {
     Q_OBJECT
 public:
     static constexpr qsizetype maximumDomains = 50;
-    // The standard settings store unless given.
+    // `defaults` must outlive the editor.
     explicit MeetingDomainPreferences(UserDefaults* defaults, QWidget* parent = nullptr);
     static bool invalid(const QString& text);
 };
