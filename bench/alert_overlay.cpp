@@ -54,7 +54,6 @@ AlertOccurrence meeting()
 struct Setup {
     Setup()
     {
-        UserDefaults::setStandard(&defaults);
         defaults.setBool(QStringLiteral("soundEnabled"), false);
         Screens::setStandard(&screens);
         DesktopWindows::setStandard(&windows);
@@ -63,8 +62,8 @@ struct Setup {
     {
         DesktopWindows::setStandard(nullptr);
         Screens::setStandard(nullptr);
-        UserDefaults::setStandard(nullptr);
     }
+    const Clock clock {};
     UserDefaults defaults { QString() };
     ThreeScreens screens;
     PlainWindows windows;
@@ -79,7 +78,7 @@ void settle()
 void BM_ShowOnThreeScreens(benchmark::State& state)
 {
     Setup setup;
-    AlertOverlay overlay;
+    AlertOverlay overlay(setup.clock, setup.defaults);
     for (auto _ : state) {
         overlay.enqueue(meeting());
         // Until the panels have been laid out and painted once, as on a real display.
@@ -96,7 +95,7 @@ BENCHMARK(BM_ShowOnThreeScreens)->Unit(benchmark::kMillisecond);
 void BM_TickOnThreeScreens(benchmark::State& state)
 {
     Setup setup;
-    AlertOverlay overlay;
+    AlertOverlay overlay(setup.clock, setup.defaults);
     overlay.enqueue(meeting());
     settle();
     for (auto _ : state) {

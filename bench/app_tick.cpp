@@ -157,7 +157,6 @@ AlertRules rules()
 struct Fixture {
     explicit Fixture(int count)
     {
-        UserDefaults::setStandard(&defaults);
         fill(count, calendar, account);
         defaults.setData(QStringLiteral("alertRules"), QJsonDocument(rules().toJson()).toJson());
         QList<CustomReminder> reminders;
@@ -188,7 +187,6 @@ struct Fixture {
     ~Fixture()
     {
         model.reset();
-        UserDefaults::setStandard(nullptr);
     }
 
     const QTimeZone zone { "Europe/Berlin" };
@@ -200,7 +198,7 @@ struct Fixture {
     Presenter presenter;
     UnavailableLanguageModel languageModel;
     // As on Linux: the language model is never available, the keyword rules grade.
-    AlertPriorityClassifier classifier { languageModel, clock };
+    AlertPriorityClassifier classifier { languageModel, clock, defaults };
     Notifier notifier;
     std::unique_ptr<AppModel> model;
 };

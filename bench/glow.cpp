@@ -1,6 +1,7 @@
 // One frame of the alert's moving glow, as a backdrop redraws it up to 20 times a second.
 #include "alert/AlertBackdrop.h"
 #include "alert/AlertGlow.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QImage>
@@ -33,7 +34,8 @@ void glowFrame(benchmark::State& state)
 void backdropFrame(benchmark::State& state)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
-    AlertBackdrop backdrop(std::nullopt, true, AlertPriority::timeSensitive);
+    const UserDefaults defaults { QString() };
+    AlertBackdrop backdrop(defaults, std::nullopt, true, AlertPriority::timeSensitive);
     backdrop.resize(size);
     QImage target(size, QImage::Format_ARGB32_Premultiplied);
     backdrop.render(&target, QPoint(), QRegion(), QWidget::DrawChildren);

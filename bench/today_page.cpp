@@ -100,7 +100,7 @@ struct Fixture {
     Account account;
     Presenter presenter;
     UnavailableLanguageModel languageModel;
-    AlertPriorityClassifier classifier { languageModel, clock };
+    AlertPriorityClassifier classifier { languageModel, clock, defaults };
     Notifier notifier;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<DashboardWindow> window;

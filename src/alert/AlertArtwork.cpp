@@ -39,8 +39,10 @@ QPixmap illustration(const QString& name, int pixels)
 
 } // namespace
 
-AlertArtwork::AlertArtwork(AlertTone tone, int size, std::optional<AlertPriority> priority, QWidget* parent)
+AlertArtwork::AlertArtwork(
+    const UserDefaults& defaults, AlertTone tone, int size, std::optional<AlertPriority> priority, QWidget* parent)
     : QWidget(parent)
+    , m_defaults(defaults)
     , m_tone(tone)
     , m_size(size)
     , m_priority(priority)
@@ -49,16 +51,14 @@ AlertArtwork::AlertArtwork(AlertTone tone, int size, std::optional<AlertPriority
     setFixedSize(size, size);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QString());
-    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+    connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::showAlertArtwork) update();
     });
 }
 
 bool AlertArtwork::showsArtwork() const
 {
-    return UserDefaults::standard()
-        .boolValue(SettingsKeys::showAlertArtwork)
-        .value_or(SettingsDefaults::showAlertArtwork);
+    return m_defaults.value(UserSettings::showAlertArtwork);
 }
 
 QString AlertArtwork::imageName() const

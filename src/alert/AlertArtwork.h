@@ -8,14 +8,16 @@
 
 namespace vantorel {
 
+class UserDefaults;
+
 // An alert's illustration in a square of `size` points: the priority's when one is given, else
 // the tone's. With "showAlertArtwork" off it shows the symbol instead, at 0.6 of the size, in the
 // text colour. Decoration only: it has no accessible name.
 class AlertArtwork : public QWidget {
     Q_OBJECT
 public:
-    AlertArtwork(AlertTone tone, int size, std::optional<AlertPriority> priority = std::nullopt,
-        QWidget* parent = nullptr);
+    AlertArtwork(const UserDefaults& defaults, AlertTone tone, int size,
+        std::optional<AlertPriority> priority = std::nullopt, QWidget* parent = nullptr);
 
     bool showsArtwork() const;
     // The resource name of the illustration (or the symbol name) it draws now.
@@ -27,6 +29,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const UserDefaults& m_defaults;
     AlertTone m_tone;
     int m_size;
     std::optional<AlertPriority> m_priority;

@@ -12,9 +12,10 @@
 
 namespace vantorel {
 
-AlertBackdrop::AlertBackdrop(
-    std::optional<AlertThemePalette> theme, bool translucent, AlertPriority priority, QWidget* parent)
+AlertBackdrop::AlertBackdrop(const UserDefaults& defaults, std::optional<AlertThemePalette> theme, bool translucent,
+    AlertPriority priority, QWidget* parent)
     : QWidget(parent)
+    , m_defaults(defaults)
     , m_theme(std::move(theme))
     , m_translucent(translucent)
     , m_lowPower(DisplayPrefs::standard().lowPower())
@@ -37,7 +38,7 @@ AlertBackdrop::AlertBackdrop(
         m_lowPower = on;
         updateMotion();
     });
-    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+    connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::animatedAlertBackground) updateMotion();
     });
     updateMotion();
@@ -45,9 +46,7 @@ AlertBackdrop::AlertBackdrop(
 
 bool AlertBackdrop::moves() const
 {
-    const bool animated = UserDefaults::standard()
-                              .boolValue(SettingsKeys::animatedAlertBackground)
-                              .value_or(SettingsDefaults::animatedAlertBackground);
+    const bool animated = m_defaults.value(UserSettings::animatedAlertBackground);
     return AlertSurfacePolicy::animates(
         animated, m_translucent, DisplayPrefs::standard().reduceMotion(), m_lowPower);
 }

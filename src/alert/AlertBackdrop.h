@@ -12,6 +12,7 @@ namespace vantorel {
 
 class AlertGlow;
 class NativeWindowMaterial;
+class UserDefaults;
 
 // The layer under a full-screen alert. Glass: the window material, tinted with a custom theme's
 // background at 25 %, or, without a theme, with the priority's glow on top. Solid: the theme's
@@ -19,8 +20,8 @@ class NativeWindowMaterial;
 class AlertBackdrop : public QWidget {
     Q_OBJECT
 public:
-    AlertBackdrop(std::optional<AlertThemePalette> theme, bool translucent, AlertPriority priority,
-        QWidget* parent = nullptr);
+    AlertBackdrop(const UserDefaults& defaults, std::optional<AlertThemePalette> theme, bool translucent,
+        AlertPriority priority, QWidget* parent = nullptr);
 
     // Whether the glow moves now: "animatedAlertBackground", glass, and neither reduced motion
     // nor low power.
@@ -43,6 +44,7 @@ protected:
 private:
     void updateMotion();
 
+    const UserDefaults& m_defaults;
     std::optional<AlertThemePalette> m_theme;
     bool m_translucent;
     bool m_lowPower;

@@ -8,9 +8,9 @@
 
 namespace vantorel::AlertControlsSettings {
 
-double number(const QString& key, double fallback, double low, double high)
+double number(const UserDefaults& defaults, const QString& key, double fallback, double low, double high)
 {
-    const QVariant stored = UserDefaults::standard().object(key);
+    const QVariant stored = defaults.object(key);
     double value = fallback;
     switch (stored.typeId()) {
     case QMetaType::Bool:
@@ -29,44 +29,46 @@ double number(const QString& key, double fallback, double low, double high)
     return std::clamp(value, low, high);
 }
 
-QString soundName()
+double number(const UserDefaults& defaults, const Setting<double>& setting, double low, double high)
 {
-    const QString stored = UserDefaults::standard()
-                               .string(SettingsKeys::alertSound)
-                               .value_or(QString(SettingsDefaults::alertSound));
-    return AlertSounds::validID(stored) ? stored : QString(SettingsDefaults::alertSound);
+    return number(defaults, setting.key, setting.fallback, low, high);
 }
 
-AlertSoundLength soundLength()
+QString soundName(const UserDefaults& defaults)
 {
-    const QString stored
-        = UserDefaults::standard().string(SettingsKeys::alertSoundLength).value_or(QString());
+    const QString stored = defaults.value(UserSettings::alertSound);
+    return AlertSounds::validID(stored) ? stored : QString(UserSettings::alertSound.fallback);
+}
+
+AlertSoundLength soundLength(const UserDefaults& defaults)
+{
+    const QString stored = defaults.string(SettingsKeys::alertSoundLength).value_or(QString());
     return alertSoundLengthFromRawValue(stored).value_or(AlertSoundLength::brief);
 }
 
-float volume()
+float volume(const UserDefaults& defaults)
 {
-    return float(number(SettingsKeys::alertSoundVolume, SettingsDefaults::alertSoundVolume, 0, 1));
+    return float(number(defaults, UserSettings::alertSoundVolume, 0, 1));
 }
 
-int snoozeMinutes()
+int snoozeMinutes(const UserDefaults& defaults)
 {
-    return int(number(SettingsKeys::customSnoozeMinutes, SettingsDefaults::customSnoozeMinutes, 1, 1440));
+    return int(number(defaults, UserSettings::customSnoozeMinutes, 1, 1440));
 }
 
-double shortcutDelay()
+double shortcutDelay(const UserDefaults& defaults)
 {
-    return number(SettingsKeys::alertShortcutDelay, SettingsDefaults::alertShortcutDelay, 0, 10);
+    return number(defaults, UserSettings::alertShortcutDelay, 0, 10);
 }
 
-double dismissSeconds()
+double dismissSeconds(const UserDefaults& defaults)
 {
-    return number(SettingsKeys::alertAutoDismissSeconds, SettingsDefaults::alertAutoDismissSeconds, 10, 600);
+    return number(defaults, UserSettings::alertAutoDismissSeconds, 10, 600);
 }
 
-std::shared_ptr<AlertSoundPlayer> sound()
+std::shared_ptr<AlertSoundPlayer> sound(const UserDefaults& defaults, const Clock& clock)
 {
-    return AlertSounds::sound(soundName(), volume(), soundLength());
+    return AlertSounds::sound(soundName(defaults), volume(defaults), soundLength(defaults), clock);
 }
 
 } // namespace vantorel::AlertControlsSettings

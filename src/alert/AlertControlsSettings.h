@@ -2,27 +2,34 @@
 
 #include "alert/AlertSoundLength.h"
 #include "alert/AlertSoundPlayer.h"
+#include "platform/Setting.h"
 
 #include <QString>
 #include <memory>
 
-// Reads the numeric alert settings and the sound choice from the standard settings store, afresh
-// at every call: never failing, never writing.
+// Reads the numeric alert settings and the sound choice from the settings store, afresh at every
+// call: never failing, never writing.
+namespace vantorel {
+class Clock;
+class UserDefaults;
+} // namespace vantorel
+
 namespace vantorel::AlertControlsSettings {
 
 // The number stored under `key` (a Boolean counts as 1 or 0; text never counts), clamped into
 // [low, high]; `fallback` when it is missing, of another type, NaN or infinite.
-double number(const QString& key, double fallback, double low, double high);
+double number(const UserDefaults& defaults, const QString& key, double fallback, double low, double high);
+double number(const UserDefaults& defaults, const Setting<double>& setting, double low, double high);
 
 // The selected sound id, always one the sound catalogue accepts.
-QString soundName();
-AlertSoundLength soundLength();
-float volume();
-int snoozeMinutes();
-double shortcutDelay();
-double dismissSeconds();
+QString soundName(const UserDefaults& defaults);
+AlertSoundLength soundLength(const UserDefaults& defaults);
+float volume(const UserDefaults& defaults);
+int snoozeMinutes(const UserDefaults& defaults);
+double shortcutDelay(const UserDefaults& defaults);
+double dismissSeconds(const UserDefaults& defaults);
 
 // A new, not yet started player of the selected sound; null when none can be built.
-std::shared_ptr<AlertSoundPlayer> sound();
+std::shared_ptr<AlertSoundPlayer> sound(const UserDefaults& defaults, const Clock& clock);
 
 } // namespace vantorel::AlertControlsSettings

@@ -23,21 +23,12 @@ namespace {
 // Until the shortcut delay has passed these keys could press a button by accident.
 constexpr std::array delayedKeys { Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter };
 
-const Clock& systemClock()
-{
-    return Clock::standard();
-}
-
 } // namespace
 
-AlertOverlay::AlertOverlay(QObject* parent)
-    : AlertOverlay(systemClock(), parent)
-{
-}
-
-AlertOverlay::AlertOverlay(const Clock& clock, QObject* parent)
+AlertOverlay::AlertOverlay(const Clock& clock, UserDefaults& defaults, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
+    , m_defaults(defaults)
     , m_interaction(std::make_shared<AlertInteractionState>())
     , m_ticker(new AlertTicker(clock, this))
 {
@@ -66,7 +57,7 @@ void AlertOverlay::showNext()
     m_current = m_queue.next(now);
     if (!m_current) return;
     m_interaction = std::make_shared<AlertInteractionState>();
-    m_shortcutReadyAt = now + AlertControlsSettings::shortcutDelay();
+    m_shortcutReadyAt = now + AlertControlsSettings::shortcutDelay(m_defaults);
 
     m_activeScreen.reset();
     const QList<ScreenInfo> screens = Screens::standard().screens();
@@ -82,14 +73,14 @@ void AlertOverlay::showNext()
     m_ticker->start();
 
     // Only a stored false silences: a missing value or one of another type plays.
-    const QVariant soundEnabled = UserDefaults::standard().object(SettingsKeys::soundEnabled);
+    const QVariant soundEnabled = m_defaults.object(SettingsKeys::soundEnabled);
     if (soundEnabled.typeId() != QMetaType::Bool || soundEnabled.toBool()) {
-        m_playingSound = AlertControlsSettings::sound();
+        m_playingSound = AlertControlsSettings::sound(m_defaults, m_clock);
         if (m_playingSound) m_playingSound->play();
     }
 
-    if (UserDefaults::standard().boolValue(SettingsKeys::alertAutoDismissEnabled).value_or(false)) {
-        const double seconds = AlertControlsSettings::dismissSeconds();
+    if (m_defaults.value(UserSettings::alertAutoDismissEnabled)) {
+        const double seconds = AlertControlsSettings::dismissSeconds(m_defaults);
         if (seconds > 0) {
             QPointer<AlertOverlay> self(this);
             const AlertOccurrence shown = *m_current;
@@ -108,9 +99,7 @@ QList<ScreenInfo> AlertOverlay::selectedScreens() const
 {
     const QList<ScreenInfo> screens = Screens::standard().screens();
     if (screens.isEmpty()) return {};
-    const QString choice = UserDefaults::standard()
-                               .string(SettingsKeys::alertDisplay)
-                               .value_or(QString(SettingsDefaults::alertDisplay));
+    const QString choice = m_defaults.value(UserSettings::alertDisplay);
     if (choice == u"main") return { screens.first() };
     if (choice == u"active") {
         for (const ScreenInfo& screen : screens)
@@ -161,6 +150,7 @@ OverlayView::Inputs AlertOverlay::inputs()
     OverlayView::Inputs result;
     result.alert = copy;
     result.clock = &m_clock;
+    result.defaults = &m_defaults;
     result.pendingCount = m_queue.count();
     result.dismiss = [self] {
         if (self) self->dismiss(true);

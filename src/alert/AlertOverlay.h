@@ -27,9 +27,9 @@ class AlertTicker;
 class AlertOverlay : public QObject {
     Q_OBJECT
 public:
-    explicit AlertOverlay(QObject* parent = nullptr);
-    // Reads the time of day from `clock`, which must outlive the overlay.
-    explicit AlertOverlay(const Clock& clock, QObject* parent = nullptr);
+    // Reads the time of day from `clock` and the alert settings from `defaults`; both must outlive
+    // the overlay.
+    AlertOverlay(const Clock& clock, UserDefaults& defaults, QObject* parent = nullptr);
     ~AlertOverlay() override;
 
     std::function<void(const AlertOccurrence&)> onDismiss;
@@ -75,6 +75,7 @@ private:
     static QCoro::Task<bool> completeReminder(QPointer<AlertOverlay> overlay, AlertOccurrence copy);
 
     const Clock& m_clock;
+    UserDefaults& m_defaults;
     QList<AlertPanel*> m_panels;
     AlertQueue m_queue;
     std::optional<AlertOccurrence> m_current;

@@ -20,8 +20,7 @@ public:
     static constexpr double holdSeconds = 0.21;
     static constexpr double volumeFadeSeconds = 0.08;
 
-    AlertSoundPlayer(std::unique_ptr<SoundOutput> player, float volume,
-        const Clock& clock = Clock::standard());
+    AlertSoundPlayer(std::unique_ptr<SoundOutput> player, float volume, const Clock& clock);
     ~AlertSoundPlayer() override;
 
     // Starts the sound once (or schedules it after a fade in progress); true when it started or is

@@ -12,9 +12,9 @@
 
 namespace vantorel {
 
-AlertSoundPopover::AlertSoundPopover(QWidget* parent)
+AlertSoundPopover::AlertSoundPopover(UserDefaults& defaults, const Clock& clock, QWidget* parent)
     : QFrame(parent, Qt::Popup)
-    , m_preferences(new AlertSoundPreferences(this))
+    , m_preferences(new AlertSoundPreferences(defaults, clock, this))
 {
     setObjectName(QStringLiteral("soundPopover"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -5,12 +5,14 @@
 namespace vantorel {
 
 class AlertSoundPreferences;
+class Clock;
+class UserDefaults;
 
 // The alert's sound settings, opened from its Sound button; changes are stored as they are made.
 class AlertSoundPopover : public QFrame {
     Q_OBJECT
 public:
-    explicit AlertSoundPopover(QWidget* parent);
+    AlertSoundPopover(UserDefaults& defaults, const Clock& clock, QWidget* parent);
 
     AlertSoundPreferences* preferences() const { return m_preferences; }
 

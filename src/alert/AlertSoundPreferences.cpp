@@ -68,9 +68,10 @@ QWidget* row(const QString& title, const QString& name, QWidget* parent, QHBoxLa
 
 } // namespace
 
-AlertSoundPreferences::AlertSoundPreferences(QWidget* parent)
+AlertSoundPreferences::AlertSoundPreferences(UserDefaults& defaults, const Clock& clock, QWidget* parent)
     : QWidget(parent)
-    , m_preview(new AlertSoundPreview(this))
+    , m_defaults(defaults)
+    , m_preview(new AlertSoundPreview(defaults, clock, this))
 {
     setObjectName(QStringLiteral("alertSoundPreferences"));
     auto* column = new QVBoxLayout(this);
@@ -150,25 +151,24 @@ AlertSoundPreferences::AlertSoundPreferences(QWidget* parent)
     m_lastLength = storedLength();
     m_lastVolume = storedVolume();
 
-    UserDefaults& store = UserDefaults::standard();
     connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) {
-        if (!m_refreshing) UserDefaults::standard().setBool(SettingsKeys::soundEnabled, on);
+        if (!m_refreshing) m_defaults.setBool(SettingsKeys::soundEnabled, on);
     });
     connect(m_sound, &QComboBox::activated, this, [this](int index) {
         const QString id = m_sound->itemData(index).toString();
-        if (!id.isEmpty()) UserDefaults::standard().setString(SettingsKeys::alertSound, id);
+        if (!id.isEmpty()) m_defaults.setString(SettingsKeys::alertSound, id);
     });
     connect(m_length, &QComboBox::activated, this, [this](int index) {
-        UserDefaults::standard().setString(
+        m_defaults.setString(
             SettingsKeys::alertSoundLength, m_length->itemData(index).toString());
     });
     connect(m_volume, &QSlider::valueChanged, this, [this](int value) {
         if (!m_refreshing)
-            UserDefaults::standard().setDouble(SettingsKeys::alertSoundVolume, double(value) / sliderSteps);
+            m_defaults.setDouble(SettingsKeys::alertSoundVolume, double(value) / sliderSteps);
     });
     connect(m_play, &QPushButton::clicked, this, &AlertSoundPreferences::previewPressed);
     connect(m_preview, &AlertSoundPreview::changed, this, &AlertSoundPreferences::refresh);
-    connect(&store, &UserDefaults::changed, this, &AlertSoundPreferences::settingChanged);
+    connect(&m_defaults, &UserDefaults::changed, this, &AlertSoundPreferences::settingChanged);
     colourCaptions();
     refresh();
 }
@@ -178,32 +178,24 @@ AlertSoundPreferences::~AlertSoundPreferences()
     m_preview->stop();
 }
 
-bool AlertSoundPreferences::storedEnabled()
+bool AlertSoundPreferences::storedEnabled() const
 {
-    return UserDefaults::standard()
-        .boolValue(SettingsKeys::soundEnabled)
-        .value_or(SettingsDefaults::soundEnabled);
+    return m_defaults.value(UserSettings::soundEnabled);
 }
 
-QString AlertSoundPreferences::storedSound()
+QString AlertSoundPreferences::storedSound() const
 {
-    return UserDefaults::standard()
-        .string(SettingsKeys::alertSound)
-        .value_or(QString(SettingsDefaults::alertSound));
+    return m_defaults.value(UserSettings::alertSound);
 }
 
-double AlertSoundPreferences::storedVolume()
+double AlertSoundPreferences::storedVolume() const
 {
-    return UserDefaults::standard()
-        .number(SettingsKeys::alertSoundVolume)
-        .value_or(SettingsDefaults::alertSoundVolume);
+    return m_defaults.value(UserSettings::alertSoundVolume);
 }
 
-QString AlertSoundPreferences::storedLength()
+QString AlertSoundPreferences::storedLength() const
 {
-    return UserDefaults::standard()
-        .string(SettingsKeys::alertSoundLength)
-        .value_or(QString(SettingsDefaults::alertSoundLength));
+    return m_defaults.value(UserSettings::alertSoundLength);
 }
 
 bool AlertSoundPreferences::isMusic() const
@@ -217,10 +209,10 @@ bool AlertSoundPreferences::isMusic() const
 void AlertSoundPreferences::repair()
 {
     if (!AlertSounds::validID(storedSound()))
-        UserDefaults::standard().setString(SettingsKeys::alertSound, QString(SettingsDefaults::alertSound));
+        m_defaults.setString(SettingsKeys::alertSound, QString(UserSettings::alertSound.fallback));
     if (!alertSoundLengthFromRawValue(storedLength()))
-        UserDefaults::standard().setString(
-            SettingsKeys::alertSoundLength, QString(SettingsDefaults::alertSoundLength));
+        m_defaults.setString(
+            SettingsKeys::alertSoundLength, QString(UserSettings::alertSoundLength.fallback));
 }
 
 void AlertSoundPreferences::changeEvent(QEvent* event)
@@ -303,8 +295,7 @@ void AlertSoundPreferences::refresh()
     m_lengthCaption->setVisible(music);
     m_systemCaption->setVisible(!music);
 
-    const double volume = AlertControlsSettings::number(
-        SettingsKeys::alertSoundVolume, SettingsDefaults::alertSoundVolume, 0, 1);
+    const double volume = AlertControlsSettings::number(m_defaults, UserSettings::alertSoundVolume, 0, 1);
     // The whole-number part, read past binary rounding: a stored 0.29 shows 29, not 28.
     const int percent = int(std::floor(volume * 100 + 1e-9));
     m_volume->setValue(percent);

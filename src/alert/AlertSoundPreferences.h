@@ -12,13 +12,15 @@ namespace vantorel {
 
 class AlertButton;
 class AlertSoundPreview;
+class Clock;
+class UserDefaults;
 
 // The editor of the alert sound: on or off, which sound, the length of a music cue and the
 // volume, with a button that previews the choice. Every change is stored at once.
 class AlertSoundPreferences : public QWidget {
     Q_OBJECT
 public:
-    explicit AlertSoundPreferences(QWidget* parent = nullptr);
+    AlertSoundPreferences(UserDefaults& defaults, const Clock& clock, QWidget* parent = nullptr);
     ~AlertSoundPreferences() override;
 
     AlertSoundPreview& preview() const { return *m_preview; }
@@ -31,10 +33,10 @@ protected:
 private:
     // What the bindings read: the stored value, or the default while the key is missing or holds
     // another type.
-    static bool storedEnabled();
-    static QString storedSound();
-    static double storedVolume();
-    static QString storedLength();
+    bool storedEnabled() const;
+    QString storedSound() const;
+    double storedVolume() const;
+    QString storedLength() const;
     bool isMusic() const;
 
     void repair();
@@ -43,6 +45,7 @@ private:
     void previewPressed();
     void colourCaptions();
 
+    UserDefaults& m_defaults;
     AlertSoundPreview* m_preview;
     QCheckBox* m_enabled;
     QWidget* m_soundRow;

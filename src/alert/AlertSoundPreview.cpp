@@ -6,6 +6,13 @@
 
 namespace vantorel {
 
+AlertSoundPreview::AlertSoundPreview(const UserDefaults& defaults, const Clock& clock, QObject* parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_clock(clock)
+{
+}
+
 void AlertSoundPreview::setState(bool isPlaying, bool failed)
 {
     if (m_isPlaying == isPlaying && m_failed == failed) return;
@@ -17,7 +24,7 @@ void AlertSoundPreview::setState(bool isPlaying, bool failed)
 void AlertSoundPreview::play()
 {
     stop();
-    auto player = AlertControlsSettings::sound();
+    auto player = AlertControlsSettings::sound(m_defaults, m_clock);
     if (!player) {
         setState(false, true);
         return;
@@ -43,7 +50,7 @@ void AlertSoundPreview::stop()
 
 void AlertSoundPreview::updateVolume()
 {
-    if (m_player) m_player->setVolume(AlertControlsSettings::volume());
+    if (m_player) m_player->setVolume(AlertControlsSettings::volume(m_defaults));
 }
 
 } // namespace vantorel

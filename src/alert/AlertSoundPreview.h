@@ -7,6 +7,9 @@
 
 namespace vantorel {
 
+class Clock;
+class UserDefaults;
+
 // Plays the stored sound once, at the stored volume and length, for the sound settings and the
 // first-run sound page, and says whether a preview plays and whether the last one failed.
 class AlertSoundPreview : public QObject {
@@ -14,7 +17,7 @@ class AlertSoundPreview : public QObject {
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
 public:
-    using QObject::QObject;
+    AlertSoundPreview(const UserDefaults& defaults, const Clock& clock, QObject* parent = nullptr);
 
     bool isPlaying() const { return m_isPlaying; }
     bool failed() const { return m_failed; }
@@ -32,6 +35,8 @@ signals:
 private:
     void setState(bool isPlaying, bool failed);
 
+    const UserDefaults& m_defaults;
+    const Clock& m_clock;
     bool m_isPlaying = false;
     bool m_failed = false;
     std::shared_ptr<AlertSoundPlayer> m_player;

@@ -58,7 +58,8 @@ std::optional<QString> systemSoundFile(const QString& name)
         QStringLiteral("sounds/system/") + name, AlertSoundClip::fileExtension);
 }
 
-std::shared_ptr<AlertSoundPlayer> sound(const QString& id, float volume, AlertSoundLength length)
+std::shared_ptr<AlertSoundPlayer> sound(
+    const QString& id, float volume, AlertSoundLength length, const Clock& clock)
 {
     const AlertSoundClip* clip = clipWithID(id);
     const QString systemName = system().contains(id) ? id : QStringLiteral("Glass");
@@ -69,7 +70,7 @@ std::shared_ptr<AlertSoundPlayer> sound(const QString& id, float volume, AlertSo
     if (!file) return nullptr;
     auto output = SoundDevice::standard().open(*file);
     if (!output) return nullptr;
-    return std::make_shared<AlertSoundPlayer>(std::move(output), volume);
+    return std::make_shared<AlertSoundPlayer>(std::move(output), volume, clock);
 }
 
 std::optional<QString> notificationSound(const QString& id)

@@ -85,9 +85,10 @@ QString AlertStyleGallery::sampleTitle(AlertPriority priority)
     return {};
 }
 
-AlertStyleGallery::AlertStyleGallery(SampleAlerts& samples, bool compact, QWidget* parent)
+AlertStyleGallery::AlertStyleGallery(SampleAlerts& samples, const UserDefaults& defaults, bool compact, QWidget* parent)
     : QWidget(parent)
     , m_samples(samples)
+    , m_defaults(defaults)
     , m_compact(compact)
     , m_picker(new QComboBox(this))
     , m_try(new AlertButton(QStringLiteral("Try fullscreen"), this))
@@ -158,7 +159,7 @@ AlertStyleGallery::AlertStyleGallery(SampleAlerts& samples, bool compact, QWidge
         setPriority(allAlertPriorities[std::clamp(index, 0, int(allAlertPriorities.size()) - 1)]);
     });
     connect(m_try, &QPushButton::clicked, this, &AlertStyleGallery::tryFullscreen);
-    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+    connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::alertAppearance) applyAppearance();
     });
     // "Match system" follows the desktop switching between light and dark.
@@ -176,9 +177,7 @@ void AlertStyleGallery::setPriority(AlertPriority priority)
 void AlertStyleGallery::applyAppearance()
 {
     // Only the card follows the alert appearance; the controls around it keep the window's.
-    const QString appearance = UserDefaults::standard()
-                                   .string(SettingsKeys::alertAppearance)
-                                   .value_or(QString(SettingsDefaults::alertAppearance));
+    const QString appearance = m_defaults.value(UserSettings::alertAppearance);
     QPalette colors = AlertSchemePalette::palette(AlertSchemePalette::fromAppearance(appearance));
     m_card->setPalette(colors);
     QPalette secondary = colors;
@@ -190,7 +189,7 @@ void AlertStyleGallery::applyAppearance()
 void AlertStyleGallery::refresh()
 {
     auto* cardLayout = static_cast<QBoxLayout*>(m_card->layout());
-    auto* artwork = new AlertArtwork(AlertTone::reminder, m_compact ? 72 : 80, m_priority, m_card);
+    auto* artwork = new AlertArtwork(m_defaults, AlertTone::reminder, m_compact ? 72 : 80, m_priority, m_card);
     if (m_artwork) {
         delete cardLayout->replaceWidget(m_artwork, artwork);
         delete m_artwork;

@@ -12,6 +12,7 @@ namespace vantorel {
 class AlertArtwork;
 class AlertButton;
 class SampleAlerts;
+class UserDefaults;
 
 // A live preview of the alert's look: pick a priority, see how its alert is labelled,
 // illustrated and tinted in the chosen appearance, and show a real full-screen sample. Stores
@@ -19,8 +20,9 @@ class SampleAlerts;
 class AlertStyleGallery : public QWidget {
     Q_OBJECT
 public:
-    // `samples` must outlive the gallery. `compact` puts artwork and text side by side.
-    explicit AlertStyleGallery(SampleAlerts& samples, bool compact = false, QWidget* parent = nullptr);
+    // `samples` and `defaults` must outlive the gallery. `compact` puts artwork and text side by side.
+    AlertStyleGallery(
+        SampleAlerts& samples, const UserDefaults& defaults, bool compact = false, QWidget* parent = nullptr);
 
     AlertPriority priority() const { return m_priority; }
     void setPriority(AlertPriority priority);
@@ -37,6 +39,7 @@ private:
     void applyAppearance();
 
     SampleAlerts& m_samples;
+    const UserDefaults& m_defaults;
     bool m_compact;
     AlertPriority m_priority = AlertPriority::gentle;
     QComboBox* m_picker;

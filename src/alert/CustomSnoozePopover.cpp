@@ -13,8 +13,10 @@
 
 namespace vantorel {
 
-CustomSnoozePopover::CustomSnoozePopover(qint64 minutes, std::function<void(qint64)> snooze, QWidget* parent)
+CustomSnoozePopover::CustomSnoozePopover(
+    UserDefaults& defaults, qint64 minutes, std::function<void(qint64)> snooze, QWidget* parent)
     : QFrame(parent, Qt::Popup)
+    , m_defaults(defaults)
     , m_onSnooze(std::move(snooze))
     , m_field(new QLineEdit(this))
     , m_snooze(new QPushButton(QStringLiteral("Snooze"), this))
@@ -78,7 +80,7 @@ void CustomSnoozePopover::submit()
 {
     const std::optional<qint64> value = minutes();
     if (!value || *value < 1 || *value > 1440) return;
-    UserDefaults::standard().setInteger(SettingsKeys::customSnoozeMinutes, *value);
+    m_defaults.setInteger(SettingsKeys::customSnoozeMinutes, *value);
     const auto snooze = m_onSnooze;
     close();
     if (snooze) snooze(*value);

@@ -99,7 +99,7 @@ OverlayView::OverlayView(Inputs inputs, TimePoint now, QWidget* parent)
     update(now);
     connect(
         m_inputs.interaction.get(), &AlertInteractionState::changed, this, [this] { update(this->now()); });
-    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+    connect(m_inputs.defaults, &UserDefaults::changed, this, [this](const QString& key) {
         static const QStringList watched { SettingsKeys::privateTitles, SettingsKeys::alertAppearance,
             SettingsKeys::alertSurface, SettingsKeys::customAlertThemeEnabled, SettingsKeys::alertThemeData };
         if (watched.contains(key)) applySettings();
@@ -114,7 +114,7 @@ OverlayView::~OverlayView() = default;
 
 TimePoint OverlayView::now() const
 {
-    return (m_inputs.clock ? *m_inputs.clock : Clock::standard()).now();
+    return m_inputs.clock->now();
 }
 
 void OverlayView::build()
@@ -193,7 +193,7 @@ void OverlayView::buildHeader()
     m_header = new QVBoxLayout;
     m_header->setSpacing(16);
     const AlertPriority priority = m_inputs.alert.resolvedPriority();
-    m_artwork = new AlertArtwork(m_inputs.alert.tone(m_now), 112, priority, m_card);
+    m_artwork = new AlertArtwork(*m_inputs.defaults, m_inputs.alert.tone(m_now), 112, priority, m_card);
     auto* priorityRow = new QWidget(m_card);
     auto* priorityLayout = new QHBoxLayout(priorityRow);
     priorityLayout->setContentsMargins(0, 0, 0, 0);
@@ -340,7 +340,7 @@ QMenu* OverlayView::buildOtherLinksMenu()
 
 QString OverlayView::title() const
 {
-    if (UserDefaults::standard().boolValue(SettingsKeys::privateTitles).value_or(SettingsDefaults::privateTitles))
+    if (m_inputs.defaults->value(UserSettings::privateTitles))
         return m_inputs.alert.isMeeting() ? QStringLiteral("Calendar event") : QStringLiteral("Reminder");
     return m_inputs.alert.title;
 }
@@ -535,7 +535,8 @@ void OverlayView::showFailure(const QString& name, const QString& title, const Q
 
 void OverlayView::openCustomSnooze()
 {
-    auto* popover = new CustomSnoozePopover(AlertControlsSettings::snoozeMinutes(), m_inputs.snooze, this);
+    auto* popover = new CustomSnoozePopover(
+        *m_inputs.defaults, AlertControlsSettings::snoozeMinutes(*m_inputs.defaults), m_inputs.snooze, this);
     AlertThemeEnvironment::set(popover, std::nullopt);
     AlertPopupStyle::apply(popover, schemePalette());
     AlertPopupStyle::returnKeyboardOnClose(popover, this);
@@ -551,7 +552,7 @@ void OverlayView::openCustomSnooze()
 void OverlayView::openSoundSettings()
 {
     if (m_inputs.onConfigureSound) m_inputs.onConfigureSound();
-    auto* popover = new AlertSoundPopover(this);
+    auto* popover = new AlertSoundPopover(*m_inputs.defaults, *m_inputs.clock, this);
     AlertPopupStyle::apply(popover, schemePalette());
     AlertPopupStyle::returnKeyboardOnClose(popover, this);
     const QPoint below = m_soundButton->mapToGlobal(
@@ -586,17 +587,16 @@ void OverlayView::applySettings()
 
 void OverlayView::applyLook()
 {
-    UserDefaults& defaults = UserDefaults::standard();
+    const UserDefaults& defaults = *m_inputs.defaults;
     const DisplayPrefs& prefs = DisplayPrefs::standard();
     const bool increasedContrast = prefs.increasedContrast();
     const QString surface
-        = defaults.string(SettingsKeys::alertSurface).value_or(QString(SettingsDefaults::alertSurface));
+        = defaults.value(UserSettings::alertSurface);
     const bool translucent
         = AlertSurfacePolicy::translucent(surface, prefs.reduceTransparency(), increasedContrast);
 
     std::optional<AlertThemePalette> theme;
-    if (defaults.boolValue(SettingsKeys::customAlertThemeEnabled)
-            .value_or(SettingsDefaults::customAlertThemeEnabled)
+    if (defaults.value(UserSettings::customAlertThemeEnabled)
         && !increasedContrast) {
         // A stored theme that does not read gives the standard look; nothing is reported.
         const auto definition = AlertThemeDefinition::decode(
@@ -606,8 +606,7 @@ void OverlayView::applyLook()
 
     const AlertColorScheme scheme = theme
         ? theme->colorScheme()
-        : AlertSchemePalette::fromAppearance(defaults.string(SettingsKeys::alertAppearance)
-                                                 .value_or(QString(SettingsDefaults::alertAppearance)));
+        : AlertSchemePalette::fromAppearance(defaults.value(UserSettings::alertAppearance));
     QPalette colors = AlertSchemePalette::palette(scheme);
     QColor secondary = colors.color(QPalette::PlaceholderText);
     if (theme) {
@@ -637,7 +636,7 @@ void OverlayView::applyLook()
     {
         // The backdrop and the card are made for one theme and surface; a change makes new ones.
         delete m_backdrop;
-        m_backdrop = new AlertBackdrop(theme, translucent, m_inputs.alert.resolvedPriority(), this);
+        m_backdrop = new AlertBackdrop(*m_inputs.defaults, theme, translucent, m_inputs.alert.resolvedPriority(), this);
         m_backdrop->lower();
         placeBackdrop();
         m_backdrop->show();
@@ -689,7 +688,7 @@ void OverlayView::applyMetrics()
         std::max(0, 24 - shadow.bottom()));
     const int artwork = shortScreen ? 72 : 112;
     if (m_artwork->width() != artwork) {
-        auto* replacement = new AlertArtwork(
+        auto* replacement = new AlertArtwork(*m_inputs.defaults,
             m_inputs.alert.tone(m_now), artwork, m_inputs.alert.resolvedPriority(), m_card);
         delete m_header->replaceWidget(m_artwork, replacement);
         delete m_artwork;

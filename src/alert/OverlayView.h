@@ -25,6 +25,7 @@ class AlertButton;
 class AlertInteractionState;
 class AlertReadingSurface;
 class Clock;
+class UserDefaults;
 
 // The content of a full-screen alert panel: artwork, priority and tone, title, a time line that
 // counts every second, the source line, the row of actions and a footer about the keyboard and
@@ -48,8 +49,9 @@ public:
         std::shared_ptr<AlertInteractionState> interaction;
         std::function<void()> onConfigureSound;
         std::function<void()> onStartBreak;
-        // The time of day; the system clock when none is given.
+        // Required: the time of day, and the settings the view shows and the popovers write.
         const Clock* clock = nullptr;
+        UserDefaults* defaults = nullptr;
     };
 
     // One control of the action row, as `actions` describes it.

@@ -121,10 +121,12 @@ std::optional<AlertPriority> decodedGrade(const QJsonObject& answer)
 
 } // namespace
 
-AlertPriorityClassifier::AlertPriorityClassifier(LanguageModel& model, const Clock& clock, QObject* parent)
+AlertPriorityClassifier::AlertPriorityClassifier(
+    LanguageModel& model, const Clock& clock, const UserDefaults& defaults, QObject* parent)
     : QObject(parent)
     , m_model(model)
     , m_clock(clock)
+    , m_defaults(defaults)
     , m_status(statusReady)
     , m_generation(QUuid::createUuid())
 {
@@ -137,8 +139,7 @@ AlertPriorityClassifier::~AlertPriorityClassifier()
 
 bool AlertPriorityClassifier::enabled() const
 {
-    return UserDefaults::standard().boolValue(SettingsKeys::onDevicePriorityEnabled)
-        .value_or(SettingsDefaults::onDevicePriorityEnabled);
+    return m_defaults.value(UserSettings::onDevicePriorityEnabled);
 }
 
 bool AlertPriorityClassifier::modelExists() const

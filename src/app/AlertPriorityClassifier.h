@@ -21,6 +21,8 @@
 
 namespace vantorel {
 
+class UserDefaults;
+
 // Grades the titles of the items due within a day with the on-device language model, in the
 // background, and merges each grade with the keyword rules. Alerts never wait for it: titles
 // the model has not graded take the rule grade.
@@ -30,7 +32,8 @@ class AlertPriorityClassifier : public QObject, public PriorityGrader {
 public:
     // The model and the clock must outlive the classifier. The clock's monotonic time measures
     // the back-off after a failed request.
-    AlertPriorityClassifier(LanguageModel& model, const Clock& clock, QObject* parent = nullptr);
+    AlertPriorityClassifier(
+        LanguageModel& model, const Clock& clock, const UserDefaults& defaults, QObject* parent = nullptr);
     ~AlertPriorityClassifier() override;
 
     const QString& status() const { return m_status; }
@@ -68,6 +71,7 @@ private:
 
     LanguageModel& m_model;
     const Clock& m_clock;
+    const UserDefaults& m_defaults;
     QString m_status;
     QHash<QString, AlertPriority> m_cache;
     QSet<QString> m_activeKeys;

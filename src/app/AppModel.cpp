@@ -704,8 +704,8 @@ QList<AlertOccurrence> AppModel::dueDeliveries(TimePoint now, const QTimeZone& z
     const auto candidates = m_rules.value().deliveries(alerting, zone) + m_ledger.snoozed;
     auto due = Scheduler::due(candidates, now, 0, firedAmong(m_ledger.fired, candidates, now, grace), grace);
 
-    if (m_defaults.boolValue(SettingsKeys::breaksEnabled).value_or(SettingsDefaults::breaksEnabled)) {
-        const auto minutes = m_defaults.integer(SettingsKeys::breakMinutes).value_or(SettingsDefaults::breakMinutes);
+    if (m_defaults.value(UserSettings::breaksEnabled)) {
+        const auto minutes = m_defaults.value(UserSettings::breakMinutes);
         const auto breaks = Scheduler::breaks(now, minutes, breakHours(), zone);
         due += Scheduler::due(breaks, now, 0, firedAmong(m_ledger.fired, breaks, now, shortGrace), shortGrace);
     }
@@ -719,9 +719,9 @@ QList<AlertOccurrence> AppModel::dueDeliveries(TimePoint now, const QTimeZone& z
 WorkHours AppModel::breakHours() const
 {
     WorkHours hours;
-    hours.enabled = m_defaults.boolValue(SettingsKeys::workHoursEnabled).value_or(SettingsDefaults::workHoursEnabled);
-    hours.startHour = m_defaults.integer(SettingsKeys::workStart).value_or(SettingsDefaults::workStart);
-    hours.endHour = m_defaults.integer(SettingsKeys::workEnd).value_or(SettingsDefaults::workEnd);
+    hours.enabled = m_defaults.value(UserSettings::workHoursEnabled);
+    hours.startHour = m_defaults.value(UserSettings::workStart);
+    hours.endHour = m_defaults.value(UserSettings::workEnd);
     hours.weekdays = WorkHours::storedWeekdays(m_defaults.list(SettingsKeys::workdays));
     return hours;
 }
@@ -844,7 +844,7 @@ void AppModel::reconcileSources()
         const auto originalID = o.originalID();
         return originalID.startsWith(u"break:chime:") && !enabledChimes.contains(originalID);
     });
-    m_ledger.reconcileBreaks(m_defaults.boolValue(SettingsKeys::breaksEnabled).value_or(SettingsDefaults::breaksEnabled));
+    m_ledger.reconcileBreaks(m_defaults.value(UserSettings::breaksEnabled));
 
     const auto& rules = m_rules.value();
     const SourceVerdicts& verdicts = this->verdicts(zone);

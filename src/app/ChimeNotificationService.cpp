@@ -20,9 +20,11 @@ const QString chimeIDKey = QStringLiteral("chimeID");
 
 const QString ChimeNotificationService::prefix = QStringLiteral("vantorel.chime.");
 
-ChimeNotificationService::ChimeNotificationService(NotificationCenter& center, QObject* parent)
+ChimeNotificationService::ChimeNotificationService(
+    NotificationCenter& center, const UserDefaults& defaults, QObject* parent)
     : QObject(parent)
     , m_center(center)
+    , m_defaults(defaults)
 {
     connect(&m_center, &NotificationCenter::opened, this, [this](const QString&) {
         QTimer::singleShot(0, this, [this] {
@@ -108,16 +110,16 @@ bool ChimeNotificationService::allowed(const AlertOccurrence& occurrence) const
 
 NotificationRequest ChimeNotificationService::request(const AlertOccurrence& occurrence) const
 {
-    const UserDefaults& defaults = UserDefaults::standard();
+    const UserDefaults& defaults = m_defaults;
     NotificationContent content {
-        .title = defaults.boolValue(SettingsKeys::privateTitles).value_or(SettingsDefaults::privateTitles)
+        .title = defaults.value(UserSettings::privateTitles)
             ? QStringLiteral("Time for a break")
             : occurrence.title,
         .body = QStringLiteral("A chime from Vantorel."),
         .userInfo = { { chimeIDKey, occurrence.originalID() } },
     };
-    if (defaults.boolValue(SettingsKeys::soundEnabled).value_or(SettingsDefaults::soundEnabled)) {
-        const std::optional<QString> cue = AlertSounds::notificationSound(AlertControlsSettings::soundName());
+    if (defaults.value(UserSettings::soundEnabled)) {
+        const std::optional<QString> cue = AlertSounds::notificationSound(AlertControlsSettings::soundName(defaults));
         content.sound = NotificationSound { cue.value_or(QString()) };
     }
     return NotificationRequest { prefix + occurrence.occurrenceKey(), content };

@@ -12,6 +12,8 @@
 
 namespace vantorel {
 
+class UserDefaults;
+
 // Sends the chimes whose schedules ask for it as desktop notifications instead of full-screen
 // alerts, withdraws those whose chime is no longer enabled, and tracks the notification
 // permission. A false result from `deliver` tells the caller to show the full-screen alert.
@@ -22,7 +24,8 @@ public:
     static const QString prefix;
 
     // The centre must outlive the service.
-    explicit ChimeNotificationService(NotificationCenter& center, QObject* parent = nullptr);
+    // `defaults` decides the notifications' titles and sound.
+    ChimeNotificationService(NotificationCenter& center, const UserDefaults& defaults, QObject* parent = nullptr);
 
     NotificationAuthorization authorization() const { return m_authorization; }
     const std::optional<QString>& error() const { return m_error; }
@@ -49,6 +52,7 @@ private:
     void setError(std::optional<QString> error);
 
     NotificationCenter& m_center;
+    const UserDefaults& m_defaults;
     NotificationAuthorization m_authorization = NotificationAuthorization::notDetermined;
     std::optional<QString> m_error;
     QSet<QString> m_enabledIDs;

@@ -120,12 +120,10 @@ void MenuBarLabel::update()
         m_tray.setIcon(icon(paused));
         m_shownPaused = paused;
     }
-    const auto setting = [this](QLatin1StringView key, bool fallback) { return m_defaults.boolValue(key).value_or(fallback); };
     const auto& upcoming = m_model.upcoming();
     const QString tip = toolTip(paused, upcoming.isEmpty() ? nullptr : &upcoming.first(),
-        setting(SettingsKeys::showNextEventTitle, SettingsDefaults::showNextEventTitle),
-        setting(SettingsKeys::showCountdown, SettingsDefaults::showCountdown),
-        setting(SettingsKeys::privateTitles, SettingsDefaults::privateTitles), m_model.now());
+        m_defaults.value(UserSettings::showNextEventTitle), m_defaults.value(UserSettings::showCountdown),
+        m_defaults.value(UserSettings::privateTitles), m_model.now());
     if (tip != m_shownToolTip) {
         m_tray.setToolTip(tip);
         m_shownToolTip = tip;

@@ -279,7 +279,7 @@ void MenuContent::setOpenSettings(std::function<void()> open)
 
 void MenuContent::update()
 {
-    const bool privateTitles = m_defaults.boolValue(SettingsKeys::privateTitles).value_or(SettingsDefaults::privateTitles);
+    const bool privateTitles = m_defaults.value(UserSettings::privateTitles);
     const TimePoint now = m_model.now();
     QList<MenuEntry> fresh = entries(m_model, privateTitles, now, m_hooks);
     m_nextChange = std::numeric_limits<TimePoint>::infinity();

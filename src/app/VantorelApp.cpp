@@ -64,8 +64,9 @@ void showAboutDialog()
 
 } // namespace
 
-VantorelApp::VantorelApp(QObject* parent)
+VantorelApp::VantorelApp(UserDefaults& defaults, QObject* parent)
     : QObject(parent)
+    , m_defaults(defaults)
 {
 }
 
@@ -90,7 +91,8 @@ bool VantorelApp::start(const QStringList& arguments)
     m_instance->listen();
     connect(m_instance.get(), &SingleInstance::argumentsReceived, this, &VantorelApp::launchedAgain);
 
-    AppConfiguration::configure();
+    m_clock = std::make_unique<Clock>();
+    AppConfiguration::configure(m_defaults, *m_clock);
     QApplication::setQuitOnLastWindowClosed(false);
     AlertResources::load();
     m_palette = std::make_unique<DesktopPalette>(DisplayPrefs::standard());
@@ -98,7 +100,7 @@ bool VantorelApp::start(const QStringList& arguments)
     buildModel();
 
     m_tray = new QSystemTrayIcon(MenuBarLabel::icon(m_model->paused()), this);
-    m_menuContent = std::make_unique<MenuContent>(*m_model, UserDefaults::standard(),
+    m_menuContent = std::make_unique<MenuContent>(*m_model, m_defaults,
         MenuContent::Hooks {
             .showMain = [this] { m_model->setOpenDashboardRequested(true); },
             .openSettings = {},
@@ -113,7 +115,7 @@ bool VantorelApp::start(const QStringList& arguments)
                 },
         });
     // The window controller carries out the model's requests to open the dashboard.
-    m_label = std::make_unique<MenuBarLabel>(*m_model, UserDefaults::standard(), *m_tray, nullptr);
+    m_label = std::make_unique<MenuBarLabel>(*m_model, m_defaults, *m_tray, nullptr);
     m_tray->setContextMenu(m_menuContent->menu());
     m_tray->show();
     const bool trayShown
@@ -132,7 +134,6 @@ bool VantorelApp::start(const QStringList& arguments)
 
 void VantorelApp::buildModel()
 {
-    m_clock = std::make_unique<Clock>();
     m_events = std::make_unique<LinuxPlatformEvents>();
 
     // The calendar folder (as sync tools write it) and the desktop's calendar service, side by
@@ -155,19 +156,19 @@ void VantorelApp::buildModel()
     m_calendar = std::make_unique<CalendarService>(
         std::move(stores), std::make_unique<LinuxSystemHandoff>(), m_clock.get());
     m_calendarFeed = std::make_unique<CalendarServiceFeed>(*m_calendar);
-    m_account = std::make_unique<CloudAccount>(CloudAccount::standardEnvironment(*m_clock, openInBrowser));
+    m_account = std::make_unique<CloudAccount>(CloudAccount::standardEnvironment(m_defaults, *m_clock, openInBrowser));
     m_accountFeed = std::make_unique<CloudAccountFeed>(*m_account);
-    m_overlay = std::make_unique<AlertOverlay>(*m_clock);
+    m_overlay = std::make_unique<AlertOverlay>(*m_clock, m_defaults);
     m_presenter = std::make_unique<OverlayPresenter>(*m_overlay);
     m_languageModel = std::make_unique<UnavailableLanguageModel>();
-    m_classifier = std::make_unique<AlertPriorityClassifier>(*m_languageModel, *m_clock);
+    m_classifier = std::make_unique<AlertPriorityClassifier>(*m_languageModel, *m_clock, m_defaults);
     m_notificationCenter = std::make_unique<FreedesktopNotificationCenter>();
-    m_chimeNotifications = std::make_unique<ChimeNotificationService>(*m_notificationCenter);
+    m_chimeNotifications = std::make_unique<ChimeNotificationService>(*m_notificationCenter, m_defaults);
     m_loginItem = std::make_unique<XdgAutostartLoginItem>();
     m_keyGrabber = KeyGrabber::standard();
 
     m_model = std::make_unique<AppModel>(AppModel::Services {
-        .defaults = UserDefaults::standard(),
+        .defaults = m_defaults,
         .clock = *m_clock,
         .events = *m_events,
         .calendar = *m_calendarFeed,

@@ -33,6 +33,7 @@ class NotificationCenter;
 class OverlayPresenter;
 class PlatformEvents;
 class SingleInstance;
+class UserDefaults;
 
 // The running application: configuration, the one instance per user, the one application model
 // with every service it owns, the bell in the tray and the way out. Keeps running when its last
@@ -40,7 +41,8 @@ class SingleInstance;
 class VantorelApp : public QObject {
     Q_OBJECT
 public:
-    explicit VantorelApp(QObject* parent = nullptr);
+    // `defaults` holds the user's settings and outlives the application.
+    explicit VantorelApp(UserDefaults& defaults, QObject* parent = nullptr);
     ~VantorelApp() override;
 
     // False means another instance runs and this process should end: `handedOver()` says
@@ -68,6 +70,8 @@ public:
     // How the tray menu's "Settings…" opens the settings window.
     void setOpenSettings(std::function<void()> open);
     AppModel* model() const { return m_model.get(); }
+    // The clock of the model and of every service; exists once `start` has begun.
+    const Clock& clock() const { return *m_clock; }
     // The services the main window's pages and sheets show besides the model.
     CalendarService* calendar() const { return m_calendar.get(); }
     CloudAccount* account() const { return m_account.get(); }
@@ -94,6 +98,7 @@ private:
     void quit();
 
 
+    UserDefaults& m_defaults;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<DesktopPalette> m_palette;
     std::unique_ptr<Clock> m_clock;

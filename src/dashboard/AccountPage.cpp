@@ -30,14 +30,15 @@ using KitLook::plainLabel;
 
 // Reads the first application of the account's preferences through: every later change of the
 // preferences is a new call.
-QCoro::Task<> applyRun(AccountPage* page, DashboardView* dashboard, CloudAccount* account)
+QCoro::Task<> applyRun(
+    AccountPage* page, DashboardView* dashboard, CloudAccount* account, const UserDefaults* defaults)
 {
     QPointer<AccountPage> self(page);
     co_await account->applyAccountPreferences();
     if (!self) co_return;
     // The website's choice of cloud calendars, for the Calendars page's switches.
     QSet<QString> excluded;
-    if (const auto list = UserDefaults::standard().list(SettingsKeys::excludedCloudCalendars))
+    if (const auto list = defaults->list(SettingsKeys::excludedCloudCalendars))
         for (const QVariant& value : *list)
             if (value.typeId() == QMetaType::QString) excluded.insert(value.toString());
     dashboard->setExcludedCloud(excluded);
@@ -53,10 +54,12 @@ QCoro::Task<> deleteRun(CloudAccount* account)
 
 } // namespace
 
-AccountPage::AccountPage(DashboardView& dashboard, CloudAccount& account, QWidget* parent)
+AccountPage::AccountPage(
+    DashboardView& dashboard, CloudAccount& account, const UserDefaults& defaults, QWidget* parent)
     : QWidget(parent)
     , m_dashboard(dashboard)
     , m_account(account)
+    , m_defaults(defaults)
     , m_error(plainLabel(QString(), KitLook::TextStyle::callout, this))
 {
     setObjectName(QStringLiteral("accountPage"));
@@ -208,7 +211,7 @@ void AccountPage::rebuild()
 
 QCoro::Task<> AccountPage::applyPreferences()
 {
-    return applyRun(this, &m_dashboard, &m_account);
+    return applyRun(this, &m_dashboard, &m_account, &m_defaults);
 }
 
 void AccountPage::askToDeleteAccount()

@@ -16,6 +16,7 @@ class CloudAccount;
 class DashboardView;
 class InsetGroup;
 class SetupRow;
+class UserDefaults;
 
 // The Account page: the account with the web service as it stands (signed out, signing in,
 // signed in), with sign-in, sign-out, the website's preferences, a fresh sign-in to verify it and
@@ -24,8 +25,9 @@ class SetupRow;
 class AccountPage : public QWidget {
     Q_OBJECT
 public:
-    // `dashboard` and `account` must outlive the page.
-    AccountPage(DashboardView& dashboard, CloudAccount& account, QWidget* parent = nullptr);
+    // `dashboard`, `account` and `defaults` must outlive the page.
+    AccountPage(DashboardView& dashboard, CloudAccount& account, const UserDefaults& defaults,
+        QWidget* parent = nullptr);
     ~AccountPage() override;
 
     // The providers that signing in connects, in prose ("Google and Outlook"); none without any.
@@ -48,6 +50,7 @@ private:
 
     DashboardView& m_dashboard;
     CloudAccount& m_account;
+    const UserDefaults& m_defaults;
     InsetGroup* m_group = nullptr;
     QLabel* m_error;
     QPointer<QMessageBox> m_deletion;

@@ -129,7 +129,7 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
     m_pageWidgets.insert(Destination::reminders, reminders);
     m_pages->addWidget(reminders);
     if (m_sheets.account) {
-        m_account = new AccountPage(*this, *m_sheets.account, m_pages);
+        m_account = new AccountPage(*this, *m_sheets.account, m_defaults, m_pages);
         m_pageWidgets.insert(Destination::account, m_account);
         m_pages->addWidget(m_account);
     }

@@ -11,13 +11,14 @@
 namespace vantorel {
 
 AppRootView::AppRootView(DashboardWindow& window, AppModel& model, CalendarService& calendar, CloudAccount& account,
-    UserDefaults& defaults)
+    UserDefaults& defaults, const Clock& clock)
     : QWidget(&window)
     , m_window(window)
     , m_model(model)
     , m_calendar(calendar)
     , m_account(account)
     , m_defaults(defaults)
+    , m_clock(clock)
     , m_stack(new QStackedLayout(this))
     , m_dashboard(window.takeCentralWidget())
 {
@@ -44,7 +45,7 @@ void AppRootView::choose()
     auto* toolbar = m_window.findChild<QToolBar*>(QStringLiteral("dashboardToolbar"));
     if (showsFlow()) {
         if (!m_flow) {
-            m_flow = new OnboardingView(m_model, m_model.onboarding(), m_calendar, m_account, m_defaults);
+            m_flow = new OnboardingView(m_model, m_model.onboarding(), m_calendar, m_account, m_defaults, m_clock);
             m_stack->addWidget(m_flow);
         }
         m_stack->setCurrentWidget(m_flow);

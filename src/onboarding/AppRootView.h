@@ -12,6 +12,7 @@ class CalendarService;
 class CloudAccount;
 class DashboardWindow;
 class OnboardingView;
+class Clock;
 class UserDefaults;
 
 // The main window's content: the first-run flow while it is unfinished and the dashboard has not
@@ -22,7 +23,7 @@ class AppRootView : public QWidget {
 public:
     // Takes the window's dashboard in and becomes the window's content.
     AppRootView(DashboardWindow& window, AppModel& model, CalendarService& calendar, CloudAccount& account,
-        UserDefaults& defaults);
+        UserDefaults& defaults, const Clock& clock);
 
     bool showsFlow() const;
     // The flow while it shows; else null.
@@ -37,6 +38,7 @@ private:
     CalendarService& m_calendar;
     CloudAccount& m_account;
     UserDefaults& m_defaults;
+    const Clock& m_clock;
     QStackedLayout* m_stack;
     QWidget* m_dashboard;
     QPointer<OnboardingView> m_flow;

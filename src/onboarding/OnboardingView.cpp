@@ -71,13 +71,14 @@ QPropertyAnimation* animate(QObject* target, const QByteArray& property, const Q
 } // namespace
 
 OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, CalendarService& calendar,
-    CloudAccount& account, UserDefaults& defaults, QWidget* parent)
+    CloudAccount& account, UserDefaults& defaults, const Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_onboarding(onboarding)
     , m_calendar(calendar)
     , m_account(account)
     , m_defaults(defaults)
+    , m_preview(defaults, clock)
     , m_pageArea(new PageArea([this] { layOutPageArea(); }, this))
     , m_scroll(new QScrollArea(m_pageArea))
     , m_column(new QWidget)

@@ -18,6 +18,7 @@ class CalendarService;
 class CloudAccount;
 class OnboardingStore;
 class PageDots;
+class Clock;
 class UserDefaults;
 
 // The first-run flow: one page at a time (welcome, connections, sound, preview, ready) in a
@@ -33,7 +34,7 @@ public:
     static constexpr int transitionMilliseconds = 280;
 
     OnboardingView(AppModel& model, OnboardingStore& onboarding, CalendarService& calendar, CloudAccount& account,
-        UserDefaults& defaults, QWidget* parent = nullptr);
+        UserDefaults& defaults, const Clock& clock, QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     // The page on screen and the step it was built for.

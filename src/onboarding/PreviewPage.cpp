@@ -72,7 +72,7 @@ PreviewPage::PreviewPage(AppModel& model, UserDefaults& defaults, QWidget* paren
 
     auto* choices = new InsetGroup(this);
     choices->setObjectName(QStringLiteral("previewChoices"));
-    m_display = picker(QStringLiteral("Show alerts on"), SettingsKeys::alertDisplay, SettingsDefaults::alertDisplay,
+    m_display = picker(QStringLiteral("Show alerts on"), UserSettings::alertDisplay,
         { { QStringLiteral("All screens"), QStringLiteral("all") },
             { QStringLiteral("Screen with the pointer"), QStringLiteral("active") },
             { QStringLiteral("Main display"), QStringLiteral("main") } });
@@ -80,7 +80,7 @@ PreviewPage::PreviewPage(AppModel& model, UserDefaults& defaults, QWidget* paren
     choices->addRow(new SetupRow(QStringLiteral("display.2"), OnboardingColors::blue, QStringLiteral("Show alerts on"),
         std::nullopt, true, m_display));
     choices->addRow(new RowDivider);
-    m_appearance = picker(QStringLiteral("Appearance"), SettingsKeys::alertAppearance, SettingsDefaults::alertAppearance,
+    m_appearance = picker(QStringLiteral("Appearance"), UserSettings::alertAppearance,
         { { OnboardingTexts::matchSystem(), QStringLiteral("system") }, { QStringLiteral("Light"), QStringLiteral("light") },
             { QStringLiteral("Dark"), QStringLiteral("dark") } });
     m_appearance->setObjectName(QStringLiteral("appearancePicker"));
@@ -99,16 +99,17 @@ void PreviewPage::demo(AlertPriority priority)
     }
 }
 
-QComboBox* PreviewPage::picker(const QString& name, const QString& key, const QString& fallback,
+QComboBox* PreviewPage::picker(const QString& name, const Setting<QLatin1StringView>& setting,
     const QList<QPair<QString, QString>>& choices)
 {
     auto* box = new QComboBox;
     box->setAccessibleName(name);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const auto& [title, value] : choices) box->addItem(title, value);
-    auto select = [this, box, key, fallback] {
+    const QString key = setting.key;
+    auto select = [this, box, setting] {
         // A stored value that is none of the choices selects none.
-        const QString stored = m_defaults.string(key).value_or(fallback);
+        const QString stored = m_defaults.value(setting);
         const QSignalBlocker block(box);
         box->setCurrentIndex(box->findData(stored));
     };

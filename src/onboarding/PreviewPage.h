@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AlertPriority.h"
+#include "platform/Setting.h"
 
 #include <QWidget>
 
@@ -25,7 +26,7 @@ public:
     QComboBox* appearancePicker() const { return m_appearance; }
 
 private:
-    QComboBox* picker(const QString& name, const QString& key, const QString& fallback,
+    QComboBox* picker(const QString& name, const Setting<QLatin1StringView>& setting,
         const QList<QPair<QString, QString>>& choices);
 
     AppModel& m_model;

@@ -163,8 +163,8 @@ void ReadyPage::rebuild()
         m_group->addRow(statusRow(m_account.providerNames(QStringLiteral("Google"), QStringLiteral("Microsoft")).join(QStringLiteral(" & ")),
             QStringLiteral("cloud.fill"), OnboardingColors::blue, m_account.signedIn()));
     }
-    const bool soundOn = m_defaults.boolValue(SettingsKeys::soundEnabled).value_or(SettingsDefaults::soundEnabled);
-    const QString sound = m_defaults.string(SettingsKeys::alertSound).value_or(QString(SettingsDefaults::alertSound));
+    const bool soundOn = m_defaults.value(UserSettings::soundEnabled);
+    const QString sound = m_defaults.value(UserSettings::alertSound);
     m_group->addRow(new RowDivider);
     auto* soundText = secondaryText(soundOn ? SoundPage::soundName(sound) : QStringLiteral("Off"));
     soundText->setObjectName(QStringLiteral("soundName"));

@@ -83,17 +83,17 @@ SoundPage::SoundPage(UserDefaults& defaults, AlertSoundPreview& preview, QWidget
 
 bool SoundPage::soundEnabled() const
 {
-    return m_defaults.boolValue(SettingsKeys::soundEnabled).value_or(SettingsDefaults::soundEnabled);
+    return m_defaults.value(UserSettings::soundEnabled);
 }
 
 QString SoundPage::sound() const
 {
-    return m_defaults.string(SettingsKeys::alertSound).value_or(QString(SettingsDefaults::alertSound));
+    return m_defaults.value(UserSettings::alertSound);
 }
 
 double SoundPage::volume() const
 {
-    return m_defaults.number(SettingsKeys::alertSoundVolume).value_or(SettingsDefaults::alertSoundVolume);
+    return m_defaults.value(UserSettings::alertSoundVolume);
 }
 
 QList<AlertSoundClip> SoundPage::soundChoices(const QString& sound)
@@ -125,14 +125,14 @@ QString SoundPage::soundName(const QString& sound)
 QString SoundPage::volumeValue(double volume)
 {
     // A stored volume that is no number reads as the default; the slider itself gives 0 to 1.
-    const double v = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : SettingsDefaults::alertSoundVolume;
+    const double v = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : UserSettings::alertSoundVolume.fallback;
     return QStringLiteral("%1 percent").arg(qint64(std::trunc(v * 100)));
 }
 
 void SoundPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!AlertSounds::validID(sound())) m_defaults.setString(SettingsKeys::alertSound, QString(SettingsDefaults::alertSound));
+    if (!AlertSounds::validID(sound())) m_defaults.setString(SettingsKeys::alertSound, QString(UserSettings::alertSound.fallback));
 }
 
 void SoundPage::rebuildRows()

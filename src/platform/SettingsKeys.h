@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/Setting.h"
+
 #include <QLatin1StringView>
 
-// The settings shared between the parts of the application, each with the one default that every
-// reader and every control of the key uses. Nothing registers these defaults with the store: a
-// missing key reads as its default.
+// The keys of the settings shared between the parts of the application. Those the user controls
+// have an entry in `UserSettings` below with their type and the one default that every reader and
+// every control of the key uses.
 namespace vantorel::SettingsKeys {
 
 // Alerts
@@ -65,33 +67,37 @@ inline constexpr QLatin1StringView identityUser { "identityUser" };
 
 } // namespace vantorel::SettingsKeys
 
-namespace vantorel::SettingsDefaults {
+// The settings the user controls, each with its type and default, read through
+// `UserDefaults::value`. Nothing registers these defaults with the store: a missing key reads as
+// its default.
+namespace vantorel::UserSettings {
 
-inline constexpr QLatin1StringView alertDisplay { "all" };
-inline constexpr int customSnoozeMinutes = 15;
-inline constexpr double alertShortcutDelay = 0;
-inline constexpr bool alertAutoDismissEnabled = false;
-inline constexpr double alertAutoDismissSeconds = 60;
-inline constexpr bool onDevicePriorityEnabled = true;
-inline constexpr bool soundEnabled = true;
-inline constexpr QLatin1StringView alertSound { "VNL_Soft_Arrival" };
-inline constexpr double alertSoundVolume = 0.7;
-inline constexpr QLatin1StringView alertSoundLength { "brief" };
-inline constexpr QLatin1StringView alertAppearance { "system" };
-inline constexpr bool showAlertArtwork = true;
-inline constexpr QLatin1StringView alertSurface { "glass" };
-inline constexpr bool animatedAlertBackground = true;
-inline constexpr bool customAlertThemeEnabled = false;
-inline constexpr bool showNextEventTitle = false;
-inline constexpr bool privateTitles = false;
-inline constexpr bool showCountdown = false;
-inline constexpr int allDayEventHour = 9;
-inline constexpr int allDayReminderHour = 9;
-inline constexpr bool breaksEnabled = false;
-inline constexpr int breakMinutes = 60;
-inline constexpr bool workHoursEnabled = true;
-inline constexpr int workStart = 9;
-inline constexpr int workEnd = 18;
-inline constexpr bool shareDiagnostics = false;
+inline constexpr Setting<QLatin1StringView> alertDisplay { SettingsKeys::alertDisplay, QLatin1StringView { "all" } };
+// Stored as an integer; read as a number, so a stored fraction still counts.
+inline constexpr Setting<double> customSnoozeMinutes { SettingsKeys::customSnoozeMinutes, 15 };
+inline constexpr Setting<double> alertShortcutDelay { SettingsKeys::alertShortcutDelay, 0 };
+inline constexpr Setting<bool> alertAutoDismissEnabled { SettingsKeys::alertAutoDismissEnabled, false };
+inline constexpr Setting<double> alertAutoDismissSeconds { SettingsKeys::alertAutoDismissSeconds, 60 };
+inline constexpr Setting<bool> onDevicePriorityEnabled { SettingsKeys::onDevicePriorityEnabled, true };
+inline constexpr Setting<bool> soundEnabled { SettingsKeys::soundEnabled, true };
+inline constexpr Setting<QLatin1StringView> alertSound { SettingsKeys::alertSound, QLatin1StringView { "VNL_Soft_Arrival" } };
+inline constexpr Setting<double> alertSoundVolume { SettingsKeys::alertSoundVolume, 0.7 };
+inline constexpr Setting<QLatin1StringView> alertSoundLength { SettingsKeys::alertSoundLength, QLatin1StringView { "brief" } };
+inline constexpr Setting<QLatin1StringView> alertAppearance { SettingsKeys::alertAppearance, QLatin1StringView { "system" } };
+inline constexpr Setting<bool> showAlertArtwork { SettingsKeys::showAlertArtwork, true };
+inline constexpr Setting<QLatin1StringView> alertSurface { SettingsKeys::alertSurface, QLatin1StringView { "glass" } };
+inline constexpr Setting<bool> animatedAlertBackground { SettingsKeys::animatedAlertBackground, true };
+inline constexpr Setting<bool> customAlertThemeEnabled { SettingsKeys::customAlertThemeEnabled, false };
+inline constexpr Setting<bool> showNextEventTitle { SettingsKeys::showNextEventTitle, false };
+inline constexpr Setting<bool> privateTitles { SettingsKeys::privateTitles, false };
+inline constexpr Setting<bool> showCountdown { SettingsKeys::showCountdown, false };
+inline constexpr Setting<qint64> allDayEventHour { SettingsKeys::allDayEventHour, 9 };
+inline constexpr Setting<qint64> allDayReminderHour { SettingsKeys::allDayReminderHour, 9 };
+inline constexpr Setting<bool> breaksEnabled { SettingsKeys::breaksEnabled, false };
+inline constexpr Setting<qint64> breakMinutes { SettingsKeys::breakMinutes, 60 };
+inline constexpr Setting<bool> workHoursEnabled { SettingsKeys::workHoursEnabled, true };
+inline constexpr Setting<qint64> workStart { SettingsKeys::workStart, 9 };
+inline constexpr Setting<qint64> workEnd { SettingsKeys::workEnd, 18 };
+inline constexpr Setting<bool> shareDiagnostics { SettingsKeys::shareDiagnostics, false };
 
-} // namespace vantorel::SettingsDefaults
+} // namespace vantorel::UserSettings

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Fallible.h"
+#include "platform/Setting.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -55,6 +56,15 @@ public:
     std::optional<QByteArray> data(const QString& key) const;
     std::optional<QVariantList> list(const QString& key) const;
     std::optional<QVariantMap> dictionary(const QString& key) const;
+
+    // A setting the user controls, or its default when nothing of its type is stored.
+    bool value(const Setting<bool>& setting) const { return boolValue(setting.key).value_or(setting.fallback); }
+    qint64 value(const Setting<qint64>& setting) const { return integer(setting.key).value_or(setting.fallback); }
+    double value(const Setting<double>& setting) const { return number(setting.key).value_or(setting.fallback); }
+    QString value(const Setting<QLatin1StringView>& setting) const
+    {
+        return string(setting.key).value_or(QString(setting.fallback));
+    }
 
     // Whether a change reached the disk; when not, why (a sentence of the system's, such as
     // "could not write …/settings.json: No space left on device").

@@ -14,8 +14,9 @@
 
 namespace vantorel {
 
-AlertAppearancePreferences::AlertAppearancePreferences(QWidget* parent)
+AlertAppearancePreferences::AlertAppearancePreferences(UserDefaults& defaults, QWidget* parent)
     : QWidget(parent)
+    , m_defaults(defaults)
 {
     setObjectName(QStringLiteral("alertAppearancePreferences"));
     auto* column = new QVBoxLayout(this);
@@ -44,22 +45,22 @@ AlertAppearancePreferences::AlertAppearancePreferences(QWidget* parent)
 
     refresh();
     connect(m_surface, &QComboBox::activated, this, [this](int index) {
-        UserDefaults::standard().setString(SettingsKeys::alertSurface, m_surface->itemData(index).toString());
+        m_defaults.setString(SettingsKeys::alertSurface, m_surface->itemData(index).toString());
     });
     connect(m_motion, &QCheckBox::clicked, this,
-        [](bool on) { UserDefaults::standard().setBool(SettingsKeys::animatedAlertBackground, on); });
-    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+        [this](bool on) { m_defaults.setBool(SettingsKeys::animatedAlertBackground, on); });
+    connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::alertSurface || key == SettingsKeys::animatedAlertBackground) refresh();
     });
 }
 
 void AlertAppearancePreferences::refresh()
 {
-    const UserDefaults& store = UserDefaults::standard();
+    const UserDefaults& store = m_defaults;
     m_surface->setCurrentIndex(
-        m_surface->findData(store.string(SettingsKeys::alertSurface).value_or(QString(SettingsDefaults::alertSurface))));
+        m_surface->findData(store.value(UserSettings::alertSurface)));
     m_motion->setChecked(
-        store.boolValue(SettingsKeys::animatedAlertBackground).value_or(SettingsDefaults::animatedAlertBackground));
+        store.value(UserSettings::animatedAlertBackground));
 }
 
 } // namespace vantorel

@@ -7,12 +7,14 @@ class QComboBox;
 
 namespace vantorel {
 
+class UserDefaults;
+
 // The alert's background: translucent glass or solid, and whether its colours move slowly.
 // Writes only on the user's action; an unknown stored surface shows no selection.
 class AlertAppearancePreferences : public QWidget {
     Q_OBJECT
 public:
-    explicit AlertAppearancePreferences(QWidget* parent = nullptr);
+    explicit AlertAppearancePreferences(UserDefaults& defaults, QWidget* parent = nullptr);
 
     QComboBox* surfacePicker() const { return m_surface; }
     QCheckBox* motionToggle() const { return m_motion; }
@@ -20,6 +22,7 @@ public:
 private:
     void refresh();
 
+    UserDefaults& m_defaults;
     QComboBox* m_surface;
     QCheckBox* m_motion;
 };

@@ -20,10 +20,10 @@ namespace {
 constexpr double delayChoices[] = { 0, 1, 2, 3, 5, 10 };
 
 // A stored number as a control can show it: the default when missing or not finite, else clamped.
-double shownNumber(const QString& key, double fallback, double low, double high)
+double shownNumber(const UserDefaults& defaults, const Setting<double>& setting, double low, double high)
 {
-    const double value = UserDefaults::standard().number(key).value_or(fallback);
-    return std::isfinite(value) ? std::clamp(value, low, high) : fallback;
+    const double value = defaults.value(setting);
+    return std::isfinite(value) ? std::clamp(value, low, high) : setting.fallback;
 }
 
 QSpinBox* stepper(const QString& name, const QString& prefix, const QString& suffix, int low, int high,
@@ -43,8 +43,9 @@ QSpinBox* stepper(const QString& name, const QString& prefix, const QString& suf
 
 } // namespace
 
-AlertControlsPreferences::AlertControlsPreferences(QWidget* parent)
+AlertControlsPreferences::AlertControlsPreferences(UserDefaults& defaults, QWidget* parent)
     : QWidget(parent)
+    , m_defaults(defaults)
 {
     setObjectName(QStringLiteral("alertControlsPreferences"));
     auto* column = new QVBoxLayout(this);
@@ -88,20 +89,20 @@ AlertControlsPreferences::AlertControlsPreferences(QWidget* parent)
     refresh();
 
     // Only the user's actions write; `refresh` sets the controls without passing their values on.
-    UserDefaults& store = UserDefaults::standard();
+    UserDefaults& store = m_defaults;
     connect(m_display, &QComboBox::activated, this, [this](int index) {
-        UserDefaults::standard().setString(SettingsKeys::alertDisplay, m_display->itemData(index).toString());
+        m_defaults.setString(SettingsKeys::alertDisplay, m_display->itemData(index).toString());
     });
     connect(m_snooze, &QSpinBox::valueChanged, this, [this](int minutes) {
-        if (!m_refreshing) UserDefaults::standard().setInteger(SettingsKeys::customSnoozeMinutes, minutes);
+        if (!m_refreshing) m_defaults.setInteger(SettingsKeys::customSnoozeMinutes, minutes);
     });
     connect(m_delay, &QComboBox::activated, this, [this](int index) {
-        UserDefaults::standard().setDouble(SettingsKeys::alertShortcutDelay, m_delay->itemData(index).toDouble());
+        m_defaults.setDouble(SettingsKeys::alertShortcutDelay, m_delay->itemData(index).toDouble());
     });
     connect(m_autoDismiss, &QCheckBox::clicked, this,
-        [](bool on) { UserDefaults::standard().setBool(SettingsKeys::alertAutoDismissEnabled, on); });
+        [this](bool on) { m_defaults.setBool(SettingsKeys::alertAutoDismissEnabled, on); });
     connect(m_dismiss, &QSpinBox::valueChanged, this, [this](int seconds) {
-        if (!m_refreshing) UserDefaults::standard().setDouble(SettingsKeys::alertAutoDismissSeconds, seconds);
+        if (!m_refreshing) m_defaults.setDouble(SettingsKeys::alertAutoDismissSeconds, seconds);
     });
     connect(&store, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::alertDisplay || key == SettingsKeys::customSnoozeMinutes
@@ -114,18 +115,18 @@ AlertControlsPreferences::AlertControlsPreferences(QWidget* parent)
 void AlertControlsPreferences::refresh()
 {
     m_refreshing = true;
-    const UserDefaults& store = UserDefaults::standard();
+    const UserDefaults& store = m_defaults;
     // A choice the picker does not offer shows no selection.
     m_display->setCurrentIndex(m_display->findData(
-        store.string(SettingsKeys::alertDisplay).value_or(QString(SettingsDefaults::alertDisplay))));
-    m_snooze->setValue(int(shownNumber(SettingsKeys::customSnoozeMinutes, SettingsDefaults::customSnoozeMinutes, 1, 1440)));
-    const double delay = store.number(SettingsKeys::alertShortcutDelay).value_or(SettingsDefaults::alertShortcutDelay);
+        store.value(UserSettings::alertDisplay)));
+    m_snooze->setValue(int(shownNumber(store, UserSettings::customSnoozeMinutes, 1, 1440)));
+    const double delay = store.value(UserSettings::alertShortcutDelay);
     m_delay->setCurrentIndex(m_delay->findData(delay));
     const bool autoDismiss
-        = store.boolValue(SettingsKeys::alertAutoDismissEnabled).value_or(SettingsDefaults::alertAutoDismissEnabled);
+        = store.value(UserSettings::alertAutoDismissEnabled);
     m_autoDismiss->setChecked(autoDismiss);
     m_dismiss->setValue(
-        int(shownNumber(SettingsKeys::alertAutoDismissSeconds, SettingsDefaults::alertAutoDismissSeconds, 10, 600)));
+        int(shownNumber(store, UserSettings::alertAutoDismissSeconds, 10, 600)));
     m_dismiss->setEnabled(autoDismiss);
     m_refreshing = false;
 }

@@ -8,6 +8,8 @@ class QSpinBox;
 
 namespace vantorel {
 
+class UserDefaults;
+
 // How the full-screen alert behaves: the screens it covers, the custom snooze, the pause before
 // Return and Space act, and automatic dismissal. Pure editors of their settings: each control
 // writes its key when the user changes it, and an odd stored value is shown as well as the control
@@ -15,7 +17,7 @@ namespace vantorel {
 class AlertControlsPreferences : public QWidget {
     Q_OBJECT
 public:
-    explicit AlertControlsPreferences(QWidget* parent = nullptr);
+    explicit AlertControlsPreferences(UserDefaults& defaults, QWidget* parent = nullptr);
 
     QComboBox* displayPicker() const { return m_display; }
     QSpinBox* snoozeStepper() const { return m_snooze; }
@@ -26,6 +28,7 @@ public:
 private:
     void refresh();
 
+    UserDefaults& m_defaults;
     QComboBox* m_display;
     QSpinBox* m_snooze;
     QComboBox* m_delay;

@@ -43,9 +43,11 @@ QWidget* legendEntry(AlertPriority priority, QWidget* parent)
 
 } // namespace
 
-AlertPriorityPreferences::AlertPriorityPreferences(AlertPriorityClassifier& classifier, QWidget* parent)
+AlertPriorityPreferences::AlertPriorityPreferences(
+    AlertPriorityClassifier& classifier, UserDefaults& defaults, QWidget* parent)
     : QWidget(parent)
     , m_classifier(classifier)
+    , m_defaults(defaults)
 {
     setObjectName(QStringLiteral("alertPriorityPreferences"));
     auto* column = new QVBoxLayout(this);
@@ -76,9 +78,9 @@ AlertPriorityPreferences::AlertPriorityPreferences(AlertPriorityClassifier& clas
 
     refresh();
     connect(m_toggle, &QCheckBox::clicked, this,
-        [](bool on) { UserDefaults::standard().setBool(SettingsKeys::onDevicePriorityEnabled, on); });
+        [this](bool on) { m_defaults.setBool(SettingsKeys::onDevicePriorityEnabled, on); });
     connect(&m_classifier, &AlertPriorityClassifier::statusChanged, this, &AlertPriorityPreferences::refresh);
-    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+    connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::onDevicePriorityEnabled) refresh();
     });
 }
@@ -89,9 +91,8 @@ void AlertPriorityPreferences::refresh()
     const bool exists = m_classifier.modelExists();
     m_toggle->setEnabled(exists);
     m_toggle->setChecked(exists
-        && UserDefaults::standard()
-               .boolValue(SettingsKeys::onDevicePriorityEnabled)
-               .value_or(SettingsDefaults::onDevicePriorityEnabled));
+        && m_defaults
+               .value(UserSettings::onDevicePriorityEnabled));
     m_status->setText(m_classifier.status());
 }
 

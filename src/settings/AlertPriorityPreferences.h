@@ -7,6 +7,8 @@ class QLabel;
 
 namespace vantorel {
 
+class UserDefaults;
+
 class AlertPriorityClassifier;
 class NativeActionRow;
 
@@ -17,7 +19,8 @@ class AlertPriorityPreferences : public QWidget {
     Q_OBJECT
 public:
     // The classifier must outlive the section.
-    explicit AlertPriorityPreferences(AlertPriorityClassifier& classifier, QWidget* parent = nullptr);
+    AlertPriorityPreferences(
+        AlertPriorityClassifier& classifier, UserDefaults& defaults, QWidget* parent = nullptr);
 
     QCheckBox* toggle() const { return m_toggle; }
     QLabel* statusLabel() const { return m_status; }
@@ -27,6 +30,7 @@ private:
     void refresh();
 
     AlertPriorityClassifier& m_classifier;
+    UserDefaults& m_defaults;
     QCheckBox* m_toggle;
     QLabel* m_status;
     NativeActionRow* m_legend;

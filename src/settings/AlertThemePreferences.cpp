@@ -66,8 +66,9 @@ QPushButton* button(const QString& title, const QString& name, QWidget* parent)
 
 } // namespace
 
-AlertThemePreferences::AlertThemePreferences(QWidget* parent)
+AlertThemePreferences::AlertThemePreferences(UserDefaults& defaults, QWidget* parent)
     : QWidget(parent)
+    , m_defaults(defaults)
     , m_draft(AlertThemeDefinition::presets().constFirst())
 {
     setObjectName(QStringLiteral("alertThemePreferences"));
@@ -175,7 +176,7 @@ AlertThemePreferences::AlertThemePreferences(QWidget* parent)
         if (on)
             apply();
         else
-            UserDefaults::standard().setBool(SettingsKeys::customAlertThemeEnabled, false);
+            m_defaults.setBool(SettingsKeys::customAlertThemeEnabled, false);
         refresh();
     });
     connect(m_disclosure, &QToolButton::clicked, this, [this] {
@@ -192,7 +193,7 @@ AlertThemePreferences::AlertThemePreferences(QWidget* parent)
     connect(m_import, &QPushButton::clicked, this, &AlertThemePreferences::startImport);
     connect(m_export, &QPushButton::clicked, this, &AlertThemePreferences::startExport);
     connect(&DisplayPrefs::standard(), &DisplayPrefs::increasedContrastChanged, this, &AlertThemePreferences::refresh);
-    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+    connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::customAlertThemeEnabled) refresh();
     });
     refresh();
@@ -226,7 +227,7 @@ void AlertThemePreferences::showEvent(QShowEvent* event)
 
 void AlertThemePreferences::loadStored()
 {
-    UserDefaults& store = UserDefaults::standard();
+    UserDefaults& store = m_defaults;
     const auto stored = AlertThemeDefinition::decode(store.data(SettingsKeys::alertThemeData).value_or(QByteArray()));
     if (stored) {
         m_draft = *stored;
@@ -238,7 +239,7 @@ void AlertThemePreferences::loadStored()
         qCWarning(settingsLog) << "The stored alert theme could not be read";
         store.markUnreadable(SettingsKeys::alertThemeData);
     }
-    if (store.boolValue(SettingsKeys::customAlertThemeEnabled).value_or(SettingsDefaults::customAlertThemeEnabled)) {
+    if (store.value(UserSettings::customAlertThemeEnabled)) {
         // The alert cannot draw a theme it cannot read: the switch must not say it does.
         store.setBool(SettingsKeys::customAlertThemeEnabled, false);
         setMessage(QStringLiteral("The saved theme couldn’t be read. System appearance has been restored."));
@@ -254,7 +255,7 @@ void AlertThemePreferences::apply()
         refresh();
         return;
     }
-    UserDefaults& store = UserDefaults::standard();
+    UserDefaults& store = m_defaults;
     auto saved = store.setData(SettingsKeys::alertThemeData, *bytes);
     if (saved) saved = store.setBool(SettingsKeys::customAlertThemeEnabled, true);
     if (!saved) {
@@ -274,7 +275,7 @@ void AlertThemePreferences::choosePreset(const AlertThemeDefinition& preset)
 
 void AlertThemePreferences::useSystemAppearance()
 {
-    UserDefaults::standard().setBool(SettingsKeys::customAlertThemeEnabled, false);
+    m_defaults.setBool(SettingsKeys::customAlertThemeEnabled, false);
     setMessage(std::nullopt);
     refresh();
 }
@@ -371,9 +372,7 @@ void AlertThemePreferences::setMessage(std::optional<QString> message)
 
 void AlertThemePreferences::refresh()
 {
-    const bool enabled = UserDefaults::standard()
-                             .boolValue(SettingsKeys::customAlertThemeEnabled)
-                             .value_or(SettingsDefaults::customAlertThemeEnabled);
+    const bool enabled = m_defaults.value(UserSettings::customAlertThemeEnabled);
     m_toggle->setChecked(enabled);
 
     m_editor->setVisible(m_editing);

@@ -15,6 +15,8 @@ class QToolButton;
 
 namespace vantorel {
 
+class UserDefaults;
+
 class AlertThemePreview;
 class ColorWell;
 
@@ -27,7 +29,7 @@ class AlertThemePreferences : public QWidget {
 public:
     enum class ColorField { background, text, accent };
 
-    explicit AlertThemePreferences(QWidget* parent = nullptr);
+    explicit AlertThemePreferences(UserDefaults& defaults, QWidget* parent = nullptr);
 
     const AlertThemeDefinition& draft() const { return m_draft; }
     // The status or failure sentence under the section; none when it shows nothing.
@@ -73,6 +75,7 @@ private:
     void setMessage(std::optional<QString> message);
     void refresh();
 
+    UserDefaults& m_defaults;
     AlertThemeDefinition m_draft;
     std::optional<QString> m_message;
     // Whether "Customize colors" is open.

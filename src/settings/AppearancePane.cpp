@@ -19,8 +19,9 @@
 
 namespace vantorel {
 
-AppearancePane::AppearancePane(SampleAlerts& samples, QWidget* parent)
+AppearancePane::AppearancePane(SampleAlerts& samples, UserDefaults& defaults, QWidget* parent)
     : QWidget(parent)
+    , m_defaults(defaults)
 {
     setObjectName(QStringLiteral("appearancePane"));
     auto* column = new QVBoxLayout(this);
@@ -51,34 +52,34 @@ AppearancePane::AppearancePane(SampleAlerts& samples, QWidget* parent)
     column->addWidget(appearance);
 
     auto* preview = new NativeSection(QStringLiteral("Preview"), this);
-    m_gallery = new AlertStyleGallery(samples, false, preview);
+    m_gallery = new AlertStyleGallery(samples, m_defaults, false, preview);
     preview->addWidget(m_gallery);
     column->addWidget(preview);
 
-    m_background = new AlertAppearancePreferences(this);
+    m_background = new AlertAppearancePreferences(m_defaults, this);
     column->addWidget(m_background);
-    m_theme = new AlertThemePreferences(this);
+    m_theme = new AlertThemePreferences(m_defaults, this);
     column->addWidget(m_theme);
     column->addStretch(1);
 
     refresh();
     connect(m_appearance, &QComboBox::activated, this, [this](int index) {
-        UserDefaults::standard().setString(SettingsKeys::alertAppearance, m_appearance->itemData(index).toString());
+        m_defaults.setString(SettingsKeys::alertAppearance, m_appearance->itemData(index).toString());
     });
     connect(m_artwork, &QCheckBox::clicked, this,
-        [](bool on) { UserDefaults::standard().setBool(SettingsKeys::showAlertArtwork, on); });
-    connect(&UserDefaults::standard(), &UserDefaults::changed, this, [this](const QString& key) {
+        [this](bool on) { m_defaults.setBool(SettingsKeys::showAlertArtwork, on); });
+    connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::alertAppearance || key == SettingsKeys::showAlertArtwork) refresh();
     });
 }
 
 void AppearancePane::refresh()
 {
-    const UserDefaults& store = UserDefaults::standard();
+    const UserDefaults& store = m_defaults;
     // A value another version wrote shows no choice until the user picks one.
     m_appearance->setCurrentIndex(m_appearance->findData(
-        store.string(SettingsKeys::alertAppearance).value_or(QString(SettingsDefaults::alertAppearance))));
-    m_artwork->setChecked(store.boolValue(SettingsKeys::showAlertArtwork).value_or(SettingsDefaults::showAlertArtwork));
+        store.value(UserSettings::alertAppearance)));
+    m_artwork->setChecked(store.value(UserSettings::showAlertArtwork));
 }
 
 } // namespace vantorel

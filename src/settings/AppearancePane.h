@@ -8,6 +8,8 @@ class QPushButton;
 
 namespace vantorel {
 
+class UserDefaults;
+
 class AlertAppearancePreferences;
 class AlertStyleGallery;
 class AlertThemePreferences;
@@ -20,7 +22,7 @@ class AppearancePane : public QWidget {
     Q_OBJECT
 public:
     // `samples` (the application model) must outlive the pane.
-    explicit AppearancePane(SampleAlerts& samples, QWidget* parent = nullptr);
+    AppearancePane(SampleAlerts& samples, UserDefaults& defaults, QWidget* parent = nullptr);
 
     QComboBox* appearancePicker() const { return m_appearance; }
     QCheckBox* artworkToggle() const { return m_artwork; }
@@ -32,6 +34,7 @@ public:
 private:
     void refresh();
 
+    UserDefaults& m_defaults;
     QComboBox* m_appearance;
     QCheckBox* m_artwork;
     QPushButton* m_previewButton;

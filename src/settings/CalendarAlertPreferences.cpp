@@ -59,7 +59,7 @@ CalendarAlertPreferences::CalendarAlertPreferences(
     AlertRuleStore* rules, UserDefaults* defaults, QWidget* parent)
     : QWidget(parent)
     , m_rules(rules)
-    , m_defaults(defaults ? defaults : &UserDefaults::standard())
+    , m_defaults(defaults)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

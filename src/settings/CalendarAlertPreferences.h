@@ -35,9 +35,8 @@ public:
     // How long typing in the excluded words must pause before they are saved.
     static constexpr int keywordPauseMs = 400;
 
-    // `defaults` holds the hour keys and the meeting-link lists; the standard store unless given.
-    explicit CalendarAlertPreferences(
-        AlertRuleStore* rules, UserDefaults* defaults = nullptr, QWidget* parent = nullptr);
+    // `defaults` holds the hour keys and the meeting-link lists.
+    CalendarAlertPreferences(AlertRuleStore* rules, UserDefaults* defaults, QWidget* parent = nullptr);
     ~CalendarAlertPreferences() override;
 
     // The 24 hour choices as the pickers show them: "00:00" … "23:00".

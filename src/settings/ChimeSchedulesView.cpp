@@ -36,11 +36,12 @@ const ChimeSchedule* findSchedule(const QList<ChimeSchedule>& list, const QUuid&
 
 } // namespace
 
-ChimeSchedulesView::ChimeSchedulesView(ChimeStore& store, ChimeNotificationService& notifications, QWidget* parent)
+ChimeSchedulesView::ChimeSchedulesView(
+    ChimeStore& store, ChimeNotificationService& notifications, const Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_notifications(notifications)
-    , m_clock(&Clock::standard())
+    , m_clock(clock)
     , m_rows(new QVBoxLayout)
     , m_empty(plainLabel(tr("Add reminders to hydrate, stretch, or take a timed break."), KitLook::TextStyle::body, this))
     , m_add(new QPushButton(ShortcutHint::actionText(tr("Add chime")), this))
@@ -114,7 +115,7 @@ ChimeSchedule ChimeSchedulesView::newSchedule() const
     schedule.enabled = true;
     schedule.mode = ChimeSchedule::Mode::interval;
     schedule.intervalMinutes = 60;
-    schedule.anchor = m_clock->now();
+    schedule.anchor = m_clock.now();
     schedule.minutesOfHour = { 0, 30 };
     schedule.hours = WorkHours();
     return schedule;

@@ -26,11 +26,11 @@ class SystemHandoff;
 class ChimeSchedulesView : public QWidget {
     Q_OBJECT
 public:
-    ChimeSchedulesView(ChimeStore& store, ChimeNotificationService& notifications, QWidget* parent = nullptr);
+    // "Add chime" takes the current time from `clock`.
+    ChimeSchedulesView(ChimeStore& store, ChimeNotificationService& notifications, const Clock& clock,
+        QWidget* parent = nullptr);
     ~ChimeSchedulesView() override;
 
-    // Where "Add chime" takes the current time from; the system's clock unless set.
-    void setClock(const Clock& clock) { m_clock = &clock; }
     // Opens the notification settings for the editor; the desktop's own unless set.
     void setHandoff(SystemHandoff* handoff) { m_handoff = handoff; }
 
@@ -66,7 +66,7 @@ private:
 
     ChimeStore& m_store;
     ChimeNotificationService& m_notifications;
-    const Clock* m_clock;
+    const Clock& m_clock;
     SystemHandoff* m_handoff = nullptr;
     std::optional<ChimeSchedule> m_editing;
     std::optional<ChimeSchedule> m_deleting;

@@ -77,10 +77,10 @@ bool isOurs(const QString& key)
 } // namespace
 
 ChimeSettings::ChimeSettings(
-    ChimeStore& store, ChimeNotificationService& notifications, UserDefaults* defaults, QWidget* parent)
+    ChimeStore& store, ChimeNotificationService& notifications, UserDefaults* defaults, const Clock& clock, QWidget* parent)
     : QWidget(parent)
-    , m_defaults(defaults ? *defaults : UserDefaults::standard())
-    , m_schedules(new ChimeSchedulesView(store, notifications))
+    , m_defaults(*defaults)
+    , m_schedules(new ChimeSchedulesView(store, notifications, clock))
     , m_breaks(new QCheckBox(ShortcutHint::actionText(tr("Enable recurring break reminders"))))
     , m_interval(new QComboBox)
     , m_workHours(new QCheckBox(ShortcutHint::actionText(tr("Only during my work hours"))))
@@ -161,18 +161,18 @@ QSet<int> ChimeSettings::storedWorkdays(const UserDefaults& defaults)
 
 void ChimeSettings::refresh()
 {
-    const bool breaks = m_defaults.boolValue(SettingsKeys::breaksEnabled).value_or(SettingsDefaults::breaksEnabled);
+    const bool breaks = m_defaults.value(UserSettings::breaksEnabled);
     const bool workHours
-        = m_defaults.boolValue(SettingsKeys::workHoursEnabled).value_or(SettingsDefaults::workHoursEnabled);
+        = m_defaults.value(UserSettings::workHoursEnabled);
     {
         const QSignalBlocker a(m_breaks), b(m_workHours), c(m_days);
         m_breaks->setChecked(breaks);
         m_workHours->setChecked(workHours);
         m_days->setSelection(storedWorkdays(m_defaults));
     }
-    showChoice(m_interval, m_defaults.integer(SettingsKeys::breakMinutes).value_or(SettingsDefaults::breakMinutes));
-    showChoice(m_from, m_defaults.integer(SettingsKeys::workStart).value_or(SettingsDefaults::workStart));
-    showChoice(m_until, m_defaults.integer(SettingsKeys::workEnd).value_or(SettingsDefaults::workEnd));
+    showChoice(m_interval, m_defaults.value(UserSettings::breakMinutes));
+    showChoice(m_from, m_defaults.value(UserSettings::workStart));
+    showChoice(m_until, m_defaults.value(UserSettings::workEnd));
 
     m_interval->parentWidget()->setEnabled(breaks);
     m_workHours->setEnabled(breaks);
@@ -184,8 +184,8 @@ void ChimeSettings::refresh()
 void ChimeSettings::updateNote()
 {
     const bool on = m_breaks->isChecked() && m_workHours->isChecked();
-    const qint64 start = m_defaults.integer(SettingsKeys::workStart).value_or(SettingsDefaults::workStart);
-    const qint64 end = m_defaults.integer(SettingsKeys::workEnd).value_or(SettingsDefaults::workEnd);
+    const qint64 start = m_defaults.value(UserSettings::workStart);
+    const qint64 end = m_defaults.value(UserSettings::workEnd);
     const bool warning = on && (m_days->selection().isEmpty() || start == end);
     if (warning)
         m_noteText->setText(tr("Choose at least one day and different start and end times."));

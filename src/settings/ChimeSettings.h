@@ -14,6 +14,7 @@ class ChimeSchedulesView;
 class ChimeStore;
 class NativeActionRow;
 class NativeWeekdayPicker;
+class Clock;
 class UserDefaults;
 
 // The chimes pane: the chime schedules, then the quick break reminder kept in plain settings
@@ -26,9 +27,9 @@ public:
     // The interval choices of "Remind me every", in minutes.
     static constexpr int intervals[] = { 15, 30, 45, 60, 90, 120 };
 
-    // The standard settings store unless given.
-    ChimeSettings(ChimeStore& store, ChimeNotificationService& notifications, UserDefaults* defaults = nullptr,
-        QWidget* parent = nullptr);
+    // `clock` gives "Add chime" its current time.
+    ChimeSettings(ChimeStore& store, ChimeNotificationService& notifications, UserDefaults* defaults,
+        const Clock& clock, QWidget* parent = nullptr);
 
     // The stored workdays as their readers take them: missing, or not a list of integers only,
     // gives Monday to Friday; an empty list gives no day.

@@ -47,11 +47,11 @@ GeneralPane::GeneralPane(AppModel& model, UserDefaults& defaults, std::function<
     NativeSection* tray = section(traySectionTitle());
     tray->setObjectName(QStringLiteral("traySection"));
     tray->addWidget(new SettingsToggle(QStringLiteral("Show next event title"), defaults,
-        SettingsKeys::showNextEventTitle, SettingsDefaults::showNextEventTitle, tray));
+        UserSettings::showNextEventTitle, tray));
     tray->addWidget(new SettingsToggle(QStringLiteral("Hide event titles for privacy"), defaults,
-        SettingsKeys::privateTitles, SettingsDefaults::privateTitles, tray));
+        UserSettings::privateTitles, tray));
     tray->addWidget(new SettingsToggle(QStringLiteral("Show countdown to next event"), defaults,
-        SettingsKeys::showCountdown, SettingsDefaults::showCountdown, tray));
+        UserSettings::showCountdown, tray));
 
     NativeSection* keys = section(QStringLiteral("Shortcuts"));
     if (GlobalShortcuts* shortcuts = model.shortcuts()) {

@@ -65,8 +65,8 @@ class MeetingDomainPreferences : public MeetingListPreferences {
     Q_OBJECT
 public:
     static constexpr qsizetype maximumDomains = 50;
-    // The standard settings store unless given.
-    explicit MeetingDomainPreferences(UserDefaults* defaults = nullptr, QWidget* parent = nullptr);
+    // `defaults` must outlive the editor.
+    explicit MeetingDomainPreferences(UserDefaults* defaults, QWidget* parent = nullptr);
     static bool invalid(const QString& text);
 };
 
@@ -75,7 +75,7 @@ class MeetingPatternPreferences : public MeetingListPreferences {
     Q_OBJECT
 public:
     static constexpr qsizetype maximumPatterns = 64;
-    explicit MeetingPatternPreferences(UserDefaults* defaults = nullptr, QWidget* parent = nullptr);
+    explicit MeetingPatternPreferences(UserDefaults* defaults, QWidget* parent = nullptr);
     static bool invalid(const QString& text);
 };
 

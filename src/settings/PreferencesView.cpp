@@ -154,14 +154,14 @@ SettingsForm* PreferencesView::build(const QString& tag)
         form->place(new CalendarPermissionPreferences(&m_services.calendar, [model = &m_model] { return model->refresh(); }));
         form->place(new CalendarAlertPreferences(&m_model.rules(), &m_defaults));
     } else if (tag == u"alerts") {
-        form->place(new AlertControlsPreferences);
-        form->place(new AlertPriorityPreferences(m_services.priorityClassifier));
+        form->place(new AlertControlsPreferences(m_defaults));
+        form->place(new AlertPriorityPreferences(m_services.priorityClassifier, m_defaults));
     } else if (tag == u"sounds") {
-        form->add(QStringLiteral("Alert sound"), new AlertSoundPreferences);
+        form->add(QStringLiteral("Alert sound"), new AlertSoundPreferences(m_defaults, m_services.clock));
     } else if (tag == u"appearance") {
-        form->place(new AppearancePane(m_model));
+        form->place(new AppearancePane(m_model, m_defaults));
     } else {
-        form->place(new ChimeSettings(m_model.chimes(), m_services.chimeNotifications, &m_defaults));
+        form->place(new ChimeSettings(m_model.chimes(), m_services.chimeNotifications, &m_defaults, m_services.clock));
     }
     return form;
 }

@@ -16,6 +16,7 @@ class AppModel;
 class CalendarService;
 class ChimeNotificationService;
 class SettingsForm;
+class Clock;
 class UserDefaults;
 
 // The content of the settings window: a sidebar of the seven panes and the selected pane as one
@@ -39,6 +40,8 @@ public:
         CalendarService& calendar;
         AlertPriorityClassifier& priorityClassifier;
         ChimeNotificationService& chimeNotifications;
+        // The time "Add chime" starts from, and the sound preview's fades.
+        const Clock& clock;
     };
 
     PreferencesView(AppModel& model, UserDefaults& defaults, const QString& selection, Services services,

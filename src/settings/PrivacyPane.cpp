@@ -24,7 +24,7 @@ PrivacyPane::PrivacyPane(UserDefaults& defaults, AppConfiguration::Values config
         NativeSection* diagnostics = section(QStringLiteral("Diagnostics"));
         diagnostics->setObjectName(QStringLiteral("diagnosticsSection"));
         m_consent = new SettingsToggle(QStringLiteral("Share anonymous diagnostics"), defaults,
-            SettingsKeys::shareDiagnostics, SettingsDefaults::shareDiagnostics, diagnostics);
+            UserSettings::shareDiagnostics, diagnostics);
         m_caption = SettingsForm::caption(QString(), diagnostics);
         m_caption->setObjectName(QStringLiteral("diagnosticsCaption"));
         diagnostics->addWidget(m_consent);
@@ -47,7 +47,7 @@ void PrivacyPane::consentChanged(bool on)
 
 void PrivacyPane::updateCaption()
 {
-    const bool consent = m_defaults.boolValue(SettingsKeys::shareDiagnostics).value_or(SettingsDefaults::shareDiagnostics);
+    const bool consent = m_defaults.value(UserSettings::shareDiagnostics);
     // The "enabled" sentence only while the reporter really runs.
     if (!consent)
         m_caption->setText(offCaption);

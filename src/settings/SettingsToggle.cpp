@@ -4,27 +4,26 @@
 
 namespace vantorel {
 
-SettingsToggle::SettingsToggle(const QString& text, UserDefaults& defaults, QString key, bool fallback, QWidget* parent)
+SettingsToggle::SettingsToggle(const QString& text, UserDefaults& defaults, Setting<bool> setting, QWidget* parent)
     : QCheckBox(text, parent)
     , m_defaults(defaults)
-    , m_key(std::move(key))
-    , m_fallback(fallback)
+    , m_setting(setting)
 {
-    setObjectName(m_key);
+    setObjectName(m_setting.key);
     setChecked(storedValue());
     // `clicked` comes from the user only: showing the switch writes nothing.
-    connect(this, &QCheckBox::clicked, this, [this](bool on) { m_defaults.setBool(m_key, on); });
+    connect(this, &QCheckBox::clicked, this, [this](bool on) { m_defaults.setBool(m_setting.key, on); });
     connect(&m_defaults, &UserDefaults::changed, this, &SettingsToggle::settingChanged);
 }
 
 bool SettingsToggle::storedValue() const
 {
-    return m_defaults.boolValue(m_key).value_or(m_fallback);
+    return m_defaults.value(m_setting);
 }
 
 void SettingsToggle::settingChanged(const QString& key)
 {
-    if (key == m_key) setChecked(storedValue());
+    if (key == m_setting.key) setChecked(storedValue());
 }
 
 } // namespace vantorel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Setting.h"
+
 #include <QCheckBox>
 
 namespace vantorel {
@@ -11,7 +13,8 @@ class UserDefaults;
 class SettingsToggle : public QCheckBox {
     Q_OBJECT
 public:
-    SettingsToggle(const QString& text, UserDefaults& defaults, QString key, bool fallback, QWidget* parent = nullptr);
+    SettingsToggle(const QString& text, UserDefaults& defaults, Setting<bool> setting,
+        QWidget* parent = nullptr);
 
     bool storedValue() const;
 
@@ -19,8 +22,7 @@ private:
     void settingChanged(const QString& key);
 
     UserDefaults& m_defaults;
-    QString m_key;
-    bool m_fallback;
+    Setting<bool> m_setting;
 };
 
 } // namespace vantorel

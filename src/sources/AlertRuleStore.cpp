@@ -39,7 +39,7 @@ AlertRules load(UserDefaults& defaults)
 
 AlertRuleStore::AlertRuleStore(UserDefaults* defaults, QObject* parent)
     : QObject(parent)
-    , m_defaults(defaults ? defaults : &UserDefaults::standard())
+    , m_defaults(defaults)
     , m_value(load(*m_defaults))
 {
 }

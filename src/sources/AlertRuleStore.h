@@ -15,8 +15,8 @@ namespace vantorel {
 class AlertRuleStore : public QObject {
     Q_OBJECT
 public:
-    // Loads what `defaults` holds now (the standard store unless given); loading writes nothing.
-    explicit AlertRuleStore(UserDefaults* defaults = nullptr, QObject* parent = nullptr);
+    // Loads what `defaults` holds now; loading writes nothing.
+    explicit AlertRuleStore(UserDefaults* defaults, QObject* parent = nullptr);
 
     const AlertRules& value() const { return m_value; }
     // Saves, even when the rules are unchanged, and publishes; observers are told also when the

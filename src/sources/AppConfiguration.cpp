@@ -264,13 +264,13 @@ void AppConfiguration::updateDiagnostics(bool consent)
     updateDiagnostics(values(), consent, CrashReporter::shared());
 }
 
-void AppConfiguration::configure()
+void AppConfiguration::configure(UserDefaults& defaults, const Clock& clock)
 {
     if (const auto bytes = configurationFile(identityConfigurationFileName)) {
         if (const auto configuration = OAuthIdentityClient::Configuration::parse(*bytes))
-            IdentityClient::setShared(new OAuthIdentityClient(*configuration, UserDefaults::standard()));
+            IdentityClient::setShared(new OAuthIdentityClient(*configuration, defaults, clock));
     }
-    updateDiagnostics(UserDefaults::standard().boolValue(SettingsKeys::shareDiagnostics).value_or(SettingsDefaults::shareDiagnostics));
+    updateDiagnostics(defaults.value(UserSettings::shareDiagnostics));
 }
 
 } // namespace vantorel

@@ -10,6 +10,7 @@
 
 namespace vantorel {
 
+class Clock;
 class UserDefaults;
 
 enum class DistributionChannel { direct, appStore };
@@ -58,9 +59,9 @@ public:
     // "mailto:" and the support address: the configured one, else the built-in one.
     static Url supportMailURL();
 
-    // Start-up: the identity client when its configuration exists, then the crash reporter as
-    // the user's consent says.
-    static void configure();
+    // Start-up: the identity client (over `defaults` and `clock`, which outlive it) when its
+    // configuration exists, then the crash reporter as the user's consent in `defaults` says.
+    static void configure(UserDefaults& defaults, const Clock& clock);
     static void updateDiagnostics(bool consent);
 
     // The addresses used when none is configured. Under the reserved .invalid domain, so that

@@ -26,9 +26,9 @@ QString internetAccountsText()
         + DesktopNames::onlineAccounts() + QStringLiteral(" to add your calendar account.");
 }
 
-qint64 integerSetting(const QString& key, qint64 fallback)
+qint64 integerSetting(const Setting<qint64>& setting)
 {
-    return UserDefaults::standard().integer(key).value_or(fallback);
+    return UserDefaults::standard().value(setting);
 }
 
 QString textSetting(const QString& key)
@@ -50,7 +50,7 @@ QSet<QString> excludedCalendars()
 
 qint64 reminderHour()
 {
-    return integerSetting(SettingsKeys::allDayReminderHour, SettingsDefaults::allDayReminderHour);
+    return integerSetting(UserSettings::allDayReminderHour);
 }
 
 std::optional<QString> attendance(const CalendarStoreEvent& e)
@@ -304,7 +304,7 @@ QList<Url> CalendarService::meetingURLs(
 CalendarService::OccurrenceSettings CalendarService::occurrenceSettings()
 {
     return {
-        .allDayEventHour = integerSetting(SettingsKeys::allDayEventHour, SettingsDefaults::allDayEventHour),
+        .allDayEventHour = integerSetting(UserSettings::allDayEventHour),
         .allDayReminderHour = reminderHour(),
         .domains = textSetting(SettingsKeys::customMeetingDomains),
         .patterns = textSetting(SettingsKeys::customMeetingPatterns),

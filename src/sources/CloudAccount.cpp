@@ -52,11 +52,11 @@ std::optional<QString> queryValue(const std::optional<QString>& query, QStringVi
 } // namespace
 
 CloudAccount::Environment CloudAccount::standardEnvironment(
-    const Clock& clock, std::function<QCoro::Task<bool>(Url)> openInBrowser)
+    UserDefaults& defaults, const Clock& clock, std::function<QCoro::Task<bool>(Url)> openInBrowser)
 {
     static CloudAPIClient api;
     Environment env;
-    env.defaults = &UserDefaults::standard();
+    env.defaults = &defaults;
     env.api = &api;
     env.identity = IdentityClient::shared();
     env.clock = &clock;
@@ -386,7 +386,7 @@ QCoro::Task<> CloudAccount::fetchCalendars()
         co_return;
     }
 
-    const qint64 allDayHour = m_env.defaults->integer(SettingsKeys::allDayEventHour).value_or(SettingsDefaults::allDayEventHour);
+    const qint64 allDayHour = m_env.defaults->value(UserSettings::allDayEventHour);
     const CloudEvent::LinkSearch links {
         ConferenceLinks::customDomains(m_env.defaults->string(SettingsKeys::customMeetingDomains).value_or(QString())),
         ConferenceLinks::customPatterns(

@@ -44,8 +44,9 @@ public:
         std::chrono::milliseconds signInTimeout { 600'000 };
     };
 
-    // The application's own environment: standard settings, the shared clients, the system.
-    static Environment standardEnvironment(const Clock& clock, std::function<QCoro::Task<bool>(Url)> openInBrowser);
+    // The application's own environment: the given settings and clock, the shared clients, the system.
+    static Environment standardEnvironment(
+        UserDefaults& defaults, const Clock& clock, std::function<QCoro::Task<bool>(Url)> openInBrowser);
 
     explicit CloudAccount(Environment environment, QObject* parent = nullptr);
     ~CloudAccount() override;

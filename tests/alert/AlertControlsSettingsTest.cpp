@@ -52,13 +52,13 @@ TEST_F(ControlsSettings, NumbersAreDefaultedAndClamped)
         const std::string label = std::string(c.key) + " = " + c.stored.toString().toStdString();
         double read = 0;
         if (key == "customSnoozeMinutes")
-            read = AlertControlsSettings::snoozeMinutes();
+            read = AlertControlsSettings::snoozeMinutes(defaults);
         else if (key == "alertSoundVolume")
-            read = AlertControlsSettings::volume();
+            read = AlertControlsSettings::volume(defaults);
         else if (key == "alertShortcutDelay")
-            read = AlertControlsSettings::shortcutDelay();
+            read = AlertControlsSettings::shortcutDelay(defaults);
         else
-            read = AlertControlsSettings::dismissSeconds();
+            read = AlertControlsSettings::dismissSeconds(defaults);
         EXPECT_NEAR(read, c.expected, 1e-6) << label;
         // The reader never writes: the odd value stays as stored.
         EXPECT_EQ(defaults.contains(key), c.stored.isValid()) << label;
@@ -70,10 +70,10 @@ TEST_F(ControlsSettings, NumberReturnsTheFallbackUnclampedForNonFiniteValues)
 {
     defaults.setDouble("anything", nan);
     // The fallback lies outside the range and is still returned as it is.
-    EXPECT_EQ(AlertControlsSettings::number("anything", 99, 0, 1), 99);
+    EXPECT_EQ(AlertControlsSettings::number(defaults, "anything", 99, 0, 1), 99);
     defaults.setDouble("anything", 0.5);
-    EXPECT_EQ(AlertControlsSettings::number("anything", 99, 0, 1), 0.5);
-    EXPECT_EQ(AlertControlsSettings::number("missing", -4, 0, 1), -4);
+    EXPECT_EQ(AlertControlsSettings::number(defaults, "anything", 99, 0, 1), 0.5);
+    EXPECT_EQ(AlertControlsSettings::number(defaults, "missing", -4, 0, 1), -4);
 }
 
 TEST_F(ControlsSettings, SoundNameIsAlwaysACatalogueSound)
@@ -96,7 +96,7 @@ TEST_F(ControlsSettings, SoundNameIsAlwaysACatalogueSound)
             defaults.set("alertSound", c.stored);
         else
             defaults.remove("alertSound");
-        EXPECT_EQ(AlertControlsSettings::soundName(), c.expected) << c.stored.toString().toStdString();
+        EXPECT_EQ(AlertControlsSettings::soundName(defaults), c.expected) << c.stored.toString().toStdString();
     }
 }
 
@@ -119,12 +119,12 @@ TEST_F(ControlsSettings, SoundLengthReadsOnlyExactRawValues)
             defaults.set("alertSoundLength", c.stored);
         else
             defaults.remove("alertSoundLength");
-        EXPECT_EQ(AlertControlsSettings::soundLength(), c.expected) << c.stored.toString().toStdString();
+        EXPECT_EQ(AlertControlsSettings::soundLength(defaults), c.expected) << c.stored.toString().toStdString();
     }
     // Also with a system sound selected; the catalogue ignores it there.
     defaults.setString("alertSound", "Glass");
     defaults.setString("alertSoundLength", "extended");
-    EXPECT_EQ(AlertControlsSettings::soundLength(), AlertSoundLength::extended);
+    EXPECT_EQ(AlertControlsSettings::soundLength(defaults), AlertSoundLength::extended);
 }
 
 TEST_F(ControlsSettings, SoundBuildsThePlayerOfTheStoredChoice)
@@ -135,19 +135,19 @@ TEST_F(ControlsSettings, SoundBuildsThePlayerOfTheStoredChoice)
     defaults.setString("alertSound", "VNL_Clear_Arrival");
     defaults.setString("alertSoundLength", "gentle");
     defaults.setDouble("alertSoundVolume", 0.3);
-    auto player = AlertControlsSettings::sound();
+    auto player = AlertControlsSettings::sound(defaults, clock());
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(device.last()->path(), "bundle:/sounds/VNL_Clear_Arrival_Gentle.wav");
     EXPECT_FLOAT_EQ(device.last()->volume(), 0.3f);
 
     // The store is read afresh at every call.
     defaults.setString("alertSound", "bogus");
-    auto fallback = AlertControlsSettings::sound();
+    auto fallback = AlertControlsSettings::sound(defaults, clock());
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(device.last()->path(), "bundle:/sounds/system/Glass.wav") << "the default cue has no file here";
 
     bundle.m_files.clear();
-    EXPECT_EQ(AlertControlsSettings::sound(), nullptr);
+    EXPECT_EQ(AlertControlsSettings::sound(defaults, clock()), nullptr);
 }
 
 } // namespace

@@ -129,7 +129,7 @@ TEST_F(Artwork, PriorityWinsOverTone)
         { AlertTone::startingNow, std::nullopt, "AlertStarting", "calendar.badge.exclamationmark" },
     };
     for (const Case& c : cases) {
-        AlertArtwork view(c.tone, 112, c.priority);
+        AlertArtwork view(defaults, c.tone, 112, c.priority);
         defaults.remove("showAlertArtwork");
         EXPECT_TRUE(view.showsArtwork());
         EXPECT_EQ(view.imageName(), c.image);
@@ -143,7 +143,7 @@ TEST_F(Artwork, PriorityWinsOverTone)
 TEST_F(Artwork, SymbolIsSixtyPercentInsideTheFrame)
 {
     defaults.setBool("showAlertArtwork", false);
-    AlertArtwork view(AlertTone::reminder, 100);
+    AlertArtwork view(defaults, AlertTone::reminder, 100);
     EXPECT_EQ(view.size(), QSize(100, 100));
     EXPECT_EQ(view.symbolRect(), QRect(20, 20, 60, 60));
     QPalette pal = view.palette();

@@ -60,8 +60,8 @@ QLabel* text(const QString& content, qreal pointSize, QFont::Weight weight, QWid
 
 // Artwork, priority, tone, title, time and actions on a reading card over a backdrop: the look
 // components put together the way an alert uses them.
-std::unique_ptr<QWidget> scene(AlertPriority priority, AlertTone tone, bool translucent,
-    AlertColorScheme scheme, std::optional<AlertThemePalette> theme, QSize size)
+std::unique_ptr<QWidget> scene(const UserDefaults& defaults, AlertPriority priority, AlertTone tone,
+    bool translucent, AlertColorScheme scheme, std::optional<AlertThemePalette> theme, QSize size)
 {
     auto root = std::make_unique<QWidget>();
     root->setPalette(theme ? schemePalette(theme->colorScheme()) : schemePalette(scheme));
@@ -72,7 +72,7 @@ std::unique_ptr<QWidget> scene(AlertPriority priority, AlertTone tone, bool tran
     }
     root->resize(size);
     AlertThemeEnvironment::set(root.get(), theme);
-    auto* backdrop = new AlertBackdrop(theme, translucent, priority, root.get());
+    auto* backdrop = new AlertBackdrop(defaults, theme, translucent, priority, root.get());
     backdrop->setColorScheme(theme ? theme->colorScheme() : scheme);
     backdrop->setGeometry(root->rect());
 
@@ -83,7 +83,7 @@ std::unique_ptr<QWidget> scene(AlertPriority priority, AlertTone tone, bool tran
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(40, 40, 40, 40);
     column->setSpacing(18);
-    auto* art = new AlertArtwork(tone, 112, priority, content);
+    auto* art = new AlertArtwork(defaults, tone, 112, priority, content);
     column->addWidget(art, 0, Qt::AlignHCenter);
     auto* badge = new QWidget(content);
     auto* badgeRow = new QHBoxLayout(badge);
@@ -145,7 +145,7 @@ TEST_F(AlertFixture, ScreenshotsOfBackdropsForEachPriority)
         for (bool translucent : { true, false })
             for (AlertColorScheme scheme : { AlertColorScheme::light, AlertColorScheme::dark }) {
                 const AlertTone tone = tones[int(priority)];
-                auto root = scene(priority, tone, translucent, scheme, std::nullopt, size);
+                auto root = scene(defaults, priority, tone, translucent, scheme, std::nullopt, size);
                 const QImage image = compose(*root, translucent);
                 const QString name = QStringLiteral("%1/backdrop-%2-%3-%4.png")
                                          .arg(folder, rawValue(priority), translucent ? "glass" : "solid",
@@ -162,7 +162,7 @@ TEST_F(AlertFixture, ScreenshotsOfBackdropsForEachPriority)
             }
     for (const AlertThemeDefinition& definition : AlertThemeDefinition::presets())
         for (bool translucent : { true, false }) {
-            auto root = scene(AlertPriority::timeSensitive, AlertTone::upcoming, translucent,
+            auto root = scene(defaults, AlertPriority::timeSensitive, AlertTone::upcoming, translucent,
                 AlertColorScheme::light, AlertThemePalette { definition }, size);
             const QImage image = compose(*root, translucent);
             const QString name = QStringLiteral("%1/theme-%2-%3.png")
@@ -186,7 +186,7 @@ TEST_F(AlertFixture, ScreenshotsOfLookComponents)
         auto* artworks = new QHBoxLayout;
         artworks->setSpacing(28);
         for (AlertPriority p : allAlertPriorities)
-            artworks->addWidget(new AlertArtwork(AlertTone::reminder, 96, p));
+            artworks->addWidget(new AlertArtwork(defaults, AlertTone::reminder, 96, p));
         column->addLayout(artworks);
 
         auto* symbols = new QHBoxLayout;
@@ -242,7 +242,7 @@ TEST_F(AlertFixture, ScreenshotsOfLookComponents)
         for (const AlertThemeDefinition& d : AlertThemeDefinition::presets())
             addButtons(AlertThemePalette { d });
 
-        column->addWidget(new AlertSoundPreferences);
+        column->addWidget(new AlertSoundPreferences(defaults, clock()));
         sheet.resize(sheet.sizeHint().expandedTo(QSize(900, 0)));
         const QImage image = compose(sheet, false);
         const QString name = QStringLiteral("%1/components-%2.png")

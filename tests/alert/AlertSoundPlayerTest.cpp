@@ -19,7 +19,7 @@ protected:
     {
         auto output = device.open("cue.wav");
         auto* raw = static_cast<FakeSoundOutput*>(output.get());
-        auto player = std::make_shared<AlertSoundPlayer>(std::move(output), volume);
+        auto player = std::make_shared<AlertSoundPlayer>(std::move(output), volume, clock());
         player->setOnCompletion([this, raw](bool ok) { completions.append({ raw, ok }); });
         return { player, raw };
     }

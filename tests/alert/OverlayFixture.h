@@ -52,7 +52,7 @@ protected:
             { QStringLiteral("HDMI-1"), QRect(2560, 0, 1280, 800) } });
         screens.setPointer({ 100, 100 });
         clock().set(start);
-        overlay = std::make_unique<AlertOverlay>(clock());
+        overlay = std::make_unique<AlertOverlay>(clock(), defaults);
         overlay->onDismiss
             = [this](const AlertOccurrence& o) { log.append(QStringLiteral("dismiss ") + o.id); };
         overlay->onSnooze = [this](const AlertOccurrence& o, qint64 minutes) {

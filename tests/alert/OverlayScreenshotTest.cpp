@@ -77,6 +77,7 @@ protected:
         inputs.shortcutReadyAt = now + 2.3;
         inputs.interaction = std::make_shared<AlertInteractionState>();
         inputs.clock = &wall;
+        inputs.defaults = &defaults;
         QWidget panel;
         panel.setAttribute(Qt::WA_TranslucentBackground);
         auto* view = new OverlayView(std::move(inputs), now, &panel);

@@ -44,6 +44,7 @@ protected:
         inputs.shortcutReadyAt = readyAt;
         inputs.interaction = interaction;
         inputs.clock = &wall;
+        inputs.defaults = &defaults;
         return std::make_unique<OverlayView>(std::move(inputs), wall.now());
     }
 
@@ -316,6 +317,7 @@ TEST_F(OverlayViewTest, ReturnPressesTheDefaultControl)
     inputs.dismiss = [&dismissed] { ++dismissed; };
     inputs.interaction = interaction;
     inputs.clock = &wall;
+    inputs.defaults = &defaults;
     OverlayView view(std::move(inputs), start);
     EXPECT_TRUE(view.triggerDefaultAction());
     EXPECT_EQ(dismissed, 1);
@@ -353,6 +355,7 @@ TEST_F(OverlayViewTest, TheSoundButtonStopsTheSoundThenOpensItsSettings)
     inputs.alert = item(QStringLiteral("apple:E"));
     inputs.interaction = interaction;
     inputs.clock = &wall;
+    inputs.defaults = &defaults;
     inputs.onConfigureSound = [&calls] { calls.append(QStringLiteral("configure")); };
     OverlayView view(std::move(inputs), start);
     auto* button = view.findChild<QPushButton*>(QStringLiteral("soundButton"));
@@ -385,6 +388,7 @@ TEST_F(OverlayViewTest, FailuresAreReportedInADialogWithTheirOwnWords)
     inputs.alert = alert;
     inputs.interaction = interaction;
     inputs.clock = &wall;
+    inputs.defaults = &defaults;
     inputs.join = [](Url) -> QCoro::Task<bool> { co_return false; };
     inputs.completeReminder = []() -> QCoro::Task<bool> { co_return false; };
     OverlayView view(std::move(inputs), start);

@@ -43,9 +43,6 @@ AlertOccurrence reminder(const QString& title, TimePoint date)
 
 class ClassifierTest : public ::testing::Test {
 protected:
-    void SetUp() override { UserDefaults::setStandard(&defaults); }
-    void TearDown() override { UserDefaults::setStandard(nullptr); }
-
     // Answers every request at once with the grade `grades` gives its title (informational
     // for titles it does not know).
     void answerWith(QHash<QString, AlertPriority> grades)
@@ -71,7 +68,7 @@ protected:
     FakeLanguageModel model;
     test::FakeClock clock { 0, 5000 }; // only its monotonic time matters here
     std::unique_ptr<AlertPriorityClassifier> classifier
-        = std::make_unique<AlertPriorityClassifier>(model, clock);
+        = std::make_unique<AlertPriorityClassifier>(model, clock, defaults);
 };
 
 } // namespace
@@ -109,7 +106,7 @@ TEST_F(ClassifierTest, GatesDecideTheStatusAndWhetherTheModelIsAsked)
         m.modelAvailability = c.availability;
         defaults.remove("onDevicePriorityEnabled");
         if (c.setting.isValid()) defaults.set("onDevicePriorityEnabled", c.setting);
-        AlertPriorityClassifier k(m, clock);
+        AlertPriorityClassifier k(m, clock, defaults);
         EXPECT_EQ(k.status(), "Local rules are ready.");
         k.prepare({ reminder("Drink water", now + 60) }, now);
         EXPECT_EQ(k.status(), c.status);
@@ -121,7 +118,7 @@ TEST_F(ClassifierTest, GatesDecideTheStatusAndWhetherTheModelIsAsked)
 
 TEST_F(ClassifierTest, TheLinuxModelIsUnavailableAndTheRulesDecide)
 {
-    AlertPriorityClassifier k(LanguageModel::systemDefault(), clock);
+    AlertPriorityClassifier k(LanguageModel::systemDefault(), clock, defaults);
     k.prepare({ meeting("Weekly sync", now + 60), reminder("FYI: new badge", now + 60) }, now);
     EXPECT_EQ(k.status(), "Local rules are active. On-device intelligence is unavailable.");
     EXPECT_EQ(k.applying(meeting("Weekly sync", now + 60)).priority, AlertPriority::timeSensitive);
@@ -407,7 +404,7 @@ TEST_F(ClassifierTest, LateAnswersAreDiscarded)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        classifier = std::make_unique<AlertPriorityClassifier>(model, clock);
+        classifier = std::make_unique<AlertPriorityClassifier>(model, clock, defaults);
         defaults.remove("onDevicePriorityEnabled");
         classifier->prepare({ water }, now);
         ASSERT_EQ(model.openCount(), 1);
@@ -447,7 +444,7 @@ TEST_F(ClassifierTest, AFailedRequestBacksOffForFiveMinutes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        classifier = std::make_unique<AlertPriorityClassifier>(model, clock);
+        classifier = std::make_unique<AlertPriorityClassifier>(model, clock, defaults);
         const qsizetype before = model.requests().size();
         classifier->prepare(items, now);
         model.answerOldest(FakeLanguageModel::grade(AlertPriority::urgent));

@@ -71,13 +71,13 @@ struct Application {
             }(),
             std::make_unique<vantorel::testing::FakeSystemHandoff>(), &clock)
         , calendarFeed(calendar)
-        , account(CloudAccount::standardEnvironment(clock, opened))
+        , account(CloudAccount::standardEnvironment(defaults, clock, opened))
         , accountFeed(account)
-        , overlay(clock)
+        , overlay(clock, defaults)
         , presenter(overlay)
-        , classifier(languageModel, clock)
+        , classifier(languageModel, clock, defaults)
         , notificationCenter(bus, {}, 300)
-        , chimeNotifications(notificationCenter)
+        , chimeNotifications(notificationCenter, defaults)
         , model(AppModel::Services { defaults, clock, events, calendarFeed, accountFeed, presenter,
               classifier, chimeNotifications, [] { return !Screens::standard().screens().isEmpty(); } })
     {

@@ -46,7 +46,6 @@ class ChimeBusTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UserDefaults::setStandard(&defaults);
         ResourceBundle::setMain(&bundle);
         ASSERT_TRUE(bus.isRunning());
     }
@@ -55,7 +54,6 @@ protected:
         service.reset();
         center.reset();
         ResourceBundle::setMain(nullptr);
-        UserDefaults::setStandard(nullptr);
     }
     // The server first, when the test wants one; then the application's side.
     void start(bool withServer = true)
@@ -67,7 +65,7 @@ protected:
         center = std::make_unique<FreedesktopNotificationCenter>(
             bus.connection("app"),
             [](const QString& name) { return std::optional<QString>("/opt/cues/" + name); }, 300);
-        service = std::make_unique<ChimeNotificationService>(*center);
+        service = std::make_unique<ChimeNotificationService>(*center, defaults);
         service->onOpenApp = [this] { ++opens; };
     }
     bool deliver(const AlertOccurrence& occurrence) { return QCoro::waitFor(service->deliver(occurrence)); }

@@ -38,18 +38,16 @@ class ChimeServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UserDefaults::setStandard(&defaults);
         ResourceBundle::setMain(&bundle);
     }
     void TearDown() override
     {
         ResourceBundle::setMain(nullptr);
-        UserDefaults::setStandard(nullptr);
     }
 
     ChimeNotificationService& service()
     {
-        if (!m_service) m_service = std::make_unique<ChimeNotificationService>(center);
+        if (!m_service) m_service = std::make_unique<ChimeNotificationService>(center, defaults);
         return *m_service;
     }
     bool deliver(const AlertOccurrence& occurrence) { return QCoro::waitFor(service().deliver(occurrence)); }

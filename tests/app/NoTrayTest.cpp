@@ -1,5 +1,6 @@
 #include "app/VantorelApp.h"
 #include "platform/SingleInstance.h"
+#include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -45,9 +46,11 @@ TEST_F(StartedApplication, WithoutATrayTheMainWindowIsRequestedAtStartAndOnEvery
         { "no tray host", false, 1 },
         { "a tray host", true, 0 },
     };
+    // One settings store for both launches, as the user's file would be.
+    UserDefaults defaults { QString() };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desktop);
-        VantorelApp app;
+        VantorelApp app(defaults);
         app.setTrayAvailability([&c] { return c.trayAvailable; });
         QSignalSpy requested(&app, &VantorelApp::mainWindowRequested);
         ASSERT_TRUE(app.start({}));

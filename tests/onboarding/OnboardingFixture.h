@@ -73,7 +73,7 @@ protected:
     {
         if (!app) launch();
         window = std::make_unique<DashboardWindow>(app->model, defaults);
-        rootView = new AppRootView(*window, app->model, app->calendar, app->account, defaults);
+        rootView = new AppRootView(*window, app->model, app->calendar, app->account, defaults, clock());
         window->show();
         QApplication::setActiveWindow(window.get());
         settle();
@@ -155,7 +155,7 @@ protected:
     std::shared_ptr<FakeSecretStore> secrets = std::make_shared<FakeSecretStore>();
     UserDefaults identityDefaults { QString() };
     OAuthIdentityClient identity { OAuthIdentityClient::Configuration { server.url("/token"), "desktop-app" },
-        identityDefaults, secrets, &http, &wall };
+        identityDefaults, wall, secrets, &http };
     CloudAPIClient api { *Url::parse(server.url("/").toString()), &identity, &http };
     QList<Url> browser;
     std::unique_ptr<DashboardWindow> window;

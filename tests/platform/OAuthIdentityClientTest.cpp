@@ -81,8 +81,8 @@ struct Fixture {
     std::unique_ptr<OAuthIdentityClient> makeClient()
     {
         return std::make_unique<OAuthIdentityClient>(
-            OAuthIdentityClient::Configuration { server.url("/token"), "desktop-app" }, defaults, secrets,
-            &http, &clock);
+            OAuthIdentityClient::Configuration { server.url("/token"), "desktop-app" }, defaults, clock,
+            secrets, &http);
     }
 
     void listen()

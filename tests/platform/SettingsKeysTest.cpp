@@ -22,7 +22,7 @@ TEST(SettingsKeys, AreSpelledOnlyInTheTable)
     QStringList keys;
     static const QRegularExpression entry(QStringLiteral(R"re(QLatin1StringView \w+ \{ "([^"]+)" \};)re"));
     const QString table = readAll(tablePath);
-    const QString keysPart = table.left(table.indexOf(QStringLiteral("namespace vantorel::SettingsDefaults")));
+    const QString keysPart = table.left(table.indexOf(QStringLiteral("namespace vantorel::UserSettings")));
     for (auto it = entry.globalMatch(keysPart); it.hasNext();)
         keys.append(it.next().captured(1));
     ASSERT_GT(keys.size(), 20) << "the table was not read";

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 using namespace vantorel;
 using namespace vantorel::test;
@@ -26,14 +27,21 @@ class AlertBehaviourPreferencesTest : public PreferencesFixture {
 protected:
     FakeLanguageModel model;
     FakeClock clock;
-    AlertPriorityClassifier classifier { model, clock };
+    // Over the store the fixture opens.
+    std::optional<AlertPriorityClassifier> classifier;
+
+    void SetUp() override
+    {
+        PreferencesFixture::SetUp();
+        classifier.emplace(model, clock, *defaults);
+    }
 };
 
 TEST_F(AlertBehaviourPreferencesTest, AnEmptyStoreShowsTheDefaultsAndWritesNothing)
 {
-    AlertControlsPreferences controls;
-    AlertAppearancePreferences appearance;
-    AlertPriorityPreferences priority(classifier);
+    AlertControlsPreferences controls(*defaults);
+    AlertAppearancePreferences appearance(*defaults);
+    AlertPriorityPreferences priority(*classifier, *defaults);
     controls.show();
     appearance.show();
     priority.show();
@@ -54,9 +62,9 @@ TEST_F(AlertBehaviourPreferencesTest, AnEmptyStoreShowsTheDefaultsAndWritesNothi
 
 TEST_F(AlertBehaviourPreferencesTest, EachControlWritesItsKeyWithItsTypeAndTheValueSurvivesAReopen)
 {
-    AlertControlsPreferences controls;
-    AlertAppearancePreferences appearance;
-    AlertPriorityPreferences priority(classifier);
+    AlertControlsPreferences controls(*defaults);
+    AlertAppearancePreferences appearance(*defaults);
+    AlertPriorityPreferences priority(*classifier, *defaults);
     struct Case {
         const char* name;
         std::function<void()> act;
@@ -94,7 +102,7 @@ TEST_F(AlertBehaviourPreferencesTest, SteppersKeepTheirStepsAndStopAtTheirBounds
 {
     seed({ { SettingsKeys::customSnoozeMinutes, qlonglong(1) }, { SettingsKeys::alertAutoDismissEnabled, true },
         { SettingsKeys::alertAutoDismissSeconds, 600.0 } });
-    AlertControlsPreferences controls;
+    AlertControlsPreferences controls(*defaults);
     QTest::keyClick(controls.snoozeStepper(), Qt::Key_Down);
     QTest::keyClick(controls.dismissStepper(), Qt::Key_Up);
     EXPECT_EQ(writes->count(), 0);
@@ -113,7 +121,7 @@ TEST_F(AlertBehaviourPreferencesTest, SteppersKeepTheirStepsAndStopAtTheirBounds
 TEST_F(AlertBehaviourPreferencesTest, AutomaticDismissalEnablesTheSecondsAndKeepsThemWhenOff)
 {
     seed({ { SettingsKeys::alertAutoDismissSeconds, 120.0 } });
-    AlertControlsPreferences controls;
+    AlertControlsPreferences controls(*defaults);
     controls.autoDismissToggle()->click();
     EXPECT_TRUE(controls.dismissStepper()->isEnabled());
     EXPECT_EQ(controls.dismissStepper()->text(), "Dismiss after 120 seconds");
@@ -136,9 +144,9 @@ TEST_F(AlertBehaviourPreferencesTest, OddStoredValuesAreShownWithoutBeingWritten
         { SettingsKeys::onDevicePriorityEnabled, QString("no") },
     });
     const QByteArray before = fileBytes();
-    AlertControlsPreferences controls;
-    AlertAppearancePreferences appearance;
-    AlertPriorityPreferences priority(classifier);
+    AlertControlsPreferences controls(*defaults);
+    AlertAppearancePreferences appearance(*defaults);
+    AlertPriorityPreferences priority(*classifier, *defaults);
     controls.show();
     appearance.show();
     priority.show();
@@ -162,15 +170,15 @@ TEST_F(AlertBehaviourPreferencesTest, OddStoredValuesAreShownWithoutBeingWritten
 
 TEST_F(AlertBehaviourPreferencesTest, PrioritySectionFollowsTheClassifierStatusAndShowsTheLegendInOrder)
 {
-    AlertPriorityPreferences priority(classifier);
+    AlertPriorityPreferences priority(*classifier, *defaults);
     priority.toggle()->click();
-    classifier.prepare(QList<AlertOccurrence>(), 0);
-    EXPECT_EQ(priority.statusLabel()->text(), classifier.status());
+    classifier->prepare(QList<AlertOccurrence>(), 0);
+    EXPECT_EQ(priority.statusLabel()->text(), classifier->status());
     EXPECT_EQ(priority.statusLabel()->text(), "On-device intelligence is off. Local rules set alert colors.");
 
     priority.toggle()->click();
     model.modelAvailability = LanguageModel::Availability::modelNotReady;
-    classifier.prepare(QList<AlertOccurrence>(), 0);
+    classifier->prepare(QList<AlertOccurrence>(), 0);
     EXPECT_EQ(priority.statusLabel()->text(), "Local rules are active while the on-device model becomes ready.");
 
     QStringList legend;
@@ -200,8 +208,8 @@ TEST_F(AlertBehaviourPreferencesTest, WithoutAModelTheSwitchIsOffAndDisabledAndT
         SCOPED_TRACE(c.name);
         model.supported = c.supported;
         model.modelAvailability = c.availability;
-        AlertPriorityPreferences priority(classifier);
-        classifier.prepare(QList<AlertOccurrence>(), 0);
+        AlertPriorityPreferences priority(*classifier, *defaults);
+        classifier->prepare(QList<AlertOccurrence>(), 0);
         EXPECT_EQ(priority.toggle()->isEnabled(), c.usable);
         EXPECT_EQ(priority.toggle()->isChecked(), c.usable);
         EXPECT_EQ(defaults->object(SettingsKeys::onDevicePriorityEnabled), QVariant(true));
@@ -212,11 +220,11 @@ TEST_F(AlertBehaviourPreferencesTest, WithoutAModelTheSwitchIsOffAndDisabledAndT
 // Pictures of the Alerts pane's sections in both palettes, for a person to look at.
 TEST_F(AlertBehaviourPreferencesTest, Screenshots)
 {
-    classifier.prepare(QList<AlertOccurrence>(), 0);
+    classifier->prepare(QList<AlertOccurrence>(), 0);
     QWidget alerts;
     auto* column = new QVBoxLayout(&alerts);
-    column->addWidget(new AlertControlsPreferences(&alerts));
-    column->addWidget(new AlertPriorityPreferences(classifier, &alerts));
+    column->addWidget(new AlertControlsPreferences(*defaults, &alerts));
+    column->addWidget(new AlertPriorityPreferences(*classifier, *defaults, &alerts));
     column->addStretch();
     shoot(&alerts, "alerts-pane", QSize(760, alerts.sizeHint().height()));
 

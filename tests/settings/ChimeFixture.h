@@ -36,7 +36,7 @@ public:
         chimes.reset();
         SettingsFixture::open();
         chimes = std::make_unique<ChimeStore>(*defaults);
-        notifications = std::make_unique<ChimeNotificationService>(center);
+        notifications = std::make_unique<ChimeNotificationService>(center, *defaults);
     }
 
     // What a fresh process reads from the file.

@@ -18,8 +18,7 @@ class ChimeListTest : public ChimeFixture {
 public:
     std::unique_ptr<ChimeSchedulesView> view()
     {
-        auto v = std::make_unique<ChimeSchedulesView>(*chimes, *notifications);
-        v->setClock(clock);
+        auto v = std::make_unique<ChimeSchedulesView>(*chimes, *notifications, clock);
         v->setHandoff(&handoff);
         return v;
     }

@@ -22,8 +22,7 @@ class ChimePaneTest : public ChimeFixture {
 public:
     std::unique_ptr<ChimeSettings> pane()
     {
-        auto p = std::make_unique<ChimeSettings>(*chimes, *notifications, defaults.get());
-        p->schedules()->setClock(clock);
+        auto p = std::make_unique<ChimeSettings>(*chimes, *notifications, defaults.get(), clock);
         p->schedules()->setHandoff(&handoff);
         return p;
     }
@@ -252,7 +251,7 @@ TEST_F(ChimePaneTest, Screenshots)
     defaults->setInteger(SettingsKeys::workEnd, 9);
 
     QScrollArea frame;
-    auto* p = new ChimeSettings(*chimes, *notifications, defaults.get());
+    auto* p = new ChimeSettings(*chimes, *notifications, defaults.get(), clock);
     frame.setWidget(p);
     frame.setWidgetResizable(true);
     EXPECT_TRUE(p->noteIsWarning());

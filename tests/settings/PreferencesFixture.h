@@ -8,16 +8,10 @@
 
 namespace vantorel::test {
 
-// The settings store over a private file, installed as the process's standard store: the
-// preference views read and write it as they would the user's.
+// The settings store over a private file, handed to the preference views: they read and write it
+// as they would the user's.
 class PreferencesFixture : public SettingsFixture {
 public:
-    void SetUp() override
-    {
-        SettingsFixture::SetUp();
-        UserDefaults::setStandard(defaults.get());
-    }
-    void TearDown() override { UserDefaults::setStandard(nullptr); }
 
     // Puts values in the store as another program might have left them, then forgets the writes.
     void seed(const QVariantMap& values)

@@ -40,7 +40,7 @@ protected:
         if (!app) launch();
         writes = std::make_unique<QSignalSpy>(&defaults, &UserDefaults::changed);
         view = std::make_unique<PreferencesView>(app->model, defaults, tag,
-            PreferencesView::Services { app->calendar, app->classifier, app->chimeNotifications });
+            PreferencesView::Services { app->calendar, app->classifier, app->chimeNotifications, clock() });
         view->openWindow = [this](const QString& id) { opened.append(id); };
         view->resize(PreferencesView::idealContentSize);
         view->show();

@@ -130,18 +130,20 @@ TEST(AlertRuleStore, LaterStoreSeesTheSavedValueThroughTheFile)
     EXPECT_EQ(later.value().overrides.value(meeting().eventKey()).leadMinutes, QList<qint64>({ 3 }));
 }
 
-TEST(AlertRuleStore, StandardDefaultsByDefault)
+TEST(AlertRuleStore, WritesOnlyTheStoreItIsGiven)
 {
     UserDefaults defaults(QString {});
-    UserDefaults::setStandard(&defaults);
+    UserDefaults processWide(QString {});
+    UserDefaults::setStandard(&processWide);
     {
-        AlertRuleStore store;
+        AlertRuleStore store(&defaults);
         AlertRules rules;
         rules.useWorkHours = true;
         store.setValue(rules);
     }
     UserDefaults::setStandard(nullptr);
     EXPECT_TRUE(stored(defaults) && stored(defaults)->useWorkHours);
+    EXPECT_FALSE(processWide.contains(AlertRuleStore::rulesKey));
 }
 
 TEST(AlertRuleStore, PerEventEdits)

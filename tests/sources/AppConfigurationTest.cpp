@@ -1,5 +1,6 @@
 #include "sources/AppConfiguration.h"
 
+#include "platform/Clock.h"
 #include "platform/IdentityClient.h"
 #include "platform/UserDefaults.h"
 #include "support/FakeCrashReporter.h"
@@ -292,17 +293,16 @@ TEST(AppConfiguration, ConfigureWithoutFilesLeavesIdentityOffAndClosesTheReporte
     ASSERT_TRUE(packager.locked());
     UserDefaults defaults(QString {});
     defaults.setBool("shareDiagnostics", true);
-    UserDefaults::setStandard(&defaults);
+    const Clock clock {};
     FakeCrashReporter reporter;
     CrashReporter::setShared(&reporter);
 
-    AppConfiguration::configure();
+    AppConfiguration::configure(defaults, clock);
 
     EXPECT_EQ(IdentityClient::shared(), nullptr);
     EXPECT_TRUE(reporter.starts.isEmpty());
     EXPECT_EQ(reporter.closes, 1);
     CrashReporter::setShared(nullptr);
-    UserDefaults::setStandard(nullptr);
 }
 
 TEST(AppConfiguration, APackagerFileTakesThePlaceOfTheShippedOne)
@@ -337,13 +337,13 @@ TEST(AppConfiguration, ConfigureSetsUpTheIdentityClientFromItsConfiguration)
     const PackagerFolder packager;
     ASSERT_TRUE(packager.locked());
     UserDefaults defaults(QString {});
-    UserDefaults::setStandard(&defaults);
+    const Clock clock {};
     FakeCrashReporter reporter;
     CrashReporter::setShared(&reporter);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(packager.write("IdentityConfig.json", c.file));
-        AppConfiguration::configure();
+        AppConfiguration::configure(defaults, clock);
         packager.remove("IdentityConfig.json");
         EXPECT_EQ(IdentityClient::shared() != nullptr, c.configured);
         if (IdentityClient::shared()) {
@@ -354,7 +354,6 @@ TEST(AppConfiguration, ConfigureSetsUpTheIdentityClientFromItsConfiguration)
         IdentityClient::setShared(nullptr);
     }
     CrashReporter::setShared(nullptr);
-    UserDefaults::setStandard(nullptr);
 }
 
 TEST(AppConfiguration, SupportAddressIsAPlainAddressOrTheBuiltInOne)

@@ -22,11 +22,11 @@ class AlertFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The calendar service still reads the process-wide store.
         UserDefaults::setStandard(&defaults);
         // One clock for the whole run, moved far on for each test, so the player's process-wide
         // hold from an earlier test has always passed.
         clock().advance(100);
-        Clock::setStandard(&clock());
         SoundDevice::setStandard(&device);
         DisplayPrefs::setStandard(&prefs);
         WindowMaterial::setStandard(&material);
@@ -37,7 +37,6 @@ protected:
         clock().advance(1);
         settle();
         UserDefaults::setStandard(nullptr);
-        Clock::setStandard(nullptr);
         SoundDevice::setStandard(nullptr);
         DisplayPrefs::setStandard(nullptr);
         WindowMaterial::setStandard(nullptr);

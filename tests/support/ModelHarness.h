@@ -60,12 +60,12 @@ struct ModelHarness {
             }(),
             &clock)
         , calendarFeed(calendar)
-        , account(accountEnvironment ? std::move(*accountEnvironment) : CloudAccount::standardEnvironment(clock, opened))
+        , account(accountEnvironment ? std::move(*accountEnvironment) : CloudAccount::standardEnvironment(defaults, clock, opened))
         , accountFeed(account)
-        , overlay(clock)
+        , overlay(clock, defaults)
         , presenter(overlay)
-        , classifier(languageModel, clock)
-        , chimeNotifications(notificationCenter)
+        , classifier(languageModel, clock, defaults)
+        , chimeNotifications(notificationCenter, defaults)
         , model(AppModel::Services {
               .defaults = defaults,
               .clock = clock,

@@ -33,7 +33,9 @@ int runApplication(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("vantorel"));
     QApplication::setApplicationVersion(QStringLiteral(VANTOREL_VERSION));
 
-    VantorelApp app;
+    // The one place that opens the user's settings: everything else is handed them.
+    UserDefaults& defaults = UserDefaults::standard();
+    VantorelApp app(defaults);
     if (!app.start(QApplication::arguments().mid(1))) {
         if (app.handedOver()) return CommandLine::success;
         QTextStream(stderr) << "vantorel: the running Vantorel refused what this launch handed over (a message is "
@@ -53,12 +55,12 @@ int runApplication(int argc, char* argv[])
     sheets.account = app.account();
     sheets.reminderEditor = &vantorel::ReminderEditor::sheet;
     sheets.eventDetails = vantorel::EventDetailsView::builder(*app.calendar());
-    vantorel::WindowController windows(*app.model(), vantorel::UserDefaults::standard(), std::move(sheets));
+    vantorel::WindowController windows(*app.model(), defaults, std::move(sheets));
     QObject::connect(&app, &vantorel::VantorelApp::activationTokenReceived, &windows,
         &vantorel::WindowController::setActivationToken);
-    windows.setSettingsContent([&app, &windows] {
-        auto* view = new vantorel::PreferencesView(*app.model(), vantorel::UserDefaults::standard(), QStringLiteral("general"),
-            { *app.calendar(), *app.priorityClassifier(), *app.chimeNotifications() });
+    windows.setSettingsContent([&app, &windows, &defaults] {
+        auto* view = new vantorel::PreferencesView(*app.model(), defaults, QStringLiteral("general"),
+            { *app.calendar(), *app.priorityClassifier(), *app.chimeNotifications(), app.clock() });
         view->openWindow = [&windows](const QString& id) {
             if (id == u"main") windows.showDashboard();
         };
@@ -66,9 +68,8 @@ int runApplication(int argc, char* argv[])
     });
     app.setOpenSettings([&windows] { windows.showSettings(); });
     // The main window shows the first-run flow until it is finished, then the dashboard.
-    windows.setMainWindowSetup([&app](vantorel::DashboardWindow& window) {
-        new vantorel::AppRootView(window, *app.model(), *app.calendar(), *app.account(),
-            vantorel::UserDefaults::standard());
+    windows.setMainWindowSetup([&app, &defaults](vantorel::DashboardWindow& window) {
+        new vantorel::AppRootView(window, *app.model(), *app.calendar(), *app.account(), defaults, app.clock());
     });
     // Until the flow is finished the main window opens at launch; afterwards the bell in the tray
     // is enough.

@@ -90,14 +90,14 @@ std::optional<OAuthIdentityClient::Claims> OAuthIdentityClient::claims(const QSt
     return claims;
 }
 
-OAuthIdentityClient::OAuthIdentityClient(Configuration configuration, UserDefaults& defaults,
-    std::shared_ptr<SecretStore> secrets, HttpClient* http, const Clock* clock, QObject* parent)
+OAuthIdentityClient::OAuthIdentityClient(Configuration configuration, UserDefaults& defaults, const Clock& clock,
+    std::shared_ptr<SecretStore> secrets, HttpClient* http, QObject* parent)
     : IdentityClient(parent)
     , m_configuration(std::move(configuration))
     , m_defaults(defaults)
     , m_secrets(secrets ? std::move(secrets) : std::make_shared<KeychainSecretStore>())
     , m_http(http ? http : &HttpClient::shared())
-    , m_clock(clock ? *clock : Clock::standard())
+    , m_clock(clock)
 {
     if (const auto stored = m_defaults.dictionary(userKey)) {
         const QVariant uid = stored->value(QStringLiteral("uid"));

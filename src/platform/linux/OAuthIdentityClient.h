@@ -47,9 +47,8 @@ public:
     static inline const QString userKey = SettingsKeys::identityUser;
 
     // Without a store, the desktop keyring; without a client, the shared HTTP client.
-    OAuthIdentityClient(Configuration configuration, UserDefaults& defaults,
-        std::shared_ptr<SecretStore> secrets = nullptr, HttpClient* http = nullptr, const Clock* clock = nullptr,
-        QObject* parent = nullptr);
+    OAuthIdentityClient(Configuration configuration, UserDefaults& defaults, const Clock& clock,
+        std::shared_ptr<SecretStore> secrets = nullptr, HttpClient* http = nullptr, QObject* parent = nullptr);
     ~OAuthIdentityClient() override;
 
     std::optional<IdentityUser> currentUser() const override { return m_user; }

@@ -75,11 +75,10 @@ int runAlert(bool joinFails)
     AlertResources::load();
     QTemporaryDir settings;
     UserDefaults defaults(settings.filePath(QStringLiteral("settings.json")));
-    UserDefaults::setStandard(&defaults);
     defaults.setBool(QStringLiteral("soundEnabled"), false);
 
     const Clock clock;
-    AlertOverlay overlay(clock);
+    AlertOverlay overlay(clock, defaults);
     overlay.onDismiss = [](const AlertOccurrence&) {
         report(QStringLiteral("dismissed"));
         // Stay a moment so that the focus hand-back can be watched, then leave.
@@ -108,7 +107,6 @@ int runAlert(bool joinFails)
         report(QStringLiteral("key %1").arg(window ? window->winId() : 0));
     });
     const int result = QApplication::exec();
-    UserDefaults::setStandard(nullptr);
     UrlOpener::setStandard(nullptr);
     return result;
 }
