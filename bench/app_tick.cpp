@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,7 +41,12 @@ const QString user = QStringLiteral("me@example.com");
 class Calendar final : public CalendarFeed {
 public:
     QList<AlertOccurrence> items;
+    // What a refresh says of the list it replaced; none: the lists are compared.
+    QList<qsizetype> former;
+    const AlertOccurrence* formerData = nullptr;
     const QList<AlertOccurrence>& occurrences() const override { return items; }
+    const QList<qsizetype>& formerIndexes() const override { return former; }
+    const AlertOccurrence* formerList() const override { return formerData; }
     bool hasRefreshed() const override { return true; }
     bool hasAccess(bool) const override { return true; }
     QCoro::Task<> refresh() override { co_return; }
@@ -233,6 +239,11 @@ void tickAfterRefresh(benchmark::State& state)
             state.PauseTiming();
             QList<AlertOccurrence> next = f.calendar.items;
             next[next.size() / 2].title = QStringLiteral("Edited %1").arg(turn);
+            // As the calendar service says it: every item where it was, but the edited one.
+            f.calendar.former.resize(next.size());
+            std::iota(f.calendar.former.begin(), f.calendar.former.end(), qsizetype(0));
+            f.calendar.former[next.size() / 2] = -1;
+            f.calendar.formerData = f.calendar.items.constData();
             f.calendar.items = next;
             f.account.items = QList<AlertOccurrence>(f.account.items.begin(), f.account.items.end());
             state.ResumeTiming();

@@ -401,6 +401,8 @@ const SourceVerdicts& AppModel::verdicts(const QTimeZone& zone) const
             .reminderAccess = m_calendar.hasAccess(true),
             .excluded = strings(SettingsKeys::excludedCalendars),
             .excludedCloud = strings(SettingsKeys::excludedCloudCalendars),
+            .calendarFormer = m_calendar.formerIndexes(),
+            .calendarFormerList = m_calendar.formerList(),
         },
         m_rules.value(), zone);
     return m_verdicts;
@@ -517,6 +519,12 @@ bool AppModel::patched(QList<AlertOccurrence>& list, const QList<qsizetype>& pic
         }
     }
     if (dropped.isEmpty() && added.isEmpty()) return false;
+    // Only items changed where they stand: each is graded again in its place, the rest stay.
+    if (dropped == added) {
+        for (const qsizetype p : std::as_const(added))
+            list[p] = graded(items, after[p]);
+        return true;
+    }
 
     // Dropping: a leading run costs nothing, the rest closes up behind the first one dropped.
     qsizetype lead = 0;

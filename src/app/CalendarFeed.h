@@ -16,6 +16,15 @@ public:
     using QObject::QObject;
 
     virtual const QList<AlertOccurrence>& occurrences() const = 0;
+    // Where each of `occurrences` stood, unchanged, in the list the feed gave before it (the one
+    // whose data `formerList` points at); -1 where it is new or changed. Empty, with no former
+    // list, when the feed cannot say: then the lists are compared.
+    virtual const QList<qsizetype>& formerIndexes() const
+    {
+        static const QList<qsizetype> none;
+        return none;
+    }
+    virtual const AlertOccurrence* formerList() const { return nullptr; }
     virtual bool hasRefreshed() const = 0;
     // Full access right now to events (false) or reminders (true).
     virtual bool hasAccess(bool reminders) const = 0;

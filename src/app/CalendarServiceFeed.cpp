@@ -16,6 +16,16 @@ const QList<AlertOccurrence>& CalendarServiceFeed::occurrences() const
     return m_service.occurrences();
 }
 
+const QList<qsizetype>& CalendarServiceFeed::formerIndexes() const
+{
+    return m_service.formerIndexes();
+}
+
+const AlertOccurrence* CalendarServiceFeed::formerList() const
+{
+    return m_service.formerList();
+}
+
 bool CalendarServiceFeed::hasRefreshed() const
 {
     return m_service.hasRefreshed();

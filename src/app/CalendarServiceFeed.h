@@ -14,6 +14,8 @@ public:
     explicit CalendarServiceFeed(CalendarService& service, QObject* parent = nullptr);
 
     const QList<AlertOccurrence>& occurrences() const override;
+    const QList<qsizetype>& formerIndexes() const override;
+    const AlertOccurrence* formerList() const override;
     bool hasRefreshed() const override;
     bool hasAccess(bool reminders) const override;
     QCoro::Task<> refresh() override;

@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace vantorel {
@@ -48,8 +49,55 @@ QList<const AlertOccurrence*> SourceVerdicts::enabledOf(const Sources& sources)
     return enabled;
 }
 
-QList<qsizetype> SourceVerdicts::formerOf(const QList<const AlertOccurrence*>& enabled) const
+namespace {
+
+// The index of the item `p` points at in `list`, or -1 when it is not one of its items.
+qsizetype indexIn(const QList<AlertOccurrence>& list, const AlertOccurrence* p)
 {
+    const std::less<const AlertOccurrence*> before;
+    const AlertOccurrence* begin = list.constData();
+    if (list.isEmpty() || before(p, begin) || !before(p, begin + list.size())) return -1;
+    return p - begin;
+}
+
+} // namespace
+
+std::optional<QList<qsizetype>> SourceVerdicts::formerAsSaid(
+    const Sources& sources, const QList<const AlertOccurrence*>& enabled) const
+{
+    // The feed must speak of the held list.
+    if (!sources.calendarFormerList || sources.calendarFormerList != m_sources.calendar.constData()
+        || m_sources.calendar.isEmpty() || sources.calendarFormer.size() != sources.calendar.size())
+        return std::nullopt;
+    // Where each calendar item of the held list is among the enabled ones; the cloud's follow.
+    QList<qsizetype> enabledAt(m_sources.calendar.size(), -1);
+    qsizetype calendarBefore = 0;
+    for (; calendarBefore < m_enabled.size(); ++calendarBefore) {
+        const qsizetype at = indexIn(m_sources.calendar, m_enabled[calendarBefore]);
+        if (at < 0) break;
+        enabledAt[at] = calendarBefore;
+    }
+    QList<qsizetype> former(enabled.size(), -1);
+    qsizetype calendarNow = 0;
+    for (; calendarNow < enabled.size(); ++calendarNow) {
+        const qsizetype at = indexIn(sources.calendar, enabled[calendarNow]);
+        if (at < 0) break;
+        const qsizetype was = sources.calendarFormer[at];
+        if (was >= 0 && was < enabledAt.size()) former[calendarNow] = enabledAt[was];
+    }
+    // The cloud's items, fewer, are compared where they stood, unless they are the same.
+    const bool sameCloud = sameList(sources.cloud, m_sources.cloud) && sources.userID == m_sources.userID
+        && sources.excludedCloud == m_sources.excludedCloud;
+    for (qsizetype i = calendarNow; i < enabled.size(); ++i)
+        if (const qsizetype was = calendarBefore + (i - calendarNow);
+            was < m_enabled.size() && (sameCloud || *m_enabled[was] == *enabled[i]))
+            former[i] = was;
+    return former;
+}
+
+QList<qsizetype> SourceVerdicts::formerOf(const Sources& sources, const QList<const AlertOccurrence*>& enabled) const
+{
+    if (auto said = formerAsSaid(sources, enabled)) return std::move(*said);
     // A new read lists most items where they were: each is looked for where the one before it
     // was found, then just after (one removed), and only then by identifier and date.
     QList<qsizetype> former(enabled.size(), -1);
@@ -109,11 +157,18 @@ void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTim
     std::optional<ExclusionTests> tests; // made for the first item judged
     auto judge = [&](const AlertOccurrence& o, Item& item) {
         if (!tests) tests.emplace(rules.exclusionTests());
-        if (!item.texts) {
-            item.texts = std::make_shared<OccurrenceTexts>(o);
-            item.texts->rememberAnswers();
+        if (!item.texts && !tests->readsTexts()) {
+            // No test reads them: nothing to fold or remember, and tens of thousands of items
+            // are spared an allocation each.
+            OccurrenceTexts unread(o);
+            item.exclusion = rules.exclusionReason(o, unread, *tests);
+        } else {
+            if (!item.texts) {
+                item.texts = std::make_shared<OccurrenceTexts>(o);
+                item.texts->rememberAnswers();
+            }
+            item.exclusion = rules.exclusionReason(o, *item.texts, *tests);
         }
-        item.exclusion = rules.exclusionReason(o, *item.texts, *tests);
         item.eligibility = rules.eligibilityReason(o, item.exclusion, zone);
         item.alertTimes = item.exclusion ? QList<TimePoint>() : rules.alertTimes(o, zone);
     };
@@ -125,7 +180,7 @@ void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTim
         rebuildAlertTimes();
     } else {
         QList<const AlertOccurrence*> enabled = enabledOf(sources);
-        QList<qsizetype> former = m_valid ? formerOf(enabled) : QList<qsizetype>(enabled.size(), -1);
+        QList<qsizetype> former = m_valid ? formerOf(sources, enabled) : QList<qsizetype>(enabled.size(), -1);
         QList<qsizetype> now(m_enabled.size(), -1); // where each former item went
         QList<Item> items(enabled.size());
         QList<qsizetype> fresh; // items judged now

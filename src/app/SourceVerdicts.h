@@ -39,6 +39,11 @@ public:
         bool reminderAccess = false;
         QSet<QString> excluded;
         QSet<QString> excludedCloud;
+        // Where each calendar occurrence stood, unchanged, in the calendar list whose data
+        // `calendarFormerList` points at, or -1, as the calendars' feed says; empty when it
+        // cannot. Spares comparing the items when that list is the one held.
+        QList<qsizetype> calendarFormer;
+        const AlertOccurrence* calendarFormerList = nullptr;
     };
 
     // Judges again whatever the change of sources, rules or zone may have touched.
@@ -86,7 +91,10 @@ private:
     // The enabled items of the sources, in order.
     static QList<const AlertOccurrence*> enabledOf(const Sources& sources);
     // Where each of `enabled` was unchanged in the current list, or -1.
-    QList<qsizetype> formerOf(const QList<const AlertOccurrence*>& enabled) const;
+    QList<qsizetype> formerOf(const Sources& sources, const QList<const AlertOccurrence*>& enabled) const;
+    // The same, from what the calendars' feed said; none when it did not speak of the held list.
+    std::optional<QList<qsizetype>> formerAsSaid(
+        const Sources& sources, const QList<const AlertOccurrence*>& enabled) const;
     void rebuildAlertTimes();
 
     bool m_valid = false;

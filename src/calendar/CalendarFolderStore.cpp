@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QPromise>
+#include <qcoro/qcorofuture.h>
 #include <QStandardPaths>
 #include <QThread>
 #include <algorithm>
@@ -745,6 +747,50 @@ QList<CalendarStoreCalendar> CalendarFolderStore::calendars(CalendarEntityType t
 QList<CalendarStoreEvent> CalendarFolderStore::events(
     TimePoint start, TimePoint end, const QStringList& calendarIdentifiers, const QTimeZone& localZone)
 {
+    readyToAnswer(start, end, localZone);
+    ++m_answersAsked;
+    Answer answer { m_collections, std::move(m_lastEvents), std::move(m_notes), std::move(m_extraExpanded) };
+    QList<CalendarStoreEvent> result = answer.make(start, end, calendarIdentifiers, localZone);
+    m_lastEvents = std::move(answer.last);
+    m_notes = std::move(answer.notes);
+    m_extraExpanded = std::move(answer.extra);
+    return result;
+}
+
+QCoro::Task<QList<CalendarStoreEvent>> CalendarFolderStore::eventsElsewhere(
+    TimePoint start, TimePoint end, QStringList calendarIdentifiers, QTimeZone localZone)
+{
+    QPointer<CalendarFolderStore> self(this);
+    readyToAnswer(start, end, localZone);
+    const quint64 asked = ++m_answersAsked;
+    // What the last answer kept goes with this one while it is made; a call meanwhile makes its
+    // own answer from scratch.
+    auto answer = std::make_shared<Answer>(
+        Answer { m_collections, std::move(m_lastEvents), std::move(m_notes), m_extraExpanded });
+    m_lastEvents = {};
+    m_notes = {};
+    auto promise = std::make_shared<QPromise<QList<CalendarStoreEvent>>>();
+    QFuture<QList<CalendarStoreEvent>> future = promise->future();
+    promise->start();
+    m_workers.start([promise, answer, start, end, calendarIdentifiers, localZone] {
+        yieldToTheMainThread();
+        promise->addResult(answer->make(start, end, calendarIdentifiers, localZone));
+        promise->finish();
+    });
+    QList<CalendarStoreEvent> result = co_await future;
+    if (!self) co_return result;
+    // Kept for the next answer unless a later one was asked for meanwhile; expansions only while
+    // they are of the records the store holds.
+    if (asked == m_answersAsked) {
+        m_lastEvents = std::move(answer->last);
+        m_notes = std::move(answer->notes);
+        if (answer->collections == m_collections) m_extraExpanded = std::move(answer->extra);
+    }
+    co_return result;
+}
+
+void CalendarFolderStore::readyToAnswer(TimePoint start, TimePoint end, const QTimeZone& localZone)
+{
     ensureScanned();
     m_window = Window { localZone, start, end };
     if (m_endedThrough && start <= *m_endedThrough) {
@@ -754,14 +800,20 @@ QList<CalendarStoreEvent> CalendarFolderStore::events(
         look->run(m_workers);
         takeOver(look);
     }
+}
+
+// Runs on any thread: reads only the snapshot, and changes only what the answer holds.
+QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
+    TimePoint start, TimePoint end, const QStringList& calendarIdentifiers, const QTimeZone& localZone)
+{
     const QSet<QString> wanted(calendarIdentifiers.cbegin(), calendarIdentifiers.cend());
     const QByteArray zoneId = localZone.id();
 
     // Which instance of which file falls in the window: items expanded for a span around an
     // earlier window are only filtered; the others are expanded here.
     std::vector<Chosen> chosen;
-    chosen.reserve(m_lastEvents.chosen.size());
-    for (const Collection& c : *m_collections) {
+    chosen.reserve(last.chosen.size());
+    for (const Collection& c : *collections) {
         if (!wanted.contains(eventPrefix + c.name)) continue;
         for (const FileEntry& f : c.files) {
             if (!f.record || f.record->isTodo || f.duplicate) continue;
@@ -769,13 +821,13 @@ QList<CalendarStoreEvent> CalendarFolderStore::events(
             if (!e || e->zone != zoneId || e->from > start || e->to < end) {
                 // Not expanded by a look (a zone only the file defines, or a window that moved
                 // far): expanded here, and kept for the next windows as a look would.
-                auto& extra = m_extraExpanded[f.record.get()];
-                e = extra.get();
+                auto& made = extra[f.record.get()];
+                e = made.get();
                 if (!e || e->zone != zoneId || e->from > start || e->to < end) {
-                    extra = std::make_shared<const Expanded>(Expanded { zoneId, start - expansionMargin,
+                    made = std::make_shared<const Expanded>(Expanded { zoneId, start - expansionMargin,
                         end + expansionMargin,
                         f.record->expansion(start - expansionMargin, end + expansionMargin, localZone) });
-                    e = extra.get();
+                    e = made.get();
                 }
             }
             if (e->expansion.complete) {
@@ -794,18 +846,18 @@ QList<CalendarStoreEvent> CalendarFolderStore::events(
         return a.file->record == b.file->record && a.instance == b.instance && a.file->name == b.file->name
             && a.collection->name == b.collection->name && a.collection->title == b.collection->title;
     };
-    if (m_lastEvents.zone == zoneId && m_lastEvents.calendars == calendarIdentifiers
-        && std::equal(chosen.cbegin(), chosen.cend(), m_lastEvents.chosen.cbegin(), m_lastEvents.chosen.cend(), same))
-        return m_lastEvents.events;
+    if (last.zone == zoneId && last.calendars == calendarIdentifiers
+        && std::equal(chosen.cbegin(), chosen.cend(), last.chosen.cbegin(), last.chosen.cend(), same))
+        return last.events;
 
     // The events of the last answer that are given again are taken as they were: after one file
     // changed, only its events are made anew.
     using Given = std::pair<const CalendarItemRecord*, std::pair<int, double>>;
     QHash<Given, qsizetype> earlier;
-    if (m_lastEvents.zone == zoneId) {
-        earlier.reserve(qsizetype(m_lastEvents.chosen.size()));
-        for (size_t n = 0; n < m_lastEvents.chosen.size(); ++n) {
-            const Chosen& was = m_lastEvents.chosen[n];
+    if (last.zone == zoneId) {
+        earlier.reserve(qsizetype(last.chosen.size()));
+        for (size_t n = 0; n < last.chosen.size(); ++n) {
+            const Chosen& was = last.chosen[n];
             earlier.insert({ was.file->record.get(), { was.instance.entry, was.instance.start } }, qsizetype(n));
         }
     }
@@ -818,9 +870,9 @@ QList<CalendarStoreEvent> CalendarFolderStore::events(
         const FileEntry& f = *chose.file;
         const ItemInstance& i = chose.instance;
         const auto found = earlier.constFind({ f.record.get(), { i.entry, i.start } });
-        if (found != earlier.cend() && same(chose, m_lastEvents.chosen[size_t(*found)])) {
-            (void)m_notes.of(f.record, i.entry); // kept for the instances still to come
-            result.append(m_lastEvents.events[*found]);
+        if (found != earlier.cend() && same(chose, last.chosen[size_t(*found)])) {
+            (void)notes.of(f.record, i.entry); // kept for the instances still to come
+            result.append(last.events[*found]);
             continue;
         }
         if (calendarOf != &c) {
@@ -828,14 +880,14 @@ QList<CalendarStoreEvent> CalendarFolderStore::events(
             calendarID = eventPrefix + c.name;
         }
         CalendarStoreEvent ev = CalendarRecordItems::event(
-            *f.record, i, { c.name + u'/' + f.name, calendarID, c.title, c.writable }, m_notes.of(f.record, i.entry));
+            *f.record, i, { c.name + u'/' + f.name, calendarID, c.title, c.writable }, notes.of(f.record, i.entry));
         // Distinct for each entry of each parse of the file.
         ev.revision = (f.revision << 11) | quint64(i.entry + 1);
         result.append(std::move(ev));
     }
-    m_notes.endAnswer();
+    notes.endAnswer();
     // The snapshot is kept with the answer: the records compared next time are still there.
-    m_lastEvents = { m_collections, calendarIdentifiers, zoneId, std::move(chosen), result };
+    last = { collections, calendarIdentifiers, zoneId, std::move(chosen), result };
     return result;
 }
 

@@ -60,6 +60,9 @@ public:
     QCoro::Task<> prepareEvents(TimePoint start, TimePoint end, const QTimeZone& localZone) override;
     QList<CalendarStoreEvent> events(TimePoint start, TimePoint end, const QStringList& calendarIdentifiers,
         const QTimeZone& localZone) override;
+    // The same answer, made on a worker from the folder as last looked at.
+    QCoro::Task<QList<CalendarStoreEvent>> eventsElsewhere(TimePoint start, TimePoint end,
+        QStringList calendarIdentifiers, QTimeZone localZone) override;
     QCoro::Task<QList<CalendarStoreReminder>> incompleteReminders(TimePoint start, TimePoint end,
         const QStringList& calendarIdentifiers, const QTimeZone& localZone) override;
     std::optional<CalendarStoreReminder> reminder(const QString& identifier) override;
@@ -130,6 +133,8 @@ private:
     };
 
     bool lookIsDue() const;
+    // Brings the folder up to date for an answer about this window.
+    void readyToAnswer(TimePoint start, TimePoint end, const QTimeZone& localZone);
     bool windowIsExpanded(double from, double to, const QTimeZone& zone) const;
     void ensureScanned();
     // A look at the folder from the last one; it takes over the changes reported meanwhile.
@@ -186,6 +191,17 @@ private:
         QList<CalendarStoreEvent> events;
     } m_lastEvents;
     RecordNotes m_notes;
+    using ExtraExpanded = QHash<const CalendarItemRecord*, std::shared_ptr<const Expanded>>;
+    // One answer of `events`, made from a snapshot with what the last answer kept.
+    struct Answer {
+        std::shared_ptr<const std::vector<Collection>> collections;
+        LastEvents last;
+        RecordNotes notes;
+        ExtraExpanded extra;
+        QList<CalendarStoreEvent> make(
+            TimePoint start, TimePoint end, const QStringList& calendarIdentifiers, const QTimeZone& localZone);
+    };
+    quint64 m_answersAsked = 0;
 
     int m_scanLifetime = 1000;
     int m_watchedScanLifetime = 10 * 60 * 1000;

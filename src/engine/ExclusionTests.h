@@ -20,6 +20,8 @@ public:
     bool anyRuleMatches(OccurrenceTexts& texts) const;
     // Whether a line of the excluded words is found in the title, the location or the notes.
     bool anyKeywordMatches(OccurrenceTexts& texts) const;
+    // Whether any test reads the texts at all.
+    bool readsTexts() const { return !m_rules.isEmpty() || !m_keywords.isEmpty(); }
 
 private:
     struct Rule {

@@ -161,6 +161,14 @@ public:
         TimePoint start, TimePoint end, const QStringList& calendarIdentifiers, const QTimeZone& localZone)
         = 0;
 
+    // The same answer as `events`, made without holding the thread where the store can: the
+    // answer is made elsewhere meanwhile.
+    virtual QCoro::Task<QList<CalendarStoreEvent>> eventsElsewhere(
+        TimePoint start, TimePoint end, QStringList calendarIdentifiers, QTimeZone localZone)
+    {
+        co_return events(start, end, calendarIdentifiers, localZone);
+    }
+
     // Incomplete reminders whose due date lies in [start, end], in the given lists.
     virtual QCoro::Task<QList<CalendarStoreReminder>> incompleteReminders(
         TimePoint start, TimePoint end, const QStringList& calendarIdentifiers, const QTimeZone& localZone)

@@ -10,8 +10,10 @@
 #include <QCollator>
 #include <QFileInfo>
 #include <QPointer>
+#include <QPromise>
 #include <QSet>
 #include <algorithm>
+#include <qcoro/qcorofuture.h>
 
 namespace vantorel {
 
@@ -275,7 +277,7 @@ std::optional<TimePoint> CalendarService::reminderDueDate(
 // An event whose store names its content's revision is known by its item and revision, so that
 // its texts are not compared again.
 QList<Url> CalendarService::meetingURLs(
-    const CalendarStoreEvent& e, const OccurrenceSettings& settings, LinkAnswers& used) const
+    const CalendarStoreEvent& e, const OccurrenceSettings& settings, const LinkAnswers& earlier, LinkAnswers& used)
 {
     LinkSource source;
     if (e.revision != 0) {
@@ -289,7 +291,7 @@ QList<Url> CalendarService::meetingURLs(
     source.domains = settings.domains;
     source.patterns = settings.patterns;
     if (auto it = used.constFind(source); it != used.constEnd()) return *it;
-    if (auto it = m_links.constFind(source); it != m_links.constEnd())
+    if (auto it = earlier.constFind(source); it != earlier.constEnd())
         return used.insert(std::move(source), *it).value();
     QStringList text;
     if (e.location) text.append(*e.location);
@@ -321,8 +323,8 @@ bool CalendarService::StoreAnswers::same(const StoreAnswers& other) const
         && std::equal(events.cbegin(), events.cend(), other.events.cbegin(), other.events.cend(), sameList);
 }
 
-AlertOccurrence CalendarService::occurrence(
-    const CalendarStoreEvent& e, const QTimeZone& zone, const OccurrenceSettings& settings, LinkAnswers& links) const
+AlertOccurrence CalendarService::occurrence(const CalendarStoreEvent& e, const QTimeZone& zone,
+    const OccurrenceSettings& settings, const LinkAnswers& earlier, LinkAnswers& links)
 {
     AlertOccurrence o;
     o.id = QStringLiteral("apple:") + e.eventIdentifier.value_or(e.calendarItemIdentifier);
@@ -334,7 +336,7 @@ AlertOccurrence CalendarService::occurrence(
                      .value_or(*e.startDate);
     }
     o.endDate = e.endDate;
-    const QList<Url> found = meetingURLs(e, settings, links);
+    const QList<Url> found = meetingURLs(e, settings, earlier, links);
     if (!found.isEmpty()) o.joinURL = found.first();
     o.joinURLs = found;
     o.source = e.calendarTitle;
@@ -349,7 +351,7 @@ AlertOccurrence CalendarService::occurrence(
 }
 
 std::optional<AlertOccurrence> CalendarService::occurrence(
-    const CalendarStoreReminder& r, const QTimeZone& zone, const OccurrenceSettings& settings) const
+    const CalendarStoreReminder& r, const QTimeZone& zone, const OccurrenceSettings& settings)
 {
     if (!r.dueDateComponents) return std::nullopt;
     const auto due = reminderDueDate(*r.dueDateComponents, settings.allDayReminderHour, zone);
@@ -413,7 +415,8 @@ QCoro::Task<> CalendarService::refresh()
             if (!readable(s.store.get(), CalendarEntityType::event)) continue;
             const QStringList kept = listAndKeep(s.store.get(), CalendarEntityType::event);
             if (kept.isEmpty()) continue;
-            answers.events.append(s.store->events(start - eventLookBack, end, kept, zone));
+            answers.events.append(co_await s.store->eventsElsewhere(start - eventLookBack, end, kept, zone));
+            if (!self) co_return;
         }
     }
     if (remindersAccess()) {
@@ -454,12 +457,31 @@ QCoro::Task<> CalendarService::refresh()
     // The same answers as last time make the same occurrences: a calendar that did not change
     // costs a refresh next to nothing.
     if (!m_answers || !answers.same(*m_answers)) {
-        LinkAnswers links;
-        QList<AlertOccurrence> occurrences = occurrencesOf(answers, zone, links);
-        m_links = std::move(links);
+        // Made on a worker: tens of thousands of events take the main thread for seconds.
+        auto promise = std::make_shared<QPromise<Made>>();
+        QFuture<Made> future = promise->future();
+        promise->start();
+        m_workers.start([promise, answers, zone, earlier = m_answers, before = m_made] {
+            promise->addResult(occurrencesOf(answers, zone, earlier, before));
+            promise->finish();
+        });
+        Made made = co_await future;
+        if (!self || generation != m_refreshGeneration)
+            co_return; // a newer refresh publishes, made from what it read
         // A read that found nothing new keeps the list its readers already hold: they see the
         // same list and need not look at it again.
-        if (occurrences != m_occurrences) m_occurrences = std::move(occurrences);
+        const bool unchanged = made.occurrences.size() == m_occurrences.size()
+            && std::all_of(made.former.cbegin(), made.former.cend(),
+                [i = qsizetype(0)](qsizetype was) mutable { return was == i++; });
+        if (unchanged) {
+            made.occurrences = m_occurrences;
+        } else {
+            m_formerList = m_occurrences.isEmpty() ? nullptr : m_occurrences.constData();
+            m_former = made.former;
+            m_occurrences = made.occurrences;
+        }
+        // The lists before are let go on a worker: freeing them takes the main thread milliseconds.
+        m_workers.start([old = std::exchange(m_made, std::move(made))]() mutable { old = {}; });
     }
     m_answers = std::move(answers);
     emit occurrencesChanged();
@@ -484,11 +506,13 @@ QStringList CalendarService::storeNotices() const
 }
 
 // The occurrences of what the stores answered: cancelled and declined events and those without a
-// start left out.
-QList<AlertOccurrence> CalendarService::occurrencesOf(
-    const StoreAnswers& answers, const QTimeZone& zone, LinkAnswers& links) const
+// start left out. An event that the same list gave before, unchanged, keeps the occurrence made of
+// it then; it is looked for where the one before it was found, then just after, and only then by
+// identifier and start.
+CalendarService::Made CalendarService::occurrencesOf(
+    const StoreAnswers& answers, const QTimeZone& zone, const std::optional<StoreAnswers>& earlier, const Made& before)
 {
-    QList<AlertOccurrence> occurrences;
+    Made made;
     // Room for all at once: the list is kept until the next change, growing room included.
     qsizetype room = 0;
     if (answers.eventsReadable)
@@ -497,23 +521,77 @@ QList<AlertOccurrence> CalendarService::occurrencesOf(
     if (answers.remindersReadable)
         for (const QList<CalendarStoreReminder>& list : std::as_const(answers.reminders))
             room += list.size();
-    occurrences.reserve(room);
+    made.occurrences.reserve(room);
+    made.former.reserve(room);
+    // Occurrences depend on the event, the zone and the settings only.
+    const bool reuse = earlier && earlier->eventsReadable && earlier->zone == answers.zone
+        && earlier->settings == answers.settings && earlier->events.size() == answers.events.size()
+        && before.ofEvent.size() == earlier->events.size();
     if (answers.eventsReadable) {
-        for (const QList<CalendarStoreEvent>& list : std::as_const(answers.events)) {
-            for (const CalendarStoreEvent& e : list) {
+        for (qsizetype l = 0; l < answers.events.size(); ++l) {
+            const QList<CalendarStoreEvent>& list = answers.events[l];
+            static const QList<CalendarStoreEvent> none;
+            static const QList<qsizetype> noneMade;
+            const QList<CalendarStoreEvent>& was = reuse ? earlier->events[l] : none;
+            const QList<qsizetype>& wasMade = reuse ? before.ofEvent[l] : noneMade;
+            const qsizetype count = was.size() == wasMade.size() ? was.size() : 0;
+            std::vector<bool> taken;
+            QMultiHash<std::pair<QString, TimePoint>, qsizetype> byKey;
+            qsizetype next = 0;
+            QList<qsizetype> ofEvent(list.size(), -1);
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                const CalendarStoreEvent& e = list[i];
                 if (e.status == EventStatus::cancelled
                     || e.currentUserAttendeeStatuses.contains(ParticipantStatus::declined) || !e.startDate)
                     continue;
-                occurrences.append(occurrence(e, zone, answers.settings, links));
+                qsizetype found = -1;
+                if (count > 0) {
+                    if (taken.empty()) taken.resize(size_t(count), false);
+                    for (const qsizetype guess : { next, next + 1 })
+                        if (guess < count && !taken[size_t(guess)] && wasMade[guess] >= 0 && was[guess] == e) {
+                            found = guess;
+                            break;
+                        }
+                    if (found < 0) {
+                        if (byKey.isEmpty()) { // indexed once, at the first event not found where it was
+                            byKey.reserve(count);
+                            for (qsizetype j = 0; j < count; ++j)
+                                if (wasMade[j] >= 0) byKey.insert({ was[j].calendarItemIdentifier, *was[j].startDate }, j);
+                        }
+                        const auto [first, last] = byKey.equal_range({ e.calendarItemIdentifier, *e.startDate });
+                        for (auto it = first; it != last && found < 0; ++it)
+                            if (!taken[size_t(*it)] && was[*it] == e) found = *it;
+                    }
+                }
+                ofEvent[i] = made.occurrences.size();
+                if (found >= 0) {
+                    taken[size_t(found)] = true;
+                    next = found + 1;
+                    made.occurrences.append(before.occurrences[wasMade[found]]);
+                    made.former.append(wasMade[found]);
+                } else {
+                    made.occurrences.append(occurrence(e, zone, answers.settings, before.links, made.links));
+                    made.former.append(-1);
+                }
             }
+            made.ofEvent.append(std::move(ofEvent));
         }
     }
+    made.eventCount = made.occurrences.size();
     if (answers.remindersReadable) {
+        // Few: made anew, and the same as before where equal to the one in the same place.
+        const qsizetype offsetBefore = before.eventCount;
+        qsizetype r = 0;
         for (const QList<CalendarStoreReminder>& list : std::as_const(answers.reminders))
-            for (const CalendarStoreReminder& r : list)
-                if (auto o = occurrence(r, zone, answers.settings)) occurrences.append(std::move(*o));
+            for (const CalendarStoreReminder& reminder : list)
+                if (auto o = occurrence(reminder, zone, answers.settings)) {
+                    const qsizetype at = offsetBefore + r++;
+                    const bool same = at < before.occurrences.size() && before.occurrences[at] == *o;
+                    made.occurrences.append(std::move(*o));
+                    made.former.append(same ? at : -1);
+                }
     }
-    return occurrences;
+    return made;
 }
 
 QCoro::Task<bool> CalendarService::completeReminder(AlertOccurrence o)

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QUrl>
 #include <memory>
@@ -54,6 +55,10 @@ public:
 
     const QList<CalendarChoice>& calendars() const { return m_calendars; }
     const QList<AlertOccurrence>& occurrences() const { return m_occurrences; }
+    // Where each of `occurrences` stood, unchanged, in the list published before it (the one
+    // whose data `formerList` points at); -1 where it is new or changed.
+    const QList<qsizetype>& formerIndexes() const { return m_former; }
+    const AlertOccurrence* formerList() const { return m_formerList; }
     const std::optional<QString>& error() const { return m_error; }
     const std::optional<QString>& handoffStatus() const { return m_handoffStatus; }
     CalendarPermission calendarPermission() const { return m_calendarPermission; }
@@ -158,14 +163,29 @@ private:
         bool same(const StoreAnswers& other) const;
     };
 
+    // The occurrences made of one refresh's answers, and what they were made from: the
+    // occurrence of each event of each list (-1 for none), and where each occurrence was in the
+    // list before (-1 where new or changed).
+    struct Made {
+        QList<AlertOccurrence> occurrences;
+        QList<qsizetype> former;
+        QList<QList<qsizetype>> ofEvent;
+        qsizetype eventCount = 0; // the reminders' follow
+        LinkAnswers links;
+    };
+
     static OccurrenceSettings occurrenceSettings();
     QStringList storeNotices() const;
-    QList<AlertOccurrence> occurrencesOf(const StoreAnswers& answers, const QTimeZone& zone, LinkAnswers& links) const;
-    QList<Url> meetingURLs(const CalendarStoreEvent& event, const OccurrenceSettings& settings, LinkAnswers& used) const;
-    AlertOccurrence occurrence(const CalendarStoreEvent& event, const QTimeZone& zone,
-        const OccurrenceSettings& settings, LinkAnswers& links) const;
-    std::optional<AlertOccurrence> occurrence(
-        const CalendarStoreReminder& reminder, const QTimeZone& zone, const OccurrenceSettings& settings) const;
+    // Runs on a worker: touches nothing of the service. The occurrences of events that are
+    // given again unchanged are taken from `before`; only the others are made.
+    static Made occurrencesOf(
+        const StoreAnswers& answers, const QTimeZone& zone, const std::optional<StoreAnswers>& earlier, const Made& before);
+    static QList<Url> meetingURLs(const CalendarStoreEvent& event, const OccurrenceSettings& settings,
+        const LinkAnswers& earlier, LinkAnswers& used);
+    static AlertOccurrence occurrence(const CalendarStoreEvent& event, const QTimeZone& zone,
+        const OccurrenceSettings& settings, const LinkAnswers& earlier, LinkAnswers& links);
+    static std::optional<AlertOccurrence> occurrence(
+        const CalendarStoreReminder& reminder, const QTimeZone& zone, const OccurrenceSettings& settings);
 
     std::vector<CalendarServiceStore> m_stores;
     QHash<QString, CalendarStore*> m_owners; // the store of each calendar the last refresh listed
@@ -174,7 +194,7 @@ private:
     const Clock* m_clock;
     std::optional<QTimeZone> m_zone;
     QList<CalendarChoice> m_calendars;
-    QList<AlertOccurrence> m_occurrences;
+    QList<AlertOccurrence> m_occurrences; // the same list as `m_made.occurrences`
     std::optional<QString> m_error;
     std::optional<QString> m_handoffStatus;
     CalendarPermission m_calendarPermission = CalendarPermission::notRequested;
@@ -183,8 +203,12 @@ private:
     bool m_requestingReminders = false;
     bool m_hasRefreshed = false;
     qint64 m_refreshGeneration = 0;
-    LinkAnswers m_links; // meeting links found by the last published refresh
     std::optional<StoreAnswers> m_answers; // what the published occurrences were made from
+    Made m_made; // the published occurrences, and the meeting links they found
+    QList<qsizetype> m_former;
+    const AlertOccurrence* m_formerList = nullptr;
+    // Makes the occurrences; waited for when the service goes.
+    QThreadPool m_workers;
 };
 
 } // namespace vantorel

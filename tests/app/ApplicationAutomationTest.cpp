@@ -1,6 +1,7 @@
 #include "app/AutomationService.h"
 #include "engine/TimePoint.h"
 #include "platform/UserDefaults.h"
+#include "support/ApplicationEnvironment.h"
 #include "support/PrivateBus.h"
 #include "support/SmallDisk.h"
 
@@ -29,17 +30,7 @@ protected:
         for (const char* folder : { "config", "data", "cache", "runtime", "calendars" })
             ASSERT_TRUE(QDir(home.path()).mkpath(QLatin1String(folder)));
         QFile::setPermissions(home.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        environment.insert("XDG_DATA_HOME", home.path() + "/data");
-        environment.insert("XDG_CACHE_HOME", home.path() + "/cache");
-        environment.insert("XDG_RUNTIME_DIR", home.path() + "/runtime");
-        environment.insert("VANTOREL_CALENDAR_DIR", home.path() + "/calendars");
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-        environment.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + home.path() + "/no-system-bus");
-        environment.remove("DISPLAY");
-        environment.remove("WAYLAND_DISPLAY");
+        environment = test::applicationEnvironment(home.path(), bus.address());
         watcher = bus.connection(QStringLiteral("watcher"));
     }
 

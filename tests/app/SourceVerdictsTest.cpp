@@ -31,6 +31,9 @@ struct Inputs {
     AlertRules rules;
     QTimeZone zone = QTimeZone::utc();
     QSet<QString> excluded;
+    // What the calendars' feed says of the list before; none: nothing.
+    QList<qsizetype> former;
+    const AlertOccurrence* formerList = nullptr;
 
     SourceVerdicts::Sources sources() const
     {
@@ -40,7 +43,9 @@ struct Inputs {
             .eventAccess = true,
             .reminderAccess = true,
             .excluded = excluded,
-            .excludedCloud = {} };
+            .excludedCloud = {},
+            .calendarFormer = former,
+            .calendarFormerList = formerList };
     }
 };
 
@@ -108,26 +113,46 @@ TEST(SourceVerdicts, VerdictsCarriedFromUpdateToUpdateAgreeWithVerdictsMadeAfres
             } },
         { "another zone", [&] { inputs.zone = QTimeZone(3600); } },
         { "a calendar switched off", [&] { inputs.excluded = { QStringLiteral("home") }; } },
+        { "an item edited while it is off", [&] { edit(3, [](AlertOccurrence& o) { o.title = QStringLiteral("Edited"); }); } },
         { "nothing changed", [] {} },
     };
-    SourceVerdicts carried;
-    carried.update(inputs.sources(), inputs.rules, inputs.zone);
-    for (const auto& [name, change] : steps) {
-        SCOPED_TRACE(name);
-        QList<AlertOccurrence> before;
-        for (qsizetype i = 0; i < carried.size(); ++i)
-            before.append(carried.occurrence(i));
-        const quint64 list = carried.listRevision();
-        change();
+    // Once comparing the lists, once told by the feed which calendar items it kept (each the
+    // first equal one not yet taken, as a feed that reuses what it made says it).
+    const Inputs start = inputs;
+    for (const bool said : { false, true }) {
+        inputs = start;
+        SourceVerdicts carried;
         carried.update(inputs.sources(), inputs.rules, inputs.zone);
-        expectSameAsAfresh(carried, inputs);
-        // An item said to be unchanged is the one that stood at its former place.
-        if (carried.listRevision() != list) {
+        for (const auto& [name, change] : steps) {
+            SCOPED_TRACE(std::string(name) + (said ? ", as the feed said" : ""));
+            QList<AlertOccurrence> before;
             for (qsizetype i = 0; i < carried.size(); ++i)
-                if (const auto former = carried.formerIndex(i)) {
-                    ASSERT_LT(*former, before.size());
-                    EXPECT_EQ(before[*former], carried.occurrence(i));
-                }
+                before.append(carried.occurrence(i));
+            const quint64 list = carried.listRevision();
+            const QList<AlertOccurrence> previous = inputs.calendar;
+            change();
+            if (said && !inputs.calendar.isSharedWith(previous)) {
+                inputs.former.fill(-1, inputs.calendar.size());
+                QList<bool> taken(previous.size(), false);
+                for (qsizetype i = 0; i < inputs.calendar.size(); ++i)
+                    for (qsizetype j = 0; j < previous.size(); ++j)
+                        if (!taken[j] && previous[j] == inputs.calendar[i]) {
+                            inputs.former[i] = j;
+                            taken[j] = true;
+                            break;
+                        }
+                inputs.formerList = previous.constData();
+            }
+            carried.update(inputs.sources(), inputs.rules, inputs.zone);
+            expectSameAsAfresh(carried, inputs);
+            // An item said to be unchanged is the one that stood at its former place.
+            if (carried.listRevision() != list) {
+                for (qsizetype i = 0; i < carried.size(); ++i)
+                    if (const auto former = carried.formerIndex(i)) {
+                        ASSERT_LT(*former, before.size());
+                        EXPECT_EQ(before[*former], carried.occurrence(i));
+                    }
+            }
         }
     }
 }

@@ -281,6 +281,56 @@ TEST_F(ServiceTest, MeetingLinksAreKeptByTheItemsRevisionNotItsText)
     EXPECT_EQ(joinOf(), QStringLiteral("https://zoom.us/j/3"));
 }
 
+TEST_F(ServiceTest, ARefreshSaysWhichOccurrencesItKeptAndMakesTheSameAsAFreshRead)
+{
+    // Each step's events; the reminder stays. What a refresh took from the one before must be
+    // what a service reading the same answers for the first time makes.
+    struct Step {
+        const char* name;
+        QStringList events; // "id" or "id*" for an edited title or "id-" for a cancelled one
+        QList<qsizetype> former;
+    };
+    const Step steps[] = {
+        { "first read", { "a", "b", "c" }, { -1, -1, -1, -1 } },
+        { "one edited", { "a", "b*", "c" }, { 0, -1, 2, 3 } },
+        { "one gone, one new", { "b*", "c", "d" }, { 1, 2, -1, 3 } },
+        { "one cancelled", { "b*", "c-", "d" }, { 0, 2, 3 } },
+        { "moved to another place", { "d", "b*" }, { 1, 0, 2 } },
+    };
+    store->storedReminders
+        = { storeReminder("r", "errands", { QDate(2026, 3, 10), QTime(15, 0), std::nullopt }) };
+    const AlertOccurrence* before = nullptr;
+    for (const Step& step : steps) {
+        QList<CalendarStoreEvent> events;
+        for (const QString& name : step.events) {
+            CalendarStoreEvent e = storeEvent(name.left(1), "work", clock.now() + 3600 * (name[0].unicode() - 'a' + 1));
+            if (name.endsWith(u'*')) e.title = QStringLiteral("Edited");
+            if (name.endsWith(u'-')) e.status = EventStatus::cancelled;
+            events.append(e);
+        }
+        store->storedEvents = events;
+        await(service->refresh());
+        EXPECT_EQ(service->formerIndexes(), step.former) << step.name;
+        EXPECT_EQ(service->formerList(), before) << step.name;
+        before = service->occurrences().constData();
+
+        auto freshStore = std::make_unique<FakeCalendarStore>();
+        freshStore->eventCalendars = store->eventCalendars;
+        freshStore->reminderLists = store->reminderLists;
+        freshStore->storedEvents = store->storedEvents;
+        freshStore->storedReminders = store->storedReminders;
+        CalendarService fresh(std::move(freshStore), std::make_unique<FakeSystemHandoff>(), &clock);
+        fresh.setTimeZone(service->timeZone());
+        await(fresh.refresh());
+        EXPECT_EQ(service->occurrences(), fresh.occurrences()) << step.name;
+    }
+    // The same answers again: the same list, of which the last refresh said what it says.
+    const QList<qsizetype> said = service->formerIndexes();
+    await(service->refresh());
+    EXPECT_EQ(service->occurrences().constData(), before);
+    EXPECT_EQ(service->formerIndexes(), said);
+}
+
 TEST_F(ServiceTest, AttendanceAvailabilityAndDroppedEvents)
 {
     struct Case {
