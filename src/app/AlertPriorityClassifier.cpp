@@ -227,15 +227,15 @@ void AlertPriorityClassifier::prepare(const QList<const AlertOccurrence*>& occur
         }
         // A millisecond early: the test above is exact, the difference is not.
         m_chosen = Chosen { occurrences, now, later - horizonSeconds - 0.001, std::move(chosen), std::move(keys) };
+        // Grades are only kept for the candidates, so the cache needs pruning only when they change.
+        m_activeKeys.clear();
+        for (const QString& k : std::as_const(m_chosen->keys))
+            m_activeKeys.insert(k);
+        if (m_cache.removeIf([this](const auto& entry) { return !m_activeKeys.contains(entry.key()); }) > 0)
+            ++m_cacheRevision;
     }
     const QList<AlertOccurrence> candidates = m_chosen->candidates;
     const QStringList keys = m_chosen->keys;
-
-    m_activeKeys.clear();
-    for (const QString& k : keys)
-        m_activeKeys.insert(k);
-    if (m_cache.removeIf([this](const auto& entry) { return !m_activeKeys.contains(entry.key()); }) > 0)
-        ++m_cacheRevision;
 
     if (candidates.isEmpty()) cancel();
 
@@ -306,11 +306,12 @@ void AlertPriorityClassifier::prepare(const QList<AlertOccurrence>& occurrences,
 
 void AlertPriorityClassifier::cancel()
 {
+    // Without a pass there are no answers to drop (a pass let go is marked cancelled); asked
+    // every second while no model is usable.
+    if (!m_worker) return;
     m_generation = QUuid::createUuid();
-    if (m_worker) {
-        m_worker->cancelled = true;
-        m_worker.reset();
-    }
+    m_worker->cancelled = true;
+    m_worker.reset();
 }
 
 void AlertPriorityClassifier::setStatus(const QString& text)

@@ -316,9 +316,12 @@ void AppModel::observe()
     sourcesChanged(); // the first value counts too
 
     add(connect(&m_events, &PlatformEvents::clockChanged, this, refreshLater));
-    // The zone is read afresh by every use; the refresh expands the window again in it and ends
-    // with a tick.
-    add(connect(&m_events, &PlatformEvents::timeZoneChanged, this, refreshLater));
+    // The system's zone is read again; the refresh expands the window again in it and ends with
+    // a tick.
+    add(connect(&m_events, &PlatformEvents::timeZoneChanged, this, [this, refreshLater] {
+        m_systemZone = QTimeZone::systemTimeZone();
+        refreshLater();
+    }));
     add(connect(&m_events, &PlatformEvents::screensChanged, this,
         [this] { defer([this] { m_overlay.rebuild(); }); }));
 

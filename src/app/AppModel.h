@@ -133,8 +133,9 @@ public:
     const DeliverySession& session() const { return m_session; }
     qint64 tickCount() const { return m_tickCount; }
 
-    // The zone for calendar arithmetic; the system's unless set.
-    QTimeZone timeZone() const { return m_zone ? *m_zone : QTimeZone::systemTimeZone(); }
+    // The zone for calendar arithmetic; the system's unless set. The system's is read once and
+    // again when the desktop says it changed: reading it stats several files, several times a tick.
+    QTimeZone timeZone() const { return m_zone ? *m_zone : m_systemZone; }
     // None: the system's again.
     void setTimeZone(std::optional<QTimeZone> zone) { m_zone = std::move(zone); }
 
@@ -340,6 +341,7 @@ private:
     std::array<qint64, 2> m_allDayHours {};
     RefreshCoordinator m_refreshCoordinator;
     std::optional<QTimeZone> m_zone;
+    QTimeZone m_systemZone = QTimeZone::systemTimeZone();
     mutable SourceVerdicts m_verdicts;
 
     UpcomingItems m_items;

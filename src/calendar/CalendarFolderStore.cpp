@@ -579,14 +579,22 @@ void CalendarFolderStore::setUserAddresses(const QStringList& addresses)
 
 int CalendarFolderStore::authorizationStatus(CalendarEntityType) const
 {
+    // Asked every second. While the watch covers the root, its notices (attributes changed,
+    // removed, moved) say when the answer may have changed; what they cannot see (a folder above
+    // changed) is caught when the answer has aged.
+    if (m_access && m_access->changes == m_changes && m_access->read.elapsed() < accessLifetimeMs
+        && m_watches.key(m_root, -1) >= 0)
+        return m_access->status;
     const QByteArray native = QFile::encodeName(m_root);
     struct stat info { };
+    int status = CalendarAuthorizationStatus::fullAccess;
     if (::stat(native.constData(), &info) != 0)
-        return errno == ENOENT ? CalendarAuthorizationStatus::notDetermined
-                               : CalendarAuthorizationStatus::denied;
-    if (!S_ISDIR(info.st_mode) || ::access(native.constData(), R_OK | X_OK) != 0)
-        return CalendarAuthorizationStatus::denied;
-    return CalendarAuthorizationStatus::fullAccess;
+        status = errno == ENOENT ? CalendarAuthorizationStatus::notDetermined : CalendarAuthorizationStatus::denied;
+    else if (!S_ISDIR(info.st_mode) || ::access(native.constData(), R_OK | X_OK) != 0)
+        status = CalendarAuthorizationStatus::denied;
+    m_access = Access { status, m_changes, {} };
+    m_access->read.start();
+    return status;
 }
 
 QCoro::Task<CalendarAccessResult> CalendarFolderStore::requestFullAccess(CalendarEntityType type)

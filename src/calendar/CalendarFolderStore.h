@@ -203,6 +203,15 @@ private:
     };
     quint64 m_answersAsked = 0;
 
+    // The folder's access as last read, at the change count of then.
+    static constexpr qint64 accessLifetimeMs = 10'000;
+    struct Access {
+        int status = 0;
+        quint64 changes = 0;
+        QElapsedTimer read;
+    };
+    mutable std::optional<Access> m_access;
+
     int m_scanLifetime = 1000;
     int m_watchedScanLifetime = 10 * 60 * 1000;
     int m_notify = -1;

@@ -343,6 +343,35 @@ TEST_F(CalendarFolder, AccessFollowsTheFolder)
     EXPECT_TRUE(failed.error.has_value());
 }
 
+// The answer is kept between notices of the folder's watch, and follows them at once: well
+// within the time after which a kept answer is read again anyway, and long before the watch is
+// set up again.
+TEST_F(CalendarFolder, AccessFollowsTheWatchedFolderAtOnce)
+{
+    write(QStringLiteral("work/a.ics"), plain);
+    CalendarFolderStore store(root);
+    store.setChangeDelay(60'000);
+    const auto becomes = [&store](int status) {
+        return QTest::qWaitFor(
+            [&] { return store.authorizationStatus(CalendarEntityType::event) == status; }, 5000);
+    };
+    ASSERT_EQ(store.authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::fullAccess);
+
+    const QString away = root + QStringLiteral(".away");
+    ASSERT_EQ(std::rename(QFile::encodeName(root).constData(), QFile::encodeName(away).constData()), 0);
+    EXPECT_TRUE(becomes(CalendarAuthorizationStatus::notDetermined));
+    ASSERT_EQ(std::rename(QFile::encodeName(away).constData(), QFile::encodeName(root).constData()), 0);
+    EXPECT_TRUE(becomes(CalendarAuthorizationStatus::fullAccess));
+
+    // Removed, then a plain file where the folder was.
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    EXPECT_TRUE(becomes(CalendarAuthorizationStatus::notDetermined));
+    QFile f(root);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_TRUE(becomes(CalendarAuthorizationStatus::denied));
+}
+
 TEST_F(CalendarFolder, ChangesOnDiskArriveAsOneNotice)
 {
     write(QStringLiteral("work/a.ics"), plain);
