@@ -462,7 +462,7 @@ void serviceRefresh(benchmark::State& state)
         }
         void setClipboardText(const QString&) override { }
     };
-    CalendarService service(std::move(store), std::make_unique<NoHandoff>(), &clock);
+    CalendarService service(std::move(store), std::make_unique<NoHandoff>(), defaults, clock);
     service.setTimeZone(berlin);
     QCoro::waitFor(service.refresh());
     for (auto _ : state)

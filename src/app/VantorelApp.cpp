@@ -154,7 +154,7 @@ void VantorelApp::buildModel()
     stores.push_back({ std::move(folder), QStringLiteral("the calendar folder") });
     stores.push_back({ std::move(desktop), QStringLiteral("the desktop calendar service") });
     m_calendar = std::make_unique<CalendarService>(
-        std::move(stores), std::make_unique<LinuxSystemHandoff>(), m_clock.get());
+        std::move(stores), std::make_unique<LinuxSystemHandoff>(), m_defaults, *m_clock);
     m_calendarFeed = std::make_unique<CalendarServiceFeed>(*m_calendar);
     m_account = std::make_unique<CloudAccount>(CloudAccount::standardEnvironment(m_defaults, *m_clock, openInBrowser));
     m_accountFeed = std::make_unique<CloudAccountFeed>(*m_account);

@@ -28,20 +28,15 @@ QString internetAccountsText()
         + DesktopNames::onlineAccounts() + QStringLiteral(" to add your calendar account.");
 }
 
-qint64 integerSetting(const Setting<qint64>& setting)
+QString textSetting(const UserDefaults& defaults, const QString& key)
 {
-    return UserDefaults::standard().value(setting);
+    return defaults.string(key).value_or(QString());
 }
 
-QString textSetting(const QString& key)
-{
-    return UserDefaults::standard().string(key).value_or(QString());
-}
-
-QSet<QString> excludedCalendars()
+QSet<QString> excludedCalendars(const UserDefaults& defaults)
 {
     QSet<QString> out;
-    const auto list = UserDefaults::standard().list(SettingsKeys::excludedCalendars);
+    const auto list = defaults.list(SettingsKeys::excludedCalendars);
     if (!list) return out;
     for (const QVariant& v : *list) {
         if (v.typeId() != QMetaType::QString) return {}; // a list of anything but text counts as missing
@@ -50,10 +45,6 @@ QSet<QString> excludedCalendars()
     return out;
 }
 
-qint64 reminderHour()
-{
-    return integerSetting(UserSettings::allDayReminderHour);
-}
 
 std::optional<QString> attendance(const CalendarStoreEvent& e)
 {
@@ -115,16 +106,17 @@ std::vector<CalendarServiceStore> one(std::unique_ptr<CalendarStore> store)
 } // namespace
 
 CalendarService::CalendarService(std::unique_ptr<CalendarStore> store, std::unique_ptr<SystemHandoff> handoff,
-    const Clock* clock, QObject* parent)
-    : CalendarService(one(std::move(store)), std::move(handoff), clock, parent)
+    const UserDefaults& defaults, const Clock& clock, QObject* parent)
+    : CalendarService(one(std::move(store)), std::move(handoff), defaults, clock, parent)
 {
 }
 
 CalendarService::CalendarService(std::vector<CalendarServiceStore> stores, std::unique_ptr<SystemHandoff> handoff,
-    const Clock* clock, QObject* parent)
+    const UserDefaults& defaults, const Clock& clock, QObject* parent)
     : QObject(parent)
     , m_stores(std::move(stores))
     , m_handoff(std::move(handoff))
+    , m_defaults(defaults)
     , m_clock(clock)
 {
     m_calendarPermission = vantorel::calendarPermission(authorizationStatus(CalendarEntityType::event));
@@ -158,8 +150,7 @@ CalendarService::~CalendarService() = default;
 
 TimePoint CalendarService::now() const
 {
-    static const Clock system;
-    return (m_clock ? m_clock : &system)->now();
+    return m_clock.now();
 }
 
 QTimeZone CalendarService::timeZone() const
@@ -303,13 +294,13 @@ QList<Url> CalendarService::meetingURLs(
     return links;
 }
 
-CalendarService::OccurrenceSettings CalendarService::occurrenceSettings()
+CalendarService::OccurrenceSettings CalendarService::occurrenceSettings() const
 {
     return {
-        .allDayEventHour = integerSetting(UserSettings::allDayEventHour),
-        .allDayReminderHour = reminderHour(),
-        .domains = textSetting(SettingsKeys::customMeetingDomains),
-        .patterns = textSetting(SettingsKeys::customMeetingPatterns),
+        .allDayEventHour = m_defaults.value(UserSettings::allDayEventHour),
+        .allDayReminderHour = m_defaults.value(UserSettings::allDayReminderHour),
+        .domains = textSetting(m_defaults, SettingsKeys::customMeetingDomains),
+        .patterns = textSetting(m_defaults, SettingsKeys::customMeetingPatterns),
     };
 }
 
@@ -376,7 +367,7 @@ QCoro::Task<> CalendarService::refresh()
     const TimePoint start = now();
     const TimePoint end = start + lookAhead;
     const QTimeZone zone = timeZone();
-    const QSet<QString> excluded = excludedCalendars();
+    const QSet<QString> excluded = excludedCalendars(m_defaults);
     QList<CalendarChoice> choices;
 
     QHash<QString, CalendarStore*> owners;
@@ -627,7 +618,7 @@ QCoro::Task<bool> CalendarService::completeReminder(AlertOccurrence o)
     }
     const bool same = o.calendarID && *o.calendarID == reminder->calendarIdentifier
         && reminder->dueDateComponents
-        && reminderDueDate(*reminder->dueDateComponents, reminderHour(), timeZone()) == o.eventDate();
+        && reminderDueDate(*reminder->dueDateComponents, m_defaults.value(UserSettings::allDayReminderHour), timeZone()) == o.eventDate();
     if (!same) {
         co_await refresh();
         if (self)

@@ -20,6 +20,8 @@
 
 namespace vantorel {
 
+class UserDefaults;
+
 // One store the service reads, and the words that name it in a sentence ("the calendar folder").
 struct CalendarServiceStore {
     std::unique_ptr<CalendarStore> store;
@@ -43,14 +45,14 @@ class CalendarService : public QObject {
     Q_PROPERTY(bool requestingReminders READ requestingReminders NOTIFY requestingRemindersChanged)
     Q_PROPERTY(std::optional<QString> storeNotice READ storeNotice NOTIFY storeNoticeChanged)
 public:
-    // `clock` must outlive the service; none uses the system clock.
+    // `defaults` (the user's settings it reads) and `clock` must outlive the service.
     CalendarService(std::unique_ptr<CalendarStore> store, std::unique_ptr<SystemHandoff> handoff,
-        const Clock* clock = nullptr, QObject* parent = nullptr);
+        const UserDefaults& defaults, const Clock& clock, QObject* parent = nullptr);
     // Several stores read side by side. Their calendars are listed together (a calendar whose
     // identifier an earlier store already gave is left out); access is granted while at least
     // one store can be read.
     CalendarService(std::vector<CalendarServiceStore> stores, std::unique_ptr<SystemHandoff> handoff,
-        const Clock* clock = nullptr, QObject* parent = nullptr);
+        const UserDefaults& defaults, const Clock& clock, QObject* parent = nullptr);
     ~CalendarService() override;
 
     const QList<CalendarChoice>& calendars() const { return m_calendars; }
@@ -174,7 +176,7 @@ private:
         LinkAnswers links;
     };
 
-    static OccurrenceSettings occurrenceSettings();
+    OccurrenceSettings occurrenceSettings() const;
     QStringList storeNotices() const;
     // Runs on a worker: touches nothing of the service. The occurrences of events that are
     // given again unchanged are taken from `before`; only the others are made.
@@ -191,7 +193,8 @@ private:
     QHash<QString, CalendarStore*> m_owners; // the store of each calendar the last refresh listed
     std::optional<QString> m_storeNotice;
     std::unique_ptr<SystemHandoff> m_handoff;
-    const Clock* m_clock;
+    const UserDefaults& m_defaults;
+    const Clock& m_clock;
     std::optional<QTimeZone> m_zone;
     QList<CalendarChoice> m_calendars;
     QList<AlertOccurrence> m_occurrences; // the same list as `m_made.occurrences`

@@ -69,7 +69,7 @@ struct Application {
                 store->setWatchedScanLifetime(0);
                 return store;
             }(),
-            std::make_unique<vantorel::testing::FakeSystemHandoff>(), &clock)
+            std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, clock)
         , calendarFeed(calendar)
         , account(CloudAccount::standardEnvironment(defaults, clock, opened))
         , accountFeed(account)

@@ -210,7 +210,7 @@ TEST_F(CalendarAccessViewTest, ASubscribedCalendarSaysSoAndEachKindNeedsItsOwnAc
     auto* fake = store.get();
     fake->eventCalendars = { { "holidays", "Holidays", "Feeds", true, false } };
     fake->reminderStatus = CalendarAuthorizationStatus::denied;
-    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), &wall);
+    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall);
     QCoro::waitFor(service.refresh());
     CalendarAccessView view(service, app->model, defaults);
     auto* row = view.findChild<QWidget*>(QStringLiteral("calendarSwitchRow"));
@@ -235,7 +235,7 @@ TEST_F(CalendarAccessViewTest, ACalendarThatCannotBeReadSaysWhyOnItsRow)
         "cannot be read until it is renewed.");
     fake->eventCalendars = { { "team", "Team", "Work account", false, true, std::nullopt, reason },
         { "home", "Home", "Personal", false, true } };
-    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), &wall);
+    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall);
     QCoro::waitFor(service.refresh());
     CalendarAccessView view(service, app->model, defaults);
     view.setFixedWidth(420);

@@ -290,7 +290,7 @@ TEST_F(Connections, ACalendarThatCannotBeReadSaysWhyUnderItsSwitch)
     const QString reason = QStringLiteral("The desktop calendar service could not read it.");
     fake->eventCalendars = { { "team", "Team", "Work account", false, true, std::nullopt, reason },
         { "home", "Home", "Personal", false, true } };
-    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), &wall);
+    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall);
     QCoro::waitFor(service.refresh());
     ConnectionsPage page(app->model, service, app->account, defaults);
     page.setFixedWidth(360);

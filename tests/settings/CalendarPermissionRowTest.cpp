@@ -37,7 +37,7 @@ protected:
         handoff = h.get();
         store->eventStatus = Status::notDetermined;
         store->reminderStatus = Status::notDetermined;
-        service = std::make_unique<CalendarService>(std::move(s), std::move(h), &clock);
+        service = std::make_unique<CalendarService>(std::move(s), std::move(h), defaults, clock);
     }
     void TearDown() override
     {

@@ -149,7 +149,7 @@ TEST_F(PreferencesViewTest, ScreenshotsOfAFailedOpenSettingsOnItsRow)
     auto store = std::make_unique<vantorel::testing::FakeCalendarStore>();
     store->eventStatus = CalendarAuthorizationStatus::denied;
     store->reminderStatus = CalendarAuthorizationStatus::fullAccess;
-    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), &wall);
+    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall);
     QCoro::waitFor(service.refresh());
     view = std::make_unique<PreferencesView>(app->model, defaults, QStringLiteral("calendars"),
         PreferencesView::Services { service, app->classifier, app->chimeNotifications, clock() });

@@ -67,7 +67,7 @@ protected:
         handoff = h.get();
         store->eventCalendars = { { "work", "Work", "Office", false, true } };
         store->reminderLists = { { "errands", "Errands", "Office", false, true } };
-        service = std::make_unique<CalendarService>(std::move(s), std::move(h), &clock);
+        service = std::make_unique<CalendarService>(std::move(s), std::move(h), defaults, clock);
         service->setTimeZone(QTimeZone("Europe/Berlin"));
     }
     void TearDown() override

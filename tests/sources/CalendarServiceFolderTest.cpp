@@ -40,7 +40,7 @@ protected:
         store->setScanLifetime(0);
         store->setWatchedScanLifetime(0);
         service = std::make_unique<CalendarService>(
-            std::move(store), std::make_unique<FakeSystemHandoff>(), &clock);
+            std::move(store), std::make_unique<FakeSystemHandoff>(), defaults, clock);
         service->setTimeZone(QTimeZone("Europe/Berlin"));
     }
     void TearDown() override

@@ -48,7 +48,7 @@ TEST_F(ServiceTest, CreationReadsPermissionsWithoutAsking)
     s->eventStatus = CalendarAuthorizationStatus::fullAccess;
     s->reminderStatus = CalendarAuthorizationStatus::writeOnly;
     FakeCalendarStore* raw = s.get();
-    CalendarService fresh(std::move(s), std::make_unique<FakeSystemHandoff>(), &clock);
+    CalendarService fresh(std::move(s), std::make_unique<FakeSystemHandoff>(), defaults, clock);
     EXPECT_EQ(fresh.calendarPermission(), CalendarPermission::allowed);
     EXPECT_EQ(fresh.remindersPermission(), CalendarPermission::writeOnly);
     EXPECT_FALSE(fresh.hasRefreshed());
@@ -319,7 +319,7 @@ TEST_F(ServiceTest, ARefreshSaysWhichOccurrencesItKeptAndMakesTheSameAsAFreshRea
         freshStore->reminderLists = store->reminderLists;
         freshStore->storedEvents = store->storedEvents;
         freshStore->storedReminders = store->storedReminders;
-        CalendarService fresh(std::move(freshStore), std::make_unique<FakeSystemHandoff>(), &clock);
+        CalendarService fresh(std::move(freshStore), std::make_unique<FakeSystemHandoff>(), defaults, clock);
         fresh.setTimeZone(service->timeZone());
         await(fresh.refresh());
         EXPECT_EQ(service->occurrences(), fresh.occurrences()) << step.name;

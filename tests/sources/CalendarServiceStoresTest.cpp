@@ -35,7 +35,7 @@ protected:
         stores.push_back({ std::move(f), QStringLiteral("the calendar folder") });
         stores.push_back({ std::move(d), QStringLiteral("the desktop calendar service") });
         service = std::make_unique<CalendarService>(
-            std::move(stores), std::make_unique<FakeSystemHandoff>(), &clock);
+            std::move(stores), std::make_unique<FakeSystemHandoff>(), defaults, clock);
         service->setTimeZone(QTimeZone("Europe/Berlin"));
     }
     void TearDown() override
@@ -217,7 +217,7 @@ TEST(DesktopServiceMissing, TheFolderKeepsWorkingAndTheReasonIsGiven)
     stores.push_back({ std::make_unique<CalendarFolderStore>(root), QStringLiteral("the calendar folder") });
     stores.push_back({ std::move(desktop), QStringLiteral("the desktop calendar service") });
     {
-        CalendarService service(std::move(stores), std::make_unique<FakeSystemHandoff>(), &clock);
+        CalendarService service(std::move(stores), std::make_unique<FakeSystemHandoff>(), defaults, clock);
         await(service.refresh());
         EXPECT_EQ(service.calendarPermission(), CalendarPermission::allowed);
         ASSERT_EQ(service.occurrences().size(), 1);

@@ -58,7 +58,7 @@ struct ModelHarness {
                 handoff = fake.get();
                 return fake;
             }(),
-            &clock)
+            defaults, clock)
         , calendarFeed(calendar)
         , account(accountEnvironment ? std::move(*accountEnvironment) : CloudAccount::standardEnvironment(defaults, clock, opened))
         , accountFeed(account)
