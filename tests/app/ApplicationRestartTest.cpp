@@ -1,6 +1,7 @@
 #include "engine/DeliveryLedger.h"
 #include "engine/TimePoint.h"
 #include "platform/UserDefaults.h"
+#include "support/ApplicationEnvironment.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -26,17 +27,8 @@ public:
 
     void start(const QStringList& arguments = {})
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("XDG_CONFIG_HOME", m_home + "/config");
-        environment.insert("XDG_DATA_HOME", m_home + "/data");
-        environment.insert("XDG_CACHE_HOME", m_home + "/cache");
-        environment.insert("XDG_RUNTIME_DIR", m_home + "/runtime");
-        environment.insert("VANTOREL_CALENDAR_DIR", m_home + "/calendars");
         // No desktop services: nothing leaves the test.
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + m_home + "/no-session-bus");
-        environment.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + m_home + "/no-system-bus");
-        m_process.setProcessEnvironment(environment);
+        m_process.setProcessEnvironment(test::applicationEnvironment(m_home, "unix:path=" + m_home + "/no-session-bus"));
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start(QStringLiteral(VANTOREL_EXECUTABLE), arguments);
