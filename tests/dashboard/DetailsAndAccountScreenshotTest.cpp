@@ -46,8 +46,17 @@ TEST_F(DetailsAndAccountScreenshotTest, AccountSignedInPendingAndWithAnError)
         ASSERT_TRUE(until([&] { return !browser.isEmpty(); }));
         shoot(window.get(), QStringLiteral("account-pending"), dark);
         app->account.cancelSignIn();
+        // A calendar refresh that succeeds just after clears the error again, possibly within
+        // the same wait: what the apply said is caught as it is said.
+        std::optional<QString> applyError;
+        const auto watch = QObject::connect(&app->account, &CloudAccount::errorChanged, [&] {
+            const auto error = app->account.error();
+            if (error && error->startsWith(u"Account preferences could not be applied")) applyError = error;
+        });
         accountPage()->findChild<QPushButton*>(QStringLiteral("applyButton"))->click();
-        ASSERT_TRUE(until([&] { return app->account.error().has_value(); }));
+        const bool said = until([&] { return applyError.has_value(); });
+        QObject::disconnect(watch);
+        ASSERT_TRUE(said);
         shoot(window.get(), QStringLiteral("account-error"), dark);
         browser.clear();
         window.reset();
