@@ -80,12 +80,12 @@ bool containsKey(const QList<AlertOccurrence>& list, const QString& key)
 // The fired keys among the items that `Scheduler::due` with lead 0 and this grace asks about:
 // only those whose time has come, so that no set of every fired key is built each tick.
 QSet<QString> firedAmong(
-    const QMap<QString, TimePoint>& fired, const QList<AlertOccurrence>& items, TimePoint now, double grace)
+    const DeliveryLedger& ledger, const QList<AlertOccurrence>& items, TimePoint now, double grace)
 {
     QSet<QString> keys;
     for (const auto& o : items) {
         if (!(now >= o.date && now - o.date <= grace)) continue;
-        if (auto key = o.occurrenceKey(); fired.contains(key)) keys.insert(std::move(key));
+        if (auto key = o.occurrenceKey(); ledger.hasFired(key)) keys.insert(std::move(key));
     }
     return keys;
 }
@@ -216,6 +216,12 @@ void AppModel::pruneLedger(TimePoint now)
     const TimePoint agedTo = std::min(now, steady);
     if (agedTo >= m_stampsExpireAt)
         m_stampsExpireAt = m_ledger.forgetStamps(agedTo).value_or(agedTo + DeliveryLedger::firedRetention);
+    // An item that comes due every second stamps a delivery every tick: its stamps go into runs
+    // now and then, so that the ledger, written at each change, stays small.
+    if (m_ledger.fired.size() >= m_compactStampsAt) {
+        m_ledger.compactStamps(agedTo, grace);
+        m_compactStampsAt = m_ledger.fired.size() + compactStampsEvery;
+    }
 }
 
 void AppModel::installCallbacks()
@@ -713,16 +719,16 @@ QList<AlertOccurrence> AppModel::dueDeliveries(TimePoint now, const QTimeZone& z
         alerting.append(graded(items, i));
     alerting += reminders;
     const auto candidates = m_rules.value().deliveries(alerting, zone) + m_ledger.snoozed;
-    auto due = Scheduler::due(candidates, now, 0, firedAmong(m_ledger.fired, candidates, now, grace), grace);
+    auto due = Scheduler::due(candidates, now, 0, firedAmong(m_ledger, candidates, now, grace), grace);
 
     if (m_defaults.value(UserSettings::breaksEnabled)) {
         const auto minutes = m_defaults.value(UserSettings::breakMinutes);
         const auto breaks = Scheduler::breaks(now, minutes, breakHours(), zone);
-        due += Scheduler::due(breaks, now, 0, firedAmong(m_ledger.fired, breaks, now, shortGrace), shortGrace);
+        due += Scheduler::due(breaks, now, 0, firedAmong(m_ledger, breaks, now, shortGrace), shortGrace);
     }
     if (!m_chimes.schedules().isEmpty()) { // spares reading the system zone each tick
         const auto chimes = m_chimes.occurrences(now);
-        due += Scheduler::due(chimes, now, 0, firedAmong(m_ledger.fired, chimes, now, shortGrace), shortGrace);
+        due += Scheduler::due(chimes, now, 0, firedAmong(m_ledger, chimes, now, shortGrace), shortGrace);
     }
     return due;
 }

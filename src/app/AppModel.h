@@ -330,6 +330,9 @@ private:
     // The age at which the oldest stamp held is forgotten: until stamps have aged so far, a tick
     // does not look at them.
     TimePoint m_stampsExpireAt = -std::numeric_limits<TimePoint>::infinity();
+    // The ledger's stamps are looked at for runs once it holds so many more than after the last look.
+    static constexpr qsizetype compactStampsEvery = 256;
+    qsizetype m_compactStampsAt = 0;
     DeliverySession m_session;
     QList<QMetaObject::Connection> m_observers;
     bool m_isShuttingDown = false;

@@ -4,8 +4,12 @@
 #include "engine/Json.h"
 #include "engine/Text.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <utility>
 
 namespace vantorel {
 
@@ -44,14 +48,129 @@ std::optional<QMap<QString, TimePoint>> toStamps(const QJsonValue& value)
     return stamps;
 }
 
+// An occurrence key's item part and its time in seconds; none for a key that has no time.
+std::optional<std::pair<QStringView, qint64>> splitKey(QStringView key)
+{
+    const qsizetype bar = key.lastIndexOf(u'|');
+    if (bar < 0) return std::nullopt;
+    bool ok = false;
+    const qint64 seconds = key.mid(bar + 1).toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return std::pair { key.left(bar), seconds };
+}
+
+std::optional<QMap<QString, QList<DeliveryLedger::FiredRun>>> toRuns(const QJsonValue& value)
+{
+    if (!value.isObject()) return std::nullopt;
+    const QJsonObject object = value.toObject();
+    QMap<QString, QList<DeliveryLedger::FiredRun>> runs;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isArray()) return std::nullopt;
+        QList<DeliveryLedger::FiredRun> list;
+        for (const QJsonValue& entry : it.value().toArray()) {
+            const QJsonArray triple = entry.toArray();
+            if (!entry.isArray() || triple.size() != 3 || !triple[0].isDouble() || !triple[1].isDouble())
+                return std::nullopt;
+            const double from = triple[0].toDouble();
+            const double to = triple[1].toDouble();
+            const auto stamp = Json::toTime(triple[2]);
+            // Whole seconds within the keys' range, in order.
+            if (!stamp || from != std::trunc(from) || to != std::trunc(to) || !(from <= to) || std::abs(from) > 1e15
+                || std::abs(to) > 1e15)
+                return std::nullopt;
+            list.append({ qint64(from), qint64(to), *stamp });
+        }
+        runs.insert(it.key(), std::move(list));
+    }
+    return runs;
+}
+
 } // namespace
+
+bool DeliveryLedger::hasFired(const QString& key) const
+{
+    if (fired.contains(key)) return true;
+    if (firedRuns.isEmpty()) return false;
+    const auto split = splitKey(key);
+    if (!split) return false;
+    const auto runs = firedRuns.constFind(split->first.toString());
+    if (runs == firedRuns.constEnd()) return false;
+    return std::any_of(runs->cbegin(), runs->cend(),
+        [&](const FiredRun& run) { return run.from <= split->second && split->second <= run.to; });
+}
+
+qsizetype DeliveryLedger::compactStamps(TimePoint agedTo, double grace)
+{
+    // The stamps past their grace, by item; keys of one item sort together, so a run of equal
+    // item parts is one item.
+    struct Stamp {
+        qint64 seconds;
+        TimePoint stamp;
+        QString key;
+    };
+    QHash<QString, QList<Stamp>> byItem;
+    for (auto it = fired.cbegin(); it != fired.cend(); ++it) {
+        if (!(it.value() < agedTo - grace)) continue;
+        if (const auto split = splitKey(it.key()))
+            byItem[split->first.toString()].append({ split->second, it.value(), it.key() });
+    }
+    qsizetype taken = 0;
+    for (auto item = byItem.begin(); item != byItem.end(); ++item) {
+        QList<Stamp>& stamps = item.value();
+        if (stamps.size() < runFrom) continue;
+        std::sort(stamps.begin(), stamps.end(), [](const Stamp& a, const Stamp& b) { return a.seconds < b.seconds; });
+        // The stamps and the item's runs, merged where they lie within the gap of each other.
+        QList<FiredRun> spans;
+        QList<qsizetype> members; // how many stamps each span took
+        for (const FiredRun& run : firedRuns.value(item.key())) {
+            spans.append(run);
+            members.append(0);
+        }
+        for (const Stamp& stamp : std::as_const(stamps)) {
+            spans.append({ stamp.seconds, stamp.seconds, stamp.stamp });
+            members.append(1);
+        }
+        QList<qsizetype> order(spans.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return spans[a].from < spans[b].from; });
+        QList<FiredRun> runs;
+        QList<qsizetype> runMembers;
+        QList<bool> isRun;
+        for (const qsizetype i : std::as_const(order)) {
+            const FiredRun& span = spans[i];
+            if (!runs.isEmpty() && span.from - runs.last().to <= runGap) {
+                runs.last().to = std::max(runs.last().to, span.to);
+                runs.last().stamp = std::max(runs.last().stamp, span.stamp);
+                runMembers.last() += members[i];
+                isRun.last() = true;
+            } else {
+                runs.append(span);
+                runMembers.append(members[i]);
+                isRun.append(members[i] == 0); // a run already, or a lone stamp
+            }
+        }
+        QList<FiredRun> kept;
+        for (qsizetype r = 0; r < runs.size(); ++r)
+            if (isRun[r]) kept.append(runs[r]);
+        // Lone stamps stay stamps; the others are now in a run.
+        for (const Stamp& stamp : std::as_const(stamps)) {
+            const bool inRun = std::any_of(kept.cbegin(), kept.cend(),
+                [&](const FiredRun& run) { return run.from <= stamp.seconds && stamp.seconds <= run.to; });
+            if (!inRun) continue;
+            fired.remove(stamp.key);
+            ++taken;
+        }
+        if (!kept.isEmpty()) firedRuns.insert(item.key(), kept);
+    }
+    return taken;
+}
 
 void DeliveryLedger::stage(const QList<AlertOccurrence>& occurrences, TimePoint at)
 {
     for (const AlertOccurrence& o : occurrences) {
         if (o.isPreview()) continue;
         const QString key = o.occurrenceKey();
-        if (fired.contains(key)) continue;
+        if (hasFired(key)) continue;
         fired.insert(key, at);
         pending.append(o);
     }
@@ -66,7 +185,7 @@ void DeliveryLedger::stageLatest(const QList<AlertOccurrence>& occurrences, Time
     for (const AlertOccurrence& o : occurrences) {
         if (o.isPreview()) continue;
         const QString key = o.occurrenceKey();
-        if (fired.contains(key)) continue;
+        if (hasFired(key)) continue;
         keys.append(key);
         const QString event = o.eventKey();
         const auto group = groupOf.constFind(event);
@@ -120,7 +239,7 @@ void DeliveryLedger::pruneDeliveries(TimePoint now, double grace, std::optional<
         return stamp == fired.constEnd() || now - *stamp > grace || endedBy(item, now);
     });
     snoozed.removeIf([&](const AlertOccurrence& item) {
-        return item.date < agedTo - grace || fired.contains(item.occurrenceKey()) || endedBy(item, agedTo);
+        return item.date < agedTo - grace || hasFired(item.occurrenceKey()) || endedBy(item, agedTo);
     });
 }
 
@@ -137,13 +256,31 @@ std::optional<TimePoint> DeliveryLedger::forgetStamps(TimePoint agedTo)
             oldestKept = stamp;
     }
     if (any) fired.removeIf([&](const QMap<QString, TimePoint>::iterator& it) { return expired(it.value()); });
+    // A run goes with its newest stamp.
+    bool anyRun = false;
+    for (const auto& runs : std::as_const(firedRuns))
+        for (const FiredRun& run : runs) {
+            if (expired(run.stamp))
+                anyRun = true;
+            else if (!oldestKept || run.stamp < *oldestKept)
+                oldestKept = run.stamp;
+        }
+    if (anyRun) {
+        for (auto& runs : firedRuns)
+            runs.removeIf([&](const FiredRun& run) { return expired(run.stamp); });
+        firedRuns.removeIf([](const QMap<QString, QList<FiredRun>>::iterator& it) { return it.value().isEmpty(); });
+    }
     return oldestKept ? std::optional<TimePoint>(*oldestKept + firedRetention) : std::nullopt;
 }
 
 std::optional<TimePoint> DeliveryLedger::latestStamp() const
 {
-    if (fired.isEmpty()) return std::nullopt;
-    return *std::max_element(fired.cbegin(), fired.cend());
+    std::optional<TimePoint> latest;
+    if (!fired.isEmpty()) latest = *std::max_element(fired.cbegin(), fired.cend());
+    for (const auto& runs : firedRuns)
+        for (const FiredRun& run : runs)
+            if (!latest || run.stamp > *latest) latest = run.stamp;
+    return latest;
 }
 
 void DeliveryLedger::remove(const std::function<bool(const AlertOccurrence&)>& predicate)
@@ -219,9 +356,12 @@ void DeliveryLedger::reconcile(
 qsizetype DeliveryLedger::dropFutureStamps(TimePoint now)
 {
     // Written so that a stamp that is not a number (NaN) goes too.
-    return fired.removeIf([&](const QMap<QString, TimePoint>::iterator& it) {
-        return !(it.value() <= now + futureStampTolerance);
-    });
+    const auto ahead = [&](TimePoint stamp) { return !(stamp <= now + futureStampTolerance); };
+    qsizetype dropped = fired.removeIf([&](const QMap<QString, TimePoint>::iterator& it) { return ahead(it.value()); });
+    for (auto& runs : firedRuns)
+        dropped += runs.removeIf([&](const FiredRun& run) { return ahead(run.stamp); });
+    firedRuns.removeIf([](const QMap<QString, QList<FiredRun>>::iterator& it) { return it.value().isEmpty(); });
+    return dropped;
 }
 
 QJsonObject DeliveryLedger::toJson() const
@@ -231,6 +371,17 @@ QJsonObject DeliveryLedger::toJson() const
         stamps.insert(it.key(), Json::fromTime(it.value()));
     QJsonObject o;
     o.insert(u"fired", stamps);
+    // Left out when empty: the stored form stays the one every earlier version reads.
+    if (!firedRuns.isEmpty()) {
+        QJsonObject runs;
+        for (auto it = firedRuns.begin(); it != firedRuns.end(); ++it) {
+            QJsonArray list;
+            for (const FiredRun& run : it.value())
+                list.append(QJsonArray { double(run.from), double(run.to), Json::fromTime(run.stamp) });
+            runs.insert(it.key(), list);
+        }
+        o.insert(u"firedRuns", runs);
+    }
     o.insert(u"pending", toArray(pending));
     o.insert(u"snoozed", toArray(snoozed));
     return o;
@@ -246,6 +397,7 @@ std::optional<DeliveryLedger> DeliveryLedger::fromJson(const QJsonObject& object
     Json::Reader r(object);
     DeliveryLedger ledger;
     ledger.fired = r.required(u"fired", toStamps);
+    ledger.firedRuns = r.optional(u"firedRuns", toRuns).value_or(QMap<QString, QList<FiredRun>> {});
     ledger.pending = r.required(u"pending", Json::listOf(toOccurrence));
     ledger.snoozed = r.required(u"snoozed", Json::listOf(toOccurrence));
     if (!r.ok()) return std::nullopt;

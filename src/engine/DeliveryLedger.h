@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QStringView>
 #include <QString>
 #include <QTimeZone>
 #include <functional>
@@ -27,11 +28,31 @@ struct DeliveryLedger {
     // wrong: kept, it would hold its delivery pending, past every grace, until that date.
     static constexpr double futureStampTolerance = 86400; // a day
 
+    // Deliveries of one item that fired close after one another (a rule repeating every second or
+    // minute), kept as one span once they are past their grace: a stamp each would grow the
+    // ledger by one every time the item comes due. The span stands for every delivery of the
+    // item whose time, in key seconds, lies in it.
+    struct FiredRun {
+        qint64 from = 0;
+        qint64 to = 0;
+        TimePoint stamp = 0; // the newest of the stamps it took over
+        bool operator==(const FiredRun&) const = default;
+    };
+    // Deliveries further apart than this make separate runs.
+    static constexpr qint64 runGap = 60;
+    // An item's stamps are taken into runs only from so many past their grace: a few stamps cost less.
+    static constexpr qsizetype runFrom = 32;
+
     QMap<QString, TimePoint> fired; // by occurrenceKey: when the delivery was staged
+    // By the occurrence key without its time, ascending and apart by more than `runGap`.
+    QMap<QString, QList<FiredRun>> firedRuns;
     QList<AlertOccurrence> pending; // ascending by date after each staging
     QList<AlertOccurrence> snoozed;
 
     bool operator==(const DeliveryLedger&) const = default;
+
+    // Whether the delivery of this occurrence key fired: stamped, or inside a run.
+    bool hasFired(const QString& key) const;
 
     // Stages every delivery that is not a preview and has not fired, in the given order.
     void stage(const QList<AlertOccurrence>& occurrences, TimePoint at);
@@ -55,6 +76,10 @@ struct DeliveryLedger {
     // Forgets the stamps aged beyond the retention at `agedTo`; returns the `agedTo` at which the
     // oldest stamp kept will have aged so far, none without stamps.
     std::optional<TimePoint> forgetStamps(TimePoint agedTo);
+    // Takes the stamps made before `agedTo` less `grace` into runs, for the items that hold
+    // `runFrom` or more of them; returns how many stamps were taken. Their deliveries can come
+    // due again only under a clock set back, and the runs keep them answered then too.
+    qsizetype compactStamps(TimePoint agedTo, double grace);
     // The time of the newest stamp; none without stamps.
     std::optional<TimePoint> latestStamp() const;
     // Forgets the stamps dated later than `now` plus the tolerance, as a stored ledger is read;

@@ -450,3 +450,85 @@ TEST(DeliveryLedgerTest, StampsMoreThanADayAheadAreDroppedAndTheirPendingItemsPr
     EXPECT_EQ(ids(ledger.pending), (Ids { "apple:B" }));
     EXPECT_EQ(ledger.dropFutureStamps(now), 0);
 }
+
+// An item that comes due every second, staged each second for two hours as the application
+// does: its stamps go into runs, so the ledger and its stored form stay small, and every one
+// of its deliveries stays answered, also under a clock set back into them and after decoding.
+TEST(DeliveryLedgerTest, AnItemDueEverySecondKeepsTheLedgerSmallAndEveryDeliveryAnswered)
+{
+    constexpr double grace = 300;
+    constexpr int seconds = 7200;
+    const auto due = [](TimePoint at) {
+        AlertOccurrence o = item(u"apple:work/every-second.ics"_qs, at);
+        o.endDate = at + 1;
+        return o;
+    };
+    DeliveryLedger ledger;
+    // A daily item's few stamps stay stamps.
+    const AlertOccurrence daily = item(u"apple:work/daily.ics"_qs, T - 86400);
+    ledger.fired.insert(daily.occurrenceKey(), T - 86400);
+    qsizetype compactAt = 0;
+    qsizetype largest = 0;
+    for (int s = 0; s < seconds; ++s) {
+        // A pause of four minutes: the deliveries of that time never fire.
+        if (s >= 3000 && s < 3240) continue;
+        const TimePoint now = T + s;
+        ledger.stageLatest({ due(now) }, now);
+        ledger.pruneDeliveries(now, grace);
+        if (ledger.fired.size() >= compactAt) {
+            ledger.compactStamps(now, grace);
+            compactAt = ledger.fired.size() + 256;
+        }
+        largest = std::max(largest, ledger.encoded().size());
+    }
+    EXPECT_LT(ledger.fired.size(), 600);
+    EXPECT_LT(largest, 40'000);
+    EXPECT_TRUE(ledger.fired.contains(daily.occurrenceKey()));
+    ASSERT_EQ(ledger.firedRuns.value(u"apple:work/every-second.ics"_qs).size(), 2);
+
+    const auto decoded = DeliveryLedger::decode(ledger.encoded());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, ledger);
+    for (const DeliveryLedger* l : std::initializer_list<const DeliveryLedger*> { &ledger, &decoded.value() }) {
+        for (int s = 0; s < seconds; ++s) {
+            const bool paused = s >= 3000 && s < 3240;
+            // The run's edges are a gap apart from the pause's first and last deliveries.
+            if (paused && s > 3000 + DeliveryLedger::runGap && s < 3240 - DeliveryLedger::runGap) {
+                EXPECT_FALSE(l->hasFired(due(T + s).occurrenceKey())) << s;
+            } else if (!paused) {
+                ASSERT_TRUE(l->hasFired(due(T + s).occurrenceKey())) << s;
+            }
+        }
+        EXPECT_FALSE(l->hasFired(due(T + seconds).occurrenceKey()));
+        EXPECT_FALSE(l->hasFired(due(T - 120).occurrenceKey()));
+    }
+
+    // The clock set back an hour: the deliveries of that hour are not staged again.
+    DeliveryLedger back = ledger;
+    back.stageLatest({ due(T + 3600) }, T + 3600);
+    EXPECT_EQ(back, ledger);
+
+    // Runs are forgotten with their newest stamp, and dated ahead they are dropped as read.
+    DeliveryLedger aged = ledger;
+    aged.forgetStamps(T + seconds + DeliveryLedger::firedRetention);
+    EXPECT_TRUE(aged.firedRuns.isEmpty());
+    EXPECT_TRUE(aged.fired.isEmpty());
+    EXPECT_EQ(ledger.latestStamp(), T + seconds - 1);
+    DeliveryLedger ahead = ledger;
+    ahead.dropFutureStamps(T - 2 * DeliveryLedger::futureStampTolerance);
+    EXPECT_TRUE(ahead.firedRuns.isEmpty());
+}
+
+TEST(DeliveryLedgerTest, StoredRunsAreReadStrictlyAndLeftOutWhenNone)
+{
+    DeliveryLedger ledger;
+    EXPECT_FALSE(ledger.toJson().contains(u"firedRuns"));
+    const auto read = [](const char* runs) {
+        return DeliveryLedger::decode(QByteArray(R"({"fired":{},"pending":[],"snoozed":[],"firedRuns":)") + runs + "}");
+    };
+    ASSERT_TRUE(read(R"({"a":[[1,5,800000000]]})"));
+    EXPECT_TRUE(read(R"({"a":[[1,5,800000000]]})")->hasFired(u"a|3"_qs));
+    for (const char* bad : { R"([])", R"({"a":[[1,5]]})", R"({"a":[[5,1,800000000]]})", R"({"a":[[1.5,5,800000000]]})",
+             R"({"a":[[1,5,"x"]]})", R"({"a":{}})" })
+        EXPECT_FALSE(read(bad)) << bad;
+}
