@@ -277,7 +277,11 @@ void AppModel::observe()
             tick();
         });
     }));
-    add(connect(&m_defaults, &UserDefaults::changed, this, [this] { defer([this] { settingChanged(); }); }));
+    add(connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == SettingsKeys::excludedCalendars || key == SettingsKeys::excludedCloudCalendars)
+            m_excludedCalendars.reset();
+        defer([this] { settingChanged(); });
+    }));
 
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
@@ -328,8 +332,10 @@ void AppModel::observe()
         m_systemZone = QTimeZone::systemTimeZone();
         refreshLater();
     }));
-    add(connect(&m_events, &PlatformEvents::screensChanged, this,
-        [this] { defer([this] { m_overlay.rebuild(); }); }));
+    add(connect(&m_events, &PlatformEvents::screensChanged, this, [this] {
+        m_screenKnown.reset();
+        defer([this] { m_overlay.rebuild(); });
+    }));
 
     refreshLater(); // start-up
 }
@@ -392,15 +398,19 @@ void AppModel::setOpenDashboardRequested(bool value)
     emit openDashboardRequestedChanged();
 }
 
-const SourceVerdicts& AppModel::verdicts(const QTimeZone& zone) const
+const SourceVerdicts& AppModel::verdicts(const QTimeZone& zone)
 {
-    const auto strings = [this](const QString& key) {
-        QSet<QString> set;
-        if (const auto list = m_defaults.list(key))
-            for (const auto& value : *list)
-                if (value.typeId() == QMetaType::QString) set.insert(value.toString());
-        return set;
-    };
+    // Read once, not at every tick: the lists are settings the user rarely changes.
+    if (!m_excludedCalendars) {
+        const auto strings = [this](const QString& key) {
+            QSet<QString> set;
+            if (const auto list = m_defaults.list(key))
+                for (const auto& value : *list)
+                    if (value.typeId() == QMetaType::QString) set.insert(value.toString());
+            return set;
+        };
+        m_excludedCalendars = { strings(SettingsKeys::excludedCalendars), strings(SettingsKeys::excludedCloudCalendars) };
+    }
     m_verdicts.update(
         {
             .calendar = m_calendar.occurrences(),
@@ -408,8 +418,8 @@ const SourceVerdicts& AppModel::verdicts(const QTimeZone& zone) const
             .userID = m_account.userID(),
             .eventAccess = m_calendar.hasAccess(false),
             .reminderAccess = m_calendar.hasAccess(true),
-            .excluded = strings(SettingsKeys::excludedCalendars),
-            .excludedCloud = strings(SettingsKeys::excludedCloudCalendars),
+            .excluded = m_excludedCalendars->first,
+            .excludedCloud = m_excludedCalendars->second,
             .calendarFormer = m_calendar.formerIndexes(),
             .calendarFormerList = m_calendar.formerList(),
         },
@@ -694,7 +704,7 @@ bool AppModel::updateStatus(bool isPaused, const QTimeZone& zone)
         return false;
     }
     reconcileSources();
-    if (!m_session.canPresent() || !m_screenAttached()) {
+    if (!m_session.canPresent() || !screenAttached()) {
         setStatus(heldText);
         return false;
     }
@@ -761,6 +771,10 @@ void AppModel::stage(const QList<AlertOccurrence>& due, TimePoint now)
 
 void AppModel::dispatch()
 {
+    if (m_ledger.pending.isEmpty()) {
+        m_notificationFallbacks.clear();
+        return;
+    }
     QSet<QString> pendingKeys;
     for (const auto& p : std::as_const(m_ledger.pending))
         pendingKeys.insert(p.occurrenceKey());
@@ -851,8 +865,21 @@ bool AppModel::sourceReady(const AlertOccurrence& occurrence) const
     return false;
 }
 
+bool AppModel::screenAttached() const
+{
+    // Asking lists the screens; the answer stands until the desktop says they changed.
+    if (!m_screenKnown) m_screenKnown = m_screenAttached();
+    return *m_screenKnown;
+}
+
 void AppModel::reconcileSources()
 {
+    // Every step below works on the pending and snoozed deliveries: with none, an idle tick
+    // has nothing to bring up to date.
+    if (m_ledger.pending.isEmpty() && m_ledger.snoozed.isEmpty()) {
+        m_overlay.reconcileScheduled(m_ledger.pending);
+        return;
+    }
     const DeliveryLedger before = m_ledger;
     const QTimeZone zone = timeZone();
 

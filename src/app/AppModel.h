@@ -257,6 +257,7 @@ private:
     void persistLedger();
     void reconcileSources();
     bool sourceReady(const AlertOccurrence& occurrence) const;
+    bool screenAttached() const;
     // The enabled calendar events, then `reminders`.
     const UpcomingItems& upcomingItems(const QTimeZone& zone, const QList<AlertOccurrence>& reminders);
     // Item i of `items` graded and with its overrides, as the published lists hold it.
@@ -267,7 +268,7 @@ private:
     bool patched(QList<AlertOccurrence>& list, const QList<qsizetype>& picksBefore, quint64 beforeRevision,
         const QList<qsizetype>& after, const UpcomingItems& items) const;
     // The enabled sources and the rules' verdicts on them, brought up to date.
-    const SourceVerdicts& verdicts(const QTimeZone& zone) const;
+    const SourceVerdicts& verdicts(const QTimeZone& zone);
     void setStatus(const QString& text);
     void removePendingReminder(const QString& id);
     // Saves `reminders` as the stored list; on success it becomes the model's list.
@@ -300,6 +301,10 @@ private:
     PriorityGrader& m_priorityClassifier;
     ChimeNotifier& m_chimeNotifications;
     std::function<bool()> m_screenAttached;
+    // Whether a screen is attached, as last asked; asked again when the screens change.
+    mutable std::optional<bool> m_screenKnown;
+    // The calendars the user switched off, as stored; read again when the setting changes.
+    std::optional<std::pair<QSet<QString>, QSet<QString>>> m_excludedCalendars;
     OnboardingStore m_onboarding;
     AlertRuleStore m_rules;
     ChimeStore m_chimes;

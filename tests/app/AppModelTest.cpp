@@ -197,7 +197,10 @@ protected:
     {
         model.reset();
         model = std::make_unique<AppModel>(AppModel::Services { defaults, clock, events, calendar, account,
-            overlay, grader, notifier, [this] { return screens; } });
+            overlay, grader, notifier, [this] {
+                ++screenQueries;
+                return screens;
+            } });
         model->setTimeZone(QTimeZone::utc());
         settle();
         return *model;
@@ -236,6 +239,7 @@ protected:
     FakeGrader grader;
     FakeNotifier notifier;
     bool screens = true;
+    int screenQueries = 0;
     std::unique_ptr<AppModel> model;
 };
 
@@ -643,13 +647,38 @@ TEST_F(AppModelTest, StatusBeforeTheFirstReadAndWithoutAScreen)
     EXPECT_EQ(model->upcoming().size(), 1);
 
     screens = false;
+    emit events.screensChanged();
     gate.open();
     settle();
     EXPECT_EQ(model->status(), QStringLiteral("Alerts resume when your display and session are active"));
     EXPECT_TRUE(model->ledger().fired.isEmpty());
     screens = true;
+    emit events.screensChanged();
     at(T + 1);
     EXPECT_EQ(overlay.shownIDs, QStringList { QStringLiteral("apple:soon") });
+}
+
+// Listing the screens is not a tick's work: the model asks again only when the desktop says
+// they changed, and follows that change.
+TEST_F(AppModelTest, TheScreensAreAskedAgainOnlyWhenTheyChange)
+{
+    calendar.items = { meeting(QStringLiteral("later"), T + 3600, T + 7200) };
+    start();
+    for (TimePoint t = T + 1; t <= T + 30; ++t)
+        at(t);
+    EXPECT_EQ(model->status(), QStringLiteral("Alerts are on"));
+    EXPECT_EQ(screenQueries, 1);
+
+    screens = false;
+    emit events.screensChanged();
+    at(T + 31);
+    EXPECT_EQ(model->status(), QStringLiteral("Alerts resume when your display and session are active"));
+    screens = true;
+    emit events.screensChanged();
+    for (TimePoint t = T + 32; t <= T + 60; ++t)
+        at(t);
+    EXPECT_EQ(model->status(), QStringLiteral("Alerts are on"));
+    EXPECT_EQ(screenQueries, 3);
 }
 
 TEST_F(AppModelTest, ShutdownSavesStopsAndRunsOnce)
