@@ -155,32 +155,47 @@ void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTim
     if (sameJudgement && sameItems) return;
 
     std::optional<ExclusionTests> tests; // made for the first item judged
-    auto judge = [&](const AlertOccurrence& o, Item& item) {
-        if (!tests) tests.emplace(rules.exclusionTests());
-        if (!item.texts && !tests->readsTexts()) {
-            // No test reads them: nothing to fold or remember, and tens of thousands of items
-            // are spared an allocation each.
-            OccurrenceTexts unread(o);
-            item.exclusion = rules.exclusionReason(o, unread, *tests);
-        } else {
-            if (!item.texts) {
-                item.texts = std::make_shared<OccurrenceTexts>(o);
-                item.texts->rememberAnswers();
-            }
-            item.exclusion = rules.exclusionReason(o, *item.texts, *tests);
+    QList<qint8*> answers; // of each test, for the items of the list being judged
+    qsizetype count = 0; // of that list
+    auto judge = [&](qsizetype i, const AlertOccurrence& o, Item& item) {
+        if (!tests) {
+            tests.emplace(rules.exclusionTests());
+            answers = answersOf(*tests, count);
         }
-        item.eligibility = rules.eligibilityReason(o, item.exclusion, zone);
-        item.alertTimes = item.exclusion ? QList<TimePoint>() : rules.alertTimes(o, zone);
+        const auto answer = [&](qsizetype test) {
+            qint8& known = answers[test][i];
+            if (known < 0) {
+                if (!item.texts) item.texts = std::make_shared<OccurrenceTexts>(o);
+                known = tests->matches(test, *item.texts) ? 1 : 0;
+            }
+            return known == 1;
+        };
+        item.exclusion = rules.exclusionReasonGiven(
+            o,
+            [&] {
+                for (qsizetype test = 0; test < tests->ruleCount(); ++test)
+                    if (answer(test)) return true;
+                return false;
+            },
+            [&] {
+                for (qsizetype test = tests->ruleCount(); test < tests->count(); ++test)
+                    if (answer(test)) return true;
+                return false;
+            });
+        item.eligibility = rules.eligibilityReason(o, item.exclusion, zone, item.alertTimes);
     };
 
     if (sameItems) {
         // New rules or zone over the same items: every item is judged, none folded again.
+        count = m_items.size();
         for (qsizetype i = 0; i < m_items.size(); ++i)
-            judge(*m_enabled[i], m_items[i]);
+            judge(i, *m_enabled[i], m_items[i]);
         rebuildAlertTimes();
     } else {
         QList<const AlertOccurrence*> enabled = enabledOf(sources);
         QList<qsizetype> former = m_valid ? formerOf(sources, enabled) : QList<qsizetype>(enabled.size(), -1);
+        carryAnswers(former, enabled.size());
+        count = enabled.size();
         QList<qsizetype> now(m_enabled.size(), -1); // where each former item went
         QList<Item> items(enabled.size());
         QList<qsizetype> fresh; // items judged now
@@ -188,9 +203,9 @@ void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTim
             if (former[i] >= 0) {
                 now[former[i]] = i;
                 items[i] = std::move(m_items[former[i]]); // each former item goes to one place
-                if (!sameJudgement) judge(*enabled[i], items[i]);
+                if (!sameJudgement) judge(i, *enabled[i], items[i]);
             } else {
-                judge(*enabled[i], items[i]);
+                judge(i, *enabled[i], items[i]);
                 fresh.append(i);
             }
         }
@@ -253,6 +268,36 @@ void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTim
     m_zone = zone;
     m_valid = true;
     ++m_revision;
+}
+
+void SourceVerdicts::carryAnswers(const QList<qsizetype>& former, qsizetype count)
+{
+    for (QList<qint8>& column : m_answers) {
+        QList<qint8> moved(count, -1);
+        for (qsizetype i = 0; i < count; ++i)
+            if (former[i] >= 0) moved[i] = column[former[i]];
+        column = std::move(moved);
+    }
+}
+
+QList<qint8*> SourceVerdicts::answersOf(const ExclusionTests& tests, qsizetype count)
+{
+    // Rules edited over and over leave answers that no test asks for: bounded.
+    if (m_answers.size() + tests.count() > 64) {
+        QSet<QString> asked;
+        for (qsizetype test = 0; test < tests.count(); ++test)
+            asked.insert(tests.name(test));
+        for (auto it = m_answers.begin(); it != m_answers.end();)
+            it = asked.contains(it.key()) ? std::next(it) : m_answers.erase(it);
+    }
+    for (qsizetype test = 0; test < tests.count(); ++test)
+        if (QList<qint8>& column = m_answers[tests.name(test)]; column.size() != count)
+            column = QList<qint8>(count, -1);
+    // Taken once every column is in place: adding one may move the others, not their arrays.
+    QList<qint8*> out;
+    for (qsizetype test = 0; test < tests.count(); ++test)
+        out.append(m_answers[tests.name(test)].data());
+    return out;
 }
 
 bool SourceVerdicts::delivers(const AlertOccurrence& occurrence) const

@@ -93,23 +93,34 @@ bool ExclusionTests::Rule::matches(OccurrenceTexts& texts) const
 bool ExclusionTests::anyRuleMatches(OccurrenceTexts& texts) const
 {
     for (const Rule& rule : m_rules)
-        if (texts.answer(rule.test, [&] { return rule.matches(texts); })) return true;
+        if (rule.matches(texts)) return true;
     return false;
 }
 
 // Each line is a phrase looked for in the title, the location and the notes; never across the
 // line feeds that join them, which no trimmed line can hold.
+bool ExclusionTests::keywordMatches(qsizetype k, OccurrenceTexts& texts) const
+{
+    for (Field field : { Field::title, Field::location, Field::notes })
+        if (Text::containsCharacters(texts.whole(field, false), m_keywords[k])) return true;
+    return false;
+}
+
 bool ExclusionTests::anyKeywordMatches(OccurrenceTexts& texts) const
 {
-    for (qsizetype k = 0; k < m_keywords.size(); ++k) {
-        const auto found = [&] {
-            for (Field field : { Field::title, Field::location, Field::notes })
-                if (Text::containsCharacters(texts.whole(field, false), m_keywords[k])) return true;
-            return false;
-        };
-        if (texts.answer(m_keywordTests[k], found)) return true;
-    }
+    for (qsizetype k = 0; k < m_keywords.size(); ++k)
+        if (keywordMatches(k, texts)) return true;
     return false;
+}
+
+const QString& ExclusionTests::name(qsizetype test) const
+{
+    return test < m_rules.size() ? m_rules[test].test : m_keywordTests[test - m_rules.size()];
+}
+
+bool ExclusionTests::matches(qsizetype test, OccurrenceTexts& texts) const
+{
+    return test < m_rules.size() ? m_rules[test].matches(texts) : keywordMatches(test - m_rules.size(), texts);
 }
 
 } // namespace vantorel
