@@ -282,21 +282,21 @@ void SourceVerdicts::carryAnswers(const QList<qsizetype>& former, qsizetype coun
 
 QList<qint8*> SourceVerdicts::answersOf(const ExclusionTests& tests, qsizetype count)
 {
+    QStringList names;
+    for (qsizetype test = 0; test < tests.count(); ++test)
+        names.append(tests.name(test));
     // Rules edited over and over leave answers that no test asks for: bounded.
-    if (m_answers.size() + tests.count() > 64) {
-        QSet<QString> asked;
-        for (qsizetype test = 0; test < tests.count(); ++test)
-            asked.insert(tests.name(test));
+    if (m_answers.size() + names.size() > 64) {
+        const QSet<QString> asked(names.cbegin(), names.cend());
         for (auto it = m_answers.begin(); it != m_answers.end();)
             it = asked.contains(it.key()) ? std::next(it) : m_answers.erase(it);
     }
-    for (qsizetype test = 0; test < tests.count(); ++test)
-        if (QList<qint8>& column = m_answers[tests.name(test)]; column.size() != count)
-            column = QList<qint8>(count, -1);
+    for (const QString& name : std::as_const(names))
+        if (QList<qint8>& column = m_answers[name]; column.size() != count) column = QList<qint8>(count, -1);
     // Taken once every column is in place: adding one may move the others, not their arrays.
     QList<qint8*> out;
-    for (qsizetype test = 0; test < tests.count(); ++test)
-        out.append(m_answers[tests.name(test)].data());
+    for (const QString& name : std::as_const(names))
+        out.append(m_answers[name].data());
     return out;
 }
 

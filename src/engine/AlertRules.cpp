@@ -157,8 +157,12 @@ QList<AlertOccurrence> AlertRules::deliveries(
 {
     QList<AlertOccurrence> out;
     out.reserve(occurrences.size());
-    for (const AlertOccurrence& occurrence : occurrences)
-        if (includes(occurrence)) appendDeliveries(occurrence, zone, out);
+    std::optional<ExclusionTests> tests; // made once for the list
+    for (const AlertOccurrence& occurrence : occurrences) {
+        if (!tests) tests.emplace(exclusionTests());
+        OccurrenceTexts texts(occurrence);
+        if (!exclusionReason(occurrence, texts, *tests)) appendDeliveries(occurrence, zone, out);
+    }
     return out;
 }
 

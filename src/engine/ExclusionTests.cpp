@@ -50,12 +50,7 @@ ExclusionTests::ExclusionTests(const std::optional<QList<EventExclusionRule>>& r
     if (rules) {
         for (const EventExclusionRule& rule : *rules) {
             if (!rule.enabled || !rule.isValid()) continue;
-            Rule prepared { rule.field, rule.comparison, rule.caseSensitive, QString(), std::nullopt,
-                QStringLiteral("rule %1 %2 %3 ")
-                        .arg(int(rule.field))
-                        .arg(int(rule.comparison))
-                        .arg(rule.caseSensitive ? 1 : 0)
-                    + rule.pattern };
+            Rule prepared { rule.field, rule.comparison, rule.caseSensitive, QString(), std::nullopt, rule.pattern };
             if (rule.comparison == Comparison::wildcard)
                 prepared.characters.emplace(rule.pattern, rule.caseSensitive);
             else
@@ -67,7 +62,6 @@ ExclusionTests::ExclusionTests(const std::optional<QList<EventExclusionRule>>& r
         const QString keyword = Text::trimmed(line);
         if (keyword.isEmpty()) continue;
         m_keywords.append(Text::caseFolded(keyword));
-        m_keywordTests.append(QStringLiteral("word ") + m_keywords.back());
     }
 }
 
@@ -113,9 +107,16 @@ bool ExclusionTests::anyKeywordMatches(OccurrenceTexts& texts) const
     return false;
 }
 
-const QString& ExclusionTests::name(qsizetype test) const
+// Made when asked: most sets of tests judge a few items and are never asked their names.
+QString ExclusionTests::name(qsizetype test) const
 {
-    return test < m_rules.size() ? m_rules[test].test : m_keywordTests[test - m_rules.size()];
+    if (test >= m_rules.size()) return QStringLiteral("word ") + m_keywords[test - m_rules.size()];
+    const Rule& rule = m_rules[test];
+    return QStringLiteral("rule %1 %2 %3 ")
+               .arg(int(rule.field))
+               .arg(int(rule.comparison))
+               .arg(rule.caseSensitive ? 1 : 0)
+        + rule.written;
 }
 
 bool ExclusionTests::matches(qsizetype test, OccurrenceTexts& texts) const

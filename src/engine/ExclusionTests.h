@@ -28,7 +28,7 @@ public:
     // be kept while the rules change around it.
     qsizetype count() const { return m_rules.size() + m_keywords.size(); }
     qsizetype ruleCount() const { return m_rules.size(); }
-    const QString& name(qsizetype test) const;
+    QString name(qsizetype test) const;
     bool matches(qsizetype test, OccurrenceTexts& texts) const;
 
 private:
@@ -38,13 +38,12 @@ private:
         bool caseSensitive;
         QString pattern; // normalised as the texts compared
         std::optional<OccurrenceTexts::Characters> characters; // of a wildcard pattern
-        QString test; // the test's name
+        QString written; // the pattern as the rule has it
         bool matches(OccurrenceTexts& texts) const;
     };
 
     QList<Rule> m_rules;
     QStringList m_keywords; // trimmed, case folded, none empty
-    QStringList m_keywordTests; // the name of each keyword's test
     bool keywordMatches(qsizetype k, OccurrenceTexts& texts) const;
 };
 
