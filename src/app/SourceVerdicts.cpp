@@ -13,6 +13,8 @@ namespace vantorel {
 
 namespace {
 
+constexpr qsizetype prefetchAhead = 8;
+
 bool sameList(const QList<AlertOccurrence>& a, const QList<AlertOccurrence>& b)
 {
     return a.constData() == b.constData() && a.size() == b.size();
@@ -142,9 +144,11 @@ QList<qsizetype> SourceVerdicts::formerOf(const Sources& sources, const QList<co
 void SourceVerdicts::rebuildAlertTimes()
 {
     m_alertTimes.clear();
-    for (qsizetype i = 0; i < m_items.size(); ++i)
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (i + prefetchAhead < m_items.size()) __builtin_prefetch(m_items[i + prefetchAhead].alertTimes.constData());
         for (const TimePoint t : std::as_const(m_items[i].alertTimes))
             if (std::isfinite(t)) m_alertTimes.append({ t, i }); // never due otherwise; sorts safely
+    }
     std::sort(m_alertTimes.begin(), m_alertTimes.end());
 }
 
@@ -188,8 +192,15 @@ void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTim
     if (sameItems) {
         // New rules or zone over the same items: every item is judged, none folded again.
         count = m_items.size();
-        for (qsizetype i = 0; i < m_items.size(); ++i)
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
+            // The rules read each item's identifier, held apart from the item: asked for a few
+            // items ahead, it is in the cache when its turn comes, however many items there are.
+            if (const qsizetype ahead = i + prefetchAhead; ahead < m_items.size()) {
+                __builtin_prefetch(m_enabled[ahead]->id.constData());
+                __builtin_prefetch(m_items[ahead].alertTimes.constData());
+            }
             judge(i, *m_enabled[i], m_items[i]);
+        }
         rebuildAlertTimes();
     } else {
         QList<const AlertOccurrence*> enabled = enabledOf(sources);

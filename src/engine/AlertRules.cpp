@@ -84,9 +84,13 @@ QList<qint64> AlertRules::times(const AlertOccurrence& occurrence) const
 {
     if (const EventAlertOverride* o = overrideFor(occurrence); o && o->leadMinutes)
         return normalized(*o->leadMinutes);
-    if (const auto it = calendarLeadMinutes.constFind(occurrence.calendarID.value_or(QString()));
-        it != calendarLeadMinutes.cend())
-        return normalized(*it);
+    // Looked up only when some calendar has its own: judging thousands of items, reading each
+    // one's calendar identifier is a trip to memory.
+    if (!calendarLeadMinutes.isEmpty()) {
+        if (const auto it = calendarLeadMinutes.constFind(occurrence.calendarID.value_or(QString()));
+            it != calendarLeadMinutes.cend())
+            return normalized(*it);
+    }
     if (occurrence.isMeeting()) return normalized(leadMinutes);
     return normalized({ occurrence.isCalendarBacked() ? reminderLeadMinutes : 0 });
 }
