@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ranges>
 #include <utility>
 
 namespace vantorel {
@@ -223,13 +224,22 @@ void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTim
 
         // Carried over: the index of every item by its original identifier, then the alert times
         // (kept in order as long as the items kept theirs).
-        for (auto it = m_byOriginal.begin(); it != m_byOriginal.end();) {
-            const qsizetype to = now[it.value()];
-            if (to < 0) {
-                it = m_byOriginal.erase(it);
-            } else {
-                it.value() = to;
-                ++it;
+        // When every item that stayed kept its index (a refresh that changed a few), only the
+        // items gone are looked up: the index is large and scattered in memory.
+        const bool sameIndexes = std::ranges::all_of(std::views::iota(qsizetype(0), now.size()),
+            [&](qsizetype j) { return now[j] < 0 || now[j] == j; });
+        if (sameIndexes) {
+            for (qsizetype j = 0; j < now.size(); ++j)
+                if (now[j] < 0) m_byOriginal.remove(m_enabled[j]->originalID(), j);
+        } else {
+            for (auto it = m_byOriginal.begin(); it != m_byOriginal.end();) {
+                const qsizetype to = now[it.value()];
+                if (to < 0) {
+                    it = m_byOriginal.erase(it);
+                } else {
+                    it.value() = to;
+                    ++it;
+                }
             }
         }
         for (const qsizetype i : std::as_const(fresh))
