@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <ranges>
 #include <utility>
 
 namespace vantorel {
 
 namespace {
+
+constexpr qsizetype prefetchAhead = 8;
 
 bool sameList(const QList<AlertOccurrence>& a, const QList<AlertOccurrence>& b)
 {
@@ -142,9 +145,11 @@ QList<qsizetype> SourceVerdicts::formerOf(const Sources& sources, const QList<co
 void SourceVerdicts::rebuildAlertTimes()
 {
     m_alertTimes.clear();
-    for (qsizetype i = 0; i < m_items.size(); ++i)
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        if (i + prefetchAhead < m_items.size()) __builtin_prefetch(m_items[i + prefetchAhead].alertTimes.constData());
         for (const TimePoint t : std::as_const(m_items[i].alertTimes))
             if (std::isfinite(t)) m_alertTimes.append({ t, i }); // never due otherwise; sorts safely
+    }
     std::sort(m_alertTimes.begin(), m_alertTimes.end());
 }
 
@@ -155,32 +160,54 @@ void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTim
     if (sameJudgement && sameItems) return;
 
     std::optional<ExclusionTests> tests; // made for the first item judged
-    auto judge = [&](const AlertOccurrence& o, Item& item) {
-        if (!tests) tests.emplace(rules.exclusionTests());
-        if (!item.texts && !tests->readsTexts()) {
-            // No test reads them: nothing to fold or remember, and tens of thousands of items
-            // are spared an allocation each.
-            OccurrenceTexts unread(o);
-            item.exclusion = rules.exclusionReason(o, unread, *tests);
-        } else {
-            if (!item.texts) {
-                item.texts = std::make_shared<OccurrenceTexts>(o);
-                item.texts->rememberAnswers();
-            }
-            item.exclusion = rules.exclusionReason(o, *item.texts, *tests);
+    QList<qint8*> answers; // of each test, for the items of the list being judged
+    qsizetype count = 0; // of that list
+    auto judge = [&](qsizetype i, const AlertOccurrence& o, Item& item) {
+        if (!tests) {
+            tests.emplace(rules.exclusionTests());
+            answers = answersOf(*tests, count);
         }
-        item.eligibility = rules.eligibilityReason(o, item.exclusion, zone);
-        item.alertTimes = item.exclusion ? QList<TimePoint>() : rules.alertTimes(o, zone);
+        const auto answer = [&](qsizetype test) {
+            qint8& known = answers[test][i];
+            if (known < 0) {
+                if (!item.texts) item.texts = std::make_shared<OccurrenceTexts>(o);
+                known = tests->matches(test, *item.texts) ? 1 : 0;
+            }
+            return known == 1;
+        };
+        item.exclusion = rules.exclusionReasonGiven(
+            o,
+            [&] {
+                for (qsizetype test = 0; test < tests->ruleCount(); ++test)
+                    if (answer(test)) return true;
+                return false;
+            },
+            [&] {
+                for (qsizetype test = tests->ruleCount(); test < tests->count(); ++test)
+                    if (answer(test)) return true;
+                return false;
+            });
+        item.eligibility = rules.eligibilityReason(o, item.exclusion, zone, item.alertTimes);
     };
 
     if (sameItems) {
         // New rules or zone over the same items: every item is judged, none folded again.
-        for (qsizetype i = 0; i < m_items.size(); ++i)
-            judge(*m_enabled[i], m_items[i]);
+        count = m_items.size();
+        for (qsizetype i = 0; i < m_items.size(); ++i) {
+            // The rules read each item's identifier, held apart from the item: asked for a few
+            // items ahead, it is in the cache when its turn comes, however many items there are.
+            if (const qsizetype ahead = i + prefetchAhead; ahead < m_items.size()) {
+                __builtin_prefetch(m_enabled[ahead]->id.constData());
+                __builtin_prefetch(m_items[ahead].alertTimes.constData());
+            }
+            judge(i, *m_enabled[i], m_items[i]);
+        }
         rebuildAlertTimes();
     } else {
         QList<const AlertOccurrence*> enabled = enabledOf(sources);
         QList<qsizetype> former = m_valid ? formerOf(sources, enabled) : QList<qsizetype>(enabled.size(), -1);
+        carryAnswers(former, enabled.size());
+        count = enabled.size();
         QList<qsizetype> now(m_enabled.size(), -1); // where each former item went
         QList<Item> items(enabled.size());
         QList<qsizetype> fresh; // items judged now
@@ -188,22 +215,31 @@ void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTim
             if (former[i] >= 0) {
                 now[former[i]] = i;
                 items[i] = std::move(m_items[former[i]]); // each former item goes to one place
-                if (!sameJudgement) judge(*enabled[i], items[i]);
+                if (!sameJudgement) judge(i, *enabled[i], items[i]);
             } else {
-                judge(*enabled[i], items[i]);
+                judge(i, *enabled[i], items[i]);
                 fresh.append(i);
             }
         }
 
         // Carried over: the index of every item by its original identifier, then the alert times
         // (kept in order as long as the items kept theirs).
-        for (auto it = m_byOriginal.begin(); it != m_byOriginal.end();) {
-            const qsizetype to = now[it.value()];
-            if (to < 0) {
-                it = m_byOriginal.erase(it);
-            } else {
-                it.value() = to;
-                ++it;
+        // When every item that stayed kept its index (a refresh that changed a few), only the
+        // items gone are looked up: the index is large and scattered in memory.
+        const bool sameIndexes = std::ranges::all_of(std::views::iota(qsizetype(0), now.size()),
+            [&](qsizetype j) { return now[j] < 0 || now[j] == j; });
+        if (sameIndexes) {
+            for (qsizetype j = 0; j < now.size(); ++j)
+                if (now[j] < 0) m_byOriginal.remove(m_enabled[j]->originalID(), j);
+        } else {
+            for (auto it = m_byOriginal.begin(); it != m_byOriginal.end();) {
+                const qsizetype to = now[it.value()];
+                if (to < 0) {
+                    it = m_byOriginal.erase(it);
+                } else {
+                    it.value() = to;
+                    ++it;
+                }
             }
         }
         for (const qsizetype i : std::as_const(fresh))
@@ -253,6 +289,36 @@ void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTim
     m_zone = zone;
     m_valid = true;
     ++m_revision;
+}
+
+void SourceVerdicts::carryAnswers(const QList<qsizetype>& former, qsizetype count)
+{
+    for (QList<qint8>& column : m_answers) {
+        QList<qint8> moved(count, -1);
+        for (qsizetype i = 0; i < count; ++i)
+            if (former[i] >= 0) moved[i] = column[former[i]];
+        column = std::move(moved);
+    }
+}
+
+QList<qint8*> SourceVerdicts::answersOf(const ExclusionTests& tests, qsizetype count)
+{
+    QStringList names;
+    for (qsizetype test = 0; test < tests.count(); ++test)
+        names.append(tests.name(test));
+    // Rules edited over and over leave answers that no test asks for: bounded.
+    if (m_answers.size() + names.size() > 64) {
+        const QSet<QString> asked(names.cbegin(), names.cend());
+        for (auto it = m_answers.begin(); it != m_answers.end();)
+            it = asked.contains(it.key()) ? std::next(it) : m_answers.erase(it);
+    }
+    for (const QString& name : std::as_const(names))
+        if (QList<qint8>& column = m_answers[name]; column.size() != count) column = QList<qint8>(count, -1);
+    // Taken once every column is in place: adding one may move the others, not their arrays.
+    QList<qint8*> out;
+    for (const QString& name : std::as_const(names))
+        out.append(m_answers[name].data());
+    return out;
 }
 
 bool SourceVerdicts::delivers(const AlertOccurrence& occurrence) const

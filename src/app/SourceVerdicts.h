@@ -96,6 +96,10 @@ private:
     std::optional<QList<qsizetype>> formerAsSaid(
         const Sources& sources, const QList<const AlertOccurrence*>& enabled) const;
     void rebuildAlertTimes();
+    // The answers of every test moved to where their items went; none for new items.
+    void carryAnswers(const QList<qsizetype>& former, qsizetype count);
+    // The answers of each of the tests, one per item of a list of `count` items.
+    QList<qint8*> answersOf(const ExclusionTests& tests, qsizetype count);
 
     bool m_valid = false;
     Sources m_sources;
@@ -104,6 +108,10 @@ private:
     QList<const AlertOccurrence*> m_enabled; // into the held lists, which never change
     QList<Item> m_items;
     QList<qsizetype> m_former;
+    // What each test found in each item, by the test's name: unknown (-1), no or yes, in list
+    // order. Kept across changes of the rules, so that new rules ask only their new tests, and
+    // read test by test: a change of the rules reads one small array per test, not a table per item.
+    QHash<QString, QList<qint8>> m_answers;
     QMultiHash<QString, qsizetype> m_byOriginal; // every item by its original identifier
     // Every alert time with its item, by time: a tick looks only at the few that have come.
     QList<std::pair<TimePoint, qsizetype>> m_alertTimes;

@@ -164,19 +164,16 @@ std::optional<CalendarFolderStore::FileEntry::Ended> endedBefore(
     if (!window || record.isTodo) return std::nullopt;
     const auto end = record.finalEnd(window->zone);
     if (!end || *end >= window->from) return std::nullopt;
-    return CalendarFolderStore::FileEntry::Ended { record.uid, *end };
+    return CalendarFolderStore::FileEntry::Ended { record.uid.toUtf8(), *end };
 }
 
 // Lets an event's record go when it ended before the window.
 void letGoIfEnded(CalendarFolderStore::FileEntry& entry, const std::optional<CalendarFolderStore::Window>& window)
 {
-    if (!entry.record) return;
-    auto ended = endedBefore(*entry.record, window);
+    if (!entry.record()) return;
+    auto ended = endedBefore(*entry.record(), window);
     if (!ended) return;
-    entry.ended = std::move(ended);
-    entry.record.reset();
-    entry.zones.reset();
-    entry.expanded.reset();
+    entry.state = std::move(*ended);
 }
 
 } // namespace
@@ -224,7 +221,7 @@ private:
     std::vector<std::pair<size_t, size_t>> m_toParse;
     std::vector<std::pair<size_t, size_t>> m_toExpand;
     // The UIDs whose files are judged again for duplicates (a few); none: every UID.
-    std::optional<QStringList> m_judged;
+    std::optional<QList<QByteArray>> m_judged; // UIDs, in UTF-8
     QByteArray m_zoneId;
     bool m_windowMoved = true;
 };
@@ -276,16 +273,17 @@ void CalendarFolderStore::Look::readAgain(Collection& c, const QString& fileName
 // an event let go is read again when the window reaches back to it.
 void CalendarFolderStore::Look::keep(Collection& c, const FileEntry& same)
 {
-    if (same.ended && window && same.ended->end >= window->from) {
+    if (same.ended() && window && same.ended()->end >= window->from) {
         readAgain(c, same.name, same.target, same.key);
         return;
     }
     c.files.push_back(same);
     if (!m_windowMoved) return;
     FileEntry& entry = c.files.back();
-    if (entry.record && !entry.record->usesFileZone()) letGoIfEnded(entry, window);
-    if (window && entry.record && !entry.record->isTodo
-        && !covers(entry.expanded.get(), window->from, window->to, m_zoneId) && !entry.record->usesFileZone())
+    if (entry.record() && !entry.record()->usesFileZone()) letGoIfEnded(entry, window);
+    if (window && entry.record() && !entry.record()->isTodo
+        && !covers(entry.held()->expanded.get(), window->from, window->to, m_zoneId)
+        && !entry.record()->usesFileZone())
         m_toExpand.push_back({ collections.size() - 1, c.files.size() - 1 });
 }
 
@@ -375,8 +373,8 @@ bool CalendarFolderStore::Look::listChanged()
             const bool isNamed = next != names.cend() && *next == f.name;
             if (isNamed || !f.target.isEmpty()) {
                 // Changed or gone: its UID may leave another file the only one.
-                if (f.record) m_judged->append(f.record->uid);
-                if (f.ended) m_judged->append(f.ended->uid);
+                if (f.record()) m_judged->append(f.record()->uid.toUtf8());
+                if (f.ended()) m_judged->append(f.ended()->uid);
                 add(c, f.name, find(c.path, dirFd, f.name), &f);
                 if (isNamed) ++next;
             } else {
@@ -455,19 +453,18 @@ void CalendarFolderStore::Look::read(
     if (!record) return;
     entry.revision = nextRevision.fetch_add(1);
     if (auto ended = endedBefore(*record, window)) {
-        entry.ended = std::move(ended);
+        entry.state = std::move(*ended);
         return;
     }
     record->compactNotes();
-    entry.record = std::make_shared<const CalendarItemRecord>(std::move(*record));
-    entry.zones = zones;
-    if (window && !entry.record->isTodo) expand(entry);
+    entry.state = FileEntry::Held { std::make_shared<const CalendarItemRecord>(std::move(*record)), zones, nullptr };
+    if (window && !entry.record()->isTodo) expand(entry);
 }
 
 void CalendarFolderStore::Look::expand(FileEntry& entry) const
 {
-    entry.expanded = std::make_shared<const Expanded>(
-        Expanded { m_zoneId, window->from, window->to, entry.record->expansion(window->from, window->to, window->zone) });
+    entry.held()->expanded = std::make_shared<const Expanded>(Expanded {
+        m_zoneId, window->from, window->to, entry.record()->expansion(window->from, window->to, window->zone) });
 }
 
 // Expands again the records kept from the last look whose instances do not cover the window.
@@ -485,21 +482,23 @@ void CalendarFolderStore::Look::expandKept(QThreadPool& workers)
 // (the others keep their judgement).
 void CalendarFolderStore::Look::judgeDuplicates()
 {
-    auto uidOf = [](const FileEntry& entry) -> const QString* {
-        return entry.record ? &entry.record->uid : entry.ended ? &entry.ended->uid : nullptr;
+    auto uidOf = [](const FileEntry& entry) -> std::optional<QByteArray> {
+        if (const auto& record = entry.record()) return record->uid.toUtf8();
+        if (const auto* ended = entry.ended()) return ended->uid;
+        return std::nullopt;
     };
     if (m_judged) {
         for (const auto& [ci, fi] : m_toParse)
-            if (const QString* uid = uidOf(collections[ci].files[fi])) m_judged->append(*uid);
+            if (const auto uid = uidOf(collections[ci].files[fi])) m_judged->append(*uid);
     }
     for (Collection& c : collections) {
         c.hasEvents = false;
         c.hasTodos = false;
-        QSet<QString> uids;
+        QSet<QByteArray> uids;
         if (!m_judged) uids.reserve(qsizetype(c.files.size()));
         for (FileEntry& entry : c.files) {
-            if (entry.ended) endedThrough = std::max(endedThrough.value_or(entry.ended->end), entry.ended->end);
-            const QString* uid = uidOf(entry);
+            if (const auto* ended = entry.ended()) endedThrough = std::max(endedThrough.value_or(ended->end), ended->end);
+            const auto uid = uidOf(entry);
             if (!uid) {
                 entry.duplicate = false;
                 continue;
@@ -508,7 +507,7 @@ void CalendarFolderStore::Look::judgeDuplicates()
                 entry.duplicate = !uid->isEmpty() && uids.contains(*uid);
                 if (!uid->isEmpty() && !entry.duplicate) uids.insert(*uid);
             }
-            if (!entry.duplicate) (entry.record && entry.record->isTodo ? c.hasTodos : c.hasEvents) = true;
+            if (!entry.duplicate) (entry.record() && entry.record()->isTodo ? c.hasTodos : c.hasEvents) = true;
         }
     }
 }
@@ -733,7 +732,7 @@ qsizetype CalendarFolderStore::heldRecords() const
 {
     qsizetype held = 0;
     for (const Collection& c : *m_collections)
-        held += std::count_if(c.files.cbegin(), c.files.cend(), [](const FileEntry& f) { return bool(f.record); });
+        held += std::count_if(c.files.cbegin(), c.files.cend(), [](const FileEntry& f) { return bool(f.record()); });
     return held;
 }
 
@@ -824,17 +823,17 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
     for (const Collection& c : *collections) {
         if (!wanted.contains(eventPrefix + c.name)) continue;
         for (const FileEntry& f : c.files) {
-            if (!f.record || f.record->isTodo || f.duplicate) continue;
-            const Expanded* e = f.expanded.get();
+            if (!f.record() || f.record()->isTodo || f.duplicate) continue;
+            const Expanded* e = f.held()->expanded.get();
             if (!e || e->zone != zoneId || e->from > start || e->to < end) {
                 // Not expanded by a look (a zone only the file defines, or a window that moved
                 // far): expanded here, and kept for the next windows as a look would.
-                auto& made = extra[f.record.get()];
+                auto& made = extra[f.record().get()];
                 e = made.get();
                 if (!e || e->zone != zoneId || e->from > start || e->to < end) {
                     made = std::make_shared<const Expanded>(Expanded { zoneId, start - expansionMargin,
                         end + expansionMargin,
-                        f.record->expansion(start - expansionMargin, end + expansionMargin, localZone) });
+                        f.record()->expansion(start - expansionMargin, end + expansionMargin, localZone) });
                     e = made.get();
                 }
             }
@@ -843,7 +842,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
                     if (i.within(start, end)) chosen.push_back({ &c, &f, i });
             } else {
                 // Cut short by the bounds: the window's own instances, the same on every call.
-                for (const ItemInstance& i : f.record->expansion(start, end, localZone).instances)
+                for (const ItemInstance& i : f.record()->expansion(start, end, localZone).instances)
                     chosen.push_back({ &c, &f, i });
             }
         }
@@ -851,7 +850,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
     // The same records (a record is replaced whenever its file changes), instances, names and
     // titles as last time: the same answer.
     auto same = [](const Chosen& a, const Chosen& b) {
-        return a.file->record == b.file->record && a.instance == b.instance && a.file->name == b.file->name
+        return a.file->record() == b.file->record() && a.instance == b.instance && a.file->name == b.file->name
             && a.collection->name == b.collection->name && a.collection->title == b.collection->title;
     };
     if (last.zone == zoneId && last.calendars == calendarIdentifiers
@@ -866,7 +865,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
         earlier.reserve(qsizetype(last.chosen.size()));
         for (size_t n = 0; n < last.chosen.size(); ++n) {
             const Chosen& was = last.chosen[n];
-            earlier.insert({ was.file->record.get(), { was.instance.entry, was.instance.start } }, qsizetype(n));
+            earlier.insert({ was.file->record().get(), { was.instance.entry, was.instance.start } }, qsizetype(n));
         }
     }
     QList<CalendarStoreEvent> result;
@@ -877,9 +876,9 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
         const Collection& c = *chose.collection;
         const FileEntry& f = *chose.file;
         const ItemInstance& i = chose.instance;
-        const auto found = earlier.constFind({ f.record.get(), { i.entry, i.start } });
+        const auto found = earlier.constFind({ f.record().get(), { i.entry, i.start } });
         if (found != earlier.cend() && same(chose, last.chosen[size_t(*found)])) {
-            (void)notes.of(f.record, i.entry); // kept for the instances still to come
+            (void)notes.of(f.record(), i.entry); // kept for the instances still to come
             result.append(last.events[*found]);
             continue;
         }
@@ -888,7 +887,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
             calendarID = eventPrefix + c.name;
         }
         CalendarStoreEvent ev = CalendarRecordItems::event(
-            *f.record, i, { c.name + u'/' + f.name, calendarID, c.title, c.writable }, notes.of(f.record, i.entry));
+            *f.record(), i, { c.name + u'/' + f.name, calendarID, c.title, c.writable }, notes.of(f.record(), i.entry));
         // Distinct for each entry of each parse of the file.
         ev.revision = (f.revision << 11) | quint64(i.entry + 1);
         result.append(std::move(ev));
@@ -902,7 +901,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
 CalendarStoreReminder CalendarFolderStore::reminderOf(const Collection& c, const FileEntry& f) const
 {
     return CalendarRecordItems::reminder(
-        *f.record, { c.name + u'/' + f.name, taskPrefix + c.name, c.title, c.writable });
+        *f.record(), { c.name + u'/' + f.name, taskPrefix + c.name, c.title, c.writable });
 }
 
 QCoro::Task<QList<CalendarStoreReminder>> CalendarFolderStore::incompleteReminders(
@@ -914,8 +913,8 @@ QCoro::Task<QList<CalendarStoreReminder>> CalendarFolderStore::incompleteReminde
     for (const Collection& c : *m_collections) {
         if (!wanted.contains(taskPrefix + c.name)) continue;
         for (const FileEntry& f : c.files) {
-            if (!f.record || !f.record->isTodo || f.duplicate || !f.record->main) continue;
-            const CalendarEntry& e = *f.record->main;
+            if (!f.record() || !f.record()->isTodo || f.duplicate || !f.record()->main) continue;
+            const CalendarEntry& e = *f.record()->main;
             if (e.completed || e.cancelled || !e.due) continue;
             const auto due = e.due->moment(localZone);
             if (due && *due >= start && *due <= end) result.append(reminderOf(c, f));
@@ -951,11 +950,8 @@ bool CalendarFolderStore::load(const Collection& c, FileEntry& entry)
 {
     const QString path = entry.target.isEmpty() ? c.path + u'/' + entry.name : entry.target;
     const auto read = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes);
-    m_extraExpanded.remove(entry.record.get());
-    entry.record.reset();
-    entry.zones.reset();
-    entry.expanded.reset();
-    entry.ended.reset();
+    m_extraExpanded.remove(entry.record().get());
+    entry.state = FileEntry::Held {};
     if (!read) {
         const auto kept = keyAfterFailure(path, read.error());
         entry.key = kept.value_or(FileKey {});
@@ -965,8 +961,8 @@ bool CalendarFolderStore::load(const Collection& c, FileEntry& entry)
     {
         auto zones = std::make_shared<CalendarTimeZones>();
         if (auto record = CalendarItemParser::parse(read->bytes, *zones, m_user)) {
-            entry.record = std::make_shared<const CalendarItemRecord>(std::move(*record));
-            entry.zones = std::move(zones);
+            entry.state = FileEntry::Held {
+                std::make_shared<const CalendarItemRecord>(std::move(*record)), std::move(zones), nullptr };
             entry.revision = nextRevision.fetch_add(1);
         }
     }
@@ -984,7 +980,7 @@ std::optional<CalendarStoreReminder> CalendarFolderStore::reminder(const QString
         return std::nullopt;
     }
     if (!(f.key == before)) changedEverything();
-    if (!f.record || !f.record->isTodo || !f.record->main || f.duplicate) return std::nullopt;
+    if (!f.record() || !f.record()->isTodo || !f.record()->main || f.duplicate) return std::nullopt;
     m_handedOut.insert(identifier, f.key);
     return reminderOf(*found->collection, f);
 }

@@ -12,6 +12,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <atomic>
+#include <variant>
 #include <memory>
 #include <vector>
 
@@ -86,18 +87,33 @@ public:
         QString name;
         QString target; // the resolved path when the name is a link inside the root, else empty
         FileKey key;
-        bool duplicate = false; // another file of the collection has its UID
         quint64 revision = 0; // new at every parse
-        std::shared_ptr<const CalendarItemRecord> record; // none when unreadable or not an item
-        std::shared_ptr<const CalendarTimeZones> zones; // the zones the record points into
-        std::shared_ptr<const Expanded> expanded;
+        bool duplicate = false; // another file of the collection has its UID
+        // A file read and kept as its record, with the zones it points into and its instances.
+        struct Held {
+            std::shared_ptr<const CalendarItemRecord> record; // none when unreadable or not an item
+            std::shared_ptr<const CalendarTimeZones> zones;
+            std::shared_ptr<const Expanded> expanded;
+        };
         // An event whose every instance ended before the window a look expanded keeps no
         // record, only what the listing needs; it is read again when a window reaches back.
+        // Most files of a calendar gathered over years are such: kept small.
         struct Ended {
-            QString uid;
+            QByteArray uid; // UTF-8
             double end = 0;
         };
-        std::optional<Ended> ended;
+        std::variant<Held, Ended> state;
+
+        // The record held; none when the file is not kept as one.
+        const std::shared_ptr<const CalendarItemRecord>& record() const
+        {
+            static const std::shared_ptr<const CalendarItemRecord> none;
+            const Held* h = std::get_if<Held>(&state);
+            return h ? h->record : none;
+        }
+        const Held* held() const { return std::get_if<Held>(&state); }
+        Held* held() { return std::get_if<Held>(&state); }
+        const Ended* ended() const { return std::get_if<Ended>(&state); }
     };
     struct Collection {
         QString name;

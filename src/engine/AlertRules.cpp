@@ -84,9 +84,13 @@ QList<qint64> AlertRules::times(const AlertOccurrence& occurrence) const
 {
     if (const EventAlertOverride* o = overrideFor(occurrence); o && o->leadMinutes)
         return normalized(*o->leadMinutes);
-    if (const auto it = calendarLeadMinutes.constFind(occurrence.calendarID.value_or(QString()));
-        it != calendarLeadMinutes.cend())
-        return normalized(*it);
+    // Looked up only when some calendar has its own: judging thousands of items, reading each
+    // one's calendar identifier is a trip to memory.
+    if (!calendarLeadMinutes.isEmpty()) {
+        if (const auto it = calendarLeadMinutes.constFind(occurrence.calendarID.value_or(QString()));
+            it != calendarLeadMinutes.cend())
+            return normalized(*it);
+    }
     if (occurrence.isMeeting()) return normalized(leadMinutes);
     return normalized({ occurrence.isCalendarBacked() ? reminderLeadMinutes : 0 });
 }
@@ -109,12 +113,18 @@ AlertOccurrence AlertRules::applyingOverrides(const AlertOccurrence& occurrence)
 
 QList<std::pair<qint64, TimePoint>> AlertRules::leads(const AlertOccurrence& occurrence, const QTimeZone& zone) const
 {
+    return leads(times(occurrence), occurrence, zone);
+}
+
+QList<std::pair<qint64, TimePoint>> AlertRules::leads(
+    const QList<qint64>& minutes, const AlertOccurrence& occurrence, const QTimeZone& zone) const
+{
     // Overrides change neither the item's kind, its time nor its key: the times are the same
     // with or without them.
     const TimePoint eventTime = occurrence.eventDate();
     const bool filterByHours = useWorkHours && occurrence.isCalendarBacked();
     QList<std::pair<qint64, TimePoint>> out;
-    for (qint64 m : times(occurrence)) {
+    for (qint64 m : minutes) {
         const TimePoint alertTime = eventTime - double(m) * 60.0;
         if (filterByHours && !hours.includes(alertTime, zone)) continue;
         out.append({ m, alertTime });
@@ -151,8 +161,12 @@ QList<AlertOccurrence> AlertRules::deliveries(
 {
     QList<AlertOccurrence> out;
     out.reserve(occurrences.size());
-    for (const AlertOccurrence& occurrence : occurrences)
-        if (includes(occurrence)) appendDeliveries(occurrence, zone, out);
+    std::optional<ExclusionTests> tests; // made once for the list
+    for (const AlertOccurrence& occurrence : occurrences) {
+        if (!tests) tests.emplace(exclusionTests());
+        OccurrenceTexts texts(occurrence);
+        if (!exclusionReason(occurrence, texts, *tests)) appendDeliveries(occurrence, zone, out);
+    }
     return out;
 }
 
@@ -170,16 +184,22 @@ ExclusionTests AlertRules::exclusionTests() const
 std::optional<AlertExclusionReason> AlertRules::exclusionReason(
     const AlertOccurrence& occurrence, OccurrenceTexts& texts, const ExclusionTests& tests) const
 {
-    if (const EventAlertOverride* o = overrideFor(occurrence); o && o->hidden)
-        return AlertExclusionReason::dismissed;
-    if (tests.anyRuleMatches(texts)) return AlertExclusionReason::fieldRule;
-    if (occurrence.isMeeting()) {
-        if (const auto reason = meetingFilterReason(*this, occurrence)) return reason;
-    } else if (occurrence.originalID().startsWith(u"reminder:") && occurrence.isAllDay.value_or(false)
-        && !includeDateOnlyReminders) {
+    return exclusionReasonGiven(
+        occurrence, [&] { return tests.anyRuleMatches(texts); }, [&] { return tests.anyKeywordMatches(texts); });
+}
+
+bool AlertRules::isDismissed(const AlertOccurrence& occurrence) const
+{
+    const EventAlertOverride* o = overrideFor(occurrence);
+    return o && o->hidden;
+}
+
+std::optional<AlertExclusionReason> AlertRules::kindReason(const AlertOccurrence& occurrence) const
+{
+    if (occurrence.isMeeting()) return meetingFilterReason(*this, occurrence);
+    if (occurrence.originalID().startsWith(u"reminder:") && occurrence.isAllDay.value_or(false)
+        && !includeDateOnlyReminders)
         return AlertExclusionReason::dateOnlyReminder;
-    }
-    if (tests.anyKeywordMatches(texts)) return AlertExclusionReason::keyword;
     return std::nullopt;
 }
 
@@ -196,6 +216,19 @@ std::optional<AlertExclusionReason> AlertRules::eligibilityReason(const AlertOcc
     if (times(occurrence).isEmpty()) return AlertExclusionReason::noAlertTimes;
     if (!useWorkHours || !occurrence.isCalendarBacked()) return std::nullopt;
     if (leads(occurrence, zone).isEmpty()) return AlertExclusionReason::outsideWorkHours;
+    return std::nullopt;
+}
+
+std::optional<AlertExclusionReason> AlertRules::eligibilityReason(const AlertOccurrence& occurrence,
+    const std::optional<AlertExclusionReason>& exclusion, const QTimeZone& zone, QList<TimePoint>& alertTimes) const
+{
+    alertTimes.clear();
+    if (exclusion) return exclusion;
+    const QList<qint64> minutes = times(occurrence);
+    if (minutes.isEmpty()) return AlertExclusionReason::noAlertTimes;
+    for (const auto& [m, time] : leads(minutes, occurrence, zone))
+        alertTimes.append(time);
+    if (alertTimes.isEmpty()) return AlertExclusionReason::outsideWorkHours; // every one left out
     return std::nullopt;
 }
 

@@ -64,10 +64,27 @@ struct AlertRules {
     ExclusionTests exclusionTests() const;
     std::optional<AlertExclusionReason> exclusionReason(
         const AlertOccurrence& occurrence, OccurrenceTexts& texts, const ExclusionTests& tests) const;
+    // The same, where the caller says whether an exclusion rule and whether an excluded word
+    // matches the occurrence (each asked only when the answer decides).
+    template <class AnyRuleMatches, class AnyKeywordMatches>
+    std::optional<AlertExclusionReason> exclusionReasonGiven(
+        const AlertOccurrence& occurrence, AnyRuleMatches anyRuleMatches, AnyKeywordMatches anyKeywordMatches) const
+    {
+        if (isDismissed(occurrence)) return AlertExclusionReason::dismissed;
+        if (anyRuleMatches()) return AlertExclusionReason::fieldRule;
+        if (const auto reason = kindReason(occurrence)) return reason;
+        if (anyKeywordMatches()) return AlertExclusionReason::keyword;
+        return std::nullopt;
+    }
     std::optional<AlertExclusionReason> eligibilityReason(const AlertOccurrence& occurrence,
         const std::optional<AlertExclusionReason>& exclusion, const QTimeZone& zone) const;
     // The dates `deliveries` gives an occurrence, whether or not the rules exclude it.
     QList<TimePoint> alertTimes(const AlertOccurrence& occurrence, const QTimeZone& zone) const;
+    // The eligibility as above, and the alert times of an occurrence not excluded (none of one
+    // excluded) in the same pass.
+    std::optional<AlertExclusionReason> eligibilityReason(const AlertOccurrence& occurrence,
+        const std::optional<AlertExclusionReason>& exclusion, const QTimeZone& zone,
+        QList<TimePoint>& alertTimes) const;
 
     QJsonObject toJson() const;
     // Values come back exactly as stored; none when a required member is missing or any member,
@@ -76,10 +93,15 @@ struct AlertRules {
 
 private:
     const EventAlertOverride* overrideFor(const AlertOccurrence& occurrence) const;
+    bool isDismissed(const AlertOccurrence& occurrence) const;
+    // Why the item is left out for what it is: its kind and the meeting filters.
+    std::optional<AlertExclusionReason> kindReason(const AlertOccurrence& occurrence) const;
     void appendDeliveries(
         const AlertOccurrence& occurrence, const QTimeZone& zone, QList<AlertOccurrence>& out) const;
     // Each lead time that gives an alert, with that alert's time.
     QList<std::pair<qint64, TimePoint>> leads(const AlertOccurrence& occurrence, const QTimeZone& zone) const;
+    QList<std::pair<qint64, TimePoint>> leads(
+        const QList<qint64>& minutes, const AlertOccurrence& occurrence, const QTimeZone& zone) const;
 };
 
 } // namespace vantorel

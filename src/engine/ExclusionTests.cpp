@@ -50,12 +50,7 @@ ExclusionTests::ExclusionTests(const std::optional<QList<EventExclusionRule>>& r
     if (rules) {
         for (const EventExclusionRule& rule : *rules) {
             if (!rule.enabled || !rule.isValid()) continue;
-            Rule prepared { rule.field, rule.comparison, rule.caseSensitive, QString(), std::nullopt,
-                QStringLiteral("rule %1 %2 %3 ")
-                        .arg(int(rule.field))
-                        .arg(int(rule.comparison))
-                        .arg(rule.caseSensitive ? 1 : 0)
-                    + rule.pattern };
+            Rule prepared { rule.field, rule.comparison, rule.caseSensitive, QString(), std::nullopt, rule.pattern };
             if (rule.comparison == Comparison::wildcard)
                 prepared.characters.emplace(rule.pattern, rule.caseSensitive);
             else
@@ -67,7 +62,6 @@ ExclusionTests::ExclusionTests(const std::optional<QList<EventExclusionRule>>& r
         const QString keyword = Text::trimmed(line);
         if (keyword.isEmpty()) continue;
         m_keywords.append(Text::caseFolded(keyword));
-        m_keywordTests.append(QStringLiteral("word ") + m_keywords.back());
     }
 }
 
@@ -93,23 +87,41 @@ bool ExclusionTests::Rule::matches(OccurrenceTexts& texts) const
 bool ExclusionTests::anyRuleMatches(OccurrenceTexts& texts) const
 {
     for (const Rule& rule : m_rules)
-        if (texts.answer(rule.test, [&] { return rule.matches(texts); })) return true;
+        if (rule.matches(texts)) return true;
     return false;
 }
 
 // Each line is a phrase looked for in the title, the location and the notes; never across the
 // line feeds that join them, which no trimmed line can hold.
+bool ExclusionTests::keywordMatches(qsizetype k, OccurrenceTexts& texts) const
+{
+    for (Field field : { Field::title, Field::location, Field::notes })
+        if (Text::containsCharacters(texts.whole(field, false), m_keywords[k])) return true;
+    return false;
+}
+
 bool ExclusionTests::anyKeywordMatches(OccurrenceTexts& texts) const
 {
-    for (qsizetype k = 0; k < m_keywords.size(); ++k) {
-        const auto found = [&] {
-            for (Field field : { Field::title, Field::location, Field::notes })
-                if (Text::containsCharacters(texts.whole(field, false), m_keywords[k])) return true;
-            return false;
-        };
-        if (texts.answer(m_keywordTests[k], found)) return true;
-    }
+    for (qsizetype k = 0; k < m_keywords.size(); ++k)
+        if (keywordMatches(k, texts)) return true;
     return false;
+}
+
+// Made when asked: most sets of tests judge a few items and are never asked their names.
+QString ExclusionTests::name(qsizetype test) const
+{
+    if (test >= m_rules.size()) return QStringLiteral("word ") + m_keywords[test - m_rules.size()];
+    const Rule& rule = m_rules[test];
+    return QStringLiteral("rule %1 %2 %3 ")
+               .arg(int(rule.field))
+               .arg(int(rule.comparison))
+               .arg(rule.caseSensitive ? 1 : 0)
+        + rule.written;
+}
+
+bool ExclusionTests::matches(qsizetype test, OccurrenceTexts& texts) const
+{
+    return test < m_rules.size() ? m_rules[test].matches(texts) : keywordMatches(test - m_rules.size(), texts);
 }
 
 } // namespace vantorel

@@ -23,6 +23,14 @@ public:
     // Whether any test reads the texts at all.
     bool readsTexts() const { return !m_rules.isEmpty() || !m_keywords.isEmpty(); }
 
+    // The same tests one by one: the rules first, then the words. Each has a name that stays
+    // the same in the tests of other rules that hold it, so that what it found in an item may
+    // be kept while the rules change around it.
+    qsizetype count() const { return m_rules.size() + m_keywords.size(); }
+    qsizetype ruleCount() const { return m_rules.size(); }
+    QString name(qsizetype test) const;
+    bool matches(qsizetype test, OccurrenceTexts& texts) const;
+
 private:
     struct Rule {
         EventExclusionRule::Field field;
@@ -30,13 +38,13 @@ private:
         bool caseSensitive;
         QString pattern; // normalised as the texts compared
         std::optional<OccurrenceTexts::Characters> characters; // of a wildcard pattern
-        QString test; // names the test among the answers texts remember
+        QString written; // the pattern as the rule has it
         bool matches(OccurrenceTexts& texts) const;
     };
 
     QList<Rule> m_rules;
     QStringList m_keywords; // trimmed, case folded, none empty
-    QStringList m_keywordTests; // the name of each keyword's test
+    bool keywordMatches(qsizetype k, OccurrenceTexts& texts) const;
 };
 
 } // namespace vantorel

@@ -3,7 +3,6 @@
 #include "engine/AlertOccurrence.h"
 #include "engine/EventExclusionRule.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <array>
@@ -53,20 +52,6 @@ public:
     const QString& whole(Field field, bool caseSensitive);
     const Characters& characters(Field field, bool caseSensitive);
 
-    // Texts kept while their item stays remember what each test found in them, so that new
-    // rules ask only their new tests; texts made for one judgement do not.
-    void rememberAnswers() { m_remembers = true; }
-    // What the test named `test` found, when remembered; otherwise asks and remembers.
-    template <class Ask> bool answer(const QString& test, Ask ask)
-    {
-        if (!m_remembers) return ask();
-        if (const auto found = m_answers.constFind(test); found != m_answers.cend()) return *found;
-        // Rules edited over and over leave answers no rule asks for: bounded.
-        if (m_answers.size() >= 256) m_answers.clear();
-        const bool result = ask();
-        m_answers.insert(test, result);
-        return result;
-    }
 
 private:
     static qsizetype slot(Field field, bool caseSensitive)
@@ -76,8 +61,6 @@ private:
     const QString& raw(Field field) const { return m_raw[qsizetype(field)]; }
 
     std::array<QString, 3> m_raw; // by Field
-    bool m_remembers = false;
-    QHash<QString, bool> m_answers; // by test
     std::array<std::optional<QString>, 6> m_whole;
     std::array<std::optional<Characters>, 6> m_characters;
 };

@@ -114,6 +114,13 @@ TEST(SourceVerdicts, VerdictsCarriedFromUpdateToUpdateAgreeWithVerdictsMadeAfres
         { "another zone", [&] { inputs.zone = QTimeZone(3600); } },
         { "a calendar switched off", [&] { inputs.excluded = { QStringLiteral("home") }; } },
         { "an item edited while it is off", [&] { edit(3, [](AlertOccurrence& o) { o.title = QStringLiteral("Edited"); }); } },
+        // What the first words found is kept from before the items moved: it must have moved with them.
+        { "the first words again", [&] { inputs.rules.excludedKeywords = QStringLiteral("holiday"); } },
+        { "the first words and a calendar on again",
+            [&] {
+                inputs.excluded = {};
+                inputs.rules.excludedKeywords = QStringLiteral("m5\nholiday");
+            } },
         { "nothing changed", [] {} },
     };
     // Once comparing the lists, once told by the feed which calendar items it kept (each the

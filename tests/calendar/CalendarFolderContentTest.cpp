@@ -546,7 +546,7 @@ TEST_F(CalendarFolder, NotesComeBackExactlyAndRepeatingInstancesShareThem)
 TEST_F(CalendarFolder, EventsThatEndedLongAgoAreLetGoAndReadAgainWhenTheWindowReachesBack)
 {
     write(QStringLiteral("work/a-old.ics"),
-        event("UID:old\r\nSUMMARY:old\r\nDTSTART:20250110T090000Z\r\nDURATION:PT1H\r\n"));
+        event("UID:old-€\r\nSUMMARY:old\r\nDTSTART:20250110T090000Z\r\nDURATION:PT1H\r\n"));
     write(QStringLiteral("work/b-ended-series.ics"),
         event("UID:ended\r\nSUMMARY:ended series\r\nDTSTART:20250106T100000Z\r\nDURATION:PT1H\r\n"
               "RRULE:FREQ=WEEKLY;UNTIL=20250301T000000Z\r\n"));
@@ -564,9 +564,12 @@ TEST_F(CalendarFolder, EventsThatEndedLongAgoAreLetGoAndReadAgainWhenTheWindowRe
                  "DTSTART:20260310T080000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n"));
     write(QStringLiteral("work/f-now.ics"),
         event("UID:now\r\nSUMMARY:now\r\nDTSTART:20260310T090000Z\r\nDURATION:PT1H\r\n"));
-    // A second file with the UID of an item let go is still the duplicate.
+    // A second file with the UID of an item let go is still the duplicate; one whose UID differs
+    // from it in one character outside Latin-1 is not.
     write(QStringLiteral("work/g-copy-of-old.ics"),
-        event("UID:old\r\nSUMMARY:copy\r\nDTSTART:20260311T090000Z\r\nDURATION:PT1H\r\n"));
+        event("UID:old-€\r\nSUMMARY:copy\r\nDTSTART:20260311T090000Z\r\nDURATION:PT1H\r\n"));
+    write(QStringLiteral("work/h-other.ics"),
+        event("UID:old-₤\r\nSUMMARY:other\r\nDTSTART:20260312T090000Z\r\nDURATION:PT1H\r\n"));
 
     auto titles = [](const QList<CalendarStoreEvent>& events) {
         QStringList out;
@@ -587,11 +590,12 @@ TEST_F(CalendarFolder, EventsThatEndedLongAgoAreLetGoAndReadAgainWhenTheWindowRe
         };
         // A refresh, as the application makes it: the look expands the coming week.
         EXPECT_EQ(ask("2026-03-09T00:00:00Z", "2026-03-16T00:00:00Z", true),
-            (QStringList { "moved", "now", "open series" }));
-        EXPECT_EQ(store->heldRecords(), 5) << "the open series, the counted one, the moved one, the coming event, the copy";
+            (QStringList { "moved", "now", "open series", "other" }));
+        EXPECT_EQ(store->heldRecords(), 6)
+            << "the open series, the counted one, the moved one, the coming event, the copy, the other";
         // The clock went back.
         EXPECT_EQ(ask("2025-01-06T00:00:00Z", "2025-01-13T00:00:00Z", prepared),
             (QStringList { "counted series", "ended series", "moved", "old", "open series" }));
-        EXPECT_EQ(store->heldRecords(), 7);
+        EXPECT_EQ(store->heldRecords(), 8);
     }
 }
