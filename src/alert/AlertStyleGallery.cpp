@@ -178,7 +178,7 @@ void AlertStyleGallery::applyAppearance()
 {
     // Only the card follows the alert appearance; the controls around it keep the window's.
     const QString appearance = m_defaults.value(UserSettings::alertAppearance);
-    QPalette colors = AlertSchemePalette::palette(AlertSchemePalette::fromAppearance(appearance));
+    QPalette colors = AlertSchemePalette::palette(AlertSchemePalette::fromAppearance(appearance, DisplayPrefs::standard()));
     m_card->setPalette(colors);
     QPalette secondary = colors;
     secondary.setColor(QPalette::WindowText, colors.color(QPalette::PlaceholderText));

@@ -87,7 +87,7 @@ TEST_F(AlertStyleGalleryTest, ANewGalleryStartsAtGentleAndFollowsTheAppearanceIn
         const char* appearance;
         AlertColorScheme scheme;
     } cases[] = { { "dark", AlertColorScheme::dark }, { "light", AlertColorScheme::light },
-        { "system", AlertSchemePalette::system() }, { "sepia", AlertSchemePalette::system() } };
+        { "system", AlertSchemePalette::system(prefs) }, { "sepia", AlertSchemePalette::system(prefs) } };
     for (const auto& c : cases) {
         defaults.setString(QStringLiteral("alertAppearance"), QString::fromLatin1(c.appearance));
         EXPECT_EQ(gallery.card()->palette().color(QPalette::Window),

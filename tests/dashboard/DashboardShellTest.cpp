@@ -248,7 +248,7 @@ TEST_F(DashboardShellTest, APauseThatCannotBeSavedSaysSoWhereItWasChosen)
 {
     BlockableFolder folder(dir.filePath(QStringLiteral("settings")));
     UserDefaults stored(folder.filePath(QStringLiteral("settings.json")));
-    app = std::make_unique<ModelHarness>(root, stored, wall, &login);
+    app = std::make_unique<ModelHarness>(root, stored, wall, desktopServices(), &login);
     QCoro::waitFor(app->model.refresh());
     open();
     AlertPauseControl* sidebar = dashboard().sidebarControls()->pauseControl();

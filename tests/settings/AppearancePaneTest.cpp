@@ -63,7 +63,7 @@ TEST_F(AppearancePaneTest, ChoosingDarkStoresItAndThePreviewFollows)
     QTest::keyClick(pane.appearancePicker(), Qt::Key_End);
     EXPECT_EQ(reopenedValue(SettingsKeys::alertAppearance), QVariant(QString("dark")));
     EXPECT_EQ(pane.gallery()->card()->palette().color(QPalette::Window),
-        AlertSchemePalette::palette(AlertSchemePalette::fromAppearance("dark")).color(QPalette::Window));
+        AlertSchemePalette::palette(AlertSchemePalette::fromAppearance("dark", display)).color(QPalette::Window));
 
     pane.artworkToggle()->click();
     EXPECT_EQ(reopenedValue(SettingsKeys::showAlertArtwork), QVariant(false));
