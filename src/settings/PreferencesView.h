@@ -17,6 +17,10 @@ class CalendarService;
 class ChimeNotificationService;
 class SettingsForm;
 class Clock;
+class CrashReporter;
+class DisplayPrefs;
+class ThemeDialogs;
+class UrlOpener;
 class UserDefaults;
 
 // The content of the settings window: a sidebar of the seven panes and the selected pane as one
@@ -42,6 +46,12 @@ public:
         ChimeNotificationService& chimeNotifications;
         // The time "Add chime" starts from, and the sound preview's fades.
         const Clock& clock;
+        // The desktop's: where links open, its display settings, the theme editor's dialogs and
+        // the crash reporter.
+        UrlOpener& opener;
+        const DisplayPrefs& prefs;
+        ThemeDialogs& themeDialogs;
+        CrashReporter& crashReporter;
     };
 
     PreferencesView(AppModel& model, UserDefaults& defaults, const QString& selection, Services services,

@@ -9,7 +9,6 @@
 #include "dashboard/WindowController.h"
 #include "sources/AppConfiguration.h"
 #include "support/BlockableFolder.h"
-#include "support/FakeUrlOpener.h"
 #include "support/RefreshWait.h"
 
 #include <QDialog>
@@ -20,7 +19,6 @@
 #include <QPushButton>
 #include <QLayout>
 #include <QScrollArea>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -367,9 +365,6 @@ TEST_F(DashboardShellTest, TheRefreshButtonShowsAProgressMarkWhileBusy)
 
 TEST_F(DashboardShellTest, TheHelpMenuMailsTheConfiguredAddressThenOffersTheLegalLinks)
 {
-    FakeUrlOpener opener;
-    UrlOpener::setStandard(&opener);
-    auto restore = qScopeGuard([] { UrlOpener::setStandard(nullptr); });
     open();
     auto* help = window->findChild<QMenu*>(QStringLiteral("helpMenu"));
     ASSERT_NE(help, nullptr);

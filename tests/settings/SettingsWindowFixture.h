@@ -1,8 +1,10 @@
 #pragma once
 
+#include "FakeThemeDialogs.h"
 #include "SettingsFixture.h"
 #include "settings/PreferencesView.h"
 #include "settings/SettingsForm.h"
+#include "support/FakeCrashReporter.h"
 #include "support/FakeKeyGrabber.h"
 #include "support/FakeKeyboardLayout.h"
 #include "support/KitPalette.h"
@@ -40,12 +42,18 @@ protected:
         if (!app) launch();
         writes = std::make_unique<QSignalSpy>(&defaults, &UserDefaults::changed);
         view = std::make_unique<PreferencesView>(app->model, defaults, tag,
-            PreferencesView::Services { app->calendar, app->classifier, app->chimeNotifications, clock() });
+            services(app->calendar));
         view->openWindow = [this](const QString& id) { opened.append(id); };
         view->resize(PreferencesView::idealContentSize);
         view->show();
         QApplication::processEvents();
         return *view;
+    }
+
+    // The model's services, and doubles of the desktop's.
+    PreferencesView::Services services(CalendarService& calendar)
+    {
+        return { calendar, app->classifier, app->chimeNotifications, clock(), opener, prefs, themeDialogs, crashReporter };
     }
 
     template <typename T> T* find(const QString& name) const { return view->findChild<T*>(name); }
@@ -61,6 +69,8 @@ protected:
 
     FakeKeyGrabber grabber;
     FakeKeyboardLayout keyboard;
+    FakeThemeDialogs themeDialogs;
+    FakeCrashReporter crashReporter;
     std::unique_ptr<PreferencesView> view;
     std::unique_ptr<QSignalSpy> writes;
     QStringList opened;
