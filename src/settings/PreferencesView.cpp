@@ -143,9 +143,12 @@ SettingsForm* PreferencesView::build(const QString& tag)
     if (tag == u"privacy") return new PrivacyPane(
             m_defaults, AppConfiguration::values(), m_services.crashReporter, m_services.opener);
     if (tag != u"calendars" && tag != u"alerts" && tag != u"sounds" && tag != u"appearance" && tag != u"chimes")
-        return new GeneralPane(m_model, m_defaults, [this](const QString& id) {
-            if (openWindow) openWindow(id);
-        });
+        return new GeneralPane(
+            m_model, m_defaults,
+            [this](const QString& id) {
+                if (openWindow) openWindow(id);
+            },
+            m_services.keyboardLayout);
 
     // Each view of a pane is placed with one line; the views draw their own sections.
     auto* form = new SettingsForm;

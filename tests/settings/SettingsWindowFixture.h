@@ -24,7 +24,6 @@ protected:
     {
         ModelFixture::SetUp();
         keyGrabber = &grabber;
-        KeyboardLayout::setStandard(&keyboard);
         // A few keys where a standard keyboard has them (X key code -> stored code).
         keyboard.codes = { { xP, keyP }, { xN, keyN }, { xK, keyK }, { xEscape, 53 }, { xSpace, 49 }, { xQ, 12 } };
         keyboard.typed = { { xP, "p" }, { xN, "n" }, { xK, "k" }, { xQ, "q" } };
@@ -33,7 +32,6 @@ protected:
     {
         view.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        KeyboardLayout::setStandard(nullptr);
         ModelFixture::TearDown();
     }
 
@@ -53,7 +51,8 @@ protected:
     // The model's services, and doubles of the desktop's.
     PreferencesView::Services services(CalendarService& calendar)
     {
-        return { calendar, app->classifier, app->chimeNotifications, clock(), opener, prefs, themeDialogs, crashReporter };
+        return { calendar, app->classifier, app->chimeNotifications, clock(), opener, prefs, themeDialogs, crashReporter,
+            keyboard };
     }
 
     template <typename T> T* find(const QString& name) const { return view->findChild<T*>(name); }

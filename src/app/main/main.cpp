@@ -13,6 +13,7 @@
 #include "platform/DisplayPrefs.h"
 #include "platform/CrashReporter.h"
 #include "platform/FreedMemory.h"
+#include "platform/KeyboardLayout.h"
 #include "ui/KitLook.h"
 #include "platform/linux/SessionPlatform.h"
 
@@ -65,7 +66,8 @@ int runApplication(int argc, char* argv[])
     windows.setSettingsContent([&app, &windows, &defaults] {
         auto* view = new vantorel::PreferencesView(*app.model(), defaults, QStringLiteral("general"),
             { *app.calendar(), *app.priorityClassifier(), *app.chimeNotifications(), app.clock(), UrlOpener::standard(),
-                DisplayPrefs::standard(), ThemeDialogs::standard(), CrashReporter::shared() });
+                DisplayPrefs::standard(), ThemeDialogs::standard(), CrashReporter::shared(),
+                KeyboardLayout::standard() });
         view->openWindow = [&windows](const QString& id) {
             if (id == u"main") windows.showDashboard();
         };
