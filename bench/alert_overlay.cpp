@@ -3,8 +3,11 @@
 #include "alert/AlertPanel.h"
 #include "alert/AlertTicker.h"
 #include "platform/DesktopWindows.h"
+#include "platform/DisplayPrefs.h"
 #include "platform/Screens.h"
+#include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowMaterial.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -55,13 +58,16 @@ struct Setup {
     Setup()
     {
         defaults.setBool(QStringLiteral("soundEnabled"), false);
-        Screens::setStandard(&screens);
-        DesktopWindows::setStandard(&windows);
     }
-    ~Setup()
+    // Three displays and a window manager that only records; the desktop's own display settings,
+    // material and opener.
+    AlertOverlay::Services services()
     {
-        DesktopWindows::setStandard(nullptr);
-        Screens::setStandard(nullptr);
+        return { .screens = screens,
+            .windows = windows,
+            .opener = UrlOpener::standard(),
+            .prefs = DisplayPrefs::standard(),
+            .material = WindowMaterial::standard() };
     }
     const Clock clock {};
     UserDefaults defaults { QString() };
@@ -78,7 +84,7 @@ void settle()
 void BM_ShowOnThreeScreens(benchmark::State& state)
 {
     Setup setup;
-    AlertOverlay overlay(setup.clock, setup.defaults);
+    AlertOverlay overlay(setup.clock, setup.defaults, setup.services());
     for (auto _ : state) {
         overlay.enqueue(meeting());
         // Until the panels have been laid out and painted once, as on a real display.
@@ -95,7 +101,7 @@ BENCHMARK(BM_ShowOnThreeScreens)->Unit(benchmark::kMillisecond);
 void BM_TickOnThreeScreens(benchmark::State& state)
 {
     Setup setup;
-    AlertOverlay overlay(setup.clock, setup.defaults);
+    AlertOverlay overlay(setup.clock, setup.defaults, setup.services());
     overlay.enqueue(meeting());
     settle();
     for (auto _ : state) {

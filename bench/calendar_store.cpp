@@ -452,10 +452,10 @@ void serviceRefresh(benchmark::State& state)
     auto store = std::make_unique<CalendarFolderStore>(root);
     store->setScanLifetime(0); // each refresh looks once; the watch has nothing to report
     struct NoHandoff : SystemHandoff {
-        bool openSettings(Settings) override { return false; }
+        Fallible<> openSettings(Settings) override { return std::unexpected(QString()); }
         bool offersOnlineAccounts() override { return false; }
         std::optional<QString> applicationFor(Application) override { return std::nullopt; }
-        bool openApplication(const QString&) override { return false; }
+        Fallible<> openApplication(const QString&) override { return std::unexpected(QString()); }
         QCoro::Task<std::expected<void, QString>> open(const QList<QUrl>&, const QString&) override
         {
             co_return std::unexpected(QString());

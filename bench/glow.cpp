@@ -1,7 +1,9 @@
 // One frame of the alert's moving glow, as a backdrop redraws it up to 20 times a second.
 #include "alert/AlertBackdrop.h"
 #include "alert/AlertGlow.h"
+#include "platform/DisplayPrefs.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowMaterial.h"
 
 #include <QApplication>
 #include <QImage>
@@ -35,7 +37,8 @@ void backdropFrame(benchmark::State& state)
 {
     const QSize size(int(state.range(0)), int(state.range(1)));
     const UserDefaults defaults { QString() };
-    AlertBackdrop backdrop(defaults, std::nullopt, true, AlertPriority::timeSensitive);
+    AlertBackdrop backdrop(
+        defaults, DisplayPrefs::standard(), WindowMaterial::standard(), std::nullopt, true, AlertPriority::timeSensitive);
     backdrop.resize(size);
     QImage target(size, QImage::Format_ARGB32_Premultiplied);
     backdrop.render(&target, QPoint(), QRegion(), QWidget::DrawChildren);

@@ -12,19 +12,20 @@
 
 namespace vantorel {
 
-AlertBackdrop::AlertBackdrop(const UserDefaults& defaults, std::optional<AlertThemePalette> theme, bool translucent,
-    AlertPriority priority, QWidget* parent)
+AlertBackdrop::AlertBackdrop(const UserDefaults& defaults, const DisplayPrefs& prefs, WindowMaterial& material,
+    std::optional<AlertThemePalette> theme, bool translucent, AlertPriority priority, QWidget* parent)
     : QWidget(parent)
     , m_defaults(defaults)
+    , m_prefs(prefs)
     , m_theme(std::move(theme))
     , m_translucent(translucent)
-    , m_lowPower(DisplayPrefs::standard().lowPower())
+    , m_lowPower(prefs.lowPower())
 {
     setObjectName(QStringLiteral("alertBackdrop"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     if (m_translucent) {
-        m_material = new NativeWindowMaterial(NativeWindowMaterial::Material::fullScreenUI, this);
+        m_material = new NativeWindowMaterial(material, NativeWindowMaterial::Material::fullScreenUI, this);
         m_material->setTint(fillColor());
         if (!m_theme) m_glow = new AlertGlow(priority, this);
     }
@@ -32,7 +33,6 @@ AlertBackdrop::AlertBackdrop(const UserDefaults& defaults, std::optional<AlertTh
     setColorScheme(
         pal.color(QPalette::Window).lightnessF() < 0.5 ? AlertColorScheme::dark : AlertColorScheme::light);
 
-    DisplayPrefs& prefs = DisplayPrefs::standard();
     connect(&prefs, &DisplayPrefs::reduceMotionChanged, this, &AlertBackdrop::updateMotion);
     connect(&prefs, &DisplayPrefs::lowPowerChanged, this, [this](bool on) {
         m_lowPower = on;
@@ -48,7 +48,7 @@ bool AlertBackdrop::moves() const
 {
     const bool animated = m_defaults.value(UserSettings::animatedAlertBackground);
     return AlertSurfacePolicy::animates(
-        animated, m_translucent, DisplayPrefs::standard().reduceMotion(), m_lowPower);
+        animated, m_translucent, m_prefs.reduceMotion(), m_lowPower);
 }
 
 void AlertBackdrop::updateMotion()

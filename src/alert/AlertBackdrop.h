@@ -11,8 +11,10 @@
 namespace vantorel {
 
 class AlertGlow;
+class DisplayPrefs;
 class NativeWindowMaterial;
 class UserDefaults;
+class WindowMaterial;
 
 // The layer under a full-screen alert. Glass: the window material, tinted with a custom theme's
 // background at 25 %, or, without a theme, with the priority's glow on top. Solid: the theme's
@@ -20,8 +22,9 @@ class UserDefaults;
 class AlertBackdrop : public QWidget {
     Q_OBJECT
 public:
-    AlertBackdrop(const UserDefaults& defaults, std::optional<AlertThemePalette> theme, bool translucent,
-        AlertPriority priority, QWidget* parent = nullptr);
+    // `prefs` and `material` are the desktop's and outlive the backdrop.
+    AlertBackdrop(const UserDefaults& defaults, const DisplayPrefs& prefs, WindowMaterial& material,
+        std::optional<AlertThemePalette> theme, bool translucent, AlertPriority priority, QWidget* parent = nullptr);
 
     // Whether the glow moves now: "animatedAlertBackground", glass, and neither reduced motion
     // nor low power.
@@ -45,6 +48,7 @@ private:
     void updateMotion();
 
     const UserDefaults& m_defaults;
+    const DisplayPrefs& m_prefs;
     std::optional<AlertThemePalette> m_theme;
     bool m_translucent;
     bool m_lowPower;

@@ -25,14 +25,15 @@ constexpr std::array delayedKeys { Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter 
 
 } // namespace
 
-AlertOverlay::AlertOverlay(const Clock& clock, UserDefaults& defaults, QObject* parent)
+AlertOverlay::AlertOverlay(const Clock& clock, UserDefaults& defaults, Services services, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
     , m_defaults(defaults)
+    , m_services(services)
     , m_interaction(std::make_shared<AlertInteractionState>())
     , m_ticker(new AlertTicker(clock, this))
 {
-    connect(&Screens::standard(), &Screens::changed, this, &AlertOverlay::scheduleRebuildForScreens);
+    connect(&m_services.screens, &Screens::changed, this, &AlertOverlay::scheduleRebuildForScreens);
 }
 
 AlertOverlay::~AlertOverlay()
@@ -47,7 +48,7 @@ void AlertOverlay::enqueue(const AlertOccurrence& occurrence)
     if (m_current && m_current->occurrenceKey() == occurrence.occurrenceKey()) return;
     m_queue.enqueue(occurrence);
     if (m_current) return;
-    m_previousApplication = DesktopWindows::standard().frontmostApplication();
+    m_previousApplication = m_services.windows.frontmostApplication();
     showNext();
 }
 
@@ -60,8 +61,8 @@ void AlertOverlay::showNext()
     m_shortcutReadyAt = now + AlertControlsSettings::shortcutDelay(m_defaults);
 
     m_activeScreen.reset();
-    const QList<ScreenInfo> screens = Screens::standard().screens();
-    const QPoint pointer = Screens::standard().pointer();
+    const QList<ScreenInfo> screens = m_services.screens.screens();
+    const QPoint pointer = m_services.screens.pointer();
     for (const ScreenInfo& screen : screens)
         if (screen.frame.contains(pointer)) {
             m_activeScreen = screen.name;
@@ -97,7 +98,7 @@ void AlertOverlay::showNext()
 
 QList<ScreenInfo> AlertOverlay::selectedScreens() const
 {
-    const QList<ScreenInfo> screens = Screens::standard().screens();
+    const QList<ScreenInfo> screens = m_services.screens.screens();
     if (screens.isEmpty()) return {};
     const QString choice = m_defaults.value(UserSettings::alertDisplay);
     if (choice == u"main") return { screens.first() };
@@ -126,14 +127,14 @@ void AlertOverlay::rebuild()
     if (!m_current) return;
     const TimePoint now = m_clock.now();
     const QList<ScreenInfo> screens = selectedScreens();
-    DesktopWindows& desktop = DesktopWindows::standard();
+    DesktopWindows& desktop = m_services.windows;
     for (const ScreenInfo& screen : screens) {
         auto* panel = new AlertPanel(inputs(), now, screen.name);
         connect(m_ticker, &AlertTicker::ticked, panel->view(), &OverlayView::update);
         desktop.presentPanel(panel, screen);
         m_panels.append(panel);
     }
-    const QPoint pointer = Screens::standard().pointer();
+    const QPoint pointer = m_services.screens.pointer();
     qsizetype key = 0;
     for (qsizetype i = 0; i < screens.size(); ++i)
         if (screens[i].frame.contains(pointer)) {
@@ -151,11 +152,13 @@ OverlayView::Inputs AlertOverlay::inputs()
     result.alert = copy;
     result.clock = &m_clock;
     result.defaults = &m_defaults;
+    result.prefs = &m_services.prefs;
+    result.material = &m_services.material;
     result.pendingCount = m_queue.count();
     result.dismiss = [self] {
         if (self) self->dismiss(true);
     };
-    result.join = [self, copy](Url url) { return join(self, copy, std::move(url)); };
+    result.join = [self, copy, &opener = m_services.opener](Url url) { return join(self, opener, copy, std::move(url)); };
     result.snooze = [self, copy](qint64 minutes) {
         if (!self || !self->isStillCurrent(copy) || minutes < 1 || minutes > 1440) return;
         if (self->onSnooze) self->onSnooze(copy, minutes);
@@ -181,12 +184,12 @@ OverlayView::Inputs AlertOverlay::inputs()
     return result;
 }
 
-QCoro::Task<bool> AlertOverlay::join(QPointer<AlertOverlay> overlay, AlertOccurrence copy, Url url)
+QCoro::Task<bool> AlertOverlay::join(QPointer<AlertOverlay> overlay, UrlOpener& opener, AlertOccurrence copy, Url url)
 {
     // Only links that are safe to offer are ever opened, whatever the view passes.
     const std::optional<Url> safe = Scheduler::safeMeetingURL(url);
     if (!safe) co_return false;
-    const bool opened = co_await UrlOpener::standard().open(*safe);
+    const bool opened = co_await opener.open(*safe);
     // The opener answers later; by then another alert may be on screen, which stays.
     if (opened && overlay && overlay->isStillCurrent(copy)) overlay->dismiss(false);
     co_return opened;
@@ -236,7 +239,7 @@ void AlertOverlay::dismiss(bool restoreFocus)
     if (!m_queue.isEmpty()) showNext();
     if (m_current) return;
     m_ticker->stop();
-    DesktopWindows& desktop = DesktopWindows::standard();
+    DesktopWindows& desktop = m_services.windows;
     if (restoreFocus && desktop.isActive() && m_previousApplication
         && m_previousApplication->processId != QCoreApplication::applicationPid())
         desktop.activate(*m_previousApplication);

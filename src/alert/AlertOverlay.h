@@ -20,6 +20,9 @@ class AlertInteractionState;
 class AlertPanel;
 class AlertSoundPlayer;
 class AlertTicker;
+class DisplayPrefs;
+class UrlOpener;
+class WindowMaterial;
 
 // Turns queued occurrences into full-screen alerts: one alert at a time, one panel per chosen
 // display, with its sound, the keyboard, the optional auto-dismiss and the focus handed back when
@@ -27,9 +30,18 @@ class AlertTicker;
 class AlertOverlay : public QObject {
     Q_OBJECT
 public:
+    // The desktop the alert is shown on; each outlives the overlay.
+    struct Services {
+        Screens& screens;
+        DesktopWindows& windows;
+        UrlOpener& opener;
+        const DisplayPrefs& prefs;
+        WindowMaterial& material;
+    };
+
     // Reads the time of day from `clock` and the alert settings from `defaults`; both must outlive
     // the overlay.
-    AlertOverlay(const Clock& clock, UserDefaults& defaults, QObject* parent = nullptr);
+    AlertOverlay(const Clock& clock, UserDefaults& defaults, Services services, QObject* parent = nullptr);
     ~AlertOverlay() override;
 
     std::function<void(const AlertOccurrence&)> onDismiss;
@@ -71,11 +83,12 @@ private:
     void scheduleRebuildForScreens();
     OverlayView::Inputs inputs();
 
-    static QCoro::Task<bool> join(QPointer<AlertOverlay> overlay, AlertOccurrence copy, Url url);
+    static QCoro::Task<bool> join(QPointer<AlertOverlay> overlay, UrlOpener& opener, AlertOccurrence copy, Url url);
     static QCoro::Task<bool> completeReminder(QPointer<AlertOverlay> overlay, AlertOccurrence copy);
 
     const Clock& m_clock;
     UserDefaults& m_defaults;
+    Services m_services;
     QList<AlertPanel*> m_panels;
     AlertQueue m_queue;
     std::optional<AlertOccurrence> m_current;

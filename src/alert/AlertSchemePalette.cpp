@@ -13,17 +13,17 @@ QPalette palette(AlertColorScheme scheme)
     return DesktopPalette::palette(scheme == AlertColorScheme::dark);
 }
 
-AlertColorScheme system()
+AlertColorScheme system(const DisplayPrefs& prefs)
 {
     // The desktop's own setting: Qt's palette stays light on some dark desktops.
-    return DisplayPrefs::standard().darkAppearance() ? AlertColorScheme::dark : AlertColorScheme::light;
+    return prefs.darkAppearance() ? AlertColorScheme::dark : AlertColorScheme::light;
 }
 
-AlertColorScheme fromAppearance(const QString& appearance)
+AlertColorScheme fromAppearance(const QString& appearance, const DisplayPrefs& prefs)
 {
     if (appearance == u"dark") return AlertColorScheme::dark;
     if (appearance == u"light") return AlertColorScheme::light;
-    return system();
+    return system(prefs);
 }
 
 } // namespace vantorel::AlertSchemePalette

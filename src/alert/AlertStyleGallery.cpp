@@ -85,10 +85,12 @@ QString AlertStyleGallery::sampleTitle(AlertPriority priority)
     return {};
 }
 
-AlertStyleGallery::AlertStyleGallery(SampleAlerts& samples, const UserDefaults& defaults, bool compact, QWidget* parent)
+AlertStyleGallery::AlertStyleGallery(
+    SampleAlerts& samples, const UserDefaults& defaults, const DisplayPrefs& prefs, bool compact, QWidget* parent)
     : QWidget(parent)
     , m_samples(samples)
     , m_defaults(defaults)
+    , m_prefs(prefs)
     , m_compact(compact)
     , m_picker(new QComboBox(this))
     , m_try(new AlertButton(QStringLiteral("Try fullscreen"), this))
@@ -163,7 +165,7 @@ AlertStyleGallery::AlertStyleGallery(SampleAlerts& samples, const UserDefaults& 
         if (key == SettingsKeys::alertAppearance) applyAppearance();
     });
     // "Match system" follows the desktop switching between light and dark.
-    connect(&DisplayPrefs::standard(), &DisplayPrefs::darkAppearanceChanged, this, &AlertStyleGallery::applyAppearance);
+    connect(&m_prefs, &DisplayPrefs::darkAppearanceChanged, this, &AlertStyleGallery::applyAppearance);
     applyAppearance();
 }
 
@@ -178,7 +180,7 @@ void AlertStyleGallery::applyAppearance()
 {
     // Only the card follows the alert appearance; the controls around it keep the window's.
     const QString appearance = m_defaults.value(UserSettings::alertAppearance);
-    QPalette colors = AlertSchemePalette::palette(AlertSchemePalette::fromAppearance(appearance));
+    QPalette colors = AlertSchemePalette::palette(AlertSchemePalette::fromAppearance(appearance, m_prefs));
     m_card->setPalette(colors);
     QPalette secondary = colors;
     secondary.setColor(QPalette::WindowText, colors.color(QPalette::PlaceholderText));

@@ -11,6 +11,7 @@ namespace vantorel {
 
 class AlertArtwork;
 class AlertButton;
+class DisplayPrefs;
 class SampleAlerts;
 class UserDefaults;
 
@@ -22,7 +23,8 @@ class AlertStyleGallery : public QWidget {
 public:
     // `samples` and `defaults` must outlive the gallery. `compact` puts artwork and text side by side.
     AlertStyleGallery(
-        SampleAlerts& samples, const UserDefaults& defaults, bool compact = false, QWidget* parent = nullptr);
+        SampleAlerts& samples, const UserDefaults& defaults, const DisplayPrefs& prefs, bool compact = false,
+        QWidget* parent = nullptr);
 
     AlertPriority priority() const { return m_priority; }
     void setPriority(AlertPriority priority);
@@ -40,6 +42,7 @@ private:
 
     SampleAlerts& m_samples;
     const UserDefaults& m_defaults;
+    const DisplayPrefs& m_prefs;
     bool m_compact;
     AlertPriority m_priority = AlertPriority::gentle;
     QComboBox* m_picker;

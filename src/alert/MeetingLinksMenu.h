@@ -2,6 +2,8 @@
 
 #include "engine/AlertOccurrence.h"
 
+#include <functional>
+
 class QMenu;
 
 namespace vantorel {
@@ -10,8 +12,10 @@ namespace vantorel {
 // one, a "Join meeting" submenu of numbered links for more. Opening a link changes no alert state.
 class MeetingLinksMenu {
 public:
-    explicit MeetingLinksMenu(AlertOccurrence event)
+    // `open` hands a chosen link to the desktop; nobody waits for its answer.
+    MeetingLinksMenu(AlertOccurrence event, std::function<void(const Url&)> open)
         : m_event(std::move(event))
+        , m_open(std::move(open))
     {
     }
 
@@ -20,6 +24,7 @@ public:
 
 private:
     AlertOccurrence m_event;
+    std::function<void(const Url&)> m_open;
 };
 
 } // namespace vantorel

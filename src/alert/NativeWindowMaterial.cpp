@@ -6,10 +6,11 @@
 
 namespace vantorel {
 
-NativeWindowMaterial::NativeWindowMaterial(Material material, QWidget* parent)
+NativeWindowMaterial::NativeWindowMaterial(WindowMaterial& desktop, Material material, QWidget* parent)
     : QWidget(parent)
+    , m_desktop(desktop)
     , m_material(material)
-    , m_support(WindowMaterial::standard().support())
+    , m_support(desktop.support())
 {
     setObjectName(QStringLiteral("nativeWindowMaterial"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -20,9 +21,9 @@ NativeWindowMaterial::~NativeWindowMaterial()
     requestBlur(false);
 }
 
-void NativeWindowMaterial::prepare(QWidget* window)
+void NativeWindowMaterial::prepare(QWidget* window, const WindowMaterial& desktop)
 {
-    if (WindowMaterial::standard().support() != WindowMaterial::Support::opaque)
+    if (desktop.support() != WindowMaterial::Support::opaque)
         window->setAttribute(Qt::WA_TranslucentBackground);
 }
 
@@ -59,7 +60,7 @@ QColor NativeWindowMaterial::fillColor() const
 void NativeWindowMaterial::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_support = WindowMaterial::standard().support();
+    m_support = m_desktop.support();
     requestBlur(m_support == WindowMaterial::Support::blur);
 }
 
@@ -70,7 +71,7 @@ void NativeWindowMaterial::requestBlur(bool enabled)
     QWindow* handle = top ? top->windowHandle() : nullptr;
     // Only a window that exists on the desktop: asking a closing one would create it anew.
     if (!handle || !handle->handle()) return;
-    m_blurRequested = WindowMaterial::standard().setBlurBehind(handle, enabled) && enabled;
+    m_blurRequested = m_desktop.setBlurBehind(handle, enabled) && enabled;
 }
 
 void NativeWindowMaterial::paintEvent(QPaintEvent* event)

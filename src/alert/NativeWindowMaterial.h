@@ -16,12 +16,14 @@ public:
         fullScreenUI, // behind full-screen interfaces
     };
 
-    explicit NativeWindowMaterial(Material material = Material::fullScreenUI, QWidget* parent = nullptr);
+    // `desktop` says what the compositor can do and outlives the view.
+    explicit NativeWindowMaterial(
+        WindowMaterial& desktop, Material material = Material::fullScreenUI, QWidget* parent = nullptr);
     ~NativeWindowMaterial() override;
 
     // Makes `window` able to show what lies behind it, where the desktop allows. Call before the
     // window is first shown.
-    static void prepare(QWidget* window);
+    static void prepare(QWidget* window, const WindowMaterial& desktop);
 
     Material material() const { return m_material; }
     void setColorScheme(AlertColorScheme scheme);
@@ -41,6 +43,7 @@ protected:
 private:
     void requestBlur(bool enabled);
 
+    WindowMaterial& m_desktop;
     Material m_material;
     AlertColorScheme m_scheme = AlertColorScheme::light;
     bool m_blurRequested = false;

@@ -104,7 +104,7 @@ OverlayView::OverlayView(Inputs inputs, TimePoint now, QWidget* parent)
             SettingsKeys::alertSurface, SettingsKeys::customAlertThemeEnabled, SettingsKeys::alertThemeData };
         if (watched.contains(key)) applySettings();
     });
-    DisplayPrefs& prefs = DisplayPrefs::standard();
+    const DisplayPrefs& prefs = *m_inputs.prefs;
     connect(&prefs, &DisplayPrefs::reduceTransparencyChanged, this, &OverlayView::applySettings);
     connect(&prefs, &DisplayPrefs::increasedContrastChanged, this, &OverlayView::applySettings);
     connect(&prefs, &DisplayPrefs::darkAppearanceChanged, this, &OverlayView::applySettings);
@@ -588,7 +588,7 @@ void OverlayView::applySettings()
 void OverlayView::applyLook()
 {
     const UserDefaults& defaults = *m_inputs.defaults;
-    const DisplayPrefs& prefs = DisplayPrefs::standard();
+    const DisplayPrefs& prefs = *m_inputs.prefs;
     const bool increasedContrast = prefs.increasedContrast();
     const QString surface
         = defaults.value(UserSettings::alertSurface);
@@ -606,7 +606,7 @@ void OverlayView::applyLook()
 
     const AlertColorScheme scheme = theme
         ? theme->colorScheme()
-        : AlertSchemePalette::fromAppearance(defaults.value(UserSettings::alertAppearance));
+        : AlertSchemePalette::fromAppearance(defaults.value(UserSettings::alertAppearance), prefs);
     QPalette colors = AlertSchemePalette::palette(scheme);
     QColor secondary = colors.color(QPalette::PlaceholderText);
     if (theme) {
@@ -636,7 +636,7 @@ void OverlayView::applyLook()
     {
         // The backdrop and the card are made for one theme and surface; a change makes new ones.
         delete m_backdrop;
-        m_backdrop = new AlertBackdrop(*m_inputs.defaults, theme, translucent, m_inputs.alert.resolvedPriority(), this);
+        m_backdrop = new AlertBackdrop(*m_inputs.defaults, *m_inputs.prefs, *m_inputs.material, theme, translucent, m_inputs.alert.resolvedPriority(), this);
         m_backdrop->lower();
         placeBackdrop();
         m_backdrop->show();

@@ -25,7 +25,9 @@ class AlertButton;
 class AlertInteractionState;
 class AlertReadingSurface;
 class Clock;
+class DisplayPrefs;
 class UserDefaults;
+class WindowMaterial;
 
 // The content of a full-screen alert panel: artwork, priority and tone, title, a time line that
 // counts every second, the source line, the row of actions and a footer about the keyboard and
@@ -52,6 +54,9 @@ public:
         // Required: the time of day, and the settings the view shows and the popovers write.
         const Clock* clock = nullptr;
         UserDefaults* defaults = nullptr;
+        // Required: the desktop's display settings and what it draws behind the alert.
+        const DisplayPrefs* prefs = nullptr;
+        WindowMaterial* material = nullptr;
     };
 
     // One control of the action row, as `actions` describes it.

@@ -338,7 +338,7 @@ void MenuContent::build(const QList<MenuEntry>& entries)
                 menu->addMenu(new AlertPreviewMenu(*m_samples, menu));
                 break;
             case MenuEntry::Kind::meetingLinks:
-                if (entry.event) MeetingLinksMenu(*entry.event).addTo(menu);
+                if (entry.event) MeetingLinksMenu(*entry.event, m_hooks.openLink).addTo(menu);
                 break;
             case MenuEntry::Kind::submenu: {
                 auto* sub = new QMenu(entry.text, menu);

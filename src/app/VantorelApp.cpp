@@ -14,6 +14,7 @@
 #include "engine/Url.h"
 #include "platform/Clock.h"
 #include "platform/DesktopPalette.h"
+#include "platform/DesktopWindows.h"
 #include "platform/DisplayPrefs.h"
 #include "platform/FreedMemory.h"
 #include "platform/KeyGrabber.h"
@@ -21,6 +22,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowMaterial.h"
 #include "platform/linux/FreedesktopNotificationCenter.h"
 #include "calendar/EdsCalendarStore.h"
 #include "calendar/CalendarFolderStore.h"
@@ -158,7 +160,12 @@ void VantorelApp::buildModel()
     m_calendarFeed = std::make_unique<CalendarServiceFeed>(*m_calendar);
     m_account = std::make_unique<CloudAccount>(CloudAccount::standardEnvironment(m_defaults, *m_clock, openInBrowser));
     m_accountFeed = std::make_unique<CloudAccountFeed>(*m_account);
-    m_overlay = std::make_unique<AlertOverlay>(*m_clock, m_defaults);
+    m_overlay = std::make_unique<AlertOverlay>(*m_clock, m_defaults,
+        AlertOverlay::Services { .screens = Screens::standard(),
+            .windows = DesktopWindows::standard(),
+            .opener = UrlOpener::standard(),
+            .prefs = DisplayPrefs::standard(),
+            .material = WindowMaterial::standard() });
     m_presenter = std::make_unique<OverlayPresenter>(*m_overlay);
     m_languageModel = std::make_unique<UnavailableLanguageModel>();
     m_classifier = std::make_unique<AlertPriorityClassifier>(*m_languageModel, *m_clock, m_defaults);

@@ -18,17 +18,19 @@ namespace {
 
 // The address is worked out when the item is chosen: it follows the build's configuration, the
 // same one the tray's Help menu uses.
-QAction* link(QMenu* menu, const QString& title, const QString& name, Url (*address)())
+QAction* link(QMenu* menu, UrlOpener* opener, const QString& title, const QString& name, Url (*address)())
 {
     QAction* item = menu->addAction(title);
     item->setObjectName(name);
-    QObject::connect(item, &QAction::triggered, menu, [address] { UrlOpener::standard().open(address()); });
+    QObject::connect(item, &QAction::triggered, menu, [opener, address] {
+        if (opener) opener->open(address());
+    });
     return item;
 }
 
 } // namespace
 
-AppNavigationCommands::AppNavigationCommands(AppModel& model, QMenuBar* bar, QObject* parent)
+AppNavigationCommands::AppNavigationCommands(AppModel& model, UrlOpener* opener, QMenuBar* bar, QObject* parent)
     : QObject(parent)
     , m_model(model)
 {
@@ -76,10 +78,10 @@ AppNavigationCommands::AppNavigationCommands(AppModel& model, QMenuBar* bar, QOb
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    link(help, QStringLiteral("Contact support"), QStringLiteral("contactSupportAction"), &AppConfiguration::supportMailURL);
+    link(help, opener, QStringLiteral("Contact support"), QStringLiteral("contactSupportAction"), &AppConfiguration::supportMailURL);
     help->addSeparator();
-    link(help, QStringLiteral("Privacy Policy"), QStringLiteral("privacyPolicyAction"), &AppConfiguration::privacyPolicyURL);
-    link(help, ShortcutHint::actionText(AppConfiguration::termsOfUseTitle()), QStringLiteral("termsOfUseAction"),
+    link(help, opener, QStringLiteral("Privacy Policy"), QStringLiteral("privacyPolicyAction"), &AppConfiguration::privacyPolicyURL);
+    link(help, opener, ShortcutHint::actionText(AppConfiguration::termsOfUseTitle()), QStringLiteral("termsOfUseAction"),
         &AppConfiguration::termsOfUseURL);
 
     connect(&model, &AppModel::pausedUntilChanged, this, &AppNavigationCommands::updateAlertsMenu);

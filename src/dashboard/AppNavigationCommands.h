@@ -12,13 +12,15 @@ class QMenuBar;
 namespace vantorel {
 
 class AppModel;
+class UrlOpener;
 
 // The application's entries in a window's menu bar: "New reminder…", the pages, the "Alerts"
 // menu with the pause items, the preview menu and the refresh, and the help menu.
 class AppNavigationCommands : public QObject {
     Q_OBJECT
 public:
-    AppNavigationCommands(AppModel& model, QMenuBar* bar, QObject* parent = nullptr);
+    // The help menu's pages open with `opener` (none: they open nothing).
+    AppNavigationCommands(AppModel& model, UrlOpener* opener, QMenuBar* bar, QObject* parent = nullptr);
 
     static QKeySequence pageShortcut(int position) { return QKeySequence(Qt::CTRL | (Qt::Key_0 + position)); }
     static QKeySequence settingsShortcut() { return QKeySequence(Qt::CTRL | Qt::Key_Comma); }

@@ -233,7 +233,9 @@ void CalendarsPage::manage()
 
 QCoro::Task<> CalendarsPage::openAccountPage(QPointer<CalendarsPage> self)
 {
-    const bool opened = co_await UrlOpener::standard().open(AppConfiguration::webURL(QStringLiteral("account")));
+    UrlOpener* opener = self->m_dashboard.opener();
+    bool opened = false;
+    if (opener) opened = co_await opener->open(AppConfiguration::webURL(QStringLiteral("account")));
     if (!self || opened) co_return;
     self->m_openFailure = QStringLiteral("Could not open ") + webHost() + QStringLiteral(" in your browser.");
     self->showAccountError();

@@ -27,6 +27,7 @@ class SidebarList;
 class CalendarsPage;
 class CloudAccount;
 class TodayPage;
+class UrlOpener;
 class UserDefaults;
 
 // The sheets the dashboard presents. Each builds the sheet's content for the subject it is given
@@ -39,6 +40,8 @@ struct DashboardSheets {
     // The services the pages show; a page whose service is missing stays empty.
     CalendarService* calendar = nullptr;
     CloudAccount* account = nullptr;
+    // Where meeting and web links go; none opens nothing.
+    UrlOpener* opener = nullptr;
 };
 
 // The content of the main window: the sidebar of pages with the status and pause block at its
@@ -70,6 +73,8 @@ public:
     const QSet<QString>& excludedCloud() const { return m_excludedCloud; }
     void setExcludedCloud(const QSet<QString>& identifiers);
 
+    // The pages' way to the desktop's links; null when none was given.
+    UrlOpener* opener() const { return m_sheets.opener; }
     // The pages' way to the sheets and the dialog.
     void createReminder();
     void editReminder(const CustomReminder& reminder);

@@ -97,11 +97,13 @@ std::optional<EventAlertOverride> EventDetailsChoices::applied(
     return o;
 }
 
-EventDetailsView::EventDetailsView(AlertOccurrence event, AppModel& model, CalendarService& calendar, QWidget* parent)
+EventDetailsView::EventDetailsView(
+    AlertOccurrence event, AppModel& model, CalendarService& calendar, UrlOpener& opener, QWidget* parent)
     : QWidget(parent)
     , m_event(std::move(event))
     , m_model(model)
     , m_calendar(calendar)
+    , m_opener(opener)
     , m_editor(new NativeEditor(QStringLiteral("Event details"), width, height, this))
     , m_priority(new QComboBox)
     , m_hidden(new QCheckBox(QStringLiteral("Dismiss this event\u2019s alerts")))
@@ -209,7 +211,7 @@ void EventDetailsView::addLinkRows(NativeSection* facts)
         linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
         join->setPalette(linkPalette);
         // Nobody waits for the answer: opening a link changes nothing here.
-        connect(join, &QPushButton::clicked, this, [link] { UrlOpener::standard().open(link); });
+        connect(join, &QPushButton::clicked, this, [this, link] { m_opener.open(link); });
         auto* copy = new QPushButton(QStringLiteral("Copy link"));
         copy->setObjectName(QStringLiteral("copyLink%1").arg(i + 1));
         copy->setAccessibleName(QStringLiteral("Copy meeting link %1").arg(i + 1));
@@ -295,10 +297,11 @@ void EventDetailsView::addButtons()
     connect(saveButton, &QPushButton::clicked, this, &EventDetailsView::save);
 }
 
-std::function<QWidget*(AppModel&, const AlertOccurrence&)> EventDetailsView::builder(CalendarService& calendar)
+std::function<QWidget*(AppModel&, const AlertOccurrence&)> EventDetailsView::builder(
+    CalendarService& calendar, UrlOpener& opener)
 {
-    return [&calendar](AppModel& model, const AlertOccurrence& event) -> QWidget* {
-        return new EventDetailsView(event, model, calendar);
+    return [&calendar, &opener](AppModel& model, const AlertOccurrence& event) -> QWidget* {
+        return new EventDetailsView(event, model, calendar, opener);
     };
 }
 

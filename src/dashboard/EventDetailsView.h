@@ -23,6 +23,7 @@ class AppModel;
 class CalendarService;
 class NativeEditor;
 class NativeSection;
+class UrlOpener;
 
 // What the details sheet lets the user choose for one event occurrence, before it is saved.
 struct EventDetailsChoices {
@@ -54,10 +55,13 @@ public:
     static constexpr int height = 600;
 
     // `model` and `calendar` must outlive the view.
-    EventDetailsView(AlertOccurrence event, AppModel& model, CalendarService& calendar, QWidget* parent = nullptr);
+    // Meeting links open with `opener`, which outlives the view.
+    EventDetailsView(AlertOccurrence event, AppModel& model, CalendarService& calendar, UrlOpener& opener,
+        QWidget* parent = nullptr);
 
     // The dashboard's builder of the details sheet.
-    static std::function<QWidget*(AppModel&, const AlertOccurrence&)> builder(CalendarService& calendar);
+    static std::function<QWidget*(AppModel&, const AlertOccurrence&)> builder(
+        CalendarService& calendar, UrlOpener& opener);
 
     const EventDetailsChoices& choices() const { return m_choices; }
     NativeEditor* editor() const { return m_editor; }
@@ -90,6 +94,7 @@ private:
     AlertOccurrence m_event;
     AppModel& m_model;
     CalendarService& m_calendar;
+    UrlOpener& m_opener;
     EventDetailsChoices m_choices;
     bool m_sized = false;
 

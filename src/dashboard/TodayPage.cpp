@@ -209,7 +209,7 @@ void TodayPage::sync()
         const QString key = o.occurrenceKey();
         if (kept.contains(key)) continue;
         TodayRow* row = m_rows.take(key);
-        if (!row) row = new TodayRow(m_model, m_list);
+        if (!row) row = new TodayRow(m_model, m_dashboard.opener(), m_list);
         row->show(o, privateTitles, rules.eligibilityReason(o, zone), zone);
         kept.insert(key, row);
         order.append(row);

@@ -3,6 +3,7 @@
 #include "alert/MeetingLinksMenu.h"
 #include "app/AppModel.h"
 #include "engine/DateTexts.h"
+#include "platform/UrlOpener.h"
 #include "ui/KitLook.h"
 #include "ui/NativeActionRow.h"
 #include "ui/PillButton.h"
@@ -23,6 +24,14 @@ namespace vantorel {
 namespace {
 
 const QString privateTitle = QStringLiteral("Calendar event or reminder");
+
+// A meeting link goes to `opener`; nobody waits for the answer.
+std::function<void(const Url&)> openLink(UrlOpener* opener)
+{
+    return [opener](const Url& url) {
+        if (opener) opener->open(url);
+    };
+}
 
 QLabel* plainLabel(const char* name, QWidget* parent)
 {
@@ -50,9 +59,10 @@ QString TodayRow::phaseSymbol(AlertTone tone)
     return {};
 }
 
-TodayRow::TodayRow(AppModel& model, QWidget* parent)
+TodayRow::TodayRow(AppModel& model, UrlOpener* opener, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
+    , m_opener(opener)
     , m_time(plainLabel("rowTime", this))
     , m_day(plainLabel("rowDay", this))
     , m_phase(plainLabel("rowPhase", this))
@@ -177,7 +187,7 @@ void TodayRow::setDividerShown(bool shown)
 void TodayRow::showLinks()
 {
     m_joinMenu->clear();
-    MeetingLinksMenu(m_occurrence).addTo(m_joinMenu);
+    MeetingLinksMenu(m_occurrence, openLink(m_opener)).addTo(m_joinMenu);
     const QList<QAction*> actions = m_joinMenu->actions();
     if (actions.isEmpty()) {
         m_join->hide();
@@ -217,7 +227,7 @@ QMenu* TodayRow::buildContextMenu(QWidget* parent) const
         dismiss->setObjectName(QStringLiteral("dismissEventAction"));
         connect(dismiss, &QAction::triggered, model, [model, occurrence] { model->dismissEvent(occurrence); });
     }
-    MeetingLinksMenu(occurrence).addTo(menu);
+    MeetingLinksMenu(occurrence, openLink(m_opener)).addTo(menu);
     return menu;
 }
 

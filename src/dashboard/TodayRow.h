@@ -17,6 +17,7 @@ namespace vantorel {
 
 class AppModel;
 class RowDivider;
+class UrlOpener;
 
 // One item of the Today list: its time, phase, title, source and exclusion reason, the meeting
 // links and "Details", and its context menu. A row stays while its occurrence key is listed;
@@ -24,7 +25,8 @@ class RowDivider;
 class TodayRow : public QWidget {
     Q_OBJECT
 public:
-    TodayRow(AppModel& model, QWidget* parent = nullptr);
+    // Meeting links open with `opener` (none: they open nothing).
+    TodayRow(AppModel& model, UrlOpener* opener, QWidget* parent = nullptr);
 
     // Shows `occurrence`; does nothing when it and the other values are what is shown.
     void show(const AlertOccurrence& occurrence, bool privateTitles, std::optional<AlertExclusionReason> reason,
@@ -50,6 +52,7 @@ private:
     void showLinks();
 
     AppModel& m_model;
+    UrlOpener* m_opener;
     AlertOccurrence m_occurrence;
     bool m_privateTitles = false;
     std::optional<AlertExclusionReason> m_reason;

@@ -11,7 +11,7 @@
 namespace vantorel {
 
 AppRootView::AppRootView(DashboardWindow& window, AppModel& model, CalendarService& calendar, CloudAccount& account,
-    UserDefaults& defaults, const Clock& clock)
+    UserDefaults& defaults, const Clock& clock, UrlOpener& opener, const DisplayPrefs& prefs)
     : QWidget(&window)
     , m_window(window)
     , m_model(model)
@@ -19,6 +19,8 @@ AppRootView::AppRootView(DashboardWindow& window, AppModel& model, CalendarServi
     , m_account(account)
     , m_defaults(defaults)
     , m_clock(clock)
+    , m_opener(opener)
+    , m_prefs(prefs)
     , m_stack(new QStackedLayout(this))
     , m_dashboard(window.takeCentralWidget())
 {
@@ -45,7 +47,8 @@ void AppRootView::choose()
     auto* toolbar = m_window.findChild<QToolBar*>(QStringLiteral("dashboardToolbar"));
     if (showsFlow()) {
         if (!m_flow) {
-            m_flow = new OnboardingView(m_model, m_model.onboarding(), m_calendar, m_account, m_defaults, m_clock);
+            m_flow = new OnboardingView(
+                m_model, m_model.onboarding(), m_calendar, m_account, m_defaults, m_clock, m_opener, m_prefs);
             m_stack->addWidget(m_flow);
         }
         m_stack->setCurrentWidget(m_flow);

@@ -13,6 +13,8 @@ class CloudAccount;
 class DashboardWindow;
 class OnboardingView;
 class Clock;
+class DisplayPrefs;
+class UrlOpener;
 class UserDefaults;
 
 // The main window's content: the first-run flow while it is unfinished and the dashboard has not
@@ -22,8 +24,9 @@ class AppRootView : public QWidget {
     Q_OBJECT
 public:
     // Takes the window's dashboard in and becomes the window's content.
+    // `opener` and `prefs` are the desktop's: where links open, and its display settings.
     AppRootView(DashboardWindow& window, AppModel& model, CalendarService& calendar, CloudAccount& account,
-        UserDefaults& defaults, const Clock& clock);
+        UserDefaults& defaults, const Clock& clock, UrlOpener& opener, const DisplayPrefs& prefs);
 
     bool showsFlow() const;
     // The flow while it shows; else null.
@@ -39,6 +42,8 @@ private:
     CloudAccount& m_account;
     UserDefaults& m_defaults;
     const Clock& m_clock;
+    UrlOpener& m_opener;
+    const DisplayPrefs& m_prefs;
     QStackedLayout* m_stack;
     QWidget* m_dashboard;
     QPointer<OnboardingView> m_flow;

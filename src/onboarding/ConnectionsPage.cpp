@@ -48,11 +48,12 @@ QSet<QString> storedExclusions(const UserDefaults& defaults)
 } // namespace
 
 ConnectionsPage::ConnectionsPage(AppModel& model, CalendarService& calendar, CloudAccount& account,
-    UserDefaults& defaults, QWidget* parent)
+    UserDefaults& defaults, UrlOpener& opener, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_calendar(calendar)
     , m_account(account)
+    , m_opener(opener)
     , m_defaults(defaults)
     , m_group(new InsetGroup)
     , m_calendarsGroup(new InsetGroup)
@@ -129,7 +130,7 @@ void ConnectionsPage::rebuildGroup()
     PillButton::apply(m_cloudButton);
     connect(m_cloudButton, &QPushButton::clicked, this, [this] {
         if (m_account.signedIn()) {
-            [[maybe_unused]] auto opened = UrlOpener::standard().open(AppConfiguration::webURL(QStringLiteral("account")));
+            [[maybe_unused]] auto opened = m_opener.open(AppConfiguration::webURL(QStringLiteral("account")));
         } else if (m_account.signInPending()) {
             m_account.cancelSignIn();
         } else {

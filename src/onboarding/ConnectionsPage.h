@@ -15,6 +15,7 @@ struct CalendarChoice;
 class CalendarPermissionRows;
 class CalendarService;
 class CloudAccount;
+class UrlOpener;
 class InsetGroup;
 class InternetAccountsHint;
 class SetupRow;
@@ -26,8 +27,9 @@ class UserDefaults;
 class ConnectionsPage : public QWidget {
     Q_OBJECT
 public:
+    // The signed-in account's page opens with `opener`, which outlives the page.
     ConnectionsPage(AppModel& model, CalendarService& calendar, CloudAccount& account, UserDefaults& defaults,
-        QWidget* parent = nullptr);
+        UrlOpener& opener, QWidget* parent = nullptr);
 
     CalendarPermissionRows* permissionRows() const { return m_permissions; }
     // The account row, or null while the hint stands in its place.
@@ -60,6 +62,7 @@ private:
     AppModel& m_model;
     CalendarService& m_calendar;
     CloudAccount& m_account;
+    UrlOpener& m_opener;
     UserDefaults& m_defaults;
     InsetGroup* m_group;
     CalendarPermissionRows* m_permissions = nullptr;

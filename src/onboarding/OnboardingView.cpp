@@ -71,13 +71,16 @@ QPropertyAnimation* animate(QObject* target, const QByteArray& property, const Q
 } // namespace
 
 OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, CalendarService& calendar,
-    CloudAccount& account, UserDefaults& defaults, const Clock& clock, QWidget* parent)
+    CloudAccount& account, UserDefaults& defaults, const Clock& clock, UrlOpener& opener, const DisplayPrefs& prefs,
+    QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_onboarding(onboarding)
     , m_calendar(calendar)
     , m_account(account)
     , m_defaults(defaults)
+    , m_opener(opener)
+    , m_prefs(prefs)
     , m_preview(defaults, clock)
     , m_pageArea(new PageArea([this] { layOutPageArea(); }, this))
     , m_scroll(new QScrollArea(m_pageArea))
@@ -218,7 +221,7 @@ void OnboardingView::stepChanged()
 QWidget* OnboardingView::buildPage(qint64 step)
 {
     switch (step) {
-    case 1: return new ConnectionsPage(m_model, m_calendar, m_account, m_defaults);
+    case 1: return new ConnectionsPage(m_model, m_calendar, m_account, m_defaults, m_opener);
     case 2: return new SoundPage(m_defaults, m_preview);
     case 3: return new PreviewPage(m_model, m_defaults);
     case 4: return new ReadyPage(m_model, m_calendar, m_account, m_defaults);
@@ -259,7 +262,7 @@ void OnboardingView::showStep(bool animate)
     m_snapshot->setGraphicsEffect(outgoing);
     vantorel::animate(incoming, "opacity", 0.0, 1.0, group);
     vantorel::animate(outgoing, "opacity", 1.0, 0.0, group);
-    if (!DisplayPrefs::standard().reduceMotion()) {
+    if (!m_prefs.reduceMotion()) {
         // Forward: the new page comes from the trailing edge and the old one leaves towards the
         // leading edge; back: the other way round.
         const int towards = m_onboarding.movedForward() ? -width : width;

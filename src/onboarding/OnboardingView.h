@@ -19,6 +19,8 @@ class CloudAccount;
 class OnboardingStore;
 class PageDots;
 class Clock;
+class DisplayPrefs;
+class UrlOpener;
 class UserDefaults;
 
 // The first-run flow: one page at a time (welcome, connections, sound, preview, ready) in a
@@ -34,7 +36,8 @@ public:
     static constexpr int transitionMilliseconds = 280;
 
     OnboardingView(AppModel& model, OnboardingStore& onboarding, CalendarService& calendar, CloudAccount& account,
-        UserDefaults& defaults, const Clock& clock, QWidget* parent = nullptr);
+        UserDefaults& defaults, const Clock& clock, UrlOpener& opener, const DisplayPrefs& prefs,
+        QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     // The page on screen and the step it was built for.
@@ -64,6 +67,8 @@ private:
     CalendarService& m_calendar;
     CloudAccount& m_account;
     UserDefaults& m_defaults;
+    UrlOpener& m_opener;
+    const DisplayPrefs& m_prefs;
     AlertSoundPreview m_preview;
 
     QWidget* m_pageArea;

@@ -15,8 +15,6 @@ double read(clockid_t id)
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-const Clock* g_standard = nullptr;
-
 class QtTimer final : public Clock::Timer {
 public:
     QtTimer(double seconds, std::function<void()> action)
@@ -39,18 +37,6 @@ private:
 };
 
 } // namespace
-
-const Clock& Clock::standard()
-{
-    if (g_standard) return *g_standard;
-    static const Clock system;
-    return system;
-}
-
-void Clock::setStandard(const Clock* clock)
-{
-    g_standard = clock;
-}
 
 TimePoint Clock::now() const
 {

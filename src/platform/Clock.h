@@ -8,7 +8,8 @@
 namespace vantorel {
 
 // The one source of time: the wall clock, a monotonic reading and one-shot timers on it. The
-// system's clock by default; tests hand in their own and move it.
+// system's clock by default, made once by the application and handed to whoever reads the time;
+// tests hand in their own and move it.
 class Clock {
 public:
     // A pending call; destroying it first cancels the call.
@@ -18,11 +19,6 @@ public:
     };
 
     virtual ~Clock() = default;
-
-    // The clock of the parts that are not handed one; tests may replace it (null restores the
-    // system's).
-    static const Clock& standard();
-    static void setStandard(const Clock* clock);
 
     // Wall-clock time, which the user or the network may set.
     virtual TimePoint now() const;

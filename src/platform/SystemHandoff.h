@@ -22,14 +22,14 @@ public:
 
     virtual ~SystemHandoff() = default;
 
-    // Opens the desktop's settings for the place. False when nothing opened them.
-    virtual bool openSettings(Settings place) = 0;
+    // Opens the desktop's settings for the place; the error text says why nothing opened them.
+    virtual Fallible<> openSettings(Settings place) = 0;
     // Whether settings for online accounts are installed, so that they can be opened.
     virtual bool offersOnlineAccounts() = 0;
     // The desktop application that does the work here; none when there is none.
     virtual std::optional<QString> applicationFor(Application application) = 0;
-    // Starts or raises the application. False when it could not be started.
-    virtual bool openApplication(const QString& application) = 0;
+    // Starts or raises the application; the error text says why it could not be started.
+    virtual Fallible<> openApplication(const QString& application) = 0;
     // Opens the addresses with the application; the error text says why it could not.
     virtual QCoro::Task<Fallible<>> open(const QList<QUrl>& urls, const QString& application) = 0;
     // Replaces the clipboard's content with plain text.

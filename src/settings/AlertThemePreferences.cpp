@@ -66,9 +66,12 @@ QPushButton* button(const QString& title, const QString& name, QWidget* parent)
 
 } // namespace
 
-AlertThemePreferences::AlertThemePreferences(UserDefaults& defaults, QWidget* parent)
+AlertThemePreferences::AlertThemePreferences(
+    UserDefaults& defaults, const DisplayPrefs& prefs, ThemeDialogs& dialogs, QWidget* parent)
     : QWidget(parent)
     , m_defaults(defaults)
+    , m_prefs(prefs)
+    , m_dialogs(dialogs)
     , m_draft(AlertThemeDefinition::presets().constFirst())
 {
     setObjectName(QStringLiteral("alertThemePreferences"));
@@ -192,7 +195,7 @@ AlertThemePreferences::AlertThemePreferences(UserDefaults& defaults, QWidget* pa
     connect(m_apply, &QPushButton::clicked, this, &AlertThemePreferences::apply);
     connect(m_import, &QPushButton::clicked, this, &AlertThemePreferences::startImport);
     connect(m_export, &QPushButton::clicked, this, &AlertThemePreferences::startExport);
-    connect(&DisplayPrefs::standard(), &DisplayPrefs::increasedContrastChanged, this, &AlertThemePreferences::refresh);
+    connect(&m_prefs, &DisplayPrefs::increasedContrastChanged, this, &AlertThemePreferences::refresh);
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::customAlertThemeEnabled) refresh();
     });
@@ -282,7 +285,7 @@ void AlertThemePreferences::useSystemAppearance()
 
 void AlertThemePreferences::chooseColor(ColorField which)
 {
-    ThemeDialogs::standard().chooseColor(this, m_wells[int(which)]->accessibleName(), wellColor(field(which)),
+    m_dialogs.chooseColor(this, m_wells[int(which)]->accessibleName(), wellColor(field(which)),
         [self = QPointer(this), which](const QColor& color) {
             if (!self) return;
             const auto hex = AlertThemePalette::hex(color);
@@ -294,7 +297,7 @@ void AlertThemePreferences::chooseColor(ColorField which)
 
 void AlertThemePreferences::startImport()
 {
-    ThemeDialogs::standard().chooseImportFile(this, [self = QPointer(this)](const QString& path) {
+    m_dialogs.chooseImportFile(this, [self = QPointer(this)](const QString& path) {
         if (self) self->importFile(path);
     });
 }
@@ -333,7 +336,7 @@ void AlertThemePreferences::importFile(const QString& path)
 void AlertThemePreferences::startExport()
 {
     if (!m_draft.validated()) return;
-    ThemeDialogs::standard().chooseExportFile(this, defaultFileName, [self = QPointer(this)](const QString& path) {
+    m_dialogs.chooseExportFile(this, defaultFileName, [self = QPointer(this)](const QString& path) {
         if (self) self->exportFile(path);
     });
 }
@@ -388,7 +391,7 @@ void AlertThemePreferences::refresh()
     m_apply->setEnabled(!invalid);
     m_export->setEnabled(!invalid);
 
-    m_contrast->setVisible(DisplayPrefs::standard().increasedContrast());
+    m_contrast->setVisible(m_prefs.increasedContrast());
     m_messageLabel->setText(m_message.value_or(QString()));
     m_messageLabel->setVisible(m_message.has_value());
 }

@@ -15,6 +15,8 @@ class QToolButton;
 
 namespace vantorel {
 
+class DisplayPrefs;
+class ThemeDialogs;
 class UserDefaults;
 
 class AlertThemePreview;
@@ -29,7 +31,10 @@ class AlertThemePreferences : public QWidget {
 public:
     enum class ColorField { background, text, accent };
 
-    explicit AlertThemePreferences(UserDefaults& defaults, QWidget* parent = nullptr);
+    // `prefs` says whether the desktop asks for more contrast; the files and colours are chosen in
+    // `dialogs`. Both outlive the section.
+    AlertThemePreferences(
+        UserDefaults& defaults, const DisplayPrefs& prefs, ThemeDialogs& dialogs, QWidget* parent = nullptr);
 
     const AlertThemeDefinition& draft() const { return m_draft; }
     // The status or failure sentence under the section; none when it shows nothing.
@@ -76,6 +81,8 @@ private:
     void refresh();
 
     UserDefaults& m_defaults;
+    const DisplayPrefs& m_prefs;
+    ThemeDialogs& m_dialogs;
     AlertThemeDefinition m_draft;
     std::optional<QString> m_message;
     // Whether "Customize colors" is open.

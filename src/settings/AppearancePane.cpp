@@ -19,7 +19,8 @@
 
 namespace vantorel {
 
-AppearancePane::AppearancePane(SampleAlerts& samples, UserDefaults& defaults, QWidget* parent)
+AppearancePane::AppearancePane(
+    SampleAlerts& samples, UserDefaults& defaults, const DisplayPrefs& prefs, ThemeDialogs& dialogs, QWidget* parent)
     : QWidget(parent)
     , m_defaults(defaults)
 {
@@ -52,13 +53,13 @@ AppearancePane::AppearancePane(SampleAlerts& samples, UserDefaults& defaults, QW
     column->addWidget(appearance);
 
     auto* preview = new NativeSection(QStringLiteral("Preview"), this);
-    m_gallery = new AlertStyleGallery(samples, m_defaults, false, preview);
+    m_gallery = new AlertStyleGallery(samples, m_defaults, prefs, false, preview);
     preview->addWidget(m_gallery);
     column->addWidget(preview);
 
     m_background = new AlertAppearancePreferences(m_defaults, this);
     column->addWidget(m_background);
-    m_theme = new AlertThemePreferences(m_defaults, this);
+    m_theme = new AlertThemePreferences(m_defaults, prefs, dialogs, this);
     column->addWidget(m_theme);
     column->addStretch(1);
 

@@ -8,6 +8,8 @@ class QPushButton;
 
 namespace vantorel {
 
+class DisplayPrefs;
+class ThemeDialogs;
 class UserDefaults;
 
 class AlertAppearancePreferences;
@@ -22,7 +24,9 @@ class AppearancePane : public QWidget {
     Q_OBJECT
 public:
     // `samples` (the application model) must outlive the pane.
-    AppearancePane(SampleAlerts& samples, UserDefaults& defaults, QWidget* parent = nullptr);
+    // `prefs` and `dialogs` are the desktop's and outlive the pane.
+    AppearancePane(SampleAlerts& samples, UserDefaults& defaults, const DisplayPrefs& prefs, ThemeDialogs& dialogs,
+        QWidget* parent = nullptr);
 
     QComboBox* appearancePicker() const { return m_appearance; }
     QCheckBox* artworkToggle() const { return m_artwork; }

@@ -17,7 +17,7 @@
 namespace vantorel {
 
 GeneralPane::GeneralPane(AppModel& model, UserDefaults& defaults, std::function<void(const QString&)> openWindow,
-    QWidget* parent, const KeyboardLayout* layout)
+    const KeyboardLayout& layout, QWidget* parent)
     : SettingsForm(parent)
     , m_model(model)
     , m_openWindow(std::move(openWindow))

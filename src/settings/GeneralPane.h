@@ -29,7 +29,7 @@ public:
 
     // `openWindow` opens a window by its identifier ("main"). `layout` as for `ShortcutRecorder`.
     GeneralPane(AppModel& model, UserDefaults& defaults, std::function<void(const QString&)> openWindow,
-        QWidget* parent = nullptr, const KeyboardLayout* layout = nullptr);
+        const KeyboardLayout& layout, QWidget* parent = nullptr);
 
     // The title of the section about the tray: the place the desktop shows it in.
     static QString traySectionTitle();

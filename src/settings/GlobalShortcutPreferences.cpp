@@ -14,7 +14,7 @@
 namespace vantorel {
 
 GlobalShortcutPreferences::GlobalShortcutPreferences(
-    GlobalShortcuts& shortcuts, QWidget* parent, const KeyboardLayout* layout)
+    GlobalShortcuts& shortcuts, QWidget* parent, const KeyboardLayout& layout)
     : QWidget(parent)
     , m_shortcuts(shortcuts)
     , m_layout(layout)

@@ -27,8 +27,7 @@ public:
         "system or another app may be unavailable.");
 
     // `layout` as for `ShortcutRecorder`.
-    explicit GlobalShortcutPreferences(GlobalShortcuts& shortcuts, QWidget* parent = nullptr,
-        const KeyboardLayout* layout = nullptr);
+    GlobalShortcutPreferences(GlobalShortcuts& shortcuts, QWidget* parent, const KeyboardLayout& layout);
 
     // The action whose recorder sheet is open.
     std::optional<ShortcutAction> recording() const;
@@ -43,7 +42,7 @@ private:
     void refresh();
 
     GlobalShortcuts& m_shortcuts;
-    const KeyboardLayout* m_layout;
+    const KeyboardLayout& m_layout;
     QMap<ShortcutAction, QPushButton*> m_record;
     QMap<ShortcutAction, QToolButton*> m_clear;
     QLabel* m_error;

@@ -12,24 +12,24 @@ namespace vantorel {
 
 namespace {
 
-QPushButton* link(const QString& title, const QString& name, Url (*address)(), QWidget* parent)
+QPushButton* link(UrlOpener& opener, const QString& title, const QString& name, Url (*address)(), QWidget* parent)
 {
     auto* button = new QPushButton(ShortcutHint::actionText(title), parent);
     button->setObjectName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     // Worked out on each press: the address follows the build's configuration.
-    QObject::connect(button, &QPushButton::clicked, button, [address] { UrlOpener::standard().open(address()); });
+    QObject::connect(button, &QPushButton::clicked, button, [&opener, address] { opener.open(address()); });
     return button;
 }
 
 } // namespace
 
-LegalLinks::LegalLinks(QWidget* parent)
+LegalLinks::LegalLinks(UrlOpener& opener, QWidget* parent)
     : QWidget(parent)
-    , m_privacy(link(QStringLiteral("Privacy Policy"), QStringLiteral("privacyPolicyLink"),
+    , m_privacy(link(opener, QStringLiteral("Privacy Policy"), QStringLiteral("privacyPolicyLink"),
           &AppConfiguration::privacyPolicyURL, this))
-    , m_terms(link(AppConfiguration::termsOfUseTitle(), QStringLiteral("termsOfUseLink"),
+    , m_terms(link(opener, AppConfiguration::termsOfUseTitle(), QStringLiteral("termsOfUseLink"),
           &AppConfiguration::termsOfUseURL, this))
 {
     setObjectName(QStringLiteral("legalLinks"));

@@ -6,11 +6,14 @@ class QPushButton;
 
 namespace vantorel {
 
+class UrlOpener;
+
 // The privacy policy and terms of use, each a link that opens in the browser.
 class LegalLinks : public QWidget {
     Q_OBJECT
 public:
-    explicit LegalLinks(QWidget* parent = nullptr);
+    // The pages open with `opener`, which outlives the links.
+    explicit LegalLinks(UrlOpener& opener, QWidget* parent = nullptr);
 
     QPushButton* privacyPolicy() const { return m_privacy; }
     QPushButton* termsOfUse() const { return m_terms; }

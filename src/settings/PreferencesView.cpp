@@ -140,11 +140,15 @@ void PreferencesView::setSelection(const QString& tag)
 
 SettingsForm* PreferencesView::build(const QString& tag)
 {
-    if (tag == u"privacy") return new PrivacyPane(m_defaults, AppConfiguration::values(), CrashReporter::shared());
+    if (tag == u"privacy") return new PrivacyPane(
+            m_defaults, AppConfiguration::values(), m_services.crashReporter, m_services.opener);
     if (tag != u"calendars" && tag != u"alerts" && tag != u"sounds" && tag != u"appearance" && tag != u"chimes")
-        return new GeneralPane(m_model, m_defaults, [this](const QString& id) {
-            if (openWindow) openWindow(id);
-        });
+        return new GeneralPane(
+            m_model, m_defaults,
+            [this](const QString& id) {
+                if (openWindow) openWindow(id);
+            },
+            m_services.keyboardLayout);
 
     // Each view of a pane is placed with one line; the views draw their own sections.
     auto* form = new SettingsForm;
@@ -159,7 +163,7 @@ SettingsForm* PreferencesView::build(const QString& tag)
     } else if (tag == u"sounds") {
         form->add(QStringLiteral("Alert sound"), new AlertSoundPreferences(m_defaults, m_services.clock));
     } else if (tag == u"appearance") {
-        form->place(new AppearancePane(m_model, m_defaults));
+        form->place(new AppearancePane(m_model, m_defaults, m_services.prefs, m_services.themeDialogs));
     } else {
         form->place(new ChimeSettings(m_model.chimes(), m_services.chimeNotifications, &m_defaults, m_services.clock));
     }

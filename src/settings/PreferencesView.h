@@ -17,6 +17,11 @@ class CalendarService;
 class ChimeNotificationService;
 class SettingsForm;
 class Clock;
+class CrashReporter;
+class DisplayPrefs;
+class KeyboardLayout;
+class ThemeDialogs;
+class UrlOpener;
 class UserDefaults;
 
 // The content of the settings window: a sidebar of the seven panes and the selected pane as one
@@ -42,6 +47,13 @@ public:
         ChimeNotificationService& chimeNotifications;
         // The time "Add chime" starts from, and the sound preview's fades.
         const Clock& clock;
+        // The desktop's: where links open, its display settings, the theme editor's dialogs, the
+        // crash reporter and the keyboard the shortcut recorder reads.
+        UrlOpener& opener;
+        const DisplayPrefs& prefs;
+        ThemeDialogs& themeDialogs;
+        CrashReporter& crashReporter;
+        const KeyboardLayout& keyboardLayout;
     };
 
     PreferencesView(AppModel& model, UserDefaults& defaults, const QString& selection, Services services,

@@ -12,12 +12,12 @@
 namespace vantorel {
 
 PrivacyPane::PrivacyPane(UserDefaults& defaults, AppConfiguration::Values configuration,
-    CrashReporter& reporter, QWidget* parent)
+    CrashReporter& reporter, UrlOpener& opener, QWidget* parent)
     : SettingsForm(parent)
     , m_defaults(defaults)
     , m_configuration(std::move(configuration))
     , m_reporter(reporter)
-    , m_links(new LegalLinks(this))
+    , m_links(new LegalLinks(opener, this))
 {
     setObjectName(QStringLiteral("privacyPane"));
     if (AppConfiguration::diagnosticsConfigured(m_configuration)) {

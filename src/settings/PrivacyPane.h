@@ -10,6 +10,7 @@ namespace vantorel {
 class CrashReporter;
 class LegalLinks;
 class SettingsToggle;
+class UrlOpener;
 class UserDefaults;
 
 // The consent to anonymous crash reports, shown only where this build has somewhere to send
@@ -27,7 +28,7 @@ public:
         = QStringLiteral("Crash reporting could not start. Reopen the app to try again.");
 
     PrivacyPane(UserDefaults& defaults, AppConfiguration::Values configuration,
-        CrashReporter& reporter, QWidget* parent = nullptr);
+        CrashReporter& reporter, UrlOpener& opener, QWidget* parent = nullptr);
 
     // None without a configured endpoint.
     SettingsToggle* consent() const { return m_consent; }

@@ -46,9 +46,9 @@ bool isPlainEscape(const QKeyEvent& event)
 
 } // namespace
 
-ShortcutRecorder::ShortcutRecorder(QWidget* parent, const KeyboardLayout* layout)
+ShortcutRecorder::ShortcutRecorder(const KeyboardLayout& layout, QWidget* parent)
     : QWidget(parent)
-    , m_layout(layout ? *layout : KeyboardLayout::standard())
+    , m_layout(layout)
 {
     setObjectName(QStringLiteral("shortcutRecorder"));
     setAccessibleName(QStringLiteral("Keyboard shortcut recorder"));

@@ -20,8 +20,8 @@ class ShortcutRecorder : public QWidget {
 public:
     static inline const QString waitingText = QStringLiteral("Waiting for shortcut…");
 
-    // The standard keyboard layout unless given; it must outlive the recorder.
-    explicit ShortcutRecorder(QWidget* parent = nullptr, const KeyboardLayout* layout = nullptr);
+    // Presses are read in `layout`, the desktop's keyboard; it must outlive the recorder.
+    explicit ShortcutRecorder(const KeyboardLayout& layout, QWidget* parent = nullptr);
 
     std::function<void(const ShortcutBinding&)> receive;
 

@@ -11,11 +11,11 @@
 namespace vantorel {
 
 ShortcutRecorderSheet::ShortcutRecorderSheet(
-    GlobalShortcuts& shortcuts, ShortcutAction action, QWidget* parent, const KeyboardLayout* layout)
+    GlobalShortcuts& shortcuts, ShortcutAction action, QWidget* parent, const KeyboardLayout& layout)
     : QDialog(parent)
     , m_shortcuts(shortcuts)
     , m_action(action)
-    , m_recorder(new ShortcutRecorder(this, layout))
+    , m_recorder(new ShortcutRecorder(layout, this))
     , m_error(SettingsForm::errorLine(this))
     , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
 {

@@ -21,8 +21,8 @@ class ShortcutRecorderSheet : public QDialog {
 public:
     static inline const QString prompt = QStringLiteral("Press a shortcut with Super or Control.");
 
-    ShortcutRecorderSheet(GlobalShortcuts& shortcuts, ShortcutAction action, QWidget* parent,
-        const KeyboardLayout* layout = nullptr);
+    ShortcutRecorderSheet(
+        GlobalShortcuts& shortcuts, ShortcutAction action, QWidget* parent, const KeyboardLayout& layout);
     ~ShortcutRecorderSheet() override;
 
     ShortcutAction action() const { return m_action; }

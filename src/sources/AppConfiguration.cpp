@@ -261,6 +261,8 @@ void AppConfiguration::updateDiagnostics(const Values& values, bool consent, Cra
 
 void AppConfiguration::updateDiagnostics(bool consent)
 {
+    // The reporter is the process's own signal handler, installed once at start-up: there is only
+    // ever one to hand in.
     updateDiagnostics(values(), consent, CrashReporter::shared());
 }
 

@@ -1,4 +1,5 @@
 #include "sources/CalendarService.h"
+#include "sources/SourcesLog.h"
 
 #include "platform/DesktopNames.h"
 #include "engine/ConferenceLinks.h"
@@ -248,9 +249,11 @@ QCoro::Task<> CalendarService::requestAccess(CalendarEntityType type)
 
 std::optional<QString> CalendarService::openPrivacy(bool reminders)
 {
-    if (m_handoff->openSettings(
-            reminders ? SystemHandoff::Settings::remindersPrivacy : SystemHandoff::Settings::calendarPrivacy))
-        return std::nullopt;
+    const auto opened = m_handoff->openSettings(
+        reminders ? SystemHandoff::Settings::remindersPrivacy : SystemHandoff::Settings::calendarPrivacy);
+    if (opened) return std::nullopt;
+    // Expected where the desktop has no such page: the hint below is the way on.
+    qCInfo(sourcesLog) << "Privacy settings not opened:" << opened.error();
     return reminders ? QStringLiteral("Check that the task lists in the calendar folder can be read.")
                      : QStringLiteral("Check that the calendar folder can be read.");
 }
@@ -638,7 +641,9 @@ QCoro::Task<bool> CalendarService::completeReminder(AlertOccurrence o)
 
 std::optional<QString> CalendarService::openInternetAccounts()
 {
-    if (m_handoff->openSettings(SystemHandoff::Settings::onlineAccounts)) return std::nullopt;
+    const auto opened = m_handoff->openSettings(SystemHandoff::Settings::onlineAccounts);
+    if (opened) return std::nullopt;
+    qCWarning(sourcesLog) << "Online accounts settings not opened:" << opened.error();
     return internetAccountsText();
 }
 
@@ -646,7 +651,10 @@ std::optional<QString> CalendarService::openAppleApp(bool reminders)
 {
     const auto application = m_handoff->applicationFor(
         reminders ? SystemHandoff::Application::tasks : SystemHandoff::Application::calendar);
-    if (application && m_handoff->openApplication(*application)) return std::nullopt;
+    const auto opened = application ? m_handoff->openApplication(*application)
+                                    : Fallible<>(std::unexpected(QStringLiteral("No application was found for it.")));
+    if (opened) return std::nullopt;
+    qCWarning(sourcesLog) << "The" << (reminders ? "tasks" : "calendar") << "application not opened:" << opened.error();
     return QStringLiteral("Could not open ") + (reminders ? DesktopNames::tasksApp() : DesktopNames::calendarApp())
         + QStringLiteral(" on this computer.");
 }

@@ -19,6 +19,8 @@ class KitEnvironment : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool increasedContrast READ increasedContrast WRITE setIncreasedContrast NOTIFY increasedContrastChanged)
 public:
+    // One per process, like the application's palette and style it sits beside: every component
+    // of the kit draws from the same state, and the composition root alone writes it.
     static KitEnvironment& standard();
 
     bool increasedContrast() const { return m_increasedContrast; }

@@ -60,7 +60,7 @@ QLabel* text(const QString& content, qreal pointSize, QFont::Weight weight, QWid
 
 // Artwork, priority, tone, title, time and actions on a reading card over a backdrop: the look
 // components put together the way an alert uses them.
-std::unique_ptr<QWidget> scene(const UserDefaults& defaults, AlertPriority priority, AlertTone tone,
+std::unique_ptr<QWidget> scene(const UserDefaults& defaults, const DisplayPrefs& prefs, WindowMaterial& material, AlertPriority priority, AlertTone tone,
     bool translucent, AlertColorScheme scheme, std::optional<AlertThemePalette> theme, QSize size)
 {
     auto root = std::make_unique<QWidget>();
@@ -72,7 +72,7 @@ std::unique_ptr<QWidget> scene(const UserDefaults& defaults, AlertPriority prior
     }
     root->resize(size);
     AlertThemeEnvironment::set(root.get(), theme);
-    auto* backdrop = new AlertBackdrop(defaults, theme, translucent, priority, root.get());
+    auto* backdrop = new AlertBackdrop(defaults, prefs, material, theme, translucent, priority, root.get());
     backdrop->setColorScheme(theme ? theme->colorScheme() : scheme);
     backdrop->setGeometry(root->rect());
 
@@ -145,7 +145,7 @@ TEST_F(AlertFixture, ScreenshotsOfBackdropsForEachPriority)
         for (bool translucent : { true, false })
             for (AlertColorScheme scheme : { AlertColorScheme::light, AlertColorScheme::dark }) {
                 const AlertTone tone = tones[int(priority)];
-                auto root = scene(defaults, priority, tone, translucent, scheme, std::nullopt, size);
+                auto root = scene(defaults, prefs, material, priority, tone, translucent, scheme, std::nullopt, size);
                 const QImage image = compose(*root, translucent);
                 const QString name = QStringLiteral("%1/backdrop-%2-%3-%4.png")
                                          .arg(folder, rawValue(priority), translucent ? "glass" : "solid",
@@ -162,7 +162,7 @@ TEST_F(AlertFixture, ScreenshotsOfBackdropsForEachPriority)
             }
     for (const AlertThemeDefinition& definition : AlertThemeDefinition::presets())
         for (bool translucent : { true, false }) {
-            auto root = scene(defaults, AlertPriority::timeSensitive, AlertTone::upcoming, translucent,
+            auto root = scene(defaults, prefs, material, AlertPriority::timeSensitive, AlertTone::upcoming, translucent,
                 AlertColorScheme::light, AlertThemePalette { definition }, size);
             const QImage image = compose(*root, translucent);
             const QString name = QStringLiteral("%1/theme-%2-%3.png")

@@ -50,7 +50,7 @@ class GalleryTable : public AlertStyleGalleryTest, public ::testing::WithParamIn
 TEST_P(GalleryTable, EachPriorityIsLabelledIllustratedTintedAndPreviewed)
 {
     const GalleryCase& c = GetParam();
-    AlertStyleGallery gallery(samples, defaults);
+    AlertStyleGallery gallery(samples, defaults, prefs);
     auto* picker = gallery.findChild<QComboBox*>(QStringLiteral("previewStylePicker"));
     picker->setCurrentIndex(picker->findText(QString::fromUtf8(c.label)));
     EXPECT_EQ(gallery.priority(), c.priority);
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Gallery, GalleryTable,
 
 TEST_F(AlertStyleGalleryTest, ANewGalleryStartsAtGentleAndFollowsTheAppearanceInItsCardOnly)
 {
-    AlertStyleGallery gallery(samples, defaults);
+    AlertStyleGallery gallery(samples, defaults, prefs);
     EXPECT_EQ(gallery.priority(), AlertPriority::gentle);
     EXPECT_EQ(text(gallery, "previewDismiss"), QStringLiteral("Dismiss · Esc"));
     EXPECT_EQ(text(gallery, "previewCaption"),
@@ -87,7 +87,7 @@ TEST_F(AlertStyleGalleryTest, ANewGalleryStartsAtGentleAndFollowsTheAppearanceIn
         const char* appearance;
         AlertColorScheme scheme;
     } cases[] = { { "dark", AlertColorScheme::dark }, { "light", AlertColorScheme::light },
-        { "system", AlertSchemePalette::system() }, { "sepia", AlertSchemePalette::system() } };
+        { "system", AlertSchemePalette::system(prefs) }, { "sepia", AlertSchemePalette::system(prefs) } };
     for (const auto& c : cases) {
         defaults.setString(QStringLiteral("alertAppearance"), QString::fromLatin1(c.appearance));
         EXPECT_EQ(gallery.card()->palette().color(QPalette::Window),
@@ -99,7 +99,7 @@ TEST_F(AlertStyleGalleryTest, ANewGalleryStartsAtGentleAndFollowsTheAppearanceIn
 
 TEST_F(AlertStyleGalleryTest, TurningArtworkOffShowsTheSymbolInstead)
 {
-    AlertStyleGallery gallery(samples, defaults);
+    AlertStyleGallery gallery(samples, defaults, prefs);
     gallery.setPriority(AlertPriority::urgent);
     auto* artwork = gallery.findChild<AlertArtwork*>();
     EXPECT_TRUE(artwork->showsArtwork());
@@ -119,7 +119,7 @@ TEST_F(AlertStyleGalleryTest, Screenshots)
             window.setPalette(AlertSchemePalette::palette(AlertColorScheme::light));
             auto* layout = new QVBoxLayout(&window);
             layout->setContentsMargins(24, 24, 24, 24);
-            auto* gallery = new AlertStyleGallery(samples, defaults, compact);
+            auto* gallery = new AlertStyleGallery(samples, defaults, prefs, compact);
             gallery->setPriority(compact ? AlertPriority::urgent : AlertPriority::timeSensitive);
             layout->addWidget(gallery);
             window.resize(compact ? 520 : 420, compact ? 300 : 420);

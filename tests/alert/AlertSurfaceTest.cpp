@@ -123,18 +123,18 @@ TEST_F(Backdrop, LayersPerSurfaceAndTheme)
         { false, true, false, false },
     };
     for (const Case& c : cases) {
-        AlertBackdrop backdrop(defaults,
+        AlertBackdrop backdrop(defaults, prefs, material,
             c.themed ? std::optional(midnight) : std::nullopt, c.translucent, AlertPriority::gentle);
         EXPECT_EQ(backdrop.material() != nullptr, c.material) << c.translucent << c.themed;
         EXPECT_EQ(backdrop.glow() != nullptr, c.glow) << c.translucent << c.themed;
     }
     // Solid: the window colour, or the theme's background.
-    AlertBackdrop solid(defaults, std::nullopt, false, AlertPriority::gentle);
+    AlertBackdrop solid(defaults, prefs, material, std::nullopt, false, AlertPriority::gentle);
     EXPECT_EQ(solid.fillColor(), solid.palette().color(QPalette::Window));
-    AlertBackdrop solidThemed(defaults, midnight, false, AlertPriority::gentle);
+    AlertBackdrop solidThemed(defaults, prefs, material, midnight, false, AlertPriority::gentle);
     EXPECT_EQ(solidThemed.fillColor(), midnight.background());
     // Glass with a theme: blurred desktop tinted with the theme background at 25 %.
-    AlertBackdrop glassThemed(defaults, midnight, true, AlertPriority::gentle);
+    AlertBackdrop glassThemed(defaults, prefs, material, midnight, true, AlertPriority::gentle);
     QColor tint = midnight.background();
     tint.setAlphaF(0.25f);
     EXPECT_EQ(glassThemed.material()->tint(), tint);
@@ -142,7 +142,7 @@ TEST_F(Backdrop, LayersPerSurfaceAndTheme)
 
 TEST_F(Backdrop, MotionFollowsSettingsAccessibilityAndPower)
 {
-    AlertBackdrop backdrop(defaults, std::nullopt, true, AlertPriority::urgent);
+    AlertBackdrop backdrop(defaults, prefs, material, std::nullopt, true, AlertPriority::urgent);
     backdrop.resize(320, 200);
     backdrop.show();
     AlertGlow* glow = backdrop.glow();
@@ -177,7 +177,7 @@ TEST_F(Backdrop, MotionFollowsSettingsAccessibilityAndPower)
 TEST_F(Backdrop, LowPowerIsReadWhenTheBackdropIsMade)
 {
     prefs.setLowPower(true);
-    AlertBackdrop backdrop(defaults, std::nullopt, true, AlertPriority::urgent);
+    AlertBackdrop backdrop(defaults, prefs, material, std::nullopt, true, AlertPriority::urgent);
     EXPECT_FALSE(backdrop.moves());
     prefs.setLowPower(false);
     EXPECT_TRUE(backdrop.moves());
@@ -185,7 +185,7 @@ TEST_F(Backdrop, LowPowerIsReadWhenTheBackdropIsMade)
 
 TEST_F(Backdrop, PhaseFollowsTheWallClock)
 {
-    AlertBackdrop backdrop(defaults, std::nullopt, true, AlertPriority::timeSensitive);
+    AlertBackdrop backdrop(defaults, prefs, material, std::nullopt, true, AlertPriority::timeSensitive);
     AlertGlow* glow = backdrop.glow();
     glow->setClock([] { return 18.0 * 100; });
     EXPECT_DOUBLE_EQ(glow->phase(), 100);
@@ -197,7 +197,7 @@ TEST_F(Backdrop, FramesAreCappedAtTwentyASecondAndStopWhenStill)
 {
     QWidget window;
     window.resize(200, 150);
-    auto* backdrop = new AlertBackdrop(defaults, std::nullopt, true, AlertPriority::urgent, &window);
+    auto* backdrop = new AlertBackdrop(defaults, prefs, material, std::nullopt, true, AlertPriority::urgent, &window);
     backdrop->resize(200, 150);
     PaintCounter glowPaints(backdrop->glow());
     window.show();
@@ -225,15 +225,15 @@ TEST_F(Backdrop, MaterialFollowsWhatTheDesktopOffers)
     };
     for (const Case& c : cases) {
         material.m_support = c.support;
-        NativeWindowMaterial view;
+        NativeWindowMaterial view(material);
         EXPECT_NEAR(view.fillColor().alphaF(), c.alpha, 1e-3);
     }
     // A blurring desktop is asked to blur behind the window once it is shown.
     material.m_support = WindowMaterial::Support::blur;
     QWidget window;
-    auto* view = new NativeWindowMaterial(NativeWindowMaterial::Material::fullScreenUI, &window);
+    auto* view = new NativeWindowMaterial(material, NativeWindowMaterial::Material::fullScreenUI, &window);
     Q_UNUSED(view);
-    NativeWindowMaterial::prepare(&window);
+    NativeWindowMaterial::prepare(&window, material);
     EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
     window.show();
     ASSERT_EQ(material.m_blurred.size(), 1);
@@ -241,7 +241,7 @@ TEST_F(Backdrop, MaterialFollowsWhatTheDesktopOffers)
 
     material.m_support = WindowMaterial::Support::opaque;
     QWidget plain;
-    NativeWindowMaterial::prepare(&plain);
+    NativeWindowMaterial::prepare(&plain, material);
     EXPECT_FALSE(plain.testAttribute(Qt::WA_TranslucentBackground));
 }
 
@@ -289,7 +289,7 @@ TEST_F(Backdrop, GlowLeavesTheCardOutOfMostFrames)
 {
     QWidget window;
     window.resize(400, 300);
-    auto* backdrop = new AlertBackdrop(defaults, std::nullopt, true, AlertPriority::urgent, &window);
+    auto* backdrop = new AlertBackdrop(defaults, prefs, material, std::nullopt, true, AlertPriority::urgent, &window);
     backdrop->resize(400, 300);
     auto* card = new AlertReadingSurface(std::nullopt, true, &window);
     card->setGeometry(100, 80, 200, 140);

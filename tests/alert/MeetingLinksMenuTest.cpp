@@ -36,15 +36,18 @@ TEST(MeetingLinkLabelTest, NumbersFromTheIndexAndNamesTheHost)
 
 class MeetingLinksMenuTest : public ::testing::Test {
 protected:
-    void SetUp() override { UrlOpener::setStandard(&opener); }
-    void TearDown() override { UrlOpener::setStandard(nullptr); }
-
     static AlertOccurrence event(QList<Url> links)
     {
         AlertOccurrence o { .id = QStringLiteral("apple:E"), .title = QStringLiteral("Sync"), .date = 0 };
         if (!links.isEmpty()) o.joinURL = links.takeFirst();
         if (!links.isEmpty()) o.joinURLs = links;
         return o;
+    }
+
+    // Opens through the test's own opener.
+    MeetingLinksMenu menuFor(QList<Url> links)
+    {
+        return MeetingLinksMenu(event(std::move(links)), [this](const Url& url) { opener.open(url); });
     }
 
     FakeUrlOpener opener;
@@ -54,14 +57,14 @@ TEST_F(MeetingLinksMenuTest, NoLinkAddsNothing)
 {
     QMenu menu;
     menu.addAction(QStringLiteral("Before"));
-    MeetingLinksMenu(event({})).addTo(&menu);
+    menuFor({}).addTo(&menu);
     EXPECT_EQ(menu.actions().size(), 1);
 }
 
 TEST_F(MeetingLinksMenuTest, OneLinkIsADirectItem)
 {
     QMenu menu;
-    MeetingLinksMenu(event({ link("https://meet.example.com/abc") })).addTo(&menu);
+    menuFor({ link("https://meet.example.com/abc") }).addTo(&menu);
     ASSERT_EQ(menu.actions().size(), 1);
     QAction* join = menu.actions().first();
     EXPECT_EQ(join->text(), QStringLiteral("Join meeting"));
@@ -73,8 +76,8 @@ TEST_F(MeetingLinksMenuTest, OneLinkIsADirectItem)
 TEST_F(MeetingLinksMenuTest, SeveralLinksMakeANumberedSubmenuInOrder)
 {
     QMenu menu;
-    MeetingLinksMenu(event({ link("https://meet.example.com/abc"), link("https://a%26b.example.org/x"),
-                         link("https://MEET.example.com/abc"), link("zoommtg://zoom.example.com/join?c=9") }))
+    menuFor({ link("https://meet.example.com/abc"), link("https://a%26b.example.org/x"),
+                link("https://MEET.example.com/abc"), link("zoommtg://zoom.example.com/join?c=9") })
         .addTo(&menu);
     ASSERT_EQ(menu.actions().size(), 1);
     QMenu* submenu = menu.actions().first()->menu();

@@ -44,15 +44,14 @@ protected:
     void SetUp() override
     {
         AlertFixture::SetUp();
-        Screens::setStandard(&screens);
-        DesktopWindows::setStandard(&desktop);
-        UrlOpener::setStandard(&opener);
         screens.set({ { QStringLiteral("DP-1"), QRect(0, 0, 1280, 800) },
             { QStringLiteral("DP-2"), QRect(1280, 0, 1280, 800) },
             { QStringLiteral("HDMI-1"), QRect(2560, 0, 1280, 800) } });
         screens.setPointer({ 100, 100 });
         clock().set(start);
-        overlay = std::make_unique<AlertOverlay>(clock(), defaults);
+        overlay = std::make_unique<AlertOverlay>(clock(), defaults,
+            AlertOverlay::Services {
+                .screens = screens, .windows = desktop, .opener = opener, .prefs = prefs, .material = material });
         overlay->onDismiss
             = [this](const AlertOccurrence& o) { log.append(QStringLiteral("dismiss ") + o.id); };
         overlay->onSnooze = [this](const AlertOccurrence& o, qint64 minutes) {
@@ -67,9 +66,6 @@ protected:
     {
         overlay.reset();
         flushDeletes();
-        UrlOpener::setStandard(nullptr);
-        DesktopWindows::setStandard(nullptr);
-        Screens::setStandard(nullptr);
         AlertFixture::TearDown();
     }
 

@@ -78,6 +78,8 @@ protected:
         inputs.interaction = std::make_shared<AlertInteractionState>();
         inputs.clock = &wall;
         inputs.defaults = &defaults;
+        inputs.prefs = &prefs;
+        inputs.material = &material;
         QWidget panel;
         panel.setAttribute(Qt::WA_TranslucentBackground);
         auto* view = new OverlayView(std::move(inputs), now, &panel);

@@ -45,6 +45,10 @@ protected:
         inputs.interaction = interaction;
         inputs.clock = &wall;
         inputs.defaults = &defaults;
+    inputs.prefs = displayPrefs;
+    inputs.material = &material;
+        inputs.prefs = displayPrefs;
+        inputs.material = &material;
         return std::make_unique<OverlayView>(std::move(inputs), wall.now());
     }
 
@@ -59,6 +63,8 @@ protected:
 
     FakeClock wall { start };
     std::shared_ptr<AlertInteractionState> interaction = std::make_shared<AlertInteractionState>();
+    // The display settings the views are built with: the fixture's own unless a test brings the desktop's.
+    const DisplayPrefs* displayPrefs = &prefs;
 };
 
 struct TimingCase {
@@ -318,6 +324,8 @@ TEST_F(OverlayViewTest, ReturnPressesTheDefaultControl)
     inputs.interaction = interaction;
     inputs.clock = &wall;
     inputs.defaults = &defaults;
+    inputs.prefs = displayPrefs;
+    inputs.material = &material;
     OverlayView view(std::move(inputs), start);
     EXPECT_TRUE(view.triggerDefaultAction());
     EXPECT_EQ(dismissed, 1);
@@ -356,6 +364,8 @@ TEST_F(OverlayViewTest, TheSoundButtonStopsTheSoundThenOpensItsSettings)
     inputs.interaction = interaction;
     inputs.clock = &wall;
     inputs.defaults = &defaults;
+    inputs.prefs = displayPrefs;
+    inputs.material = &material;
     inputs.onConfigureSound = [&calls] { calls.append(QStringLiteral("configure")); };
     OverlayView view(std::move(inputs), start);
     auto* button = view.findChild<QPushButton*>(QStringLiteral("soundButton"));
@@ -389,6 +399,8 @@ TEST_F(OverlayViewTest, FailuresAreReportedInADialogWithTheirOwnWords)
     inputs.interaction = interaction;
     inputs.clock = &wall;
     inputs.defaults = &defaults;
+    inputs.prefs = displayPrefs;
+    inputs.material = &material;
     inputs.join = [](Url) -> QCoro::Task<bool> { co_return false; };
     inputs.completeReminder = []() -> QCoro::Task<bool> { co_return false; };
     OverlayView view(std::move(inputs), start);
@@ -463,7 +475,7 @@ TEST_F(OverlayViewTest, TheSystemAppearanceFollowsThePortalsColourScheme)
     ASSERT_TRUE(service.registerObject("/org/freedesktop/portal/desktop", &portal, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(service.registerService("org.freedesktop.portal.Desktop"));
     PortalDisplayPrefs desktop(bus.connection("client"), QDBusConnection("none"));
-    DisplayPrefs::setStandard(&desktop);
+    displayPrefs = &desktop;
 
     defaults.setString(QStringLiteral("alertAppearance"), QStringLiteral("system"));
     auto view = make(item(QStringLiteral("apple:S")));
@@ -485,7 +497,7 @@ TEST_F(OverlayViewTest, TheSystemAppearanceFollowsThePortalsColourScheme)
     ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.darkAppearance(); }, 3000));
     EXPECT_FALSE(view->isDark());
     view.reset();
-    DisplayPrefs::setStandard(&prefs);
+    displayPrefs = &prefs;
 }
 
 } // namespace

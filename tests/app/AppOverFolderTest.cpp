@@ -61,7 +61,8 @@ QCoro::Task<bool> opened(Url)
 
 // Everything the running application builds, over one settings store and one folder.
 struct Application {
-    Application(const QString& root, UserDefaults& defaults, const Clock& clock, QDBusConnection bus)
+    Application(const QString& root, UserDefaults& defaults, const Clock& clock, AlertOverlay::Services desktop,
+        QDBusConnection bus)
         : calendar(
             [&] {
                 auto store = std::make_unique<CalendarFolderStore>(root);
@@ -73,13 +74,13 @@ struct Application {
         , calendarFeed(calendar)
         , account(CloudAccount::standardEnvironment(defaults, clock, opened))
         , accountFeed(account)
-        , overlay(clock, defaults)
+        , overlay(clock, defaults, desktop)
         , presenter(overlay)
         , classifier(languageModel, clock, defaults)
         , notificationCenter(bus, {}, 300)
         , chimeNotifications(notificationCenter, defaults)
         , model(AppModel::Services { defaults, clock, events, calendarFeed, accountFeed, presenter,
-              classifier, chimeNotifications, [] { return !Screens::standard().screens().isEmpty(); } })
+              classifier, chimeNotifications, [&screens = desktop.screens] { return !screens.screens().isEmpty(); } })
     {
         calendar.setTimeZone(QTimeZone::utc());
         model.setTimeZone(QTimeZone::utc());
@@ -110,8 +111,6 @@ protected:
         ASSERT_TRUE(bus.isRunning());
         root = dir.path() + QStringLiteral("/calendars");
         ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/work")));
-        Screens::setStandard(&screens);
-        DesktopWindows::setStandard(&desktop);
         UrlOpener::setStandard(&opener);
         screens.set({ { QStringLiteral("DP-1"), QRect(0, 0, 1280, 800) } });
     }
@@ -120,8 +119,6 @@ protected:
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         UrlOpener::setStandard(nullptr);
-        DesktopWindows::setStandard(nullptr);
-        Screens::setStandard(nullptr);
         AlertFixture::TearDown();
     }
 
@@ -148,7 +145,10 @@ protected:
     void launch()
     {
         app.reset();
-        app = std::make_unique<Application>(root, defaults, wall, bus.connection(QStringLiteral("app")));
+        app = std::make_unique<Application>(root, defaults, wall,
+            AlertOverlay::Services {
+                .screens = screens, .windows = desktop, .opener = opener, .prefs = prefs, .material = material },
+            bus.connection(QStringLiteral("app")));
         QCoro::waitFor(app->model.refresh());
         QTest::qWait(50); // the notification centre's first answers from the bus
     }

@@ -164,7 +164,7 @@ TEST_F(FailedSaveModel, RemindersAndPauseAreNotMadeUntilTheyCanBeSaved)
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
     const QString path = disk.filePath(QStringLiteral("settings.json"));
     UserDefaults onDisk(path);
-    ModelHarness harness(root, onDisk, wall, &login);
+    ModelHarness harness(root, onDisk, wall, desktopServices(), &login);
     AppModel& model = harness.model;
     ASSERT_TRUE(model.addReminder(QStringLiteral("Kept"), T + 3600, 0, QString()));
     ASSERT_TRUE(disk.fill());

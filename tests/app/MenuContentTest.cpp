@@ -238,7 +238,7 @@ TEST_F(MenuContentTest, AnItemWhoseChangeCannotBeSavedSaysWhy)
     writeEvent(QStringLiteral("a"), QStringLiteral("Team sync"), T + 3600, T + 5400);
     BlockableFolder folder(dir.filePath(QStringLiteral("settings")));
     UserDefaults stored(folder.filePath(QStringLiteral("settings.json")));
-    app = std::make_unique<ModelHarness>(root, stored, wall, &login);
+    app = std::make_unique<ModelHarness>(root, stored, wall, desktopServices(), &login);
     QCoro::waitFor(app->model.refresh());
     settle();
     ASSERT_EQ(app->model.upcoming().size(), 1);

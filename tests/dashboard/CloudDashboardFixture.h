@@ -59,7 +59,7 @@ protected:
     DashboardSheets sheets()
     {
         DashboardSheets s;
-        s.eventDetails = EventDetailsView::builder(app->calendar);
+        s.eventDetails = EventDetailsView::builder(app->calendar, opener);
         s.account = &app->account;
         return s;
     }

@@ -26,6 +26,7 @@ protected:
         if (!app) launch();
         if (!sheets.calendar) sheets.calendar = &app->calendar;
         if (!sheets.account) sheets.account = &app->account;
+        if (!sheets.opener) sheets.opener = &opener;
         window = std::make_unique<DashboardWindow>(app->model, defaults, std::move(sheets));
         window->show();
         QApplication::processEvents();

@@ -77,7 +77,7 @@ TEST_F(DashboardScreenshotTest, APauseThatCouldNotBeSavedAtTheDefaultAndTheSmall
     writeMixedWeek();
     BlockableFolder folder(dir.filePath(QStringLiteral("settings")));
     UserDefaults stored(folder.filePath(QStringLiteral("settings.json")));
-    app = std::make_unique<ModelHarness>(root, stored, wall, &login);
+    app = std::make_unique<ModelHarness>(root, stored, wall, desktopServices(), &login);
     QCoro::waitFor(app->model.refresh());
     ASSERT_TRUE(folder.block());
     for (const bool dark : { false, true }) {

@@ -9,7 +9,6 @@
 #include "dashboard/WindowController.h"
 #include "sources/AppConfiguration.h"
 #include "support/BlockableFolder.h"
-#include "support/FakeUrlOpener.h"
 #include "support/RefreshWait.h"
 
 #include <QDialog>
@@ -20,7 +19,6 @@
 #include <QPushButton>
 #include <QLayout>
 #include <QScrollArea>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -248,7 +246,7 @@ TEST_F(DashboardShellTest, APauseThatCannotBeSavedSaysSoWhereItWasChosen)
 {
     BlockableFolder folder(dir.filePath(QStringLiteral("settings")));
     UserDefaults stored(folder.filePath(QStringLiteral("settings.json")));
-    app = std::make_unique<ModelHarness>(root, stored, wall, &login);
+    app = std::make_unique<ModelHarness>(root, stored, wall, desktopServices(), &login);
     QCoro::waitFor(app->model.refresh());
     open();
     AlertPauseControl* sidebar = dashboard().sidebarControls()->pauseControl();
@@ -367,9 +365,6 @@ TEST_F(DashboardShellTest, TheRefreshButtonShowsAProgressMarkWhileBusy)
 
 TEST_F(DashboardShellTest, TheHelpMenuMailsTheConfiguredAddressThenOffersTheLegalLinks)
 {
-    FakeUrlOpener opener;
-    UrlOpener::setStandard(&opener);
-    auto restore = qScopeGuard([] { UrlOpener::setStandard(nullptr); });
     open();
     auto* help = window->findChild<QMenu*>(QStringLiteral("helpMenu"));
     ASSERT_NE(help, nullptr);

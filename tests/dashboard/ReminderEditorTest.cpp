@@ -308,7 +308,7 @@ TEST_F(ReminderEditorTest, AReminderThatCannotBeSavedKeepsTheSheetOpenWithTheRea
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     UserDefaults unwritable(dir.filePath(QStringLiteral("blocker/settings.json")));
-    app = std::make_unique<ModelHarness>(root, unwritable, wall, &login);
+    app = std::make_unique<ModelHarness>(root, unwritable, wall, desktopServices(), &login);
     QCoro::waitFor(app->model.refresh());
     openDashboard();
     dashboard().createReminder();

@@ -292,7 +292,7 @@ TEST_F(Connections, ACalendarThatCannotBeReadSaysWhyUnderItsSwitch)
         { "home", "Home", "Personal", false, true } };
     CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall);
     QCoro::waitFor(service.refresh());
-    ConnectionsPage page(app->model, service, app->account, defaults);
+    ConnectionsPage page(app->model, service, app->account, defaults, opener);
     page.setFixedWidth(360);
     page.show();
     page.calendarsDisclosure()->click();

@@ -73,7 +73,7 @@ protected:
     {
         if (!app) launch();
         window = std::make_unique<DashboardWindow>(app->model, defaults);
-        rootView = new AppRootView(*window, app->model, app->calendar, app->account, defaults, clock());
+        rootView = new AppRootView(*window, app->model, app->calendar, app->account, defaults, clock(), opener, prefs);
         window->show();
         QApplication::setActiveWindow(window.get());
         settle();

@@ -164,8 +164,12 @@ TEST_F(FakeDesktop, OpensTheApplicationAndAddressesWithIt)
     EXPECT_EQ(argumentsWritten(QStringLiteral("cal.args")),
         QStringList({ QStringLiteral("webcal://example.com/feed.ics") }));
 
-    EXPECT_FALSE(handoff.openApplication(QStringLiteral("missing.desktop")));
-    EXPECT_FALSE(handoff.openApplication(QStringLiteral("../applications/test-calendar.desktop")));
+    for (const QString& entry : { QStringLiteral("missing.desktop"), QStringLiteral("../applications/test-calendar.desktop") }) {
+        SCOPED_TRACE(entry.toStdString());
+        const auto started = handoff.openApplication(entry);
+        ASSERT_FALSE(started.has_value());
+        EXPECT_FALSE(started.error().isEmpty());
+    }
     const auto missing = QCoro::waitFor(handoff.open({ feed }, QStringLiteral("missing.desktop")));
     ASSERT_FALSE(missing.has_value());
     EXPECT_FALSE(missing.error().isEmpty());
@@ -186,7 +190,9 @@ TEST_F(FakeDesktop, SettingsPanes)
     EXPECT_EQ(argumentsWritten(QStringLiteral("settings.args")),
         QStringList({ QStringLiteral("notifications") }));
     QFile::remove(bin + QStringLiteral("/gnome-control-center"));
-    EXPECT_FALSE(handoff.openSettings(Settings::onlineAccounts));
+    const auto unopened = handoff.openSettings(Settings::onlineAccounts);
+    ASSERT_FALSE(unopened.has_value());
+    EXPECT_FALSE(unopened.error().isEmpty());
 }
 
 TEST_F(FakeDesktop, OnlineAccountsOfTheRunningDesktop)
@@ -254,7 +260,7 @@ TEST_F(FakeDesktop, OnlineAccountsAreOfferedWhereTheirSettingsAreInstalled)
         if (c.kdePage) settingsEntry(QStringLiteral("kcm_kaccounts.desktop"));
         LinuxSystemHandoff handoff;
         EXPECT_EQ(handoff.offersOnlineAccounts(), c.offered);
-        EXPECT_EQ(handoff.openSettings(pane), c.offered);
+        EXPECT_EQ(handoff.openSettings(pane).has_value(), c.offered);
     }
 }
 

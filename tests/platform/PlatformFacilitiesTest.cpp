@@ -15,7 +15,7 @@ namespace {
 
 TEST(Clock, TimersFireOnceAndCancelWithTheirHandle)
 {
-    const Clock& clock = Clock::standard();
+    const Clock clock;
     const double start = clock.monotonic();
     int fired = 0, cancelled = 0;
     auto keep = clock.after(0.02, [&] { ++fired; });
@@ -30,7 +30,7 @@ TEST(Clock, TimersFireOnceAndCancelWithTheirHandle)
 
 TEST(Clock, ActionMayDropItsOwnHandle)
 {
-    const Clock& clock = Clock::standard();
+    const Clock clock;
     std::unique_ptr<Clock::Timer> handle;
     bool ran = false;
     handle = clock.after(0, [&] {

@@ -49,7 +49,7 @@ protected:
     // Builds the section as the pane does when it is shown.
     AlertThemePreferences& open()
     {
-        view = std::make_unique<AlertThemePreferences>(*defaults);
+        view = std::make_unique<AlertThemePreferences>(*defaults, display, dialogs);
         view->show();
         view->disclosure()->click();
         return *view;

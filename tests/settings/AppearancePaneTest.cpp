@@ -47,7 +47,7 @@ protected:
 
 TEST_F(AppearancePaneTest, AFreshInstallationShowsTheDefaultsAndWritesNothing)
 {
-    AppearancePane pane(samples, *defaults);
+    AppearancePane pane(samples, *defaults, display, dialogs);
     pane.show();
     EXPECT_EQ(pane.appearancePicker()->currentText(), "Match system");
     EXPECT_TRUE(pane.artworkToggle()->isChecked());
@@ -58,12 +58,12 @@ TEST_F(AppearancePaneTest, AFreshInstallationShowsTheDefaultsAndWritesNothing)
 
 TEST_F(AppearancePaneTest, ChoosingDarkStoresItAndThePreviewFollows)
 {
-    AppearancePane pane(samples, *defaults);
+    AppearancePane pane(samples, *defaults, display, dialogs);
     pane.show();
     QTest::keyClick(pane.appearancePicker(), Qt::Key_End);
     EXPECT_EQ(reopenedValue(SettingsKeys::alertAppearance), QVariant(QString("dark")));
     EXPECT_EQ(pane.gallery()->card()->palette().color(QPalette::Window),
-        AlertSchemePalette::palette(AlertSchemePalette::fromAppearance("dark")).color(QPalette::Window));
+        AlertSchemePalette::palette(AlertSchemePalette::fromAppearance("dark", display)).color(QPalette::Window));
 
     pane.artworkToggle()->click();
     EXPECT_EQ(reopenedValue(SettingsKeys::showAlertArtwork), QVariant(false));
@@ -74,7 +74,7 @@ TEST_F(AppearancePaneTest, ChoosingDarkStoresItAndThePreviewFollows)
 
 TEST_F(AppearancePaneTest, MatchingTheSystemFollowsTheDesktopIntoDarkMode)
 {
-    AppearancePane pane(samples, *defaults);
+    AppearancePane pane(samples, *defaults, display, dialogs);
     pane.show();
     const auto cardColor = [&] { return pane.gallery()->card()->palette().color(QPalette::Window); };
     const QColor dark = AlertSchemePalette::palette(AlertColorScheme::dark).color(QPalette::Window);
@@ -95,7 +95,7 @@ TEST_F(AppearancePaneTest, MatchingTheSystemFollowsTheDesktopIntoDarkMode)
 TEST_F(AppearancePaneTest, AnUnknownAppearanceShowsNoChoiceUntilTheUserPicks)
 {
     seed({ { SettingsKeys::alertAppearance, QString("sepia") }, { SettingsKeys::showAlertArtwork, QString("no") } });
-    AppearancePane pane(samples, *defaults);
+    AppearancePane pane(samples, *defaults, display, dialogs);
     pane.show();
     EXPECT_EQ(pane.appearancePicker()->currentIndex(), -1);
     EXPECT_TRUE(pane.artworkToggle()->isChecked());
@@ -107,7 +107,7 @@ TEST_F(AppearancePaneTest, AnUnknownAppearanceShowsNoChoiceUntilTheUserPicks)
 TEST_F(AppearancePaneTest, Screenshots)
 {
     // The desktop's dark mode goes with the dark palette, as on a real desktop.
-    AppearancePane pane(samples, *defaults);
+    AppearancePane pane(samples, *defaults, display, dialogs);
     for (const bool dark : { false, true }) {
         display.setDarkAppearance(dark);
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
@@ -119,7 +119,7 @@ TEST_F(AppearancePaneTest, Screenshots)
     }
     QApplication::setPalette(KitPalette::light());
 
-    AlertThemePreferences theme(*defaults);
+    AlertThemePreferences theme(*defaults, display, dialogs);
     theme.show();
     theme.disclosure()->click();
     shoot(&theme, "theme-editor-valid", QSize(640, theme.sizeHint().height()));

@@ -152,7 +152,7 @@ TEST_F(PreferencesViewTest, ScreenshotsOfAFailedOpenSettingsOnItsRow)
     CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall);
     QCoro::waitFor(service.refresh());
     view = std::make_unique<PreferencesView>(app->model, defaults, QStringLiteral("calendars"),
-        PreferencesView::Services { service, app->classifier, app->chimeNotifications, clock() });
+        services(service));
     view->show();
     QApplication::processEvents();
     auto* row = view->findChild<CalendarPermissionRow*>(QStringLiteral("calendar-permission"));

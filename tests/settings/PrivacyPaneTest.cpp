@@ -24,7 +24,7 @@ class PrivacyPaneTest : public SettingsWindowFixture {
 protected:
     std::unique_ptr<PrivacyPane> pane(const AppConfiguration::Values& configuration, CrashReporter& reporter)
     {
-        auto p = std::make_unique<PrivacyPane>(defaults, configuration, reporter);
+        auto p = std::make_unique<PrivacyPane>(defaults, configuration, reporter, opener);
         p->show();
         return p;
     }

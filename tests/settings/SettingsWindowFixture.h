@@ -1,8 +1,10 @@
 #pragma once
 
+#include "FakeThemeDialogs.h"
 #include "SettingsFixture.h"
 #include "settings/PreferencesView.h"
 #include "settings/SettingsForm.h"
+#include "support/FakeCrashReporter.h"
 #include "support/FakeKeyGrabber.h"
 #include "support/FakeKeyboardLayout.h"
 #include "support/KitPalette.h"
@@ -22,7 +24,6 @@ protected:
     {
         ModelFixture::SetUp();
         keyGrabber = &grabber;
-        KeyboardLayout::setStandard(&keyboard);
         // A few keys where a standard keyboard has them (X key code -> stored code).
         keyboard.codes = { { xP, keyP }, { xN, keyN }, { xK, keyK }, { xEscape, 53 }, { xSpace, 49 }, { xQ, 12 } };
         keyboard.typed = { { xP, "p" }, { xN, "n" }, { xK, "k" }, { xQ, "q" } };
@@ -31,7 +32,6 @@ protected:
     {
         view.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        KeyboardLayout::setStandard(nullptr);
         ModelFixture::TearDown();
     }
 
@@ -40,12 +40,19 @@ protected:
         if (!app) launch();
         writes = std::make_unique<QSignalSpy>(&defaults, &UserDefaults::changed);
         view = std::make_unique<PreferencesView>(app->model, defaults, tag,
-            PreferencesView::Services { app->calendar, app->classifier, app->chimeNotifications, clock() });
+            services(app->calendar));
         view->openWindow = [this](const QString& id) { opened.append(id); };
         view->resize(PreferencesView::idealContentSize);
         view->show();
         QApplication::processEvents();
         return *view;
+    }
+
+    // The model's services, and doubles of the desktop's.
+    PreferencesView::Services services(CalendarService& calendar)
+    {
+        return { calendar, app->classifier, app->chimeNotifications, clock(), opener, prefs, themeDialogs, crashReporter,
+            keyboard };
     }
 
     template <typename T> T* find(const QString& name) const { return view->findChild<T*>(name); }
@@ -61,6 +68,8 @@ protected:
 
     FakeKeyGrabber grabber;
     FakeKeyboardLayout keyboard;
+    FakeThemeDialogs themeDialogs;
+    FakeCrashReporter crashReporter;
     std::unique_ptr<PreferencesView> view;
     std::unique_ptr<QSignalSpy> writes;
     QStringList opened;

@@ -136,7 +136,7 @@ TEST_F(ShortcutRecorderTest, AShortcutThatCannotBeSavedIsNotTakenAndTheSheetSays
 {
     BlockableFolder folder(dir.filePath(QStringLiteral("settings")));
     UserDefaults store(folder.filePath(QStringLiteral("settings.json")));
-    app = std::make_unique<ModelHarness>(root, store, wall, &login, keyGrabber);
+    app = std::make_unique<ModelHarness>(root, store, wall, desktopServices(), &login, keyGrabber);
     QCoro::waitFor(app->model.refresh());
     auto& s = section();
     const auto expectReason = [](const QLabel* line) {

@@ -22,10 +22,11 @@ public:
     QStringList startedApplications;
     QList<QList<QUrl>> openedWithApplication;
 
-    bool openSettings(Settings place) override
+    Fallible<> openSettings(Settings place) override
     {
         openedSettings.append(place);
-        return openableSettings.contains(place);
+        if (openableSettings.contains(place)) return {};
+        return std::unexpected(QStringLiteral("not openable here"));
     }
     bool offersOnlineAccounts() override { return onlineAccounts; }
     std::optional<QString> applicationFor(Application application) override
@@ -33,10 +34,11 @@ public:
         applicationQueries.append(application);
         return calendarApplication;
     }
-    bool openApplication(const QString& application) override
+    Fallible<> openApplication(const QString& application) override
     {
         startedApplications.append(application);
-        return applicationStarts;
+        if (applicationStarts) return {};
+        return std::unexpected(QStringLiteral("did not start"));
     }
     QCoro::Task<Fallible<>> open(const QList<QUrl>& urls, const QString&) override
     {

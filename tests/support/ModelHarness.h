@@ -44,7 +44,8 @@ struct ModelHarness {
     static QCoro::Task<bool> opened(Url) { co_return true; }
 
     // Without an account environment the account is the application's own, not signed in.
-    ModelHarness(const QString& root, UserDefaults& defaults, const Clock& clock, LoginItem* loginItem,
+    ModelHarness(const QString& root, UserDefaults& defaults, const Clock& clock, AlertOverlay::Services desktop,
+        LoginItem* loginItem,
         KeyGrabber* keyGrabber = nullptr, std::optional<CloudAccount::Environment> accountEnvironment = std::nullopt)
         : calendar(
             [&] {
@@ -62,7 +63,7 @@ struct ModelHarness {
         , calendarFeed(calendar)
         , account(accountEnvironment ? std::move(*accountEnvironment) : CloudAccount::standardEnvironment(defaults, clock, opened))
         , accountFeed(account)
-        , overlay(clock, defaults)
+        , overlay(clock, defaults, desktop)
         , presenter(overlay)
         , classifier(languageModel, clock, defaults)
         , chimeNotifications(notificationCenter, defaults)
@@ -75,7 +76,7 @@ struct ModelHarness {
               .overlay = presenter,
               .priorityClassifier = classifier,
               .chimeNotifications = chimeNotifications,
-              .screenAttached = [] { return !Screens::standard().screens().isEmpty(); },
+              .screenAttached = [&screens = desktop.screens] { return !screens.screens().isEmpty(); },
               .loginItem = loginItem,
               .keyGrabber = keyGrabber,
           })
@@ -113,8 +114,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
         root = dir.path() + QStringLiteral("/calendars");
         ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/work")));
-        Screens::setStandard(&screens);
-        DesktopWindows::setStandard(&desktop);
         UrlOpener::setStandard(&opener);
         screens.set({ { QStringLiteral("DP-1"), QRect(0, 0, 1280, 800) } });
     }
@@ -123,8 +122,6 @@ protected:
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         UrlOpener::setStandard(nullptr);
-        DesktopWindows::setStandard(nullptr);
-        Screens::setStandard(nullptr);
         AlertFixture::TearDown();
     }
 
@@ -151,10 +148,16 @@ protected:
     ModelHarness& launch()
     {
         app.reset();
-        app = std::make_unique<ModelHarness>(root, defaults, wall, &login, keyGrabber, accountEnvironment);
+        app = std::make_unique<ModelHarness>(root, defaults, wall, desktopServices(), &login, keyGrabber, accountEnvironment);
         QCoro::waitFor(app->model.refresh());
         settle();
         return *app;
+    }
+
+    // The alert's desktop: the test's screens, window manager, opener, display settings and material.
+    AlertOverlay::Services desktopServices()
+    {
+        return { .screens = screens, .windows = desktop, .opener = opener, .prefs = prefs, .material = material };
     }
 
     void at(TimePoint time)

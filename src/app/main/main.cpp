@@ -7,9 +7,13 @@
 #include "dashboard/WindowController.h"
 #include "onboarding/AppRootView.h"
 #include "settings/PreferencesView.h"
+#include "settings/ThemeDialogs.h"
+#include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/DisplayPrefs.h"
+#include "platform/CrashReporter.h"
 #include "platform/FreedMemory.h"
+#include "platform/KeyboardLayout.h"
 #include "ui/KitLook.h"
 #include "platform/linux/SessionPlatform.h"
 
@@ -54,13 +58,16 @@ int runApplication(int argc, char* argv[])
     sheets.calendar = app.calendar();
     sheets.account = app.account();
     sheets.reminderEditor = &vantorel::ReminderEditor::sheet;
-    sheets.eventDetails = vantorel::EventDetailsView::builder(*app.calendar());
+    sheets.eventDetails = vantorel::EventDetailsView::builder(*app.calendar(), UrlOpener::standard());
+    sheets.opener = &UrlOpener::standard();
     vantorel::WindowController windows(*app.model(), defaults, std::move(sheets));
     QObject::connect(&app, &vantorel::VantorelApp::activationTokenReceived, &windows,
         &vantorel::WindowController::setActivationToken);
     windows.setSettingsContent([&app, &windows, &defaults] {
         auto* view = new vantorel::PreferencesView(*app.model(), defaults, QStringLiteral("general"),
-            { *app.calendar(), *app.priorityClassifier(), *app.chimeNotifications(), app.clock() });
+            { *app.calendar(), *app.priorityClassifier(), *app.chimeNotifications(), app.clock(), UrlOpener::standard(),
+                DisplayPrefs::standard(), ThemeDialogs::standard(), CrashReporter::shared(),
+                KeyboardLayout::standard() });
         view->openWindow = [&windows](const QString& id) {
             if (id == u"main") windows.showDashboard();
         };
@@ -69,7 +76,8 @@ int runApplication(int argc, char* argv[])
     app.setOpenSettings([&windows] { windows.showSettings(); });
     // The main window shows the first-run flow until it is finished, then the dashboard.
     windows.setMainWindowSetup([&app, &defaults](vantorel::DashboardWindow& window) {
-        new vantorel::AppRootView(window, *app.model(), *app.calendar(), *app.account(), defaults, app.clock());
+        new vantorel::AppRootView(window, *app.model(), *app.calendar(), *app.account(), defaults, app.clock(),
+            UrlOpener::standard(), DisplayPrefs::standard());
     });
     // Until the flow is finished the main window opens at launch; afterwards the bell in the tray
     // is enough.

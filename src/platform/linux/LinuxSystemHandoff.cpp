@@ -180,15 +180,24 @@ std::optional<QString> LinuxSystemHandoff::execOf(const QString& desktopId) cons
     return std::nullopt;
 }
 
-bool LinuxSystemHandoff::openSettings(Settings place)
+Fallible<> LinuxSystemHandoff::openSettings(Settings place)
 {
     // Calendar privacy has no settings page on this desktop.
-    if (place != Settings::onlineAccounts && place != Settings::notifications) return false;
+    if (place != Settings::onlineAccounts && place != Settings::notifications)
+        return std::unexpected(QStringLiteral("This desktop has no settings page for calendar access."));
     // The running desktop's own settings first, then the other's where it is installed.
+    QStringList tried;
     for (const SettingsPage& page : settingsPages(place == Settings::onlineAccounts)) {
-        if (page.installed() && startDetached(page.command)) return true;
+        if (!page.installed()) continue;
+        if (startDetached(page.command)) return {};
+        tried.append(page.command.join(u' '));
     }
-    return false;
+    if (tried.isEmpty())
+        return std::unexpected(place == Settings::onlineAccounts
+                ? QStringLiteral("Neither GNOME's nor KDE's settings for online accounts are installed.")
+                : QStringLiteral("Neither GNOME's nor KDE's settings are installed."));
+    return std::unexpected(QStringLiteral("The desktop's settings could not be started (") + tried.join(QStringLiteral(", "))
+        + QStringLiteral(")."));
 }
 
 bool LinuxSystemHandoff::offersOnlineAccounts()
@@ -222,12 +231,15 @@ std::optional<QString> LinuxSystemHandoff::applicationFor(Application applicatio
     return id;
 }
 
-bool LinuxSystemHandoff::openApplication(const QString& application)
+Fallible<> LinuxSystemHandoff::openApplication(const QString& application)
 {
     const auto exec = execOf(application);
-    if (!exec) return false;
+    if (!exec) return std::unexpected(QStringLiteral("No application entry ") + application + QStringLiteral(" was found."));
     const auto command = commandLine(*exec, {});
-    return command && startDetached(*command);
+    if (!command) return std::unexpected(QStringLiteral("The command of ") + application + QStringLiteral(" could not be read."));
+    if (!startDetached(*command))
+        return std::unexpected(QStringLiteral("The program of ") + application + QStringLiteral(" could not be started."));
+    return {};
 }
 
 QCoro::Task<Fallible<>> LinuxSystemHandoff::open(const QList<QUrl>& urls, const QString& application)

@@ -15,10 +15,10 @@ namespace vantorel {
 // run with argument lists, never a shell.
 class LinuxSystemHandoff : public SystemHandoff {
 public:
-    bool openSettings(Settings place) override;
+    Fallible<> openSettings(Settings place) override;
     bool offersOnlineAccounts() override;
     std::optional<QString> applicationFor(Application application) override;
-    bool openApplication(const QString& application) override;
+    Fallible<> openApplication(const QString& application) override;
     QCoro::Task<Fallible<>> open(const QList<QUrl>& urls, const QString& application) override;
     void setClipboardText(const QString& text) override;
 

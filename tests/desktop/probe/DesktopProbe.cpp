@@ -11,8 +11,12 @@
 #include "alert/AlertResources.h"
 #include "engine/AlertOccurrence.h"
 #include "platform/Clock.h"
+#include "platform/DesktopWindows.h"
+#include "platform/DisplayPrefs.h"
+#include "platform/Screens.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowMaterial.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -71,14 +75,19 @@ public:
 int runAlert(bool joinFails)
 {
     FailingOpener failing;
-    if (joinFails) UrlOpener::setStandard(&failing);
     AlertResources::load();
     QTemporaryDir settings;
     UserDefaults defaults(settings.filePath(QStringLiteral("settings.json")));
     defaults.setBool(QStringLiteral("soundEnabled"), false);
 
     const Clock clock;
-    AlertOverlay overlay(clock, defaults);
+    // The desktop's own screens, window manager, display settings and material: that is what is probed.
+    AlertOverlay overlay(clock, defaults,
+        AlertOverlay::Services { .screens = Screens::standard(),
+            .windows = DesktopWindows::standard(),
+            .opener = joinFails ? static_cast<UrlOpener&>(failing) : UrlOpener::standard(),
+            .prefs = DisplayPrefs::standard(),
+            .material = WindowMaterial::standard() });
     overlay.onDismiss = [](const AlertOccurrence&) {
         report(QStringLiteral("dismissed"));
         // Stay a moment so that the focus hand-back can be watched, then leave.
@@ -107,7 +116,6 @@ int runAlert(bool joinFails)
         report(QStringLiteral("key %1").arg(window ? window->winId() : 0));
     });
     const int result = QApplication::exec();
-    UrlOpener::setStandard(nullptr);
     return result;
 }
 
