@@ -286,6 +286,7 @@ void ChimeEditor::buildHours()
             m_schedule.hours = hours;
             update();
         } });
+    m_hours->setObjectName(QStringLiteral("chimeHours"));
     section->content()->addWidget(m_hoursEnabled);
     section->content()->addWidget(m_hours);
     m_editor->content()->addWidget(section);

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QWidget>
 #include "settings/ShortcutRecorderSheet.h"
-#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -30,13 +29,10 @@ public:
     explicit GlobalShortcutPreferences(GlobalShortcuts& shortcuts, QWidget* parent = nullptr,
         const KeyboardLayout* layout = nullptr);
 
-    // The action whose recorder sheet is open.
-    std::optional<ShortcutAction> recording() const;
     void record(ShortcutAction action);
+    // The recorder sheet while one is open (it names its action).
     ShortcutRecorderSheet* sheet() const { return m_sheet; }
 
-    QPushButton* recordButton(ShortcutAction action) const { return m_record.value(action); }
-    QToolButton* clearButton(ShortcutAction action) const { return m_clear.value(action); }
     QLabel* errorLabel() const { return m_error; }
 
 private:

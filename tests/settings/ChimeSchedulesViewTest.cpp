@@ -1,6 +1,7 @@
 #include "ChimeFixture.h"
 #include "settings/ChimeEditor.h"
 #include "settings/ChimeSchedulesView.h"
+#include "support/Named.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -246,7 +247,7 @@ TEST_F(ChimeListTest, ARefusedSaveKeepsTheSheetOpenAndItsSentenceStaysInTheList)
 
     // The next successful save clears it.
     button<QPushButton>(*list, stored.id, "edit")->click();
-    list->editor()->breakSwitch()->click();
+    named<QCheckBox>(list->editor(), "offerBreak")->click();
     list->editor()->saveButton()->click();
     EXPECT_FALSE(list->editor());
     EXPECT_EQ(list->errorText(), QString());

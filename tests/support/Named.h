@@ -9,11 +9,14 @@ namespace vantorel::test {
 
 // The descendant of `parent` of type W named `name`, as a test reaches a window's parts. One that
 // is missing fails the test with its name (GoogleTest reports the exception) instead of crashing.
-template <class W> W* named(const QObject* parent, const char* name)
+// `parent` is any pointer to a QObject: raw, owning or guarded.
+template <class W, class Parent> W* named(const Parent& parent, const QString& name)
 {
-    W* found = parent ? parent->findChild<W*>(QString::fromLatin1(name)) : nullptr;
+    const QObject* object = parent ? &*parent : nullptr;
+    W* found = object ? object->findChild<W*>(name) : nullptr;
     if (!found)
-        throw std::runtime_error(std::string("no ") + W::staticMetaObject.className() + " named " + name);
+        throw std::runtime_error(
+            std::string("no ") + W::staticMetaObject.className() + " named " + name.toStdString());
     return found;
 }
 
