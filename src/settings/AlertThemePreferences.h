@@ -46,7 +46,6 @@ public:
 
     QCheckBox* toggle() const { return m_toggle; }
     QToolButton* disclosure() const { return m_disclosure; }
-    bool isEditing() const { return m_editing; }
     QMenu* presetMenu() const { return m_presets; }
     ColorWell* well(ColorField field) const { return m_wells[int(field)]; }
     AlertThemePreview* preview() const { return m_preview; }
