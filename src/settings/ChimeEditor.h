@@ -48,15 +48,7 @@ public:
     QWidget* minuteGrid() const { return m_minuteGrid; }
     QPushButton* openSettingsButton() const { return m_openSettings; }
     QPushButton* cancelButton() const { return m_cancel; }
-    QPushButton* saveButton() const { return m_save; }
-    // What is on screen now: the notification part, the interval and hourly parts, the break
-    // section and its caption.
-    bool showsNotificationPart() const;
-    bool showsIntervalPart() const;
-    bool showsHourlyPart() const;
-    bool showsBreakSection() const;
-    bool showsBreakCaption() const;
-    // The notification service's status and error as shown, and the store's refusal.
+    QPushButton* saveButton() const { return m_save; }    // The notification service's status and error as shown, and the store's refusal.
     QString permissionStatus() const;
     QString permissionError() const;
     QString storeError() const;

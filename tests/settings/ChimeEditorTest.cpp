@@ -96,17 +96,17 @@ TEST_F(ChimeEditorTest, PresentAsStaysAbsentUnlessPicked)
     ChimeSchedule absent = chime(QStringLiteral("Absent"));
     auto editor = open(absent);
     EXPECT_EQ(named<QComboBox>(editor, "presentation")->currentText(), QStringLiteral("Fullscreen alert"));
-    EXPECT_FALSE(editor->showsNotificationPart());
-    EXPECT_TRUE(editor->showsBreakSection());
+    EXPECT_TRUE(named<QWidget>(editor, "notificationPart")->isHidden());
+    EXPECT_FALSE(named<QWidget>(editor, "breakSection")->isHidden());
     editor->saveButton()->click();
     EXPECT_FALSE(storedJson().at(0).toObject().contains(u"presentation"));
     EXPECT_FALSE(reopened().at(0).presentation);
 
     editor = open(reopened().at(0));
     pick(named<QComboBox>(editor, "presentation"), 1);
-    EXPECT_TRUE(editor->showsNotificationPart());
+    EXPECT_FALSE(named<QWidget>(editor, "notificationPart")->isHidden());
     pick(named<QComboBox>(editor, "presentation"), 0);
-    EXPECT_FALSE(editor->showsNotificationPart());
+    EXPECT_TRUE(named<QWidget>(editor, "notificationPart")->isHidden());
     editor->saveButton()->click();
     EXPECT_EQ(storedJson().at(0).toObject().value(u"presentation"), QJsonValue(QStringLiteral("fullscreen")));
 
@@ -114,7 +114,7 @@ TEST_F(ChimeEditorTest, PresentAsStaysAbsentUnlessPicked)
     unknown.unknownPresentation = QStringLiteral("banner");
     editor = open(unknown);
     EXPECT_EQ(named<QComboBox>(editor, "presentation")->currentIndex(), -1);
-    EXPECT_FALSE(editor->showsNotificationPart());
+    EXPECT_TRUE(named<QWidget>(editor, "notificationPart")->isHidden());
     EXPECT_EQ(editor->schedule().unknownPresentation, QStringLiteral("banner"));
 }
 
@@ -137,7 +137,7 @@ TEST_F(ChimeEditorTest, PermissionControlsFollowTheAuthorization)
         SCOPED_TRACE(c.status);
         center.authorization = c.authorization;
         auto editor = open(asNotification);
-        ASSERT_TRUE(editor->showsNotificationPart());
+        ASSERT_FALSE(named<QWidget>(editor, "notificationPart")->isHidden());
         EXPECT_TRUE(editor->permissionStatus().startsWith(QString::fromUtf8(c.status)));
         EXPECT_EQ(editor->permissionStatus(), notifications->status());
         EXPECT_EQ(named<QPushButton>(editor, "allowNotifications")->isVisibleTo(editor.get()), c.allow);
@@ -187,11 +187,11 @@ TEST_F(ChimeEditorTest, HourlyGrid)
 {
     const ChimeSchedule stored = chime(QStringLiteral("Hourly"));
     auto editor = open(stored);
-    EXPECT_TRUE(editor->showsIntervalPart());
-    EXPECT_FALSE(editor->showsHourlyPart());
+    EXPECT_FALSE(named<QWidget>(editor, "intervalPart")->isHidden());
+    EXPECT_TRUE(named<QWidget>(editor, "hourlyPart")->isHidden());
     pick(named<QComboBox>(editor, "mode"), 1);
-    EXPECT_FALSE(editor->showsIntervalPart());
-    ASSERT_TRUE(editor->showsHourlyPart());
+    EXPECT_TRUE(named<QWidget>(editor, "intervalPart")->isHidden());
+    ASSERT_FALSE(named<QWidget>(editor, "hourlyPart")->isHidden());
     for (int minute = 0; minute < 60; ++minute) {
         QPushButton* toggle = named<QPushButton>(editor, QStringLiteral("minute%1").arg(minute));
         ASSERT_TRUE(toggle);
@@ -295,18 +295,18 @@ TEST_F(ChimeEditorTest, BreakCountdown)
     ChimeSchedule stored = chime(QStringLiteral("Break"));
     stored.breakDurationSeconds = 300;
     auto editor = open(stored);
-    EXPECT_TRUE(editor->showsBreakSection());
-    EXPECT_FALSE(editor->showsBreakCaption());
+    EXPECT_FALSE(named<QWidget>(editor, "breakSection")->isHidden());
+    EXPECT_TRUE(named<QWidget>(editor, "breakCaption")->isHidden());
     EXPECT_TRUE(named<QCheckBox>(editor, "offerBreak")->isChecked());
     EXPECT_EQ(named<QSpinBox>(editor, "breakSeconds")->value(), 300);
 
     // As a notification the section gives way to its caption, and the value stays.
     pick(named<QComboBox>(editor, "presentation"), 1);
-    EXPECT_FALSE(editor->showsBreakSection());
-    EXPECT_TRUE(editor->showsBreakCaption());
+    EXPECT_TRUE(named<QWidget>(editor, "breakSection")->isHidden());
+    EXPECT_FALSE(named<QWidget>(editor, "breakCaption")->isHidden());
     EXPECT_EQ(editor->schedule().breakDurationSeconds, 300);
     pick(named<QComboBox>(editor, "presentation"), 0);
-    EXPECT_TRUE(editor->showsBreakSection());
+    EXPECT_FALSE(named<QWidget>(editor, "breakSection")->isHidden());
     EXPECT_EQ(named<QSpinBox>(editor, "breakSeconds")->value(), 300);
 
     // Off and on again starts over at a minute.

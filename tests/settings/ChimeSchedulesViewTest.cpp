@@ -51,7 +51,7 @@ TEST_F(ChimeListTest, AnEmptyStoreShowsTheEmptyTextAndWritesNothing)
 {
     auto list = view();
     EXPECT_EQ(list->rowCount(), 0);
-    EXPECT_TRUE(list->showsEmptyText());
+    EXPECT_FALSE(named<QWidget>(list, "emptyText")->isHidden());
     EXPECT_TRUE(list->addButton()->isEnabled());
     EXPECT_EQ(list->errorText(), QString());
     EXPECT_FALSE(list->sheet());
@@ -65,7 +65,7 @@ TEST_F(ChimeListTest, AddChimeOpensTheDefaultsAndOnlySaveStoresThem)
     seed({ first });
     auto list = view();
     ASSERT_EQ(list->rowCount(), 1);
-    EXPECT_FALSE(list->showsEmptyText());
+    EXPECT_TRUE(named<QWidget>(list, "emptyText")->isHidden());
 
     // Cancel: nothing reaches the store.
     list->addButton()->click();
