@@ -104,8 +104,13 @@ void BM_TickOnThreeScreens(benchmark::State& state)
     AlertOverlay overlay(setup.clock, setup.defaults, setup.services());
     overlay.enqueue(meeting());
     settle();
+    auto* ticker = overlay.findChild<AlertTicker*>(QStringLiteral("alertTicker"));
+    if (!ticker) {
+        state.SkipWithError("the overlay has no ticker");
+        return;
+    }
     for (auto _ : state) {
-        overlay.ticker().tick();
+        ticker->tick();
         QCoreApplication::processEvents();
     }
     overlay.hideAll();

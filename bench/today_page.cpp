@@ -104,6 +104,9 @@ struct Fixture {
     Notifier notifier;
     std::unique_ptr<AppModel> model;
     std::unique_ptr<DashboardWindow> window;
+
+    // The window's Today page.
+    const TodayPage& today() const { return *window->dashboard()->findChild<TodayPage*>(QStringLiteral("todayPage")); }
 };
 
 // The page's own share of a tick that changes nothing: everything the window does on `ticked`.
@@ -111,7 +114,7 @@ void pageOnSteadyTick(benchmark::State& state)
 {
     Fixture f(true);
     for (auto _ : state) emit f.model->ticked();
-    state.counters["rows"] = double(f.window->dashboard()->todayView()->rows().size());
+    state.counters["rows"] = double(f.today().rows().size());
 }
 
 void steadyTick(benchmark::State& state)
@@ -130,14 +133,14 @@ void tickWithOneItemChanged(benchmark::State& state)
     int flip = 0;
     int updatesBefore = 0;
     if (f.window)
-        for (TodayRow* row : f.window->dashboard()->todayView()->rows()) updatesBefore += row->updates();
+        for (TodayRow* row : f.today().rows()) updatesBefore += row->updates();
     for (auto _ : state) {
         f.calendar.items[3].title = titles[++flip % 2];
         f.model->tick();
     }
     if (f.window) {
         int updates = 0;
-        for (TodayRow* row : f.window->dashboard()->todayView()->rows()) updates += row->updates();
+        for (TodayRow* row : f.today().rows()) updates += row->updates();
         // Row updates per changed tick: 1 when only the changed row is set again.
         state.counters["rowUpdatesPerTick"] = double(updates - updatesBefore) / double(state.iterations());
     }

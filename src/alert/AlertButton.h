@@ -18,7 +18,6 @@ public:
     bool isProminent() const { return m_style.prominent; }
     void setProminent(bool prominent);
     // The large control size of alert action rows; otherwise regular.
-    bool isLarge() const { return m_large; }
     void setLarge(bool large);
     QString symbol() const { return m_symbol; }
     void setSymbol(const QString& symbol);

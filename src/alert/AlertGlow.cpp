@@ -31,6 +31,8 @@ AlertGlow::AlertGlow(AlertPriority priority, QWidget* parent)
 {
     setObjectName(QStringLiteral("alertGlow"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_timer.setParent(this);
+    m_timer.setObjectName(QStringLiteral("glowFrames"));
     m_timer.setInterval(frameIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &AlertGlow::frame);
 }

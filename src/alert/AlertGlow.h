@@ -45,7 +45,6 @@ public:
         double t, const QColor& base = Qt::transparent);
 
     void setMoving(bool moving);
-    bool timerRunning() const { return m_timer.isActive(); }
     void setColorScheme(AlertColorScheme scheme);
     // The colour of the material under the glow; the glow draws it too, so each frame is one pass.
     void setBase(const QColor& base);

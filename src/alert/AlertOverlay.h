@@ -61,10 +61,8 @@ public:
     std::optional<AlertOccurrence> currentOccurrence() const { return m_current; }
 
     // What is on screen, for the application's checks and for tests.
-    AlertSoundPlayer* playingSound() const { return m_playingSound.get(); }
     const QList<AlertPanel*>& panels() const { return m_panels; }
     const AlertQueue& queue() const { return m_queue; }
-    AlertTicker& ticker() const { return *m_ticker; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

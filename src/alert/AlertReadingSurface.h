@@ -32,7 +32,6 @@ public:
     QWidget* content() const { return m_content; }
     void setColorScheme(AlertColorScheme scheme);
 
-    bool drawsCard() const { return m_translucent; }
     QRect cardRect() const { return rect().marginsRemoved(shadowMargins()); }
     QColor cardColor() const;
 

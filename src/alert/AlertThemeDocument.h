@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 #include <expected>
 
 namespace vantorel {
@@ -19,9 +18,7 @@ public:
     {
     }
 
-    // The file types a theme is read from and written as.
-    static QStringList contentTypes() { return { QStringLiteral("application/json") }; }
-    // For file dialogs.
+    // The file type a theme is read from and written as, for file dialogs.
     static QString nameFilter() { return QStringLiteral("Theme (*.json)"); }
 
     // Reads the file at `path`. Anything but a regular file is a schema error; a file larger than

@@ -6,6 +6,7 @@ AlertTicker::AlertTicker(const Clock& clock, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
 {
+    setObjectName(QStringLiteral("alertTicker"));
     m_timer.setInterval(1000);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &AlertTicker::tick);

@@ -631,8 +631,6 @@ void OverlayView::applyLook()
         colors.color(QPalette::WindowText), devicePixelRatioF()));
     AlertThemeEnvironment::set(this, theme);
 
-    m_translucent = translucent;
-    m_hasTheme = bool(theme);
     {
         // The backdrop and the card are made for one theme and surface; a change makes new ones.
         delete m_backdrop;

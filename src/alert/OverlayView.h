@@ -90,8 +90,6 @@ public:
     bool triggerDefaultAction();
 
     // The look in force now, from the settings and the desktop.
-    bool isTranslucent() const { return m_translucent; }
-    bool hasTheme() const { return m_hasTheme; }
     bool isDark() const;
 
 protected:
@@ -132,8 +130,6 @@ private:
     TimePoint m_now;
     QString m_timeLineText;
 
-    bool m_translucent = true;
-    bool m_hasTheme = false;
     AlertBackdrop* m_backdrop = nullptr;
     AlertReadingSurface* m_surface = nullptr;
     QWidget* m_card = nullptr;

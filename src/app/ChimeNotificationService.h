@@ -29,7 +29,6 @@ public:
 
     NotificationAuthorization authorization() const { return m_authorization; }
     const std::optional<QString>& error() const { return m_error; }
-    const QSet<QString>& enabledIDs() const { return m_enabledIDs; }
     bool permitted() const;
     QString status() const;
 

@@ -42,7 +42,6 @@ public:
     // Removes `value` from the cleaned list, unless it is the last time shown.
     void remove(qint64 value);
 
-    QLineEdit* minutesField() const { return m_field; }
     QPushButton* addButton() const { return m_add; }
     // The rows as shown, in order: their texts and their remove buttons.
     QStringList rowTexts() const;

@@ -23,7 +23,6 @@ public:
     CalendarTimingPopover(QString id, const QString& title, AlertRuleStore* rules, QWidget* parent = nullptr);
 
     QLabel* titleLabel() const { return m_title; }
-    QCheckBox* ownTimesSwitch() const { return m_switch; }
     // The editor of the calendar's own times; null while it has none.
     AlertTimesEditor* editor() const { return m_editor; }
 

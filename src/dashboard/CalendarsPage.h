@@ -36,7 +36,6 @@ public:
     CalendarAccessView* accessView() const { return m_access; }
     // The Internet accounts hint or the account row; null while the other is shown.
     InternetAccountsHint* hint() const { return m_hint; }
-    SetupRow* accountRow() const { return m_accountRow; }
     QPushButton* accountButton() const { return m_accountButton; }
     QCheckBox* cloudSwitch(const QString& id) const;
     CalendarTimingControl* cloudTiming(const QString& id) const;

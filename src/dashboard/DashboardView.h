@@ -84,11 +84,6 @@ public:
     void consumeMenuRequests();
 
     static QString subtitle(Destination destination);
-    TodayPage* todayView() const { return m_today; }
-    // Null when the dashboard was built without the calendar service or the account.
-    CalendarsPage* calendarsView() const { return m_calendars; }
-    // None when the dashboard was built without an account.
-    AccountPage* accountView() const { return m_account; }
     SidebarControls* sidebarControls() const { return m_controls; }
     QWidget* page(Destination destination) const;
     // The open sheet or dialog; null when none.

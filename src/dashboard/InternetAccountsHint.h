@@ -21,7 +21,6 @@ public:
 
     SetupRow* row() const { return m_row; }
     // Null where the desktop has no online accounts settings.
-    QPushButton* openButton() const { return m_open; }
     HandoffFailureLine* failureLine() const { return m_failure; }
 
 private:

@@ -58,8 +58,6 @@ public:
 
     NativeEditor* editor() const { return m_editor; }
     QLineEdit* titleField() const { return m_title; }
-    QDateTimeEdit* datePicker() const { return m_date; }
-    QComboBox* repeatPicker() const { return m_repeat; }
     qint64 repeatDays() const { return m_repeatDays; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* saveButton() const { return m_save; }

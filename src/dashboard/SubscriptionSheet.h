@@ -30,7 +30,6 @@ public:
     void setFailure(const std::optional<QString>& failure);
 
     NativeEditor* editor() const { return m_editor; }
-    QLineEdit* addressField() const { return m_field; }
     QPushButton* primaryButton() const { return m_primary; }
     QPushButton* cancelButton() const { return m_cancel; }
     QLabel* errorLabel() const { return m_error; }

@@ -244,7 +244,6 @@ void OnboardingView::showStep(bool animate)
     }
     delete m_page;
     m_page = buildPage(step);
-    m_shownStep = step;
     m_page->setMaximumWidth(pageMaximumWidth);
     m_page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* row = static_cast<QHBoxLayout*>(m_column->layout()->itemAt(1)->layout());

@@ -42,7 +42,6 @@ public:
 
     // The page on screen and the step it was built for.
     QWidget* page() const { return m_page; }
-    qint64 shownStep() const { return m_shownStep; }
     AlertSoundPreview& soundPreview() { return m_preview; }
 
     // True while pages are moving; `finishTransition` puts them at their ends at once.
@@ -75,7 +74,6 @@ private:
     QScrollArea* m_scroll;
     QWidget* m_column;
     QWidget* m_page = nullptr;
-    qint64 m_shownStep = -1;
     QPointer<QLabel> m_snapshot;
     QPointer<QParallelAnimationGroup> m_transition;
 

@@ -62,7 +62,6 @@ public:
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
     std::chrono::milliseconds timeout() const { return m_timeout; }
     void setMaximumBodyBytes(qint64 bytes) { m_maximumBodyBytes = bytes; }
-    qint64 maximumBodyBytes() const { return m_maximumBodyBytes; }
 
     QCoro::Task<std::expected<HttpReply, HttpFailure>> send(HttpRequest request);
 

@@ -23,7 +23,6 @@ public:
         AlertPriorityClassifier& classifier, UserDefaults& defaults, QWidget* parent = nullptr);
 
     QCheckBox* toggle() const { return m_toggle; }
-    QLabel* statusLabel() const { return m_status; }
     NativeActionRow* legend() const { return m_legend; }
 
 private:

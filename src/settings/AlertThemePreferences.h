@@ -51,18 +51,11 @@ public:
 
     QCheckBox* toggle() const { return m_toggle; }
     QToolButton* disclosure() const { return m_disclosure; }
-    bool isEditing() const { return m_editing; }
     QMenu* presetMenu() const { return m_presets; }
-    QPushButton* systemButton() const { return m_system; }
-    QLineEdit* nameField() const { return m_name; }
     ColorWell* well(ColorField field) const { return m_wells[int(field)]; }
     AlertThemePreview* preview() const { return m_preview; }
-    QLabel* validationLabel() const { return m_validation; }
     QPushButton* applyButton() const { return m_apply; }
-    QPushButton* importButton() const { return m_import; }
-    QPushButton* exportButton() const { return m_export; }
     QLabel* contrastNote() const { return m_contrast; }
-    QLabel* messageLabel() const { return m_messageLabel; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -13,7 +13,6 @@ class AlertThemePreview : public QWidget {
 public:
     explicit AlertThemePreview(QWidget* parent = nullptr);
 
-    const AlertThemePalette& themePalette() const { return m_palette; }
     void setDefinition(const AlertThemeDefinition& definition);
 
     QSize sizeHint() const override;

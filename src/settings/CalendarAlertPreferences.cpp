@@ -81,6 +81,7 @@ CalendarAlertPreferences::CalendarAlertPreferences(
     // Calendar alert times
     SettingsSection* times = section(tr("Calendar alert times"));
     m_leadTimes = AlertTimesEditor::forLeadMinutes(rules, times);
+    m_leadTimes->setObjectName(QStringLiteral("leadTimes"));
     times->addWidget(m_leadTimes);
     m_reminderLead = new QSpinBox;
     m_reminderLead->setObjectName(QStringLiteral("reminderLead"));
@@ -88,6 +89,7 @@ CalendarAlertPreferences::CalendarAlertPreferences(
     m_reminderLead->setKeyboardTracking(false);
     QWidget* reminderRow = labelled(QString(), m_reminderLead, times);
     m_reminderLabel = reminderRow->findChild<QLabel*>();
+    m_reminderLabel->setObjectName(QStringLiteral("reminderLeadLabel"));
     times->addWidget(reminderRow);
     times->addCaption(
         tr("Add a sequence of alerts up to 24 hours before an event. Individual events and calendars "
@@ -98,11 +100,13 @@ CalendarAlertPreferences::CalendarAlertPreferences(
     // All-day events and reminders
     SettingsSection* allDay = section(tr("All-day events and reminders"));
     m_allDayEvents = toggle(allDay, tr("Include all-day events"), &AlertRules::includeAllDayEvents);
+    m_allDayEvents->setObjectName(QStringLiteral("allDayEvents"));
     m_allDayEventHour = hourPicker(allDay);
     m_allDayEventHour->setObjectName(QStringLiteral("allDayEventHour"));
     allDay->addWidget(labelled(tr("All-day event time"), m_allDayEventHour, allDay));
     m_dateOnlyReminders
         = toggle(allDay, tr("Include reminders without a due time"), &AlertRules::includeDateOnlyReminders);
+    m_dateOnlyReminders->setObjectName(QStringLiteral("dateOnlyReminders"));
     m_dateOnlyReminderHour = hourPicker(allDay);
     m_dateOnlyReminderHour->setObjectName(QStringLiteral("allDayReminderHour"));
     allDay->addWidget(labelled(tr("Date-only reminder time"), m_dateOnlyReminderHour, allDay));
@@ -114,11 +118,15 @@ CalendarAlertPreferences::CalendarAlertPreferences(
     // Meeting filters
     SettingsSection* filters = section(tr("Meeting filters"));
     m_acceptedOnly = toggle(filters, tr("Accepted or organized meetings only"), &AlertRules::acceptedOnly);
+    m_acceptedOnly->setObjectName(QStringLiteral("acceptedOnly"));
     m_conferenceOnly
         = toggle(filters, tr("Meetings with a video call link only"), &AlertRules::conferenceOnly);
+    m_conferenceOnly->setObjectName(QStringLiteral("conferenceOnly"));
     m_excludeFree = toggle(filters, tr("Exclude events marked free"), &AlertRules::excludeFreeEvents);
+    m_excludeFree->setObjectName(QStringLiteral("excludeFree"));
     m_calendarAlarm
         = toggle(filters, tr("Only events with a calendar alarm"), &AlertRules::requireCalendarAlarm);
+    m_calendarAlarm->setObjectName(QStringLiteral("calendarAlarmOnly"));
     filters->addCaption(
         tr("When a provider does not supply alarm or acceptance information, strict filters exclude "
            "that event. Cloud account filters also apply."));
@@ -135,6 +143,7 @@ CalendarAlertPreferences::CalendarAlertPreferences(
     exclusions->addCaption(tr("Matches titles, locations and notes without case sensitivity."));
     m_rulesEditor = new ExclusionRulesEditor(rules);
     m_rulesGroup = new DisclosureGroup(tr("Advanced exclusion rules"), m_rulesEditor, exclusions);
+    m_rulesGroup->setObjectName(QStringLiteral("exclusionRulesGroup"));
     exclusions->addWidget(m_rulesGroup);
     // Typing stays cheap: the words are saved (and the rules re-evaluated) once per pause.
     m_keywordTimer.setSingleShot(true);
@@ -153,7 +162,9 @@ CalendarAlertPreferences::CalendarAlertPreferences(
     m_domains = new MeetingDomainPreferences(m_defaults);
     m_patterns = new MeetingPatternPreferences(m_defaults);
     m_domainsGroup = new DisclosureGroup(tr("Custom meeting domains"), m_domains, links);
+    m_domainsGroup->setObjectName(QStringLiteral("meetingDomainsGroup"));
     m_patternsGroup = new DisclosureGroup(tr("Custom URL patterns"), m_patterns, links);
+    m_patternsGroup->setObjectName(QStringLiteral("meetingPatternsGroup"));
     links->addWidget(m_domainsGroup);
     links->addWidget(m_patternsGroup);
 

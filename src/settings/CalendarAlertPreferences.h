@@ -42,28 +42,12 @@ public:
     // The 24 hour choices as the pickers show them: "00:00" … "23:00".
     static QString hourText(int hour);
 
-    AlertTimesEditor* leadTimes() const { return m_leadTimes; }
-    QSpinBox* reminderStepper() const { return m_reminderLead; }
-    QLabel* reminderLabel() const { return m_reminderLabel; }
-    QCheckBox* allDayEventsSwitch() const { return m_allDayEvents; }
-    QComboBox* allDayEventHourPicker() const { return m_allDayEventHour; }
-    QCheckBox* dateOnlyRemindersSwitch() const { return m_dateOnlyReminders; }
-    QComboBox* dateOnlyReminderHourPicker() const { return m_dateOnlyReminderHour; }
-    QCheckBox* acceptedOnlySwitch() const { return m_acceptedOnly; }
-    QCheckBox* conferenceOnlySwitch() const { return m_conferenceOnly; }
-    QCheckBox* excludeFreeSwitch() const { return m_excludeFree; }
-    QCheckBox* calendarAlarmSwitch() const { return m_calendarAlarm; }
-    QPlainTextEdit* keywordsField() const { return m_keywords; }
-    DisclosureGroup* exclusionRulesGroup() const { return m_rulesGroup; }
     ExclusionRulesEditor* exclusionRules() const { return m_rulesEditor; }
-    DisclosureGroup* domainsGroup() const { return m_domainsGroup; }
-    DisclosureGroup* patternsGroup() const { return m_patternsGroup; }
     MeetingDomainPreferences* domains() const { return m_domains; }
     MeetingPatternPreferences* patterns() const { return m_patterns; }
     QCheckBox* workHoursSwitch() const { return m_useWorkHours; }
     WorkHoursEditor* workHours() const { return m_workHours; }
     SettingsSection* overridesSection() const { return m_overridesSection; }
-    QPushButton* resetButton() const { return m_reset; }
     // The reset confirmation while it is shown; else null.
     QMessageBox* confirmation() const { return m_confirmation; }
     // The section titles in order, the shown ones only.

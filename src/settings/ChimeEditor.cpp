@@ -206,6 +206,7 @@ void ChimeEditor::buildWhen()
     section->content()->addLayout(form);
 
     m_intervalPart = column(section);
+    m_intervalPart->setObjectName(QStringLiteral("intervalPart"));
     m_interval = new QSpinBox;
     m_interval->setObjectName(QStringLiteral("interval"));
     m_interval->setRange(1, 1440);
@@ -231,6 +232,7 @@ void ChimeEditor::buildWhen()
     section->content()->addWidget(m_intervalPart);
 
     m_hourlyPart = column(section);
+    m_hourlyPart->setObjectName(QStringLiteral("hourlyPart"));
     m_hourlyPart->layout()->addWidget(plainLabel(tr("Choose minutes past the hour."), KitLook::TextStyle::callout));
     m_minuteGrid = new QWidget;
     m_minuteGrid->setObjectName(QStringLiteral("minuteGrid"));
@@ -286,6 +288,7 @@ void ChimeEditor::buildHours()
             m_schedule.hours = hours;
             update();
         } });
+    m_hours->setObjectName(QStringLiteral("chimeHours"));
     section->content()->addWidget(m_hoursEnabled);
     section->content()->addWidget(m_hours);
     m_editor->content()->addWidget(section);
@@ -303,6 +306,7 @@ void ChimeEditor::buildBreak()
     m_editor->content()->addWidget(m_breakCaption);
 
     m_breakSection = new NativeSection(tr("Timed break"));
+    m_breakSection->setObjectName(QStringLiteral("breakSection"));
     m_offerBreak = new QCheckBox(ShortcutHint::actionText(tr("Offer a break countdown")));
     m_offerBreak->setObjectName(QStringLiteral("offerBreak"));
     m_breakPart = column(m_breakSection);
@@ -418,31 +422,6 @@ void ChimeEditor::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) paintMinutes();
-}
-
-bool ChimeEditor::showsNotificationPart() const
-{
-    return !m_notificationPart->isHidden();
-}
-
-bool ChimeEditor::showsIntervalPart() const
-{
-    return !m_intervalPart->isHidden();
-}
-
-bool ChimeEditor::showsHourlyPart() const
-{
-    return !m_hourlyPart->isHidden();
-}
-
-bool ChimeEditor::showsBreakSection() const
-{
-    return !m_breakSection->isHidden();
-}
-
-bool ChimeEditor::showsBreakCaption() const
-{
-    return !m_breakCaption->isHidden();
 }
 
 QString ChimeEditor::permissionStatus() const

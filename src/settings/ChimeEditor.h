@@ -44,29 +44,11 @@ public:
     NativeEditor* editor() const { return m_editor; }
     QLineEdit* titleField() const { return m_title; }
     QCheckBox* enabledSwitch() const { return m_enabled; }
-    QComboBox* presentationPicker() const { return m_presentation; }
-    QComboBox* modePicker() const { return m_mode; }
-    QSpinBox* intervalStepper() const { return m_interval; }
     // The toggle of one minute past the hour (0 ... 59).
-    QPushButton* minuteToggle(int minute) const { return m_minutes.value(minute); }
     QWidget* minuteGrid() const { return m_minuteGrid; }
-    QCheckBox* scheduledHoursSwitch() const { return m_hoursEnabled; }
-    WorkHoursEditor* hoursEditor() const { return m_hours; }
-    QCheckBox* breakSwitch() const { return m_offerBreak; }
-    QSpinBox* breakStepper() const { return m_breakSeconds; }
-    QPushButton* allowButton() const { return m_allow; }
     QPushButton* openSettingsButton() const { return m_openSettings; }
-    QPushButton* checkAgainButton() const { return m_checkAgain; }
     QPushButton* cancelButton() const { return m_cancel; }
-    QPushButton* saveButton() const { return m_save; }
-    // What is on screen now: the notification part, the interval and hourly parts, the break
-    // section and its caption.
-    bool showsNotificationPart() const;
-    bool showsIntervalPart() const;
-    bool showsHourlyPart() const;
-    bool showsBreakSection() const;
-    bool showsBreakCaption() const;
-    // The notification service's status and error as shown, and the store's refusal.
+    QPushButton* saveButton() const { return m_save; }    // The notification service's status and error as shown, and the store's refusal.
     QString permissionStatus() const;
     QString permissionError() const;
     QString storeError() const;

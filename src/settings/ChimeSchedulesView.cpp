@@ -189,11 +189,6 @@ int ChimeSchedulesView::rowCount() const
     return m_rows->count();
 }
 
-bool ChimeSchedulesView::showsEmptyText() const
-{
-    return !m_empty->isHidden();
-}
-
 QString ChimeSchedulesView::errorText() const
 {
     return m_error->isHidden() ? QString() : m_error->text();

@@ -54,7 +54,6 @@ public:
     // The row of the schedule with this id, or null.
     QWidget* row(const QUuid& id) const;
     int rowCount() const;
-    bool showsEmptyText() const;
     // The store's sentence as shown, or an empty text.
     QString errorText() const;
 

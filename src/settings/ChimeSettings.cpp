@@ -106,6 +106,7 @@ ChimeSettings::ChimeSettings(
     breaks->addWidget(labelled(tr("Remind me every"), m_interval));
     m_workHours->setObjectName(QStringLiteral("workHoursEnabled"));
     breaks->addWidget(m_workHours);
+    m_hoursRow->setObjectName(QStringLiteral("workHoursRow"));
     m_hoursRow->addItem(labelled(tr("From"), m_from));
     m_hoursRow->addItem(labelled(tr("Until"), m_until));
     breaks->addWidget(m_hoursRow);

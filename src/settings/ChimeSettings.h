@@ -36,10 +36,7 @@ public:
     static QSet<int> storedWorkdays(const UserDefaults& defaults);
 
     ChimeSchedulesView* schedules() const { return m_schedules; }
-    QCheckBox* breaksSwitch() const { return m_breaks; }
-    QComboBox* intervalPicker() const { return m_interval; }
     QCheckBox* workHoursSwitch() const { return m_workHours; }
-    NativeActionRow* hoursRow() const { return m_hoursRow; }
     QComboBox* fromPicker() const { return m_from; }
     QComboBox* untilPicker() const { return m_until; }
     NativeWeekdayPicker* dayPicker() const { return m_days; }

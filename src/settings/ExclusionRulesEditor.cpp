@@ -82,6 +82,10 @@ ExclusionRuleForm::ExclusionRuleForm(const EventExclusionRule& rule, Save save, 
     , m_cancel(new QPushButton(ShortcutHint::actionText(tr("Cancel"))))
     , m_saveButton(new QPushButton(ShortcutHint::actionText(tr("Save rule"))))
 {
+    m_field->setObjectName(QStringLiteral("ruleField"));
+    m_comparison->setObjectName(QStringLiteral("ruleMatch"));
+    m_pattern->setObjectName(QStringLiteral("rulePattern"));
+    m_caseSensitive->setObjectName(QStringLiteral("ruleCaseSensitive"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_editor);

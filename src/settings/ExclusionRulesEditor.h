@@ -38,10 +38,6 @@ public:
 
     const EventExclusionRule& rule() const { return m_rule; }
     NativeEditor* editor() const { return m_editor; }
-    QComboBox* fieldPicker() const { return m_field; }
-    QComboBox* matchPicker() const { return m_comparison; }
-    QPlainTextEdit* patternField() const { return m_pattern; }
-    QCheckBox* caseSensitiveSwitch() const { return m_caseSensitive; }
     QCheckBox* enabledSwitch() const { return m_enabled; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* saveButton() const { return m_saveButton; }

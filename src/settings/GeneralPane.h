@@ -34,7 +34,6 @@ public:
     // The title of the section about the tray: the place the desktop shows it in.
     static QString traySectionTitle();
 
-    QCheckBox* loginToggle() const { return m_login; }
     QLabel* loginMessage() const { return m_loginMessage; }
     // None when the model has no global shortcuts.
     GlobalShortcutPreferences* shortcuts() const { return m_shortcuts; }

@@ -59,12 +59,6 @@ GlobalShortcutPreferences::GlobalShortcutPreferences(
     refresh();
 }
 
-std::optional<ShortcutAction> GlobalShortcutPreferences::recording() const
-{
-    if (!m_sheet) return std::nullopt;
-    return m_sheet->action();
-}
-
 void GlobalShortcutPreferences::record(ShortcutAction action)
 {
     if (m_sheet) return;

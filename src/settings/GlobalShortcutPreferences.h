@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QWidget>
 #include "settings/ShortcutRecorderSheet.h"
-#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -29,13 +28,10 @@ public:
     // `layout` as for `ShortcutRecorder`.
     GlobalShortcutPreferences(GlobalShortcuts& shortcuts, QWidget* parent, const KeyboardLayout& layout);
 
-    // The action whose recorder sheet is open.
-    std::optional<ShortcutAction> recording() const;
     void record(ShortcutAction action);
+    // The recorder sheet while one is open (it names its action).
     ShortcutRecorderSheet* sheet() const { return m_sheet; }
 
-    QPushButton* recordButton(ShortcutAction action) const { return m_record.value(action); }
-    QToolButton* clearButton(ShortcutAction action) const { return m_clear.value(action); }
     QLabel* errorLabel() const { return m_error; }
 
 private:

@@ -45,6 +45,7 @@ MeetingListPreferences::MeetingListPreferences(Kind kind, UserDefaults* defaults
     KitLook::setFont(heading, KitLook::TextStyle::headline, QFont::DemiBold);
     column->addWidget(heading);
 
+    m_text->setObjectName(QStringLiteral("listText"));
     m_text->setPlaceholderText(m_kind.prompt);
     m_text->setTabChangesFocus(true);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);

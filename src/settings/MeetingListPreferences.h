@@ -35,7 +35,6 @@ public:
     // The normalised draft, one entry per line, as saving would store it.
     QString normalizedDraft() const;
 
-    QPlainTextEdit* textField() const { return m_text; }
     QPushButton* saveButton() const { return m_save; }
     // The red message, or an empty text while the draft is valid.
     QString message() const;

@@ -16,7 +16,6 @@ public:
 
     const QString& symbol() const { return m_symbol; }
     const QColor& color() const { return m_color; }
-    qreal tileSize() const { return m_size; }
     void setSymbol(const QString& symbol, const QColor& color);
 
     qreal symbolPointSize() const { return 0.48 * m_size; }

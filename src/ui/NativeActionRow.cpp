@@ -99,11 +99,6 @@ void NativeActionRow::addItem(QWidget* item)
     layout()->addWidget(item);
 }
 
-bool NativeActionRow::isStacked() const
-{
-    return static_cast<FirstFitLayout*>(layout())->stackedAt(width());
-}
-
 int NativeActionRow::rowWidth() const
 {
     return static_cast<FirstFitLayout*>(layout())->rowWidth();

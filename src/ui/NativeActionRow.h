@@ -15,8 +15,6 @@ public:
 
     // Appends an item; the row takes it over.
     void addItem(QWidget* item);
-    // Whether the items are shown one under the other at the current width.
-    bool isStacked() const;
     // The width the side-by-side arrangement needs.
     int rowWidth() const;
 };

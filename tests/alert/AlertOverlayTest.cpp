@@ -1,5 +1,7 @@
 #include "OverlayFixture.h"
 #include "alert/AlertSoundPlayer.h"
+#include "alert/AlertTicker.h"
+#include "support/Named.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -12,7 +14,11 @@
 namespace vantorel::test {
 namespace {
 
-class AlertOverlayTest : public OverlayFixture { };
+class AlertOverlayTest : public OverlayFixture {
+protected:
+    // The overlay's one-second beat, driven by hand where a test needs the next second now.
+    AlertTicker& ticker() { return *named<AlertTicker>(overlay.get(), "alertTicker"); }
+};
 
 QString textOf(QLabel* label)
 {
@@ -475,7 +481,7 @@ TEST_F(AlertOverlayTest, ARedrawKeepsTheShortcutDelayAndTheBreak)
     advance(2);
     chime.title = QStringLiteral("Stretch");
     overlay->reconcileScheduled({ chime });
-    overlay->ticker().tick();
+    ticker().tick();
     EXPECT_EQ(textOf(control<QLabel>("alertTimeLine", 2)), QStringLiteral("Break · 4m 58s remaining"));
     EXPECT_EQ(textOf(control<QLabel>("alertFooter")),
         QStringLiteral("Esc always dismisses · Return available in 3s"));
@@ -648,7 +654,7 @@ TEST_F(AlertOverlayTest, HideAllRemovesEverythingSilently)
     EXPECT_TRUE(overlay->panels().isEmpty());
     EXPECT_TRUE(overlay->queue().isEmpty());
     EXPECT_TRUE(log.isEmpty());
-    EXPECT_FALSE(overlay->ticker().isRunning());
+    EXPECT_FALSE(ticker().isRunning());
     ASSERT_TRUE(panel);
     EXPECT_FALSE(panel->isVisible());
 
@@ -670,7 +676,7 @@ TEST_F(AlertOverlayTest, ABreakShowsItsCountdownOnEveryDisplay)
         EXPECT_TRUE(control("breakButton", i)->isHidden());
     }
     advance(245);
-    overlay->ticker().tick();
+    ticker().tick();
     for (qsizetype i = 0; i < 3; ++i) {
         EXPECT_EQ(textOf(control<QLabel>("alertTimeLine", i)), QStringLiteral("Your break is complete"));
         EXPECT_EQ(control("breakButton", i)->text(), QStringLiteral("Restart break"));
@@ -685,10 +691,10 @@ TEST_F(AlertOverlayTest, ATickChangesTextsInPlace)
     const QList<QWidget*> before = view()->findChildren<QWidget*>();
     EXPECT_EQ(line->text(), QStringLiteral("Starts in 2m 06s"));
     advance(1);
-    overlay->ticker().tick();
+    ticker().tick();
     EXPECT_EQ(line->text(), QStringLiteral("Starts in 2m 05s"));
     advance(200);
-    overlay->ticker().tick();
+    ticker().tick();
     EXPECT_EQ(line->text(), QStringLiteral("Started 1 minute ago"));
     EXPECT_EQ(textOf(control<QLabel>("alertTone")), QStringLiteral("Meeting time"));
     EXPECT_EQ(view()->findChildren<QWidget*>(), before);
@@ -743,15 +749,16 @@ TEST_F(AlertOverlayTest, TheSoundStopsWithTheAlertAndIsNotReplayedByARedraw)
     EXPECT_EQ(device.last()->m_starts, 1);
 
     control("soundButton")->click();
-    EXPECT_FALSE(overlay->playingSound()) << "the sound kept playing while its settings opened";
-    EXPECT_GE(device.last()->m_stops + int(device.last()->m_fades.size()), 1);
+    EXPECT_GE(device.last()->m_stops + int(device.last()->m_fades.size()), 1)
+        << "the sound kept playing while its settings opened";
 
     overlay->enqueue(reminder(QStringLiteral("custom:B")));
     QTest::keyClick(view(), Qt::Key_Escape);
     ASSERT_EQ(device.m_outputs.size(), 2);
-    ASSERT_TRUE(overlay->playingSound());
+    const QPointer<FakeSoundOutput> second = device.last();
+    ASSERT_TRUE(second && second->isPlaying());
     overlay->hideAll();
-    EXPECT_FALSE(overlay->playingSound());
+    EXPECT_TRUE(!second || !second->isPlaying()) << "the sound outlived the alerts";
     EXPECT_FALSE(AlertSoundPlayer::active());
 }
 

@@ -5,9 +5,11 @@
 #include "alert/AlertSurfacePolicy.h"
 #include "alert/NativeWindowMaterial.h"
 #include "support/AlertFixture.h"
+#include "support/Named.h"
 
 #include <QDeadlineTimer>
 #include <QPainter>
+#include <QTimer>
 #include <QtTest/QTest>
 #include <cmath>
 
@@ -147,8 +149,9 @@ TEST_F(Backdrop, MotionFollowsSettingsAccessibilityAndPower)
     backdrop.show();
     AlertGlow* glow = backdrop.glow();
     ASSERT_NE(glow, nullptr);
+    const QTimer* frames = named<QTimer>(glow, "glowFrames");
     EXPECT_TRUE(backdrop.moves());
-    EXPECT_TRUE(glow->timerRunning());
+    EXPECT_TRUE(frames->isActive());
 
     // Each switch stops the timer itself, not just the drawing, and the spots come to rest.
     struct Step {
@@ -165,13 +168,13 @@ TEST_F(Backdrop, MotionFollowsSettingsAccessibilityAndPower)
     for (size_t i = 0; i < std::size(steps); ++i) {
         steps[i].change();
         EXPECT_EQ(backdrop.moves(), steps[i].moving) << i;
-        EXPECT_EQ(glow->timerRunning(), steps[i].moving) << i;
+        EXPECT_EQ(frames->isActive(), steps[i].moving) << i;
         if (!steps[i].moving) {
             EXPECT_EQ(glow->phase(), 0) << i;
         }
     }
     backdrop.hide();
-    EXPECT_FALSE(glow->timerRunning()) << "a closed alert draws nothing";
+    EXPECT_FALSE(frames->isActive()) << "a closed alert draws nothing";
 }
 
 TEST_F(Backdrop, LowPowerIsReadWhenTheBackdropIsMade)
@@ -265,7 +268,6 @@ TEST_F(Backdrop, ReadingSurfaceDrawsACardOnlyOnGlass)
         QImage image(surface.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         surface.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        EXPECT_EQ(surface.drawsCard(), c.card);
         const QPoint middle = surface.cardRect().center();
         if (!c.card) {
             EXPECT_EQ(image.pixelColor(middle).alpha(), 0) << "no card";

@@ -236,7 +236,6 @@ TEST_F(ThemeDocument, ReadingChecksSizeKindAndContent)
         }
     }
     EXPECT_EQ(AlertThemeDefinition::message(E::size), "Choose a theme JSON file no larger than 4 KB.");
-    EXPECT_EQ(AlertThemeDocument::contentTypes(), QStringList { "application/json" });
 }
 
 TEST_F(ThemeDocument, ExportWritesValidThemesOnly)

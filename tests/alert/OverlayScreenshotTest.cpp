@@ -3,6 +3,7 @@
 // theme, at two screen sizes.
 #include "DesktopPicture.h"
 #include "alert/AlertInteractionState.h"
+#include "alert/NativeWindowMaterial.h"
 #include "alert/OverlayView.h"
 #include "engine/AlertThemeDefinition.h"
 #include "support/AlertFixture.h"
@@ -85,7 +86,8 @@ protected:
         auto* view = new OverlayView(std::move(inputs), now, &panel);
         panel.resize(size);
         view->resize(size);
-        const bool translucent = view->isTranslucent();
+        // Frosted glass where the alert's backdrop holds a window material.
+        const bool translucent = view->findChild<NativeWindowMaterial*>() != nullptr;
         return DesktopPicture::compose(panel, translucent);
     }
 

@@ -3,7 +3,9 @@
 #include "alert/AlertButton.h"
 #include "alert/AlertInteractionState.h"
 #include "alert/AlertSoundPreferences.h"
+#include "alert/AlertThemeEnvironment.h"
 #include "alert/AlertThemePalette.h"
+#include "alert/NativeWindowMaterial.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/PortalDisplayPrefs.h"
 #include "support/FakeSettingsPortal.h"
@@ -30,6 +32,11 @@ Url link(const char* text)
 
 class OverlayViewTest : public AlertFixture {
 protected:
+    // Frosted glass behind the alert: its backdrop holds a window material only then.
+    static bool glass(const OverlayView& view) { return view.findChild<NativeWindowMaterial*>() != nullptr; }
+    // The custom theme the alert hands down to its controls.
+    static bool themed(const OverlayView& view) { return AlertThemeEnvironment::theme(&view).has_value(); }
+
     std::unique_ptr<OverlayView> make(
         AlertOccurrence alert, qint64 pending = 0, TimePoint readyAt = start, bool withCompletion = true)
     {
@@ -426,31 +433,31 @@ TEST_F(OverlayViewTest, FailuresAreReportedInADialogWithTheirOwnWords)
 TEST_F(OverlayViewTest, ACustomThemeOrIncreasedContrastChangesTheLookAtOnce)
 {
     auto view = make(item(QStringLiteral("apple:E")));
-    EXPECT_TRUE(view->isTranslucent());
-    EXPECT_FALSE(view->hasTheme());
+    EXPECT_TRUE(glass(*view));
+    EXPECT_FALSE(themed(*view));
 
     const AlertThemeDefinition daylight = AlertThemeDefinition::presets().at(1);
     defaults.setData(QStringLiteral("alertThemeData"), daylight.encoded().value_or(QByteArray()));
     defaults.setBool(QStringLiteral("customAlertThemeEnabled"), true);
-    EXPECT_TRUE(view->hasTheme());
+    EXPECT_TRUE(themed(*view));
     EXPECT_EQ(view->palette().color(QPalette::WindowText), AlertThemePalette { daylight }.foreground());
 
     prefs.setIncreasedContrast(true);
-    EXPECT_FALSE(view->hasTheme()) << "increased contrast keeps a custom theme";
-    EXPECT_FALSE(view->isTranslucent());
+    EXPECT_FALSE(themed(*view)) << "increased contrast keeps a custom theme";
+    EXPECT_FALSE(glass(*view));
 
     prefs.setIncreasedContrast(false);
     defaults.setData(QStringLiteral("alertThemeData"), QByteArray("{not json"));
-    EXPECT_FALSE(view->hasTheme());
+    EXPECT_FALSE(themed(*view));
     EXPECT_EQ(defaults.data(QStringLiteral("alertThemeData")), QByteArray("{not json"))
         << "the stored theme was touched";
 
     defaults.setString(QStringLiteral("alertSurface"), QStringLiteral("solid"));
-    EXPECT_FALSE(view->isTranslucent());
+    EXPECT_FALSE(glass(*view));
     defaults.setString(QStringLiteral("alertSurface"), QStringLiteral("frosted"));
-    EXPECT_TRUE(view->isTranslucent());
+    EXPECT_TRUE(glass(*view));
     prefs.setReduceTransparency(true);
-    EXPECT_FALSE(view->isTranslucent());
+    EXPECT_FALSE(glass(*view));
 }
 
 TEST_F(OverlayViewTest, TheAppearanceSettingFixesTheSchemeWithoutATheme)

@@ -9,6 +9,7 @@
 #include "support/FakeCalendarStore.h"
 #include "support/FakeSystemHandoff.h"
 #include "ui/NativeEditor.h"
+#include "support/Named.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -291,7 +292,7 @@ TEST_F(CalendarAccessViewTest, SubscriptionAddressesDecideTheButtonAndTheSecureN
     EXPECT_EQ(sheet.editor()->title(), QStringLiteral("Subscribe to a calendar"));
     EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
     const QString copy = QStringLiteral("Copy address & open Calendar");
-    sheet.addressField()->setText(QStringLiteral("https://example.com/cal.ics"));
+    named<QLineEdit>(&sheet, "calendarAddress")->setText(QStringLiteral("https://example.com/cal.ics"));
     EXPECT_EQ(sheet.primaryButton()->text(), QStringLiteral("Copy address && open Calendar")); // no mnemonic
     const struct {
         const char* address;
@@ -314,7 +315,7 @@ TEST_F(CalendarAccessViewTest, SubscriptionAddressesDecideTheButtonAndTheSecureN
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
-        sheet.addressField()->setText(QString::fromUtf8(c.address));
+        named<QLineEdit>(&sheet, "calendarAddress")->setText(QString::fromUtf8(c.address));
         EXPECT_EQ(sheet.primaryButton()->isEnabled(), c.accepted);
         EXPECT_EQ(sheet.primaryButton()->accessibleName(), c.label ? QString::fromUtf8(c.label) : copy);
         const auto* secure = sheet.findChild<QLabel*>(QStringLiteral("secureAddressNote"));
@@ -323,7 +324,7 @@ TEST_F(CalendarAccessViewTest, SubscriptionAddressesDecideTheButtonAndTheSecureN
         EXPECT_EQ(access().address(), QString::fromUtf8(c.address));
         // Return in the field is the primary button: with a refused address it does nothing.
         if (!c.accepted) {
-            QTest::keyClick(sheet.addressField(), Qt::Key_Return);
+            QTest::keyClick(named<QLineEdit>(&sheet, "calendarAddress"), Qt::Key_Return);
             EXPECT_TRUE(app->handoff->openedWithApplication.isEmpty());
             EXPECT_TRUE(app->handoff->clipboard.isEmpty());
             EXPECT_NE(access().subscriptionSheet(), nullptr);
@@ -336,10 +337,10 @@ TEST_F(CalendarAccessViewTest, AWebcalAddressOpensInCalendarOnceAndClosesTheShee
     launch();
     openCalendars();
     SubscriptionSheet& sheet = openSheet();
-    QTest::keyClicks(sheet.addressField(), QStringLiteral("webcal://example.com/team.ics"));
+    QTest::keyClicks(named<QLineEdit>(&sheet, "calendarAddress"), QStringLiteral("webcal://example.com/team.ics"));
     // Return twice in quick succession hands the address over once.
-    QTest::keyClick(sheet.addressField(), Qt::Key_Return);
-    QTest::keyClick(sheet.addressField(), Qt::Key_Return);
+    QTest::keyClick(named<QLineEdit>(&sheet, "calendarAddress"), Qt::Key_Return);
+    QTest::keyClick(named<QLineEdit>(&sheet, "calendarAddress"), Qt::Key_Return);
     QApplication::processEvents();
     ASSERT_EQ(app->handoff->openedWithApplication.size(), 1);
     EXPECT_EQ(app->handoff->openedWithApplication[0], QList<QUrl> { QUrl(QStringLiteral("webcal://example.com/team.ics")) });
@@ -350,7 +351,7 @@ TEST_F(CalendarAccessViewTest, AWebcalAddressOpensInCalendarOnceAndClosesTheShee
         QStringLiteral("Finish subscribing in Calendar, then return here and choose the new calendar."));
     EXPECT_TRUE(label("handoffStatus")->isVisibleTo(&access()));
     // Opened again, the sheet starts empty.
-    EXPECT_EQ(openSheet().addressField()->text(), QString());
+    EXPECT_EQ(named<QLineEdit>(&openSheet(), "calendarAddress")->text(), QString());
 }
 
 TEST_F(CalendarAccessViewTest, AnHttpsAddressIsCopiedAndAFailureKeepsTheSheetWithTheSentence)
@@ -359,7 +360,7 @@ TEST_F(CalendarAccessViewTest, AnHttpsAddressIsCopiedAndAFailureKeepsTheSheetWit
     openCalendars();
     app->handoff->applicationStarts = false;
     SubscriptionSheet& sheet = openSheet();
-    sheet.addressField()->setText(QStringLiteral("webcals://example.com/team.ics"));
+    named<QLineEdit>(&sheet, "calendarAddress")->setText(QStringLiteral("webcals://example.com/team.ics"));
     click(sheet.primaryButton());
     EXPECT_EQ(app->handoff->clipboard, QStringLiteral("https://example.com/team.ics"));
     ASSERT_EQ(access().subscriptionSheet(), &sheet);
@@ -378,7 +379,7 @@ TEST_F(CalendarAccessViewTest, AnHttpsAddressIsCopiedAndAFailureKeepsTheSheetWit
     EXPECT_TRUE(QTest::qWaitFor([&] { return access().subscriptionSheet() == nullptr; }, 2000));
     EXPECT_EQ(access().address(), QStringLiteral("webcals://example.com/team.ics"));
     SubscriptionSheet& again = openSheet();
-    EXPECT_EQ(again.addressField()->text(), QStringLiteral("webcals://example.com/team.ics"));
+    EXPECT_EQ(named<QLineEdit>(&again, "calendarAddress")->text(), QStringLiteral("webcals://example.com/team.ics"));
     EXPECT_FALSE(again.errorLabel()->isVisibleTo(&again));
 
     // Failed again, then it works: the sheet closes with the guidance on the page.
@@ -502,7 +503,7 @@ TEST_F(CalendarAccessViewTest, ACalendarsOwnAlertTimesAreStoredUnderItsIdentifie
     timing->open();
     ASSERT_NE(timing->popover(), nullptr);
     EXPECT_EQ(timing->popover()->titleLabel()->text(), QStringLiteral("Work"));
-    click(timing->popover()->ownTimesSwitch());
+    click(named<QCheckBox>(timing->popover(), "ownTimes"));
     EXPECT_TRUE(app->model.rules().value().calendarLeadMinutes.contains(work));
     timing->close();
 }

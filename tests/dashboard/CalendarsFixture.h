@@ -11,6 +11,7 @@
 #include "sources/CloudAccount.h"
 #include "support/FakeIdentityClient.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/Named.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,10 +130,10 @@ protected:
         open(std::move(sheets));
         dashboard().setSelection(Destination::calendars);
         QApplication::processEvents();
-        return *dashboard().calendarsView();
+        return *named<CalendarsPage>(&dashboard(), "calendarsPage");
     }
 
-    CalendarAccessView& access() { return *dashboard().calendarsView()->accessView(); }
+    CalendarAccessView& access() { return *named<CalendarsPage>(&dashboard(), "calendarsPage")->accessView(); }
 
     QStringList stored(const char* key)
     {

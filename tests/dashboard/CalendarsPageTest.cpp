@@ -5,6 +5,7 @@
 #include "dashboard/InternetAccountsHint.h"
 #include "ui/IconTile.h"
 #include "ui/SetupRow.h"
+#include "support/Named.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -21,7 +22,7 @@ const QByteArray threeCalendars = R"({"events":[],"calendars":[{"id":"g1","name"
 
 class CalendarsPageTest : public CalendarsFixture {
 protected:
-    CalendarsPage& page() { return *dashboard().calendarsView(); }
+    CalendarsPage& page() { return *named<CalendarsPage>(&dashboard(), "calendarsPage"); }
     QLabel* label(const char* name) { return page().findChild<QLabel*>(QString::fromLatin1(name)); }
     bool shown(QWidget* w) { return w && w->isVisibleTo(&page()); }
     QString heading()
@@ -36,8 +37,8 @@ TEST_F(CalendarsPageTest, TheDashboardShowsThePageForItsDestination)
 {
     launch();
     openCalendars();
-    EXPECT_EQ(dashboard().page(Destination::calendars), dashboard().calendarsView());
-    EXPECT_TRUE(dashboard().calendarsView()->isVisible());
+    EXPECT_EQ(dashboard().page(Destination::calendars), named<CalendarsPage>(&dashboard(), "calendarsPage"));
+    EXPECT_TRUE(named<CalendarsPage>(&dashboard(), "calendarsPage")->isVisible());
     EXPECT_EQ(text("pageSubtitle"), QStringLiteral("Choose the calendars and task lists that can alert you."));
 }
 
@@ -94,15 +95,15 @@ TEST_F(CalendarsPageTest, AccountStatesAndProvidersChooseTheRowTheHintAndTheNote
             QApplication::processEvents();
         }
         EXPECT_EQ(shown(page().hint()), c.heading == nullptr);
-        EXPECT_EQ(page().accountRow() != nullptr, c.heading != nullptr);
+        EXPECT_EQ(page().findChild<SetupRow*>(QStringLiteral("cloudAccountRow")) != nullptr, c.heading != nullptr);
         if (!c.heading) {
             EXPECT_EQ(heading(), QStringLiteral("Google & Outlook"));
             EXPECT_EQ(label("calendarsNote")->text(), note + never);
         } else {
             EXPECT_EQ(heading(), QString::fromUtf8(c.heading));
-            EXPECT_EQ(page().accountRow()->title(), QString::fromUtf8(c.title));
-            EXPECT_EQ(page().accountRow()->subtitle(), c.subtitle ? QString::fromUtf8(c.subtitle) : connected);
-            EXPECT_EQ(page().accountRow()->tile()->symbol(), QStringLiteral("cloud.fill"));
+            EXPECT_EQ(named<SetupRow>(&page(), "cloudAccountRow")->title(), QString::fromUtf8(c.title));
+            EXPECT_EQ(named<SetupRow>(&page(), "cloudAccountRow")->subtitle(), c.subtitle ? QString::fromUtf8(c.subtitle) : connected);
+            EXPECT_EQ(named<SetupRow>(&page(), "cloudAccountRow")->tile()->symbol(), QStringLiteral("cloud.fill"));
             EXPECT_EQ(page().accountButton()->text(), QString::fromUtf8(c.button));
             EXPECT_EQ(page().accountButton()->isEnabled(), c.enabled);
             EXPECT_EQ(label("calendarsNote")->text(),
@@ -172,7 +173,7 @@ TEST_F(CalendarsPageTest, CloudCalendarsHaveSwitchesAndTheirOwnAlertTimes)
     timing->open();
     ASSERT_NE(timing->popover(), nullptr);
     EXPECT_EQ(timing->popover()->titleLabel()->text(), QStringLiteral("Family"));
-    QTest::mouseClick(timing->popover()->ownTimesSwitch(), Qt::LeftButton);
+    QTest::mouseClick(named<QCheckBox>(timing->popover(), "ownTimes"), Qt::LeftButton);
     EXPECT_TRUE(app->model.rules().value().calendarLeadMinutes.contains(QStringLiteral("g2")));
     timing->close();
 }

@@ -10,6 +10,7 @@
 #include "support/FakeCalendarStore.h"
 #include "support/FakeSystemHandoff.h"
 #include "support/KitPalette.h"
+#include "support/Named.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -45,7 +46,7 @@ protected:
     {
         window->resize(1000, 800);
         QApplication::processEvents();
-        CalendarsPage& page = *dashboard().calendarsView();
+        CalendarsPage& page = *named<CalendarsPage>(&dashboard(), "calendarsPage");
         page.resize(page.width(), page.sizeHint().height());
         save(&page, name, dark);
     }
@@ -75,7 +76,7 @@ TEST_F(CalendarsScreenshotTest, TheCalendarsPageInLightAndDark)
         // The subscription sheet with a secure address.
         QTest::mouseClick(access().actionRows()[1], Qt::LeftButton);
         ASSERT_NE(access().subscriptionSheet(), nullptr);
-        access().subscriptionSheet()->addressField()->setText(QStringLiteral("https://calendar.example.com/team.ics"));
+        named<QLineEdit>(access().subscriptionSheet(), "calendarAddress")->setText(QStringLiteral("https://calendar.example.com/team.ics"));
         save(access().subscriptionSheet(), QStringLiteral("subscription-sheet"), dark);
         access().subscriptionSheet()->reject();
 
@@ -84,7 +85,7 @@ TEST_F(CalendarsScreenshotTest, TheCalendarsPageInLightAndDark)
         ASSERT_NE(timing, nullptr);
         timing->open();
         ASSERT_NE(timing->popover(), nullptr);
-        QTest::mouseClick(timing->popover()->ownTimesSwitch(), Qt::LeftButton);
+        QTest::mouseClick(named<QCheckBox>(timing->popover(), "ownTimes"), Qt::LeftButton);
         QApplication::processEvents();
         timing->popover()->adjustSize();
         save(timing->popover(), QStringLiteral("timing-popover"), dark);
@@ -193,7 +194,7 @@ TEST_F(CalendarsScreenshotTest, AnUnreadableCalendarAndFailedHandOffsWhereTheyHa
         shootPage(QStringLiteral("calendars-unreadable-page"), dark);
         QTest::mouseClick(access().actionRows()[1], Qt::LeftButton);
         ASSERT_NE(access().subscriptionSheet(), nullptr);
-        access().subscriptionSheet()->addressField()->setText(QStringLiteral("https://calendar.example.com/team.ics"));
+        named<QLineEdit>(access().subscriptionSheet(), "calendarAddress")->setText(QStringLiteral("https://calendar.example.com/team.ics"));
         QTest::mouseClick(access().subscriptionSheet()->primaryButton(), Qt::LeftButton);
         QApplication::processEvents();
         ASSERT_NE(access().subscriptionSheet(), nullptr);

@@ -9,6 +9,7 @@
 #include "sources/CloudAPIClient.h"
 #include "support/FakeIdentityClient.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/Named.h"
 
 #include <QDialog>
 #include <QTest>
@@ -80,7 +81,7 @@ protected:
         return sheet ? sheet->findChild<EventDetailsView*>() : nullptr;
     }
 
-    AccountPage* accountPage() { return dashboard().accountView(); }
+    AccountPage* accountPage() { return named<AccountPage>(&dashboard(), "accountPage"); }
 
     // Generous: it returns as soon as `done` holds, and a loaded machine may take many seconds.
     bool until(const std::function<bool()>& done, int ms = 30000) { return QTest::qWaitFor(done, ms); }

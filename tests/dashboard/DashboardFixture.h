@@ -5,6 +5,7 @@
 #include "dashboard/TodayPage.h"
 #include "dashboard/TodayRow.h"
 #include "support/ModelHarness.h"
+#include "support/Named.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -34,7 +35,7 @@ protected:
     }
 
     DashboardView& dashboard() { return *window->dashboard(); }
-    TodayPage& today() { return *dashboard().todayView(); }
+    TodayPage& today() { return *named<TodayPage>(&dashboard(), "todayPage"); }
 
     QStringList rowTitles()
     {

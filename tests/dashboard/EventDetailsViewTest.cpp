@@ -6,6 +6,7 @@
 #include "platform/DesktopNames.h"
 #include "sources/AlertRuleStore.h"
 #include "support/TestPrinters.h"
+#include "support/Named.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -277,7 +278,7 @@ TEST_F(EventDetailsTest, AlertTimesEditedInTheSheetAreStoredCleaned)
         EXPECT_TRUE(editor->isVisibleTo(view));
         for (const Step& step : c.steps) {
             if (step.kind == Step::add) {
-                editor->minutesField()->setText(step.text);
+                named<QLineEdit>(editor, "minutes")->setText(step.text);
                 editor->addButton()->click();
             } else if (QToolButton* remove = editor->removeButton(step.value); remove && remove->isEnabled()) {
                 remove->click();

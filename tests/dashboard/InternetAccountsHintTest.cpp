@@ -7,6 +7,7 @@
 #include "ui/IconTile.h"
 #include "ui/PillButton.h"
 #include "ui/SetupRow.h"
+#include "support/Named.h"
 
 #include <QPushButton>
 #include <QScopeGuard>
@@ -47,8 +48,8 @@ TEST_F(InternetAccountsHintTest, NamesTheRunningDesktopsOnlineAccounts)
         InternetAccountsHint hint(app->calendar);
         EXPECT_EQ(hint.row()->title(), QStringLiteral("Use Google or Outlook?"));
         EXPECT_EQ(hint.row()->subtitle(), QString::fromUtf8(c.subtitle));
-        EXPECT_EQ(hint.openButton()->text(), QString::fromUtf8(c.button));
-        EXPECT_TRUE(PillButton::isApplied(hint.openButton()));
+        EXPECT_EQ(named<QPushButton>(&hint, "openInternetAccounts")->text(), QString::fromUtf8(c.button));
+        EXPECT_TRUE(PillButton::isApplied(named<QPushButton>(&hint, "openInternetAccounts")));
         ASSERT_NE(hint.row()->tile(), nullptr);
         EXPECT_EQ(hint.row()->tile()->symbol(), QStringLiteral("at"));
         EXPECT_TRUE(hint.row()->inset());
@@ -67,7 +68,7 @@ TEST_F(InternetAccountsHintTest, AFailureShowsUnderTheButtonUntilTheNextSuccessO
         = QStringLiteral("Could not open Online Accounts. Open Settings → Online Accounts to add your calendar account.");
 
     // The settings did not open: the sentence shows under the row, and only there.
-    QTest::mouseClick(hint->openButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(hint, "openInternetAccounts"), Qt::LeftButton);
     EXPECT_FALSE(app->handoff->openedSettings.isEmpty());
     EXPECT_TRUE(hint->failureLine()->isVisible());
     EXPECT_EQ(hint->failureLine()->text(), failed);
@@ -75,12 +76,12 @@ TEST_F(InternetAccountsHintTest, AFailureShowsUnderTheButtonUntilTheNextSuccessO
 
     // Where the settings open, the sentence goes.
     app->handoff->openableSettings = app->handoff->openedSettings;
-    QTest::mouseClick(hint->openButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(hint, "openInternetAccounts"), Qt::LeftButton);
     EXPECT_FALSE(hint->failureLine()->isVisible());
 
     // Left: a page shown again starts without the old sentence.
     app->handoff->openableSettings.clear();
-    QTest::mouseClick(hint->openButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(hint, "openInternetAccounts"), Qt::LeftButton);
     ASSERT_TRUE(hint->failureLine()->isVisible());
     page.hide();
     page.show();
@@ -93,7 +94,7 @@ TEST_F(InternetAccountsHintTest, WithoutOnlineAccountsSettingsTheRowSaysWhereAcc
     launch();
     app->handoff->onlineAccounts = false;
     InternetAccountsHint hint(app->calendar);
-    EXPECT_EQ(hint.openButton(), nullptr);
+    EXPECT_EQ(hint.findChild<QPushButton*>(QStringLiteral("openInternetAccounts")), nullptr);
     EXPECT_EQ(hint.findChild<QPushButton*>(), nullptr);
     EXPECT_EQ(hint.row()->subtitle(),
         QStringLiteral("Add the account to your desktop’s calendar service or sync it into the calendar folder, and its "

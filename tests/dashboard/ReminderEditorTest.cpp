@@ -4,6 +4,7 @@
 #include "dashboard/ReminderEditor.h"
 #include "engine/DateTexts.h"
 #include "ui/NativeEditor.h"
+#include "support/Named.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -103,9 +104,9 @@ TEST_F(ReminderEditorTest, OpensWithTheValuesOfItsReminder)
         EXPECT_EQ(e->date(), c.expected.date);
         EXPECT_EQ(e->repeatDays(), c.expected.repeatDays);
         const int shown = c.expected.repeatDays == 0 ? 0 : c.expected.repeatDays == 1 ? 1 : c.expected.repeatDays == 7 ? 2 : -1;
-        EXPECT_EQ(e->repeatPicker()->currentIndex(), shown);
+        EXPECT_EQ(named<QComboBox>(e, "reminderRepeat")->currentIndex(), shown);
         // No earlier time than now can be picked.
-        EXPECT_EQ(TimePoints::fromDateTime(e->datePicker()->minimumDateTime()), c.now);
+        EXPECT_EQ(TimePoints::fromDateTime(named<QDateTimeEdit>(e, "reminderDate")->minimumDateTime()), c.now);
         QApplication::processEvents();
         EXPECT_EQ(e->window()->focusWidget(), e->titleField());
         e->cancelButton()->click();
@@ -115,7 +116,7 @@ TEST_F(ReminderEditorTest, OpensWithTheValuesOfItsReminder)
     const QStringList choices { QStringLiteral("Never"), QStringLiteral("Every day"), QStringLiteral("Every week") };
     dashboard().createReminder();
     QStringList items;
-    for (int i = 0; i < editor()->repeatPicker()->count(); ++i) items.append(editor()->repeatPicker()->itemText(i));
+    for (int i = 0; i < named<QComboBox>(editor(), "reminderRepeat")->count(); ++i) items.append(named<QComboBox>(editor(), "reminderRepeat")->itemText(i));
     EXPECT_EQ(items, choices);
 }
 
@@ -186,7 +187,7 @@ TEST_F(ReminderEditorTest, ReturnNeverPressesCancelAndEscapeSavesNothing)
     ReminderEditor* e = editor();
     ASSERT_NE(e, nullptr);
     QTest::keyClicks(e->titleField(), QStringLiteral("Stand up"));
-    const QString shown = e->datePicker()->text();
+    const QString shown = named<QDateTimeEdit>(e, "reminderDate")->text();
     e->cancelButton()->setFocus();
     press(e->cancelButton(), Qt::Key_Return);
     ASSERT_EQ(app->model.reminders().size(), 1);
@@ -242,8 +243,8 @@ TEST_F(ReminderEditorTest, EditingARepeatingReminderKeepsItsFirstDateUnlessAnoth
     dashboard().editReminder(stored(daily.id));
     e = editor();
     ASSERT_EQ(e->date(), nine + day);
-    e->repeatPicker()->setCurrentIndex(2);
-    emit e->repeatPicker()->activated(2);
+    named<QComboBox>(e, "reminderRepeat")->setCurrentIndex(2);
+    emit named<QComboBox>(e, "reminderRepeat")->activated(2);
     e->saveButton()->click();
     QApplication::processEvents();
     EXPECT_EQ(stored(daily.id).repeatDays, 7);
@@ -252,7 +253,7 @@ TEST_F(ReminderEditorTest, EditingARepeatingReminderKeepsItsFirstDateUnlessAnoth
     // A time the user picks is stored as picked.
     dashboard().editReminder(stored(daily.id));
     e = editor();
-    e->datePicker()->setDateTime(TimePoints::toDateTime(nine + day + 1800, QTimeZone::utc()));
+    named<QDateTimeEdit>(e, "reminderDate")->setDateTime(TimePoints::toDateTime(nine + day + 1800, QTimeZone::utc()));
     e->saveButton()->click();
     QApplication::processEvents();
     EXPECT_EQ(stored(daily.id).date, nine + day + 1800);
@@ -260,8 +261,8 @@ TEST_F(ReminderEditorTest, EditingARepeatingReminderKeepsItsFirstDateUnlessAnoth
     // Made a one-off, it takes the time shown, which lies ahead.
     dashboard().editReminder(stored(daily.id));
     e = editor();
-    e->repeatPicker()->setCurrentIndex(0);
-    emit e->repeatPicker()->activated(0);
+    named<QComboBox>(e, "reminderRepeat")->setCurrentIndex(0);
+    emit named<QComboBox>(e, "reminderRepeat")->activated(0);
     e->saveButton()->click();
     QApplication::processEvents();
     EXPECT_EQ(stored(daily.id).repeatDays, 0);
@@ -289,7 +290,7 @@ TEST_F(ReminderEditorTest, ATimeThatPassedWhileTheSheetWasOpenKeepsItOpenAndSays
     EXPECT_FALSE(e->saveButton()->isEnabled());
 
     // A later time saves.
-    e->datePicker()->setDateTime(TimePoints::toDateTime(T + 3600, QTimeZone::utc()));
+    named<QDateTimeEdit>(e, "reminderDate")->setDateTime(TimePoints::toDateTime(T + 3600, QTimeZone::utc()));
     EXPECT_TRUE(e->saveButton()->isEnabled());
     e->saveButton()->click();
     QApplication::processEvents();

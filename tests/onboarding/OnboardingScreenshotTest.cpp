@@ -10,6 +10,7 @@
 #include "sources/CalendarService.h"
 #include "support/FakeCalendarStore.h"
 #include "support/FakeSystemHandoff.h"
+#include "support/Named.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -113,7 +114,7 @@ TEST_F(OnboardingScreenshot, TheConnectionsPageListsAndHintsAtBothSizes)
             ASSERT_NE(page->calendarsDisclosure(), nullptr);
             page->calendarsDisclosure()->click();
             ASSERT_NE(page->hint(), nullptr);
-            if (offered) QTest::mouseClick(page->hint()->openButton(), Qt::LeftButton);
+            if (offered) QTest::mouseClick(named<QPushButton>(page->hint(), "openInternetAccounts"), Qt::LeftButton);
             const QString name = offered ? QStringLiteral("flow-connections-accounts-failed")
                                          : QStringLiteral("flow-connections-no-online-accounts");
             for (const bool smallest : { false, true }) {

@@ -7,6 +7,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeLanguageModel.h"
 #include "ui/NativeActionRow.h"
+#include "support/Named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -173,13 +174,13 @@ TEST_F(AlertBehaviourPreferencesTest, PrioritySectionFollowsTheClassifierStatusA
     AlertPriorityPreferences priority(*classifier, *defaults);
     priority.toggle()->click();
     classifier->prepare(QList<AlertOccurrence>(), 0);
-    EXPECT_EQ(priority.statusLabel()->text(), classifier->status());
-    EXPECT_EQ(priority.statusLabel()->text(), "On-device intelligence is off. Local rules set alert colors.");
+    EXPECT_EQ(named<QLabel>(&priority, "priorityStatus")->text(), classifier->status());
+    EXPECT_EQ(named<QLabel>(&priority, "priorityStatus")->text(), "On-device intelligence is off. Local rules set alert colors.");
 
     priority.toggle()->click();
     model.modelAvailability = LanguageModel::Availability::modelNotReady;
     classifier->prepare(QList<AlertOccurrence>(), 0);
-    EXPECT_EQ(priority.statusLabel()->text(), "Local rules are active while the on-device model becomes ready.");
+    EXPECT_EQ(named<QLabel>(&priority, "priorityStatus")->text(), "Local rules are active while the on-device model becomes ready.");
 
     QStringList legend;
     for (QLabel* label : priority.legend()->findChildren<QLabel*>())

@@ -5,6 +5,7 @@
 #include "settings/AlertThemePreview.h"
 #include "settings/ColorWell.h"
 #include "support/FakeDisplayPrefs.h"
+#include "support/Named.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -84,11 +85,11 @@ TEST_F(AlertThemePreferencesTest, AFirstRunShowsMidnightOffWithoutWriting)
     auto& v = open();
     EXPECT_FALSE(v.toggle()->isChecked());
     EXPECT_EQ(v.draft(), preset("Midnight"));
-    EXPECT_EQ(v.nameField()->text(), "Midnight");
+    EXPECT_EQ(named<QLineEdit>(&v, "themeName")->text(), "Midnight");
     EXPECT_FALSE(v.preview()->isHidden());
     EXPECT_EQ(v.preview()->accessibleName(), "Theme preview: Midnight");
-    EXPECT_TRUE(v.validationLabel()->isHidden());
-    EXPECT_TRUE(v.messageLabel()->isHidden());
+    EXPECT_TRUE(named<QLabel>(&v, "themeValidation")->isHidden());
+    EXPECT_TRUE(named<QLabel>(&v, "themeMessage")->isHidden());
     EXPECT_TRUE(v.contrastNote()->isHidden());
     EXPECT_EQ(v.well(AlertThemePreferences::ColorField::background)->color(), QColor("#101820"));
     EXPECT_EQ(writes->count(), 0);
@@ -115,11 +116,11 @@ TEST_F(AlertThemePreferencesTest, TheToggleAndThePresetsStoreTheThemeAndSwitchIt
     EXPECT_EQ(v.message(), "Applied Forest.");
 
     // The system appearance switches the theme off and keeps it.
-    v.systemButton()->click();
+    named<QPushButton>(&v, "useSystemAppearance")->click();
     EXPECT_FALSE(enabled());
     EXPECT_EQ(stored(), *preset("Forest").encoded());
     EXPECT_EQ(v.message(), std::nullopt);
-    EXPECT_TRUE(v.messageLabel()->isHidden());
+    EXPECT_TRUE(named<QLabel>(&v, "themeMessage")->isHidden());
 }
 
 TEST_F(AlertThemePreferencesTest, ALowContrastDraftIsExplainedAndCannotBeAppliedOrExported)
@@ -127,12 +128,12 @@ TEST_F(AlertThemePreferencesTest, ALowContrastDraftIsExplainedAndCannotBeApplied
     auto& v = open();
     pickColor(AlertThemePreferences::ColorField::text, QColor("#202830"));
     EXPECT_EQ(v.draft().text, "#202830");
-    EXPECT_EQ(v.validationLabel()->text(), contrastSentence);
-    EXPECT_FALSE(v.validationLabel()->isHidden());
+    EXPECT_EQ(named<QLabel>(&v, "themeValidation")->text(), contrastSentence);
+    EXPECT_FALSE(named<QLabel>(&v, "themeValidation")->isHidden());
     EXPECT_TRUE(v.preview()->isHidden());
     EXPECT_FALSE(v.applyButton()->isEnabled());
-    EXPECT_FALSE(v.exportButton()->isEnabled());
-    EXPECT_TRUE(v.importButton()->isEnabled());
+    EXPECT_FALSE(named<QPushButton>(&v, "exportTheme")->isEnabled());
+    EXPECT_TRUE(named<QPushButton>(&v, "importTheme")->isEnabled());
 
     v.toggle()->click();
     EXPECT_FALSE(v.toggle()->isChecked());
@@ -149,7 +150,7 @@ TEST_F(AlertThemePreferencesTest, EditsStayInTheDraftUntilAppliedAndGiveWayToThe
     pickColor(AlertThemePreferences::ColorField::accent, QColor::fromRgbF(0.2f, 0.1f, 0.6f, 0.5f));
     EXPECT_EQ(dialogs.colorTitle, "Accent");
     EXPECT_EQ(v.draft().accent, "#331A99") << "opaque, upper case, rounded half away from zero";
-    QTest::keyClicks(v.nameField(), " & co");
+    QTest::keyClicks(named<QLineEdit>(&v, "themeName"), " & co");
     EXPECT_EQ(v.draft().name, "Daylight & co");
     EXPECT_EQ(writes->count(), 0);
 
@@ -220,7 +221,7 @@ TEST_F(AlertThemePreferencesTest, ImportReadsOnlySmallRegularThemeFilesAndNeverS
     };
     for (const Case& c : cases) {
         auto& v = open();
-        v.importButton()->click();
+        named<QPushButton>(&v, "importTheme")->click();
         ASSERT_TRUE(dialogs.importChosen) << c.name.toStdString();
         dialogs.importChosen(c.path);
         if (c.failure) {
@@ -247,7 +248,7 @@ TEST_F(AlertThemePreferencesTest, ExportWritesAJsonFileThatImportsBack)
 {
     auto& v = open();
     v.presetMenu()->findChild<QAction*>("Forest")->trigger();
-    v.exportButton()->click();
+    named<QPushButton>(&v, "exportTheme")->click();
     EXPECT_EQ(dialogs.suggestedName, "Vantorel Theme");
     EXPECT_EQ(dialogs.lastParent, &v);
     dialogs.exportChosen(dir.filePath("Mine"));
@@ -258,7 +259,7 @@ TEST_F(AlertThemePreferencesTest, ExportWritesAJsonFileThatImportsBack)
     EXPECT_EQ(written.permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
 
     v.presetMenu()->findChild<QAction*>("Daylight")->trigger();
-    v.importButton()->click();
+    named<QPushButton>(&v, "importTheme")->click();
     dialogs.importChosen(dir.filePath("Mine.json"));
     EXPECT_EQ(v.draft(), preset("Forest"));
 }
@@ -277,7 +278,7 @@ TEST_F(AlertThemePreferencesTest, AnExportThatDoesNotReachTheDiskSaysSo)
         { "suffix would replace a file", dir.filePath("Taken"), "Export failed: A file named “Taken.json” already exists." },
     };
     for (const Case& c : cases) {
-        v.exportButton()->click();
+        named<QPushButton>(&v, "exportTheme")->click();
         dialogs.exportChosen(c.path);
         ASSERT_TRUE(v.message()) << c.name;
         EXPECT_TRUE(v.message()->startsWith(c.start)) << c.name << ": " << v.message()->toStdString();
@@ -291,8 +292,8 @@ TEST_F(AlertThemePreferencesTest, AnExportThatDoesNotReachTheDiskSaysSo)
 TEST_F(AlertThemePreferencesTest, ADialogAnsweredAfterThePaneClosedChangesNothing)
 {
     auto& v = open();
-    v.importButton()->click();
-    v.exportButton()->click();
+    named<QPushButton>(&v, "importTheme")->click();
+    named<QPushButton>(&v, "exportTheme")->click();
     v.well(AlertThemePreferences::ColorField::text)->click();
     view.reset();
     dialogs.importChosen(file("theme.json", *preset("Forest").encoded()));

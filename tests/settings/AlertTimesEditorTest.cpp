@@ -3,6 +3,7 @@
 #include "SettingsFixture.h"
 #include "dashboard/CalendarTimingControl.h"
 #include "dashboard/CalendarTimingPopover.h"
+#include "support/Named.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -76,8 +77,8 @@ TEST(AlertTimesEditorSequences, EachSequenceReportsCleanListsAndShowsThem)
             &editor, &AlertTimesEditor::timesChanged, [&](const Times& t) { reported.append(t); });
         for (const Step& step : c.steps) {
             if (step.action == Step::add) {
-                editor.minutesField()->clear();
-                QTest::keyClicks(editor.minutesField(), step.text);
+                named<QLineEdit>(&editor, "minutes")->clear();
+                QTest::keyClicks(named<QLineEdit>(&editor, "minutes"), step.text);
                 QTest::mouseClick(editor.addButton(), Qt::LeftButton);
             } else {
                 QToolButton* remove = editor.removeButton(step.row);
@@ -104,13 +105,13 @@ TEST(AlertTimesEditorSequences, RowsAndButtonsReadAsTheUserSeesThem)
     AlertTimesEditor editor({ 0 });
     EXPECT_EQ(editor.rowTexts(), QStringList { QStringLiteral("At start time") });
     EXPECT_FALSE(editor.removeButton(0)->isEnabled()) << "the last alert time cannot be removed";
-    EXPECT_EQ(editor.minutesField()->text(), QStringLiteral("5"));
+    EXPECT_EQ(named<QLineEdit>(&editor, "minutes")->text(), QStringLiteral("5"));
     EXPECT_TRUE(editor.addButton()->isEnabled());
 
     QTest::mouseClick(editor.addButton(), Qt::LeftButton);
     EXPECT_EQ(editor.rowTexts(),
         (QStringList { QStringLiteral("At start time"), QStringLiteral("5 minutes before") }));
-    EXPECT_EQ(editor.minutesField()->text(), QStringLiteral("5")) << "the field keeps its number";
+    EXPECT_EQ(named<QLineEdit>(&editor, "minutes")->text(), QStringLiteral("5")) << "the field keeps its number";
     EXPECT_FALSE(editor.addButton()->isEnabled()) << "5 is there now";
     EXPECT_TRUE(editor.removeButton(0)->isEnabled());
     EXPECT_EQ(editor.removeButton(5)->accessibleName(), QStringLiteral("Remove 5 minute alert"));
@@ -130,10 +131,10 @@ TEST(AlertTimesEditorSequences, TheFieldReadsNumbersInTheUsersLocale)
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     {
         AlertTimesEditor editor({ 0 }, 1440);
-        EXPECT_EQ(editor.minutesField()->text(), QStringLiteral("1.440"));
+        EXPECT_EQ(named<QLineEdit>(&editor, "minutes")->text(), QStringLiteral("1.440"));
         EXPECT_EQ(editor.minutes(), std::optional<qint64>(1440));
         EXPECT_TRUE(editor.addButton()->isEnabled());
-        editor.minutesField()->setText(QStringLiteral("1,5"));
+        named<QLineEdit>(&editor, "minutes")->setText(QStringLiteral("1,5"));
         EXPECT_EQ(editor.minutes(), std::nullopt) << "a fraction is no whole number";
         EXPECT_FALSE(editor.addButton()->isEnabled());
     }
@@ -149,7 +150,7 @@ TEST_F(AlertTimesStoreTest, TheGlobalTimesEditorWritesOnlyOnTheUsersAction)
     EXPECT_EQ(writes->count(), 0) << "opening writes nothing";
     EXPECT_FALSE(defaults->contains(AlertRuleStore::rulesKey));
 
-    editor->minutesField()->setText(QStringLiteral("15"));
+    named<QLineEdit>(editor, "minutes")->setText(QStringLiteral("15"));
     QTest::mouseClick(editor->addButton(), Qt::LeftButton);
     EXPECT_EQ(writes->count(), 1);
     const QJsonArray stored = storedJson().value(u"leadMinutes").toArray();
@@ -194,29 +195,29 @@ TEST_F(CalendarTimingTest, TheSwitchCopiesTheGlobalTimesAndRemovesTheEntry)
     CalendarTimingPopover* popover = c->popover();
     EXPECT_EQ(popover->titleLabel()->text(), QStringLiteral("<b>Work</b> & Co"));
     EXPECT_EQ(popover->titleLabel()->textFormat(), Qt::PlainText);
-    EXPECT_FALSE(popover->ownTimesSwitch()->isChecked());
+    EXPECT_FALSE(named<QCheckBox>(popover, "ownTimes")->isChecked());
     EXPECT_EQ(popover->editor(), nullptr);
     EXPECT_EQ(writes->count(), 0) << "opening writes nothing";
 
-    QTest::mouseClick(popover->ownTimesSwitch(), Qt::LeftButton);
+    QTest::mouseClick(named<QCheckBox>(popover, "ownTimes"), Qt::LeftButton);
     ASSERT_NE(popover->editor(), nullptr);
     EXPECT_EQ(popover->editor()->rowTexts(), labels({ 0, 10 }));
     EXPECT_EQ(reopened().calendarLeadMinutes.value(QString::fromLatin1(id)), (Times { 0, 10 }));
 
     // The calendar's times change on their own.
-    popover->editor()->minutesField()->setText(QStringLiteral("30"));
+    named<QLineEdit>(popover->editor(), "minutes")->setText(QStringLiteral("30"));
     QTest::mouseClick(popover->editor()->addButton(), Qt::LeftButton);
     QTest::mouseClick(popover->editor()->removeButton(0), Qt::LeftButton);
     AlertRules after = reopened();
     EXPECT_EQ(after.calendarLeadMinutes.value(QString::fromLatin1(id)), (Times { 10, 30 }));
     EXPECT_EQ(after.leadMinutes, (Times { 0, 10 })) << "the global times stay";
 
-    QTest::mouseClick(popover->ownTimesSwitch(), Qt::LeftButton);
+    QTest::mouseClick(named<QCheckBox>(popover, "ownTimes"), Qt::LeftButton);
     EXPECT_EQ(popover->editor(), nullptr);
     EXPECT_FALSE(reopened().calendarLeadMinutes.contains(QString::fromLatin1(id)));
 
     // On again: a fresh copy of the global times, not the old list.
-    QTest::mouseClick(popover->ownTimesSwitch(), Qt::LeftButton);
+    QTest::mouseClick(named<QCheckBox>(popover, "ownTimes"), Qt::LeftButton);
     EXPECT_EQ(reopened().calendarLeadMinutes.value(QString::fromLatin1(id)), (Times { 0, 10 }));
 }
 
@@ -231,7 +232,7 @@ TEST_F(CalendarTimingTest, AnEmptyOwnListCountsAsOwnTimesAndFollowsTheStore)
     auto c = control();
     c->open();
     CalendarTimingPopover* popover = c->popover();
-    EXPECT_TRUE(popover->ownTimesSwitch()->isChecked());
+    EXPECT_TRUE(named<QCheckBox>(popover, "ownTimes")->isChecked());
     ASSERT_NE(popover->editor(), nullptr);
     EXPECT_TRUE(popover->editor()->rowTexts().isEmpty());
     EXPECT_EQ(writes->count(), 0);
@@ -240,7 +241,7 @@ TEST_F(CalendarTimingTest, AnEmptyOwnListCountsAsOwnTimesAndFollowsTheStore)
     rules.calendarLeadMinutes.remove(QString::fromLatin1(id));
     store->setValue(rules);
     writes->clear();
-    EXPECT_FALSE(popover->ownTimesSwitch()->isChecked());
+    EXPECT_FALSE(named<QCheckBox>(popover, "ownTimes")->isChecked());
     EXPECT_EQ(popover->editor(), nullptr);
     EXPECT_EQ(writes->count(), 0);
     EXPECT_EQ(reopened().calendarLeadMinutes.value(QStringLiteral("other")), (Times { 45 }));
@@ -251,9 +252,9 @@ TEST_F(CalendarTimingTest, ReturnPressesDoneAndReopeningBuildsTheContentAnew)
     auto c = control();
     c->open();
     QPointer<CalendarTimingPopover> first = c->popover();
-    QTest::mouseClick(first->ownTimesSwitch(), Qt::LeftButton);
-    first->editor()->minutesField()->setText(QStringLiteral("20"));
-    QTest::keyClick(first->editor()->minutesField(), Qt::Key_Return);
+    QTest::mouseClick(named<QCheckBox>(first, "ownTimes"), Qt::LeftButton);
+    named<QLineEdit>(first->editor(), "minutes")->setText(QStringLiteral("20"));
+    QTest::keyClick(named<QLineEdit>(first->editor(), "minutes"), Qt::Key_Return);
     EXPECT_FALSE(c->isShowing()) << "Return is Done";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
@@ -262,7 +263,7 @@ TEST_F(CalendarTimingTest, ReturnPressesDoneAndReopeningBuildsTheContentAnew)
 
     c->open();
     ASSERT_TRUE(c->isShowing());
-    EXPECT_EQ(c->popover()->editor()->minutesField()->text(), QStringLiteral("5"));
+    EXPECT_EQ(named<QLineEdit>(c->popover()->editor(), "minutes")->text(), QStringLiteral("5"));
 
     c->close();
 }

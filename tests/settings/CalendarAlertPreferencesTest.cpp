@@ -8,6 +8,7 @@
 #include "settings/MeetingListPreferences.h"
 #include "settings/SettingsSection.h"
 #include "settings/WorkHoursEditor.h"
+#include "support/Named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,20 +58,20 @@ TEST_F(CalendarAlertPreferencesTest, OpeningOnAnEmptyStoreShowsTheDefaultsAndWri
         (QStringList { QStringLiteral("Calendar alert times"), QStringLiteral("All-day events and reminders"),
             QStringLiteral("Meeting filters"), QStringLiteral("Exclusions"), QStringLiteral("Meeting links"),
             QStringLiteral("Work hours") }));
-    EXPECT_EQ(v->leadTimes()->rowTexts(), QStringList { QStringLiteral("At start time") });
-    EXPECT_EQ(v->reminderLabel()->text(), QStringLiteral("Task lists: 0 minutes before"));
-    EXPECT_EQ(v->allDayEventHourPicker()->currentText(), QStringLiteral("09:00"));
-    EXPECT_EQ(v->dateOnlyReminderHourPicker()->currentText(), QStringLiteral("09:00"));
-    EXPECT_EQ(v->allDayEventHourPicker()->count(), 24);
-    EXPECT_EQ(v->allDayEventHourPicker()->itemText(23), QStringLiteral("23:00"));
-    EXPECT_FALSE(v->allDayEventHourPicker()->isEnabled());
-    EXPECT_TRUE(v->keywordsField()->toPlainText().isEmpty());
-    EXPECT_FALSE(v->exclusionRulesGroup()->isOpen());
-    EXPECT_FALSE(v->domainsGroup()->isOpen());
-    EXPECT_FALSE(v->patternsGroup()->isOpen());
+    EXPECT_EQ(named<AlertTimesEditor>(v, "leadTimes")->rowTexts(), QStringList { QStringLiteral("At start time") });
+    EXPECT_EQ(named<QLabel>(v, "reminderLeadLabel")->text(), QStringLiteral("Task lists: 0 minutes before"));
+    EXPECT_EQ(named<QComboBox>(v, "allDayEventHour")->currentText(), QStringLiteral("09:00"));
+    EXPECT_EQ(named<QComboBox>(v, "allDayReminderHour")->currentText(), QStringLiteral("09:00"));
+    EXPECT_EQ(named<QComboBox>(v, "allDayEventHour")->count(), 24);
+    EXPECT_EQ(named<QComboBox>(v, "allDayEventHour")->itemText(23), QStringLiteral("23:00"));
+    EXPECT_FALSE(named<QComboBox>(v, "allDayEventHour")->isEnabled());
+    EXPECT_TRUE(named<QPlainTextEdit>(v, "keywords")->toPlainText().isEmpty());
+    EXPECT_FALSE(named<DisclosureGroup>(v, "exclusionRulesGroup")->isOpen());
+    EXPECT_FALSE(named<DisclosureGroup>(v, "meetingDomainsGroup")->isOpen());
+    EXPECT_FALSE(named<DisclosureGroup>(v, "meetingPatternsGroup")->isOpen());
     EXPECT_TRUE(v->workHours()->isHidden());
-    QTest::mouseClick(v->exclusionRulesGroup()->header(), Qt::LeftButton);
-    EXPECT_TRUE(v->exclusionRulesGroup()->isOpen());
+    QTest::mouseClick(named<DisclosureGroup>(v, "exclusionRulesGroup")->header(), Qt::LeftButton);
+    EXPECT_TRUE(named<DisclosureGroup>(v, "exclusionRulesGroup")->isOpen());
     EXPECT_TRUE(v->exclusionRules()->isVisible());
     v.reset();
     EXPECT_EQ(writes->count(), 0);
@@ -85,20 +86,20 @@ TEST_F(CalendarAlertPreferencesTest, EachControlWritesItsFieldWithItsTypeAndTheV
         QJsonValue stored;
     };
     const QList<Case> cases {
-        { "includeAllDayEvents", [](auto& v) { QTest::mouseClick(v.allDayEventsSwitch(), Qt::LeftButton); },
+        { "includeAllDayEvents", [](auto& v) { QTest::mouseClick(named<QCheckBox>(&v, "allDayEvents"), Qt::LeftButton); },
             true },
         { "includeDateOnlyReminders",
-            [](auto& v) { QTest::mouseClick(v.dateOnlyRemindersSwitch(), Qt::LeftButton); }, true },
-        { "acceptedOnly", [](auto& v) { QTest::mouseClick(v.acceptedOnlySwitch(), Qt::LeftButton); }, true },
-        { "conferenceOnly", [](auto& v) { QTest::mouseClick(v.conferenceOnlySwitch(), Qt::LeftButton); },
+            [](auto& v) { QTest::mouseClick(named<QCheckBox>(&v, "dateOnlyReminders"), Qt::LeftButton); }, true },
+        { "acceptedOnly", [](auto& v) { QTest::mouseClick(named<QCheckBox>(&v, "acceptedOnly"), Qt::LeftButton); }, true },
+        { "conferenceOnly", [](auto& v) { QTest::mouseClick(named<QCheckBox>(&v, "conferenceOnly"), Qt::LeftButton); },
             true },
-        { "excludeFreeEvents", [](auto& v) { QTest::mouseClick(v.excludeFreeSwitch(), Qt::LeftButton); },
+        { "excludeFreeEvents", [](auto& v) { QTest::mouseClick(named<QCheckBox>(&v, "excludeFree"), Qt::LeftButton); },
             true },
-        { "requireCalendarAlarm", [](auto& v) { QTest::mouseClick(v.calendarAlarmSwitch(), Qt::LeftButton); },
+        { "requireCalendarAlarm", [](auto& v) { QTest::mouseClick(named<QCheckBox>(&v, "calendarAlarmOnly"), Qt::LeftButton); },
             true },
         { "useWorkHours", [](auto& v) { QTest::mouseClick(v.workHoursSwitch(), Qt::LeftButton); }, true },
-        { "reminderLeadMinutes", [](auto& v) { v.reminderStepper()->stepUp(); }, 1 },
-        { "leadMinutes", [](auto& v) { QTest::mouseClick(v.leadTimes()->addButton(), Qt::LeftButton); },
+        { "reminderLeadMinutes", [](auto& v) { named<QSpinBox>(&v, "reminderLead")->stepUp(); }, 1 },
+        { "leadMinutes", [](auto& v) { QTest::mouseClick(named<AlertTimesEditor>(&v, "leadTimes")->addButton(), Qt::LeftButton); },
             QJsonArray { 0, 5 } },
     };
     for (const Case& c : cases) {
@@ -150,8 +151,8 @@ TEST_F(CalendarAlertPreferencesTest, HourPickersWriteIntegersAndLeaveOddStoredVa
         }
         writes->clear();
         auto v = view();
-        EXPECT_EQ(v->allDayEventHourPicker()->currentText(), c.shown);
-        EXPECT_EQ(v->dateOnlyReminderHourPicker()->currentText(), c.shown);
+        EXPECT_EQ(named<QComboBox>(v, "allDayEventHour")->currentText(), c.shown);
+        EXPECT_EQ(named<QComboBox>(v, "allDayReminderHour")->currentText(), c.shown);
         v.reset();
         EXPECT_EQ(writes->count(), 0);
         EXPECT_EQ(defaults->object(QString(SettingsKeys::allDayEventHour)), c.stored.value_or(QVariant()));
@@ -159,8 +160,8 @@ TEST_F(CalendarAlertPreferencesTest, HourPickersWriteIntegersAndLeaveOddStoredVa
 
     auto v = view();
     writes->clear();
-    v->allDayEventHourPicker()->activated(7);
-    v->dateOnlyReminderHourPicker()->activated(0);
+    named<QComboBox>(v, "allDayEventHour")->activated(7);
+    named<QComboBox>(v, "allDayReminderHour")->activated(0);
     EXPECT_EQ(writes->count(), 2);
     UserDefaults fresh(path());
     EXPECT_EQ(fresh.integer(QString(SettingsKeys::allDayEventHour)), std::optional<qint64>(7));
@@ -169,7 +170,7 @@ TEST_F(CalendarAlertPreferencesTest, HourPickersWriteIntegersAndLeaveOddStoredVa
     // Another window's change shows at once, without a write.
     writes->clear();
     defaults->setInteger(QString(SettingsKeys::allDayEventHour), 18);
-    EXPECT_EQ(v->allDayEventHourPicker()->currentText(), QStringLiteral("18:00"));
+    EXPECT_EQ(named<QComboBox>(v, "allDayEventHour")->currentText(), QStringLiteral("18:00"));
     EXPECT_EQ(writes->count(), 1) << "only the outside write itself";
 }
 
@@ -178,14 +179,14 @@ TEST_F(CalendarAlertPreferencesTest, AllDaySwitchGreysItsPickerAndKeepsTheHour)
     defaults->setInteger(QString(SettingsKeys::allDayEventHour), 7);
     auto v = view();
     v->show();
-    QTest::mouseClick(v->allDayEventsSwitch(), Qt::LeftButton);
-    EXPECT_TRUE(v->allDayEventHourPicker()->isEnabled());
-    EXPECT_FALSE(v->dateOnlyReminderHourPicker()->isEnabled());
-    QTest::mouseClick(v->allDayEventsSwitch(), Qt::LeftButton);
-    EXPECT_FALSE(v->allDayEventHourPicker()->isEnabled());
-    EXPECT_EQ(v->allDayEventHourPicker()->currentText(), QStringLiteral("07:00"));
-    QTest::mouseClick(v->allDayEventsSwitch(), Qt::LeftButton);
-    EXPECT_EQ(v->allDayEventHourPicker()->currentText(), QStringLiteral("07:00"));
+    QTest::mouseClick(named<QCheckBox>(v, "allDayEvents"), Qt::LeftButton);
+    EXPECT_TRUE(named<QComboBox>(v, "allDayEventHour")->isEnabled());
+    EXPECT_FALSE(named<QComboBox>(v, "allDayReminderHour")->isEnabled());
+    QTest::mouseClick(named<QCheckBox>(v, "allDayEvents"), Qt::LeftButton);
+    EXPECT_FALSE(named<QComboBox>(v, "allDayEventHour")->isEnabled());
+    EXPECT_EQ(named<QComboBox>(v, "allDayEventHour")->currentText(), QStringLiteral("07:00"));
+    QTest::mouseClick(named<QCheckBox>(v, "allDayEvents"), Qt::LeftButton);
+    EXPECT_EQ(named<QComboBox>(v, "allDayEventHour")->currentText(), QStringLiteral("07:00"));
 }
 
 TEST_F(CalendarAlertPreferencesTest, TheReminderStepperStaysWithinADayAndShowsAnOddStoredNumber)
@@ -195,16 +196,16 @@ TEST_F(CalendarAlertPreferencesTest, TheReminderStepperStaysWithinADayAndShowsAn
     store->setValue(rules);
     writes->clear();
     auto v = view();
-    EXPECT_EQ(v->reminderLabel()->text(), QStringLiteral("Task lists: 5000 minutes before"));
+    EXPECT_EQ(named<QLabel>(v, "reminderLeadLabel")->text(), QStringLiteral("Task lists: 5000 minutes before"));
     EXPECT_EQ(writes->count(), 0) << "shown, not written back";
-    v->reminderStepper()->stepUp();
+    named<QSpinBox>(v, "reminderLead")->stepUp();
     EXPECT_EQ(writes->count(), 0) << "already at the top";
-    v->reminderStepper()->stepDown();
+    named<QSpinBox>(v, "reminderLead")->stepDown();
     EXPECT_EQ(reopened().reminderLeadMinutes, 1439);
-    v->reminderStepper()->setValue(0);
-    v->reminderStepper()->stepDown();
+    named<QSpinBox>(v, "reminderLead")->setValue(0);
+    named<QSpinBox>(v, "reminderLead")->stepDown();
     EXPECT_EQ(reopened().reminderLeadMinutes, 0);
-    EXPECT_EQ(v->reminderLabel()->text(), QStringLiteral("Task lists: 0 minutes before"));
+    EXPECT_EQ(named<QLabel>(v, "reminderLeadLabel")->text(), QStringLiteral("Task lists: 0 minutes before"));
 }
 
 TEST_F(CalendarAlertPreferencesTest, TypingInTheKeywordsSavesOncePerPauseAndTheLastTextAlways)
@@ -213,10 +214,10 @@ TEST_F(CalendarAlertPreferencesTest, TypingInTheKeywordsSavesOncePerPauseAndTheL
     v->show();
     int ticks = 0;
     QObject::connect(store.get(), &AlertRuleStore::valueChanged, [&] { ++ticks; });
-    v->keywordsField()->setFocus();
-    QTest::keyClicks(v->keywordsField(), QStringLiteral("standup"));
-    QTest::keyClick(v->keywordsField(), Qt::Key_Return);
-    QTest::keyClicks(v->keywordsField(), QStringLiteral("Lunch  "));
+    named<QPlainTextEdit>(v, "keywords")->setFocus();
+    QTest::keyClicks(named<QPlainTextEdit>(v, "keywords"), QStringLiteral("standup"));
+    QTest::keyClick(named<QPlainTextEdit>(v, "keywords"), Qt::Key_Return);
+    QTest::keyClicks(named<QPlainTextEdit>(v, "keywords"), QStringLiteral("Lunch  "));
     EXPECT_EQ(ticks, 0) << "nothing while typing";
     EXPECT_TRUE(v->keywordsPending());
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 5000));
@@ -225,11 +226,11 @@ TEST_F(CalendarAlertPreferencesTest, TypingInTheKeywordsSavesOncePerPauseAndTheL
     EXPECT_TRUE(storedJson().value(u"excludedKeywords").isString());
 
     // Closing the pane before the pause ends still keeps the last text.
-    QTest::keyClicks(v->keywordsField(), QStringLiteral("x"));
+    QTest::keyClicks(named<QPlainTextEdit>(v, "keywords"), QStringLiteral("x"));
     v->hide();
     EXPECT_EQ(reopened().excludedKeywords, QStringLiteral("standup\nLunch  x"));
     v->show();
-    QTest::keyClicks(v->keywordsField(), QStringLiteral("y"));
+    QTest::keyClicks(named<QPlainTextEdit>(v, "keywords"), QStringLiteral("y"));
     v.reset();
     EXPECT_EQ(reopened().excludedKeywords, QStringLiteral("standup\nLunch  xy"));
     EXPECT_EQ(ticks, 3);
@@ -242,20 +243,20 @@ TEST_F(CalendarAlertPreferencesTest, KeywordsFromElsewhereKeepTheCursorAndNeverO
     store->setValue(rules);
     auto v = view();
     v->show();
-    QTextCursor cursor = v->keywordsField()->textCursor();
+    QTextCursor cursor = named<QPlainTextEdit>(v, "keywords")->textCursor();
     cursor.setPosition(3);
-    v->keywordsField()->setTextCursor(cursor);
+    named<QPlainTextEdit>(v, "keywords")->setTextCursor(cursor);
 
     rules.excludedKeywords = QStringLiteral("alpha\nbeta\ngamma");
     store->setValue(rules);
-    EXPECT_EQ(v->keywordsField()->toPlainText(), rules.excludedKeywords);
-    EXPECT_EQ(v->keywordsField()->textCursor().position(), 3);
+    EXPECT_EQ(named<QPlainTextEdit>(v, "keywords")->toPlainText(), rules.excludedKeywords);
+    EXPECT_EQ(named<QPlainTextEdit>(v, "keywords")->textCursor().position(), 3);
     EXPECT_FALSE(v->keywordsPending()) << "showing a change is no edit";
 
     // Words typed and waiting win over a change of another field.
-    QTest::keyClicks(v->keywordsField(), QStringLiteral("Z"));
-    QTest::mouseClick(v->acceptedOnlySwitch(), Qt::LeftButton);
-    EXPECT_EQ(v->keywordsField()->toPlainText(), QStringLiteral("alpZha\nbeta\ngamma"));
+    QTest::keyClicks(named<QPlainTextEdit>(v, "keywords"), QStringLiteral("Z"));
+    QTest::mouseClick(named<QCheckBox>(v, "acceptedOnly"), Qt::LeftButton);
+    EXPECT_EQ(named<QPlainTextEdit>(v, "keywords")->toPlainText(), QStringLiteral("alpZha\nbeta\ngamma"));
     v->flushKeywords();
     const AlertRules after = reopened();
     EXPECT_EQ(after.excludedKeywords, QStringLiteral("alpZha\nbeta\ngamma"));
@@ -266,14 +267,14 @@ TEST_F(CalendarAlertPreferencesTest, KeywordsFieldGrowsFromThreeToSixLines)
 {
     auto v = view();
     v->show();
-    const int three = v->keywordsField()->height();
-    v->keywordsField()->setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf"));
-    const int six = v->keywordsField()->height();
-    v->keywordsField()->setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni"));
+    const int three = named<QPlainTextEdit>(v, "keywords")->height();
+    named<QPlainTextEdit>(v, "keywords")->setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf"));
+    const int six = named<QPlainTextEdit>(v, "keywords")->height();
+    named<QPlainTextEdit>(v, "keywords")->setPlainText(QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni"));
     EXPECT_GT(six, three);
-    EXPECT_EQ(v->keywordsField()->height(), six) << "scrolls beyond six lines";
-    v->keywordsField()->clear();
-    EXPECT_EQ(v->keywordsField()->height(), three);
+    EXPECT_EQ(named<QPlainTextEdit>(v, "keywords")->height(), six) << "scrolls beyond six lines";
+    named<QPlainTextEdit>(v, "keywords")->clear();
+    EXPECT_EQ(named<QPlainTextEdit>(v, "keywords")->height(), three);
 }
 
 TEST_F(CalendarAlertPreferencesTest, ResettingOverridesAsksFirstAndClearsOnlyThem)
@@ -284,7 +285,7 @@ TEST_F(CalendarAlertPreferencesTest, ResettingOverridesAsksFirstAndClearsOnlyThe
     EXPECT_FALSE(v->overridesSection()->isHidden());
     EXPECT_EQ(v->sectionTitles().last(), QStringLiteral("Event overrides"));
 
-    QTest::mouseClick(v->resetButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(v, "resetOverrides"), Qt::LeftButton);
     ASSERT_NE(v->confirmation(), nullptr);
     EXPECT_EQ(v->confirmation()->text(), QStringLiteral("Reset event overrides?"));
     EXPECT_EQ(v->confirmation()->windowModality(), Qt::WindowModal);
@@ -294,7 +295,7 @@ TEST_F(CalendarAlertPreferencesTest, ResettingOverridesAsksFirstAndClearsOnlyThe
     EXPECT_EQ(writes->count(), 0);
     EXPECT_EQ(reopened().overrides.size(), 2);
 
-    QTest::mouseClick(v->resetButton(), Qt::LeftButton);
+    QTest::mouseClick(named<QPushButton>(v, "resetOverrides"), Qt::LeftButton);
     ASSERT_NE(v->confirmation(), nullptr);
     QTest::mouseClick(v->confirmation()->findChild<QPushButton*>(QStringLiteral("reset")), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -337,14 +338,14 @@ TEST_F(CalendarAlertPreferencesTest, ScreenshotsWithOverridesAndAnError)
     rules.includeAllDayEvents = true;
     store->setValue(rules);
     auto v = view();
-    v->domainsGroup()->setOpen(true);
+    named<DisclosureGroup>(v, "meetingDomainsGroup")->setOpen(true);
     CalendarAlertPreferences* shown = v.get();
     QScrollArea area;
     area.setWidgetResizable(true);
     area.setWidget(v.release());
     area.widget()->setContentsMargins(20, 20, 20, 20);
     area.show(); // the domains editor loads its draft when shown; the invalid text comes after
-    shown->domains()->textField()->setPlainText(QStringLiteral("https://meet.example.com"));
+    named<QPlainTextEdit>(shown->domains(), "listText")->setPlainText(QStringLiteral("https://meet.example.com"));
     SettingsFixture::shoot(
         &area, QStringLiteral("calendar-alert-settings"), QSize(620, area.widget()->sizeHint().height() + 4));
     EXPECT_FALSE(shown->domains()->message().isEmpty());

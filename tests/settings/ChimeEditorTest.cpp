@@ -4,6 +4,7 @@
 #include "settings/WorkHoursEditor.h"
 #include "ui/NativeEditor.h"
 #include "ui/NativeWeekdayPicker.h"
+#include "support/Named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,26 +95,26 @@ TEST_F(ChimeEditorTest, PresentAsStaysAbsentUnlessPicked)
 {
     ChimeSchedule absent = chime(QStringLiteral("Absent"));
     auto editor = open(absent);
-    EXPECT_EQ(editor->presentationPicker()->currentText(), QStringLiteral("Fullscreen alert"));
-    EXPECT_FALSE(editor->showsNotificationPart());
-    EXPECT_TRUE(editor->showsBreakSection());
+    EXPECT_EQ(named<QComboBox>(editor, "presentation")->currentText(), QStringLiteral("Fullscreen alert"));
+    EXPECT_TRUE(named<QWidget>(editor, "notificationPart")->isHidden());
+    EXPECT_FALSE(named<QWidget>(editor, "breakSection")->isHidden());
     editor->saveButton()->click();
     EXPECT_FALSE(storedJson().at(0).toObject().contains(u"presentation"));
     EXPECT_FALSE(reopened().at(0).presentation);
 
     editor = open(reopened().at(0));
-    pick(editor->presentationPicker(), 1);
-    EXPECT_TRUE(editor->showsNotificationPart());
-    pick(editor->presentationPicker(), 0);
-    EXPECT_FALSE(editor->showsNotificationPart());
+    pick(named<QComboBox>(editor, "presentation"), 1);
+    EXPECT_FALSE(named<QWidget>(editor, "notificationPart")->isHidden());
+    pick(named<QComboBox>(editor, "presentation"), 0);
+    EXPECT_TRUE(named<QWidget>(editor, "notificationPart")->isHidden());
     editor->saveButton()->click();
     EXPECT_EQ(storedJson().at(0).toObject().value(u"presentation"), QJsonValue(QStringLiteral("fullscreen")));
 
     ChimeSchedule unknown = chime(QStringLiteral("Unknown"));
     unknown.unknownPresentation = QStringLiteral("banner");
     editor = open(unknown);
-    EXPECT_EQ(editor->presentationPicker()->currentIndex(), -1);
-    EXPECT_FALSE(editor->showsNotificationPart());
+    EXPECT_EQ(named<QComboBox>(editor, "presentation")->currentIndex(), -1);
+    EXPECT_TRUE(named<QWidget>(editor, "notificationPart")->isHidden());
     EXPECT_EQ(editor->schedule().unknownPresentation, QStringLiteral("banner"));
 }
 
@@ -136,12 +137,12 @@ TEST_F(ChimeEditorTest, PermissionControlsFollowTheAuthorization)
         SCOPED_TRACE(c.status);
         center.authorization = c.authorization;
         auto editor = open(asNotification);
-        ASSERT_TRUE(editor->showsNotificationPart());
+        ASSERT_FALSE(named<QWidget>(editor, "notificationPart")->isHidden());
         EXPECT_TRUE(editor->permissionStatus().startsWith(QString::fromUtf8(c.status)));
         EXPECT_EQ(editor->permissionStatus(), notifications->status());
-        EXPECT_EQ(editor->allowButton()->isVisibleTo(editor.get()), c.allow);
+        EXPECT_EQ(named<QPushButton>(editor, "allowNotifications")->isVisibleTo(editor.get()), c.allow);
         EXPECT_EQ(editor->openSettingsButton()->isVisibleTo(editor.get()), c.openAndCheck);
-        EXPECT_EQ(editor->checkAgainButton()->isVisibleTo(editor.get()), c.openAndCheck);
+        EXPECT_EQ(named<QPushButton>(editor, "checkAccessAgain")->isVisibleTo(editor.get()), c.openAndCheck);
     }
 }
 
@@ -154,14 +155,14 @@ TEST_F(ChimeEditorTest, PermissionButtons)
     center.authorization = Auth::notDetermined;
     center.requestFailure = QStringLiteral("no server");
     auto editor = open(asNotification);
-    editor->allowButton()->click();
+    named<QPushButton>(editor, "allowNotifications")->click();
     QTRY_COMPARE(editor->permissionError(), QStringLiteral("Notification access couldn’t be requested: no server"));
-    EXPECT_TRUE(editor->allowButton()->isVisibleTo(editor.get()));
+    EXPECT_TRUE(named<QPushButton>(editor, "allowNotifications")->isVisibleTo(editor.get()));
 
     center.requestFailure.reset();
     center.grantedAs = Auth::authorized;
-    editor->allowButton()->click();
-    QTRY_VERIFY(!editor->allowButton()->isVisibleTo(editor.get()));
+    named<QPushButton>(editor, "allowNotifications")->click();
+    QTRY_VERIFY(!named<QPushButton>(editor, "allowNotifications")->isVisibleTo(editor.get()));
     EXPECT_EQ(editor->permissionError(), QString());
     EXPECT_EQ(editor->permissionStatus(), notifications->status());
 
@@ -171,8 +172,8 @@ TEST_F(ChimeEditorTest, PermissionButtons)
     editor->openSettingsButton()->click();
     EXPECT_EQ(handoff.openedSettings, QList { SystemHandoff::Settings::notifications });
     center.authorization = Auth::authorized;
-    editor->checkAgainButton()->click();
-    QTRY_VERIFY(!editor->checkAgainButton()->isVisibleTo(editor.get()));
+    named<QPushButton>(editor, "checkAccessAgain")->click();
+    QTRY_VERIFY(!named<QPushButton>(editor, "checkAccessAgain")->isVisibleTo(editor.get()));
     EXPECT_EQ(writes->count(), 0) << "permissions are not settings";
 
     // Denied, the schedule can still be saved as a notification.
@@ -186,32 +187,32 @@ TEST_F(ChimeEditorTest, HourlyGrid)
 {
     const ChimeSchedule stored = chime(QStringLiteral("Hourly"));
     auto editor = open(stored);
-    EXPECT_TRUE(editor->showsIntervalPart());
-    EXPECT_FALSE(editor->showsHourlyPart());
-    pick(editor->modePicker(), 1);
-    EXPECT_FALSE(editor->showsIntervalPart());
-    ASSERT_TRUE(editor->showsHourlyPart());
+    EXPECT_FALSE(named<QWidget>(editor, "intervalPart")->isHidden());
+    EXPECT_TRUE(named<QWidget>(editor, "hourlyPart")->isHidden());
+    pick(named<QComboBox>(editor, "mode"), 1);
+    EXPECT_TRUE(named<QWidget>(editor, "intervalPart")->isHidden());
+    ASSERT_FALSE(named<QWidget>(editor, "hourlyPart")->isHidden());
     for (int minute = 0; minute < 60; ++minute) {
-        QPushButton* toggle = editor->minuteToggle(minute);
+        QPushButton* toggle = named<QPushButton>(editor, QStringLiteral("minute%1").arg(minute));
         ASSERT_TRUE(toggle);
         EXPECT_EQ(toggle->text(), QStringLiteral("%1").arg(minute, 2, 10, QLatin1Char('0')));
         EXPECT_EQ(toggle->accessibleName(), QStringLiteral("%1 minutes past the hour").arg(minute));
         EXPECT_EQ(toggle->isChecked(), minute == 0 || minute == 30);
     }
-    EXPECT_FALSE(editor->minuteToggle(60));
+    EXPECT_FALSE(editor->findChild<QPushButton*>(QStringLiteral("minute60")));
 
     // Every minute off: no save in hourly mode; interval mode does not look at the minutes.
-    editor->minuteToggle(0)->click();
-    editor->minuteToggle(30)->click();
+    named<QPushButton>(editor, QStringLiteral("minute%1").arg(0))->click();
+    named<QPushButton>(editor, QStringLiteral("minute%1").arg(30))->click();
     EXPECT_TRUE(editor->schedule().minutesOfHour.isEmpty());
     EXPECT_FALSE(editor->saveButton()->isEnabled());
-    pick(editor->modePicker(), 0);
+    pick(named<QComboBox>(editor, "mode"), 0);
     EXPECT_TRUE(editor->saveButton()->isEnabled());
-    pick(editor->modePicker(), 1);
+    pick(named<QComboBox>(editor, "mode"), 1);
     EXPECT_FALSE(editor->saveButton()->isEnabled());
 
-    editor->minuteToggle(59)->click();
-    editor->minuteToggle(5)->click();
+    named<QPushButton>(editor, QStringLiteral("minute%1").arg(59))->click();
+    named<QPushButton>(editor, QStringLiteral("minute%1").arg(5))->click();
     EXPECT_TRUE(editor->saveButton()->isEnabled());
     editor->saveButton()->click();
     const ChimeSchedule saved = reopened().at(0);
@@ -224,11 +225,11 @@ TEST_F(ChimeEditorTest, HourlyGrid)
     editor->resize(ChimeEditor::width, ChimeEditor::height);
     QCoreApplication::processEvents();
     const int columns = (editor->minuteGrid()->width() + 8) / 48;
-    EXPECT_GE(editor->minuteToggle(0)->width(), 40);
+    EXPECT_GE(named<QPushButton>(editor, QStringLiteral("minute%1").arg(0))->width(), 40);
     ASSERT_GT(columns, 1);
     ASSERT_LT(columns, 60);
-    EXPECT_EQ(editor->minuteToggle(columns - 1)->y(), editor->minuteToggle(0)->y());
-    EXPECT_EQ(editor->minuteToggle(columns)->y(), editor->minuteToggle(0)->y() + editor->minuteToggle(0)->height() + 8);
+    EXPECT_EQ(named<QPushButton>(editor, QStringLiteral("minute%1").arg(columns - 1))->y(), named<QPushButton>(editor, QStringLiteral("minute%1").arg(0))->y());
+    EXPECT_EQ(named<QPushButton>(editor, QStringLiteral("minute%1").arg(columns))->y(), named<QPushButton>(editor, QStringLiteral("minute%1").arg(0))->y() + named<QPushButton>(editor, QStringLiteral("minute%1").arg(0))->height() + 8);
 }
 
 // The title counts the characters a user sees: an emoji with a skin tone or a letter with a
@@ -269,17 +270,17 @@ TEST_F(ChimeEditorTest, ScheduledHours)
     stored.hours.startHour = 22;
     stored.hours.endHour = 6;
     auto editor = open(stored);
-    EXPECT_TRUE(editor->hoursEditor()->isEnabled());
-    EXPECT_EQ(editor->hoursEditor()->caption(), QStringLiteral("Ends the following day."));
+    EXPECT_TRUE(named<WorkHoursEditor>(editor, "chimeHours")->isEnabled());
+    EXPECT_EQ(named<WorkHoursEditor>(editor, "chimeHours")->caption(), QStringLiteral("Ends the following day."));
 
     // No day: no save while the hours apply.
-    for (const int day : { 2, 3, 4, 5, 6 }) editor->hoursEditor()->dayPicker()->toggle(day)->click();
+    for (const int day : { 2, 3, 4, 5, 6 }) named<WorkHoursEditor>(editor, "chimeHours")->dayPicker()->toggle(day)->click();
     EXPECT_TRUE(editor->schedule().hours.weekdays.isEmpty());
     EXPECT_FALSE(editor->saveButton()->isEnabled());
 
-    editor->scheduledHoursSwitch()->click();
-    EXPECT_FALSE(editor->hoursEditor()->isEnabled());
-    EXPECT_TRUE(editor->hoursEditor()->isVisibleTo(editor.get()));
+    named<QCheckBox>(editor, "scheduledHours")->click();
+    EXPECT_FALSE(named<WorkHoursEditor>(editor, "chimeHours")->isEnabled());
+    EXPECT_TRUE(named<WorkHoursEditor>(editor, "chimeHours")->isVisibleTo(editor.get()));
     EXPECT_TRUE(editor->saveButton()->isEnabled());
     editor->saveButton()->click();
     const WorkHours saved = reopened().at(0).hours;
@@ -294,29 +295,29 @@ TEST_F(ChimeEditorTest, BreakCountdown)
     ChimeSchedule stored = chime(QStringLiteral("Break"));
     stored.breakDurationSeconds = 300;
     auto editor = open(stored);
-    EXPECT_TRUE(editor->showsBreakSection());
-    EXPECT_FALSE(editor->showsBreakCaption());
-    EXPECT_TRUE(editor->breakSwitch()->isChecked());
-    EXPECT_EQ(editor->breakStepper()->value(), 300);
+    EXPECT_FALSE(named<QWidget>(editor, "breakSection")->isHidden());
+    EXPECT_TRUE(named<QWidget>(editor, "breakCaption")->isHidden());
+    EXPECT_TRUE(named<QCheckBox>(editor, "offerBreak")->isChecked());
+    EXPECT_EQ(named<QSpinBox>(editor, "breakSeconds")->value(), 300);
 
     // As a notification the section gives way to its caption, and the value stays.
-    pick(editor->presentationPicker(), 1);
-    EXPECT_FALSE(editor->showsBreakSection());
-    EXPECT_TRUE(editor->showsBreakCaption());
+    pick(named<QComboBox>(editor, "presentation"), 1);
+    EXPECT_TRUE(named<QWidget>(editor, "breakSection")->isHidden());
+    EXPECT_FALSE(named<QWidget>(editor, "breakCaption")->isHidden());
     EXPECT_EQ(editor->schedule().breakDurationSeconds, 300);
-    pick(editor->presentationPicker(), 0);
-    EXPECT_TRUE(editor->showsBreakSection());
-    EXPECT_EQ(editor->breakStepper()->value(), 300);
+    pick(named<QComboBox>(editor, "presentation"), 0);
+    EXPECT_FALSE(named<QWidget>(editor, "breakSection")->isHidden());
+    EXPECT_EQ(named<QSpinBox>(editor, "breakSeconds")->value(), 300);
 
     // Off and on again starts over at a minute.
-    editor->breakSwitch()->click();
+    named<QCheckBox>(editor, "offerBreak")->click();
     EXPECT_FALSE(editor->schedule().breakDurationSeconds);
-    EXPECT_FALSE(editor->breakStepper()->isVisibleTo(editor.get()));
-    editor->breakSwitch()->click();
+    EXPECT_FALSE(named<QSpinBox>(editor, "breakSeconds")->isVisibleTo(editor.get()));
+    named<QCheckBox>(editor, "offerBreak")->click();
     EXPECT_EQ(editor->schedule().breakDurationSeconds, 60);
 
     // The steppers stop at their ends and move in their steps.
-    QSpinBox* seconds = editor->breakStepper();
+    QSpinBox* seconds = named<QSpinBox>(editor, "breakSeconds");
     EXPECT_EQ(seconds->singleStep(), 5);
     seconds->setValue(3600);
     seconds->stepUp();
@@ -327,7 +328,7 @@ TEST_F(ChimeEditorTest, BreakCountdown)
     seconds->stepUp();
     EXPECT_EQ(editor->schedule().breakDurationSeconds, 10);
     EXPECT_EQ(seconds->text(), QStringLiteral("Break for 10 seconds"));
-    QSpinBox* interval = editor->intervalStepper();
+    QSpinBox* interval = named<QSpinBox>(editor, "interval");
     EXPECT_EQ(interval->text(), QStringLiteral("Every 60 minutes"));
     interval->setValue(1);
     interval->stepDown();

@@ -3,6 +3,7 @@
 #include "settings/ChimeSettings.h"
 #include "support/ModelHarness.h"
 #include "ui/NativeWeekdayPicker.h"
+#include "support/Named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,8 +46,8 @@ TEST_F(ChimeEngineTest, TheNextTickFollowsThePane)
     at(one);
     EXPECT_TRUE(pendingOf(breakID).isEmpty()) << "break reminders start off";
 
-    pane.breaksSwitch()->click();
-    pick(pane.intervalPicker(), 0); // every 15 minutes
+    named<QCheckBox>(&pane, "breaksEnabled")->click();
+    pick(named<QComboBox>(&pane, "breakMinutes"), 0); // every 15 minutes
     at(one + 15 * 60);
     ASSERT_EQ(pendingOf(breakID).size(), 1);
     EXPECT_EQ(pendingOf(breakID).at(0).date, one + 15 * 60);
@@ -57,7 +58,7 @@ TEST_F(ChimeEngineTest, TheNextTickFollowsThePane)
     ASSERT_EQ(pendingOf(breakID).size(), 1);
     EXPECT_EQ(pendingOf(breakID).at(0).date, one + 15 * 60);
 
-    pane.breaksSwitch()->click();
+    named<QCheckBox>(&pane, "breaksEnabled")->click();
     at(one + 31 * 60);
     EXPECT_TRUE(pendingOf(breakID).isEmpty()) << "switched off, the pending break goes";
 
@@ -65,8 +66,8 @@ TEST_F(ChimeEngineTest, TheNextTickFollowsThePane)
     pane.schedules()->addButton()->click();
     ChimeEditor* editor = pane.schedules()->editor();
     ASSERT_TRUE(editor);
-    editor->intervalStepper()->setValue(5);
-    editor->scheduledHoursSwitch()->click();
+    named<QSpinBox>(editor, "interval")->setValue(5);
+    named<QCheckBox>(editor, "scheduledHours")->click();
     editor->saveButton()->click();
     ASSERT_EQ(h.model.chimes().schedules().size(), 1);
     const ChimeSchedule made = h.model.chimes().schedules().at(0);

@@ -1,6 +1,7 @@
 #include "ChimeFixture.h"
 #include "settings/ChimeEditor.h"
 #include "settings/ChimeSchedulesView.h"
+#include "support/Named.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -50,7 +51,7 @@ TEST_F(ChimeListTest, AnEmptyStoreShowsTheEmptyTextAndWritesNothing)
 {
     auto list = view();
     EXPECT_EQ(list->rowCount(), 0);
-    EXPECT_TRUE(list->showsEmptyText());
+    EXPECT_FALSE(named<QWidget>(list, "emptyText")->isHidden());
     EXPECT_TRUE(list->addButton()->isEnabled());
     EXPECT_EQ(list->errorText(), QString());
     EXPECT_FALSE(list->sheet());
@@ -64,7 +65,7 @@ TEST_F(ChimeListTest, AddChimeOpensTheDefaultsAndOnlySaveStoresThem)
     seed({ first });
     auto list = view();
     ASSERT_EQ(list->rowCount(), 1);
-    EXPECT_FALSE(list->showsEmptyText());
+    EXPECT_TRUE(named<QWidget>(list, "emptyText")->isHidden());
 
     // Cancel: nothing reaches the store.
     list->addButton()->click();
@@ -246,7 +247,7 @@ TEST_F(ChimeListTest, ARefusedSaveKeepsTheSheetOpenAndItsSentenceStaysInTheList)
 
     // The next successful save clears it.
     button<QPushButton>(*list, stored.id, "edit")->click();
-    list->editor()->breakSwitch()->click();
+    named<QCheckBox>(list->editor(), "offerBreak")->click();
     list->editor()->saveButton()->click();
     EXPECT_FALSE(list->editor());
     EXPECT_EQ(list->errorText(), QString());

@@ -4,6 +4,7 @@
 #include "settings/ChimeSettings.h"
 #include "ui/NativeActionRow.h"
 #include "ui/NativeWeekdayPicker.h"
+#include "support/Named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,14 +48,14 @@ public:
 TEST_F(ChimePaneTest, FreshInstallation)
 {
     auto p = pane();
-    EXPECT_FALSE(p->breaksSwitch()->isChecked());
-    EXPECT_EQ(p->intervalPicker()->currentText(), QStringLiteral("60 minutes"));
-    EXPECT_FALSE(p->intervalPicker()->isEnabledTo(p.get()));
+    EXPECT_FALSE(named<QCheckBox>(p, "breaksEnabled")->isChecked());
+    EXPECT_EQ(named<QComboBox>(p, "breakMinutes")->currentText(), QStringLiteral("60 minutes"));
+    EXPECT_FALSE(named<QComboBox>(p, "breakMinutes")->isEnabledTo(p.get()));
     EXPECT_TRUE(p->workHoursSwitch()->isChecked());
     EXPECT_FALSE(p->workHoursSwitch()->isEnabledTo(p.get()));
     EXPECT_EQ(p->fromPicker()->currentText(), QStringLiteral("09:00"));
     EXPECT_EQ(p->untilPicker()->currentText(), QStringLiteral("18:00"));
-    EXPECT_FALSE(p->hoursRow()->isEnabledTo(p.get()));
+    EXPECT_FALSE(named<NativeActionRow>(p, "workHoursRow")->isEnabledTo(p.get()));
     EXPECT_EQ(selected(*p), (QSet<int> { 2, 3, 4, 5, 6 }));
     EXPECT_FALSE(p->dayPicker()->isEnabledTo(p.get()));
     EXPECT_EQ(p->note(), QString());
@@ -71,12 +72,12 @@ TEST_F(ChimePaneTest, FreshInstallation)
 TEST_F(ChimePaneTest, EachControlWritesItsKey)
 {
     auto p = pane();
-    p->breaksSwitch()->click();
+    named<QCheckBox>(p, "breaksEnabled")->click();
     EXPECT_EQ(stored(SettingsKeys::breaksEnabled), QVariant(true));
-    EXPECT_TRUE(p->intervalPicker()->isEnabledTo(p.get()));
-    EXPECT_TRUE(p->hoursRow()->isEnabledTo(p.get()));
+    EXPECT_TRUE(named<QComboBox>(p, "breakMinutes")->isEnabledTo(p.get()));
+    EXPECT_TRUE(named<NativeActionRow>(p, "workHoursRow")->isEnabledTo(p.get()));
 
-    pick(p->intervalPicker(), 0);
+    pick(named<QComboBox>(p, "breakMinutes"), 0);
     EXPECT_EQ(stored(SettingsKeys::breakMinutes), QVariant(qlonglong(15)));
     pick(p->fromPicker(), 22);
     EXPECT_EQ(stored(SettingsKeys::workStart), QVariant(qlonglong(22)));
@@ -92,15 +93,15 @@ TEST_F(ChimePaneTest, EachControlWritesItsKey)
 
     p->workHoursSwitch()->click();
     EXPECT_EQ(stored(SettingsKeys::workHoursEnabled), QVariant(false));
-    EXPECT_FALSE(p->hoursRow()->isEnabledTo(p.get()));
+    EXPECT_FALSE(named<NativeActionRow>(p, "workHoursRow")->isEnabledTo(p.get()));
     EXPECT_EQ(p->note(), QString());
     EXPECT_EQ(writes->count(), 6);
 
     // A new pane over the reopened file shows the same.
     open();
     auto again = pane();
-    EXPECT_TRUE(again->breaksSwitch()->isChecked());
-    EXPECT_EQ(again->intervalPicker()->currentText(), QStringLiteral("15 minutes"));
+    EXPECT_TRUE(named<QCheckBox>(again, "breaksEnabled")->isChecked());
+    EXPECT_EQ(named<QComboBox>(again, "breakMinutes")->currentText(), QStringLiteral("15 minutes"));
     EXPECT_FALSE(again->workHoursSwitch()->isChecked());
     EXPECT_EQ(again->fromPicker()->currentText(), QStringLiteral("22:00"));
     EXPECT_EQ(again->untilPicker()->currentText(), QStringLiteral("06:00"));
@@ -139,9 +140,9 @@ TEST_F(ChimePaneTest, NoteAndEnabledStates)
         defaults->setList(SettingsKeys::workdays, c.days);
         EXPECT_EQ(p->note(), c.note);
         EXPECT_EQ(p->noteIsWarning(), c.note == warning);
-        EXPECT_EQ(p->intervalPicker()->isEnabledTo(p.get()), c.breaks);
+        EXPECT_EQ(named<QComboBox>(p, "breakMinutes")->isEnabledTo(p.get()), c.breaks);
         EXPECT_EQ(p->workHoursSwitch()->isEnabledTo(p.get()), c.breaks);
-        EXPECT_EQ(p->hoursRow()->isEnabledTo(p.get()), c.breaks && c.workHours);
+        EXPECT_EQ(named<NativeActionRow>(p, "workHoursRow")->isEnabledTo(p.get()), c.breaks && c.workHours);
         EXPECT_EQ(p->dayPicker()->isEnabledTo(p.get()), c.breaks && c.workHours);
     }
 }
@@ -157,9 +158,9 @@ TEST_F(ChimePaneTest, OddStoredValuesAreShownNotRewritten)
         std::function<bool(const ChimeSettings&)> shows;
     } cases[] = {
         { "interval without a choice", SettingsKeys::breakMinutes, qlonglong(50),
-            [](const ChimeSettings& p) { return p.intervalPicker()->currentIndex() == -1; } },
+            [](const ChimeSettings& p) { return named<QComboBox>(&p, "breakMinutes")->currentIndex() == -1; } },
         { "interval as text", SettingsKeys::breakMinutes, QStringLiteral("15"),
-            [](const ChimeSettings& p) { return p.intervalPicker()->currentText() == QStringLiteral("60 minutes"); } },
+            [](const ChimeSettings& p) { return named<QComboBox>(&p, "breakMinutes")->currentText() == QStringLiteral("60 minutes"); } },
         { "start out of range", SettingsKeys::workStart, qlonglong(30),
             [](const ChimeSettings& p) { return p.fromPicker()->currentIndex() == -1; } },
         { "end negative", SettingsKeys::workEnd, qlonglong(-1),
@@ -167,7 +168,7 @@ TEST_F(ChimePaneTest, OddStoredValuesAreShownNotRewritten)
         { "end as a double", SettingsKeys::workEnd, 6.0,
             [](const ChimeSettings& p) { return p.untilPicker()->currentText() == QStringLiteral("18:00"); } },
         { "breaks as text", SettingsKeys::breaksEnabled, QStringLiteral("true"),
-            [](const ChimeSettings& p) { return !p.breaksSwitch()->isChecked(); } },
+            [](const ChimeSettings& p) { return !named<QCheckBox>(&p, "breaksEnabled")->isChecked(); } },
         { "no workdays", SettingsKeys::workdays, QVariantList(),
             [](const ChimeSettings& p) { return selected(p).isEmpty(); } },
         { "workdays as text", SettingsKeys::workdays, list({ QStringLiteral("1"), QStringLiteral("7") }),

@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 #include "settings/ExclusionRulesEditor.h"
 #include "ui/NativeEditor.h"
+#include "support/Named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,7 +38,7 @@ public:
 
     QList<EventExclusionRule> stored() { return store->value().exclusionRules.value_or(QList<EventExclusionRule>()); }
 
-    static void type(ExclusionRuleForm* form, const QString& text) { form->patternField()->setPlainText(text); }
+    static void type(ExclusionRuleForm* form, const QString& text) { named<QPlainTextEdit>(form, "rulePattern")->setPlainText(text); }
 };
 
 TEST_F(ExclusionRulesTest, OpeningOnAnEmptyStoreWritesNothingAndTheFirstSaveCreatesTheList)
@@ -53,9 +54,9 @@ TEST_F(ExclusionRulesTest, OpeningOnAnEmptyStoreWritesNothingAndTheFirstSaveCrea
     EXPECT_EQ(editor.form()->editor()->title(), QStringLiteral("Exclude matching events"));
     EXPECT_FALSE(editor.form()->saveButton()->isEnabled());
     type(editor.form(), QStringLiteral("Lunch & learn"));
-    editor.form()->fieldPicker()->activated(2);
-    editor.form()->matchPicker()->activated(4);
-    editor.form()->caseSensitiveSwitch()->click();
+    named<QComboBox>(editor.form(), "ruleField")->activated(2);
+    named<QComboBox>(editor.form(), "ruleMatch")->activated(4);
+    named<QCheckBox>(editor.form(), "ruleCaseSensitive")->click();
     editor.form()->enabledSwitch()->click();
     editor.form()->saveButton()->click();
     EXPECT_EQ(editor.form(), nullptr);
@@ -198,15 +199,15 @@ TEST_F(ExclusionRulesTest, ExplanationFollowsTheMatchPicker)
     editor.addButton()->click();
     const QString plain = QStringLiteral("Matching events and their snoozes won’t alert.");
     EXPECT_EQ(editor.form()->explanation(), plain);
-    const int wildcard = editor.form()->matchPicker()->findText(QStringLiteral("Wildcard pattern"));
+    const int wildcard = named<QComboBox>(editor.form(), "ruleMatch")->findText(QStringLiteral("Wildcard pattern"));
     ASSERT_EQ(wildcard, 4);
-    editor.form()->matchPicker()->setCurrentIndex(wildcard);
-    editor.form()->matchPicker()->activated(wildcard);
+    named<QComboBox>(editor.form(), "ruleMatch")->setCurrentIndex(wildcard);
+    named<QComboBox>(editor.form(), "ruleMatch")->activated(wildcard);
     EXPECT_TRUE(editor.form()->explanation().startsWith(QStringLiteral("Matches the whole field.")));
-    editor.form()->matchPicker()->activated(0);
+    named<QComboBox>(editor.form(), "ruleMatch")->activated(0);
     EXPECT_EQ(editor.form()->explanation(), plain);
     QStringList labels;
-    for (int i = 0; i < editor.form()->matchPicker()->count(); ++i) labels.append(editor.form()->matchPicker()->itemText(i));
+    for (int i = 0; i < named<QComboBox>(editor.form(), "ruleMatch")->count(); ++i) labels.append(named<QComboBox>(editor.form(), "ruleMatch")->itemText(i));
     EXPECT_EQ(labels, (QStringList { "Contains", "Equals", "Starts with", "Ends with", "Wildcard pattern" }));
     EXPECT_EQ(writes->count(), 0);
 }
@@ -242,7 +243,7 @@ TEST_F(ExclusionRulesTest, Screenshots)
     shoot(&editor, QStringLiteral("exclusion-rules-editor"), QSize(540, 360));
 
     ExclusionRuleForm form(b, [](const EventExclusionRule&) { return std::nullopt; });
-    form.patternField()->setPlainText(QString(260, u'x'));
+    named<QPlainTextEdit>(&form, "rulePattern")->setPlainText(QString(260, u'x'));
     shoot(&form, QStringLiteral("exclusion-rule-sheet"), form.editor()->idealSize());
     shoot(&form, QStringLiteral("exclusion-rule-sheet-minimum"), NativeEditor::minimum);
 }

@@ -2,6 +2,7 @@
 #include "platform/DesktopNames.h"
 #include "settings/GeneralPane.h"
 #include "ui/NativeSectionStyle.h"
+#include "support/Named.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -65,9 +66,9 @@ TEST_F(GeneralPaneTest, StartAtLoginShowsWhatTheSystemAnswered)
         app.reset();
         GeneralPane& pane = general();
         EXPECT_TRUE(pane.loginMessage()->isHidden());
-        QTest::mouseClick(pane.loginToggle(), Qt::LeftButton, {}, QPoint(6, pane.loginToggle()->height() / 2));
+        QTest::mouseClick(named<QCheckBox>(&pane, "startAtLogin"), Qt::LeftButton, {}, QPoint(6, named<QCheckBox>(&pane, "startAtLogin")->height() / 2));
         EXPECT_EQ(login.registerCalls, 1);
-        EXPECT_EQ(pane.loginToggle()->isChecked(), c.checked);
+        EXPECT_EQ(named<QCheckBox>(&pane, "startAtLogin")->isChecked(), c.checked);
         EXPECT_EQ(pane.loginMessage()->isVisible(), !c.message.isEmpty());
         if (!c.message.isEmpty()) {
             EXPECT_EQ(pane.loginMessage()->text(), c.message);

@@ -1,5 +1,6 @@
 #include "SettingsFixture.h"
 #include "settings/MeetingListPreferences.h"
+#include "support/Named.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -56,7 +57,7 @@ void runCases(SettingsFixture& f, const QList<ListCase>& cases, bool domains)
         std::unique_ptr<MeetingListPreferences> editor;
         if (domains) editor = std::make_unique<MeetingDomainPreferences>(f.defaults.get());
         else editor = std::make_unique<MeetingPatternPreferences>(f.defaults.get());
-        editor->textField()->setPlainText(c.draft);
+        named<QPlainTextEdit>(editor, "listText")->setPlainText(c.draft);
         EXPECT_EQ(editor->isInvalid(), c.invalid);
         EXPECT_EQ(!editor->message().isEmpty(), c.invalid);
         EXPECT_EQ(editor->saveButton()->isEnabled(), c.enabled);
@@ -131,15 +132,15 @@ TEST_F(MeetingListTest, ShowingReloadsTheDraftAndAnOutsideChangeKeepsTheCursor)
     editor.show();
     EXPECT_EQ(editor.draft(), QStringLiteral("a.example.com"));
 
-    QTextCursor cursor = editor.textField()->textCursor();
+    QTextCursor cursor = named<QPlainTextEdit>(&editor, "listText")->textCursor();
     cursor.setPosition(3);
-    editor.textField()->setTextCursor(cursor);
+    named<QPlainTextEdit>(&editor, "listText")->setTextCursor(cursor);
     defaults->setString(QStringLiteral("customMeetingDomains"), QStringLiteral("a.example.com\nb.example.com"));
     EXPECT_EQ(editor.draft(), QStringLiteral("a.example.com\nb.example.com"));
-    EXPECT_EQ(editor.textField()->textCursor().position(), 3);
+    EXPECT_EQ(named<QPlainTextEdit>(&editor, "listText")->textCursor().position(), 3);
 
     // Unsaved edits are kept; going off screen and back loads the stored list again.
-    editor.textField()->setPlainText(QStringLiteral("c.example.com"));
+    named<QPlainTextEdit>(&editor, "listText")->setPlainText(QStringLiteral("c.example.com"));
     defaults->setString(QStringLiteral("customMeetingDomains"), QStringLiteral("d.example.com"));
     EXPECT_EQ(editor.draft(), QStringLiteral("c.example.com"));
     EXPECT_TRUE(editor.saveButton()->isEnabled());
@@ -165,12 +166,12 @@ TEST_F(MeetingListTest, Screenshots)
     MeetingDomainPreferences domains(defaults.get());
     domains.setContentsMargins(20, 20, 20, 20);
     domains.show(); // coming on screen loads the stored list into the field
-    domains.textField()->setPlainText(QStringLiteral("meet.example.com\nhttps://video.example.org"));
+    named<QPlainTextEdit>(&domains, "listText")->setPlainText(QStringLiteral("meet.example.com\nhttps://video.example.org"));
     shoot(&domains, QStringLiteral("meeting-domains-editor"), QSize(520, 300));
     MeetingPatternPreferences patterns(defaults.get());
     patterns.setContentsMargins(20, 20, 20, 20);
     patterns.show();
-    patterns.textField()->setPlainText(QStringLiteral("https://*.example.org/meeting/*"));
+    named<QPlainTextEdit>(&patterns, "listText")->setPlainText(QStringLiteral("https://*.example.org/meeting/*"));
     shoot(&patterns, QStringLiteral("meeting-patterns-editor"), QSize(520, 300));
 }
 

@@ -122,7 +122,7 @@ TEST_F(PreferencesViewTest, SwitchingPanesDiscardsAnOpenRecorderAndSavesNothing)
     v.setSelection(QStringLiteral("general"));
     QApplication::processEvents();
     EXPECT_FALSE(sheet);
-    EXPECT_EQ(qobject_cast<GeneralPane*>(v.pane())->shortcuts()->recording(), std::nullopt);
+    EXPECT_FALSE(qobject_cast<GeneralPane*>(v.pane())->shortcuts()->sheet());
     EXPECT_EQ(writes->count(), 0);
     // Our combination is taken again.
     ASSERT_TRUE(grabber.forId(1));

@@ -4,6 +4,7 @@
 #include "settings/ShortcutRecorder.h"
 #include "settings/ShortcutRecorderSheet.h"
 #include "support/BlockableFolder.h"
+#include "support/Named.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -101,31 +102,31 @@ TEST_F(ShortcutRecorderTest, TheKeyIsNamedFromTheLayoutNotFromTheHeldModifiers)
 TEST_F(ShortcutRecorderTest, RecordingAssignsClosesTheSheetAndShowsTheNewCombination)
 {
     auto& s = section();
-    EXPECT_EQ(s.recordButton(ShortcutAction::togglePause)->text(), GlobalShortcutPreferences::recordTitle);
-    EXPECT_TRUE(s.clearButton(ShortcutAction::togglePause)->isHidden());
+    EXPECT_EQ(named<QPushButton>(&s, "togglePauseRecord")->text(), GlobalShortcutPreferences::recordTitle);
+    EXPECT_TRUE(named<QToolButton>(&s, "togglePauseClear")->isHidden());
 
-    s.recordButton(ShortcutAction::togglePause)->click();
+    named<QPushButton>(&s, "togglePauseRecord")->click();
     QPointer<ShortcutRecorderSheet> sheet = s.sheet();
     ASSERT_TRUE(sheet);
-    EXPECT_EQ(s.recording(), ShortcutAction::togglePause);
+    EXPECT_EQ(sheet->action(), ShortcutAction::togglePause);
     EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
     send(sheet->recorder(), Qt::Key_P, Qt::ControlModifier | Qt::MetaModifier, xP);
     QApplication::processEvents();
 
     EXPECT_FALSE(sheet && sheet->isVisible());
-    EXPECT_EQ(s.recording(), std::nullopt);
-    EXPECT_EQ(s.recordButton(ShortcutAction::togglePause)->text(), "Ctrl+Super+P");
-    EXPECT_FALSE(s.clearButton(ShortcutAction::togglePause)->isHidden());
+    EXPECT_FALSE(s.sheet());
+    EXPECT_EQ(named<QPushButton>(&s, "togglePauseRecord")->text(), "Ctrl+Super+P");
+    EXPECT_FALSE(named<QToolButton>(&s, "togglePauseClear")->isHidden());
     ASSERT_TRUE(grabber.forId(3));
     EXPECT_EQ(grabber.forId(3)->keyCode, keyP);
     EXPECT_EQ(grabber.forId(3)->modifiers, ctrl | super);
     EXPECT_EQ(stored().value("togglePause").toObject().value("label").toString(), "Ctrl+Super+P");
 
     // Clear takes it away again.
-    EXPECT_EQ(s.clearButton(ShortcutAction::togglePause)->accessibleName(), "Clear Pause 1 hour / resume shortcut");
-    s.clearButton(ShortcutAction::togglePause)->click();
-    EXPECT_EQ(s.recordButton(ShortcutAction::togglePause)->text(), GlobalShortcutPreferences::recordTitle);
-    EXPECT_TRUE(s.clearButton(ShortcutAction::togglePause)->isHidden());
+    EXPECT_EQ(named<QToolButton>(&s, "togglePauseClear")->accessibleName(), "Clear Pause 1 hour / resume shortcut");
+    named<QToolButton>(&s, "togglePauseClear")->click();
+    EXPECT_EQ(named<QPushButton>(&s, "togglePauseRecord")->text(), GlobalShortcutPreferences::recordTitle);
+    EXPECT_TRUE(named<QToolButton>(&s, "togglePauseClear")->isHidden());
     EXPECT_FALSE(grabber.forId(3));
     EXPECT_EQ(stored(), QJsonObject());
 }
@@ -146,7 +147,7 @@ TEST_F(ShortcutRecorderTest, AShortcutThatCannotBeSavedIsNotTakenAndTheSheetSays
     };
     ASSERT_TRUE(folder.block());
 
-    s.recordButton(ShortcutAction::togglePause)->click();
+    named<QPushButton>(&s, "togglePauseRecord")->click();
     QPointer<ShortcutRecorderSheet> sheet = s.sheet();
     ASSERT_TRUE(sheet);
     send(sheet->recorder(), Qt::Key_P, Qt::ControlModifier | Qt::MetaModifier, xP);
@@ -154,17 +155,17 @@ TEST_F(ShortcutRecorderTest, AShortcutThatCannotBeSavedIsNotTakenAndTheSheetSays
     ASSERT_TRUE(sheet && sheet->isVisible());
     expectReason(sheet->findChild<QLabel*>(QStringLiteral("sheetError")));
     EXPECT_FALSE(grabber.forId(3));
-    EXPECT_EQ(s.recordButton(ShortcutAction::togglePause)->text(), GlobalShortcutPreferences::recordTitle);
+    EXPECT_EQ(named<QPushButton>(&s, "togglePauseRecord")->text(), GlobalShortcutPreferences::recordTitle);
     sheet->cancelButton()->click();
     QApplication::processEvents();
 
     ASSERT_TRUE(folder.unblock());
     ASSERT_TRUE(shortcuts().assign(ShortcutBinding { keyK, ctrl, "Ctrl+K" }, ShortcutAction::togglePause, true));
     ASSERT_TRUE(folder.block());
-    s.clearButton(ShortcutAction::togglePause)->click();
+    named<QToolButton>(&s, "togglePauseClear")->click();
     QApplication::processEvents();
     EXPECT_TRUE(grabber.forId(3));
-    EXPECT_EQ(s.recordButton(ShortcutAction::togglePause)->text(), "Ctrl+K");
+    EXPECT_EQ(named<QPushButton>(&s, "togglePauseRecord")->text(), "Ctrl+K");
     expectReason(find<QLabel>(QStringLiteral("shortcutError")));
     view.reset();
     app.reset();

@@ -138,7 +138,11 @@ void shoot(const QPalette& palette, const QString& name)
     window->show();
     QApplication::processEvents();
     auto* narrow = window->findChild<NativeActionRow*>(QStringLiteral("narrowRow"));
-    EXPECT_TRUE(narrow->isStacked());
+    // Too narrow for both pills side by side: one under the other.
+    const auto pills = narrow->findChildren<QPushButton*>();
+    ASSERT_EQ(pills.size(), 2);
+    EXPECT_EQ(pills[0]->x(), pills[1]->x());
+    EXPECT_GT(pills[1]->y(), pills[0]->y());
     const QImage image = window->grab().toImage();
     EXPECT_TRUE(image.save(folder() + u'/' + name));
     QApplication::setPalette(before);

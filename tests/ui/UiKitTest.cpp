@@ -116,7 +116,7 @@ TEST(SetupRowTest, RowsKeepTheirHeightPaddingAndWrapTheirSubtitle)
     EXPECT_EQ(bare->layout()->contentsMargins(), QMargins(14, 8, 14, 8));
     EXPECT_EQ(standalone->layout()->contentsMargins(), QMargins(0, 2, 0, 2));
     ASSERT_NE(longer->tile(), nullptr);
-    EXPECT_EQ(longer->tile()->tileSize(), 30);
+    EXPECT_EQ(longer->tile()->size(), QSize(30, 30));
 }
 
 TEST(KitTextTest, OutsideTextIsShownLiterally)
@@ -225,13 +225,11 @@ TEST(NativeActionRowTest, ButtonsStackWhenTheyDoNotFitSideBySide)
     window.resize(needed + 40, 200);
     window.show();
     QApplication::processEvents();
-    EXPECT_FALSE(row->isStacked());
     EXPECT_EQ(join->y(), details->y());
     EXPECT_EQ(details->x(), join->x() + join->width() + 8);
 
     window.resize(needed - 10, 200);
     QApplication::processEvents();
-    EXPECT_TRUE(row->isStacked());
     EXPECT_EQ(join->x(), details->x());
     EXPECT_EQ(details->y(), join->y() + join->height() + 8);
     // Pills keep their ideal size.
