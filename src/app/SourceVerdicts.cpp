@@ -153,142 +153,169 @@ void SourceVerdicts::rebuildAlertTimes()
     std::sort(m_alertTimes.begin(), m_alertTimes.end());
 }
 
+// What judging one list against one set of rules needs: the tests are made for the first item
+// judged, and with them the arrays of their answers for the list.
+struct SourceVerdicts::Judging {
+    const AlertRules& rules;
+    const QTimeZone& zone;
+    qsizetype count = 0; // items of the list being judged
+    std::optional<ExclusionTests> tests;
+    QList<qint8*> answers; // of each test, for the items of that list
+};
+
 void SourceVerdicts::update(Sources sources, const AlertRules& rules, const QTimeZone& zone)
 {
     const bool sameJudgement = m_valid && rules == m_rules && zone == m_zone;
     const bool sameItems = m_valid && sameSources(sources);
     if (sameJudgement && sameItems) return;
 
-    std::optional<ExclusionTests> tests; // made for the first item judged
-    QList<qint8*> answers; // of each test, for the items of the list being judged
-    qsizetype count = 0; // of that list
-    auto judge = [&](qsizetype i, const AlertOccurrence& o, Item& item) {
-        if (!tests) {
-            tests.emplace(rules.exclusionTests());
-            answers = answersOf(*tests, count);
-        }
-        const auto answer = [&](qsizetype test) {
-            qint8& known = answers[test][i];
-            if (known < 0) {
-                if (!item.texts) item.texts = std::make_shared<OccurrenceTexts>(o);
-                known = tests->matches(test, *item.texts) ? 1 : 0;
-            }
-            return known == 1;
-        };
-        item.exclusion = rules.exclusionReasonGiven(
-            o,
-            [&] {
-                for (qsizetype test = 0; test < tests->ruleCount(); ++test)
-                    if (answer(test)) return true;
-                return false;
-            },
-            [&] {
-                for (qsizetype test = tests->ruleCount(); test < tests->count(); ++test)
-                    if (answer(test)) return true;
-                return false;
-            });
-        item.eligibility = rules.eligibilityReason(o, item.exclusion, zone, item.alertTimes);
-    };
-
-    if (sameItems) {
-        // New rules or zone over the same items: every item is judged, none folded again.
-        count = m_items.size();
-        for (qsizetype i = 0; i < m_items.size(); ++i) {
-            // The rules read each item's identifier, held apart from the item: asked for a few
-            // items ahead, it is in the cache when its turn comes, however many items there are.
-            if (const qsizetype ahead = i + prefetchAhead; ahead < m_items.size()) {
-                __builtin_prefetch(m_enabled[ahead]->id.constData());
-                __builtin_prefetch(m_items[ahead].alertTimes.constData());
-            }
-            judge(i, *m_enabled[i], m_items[i]);
-        }
-        rebuildAlertTimes();
-    } else {
-        QList<const AlertOccurrence*> enabled = enabledOf(sources);
-        QList<qsizetype> former = m_valid ? formerOf(sources, enabled) : QList<qsizetype>(enabled.size(), -1);
-        carryAnswers(former, enabled.size());
-        count = enabled.size();
-        QList<qsizetype> now(m_enabled.size(), -1); // where each former item went
-        QList<Item> items(enabled.size());
-        QList<qsizetype> fresh; // items judged now
-        for (qsizetype i = 0; i < enabled.size(); ++i) {
-            if (former[i] >= 0) {
-                now[former[i]] = i;
-                items[i] = std::move(m_items[former[i]]); // each former item goes to one place
-                if (!sameJudgement) judge(i, *enabled[i], items[i]);
-            } else {
-                judge(i, *enabled[i], items[i]);
-                fresh.append(i);
-            }
-        }
-
-        // Carried over: the index of every item by its original identifier, then the alert times
-        // (kept in order as long as the items kept theirs).
-        // When every item that stayed kept its index (a refresh that changed a few), only the
-        // items gone are looked up: the index is large and scattered in memory.
-        const bool sameIndexes = std::ranges::all_of(std::views::iota(qsizetype(0), now.size()),
-            [&](qsizetype j) { return now[j] < 0 || now[j] == j; });
-        if (sameIndexes) {
-            for (qsizetype j = 0; j < now.size(); ++j)
-                if (now[j] < 0) m_byOriginal.remove(m_enabled[j]->originalID(), j);
-        } else {
-            for (auto it = m_byOriginal.begin(); it != m_byOriginal.end();) {
-                const qsizetype to = now[it.value()];
-                if (to < 0) {
-                    it = m_byOriginal.erase(it);
-                } else {
-                    it.value() = to;
-                    ++it;
-                }
-            }
-        }
-        for (const qsizetype i : std::as_const(fresh))
-            m_byOriginal.insert(enabled[i]->originalID(), i);
-
-        m_enabled = std::move(enabled);
-        m_items = std::move(items);
-        if (!sameJudgement) {
-            rebuildAlertTimes();
-        } else {
-            // Items that kept their order keep the order of their times too.
-            bool ordered = true;
-            qsizetype last = -1;
-            for (const qsizetype from : std::as_const(former)) {
-                if (from < 0) continue;
-                ordered = ordered && from > last;
-                last = from;
-            }
-            QList<std::pair<TimePoint, qsizetype>> times;
-            times.reserve(m_alertTimes.size());
-            for (const auto& [t, i] : std::as_const(m_alertTimes))
-                if (const qsizetype to = now[i]; to >= 0) times.append({ t, to });
-            const qsizetype kept = times.size();
-            for (const qsizetype i : std::as_const(fresh))
-                for (const TimePoint t : std::as_const(m_items[i].alertTimes))
-                    if (std::isfinite(t)) times.append({ t, i });
-            if (!ordered) {
-                std::sort(times.begin(), times.end());
-            } else {
-                std::sort(times.begin() + kept, times.end());
-                std::inplace_merge(times.begin(), times.begin() + kept, times.end());
-            }
-            m_alertTimes = std::move(times);
-        }
-        m_former = std::move(former);
-        // The lists before are freed on a worker: freeing ten thousand items takes milliseconds
-        // of the main thread. Their texts are shared with atomic counts, so any thread may.
-        QThreadPool::globalInstance()->start(
-            [calendar = std::exchange(m_sources.calendar, {}), cloud = std::exchange(m_sources.cloud, {})]() mutable {
-                calendar = {};
-                cloud = {};
-            });
-        m_sources = std::move(sources);
-        ++m_listRevision;
-    }
+    Judging judging{ .rules = rules, .zone = zone };
+    if (sameItems)
+        judgeAgain(judging);
+    else
+        takeSources(std::move(sources), sameJudgement, judging);
     m_rules = rules;
     m_zone = zone;
     m_valid = true;
     ++m_revision;
+}
+
+void SourceVerdicts::judge(Judging& judging, qsizetype i, const AlertOccurrence& o, Item& item)
+{
+    if (!judging.tests) {
+        judging.tests.emplace(judging.rules.exclusionTests());
+        judging.answers = answersOf(*judging.tests, judging.count);
+    }
+    const ExclusionTests& tests = *judging.tests;
+    const auto answer = [&](qsizetype test) {
+        qint8& known = judging.answers[test][i];
+        if (known < 0) {
+            if (!item.texts) item.texts = std::make_shared<OccurrenceTexts>(o);
+            known = tests.matches(test, *item.texts) ? 1 : 0;
+        }
+        return known == 1;
+    };
+    item.exclusion = judging.rules.exclusionReasonGiven(
+        o,
+        [&] {
+            for (qsizetype test = 0; test < tests.ruleCount(); ++test)
+                if (answer(test)) return true;
+            return false;
+        },
+        [&] {
+            for (qsizetype test = tests.ruleCount(); test < tests.count(); ++test)
+                if (answer(test)) return true;
+            return false;
+        });
+    item.eligibility = judging.rules.eligibilityReason(o, item.exclusion, judging.zone, item.alertTimes);
+}
+
+void SourceVerdicts::judgeAgain(Judging& judging)
+{
+    // New rules or zone over the same items: every item is judged, none folded again.
+    judging.count = m_items.size();
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        // The rules read each item's identifier, held apart from the item: asked for a few
+        // items ahead, it is in the cache when its turn comes, however many items there are.
+        if (const qsizetype ahead = i + prefetchAhead; ahead < m_items.size()) {
+            __builtin_prefetch(m_enabled[ahead]->id.constData());
+            __builtin_prefetch(m_items[ahead].alertTimes.constData());
+        }
+        judge(judging, i, *m_enabled[i], m_items[i]);
+    }
+    rebuildAlertTimes();
+}
+
+void SourceVerdicts::takeSources(Sources sources, bool sameJudgement, Judging& judging)
+{
+    QList<const AlertOccurrence*> enabled = enabledOf(sources);
+    QList<qsizetype> former = m_valid ? formerOf(sources, enabled) : QList<qsizetype>(enabled.size(), -1);
+    carryAnswers(former, enabled.size());
+    judging.count = enabled.size();
+    QList<qsizetype> now(m_enabled.size(), -1); // where each former item went
+    QList<Item> items(enabled.size());
+    QList<qsizetype> fresh; // items judged now
+    for (qsizetype i = 0; i < enabled.size(); ++i) {
+        if (former[i] >= 0) {
+            now[former[i]] = i;
+            items[i] = std::move(m_items[former[i]]); // each former item goes to one place
+            if (!sameJudgement) judge(judging, i, *enabled[i], items[i]);
+        } else {
+            judge(judging, i, *enabled[i], items[i]);
+            fresh.append(i);
+        }
+    }
+
+    carryIndex(now, fresh, enabled);
+    m_enabled = std::move(enabled);
+    m_items = std::move(items);
+    if (!sameJudgement)
+        rebuildAlertTimes();
+    else
+        carryAlertTimes(former, now, fresh);
+    m_former = std::move(former);
+    // The lists before are freed on a worker: freeing ten thousand items takes milliseconds
+    // of the main thread. Their texts are shared with atomic counts, so any thread may.
+    QThreadPool::globalInstance()->start(
+        [calendar = std::exchange(m_sources.calendar, {}), cloud = std::exchange(m_sources.cloud, {})]() mutable {
+            calendar = {};
+            cloud = {};
+        });
+    m_sources = std::move(sources);
+    ++m_listRevision;
+}
+
+void SourceVerdicts::carryIndex(
+    const QList<qsizetype>& now, const QList<qsizetype>& fresh, const QList<const AlertOccurrence*>& enabled)
+{
+    // When every item that stayed kept its index (a refresh that changed a few), only the
+    // items gone are looked up: the index is large and scattered in memory.
+    const bool sameIndexes = std::ranges::all_of(std::views::iota(qsizetype(0), now.size()),
+        [&](qsizetype j) { return now[j] < 0 || now[j] == j; });
+    if (sameIndexes) {
+        for (qsizetype j = 0; j < now.size(); ++j)
+            if (now[j] < 0) m_byOriginal.remove(m_enabled[j]->originalID(), j);
+    } else {
+        for (auto it = m_byOriginal.begin(); it != m_byOriginal.end();) {
+            const qsizetype to = now[it.value()];
+            if (to < 0) {
+                it = m_byOriginal.erase(it);
+            } else {
+                it.value() = to;
+                ++it;
+            }
+        }
+    }
+    for (const qsizetype i : fresh)
+        m_byOriginal.insert(enabled[i]->originalID(), i);
+}
+
+void SourceVerdicts::carryAlertTimes(
+    const QList<qsizetype>& former, const QList<qsizetype>& now, const QList<qsizetype>& fresh)
+{
+    // Items that kept their order keep the order of their times too.
+    bool ordered = true;
+    qsizetype last = -1;
+    for (const qsizetype from : former) {
+        if (from < 0) continue;
+        ordered = ordered && from > last;
+        last = from;
+    }
+    QList<std::pair<TimePoint, qsizetype>> times;
+    times.reserve(m_alertTimes.size());
+    for (const auto& [t, i] : std::as_const(m_alertTimes))
+        if (const qsizetype to = now[i]; to >= 0) times.append({ t, to });
+    const qsizetype kept = times.size();
+    for (const qsizetype i : fresh)
+        for (const TimePoint t : std::as_const(m_items[i].alertTimes))
+            if (std::isfinite(t)) times.append({ t, i });
+    if (!ordered) {
+        std::sort(times.begin(), times.end());
+    } else {
+        std::sort(times.begin() + kept, times.end());
+        std::inplace_merge(times.begin(), times.begin() + kept, times.end());
+    }
+    m_alertTimes = std::move(times);
 }
 
 void SourceVerdicts::carryAnswers(const QList<qsizetype>& former, qsizetype count)

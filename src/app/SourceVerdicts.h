@@ -95,6 +95,18 @@ private:
     // The same, from what the calendars' feed said; none when it did not speak of the held list.
     std::optional<QList<qsizetype>> formerAsSaid(
         const Sources& sources, const QList<const AlertOccurrence*>& enabled) const;
+    struct Judging;
+    // Judges item i of the list being judged.
+    void judge(Judging& judging, qsizetype i, const AlertOccurrence& o, Item& item);
+    // New rules or zone over the items held.
+    void judgeAgain(Judging& judging);
+    // New sources: items unchanged are carried over with their verdicts, the others judged.
+    void takeSources(Sources sources, bool sameJudgement, Judging& judging);
+    // The index by original identifier, after the items moved as `now` says and `fresh` came.
+    void carryIndex(const QList<qsizetype>& now, const QList<qsizetype>& fresh,
+        const QList<const AlertOccurrence*>& enabled);
+    // The alert times, after the same move, with the rules unchanged.
+    void carryAlertTimes(const QList<qsizetype>& former, const QList<qsizetype>& now, const QList<qsizetype>& fresh);
     void rebuildAlertTimes();
     // The answers of every test moved to where their items went; none for new items.
     void carryAnswers(const QList<qsizetype>& former, qsizetype count);
