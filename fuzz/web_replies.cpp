@@ -1,6 +1,6 @@
 // Decoding the web service's replies. The first byte picks the reply, the rest is its body.
 // Whatever decodes must decode the same way again from the same body, and a failure's message
-// stays within its length.
+// stays within its length and says something unless the server sent an empty one.
 #include "sources/AccountResponse.h"
 #include "sources/CalendarProvidersResponse.h"
 #include "sources/CalendarResponse.h"
@@ -11,6 +11,8 @@
 
 #include "FuzzSupport.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimeZone>
 
 #include <cstdint>
@@ -43,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     default: {
         const int status = 400 + data[0] % 200;
         const QString message = CloudAPIClient::failureMessage(status, body);
-        check(!message.isEmpty());
+        // Empty only when the server's own message was: an empty text, or texts that join to none.
+        if (message.isEmpty()) check(QJsonDocument::fromJson(body).object().contains(u"message"));
         check(Text::characterCount(message) <= CloudAPIError::maximumMessageCharacters);
         break;
     }

@@ -56,6 +56,7 @@ TEST(CloudAPIClient, TurnsFailedRepliesIntoReadableMessages)
         { "message list", Reply::json(400, R"({"message":["code is required","verifier is required"]})"), 400,
             "code is required verifier is required" },
         { "empty message", Reply::json(409, R"({"message":""})"), 409, "" },
+        { "empty message list", Reply::json(409, R"({"message":[]})"), 409, "" },
         { "html", Reply::text(502, "text/html", "<html><body>Bad gateway</body></html>"), 502,
             "Request failed (HTTP 502): Bad Gateway." },
         { "numeric message", Reply::json(500, R"({"message":5})"), 500,
