@@ -252,10 +252,17 @@ std::optional<QString> CalendarService::openPrivacy(bool reminders)
     const auto opened = m_handoff->openSettings(
         reminders ? SystemHandoff::Settings::remindersPrivacy : SystemHandoff::Settings::calendarPrivacy);
     if (opened) return std::nullopt;
-    // Expected where the desktop has no such page: the hint below is the way on.
+    // Expected where the desktop has no such page. The row already says access is off; this
+    // names the stores that refuse it, which is where the way on lies.
     qCInfo(sourcesLog) << "Privacy settings not opened:" << opened.error();
-    return reminders ? QStringLiteral("Check that the task lists in the calendar folder can be read.")
-                     : QStringLiteral("Check that the calendar folder can be read.");
+    const CalendarEntityType type = reminders ? CalendarEntityType::reminder : CalendarEntityType::event;
+    QStringList refusing;
+    for (const CalendarServiceStore& s : m_stores)
+        if (s.store->authorizationStatus(type) != CalendarAuthorizationStatus::fullAccess)
+            refusing.append((reminders ? QStringLiteral("the task lists in ") : QString()) + s.name);
+    const QString none = QStringLiteral("There are no privacy settings to open here.");
+    if (refusing.isEmpty()) return none;
+    return none + QStringLiteral(" Check that ") + refusing.join(QStringLiteral(" or ")) + QStringLiteral(" can be read.");
 }
 
 std::optional<TimePoint> CalendarService::reminderDueDate(

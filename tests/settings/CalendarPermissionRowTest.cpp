@@ -227,7 +227,8 @@ TEST_F(CalendarPermissionRowTest, OpenSettingsThatOpensNothingSaysSoOnItsRowAlon
 
     QTest::mouseClick(section.calendarRow()->settingsButton(), Qt::LeftButton);
     EXPECT_EQ(handoff->openedSettings, QList { SystemHandoff::Settings::calendarPrivacy });
-    EXPECT_EQ(failureShown(section.calendarRow()), QStringLiteral("Check that the calendar folder can be read."));
+    EXPECT_EQ(failureShown(section.calendarRow()),
+        QStringLiteral("There are no privacy settings to open here. Check that the calendar folder can be read."));
     EXPECT_EQ(section.calendarRow()->settingsFailure()->textFormat(), Qt::PlainText);
     EXPECT_EQ(failureShown(section.remindersRow()), std::nullopt);
     EXPECT_EQ(failureShown(elsewhere.calendarRow()), std::nullopt);
@@ -242,7 +243,8 @@ TEST_F(CalendarPermissionRowTest, OpenSettingsThatOpensNothingSaysSoOnItsRowAlon
     // So does leaving: the section is hidden (another pane, a closed window) and shown again.
     QTest::mouseClick(section.remindersRow()->settingsButton(), Qt::LeftButton);
     EXPECT_EQ(failureShown(section.remindersRow()),
-        QStringLiteral("Check that the task lists in the calendar folder can be read."));
+        QStringLiteral("There are no privacy settings to open here. Check that the task lists in the calendar "
+                       "folder can be read."));
     section.hide();
     section.show();
     EXPECT_EQ(failureShown(section.remindersRow()), std::nullopt);

@@ -92,9 +92,13 @@ TEST_F(ServiceTest, PrivacyPanes)
     // view shows, stays as it was.
     leaveAnError(*service);
     const auto standing = service->error();
-    EXPECT_EQ(service->openPrivacy(true), QStringLiteral("Check that the task lists in the calendar folder can be read."));
+    store->eventStatus = store->reminderStatus = CalendarAuthorizationStatus::denied;
+    EXPECT_EQ(service->openPrivacy(true),
+        QStringLiteral("There are no privacy settings to open here. Check that the task lists in the calendar "
+                       "folder can be read."));
     EXPECT_EQ(handoff->openedSettings.last(), SystemHandoff::Settings::remindersPrivacy);
-    EXPECT_EQ(service->openPrivacy(false), QStringLiteral("Check that the calendar folder can be read."));
+    EXPECT_EQ(service->openPrivacy(false),
+        QStringLiteral("There are no privacy settings to open here. Check that the calendar folder can be read."));
     EXPECT_EQ(handoff->openedSettings.last(), SystemHandoff::Settings::calendarPrivacy);
     EXPECT_EQ(service->error(), standing);
 

@@ -169,6 +169,23 @@ TEST_F(TwoStores, RefusedAccessNamesTheStoresThatCannotBeRead)
     EXPECT_EQ(service->remindersPermission(), CalendarPermission::allowed);
 }
 
+// Where the desktop has no privacy settings, the sentence names the stores that refuse access,
+// and only those: the row above it already says that access is off.
+TEST_F(TwoStores, PrivacySettingsThatCannotOpenNameTheStoresThatRefuse)
+{
+    constexpr int full = CalendarAuthorizationStatus::fullAccess;
+    constexpr int denied = CalendarAuthorizationStatus::denied;
+    const QString lead = QStringLiteral("There are no privacy settings to open here.");
+    folder->eventStatus = folder->reminderStatus = denied;
+    desktop->eventStatus = desktop->reminderStatus = denied;
+    EXPECT_EQ(service->openPrivacy(false),
+        lead + QStringLiteral(" Check that the calendar folder or the desktop calendar service can be read."));
+    desktop->reminderStatus = full;
+    EXPECT_EQ(service->openPrivacy(true), lead + QStringLiteral(" Check that the task lists in the calendar folder can be read."));
+    folder->reminderStatus = full;
+    EXPECT_EQ(service->openPrivacy(true), lead);
+}
+
 TEST_F(TwoStores, EitherStoreChangingAsksForARefresh)
 {
     QSignalSpy changed(service.get(), &CalendarService::storeChanged);
