@@ -62,6 +62,15 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    SettingsSection* section(const QString& title);
+    QCheckBox* toggle(SettingsSection* section, const QString& text, bool AlertRules::*field);
+    void addAlertTimes(AlertRuleStore* rules);
+    void addAllDay();
+    void addFilters();
+    void addExclusions(AlertRuleStore* rules);
+    void addMeetingLinks();
+    void addWorkHours(AlertRuleStore* rules);
+    void addOverrides();
     // Shows the store's rules, writing nothing.
     void refresh();
     void refreshHours();
