@@ -101,6 +101,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* makeSidebar();
+    QWidget* makeDetail();
+    void addPages();
+    void connectModel();
     enum class Sheet { none, eventDetails, reminderEditor, deletion };
 
     void openEditor();
