@@ -58,6 +58,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* makeAccessSection();
+    QWidget* makeAddingSection();
+    void connectActions();
+    void addSentences(QVBoxLayout* column);
     struct Row {
         QCheckBox* toggle = nullptr;
         CalendarTimingControl* timing = nullptr;
