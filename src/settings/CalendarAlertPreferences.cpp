@@ -85,7 +85,6 @@ CalendarAlertPreferences::CalendarAlertPreferences(
 SettingsSection* CalendarAlertPreferences::section(const QString& title)
 {
     auto* s = new SettingsSection(title, this);
-    m_sections.append(s);
     layout()->addWidget(s);
     return s;
 }
@@ -174,6 +173,9 @@ void CalendarAlertPreferences::addExclusions(AlertRuleStore* rules)
     m_rulesGroup->setObjectName(QStringLiteral("exclusionRulesGroup"));
     exclusions->addWidget(m_rulesGroup);
     // Typing stays cheap: the words are saved (and the rules re-evaluated) once per pause.
+    // Typed words wait on this for the pause before they are saved.
+    m_keywordTimer.setParent(this);
+    m_keywordTimer.setObjectName(QStringLiteral("keywordPause"));
     m_keywordTimer.setSingleShot(true);
     m_keywordTimer.setInterval(keywordPauseMs);
     connect(&m_keywordTimer, &QTimer::timeout, this, [this] {
@@ -234,14 +236,6 @@ QString CalendarAlertPreferences::hourText(int hour)
 {
     // A fixed 24-hour text, whatever the locale's time format.
     return QString::asprintf("%02d:00", hour);
-}
-
-QStringList CalendarAlertPreferences::sectionTitles() const
-{
-    QStringList titles;
-    for (const SettingsSection* s : m_sections)
-        if (!s->isHidden()) titles.append(s->title());
-    return titles;
 }
 
 void CalendarAlertPreferences::flushKeywords()

@@ -50,10 +50,6 @@ public:
     SettingsSection* overridesSection() const { return m_overridesSection; }
     // The reset confirmation while it is shown; else null.
     QMessageBox* confirmation() const { return m_confirmation; }
-    // The section titles in order, the shown ones only.
-    QStringList sectionTitles() const;
-    // Whether typed words are waiting for the pause before they are saved.
-    bool keywordsPending() const { return m_keywordTimer.isActive(); }
 
     // Saves typed words at once when they are waiting.
     void flushKeywords();
@@ -107,7 +103,6 @@ private:
     SettingsSection* m_overridesSection;
     QPushButton* m_reset;
     QPointer<QMessageBox> m_confirmation;
-    QList<SettingsSection*> m_sections;
 };
 
 } // namespace vantorel
