@@ -115,13 +115,12 @@ CalendarAccessView::CalendarAccessView(CalendarService& calendar, AppModel& mode
 
 QWidget* CalendarAccessView::makeAccessSection()
 {
-    m_accessGroup = new InsetGroup;
-    m_accessGroup->setObjectName(QStringLiteral("accessGroup"));
+    auto* accessGroup = new InsetGroup;
+    accessGroup->setObjectName(QStringLiteral("accessGroup"));
     // After an access request the model reads the calendars again, so a new grant shows at once.
     QPointer<AppModel> owner(&m_model);
-    m_permissionRows = new CalendarPermissionRows(&m_calendar, [owner] { return refreshModel(owner); });
-    m_accessGroup->addRow(m_permissionRows);
-    QWidget* access = section(DashboardTexts::onThisComputer, DashboardTexts::accessFooter(), m_accessGroup);
+    accessGroup->addRow(new CalendarPermissionRows(&m_calendar, [owner] { return refreshModel(owner); }));
+    QWidget* access = section(DashboardTexts::onThisComputer, DashboardTexts::accessFooter(), accessGroup);
     if (const auto folder = m_calendar.calendarFolder()) {
         // The folder's rows name their sub-folders; this says where those are.
         QString shown = QDir::cleanPath(*folder);
@@ -213,26 +212,6 @@ CalendarAccessView::~CalendarAccessView()
 {
     if (m_sheet) delete m_sheet.data();
     if (m_importer) delete m_importer.data();
-}
-
-SubscriptionSheet* CalendarAccessView::subscriptionSheet() const
-{
-    return m_sheet;
-}
-
-QFileDialog* CalendarAccessView::importer() const
-{
-    return m_importer;
-}
-
-QCheckBox* CalendarAccessView::choiceSwitch(const QString& id) const
-{
-    return m_rows.value(id).toggle;
-}
-
-CalendarTimingControl* CalendarAccessView::timingControl(const QString& id) const
-{
-    return m_rows.value(id).timing;
 }
 
 void CalendarAccessView::showEvent(QShowEvent* event)

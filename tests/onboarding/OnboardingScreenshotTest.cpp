@@ -156,7 +156,7 @@ TEST_F(OnboardingScreenshot, AnUnreadableCalendarInTheChooserAtBothSizes)
         for (const bool smallest : { false, true }) {
             window->resize(smallest ? window->minimumSizeHint() : QSize(980, 760));
             settle();
-            flow().pageScroll()->ensureWidgetVisible(page->unreadableNote(QStringLiteral("team")), 0, 40);
+            flow().pageScroll()->ensureWidgetVisible(unreadableNote(page, QStringLiteral("team")), 0, 40);
             shoot(smallest ? QStringLiteral("flow-connections-unreadable-smallest") : QStringLiteral("flow-connections-unreadable"),
                 window->size(), dark);
         }
