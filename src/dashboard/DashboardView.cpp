@@ -204,11 +204,6 @@ QWidget* DashboardView::page(Destination destination) const
     return m_pageWidgets.value(destination);
 }
 
-QDialog* DashboardView::openSheet() const
-{
-    return m_sheet;
-}
-
 void DashboardView::setSearchText(const QString& text)
 {
     if (m_searchText == text) return;
