@@ -29,6 +29,9 @@ AlertButton::AlertButton(const QString& text, QWidget* parent)
     setObjectName(QStringLiteral("alertButton"));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    // The desktop's one contrast setting, read where the button draws: buttons are made in the
+    // alert, the settings, the first-run flow and the dashboard's pages, most of which hold no
+    // display settings of their own.
     connect(&DisplayPrefs::standard(), &DisplayPrefs::increasedContrastChanged, this, [this] {
         updateGeometry();
         update();

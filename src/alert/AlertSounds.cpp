@@ -68,6 +68,8 @@ std::shared_ptr<AlertSoundPlayer> sound(
     if (clip && !file) file = clip->url();
     if (!file) file = systemSoundFile(systemName);
     if (!file) return nullptr;
+    // The desktop's one sound output: the alert, the settings' and the first-run flow's previews
+    // all play through it, and none of the windows between holds it.
     auto output = SoundDevice::standard().open(*file);
     if (!output) return nullptr;
     return std::make_shared<AlertSoundPlayer>(std::move(output), volume, clock);

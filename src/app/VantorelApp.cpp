@@ -17,6 +17,8 @@
 #include "platform/DesktopWindows.h"
 #include "platform/DisplayPrefs.h"
 #include "platform/FreedMemory.h"
+#include "platform/HttpClient.h"
+#include "platform/IdentityClient.h"
 #include "platform/KeyGrabber.h"
 #include "platform/Screens.h"
 #include "platform/SingleInstance.h"
@@ -32,6 +34,7 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 #include "sources/AppConfiguration.h"
 #include "sources/CalendarService.h"
+#include "sources/CloudAPIClient.h"
 #include "sources/CloudAccount.h"
 
 #include <QApplication>
@@ -158,7 +161,9 @@ void VantorelApp::buildModel()
     m_calendar = std::make_unique<CalendarService>(
         std::move(stores), std::make_unique<LinuxSystemHandoff>(), m_defaults, *m_clock);
     m_calendarFeed = std::make_unique<CalendarServiceFeed>(*m_calendar);
-    m_account = std::make_unique<CloudAccount>(CloudAccount::standardEnvironment(m_defaults, *m_clock, openInBrowser));
+    m_api = std::make_unique<CloudAPIClient>(AppConfiguration::apiURL(), IdentityClient::shared(), &HttpClient::shared());
+    m_account = std::make_unique<CloudAccount>(
+        CloudAccount::standardEnvironment(m_defaults, *m_clock, openInBrowser, *m_api, IdentityClient::shared()));
     m_accountFeed = std::make_unique<CloudAccountFeed>(*m_account);
     m_overlay = std::make_unique<AlertOverlay>(*m_clock, m_defaults,
         AlertOverlay::Services { .screens = Screens::standard(),

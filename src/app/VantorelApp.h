@@ -24,6 +24,7 @@ class CalendarService;
 class CalendarServiceFeed;
 class ChimeNotificationService;
 class Clock;
+class CloudAPIClient;
 class CloudAccount;
 class CloudAccountFeed;
 class DesktopPalette;
@@ -105,6 +106,7 @@ private:
     std::unique_ptr<PlatformEvents> m_events;
     std::unique_ptr<CalendarService> m_calendar;
     std::unique_ptr<CalendarServiceFeed> m_calendarFeed;
+    std::unique_ptr<CloudAPIClient> m_api;
     std::unique_ptr<CloudAccount> m_account;
     std::unique_ptr<CloudAccountFeed> m_accountFeed;
     std::unique_ptr<AlertOverlay> m_overlay;

@@ -33,10 +33,7 @@ public:
     // The providers that signing in connects, in prose ("Google and Outlook"); none without any.
     std::optional<QString> calendarPromise() const;
 
-    // Whether the account deletion dialog is shown.
-    bool deleteConfirmation() const { return m_deletion != nullptr; }
     void askToDeleteAccount();
-    QMessageBox* deletionDialog() const { return m_deletion; }
 
     // Reads the website's preferences into the settings, then brings the cloud calendar switches
     // and the upcoming list up to date.

@@ -113,23 +113,6 @@ void AlertTimesEditor::change(const QList<qint64>& times)
     emit timesChanged(m_times);
 }
 
-QStringList AlertTimesEditor::rowTexts() const
-{
-    QStringList texts;
-    for (int i = 0; i < m_rows->count(); ++i)
-        if (auto* row = m_rows->itemAt(i)->widget())
-            texts.append(row->findChild<QLabel*>(QStringLiteral("time"))->text());
-    return texts;
-}
-
-QToolButton* AlertTimesEditor::removeButton(qint64 value) const
-{
-    for (int i = 0; i < m_rows->count(); ++i)
-        if (auto* row = m_rows->itemAt(i)->widget(); row && row->property("minutes").toLongLong() == value)
-            return row->findChild<QToolButton*>(QStringLiteral("remove"));
-    return nullptr;
-}
-
 void AlertTimesEditor::rebuild()
 {
     // The pressed remove button may be among the old rows: they go once its click has returned.
@@ -144,6 +127,7 @@ void AlertTimesEditor::rebuild()
     const QList<qint64> shown = AlertRules::normalized(m_times);
     for (const qint64 value : shown) {
         auto* row = new QWidget(this);
+        row->setObjectName(QStringLiteral("timeRow"));
         row->setProperty("minutes", value);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);

@@ -7,7 +7,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 
 namespace vantorel {
@@ -43,9 +42,6 @@ public:
     void remove(qint64 value);
 
     QPushButton* addButton() const { return m_add; }
-    // The rows as shown, in order: their texts and their remove buttons.
-    QStringList rowTexts() const;
-    QToolButton* removeButton(qint64 value) const;
 
     // "At start time" or "N minutes before".
     static QString label(qint64 minutes);

@@ -92,16 +92,36 @@ CalendarAccessView::CalendarAccessView(CalendarService& calendar, AppModel& mode
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
+    column->addWidget(makeAccessSection());
+    // The lists, or the sentence that there are none, between access and the ways to add calendars.
+    m_listsLayout = new QVBoxLayout;
+    m_listsLayout->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_listsLayout);
+    column->addWidget(makeAddingSection());
+    addSentences(column);
 
-    // 1. Access.
-    m_accessGroup = new InsetGroup;
-    m_accessGroup->setObjectName(QStringLiteral("accessGroup"));
+    connect(&calendar, &CalendarService::calendarsChanged, this, &CalendarAccessView::rebuildLists);
+    connect(&calendar, &CalendarService::calendarPermissionChanged, this, &CalendarAccessView::rebuildLists);
+    connect(&calendar, &CalendarService::remindersPermissionChanged, this, &CalendarAccessView::rebuildLists);
+    connect(&calendar, &CalendarService::handoffStatusChanged, this, &CalendarAccessView::showSentences);
+    connect(&calendar, &CalendarService::errorChanged, this, &CalendarAccessView::showSentences);
+    // Another page, window or the first-run flow may change the set while this one is shown.
+    connect(&defaults, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == excludedKey) reloadExcluded();
+    });
+    rebuildLists();
+    showSentences();
+}
+
+QWidget* CalendarAccessView::makeAccessSection()
+{
+    auto* accessGroup = new InsetGroup;
+    accessGroup->setObjectName(QStringLiteral("accessGroup"));
     // After an access request the model reads the calendars again, so a new grant shows at once.
-    QPointer<AppModel> owner(&model);
-    m_permissionRows = new CalendarPermissionRows(&calendar, [owner] { return refreshModel(owner); });
-    m_accessGroup->addRow(m_permissionRows);
-    QWidget* access = section(DashboardTexts::onThisComputer, DashboardTexts::accessFooter(), m_accessGroup);
-    if (const auto folder = calendar.calendarFolder()) {
+    QPointer<AppModel> owner(&m_model);
+    accessGroup->addRow(new CalendarPermissionRows(&m_calendar, [owner] { return refreshModel(owner); }));
+    QWidget* access = section(DashboardTexts::onThisComputer, DashboardTexts::accessFooter(), accessGroup);
+    if (const auto folder = m_calendar.calendarFolder()) {
         // The folder's rows name their sub-folders; this says where those are.
         QString shown = QDir::cleanPath(*folder);
         const QString home = QDir::homePath();
@@ -112,14 +132,11 @@ CalendarAccessView::CalendarAccessView(CalendarService& calendar, AppModel& mode
         where->setObjectName(QStringLiteral("calendarFolderNote"));
         access->layout()->addWidget(where);
     }
-    column->addWidget(access);
+    return access;
+}
 
-    // 2. The lists, or the sentence that there are none.
-    m_listsLayout = new QVBoxLayout;
-    m_listsLayout->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_listsLayout);
-
-    // 3. Ways to add calendars.
+QWidget* CalendarAccessView::makeAddingSection()
+{
     auto* add = new InsetGroup;
     add->setObjectName(QStringLiteral("addCalendarsGroup"));
     const struct {
@@ -139,7 +156,7 @@ CalendarAccessView::CalendarAccessView(CalendarService& calendar, AppModel& mode
         { "checklist", TileColors::orange, DashboardTexts::openTasksTitle(), std::nullopt, "openTasksRow" },
     };
     // The desktop's online accounts are offered only where their settings are installed.
-    const bool accounts = calendar.offersOnlineAccounts();
+    const bool accounts = m_calendar.offersOnlineAccounts();
     for (const auto& a : actions) {
         QAbstractButton* row = actionRow(QString::fromLatin1(a.symbol), a.color, a.title, a.subtitle);
         row->setObjectName(QString::fromLatin1(a.name));
@@ -155,6 +172,14 @@ CalendarAccessView::CalendarAccessView(CalendarService& calendar, AppModel& mode
     // A hand-off that fails says so under these rows, until the next one works or the page is left.
     m_handoffFailure = new HandoffFailureLine(QStringLiteral("handoffFailure"));
     m_handoffFailure->clearWhenLeaving(this);
+    connectActions();
+    QWidget* adding = section(QStringLiteral("Add calendars"), QString(), add);
+    adding->layout()->addWidget(m_handoffFailure);
+    return adding;
+}
+
+void CalendarAccessView::connectActions()
+{
     connect(m_actions[0], &QAbstractButton::clicked, this,
         [this] { m_handoffFailure->report(m_calendar.openInternetAccounts()); });
     connect(m_actions[1], &QAbstractButton::clicked, this, &CalendarAccessView::openSubscription);
@@ -163,11 +188,11 @@ CalendarAccessView::CalendarAccessView(CalendarService& calendar, AppModel& mode
         [this] { m_handoffFailure->report(m_calendar.openAppleApp(false)); });
     connect(m_actions[4], &QAbstractButton::clicked, this,
         [this] { m_handoffFailure->report(m_calendar.openAppleApp(true)); });
-    QWidget* adding = section(QStringLiteral("Add calendars"), QString(), add);
-    adding->layout()->addWidget(m_handoffFailure);
-    column->addWidget(adding);
+}
 
-    // 4 and 5. The service's last guidance and failure.
+void CalendarAccessView::addSentences(QVBoxLayout* column)
+{
+    // The service's last guidance and failure.
     m_status = note(QString(), KitLook::TextStyle::callout, this);
     m_status->setObjectName(QStringLiteral("handoffStatus"));
     column->addWidget(m_status);
@@ -181,44 +206,12 @@ CalendarAccessView::CalendarAccessView(CalendarService& calendar, AppModel& mode
     red.setColor(QPalette::WindowText, TileColors::red);
     m_error->setPalette(red);
     column->addWidget(m_error);
-
-    connect(&calendar, &CalendarService::calendarsChanged, this, &CalendarAccessView::rebuildLists);
-    connect(&calendar, &CalendarService::calendarPermissionChanged, this, &CalendarAccessView::rebuildLists);
-    connect(&calendar, &CalendarService::remindersPermissionChanged, this, &CalendarAccessView::rebuildLists);
-    connect(&calendar, &CalendarService::handoffStatusChanged, this, &CalendarAccessView::showSentences);
-    connect(&calendar, &CalendarService::errorChanged, this, &CalendarAccessView::showSentences);
-    // Another page, window or the first-run flow may change the set while this one is shown.
-    connect(&defaults, &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == excludedKey) reloadExcluded();
-    });
-    rebuildLists();
-    showSentences();
 }
 
 CalendarAccessView::~CalendarAccessView()
 {
     if (m_sheet) delete m_sheet.data();
     if (m_importer) delete m_importer.data();
-}
-
-SubscriptionSheet* CalendarAccessView::subscriptionSheet() const
-{
-    return m_sheet;
-}
-
-QFileDialog* CalendarAccessView::importer() const
-{
-    return m_importer;
-}
-
-QCheckBox* CalendarAccessView::choiceSwitch(const QString& id) const
-{
-    return m_rows.value(id).toggle;
-}
-
-CalendarTimingControl* CalendarAccessView::timingControl(const QString& id) const
-{
-    return m_rows.value(id).timing;
 }
 
 void CalendarAccessView::showEvent(QShowEvent* event)

@@ -18,11 +18,9 @@ class QVBoxLayout;
 namespace vantorel {
 
 class AppModel;
-class CalendarPermissionRows;
 class CalendarService;
 class CalendarTimingControl;
 class HandoffFailureLine;
-class InsetGroup;
 class SubscriptionSheet;
 class UserDefaults;
 
@@ -41,23 +39,15 @@ public:
     const QString& address() const { return m_address; }
     bool opening() const { return m_opening; }
 
-    // The group that holds the two access rows.
-    InsetGroup* accessGroup() const { return m_accessGroup; }
-    CalendarPermissionRows* permissionRows() const { return m_permissionRows; }
-    // The switch of a listed calendar or task list, and a calendar's alert-times control; null when
-    // it is not listed.
-    QCheckBox* choiceSwitch(const QString& id) const;
-    CalendarTimingControl* timingControl(const QString& id) const;
-    // The action rows of "Add calendars", in order.
-    const QList<QAbstractButton*>& actionRows() const { return m_actions; }
-    // The open subscription sheet and file chooser; null while closed.
-    SubscriptionSheet* subscriptionSheet() const;
-    QFileDialog* importer() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* makeAccessSection();
+    QWidget* makeAddingSection();
+    void connectActions();
+    void addSentences(QVBoxLayout* column);
     struct Row {
         QCheckBox* toggle = nullptr;
         CalendarTimingControl* timing = nullptr;
@@ -88,8 +78,6 @@ private:
     QString m_address;
     bool m_opening = false;
 
-    InsetGroup* m_accessGroup;
-    CalendarPermissionRows* m_permissionRows;
     QVBoxLayout* m_listsLayout;
     QPointer<QWidget> m_lists;
     // What the lists were last built from.

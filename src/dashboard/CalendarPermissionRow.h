@@ -33,12 +33,6 @@ public:
     // The status sentence of `permission` for this kind of row.
     static QString detail(CalendarPermission permission, bool reminders);
 
-    // The trailing controls; exactly one is visible.
-    QPushButton* requestButton() const { return m_request; }
-    QPushButton* settingsButton() const { return m_settings; }
-    QProgressBar* progress() const { return m_progress; }
-    QLabel* checkmark() const { return m_checkmark; }
-    HandoffFailureLine* settingsFailure() const { return m_settingsFailure; }
 
 private:
     void update();

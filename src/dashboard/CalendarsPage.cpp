@@ -55,8 +55,7 @@ CalendarsPage::CalendarsPage(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
 
-    m_access = new CalendarAccessView(calendar, m_model, defaults, this);
-    column->addWidget(m_access);
+    column->addWidget(new CalendarAccessView(calendar, m_model, defaults, this));
 
     auto* cloudColumn = new QVBoxLayout;
     cloudColumn->setSpacing(8);
@@ -103,11 +102,6 @@ CalendarTimingControl* CalendarsPage::cloudTiming(const QString& id) const
     return m_timings.value(id);
 }
 
-QStringList CalendarsPage::cloudRowIds() const
-{
-    return m_cloudIds;
-}
-
 QString CalendarsPage::sectionHeading(const QStringList& names)
 {
     return names.join(QStringLiteral(" & "));
@@ -137,7 +131,6 @@ void CalendarsPage::rebuildCloud()
     m_accountButton = nullptr;
     m_switches.clear();
     m_timings.clear();
-    m_cloudIds.clear();
 
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("cloudSection"));
@@ -188,7 +181,6 @@ void CalendarsPage::rebuildCloud()
             group->addRow(row);
             m_switches.insert(c.id, row->toggle());
             m_timings.insert(c.id, timing);
-            m_cloudIds.append(c.id);
         }
     }
     stack->addWidget(group);

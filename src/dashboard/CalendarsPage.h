@@ -14,7 +14,6 @@ class QVBoxLayout;
 namespace vantorel {
 
 class AppModel;
-class CalendarAccessView;
 class CalendarService;
 class CalendarTimingControl;
 class CloudAccount;
@@ -33,13 +32,11 @@ public:
     CalendarsPage(DashboardView& dashboard, CalendarService& calendar, CloudAccount& account,
         UserDefaults& defaults, QWidget* parent = nullptr);
 
-    CalendarAccessView* accessView() const { return m_access; }
     // The Internet accounts hint or the account row; null while the other is shown.
     InternetAccountsHint* hint() const { return m_hint; }
     QPushButton* accountButton() const { return m_accountButton; }
     QCheckBox* cloudSwitch(const QString& id) const;
     CalendarTimingControl* cloudTiming(const QString& id) const;
-    QStringList cloudRowIds() const;
 
     // "Google & Outlook" words, built from the offered providers.
     static QString sectionHeading(const QStringList& names);
@@ -59,7 +56,6 @@ private:
     CloudAccount& m_account;
     UserDefaults& m_defaults;
 
-    CalendarAccessView* m_access;
     QVBoxLayout* m_cloudLayout;
     QPointer<QWidget> m_cloud;
     InternetAccountsHint* m_hint = nullptr;
@@ -67,7 +63,6 @@ private:
     QPushButton* m_accountButton = nullptr;
     QHash<QString, QCheckBox*> m_switches;
     QHash<QString, CalendarTimingControl*> m_timings;
-    QStringList m_cloudIds;
     QLabel* m_error;
     // Set when the web site's account page could not be opened.
     std::optional<QString> m_openFailure;

@@ -65,8 +65,20 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
     auto* split = new QHBoxLayout(this);
     split->setContentsMargins(0, 0, 0, 0);
     split->setSpacing(0);
+    split->addWidget(makeSidebar());
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::VLine);
+    line->setForegroundRole(QPalette::Mid);
+    split->addWidget(line);
+    split->addWidget(makeDetail(), 1);
+    connectModel();
 
-    // The sidebar.
+    m_sidebar->setCurrentRow(0);
+    m_subtitle->setText(subtitle(m_selection));
+}
+
+QWidget* DashboardView::makeSidebar()
+{
     auto* sidebar = new QWidget(this);
     sidebar->setObjectName(QStringLiteral("sidebar"));
     sidebar->setFixedWidth(210);
@@ -89,18 +101,15 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
         ++position;
     }
     sideLayout->addWidget(m_sidebar, 1);
-    auto* controls = new SidebarControls(model, sidebar);
+    auto* controls = new SidebarControls(m_model, sidebar);
     m_controls = controls;
     connect(controls, &SidebarControls::settingsRequested, this, &DashboardView::settingsRequested);
     sideLayout->addWidget(controls);
-    split->addWidget(sidebar);
+    return sidebar;
+}
 
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::VLine);
-    line->setForegroundRole(QPalette::Mid);
-    split->addWidget(line);
-
-    // The detail area.
+QWidget* DashboardView::makeDetail()
+{
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("detailScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -117,11 +126,20 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
     KitLook::setFont(m_subtitle, KitLook::TextStyle::callout);
     KitLook::makeSecondary(m_subtitle);
     columnLayout->addWidget(m_subtitle);
+    addPages();
+    columnLayout->addWidget(m_pages);
+    columnLayout->addStretch(1);
+    scroll->setWidget(new CentredColumn(column));
+    return scroll;
+}
+
+void DashboardView::addPages()
+{
     m_today = new TodayPage(*this, m_pages);
     m_pageWidgets.insert(Destination::today, m_today);
     m_pages->addWidget(m_today);
     if (m_sheets.calendar && m_sheets.account) {
-        m_calendars = new CalendarsPage(*this, *m_sheets.calendar, *m_sheets.account, defaults, m_pages);
+        m_calendars = new CalendarsPage(*this, *m_sheets.calendar, *m_sheets.account, m_defaults, m_pages);
         m_pageWidgets.insert(Destination::calendars, m_calendars);
         m_pages->addWidget(m_calendars);
     }
@@ -140,22 +158,21 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
         m_pageWidgets.insert(d, page);
         m_pages->addWidget(page);
     }
-    columnLayout->addWidget(m_pages);
-    columnLayout->addStretch(1);
-    scroll->setWidget(new CentredColumn(column));
-    split->addWidget(scroll, 1);
+}
 
+void DashboardView::connectModel()
+{
     connect(m_sidebar, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0 && row < Destinations::allCases().size()) setSelection(Destinations::allCases()[row]);
     });
-    connect(&model, &AppModel::requestedDestinationChanged, this, [this] {
+    connect(&m_model, &AppModel::requestedDestinationChanged, this, [this] {
         if (isVisible()) consumeMenuRequests();
     });
-    connect(&model, &AppModel::newReminderRequestedChanged, this, [this] {
+    connect(&m_model, &AppModel::newReminderRequestedChanged, this, [this] {
         if (isVisible() && m_model.newReminderRequested()) consumeMenuRequests();
     });
-    connect(&model, &AppModel::selectedEventChanged, this, &DashboardView::selectedEventChanged);
-    connect(&defaults, &UserDefaults::changed, this, [this](const QString& key) {
+    connect(&m_model, &AppModel::selectedEventChanged, this, &DashboardView::selectedEventChanged);
+    connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         // A sign-out, another window or the account's preferences changed the switched-off cloud
         // calendars: the page shows the stored set, not the one read when the window opened.
         if (key == excludedCloudKey) setExcludedCloud(SwitchedOffSet::read(m_defaults, excludedCloudKey));
@@ -165,9 +182,6 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
         m_privateTitles = on;
         emit privateTitlesChanged();
     });
-
-    m_sidebar->setCurrentRow(0);
-    m_subtitle->setText(subtitle(m_selection));
 }
 
 DashboardView::~DashboardView()
@@ -188,11 +202,6 @@ QString DashboardView::subtitle(Destination destination)
 QWidget* DashboardView::page(Destination destination) const
 {
     return m_pageWidgets.value(destination);
-}
-
-QDialog* DashboardView::openSheet() const
-{
-    return m_sheet;
 }
 
 void DashboardView::setSearchText(const QString& text)

@@ -67,7 +67,6 @@ public:
     void setShowFiltered(bool filtered);
     Destination selection() const { return m_selection; }
     void setSelection(Destination destination);
-    const std::optional<CustomReminder>& editingReminder() const { return m_editingReminder; }
     const std::optional<CustomReminder>& deletingReminder() const { return m_deletingReminder; }
     bool confirmReminderDeletion() const { return m_confirmReminderDeletion; }
     const QSet<QString>& excludedCloud() const { return m_excludedCloud; }
@@ -86,8 +85,6 @@ public:
     static QString subtitle(Destination destination);
     SidebarControls* sidebarControls() const { return m_controls; }
     QWidget* page(Destination destination) const;
-    // The open sheet or dialog; null when none.
-    QDialog* openSheet() const;
 
 signals:
     void searchTextChanged(const QString& text);
@@ -101,6 +98,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* makeSidebar();
+    QWidget* makeDetail();
+    void addPages();
+    void connectModel();
     enum class Sheet { none, eventDetails, reminderEditor, deletion };
 
     void openEditor();

@@ -80,11 +80,6 @@ void WindowController::bringForward(QWidget* window)
 
 namespace vantorel {
 
-DashboardWindow* WindowController::dashboardWindow() const
-{
-    return m_main;
-}
-
 } // namespace vantorel
 
 namespace vantorel {

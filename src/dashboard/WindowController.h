@@ -36,11 +36,9 @@ public:
     // A token a later launch handed over for activating the window it asked for.
     void setActivationToken(const QString& token) { m_token = token; }
 
-    DashboardWindow* dashboardWindow() const;
     // Runs on the main window now, when there is one, and on each one built later: the place
     // where the window's content is put together.
     void setMainWindowSetup(std::function<void(DashboardWindow&)> setup);
-    QWidget* settingsWindow() const { return m_settings; }
 
 private:
     void bringForward(QWidget* window);

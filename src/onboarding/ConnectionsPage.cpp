@@ -232,6 +232,7 @@ void ConnectionsPage::updateCalendars()
         if (!note) {
             note = new QLabel(m_calendarList);
             note->setObjectName(QStringLiteral("calendarUnreadable"));
+            note->setProperty("calendarId", choice.id);
             note->setTextFormat(Qt::PlainText);
             note->setWordWrap(true);
             KitLook::setFont(note, KitLook::TextStyle::caption);
@@ -253,6 +254,8 @@ void ConnectionsPage::updateCalendars()
     }
     for (QLabel* gone : std::as_const(notes)) {
         list->removeWidget(gone);
+        gone->hide();
+        gone->setObjectName(QString());
         gone->deleteLater();
     }
     updateSwitches();

@@ -32,13 +32,9 @@ public:
         UrlOpener& opener, QWidget* parent = nullptr);
 
     CalendarPermissionRows* permissionRows() const { return m_permissions; }
-    // The account row, or null while the hint stands in its place.
-    SetupRow* cloudRow() const { return m_cloudRow; }
     InternetAccountsHint* hint() const { return m_hint; }
     QPushButton* cloudButton() const { return m_cloudButton; }
     QList<QCheckBox*> calendarSwitches() const;
-    // Why a listed calendar cannot be read, under its switch; null while it can.
-    QLabel* unreadableNote(const QString& id) const { return m_unreadable.value(id); }
     // The disclosure of "Choose calendars and lists"; null until a calendar is listed.
     QToolButton* calendarsDisclosure() const { return m_disclosure; }
     // The red line; hidden while neither service reports an error.

@@ -104,7 +104,18 @@ OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, Cal
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_pageArea, 1);
+    setUpPageColumn();
+    layout->addWidget(makeFooter());
+    const QKeySequence backKeys(Qt::CTRL | Qt::Key_BracketLeft);
+    setUpBackButton(backKeys);
+    connectControls(backKeys);
+    connect(&m_onboarding, &OnboardingStore::stepChanged, this, &OnboardingView::stepChanged);
 
+    showStep(false);
+}
+
+void OnboardingView::setUpPageColumn()
+{
     // A short page sits in the middle of the area; a long one scrolls, its edges fading out.
     m_scroll->setObjectName(QStringLiteral("pageScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -125,26 +136,17 @@ OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, Cal
     column->addStretch(1);
     m_scroll->setWidget(m_column);
     EdgeFade::apply(m_pageArea);
+}
 
+QWidget* OnboardingView::makeFooter()
+{
     auto* footer = new QWidget(this);
     footer->setObjectName(QStringLiteral("footer"));
     auto* footerLayout = new QVBoxLayout(footer);
     footerLayout->setContentsMargins(32, 8, 32, 14);
     footerLayout->setSpacing(10);
     footerLayout->addWidget(m_dots, 0, Qt::AlignHCenter);
-    // Progress that could not be saved: the page stays, and this says why.
-    auto* saveError = new QLabel(footer);
-    saveError->setObjectName(QStringLiteral("saveError"));
-    saveError->setTextFormat(Qt::PlainText);
-    saveError->setWordWrap(true);
-    saveError->setAlignment(Qt::AlignHCenter);
-    KitLook::makeDestructive(saveError);
-    saveError->hide();
-    footerLayout->addWidget(saveError);
-    connect(&m_onboarding, &OnboardingStore::saveErrorChanged, saveError, [this, saveError] {
-        saveError->setText(m_onboarding.saveError());
-        saveError->setVisible(!m_onboarding.saveError().isEmpty());
-    });
+    footerLayout->addWidget(makeSaveError(footer));
     m_primary->setObjectName(QStringLiteral("primaryButton"));
     m_primary->setProminent(true);
     m_primary->setLarge(true);
@@ -167,8 +169,28 @@ OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, Cal
     m_placeholder->setObjectName(QStringLiteral("secondaryPlaceholder"));
     m_placeholder->setFixedHeight(28);
     footerLayout->addWidget(m_placeholder);
-    layout->addWidget(footer);
+    return footer;
+}
 
+QLabel* OnboardingView::makeSaveError(QWidget* footer)
+{
+    // Progress that could not be saved: the page stays, and this says why.
+    auto* saveError = new QLabel(footer);
+    saveError->setObjectName(QStringLiteral("saveError"));
+    saveError->setTextFormat(Qt::PlainText);
+    saveError->setWordWrap(true);
+    saveError->setAlignment(Qt::AlignHCenter);
+    KitLook::makeDestructive(saveError);
+    saveError->hide();
+    connect(&m_onboarding, &OnboardingStore::saveErrorChanged, saveError, [this, saveError] {
+        saveError->setText(m_onboarding.saveError());
+        saveError->setVisible(!m_onboarding.saveError().isEmpty());
+    });
+    return saveError;
+}
+
+void OnboardingView::setUpBackButton(const QKeySequence& backKeys)
+{
     m_back->setObjectName(QStringLiteral("backButton"));
     // A round button: the chevron alone, in the text colour.
     m_back->setFixedSize(30, 30);
@@ -178,10 +200,12 @@ OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, Cal
                                          "QPushButton:pressed { background: palette(midlight); }"));
     Symbol::attach(m_back, QStringLiteral("chevron.left"));
     m_back->setAccessibleName(QStringLiteral("Back"));
-    const QKeySequence backKeys(Qt::CTRL | Qt::Key_BracketLeft);
     m_back->setToolTip(ShortcutHint::hint(QStringLiteral("Back"), backKeys));
     m_back->move(16, 12);
+}
 
+void OnboardingView::connectControls(const QKeySequence& backKeys)
+{
     connect(m_primary, &QPushButton::clicked, this, [this] {
         if (m_onboarding.step() >= OnboardingStore::lastStep)
             m_onboarding.finish();
@@ -202,9 +226,6 @@ OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, Cal
         primary->setContext(Qt::WindowShortcut);
         connect(primary, &QShortcut::activated, m_primary, &QPushButton::click);
     }
-    connect(&m_onboarding, &OnboardingStore::stepChanged, this, &OnboardingView::stepChanged);
-
-    showStep(false);
 }
 
 OnboardingView::~OnboardingView()

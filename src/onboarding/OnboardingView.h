@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QKeySequence;
 class QLabel;
 class QParallelAnimationGroup;
 class QPushButton;
@@ -55,6 +56,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setUpPageColumn();
+    QWidget* makeFooter();
+    QLabel* makeSaveError(QWidget* footer);
+    void setUpBackButton(const QKeySequence& backKeys);
+    void connectControls(const QKeySequence& backKeys);
     void stepChanged();
     void showStep(bool animate);
     QWidget* buildPage(qint64 step);

@@ -35,7 +35,6 @@ public:
     // The volume's spoken value: the percentage cut towards zero.
     static QString volumeValue(double volume);
 
-    QList<QPushButton*> soundRows() const { return m_rows; }
     QSlider* volumeSlider() const { return m_slider; }
 
 protected:

@@ -92,13 +92,35 @@ AlertThemePreferences::AlertThemePreferences(
     m_disclosure->setArrowType(Qt::RightArrow);
     m_disclosure->setAutoRaise(true);
     section->addWidget(m_disclosure);
+    section->addWidget(makeEditor(section));
+    addNotes(section);
+    connectControls();
+    refresh();
+}
 
+QWidget* AlertThemePreferences::makeEditor(QWidget* section)
+{
     m_editor = new QWidget(section);
     m_editor->setObjectName(QStringLiteral("themeEditor"));
     auto* editor = new QVBoxLayout(m_editor);
     editor->setContentsMargins(16, 0, 0, 0);
     editor->setSpacing(10);
+    editor->addWidget(makePresetRow());
+    m_name = new QLineEdit(m_editor);
+    m_name->setObjectName(QStringLiteral("themeName"));
+    m_name->setMinimumWidth(240);
+    editor->addWidget(formRow(QStringLiteral("Theme name"), m_name, m_editor));
+    addColorWells(editor);
+    m_preview = new AlertThemePreview(m_editor);
+    editor->addWidget(m_preview);
+    m_validation = makeValidation();
+    editor->addWidget(m_validation);
+    editor->addWidget(makeActions());
+    return m_editor;
+}
 
+QWidget* AlertThemePreferences::makePresetRow()
+{
     auto* presetRow = new NativeActionRow(m_editor);
     auto* choose = button(QStringLiteral("Choose preset"), QStringLiteral("choosePreset"), presetRow);
     m_presets = new QMenu(choose);
@@ -114,13 +136,11 @@ AlertThemePreferences::AlertThemePreferences(
     presetRow->addItem(choose);
     m_system = button(QStringLiteral("Use system appearance"), QStringLiteral("useSystemAppearance"), presetRow);
     presetRow->addItem(m_system);
-    editor->addWidget(presetRow);
+    return presetRow;
+}
 
-    m_name = new QLineEdit(m_editor);
-    m_name->setObjectName(QStringLiteral("themeName"));
-    m_name->setMinimumWidth(240);
-    editor->addWidget(formRow(QStringLiteral("Theme name"), m_name, m_editor));
-
+void AlertThemePreferences::addColorWells(QVBoxLayout* editor)
+{
     const std::pair<ColorField, QString> wells[] = {
         { ColorField::background, QStringLiteral("Background") },
         { ColorField::text, QStringLiteral("Text") },
@@ -133,20 +153,23 @@ AlertThemePreferences::AlertThemePreferences(
         editor->addWidget(formRow(title, well, m_editor));
         connect(well, &QPushButton::clicked, this, [this, which] { chooseColor(which); });
     }
+}
 
-    m_preview = new AlertThemePreview(m_editor);
-    editor->addWidget(m_preview);
-
-    m_validation = new QLabel(m_editor);
-    m_validation->setObjectName(QStringLiteral("themeValidation"));
-    m_validation->setTextFormat(Qt::PlainText);
-    m_validation->setWordWrap(true);
-    KitLook::setFont(m_validation, KitLook::TextStyle::caption);
-    QPalette warning = m_validation->palette();
+QLabel* AlertThemePreferences::makeValidation()
+{
+    auto* validation = new QLabel(m_editor);
+    validation->setObjectName(QStringLiteral("themeValidation"));
+    validation->setTextFormat(Qt::PlainText);
+    validation->setWordWrap(true);
+    KitLook::setFont(validation, KitLook::TextStyle::caption);
+    QPalette warning = validation->palette();
     warning.setColor(QPalette::WindowText, orange);
-    m_validation->setPalette(warning);
-    editor->addWidget(m_validation);
+    validation->setPalette(warning);
+    return validation;
+}
 
+QWidget* AlertThemePreferences::makeActions()
+{
     auto* actions = new NativeActionRow(m_editor);
     m_apply = button(QStringLiteral("Apply theme"), QStringLiteral("applyTheme"), actions);
     m_import = button(QStringLiteral("Import…"), QStringLiteral("importTheme"), actions);
@@ -154,9 +177,11 @@ AlertThemePreferences::AlertThemePreferences(
     actions->addItem(m_apply);
     actions->addItem(m_import);
     actions->addItem(m_export);
-    editor->addWidget(actions);
-    section->addWidget(m_editor);
+    return actions;
+}
 
+void AlertThemePreferences::addNotes(NativeSection* section)
+{
     section->addWidget(formCaption(
         QStringLiteral("Custom themes use opaque colors with readable text and controls. %1 uses the "
                        "system appearance. Themes affect fullscreen alerts; notification appearance is controlled by "
@@ -174,7 +199,10 @@ AlertThemePreferences::AlertThemePreferences(
     section->addWidget(m_contrast);
     m_messageLabel = formCaption(QString(), QStringLiteral("themeMessage"), section);
     section->addWidget(m_messageLabel);
+}
 
+void AlertThemePreferences::connectControls()
+{
     connect(m_toggle, &QCheckBox::clicked, this, [this](bool on) {
         if (on)
             apply();
@@ -199,7 +227,6 @@ AlertThemePreferences::AlertThemePreferences(
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::customAlertThemeEnabled) refresh();
     });
-    refresh();
 }
 
 std::optional<QString> AlertThemePreferences::validationMessage() const

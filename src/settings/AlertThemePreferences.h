@@ -12,6 +12,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class QVBoxLayout;
 
 namespace vantorel {
 
@@ -21,6 +22,7 @@ class UserDefaults;
 
 class AlertThemePreview;
 class ColorWell;
+class NativeSection;
 
 // "Alert theme": a custom colour theme for the full-screen alert. The user starts from a preset,
 // edits the name and three colours against a live preview, applies the theme, and imports or
@@ -61,6 +63,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QWidget* makeEditor(QWidget* section);
+    QWidget* makePresetRow();
+    void addColorWells(QVBoxLayout* editor);
+    QLabel* makeValidation();
+    QWidget* makeActions();
+    void addNotes(NativeSection* section);
+    void connectControls();
     QString& field(ColorField which);
     void loadStored();
     void choosePreset(const AlertThemeDefinition& preset);

@@ -64,21 +64,42 @@ CalendarAlertPreferences::CalendarAlertPreferences(
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(20);
-    auto section = [&](const QString& title) {
-        auto* s = new SettingsSection(title, this);
-        m_sections.append(s);
-        column->addWidget(s);
-        return s;
-    };
-    auto toggle = [&](SettingsSection* s, const QString& text, bool AlertRules::*field) {
-        auto* box = new QCheckBox(text, s);
-        s->addWidget(box);
-        // `clicked` comes only from the user; `refresh` sets the state without it.
-        connect(box, &QCheckBox::clicked, this, [this, field](bool on) { write(field, on); });
-        return box;
-    };
+    addAlertTimes(rules);
+    addAllDay();
+    addFilters();
+    addExclusions(rules);
+    addMeetingLinks();
+    addWorkHours(rules);
+    addOverrides();
+    column->addStretch(1);
 
-    // Calendar alert times
+    connect(rules, &AlertRuleStore::valueChanged, this, &CalendarAlertPreferences::refresh);
+    connect(m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == SettingsKeys::allDayEventHour || key == SettingsKeys::allDayReminderHour) refreshHours();
+    });
+    refresh();
+    refreshHours();
+    fitTextLines(m_keywords, 3, 6);
+}
+
+SettingsSection* CalendarAlertPreferences::section(const QString& title)
+{
+    auto* s = new SettingsSection(title, this);
+    layout()->addWidget(s);
+    return s;
+}
+
+QCheckBox* CalendarAlertPreferences::toggle(SettingsSection* s, const QString& text, bool AlertRules::*field)
+{
+    auto* box = new QCheckBox(text, s);
+    s->addWidget(box);
+    // `clicked` comes only from the user; `refresh` sets the state without it.
+    connect(box, &QCheckBox::clicked, this, [this, field](bool on) { write(field, on); });
+    return box;
+}
+
+void CalendarAlertPreferences::addAlertTimes(AlertRuleStore* rules)
+{
     SettingsSection* times = section(tr("Calendar alert times"));
     m_leadTimes = AlertTimesEditor::forLeadMinutes(rules, times);
     m_leadTimes->setObjectName(QStringLiteral("leadTimes"));
@@ -96,8 +117,10 @@ CalendarAlertPreferences::CalendarAlertPreferences(
            "can override these times. Local reminders use their chosen time."));
     connect(m_reminderLead, &QSpinBox::valueChanged, this,
         [this](int minutes) { write(&AlertRules::reminderLeadMinutes, qint64(minutes)); });
+}
 
-    // All-day events and reminders
+void CalendarAlertPreferences::addAllDay()
+{
     SettingsSection* allDay = section(tr("All-day events and reminders"));
     m_allDayEvents = toggle(allDay, tr("Include all-day events"), &AlertRules::includeAllDayEvents);
     m_allDayEvents->setObjectName(QStringLiteral("allDayEvents"));
@@ -114,8 +137,10 @@ CalendarAlertPreferences::CalendarAlertPreferences(
         [this](int index) { pickHour(SettingsKeys::allDayEventHour, index); });
     connect(m_dateOnlyReminderHour, &QComboBox::activated, this,
         [this](int index) { pickHour(SettingsKeys::allDayReminderHour, index); });
+}
 
-    // Meeting filters
+void CalendarAlertPreferences::addFilters()
+{
     SettingsSection* filters = section(tr("Meeting filters"));
     m_acceptedOnly = toggle(filters, tr("Accepted or organized meetings only"), &AlertRules::acceptedOnly);
     m_acceptedOnly->setObjectName(QStringLiteral("acceptedOnly"));
@@ -130,8 +155,10 @@ CalendarAlertPreferences::CalendarAlertPreferences(
     filters->addCaption(
         tr("When a provider does not supply alarm or acceptance information, strict filters exclude "
            "that event. Cloud account filters also apply."));
+}
 
-    // Exclusions
+void CalendarAlertPreferences::addExclusions(AlertRuleStore* rules)
+{
     SettingsSection* exclusions = section(tr("Exclusions"));
     const QString keywordsLabel = tr("Exclude words or phrases, one per line");
     exclusions->addWidget(new QLabel(keywordsLabel, exclusions));
@@ -146,6 +173,9 @@ CalendarAlertPreferences::CalendarAlertPreferences(
     m_rulesGroup->setObjectName(QStringLiteral("exclusionRulesGroup"));
     exclusions->addWidget(m_rulesGroup);
     // Typing stays cheap: the words are saved (and the rules re-evaluated) once per pause.
+    // Typed words wait on this for the pause before they are saved.
+    m_keywordTimer.setParent(this);
+    m_keywordTimer.setObjectName(QStringLiteral("keywordPause"));
     m_keywordTimer.setSingleShot(true);
     m_keywordTimer.setInterval(keywordPauseMs);
     connect(&m_keywordTimer, &QTimer::timeout, this, [this] {
@@ -156,8 +186,10 @@ CalendarAlertPreferences::CalendarAlertPreferences(
         fitTextLines(m_keywords, 3, 6);
         if (!m_showingKeywords) m_keywordTimer.start();
     });
+}
 
-    // Meeting links
+void CalendarAlertPreferences::addMeetingLinks()
+{
     SettingsSection* links = section(tr("Meeting links"));
     m_domains = new MeetingDomainPreferences(m_defaults);
     m_patterns = new MeetingPatternPreferences(m_defaults);
@@ -167,14 +199,18 @@ CalendarAlertPreferences::CalendarAlertPreferences(
     m_patternsGroup->setObjectName(QStringLiteral("meetingPatternsGroup"));
     links->addWidget(m_domainsGroup);
     links->addWidget(m_patternsGroup);
+}
 
-    // Work hours
+void CalendarAlertPreferences::addWorkHours(AlertRuleStore* rules)
+{
     SettingsSection* work = section(tr("Work hours"));
     m_useWorkHours = toggle(work, tr("Limit calendar alerts to work hours"), &AlertRules::useWorkHours);
     m_workHours = WorkHoursEditor::forRules(rules, work);
     work->addWidget(m_workHours);
+}
 
-    // Event overrides
+void CalendarAlertPreferences::addOverrides()
+{
     m_overridesSection = section(tr("Event overrides"));
     m_reset = new QPushButton(tr("Reset all event overrides\u2026"), m_overridesSection);
     m_reset->setObjectName(QStringLiteral("resetOverrides"));
@@ -188,16 +224,6 @@ CalendarAlertPreferences::CalendarAlertPreferences(
     m_overridesSection->addCaption(
         tr("Removes custom times, priorities and preferred meeting links, and restores dismissed events."));
     connect(m_reset, &QPushButton::clicked, this, &CalendarAlertPreferences::confirmReset);
-
-    column->addStretch(1);
-
-    connect(rules, &AlertRuleStore::valueChanged, this, &CalendarAlertPreferences::refresh);
-    connect(m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == SettingsKeys::allDayEventHour || key == SettingsKeys::allDayReminderHour) refreshHours();
-    });
-    refresh();
-    refreshHours();
-    fitTextLines(m_keywords, 3, 6);
 }
 
 CalendarAlertPreferences::~CalendarAlertPreferences()
@@ -210,14 +236,6 @@ QString CalendarAlertPreferences::hourText(int hour)
 {
     // A fixed 24-hour text, whatever the locale's time format.
     return QString::asprintf("%02d:00", hour);
-}
-
-QStringList CalendarAlertPreferences::sectionTitles() const
-{
-    QStringList titles;
-    for (const SettingsSection* s : m_sections)
-        if (!s->isHidden()) titles.append(s->title());
-    return titles;
 }
 
 void CalendarAlertPreferences::flushKeywords()

@@ -50,10 +50,6 @@ public:
     SettingsSection* overridesSection() const { return m_overridesSection; }
     // The reset confirmation while it is shown; else null.
     QMessageBox* confirmation() const { return m_confirmation; }
-    // The section titles in order, the shown ones only.
-    QStringList sectionTitles() const;
-    // Whether typed words are waiting for the pause before they are saved.
-    bool keywordsPending() const { return m_keywordTimer.isActive(); }
 
     // Saves typed words at once when they are waiting.
     void flushKeywords();
@@ -62,6 +58,15 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    SettingsSection* section(const QString& title);
+    QCheckBox* toggle(SettingsSection* section, const QString& text, bool AlertRules::*field);
+    void addAlertTimes(AlertRuleStore* rules);
+    void addAllDay();
+    void addFilters();
+    void addExclusions(AlertRuleStore* rules);
+    void addMeetingLinks();
+    void addWorkHours(AlertRuleStore* rules);
+    void addOverrides();
     // Shows the store's rules, writing nothing.
     void refresh();
     void refreshHours();
@@ -98,7 +103,6 @@ private:
     SettingsSection* m_overridesSection;
     QPushButton* m_reset;
     QPointer<QMessageBox> m_confirmation;
-    QList<SettingsSection*> m_sections;
 };
 
 } // namespace vantorel

@@ -189,11 +189,6 @@ int ChimeSchedulesView::rowCount() const
     return m_rows->count();
 }
 
-QString ChimeSchedulesView::errorText() const
-{
-    return m_error->isHidden() ? QString() : m_error->text();
-}
-
 void ChimeSchedulesView::showError()
 {
     const auto& error = m_store.error();

@@ -54,8 +54,6 @@ public:
     // The row of the schedule with this id, or null.
     QWidget* row(const QUuid& id) const;
     int rowCount() const;
-    // The store's sentence as shown, or an empty text.
-    QString errorText() const;
 
 private:
     void rebuild();

@@ -118,6 +118,7 @@ ChimeSettings::ChimeSettings(
     noteLine->addWidget(m_noteIcon, 0, Qt::AlignTop);
     noteLine->addWidget(m_noteText, 1);
     m_noteText->setObjectName(QStringLiteral("note"));
+    m_noteIcon->setObjectName(QStringLiteral("noteWarningIcon"));
     KitLook::makeSecondary(m_noteText);
     KitLook::makeSecondary(m_noteIcon);
     breaks->addWidget(m_note);
@@ -213,11 +214,6 @@ void ChimeSettings::writeDays(const QSet<int>& days)
 QString ChimeSettings::note() const
 {
     return m_note->isHidden() ? QString() : m_noteText->text();
-}
-
-bool ChimeSettings::noteIsWarning() const
-{
-    return !m_note->isHidden() && !m_noteIcon->isHidden();
 }
 
 } // namespace vantorel

@@ -40,9 +40,8 @@ public:
     QComboBox* fromPicker() const { return m_from; }
     QComboBox* untilPicker() const { return m_until; }
     NativeWeekdayPicker* dayPicker() const { return m_days; }
-    // The note under the days as shown (empty when none), and whether it is the warning.
+    // The note under the days as shown (empty when none).
     QString note() const;
-    bool noteIsWarning() const;
 
 private:
     void refresh();

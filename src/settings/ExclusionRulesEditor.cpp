@@ -108,6 +108,8 @@ ExclusionRuleForm::ExclusionRuleForm(const EventExclusionRule& rule, Save save, 
     m_editor->content()->addWidget(section);
 
     KitLook::makeSecondary(m_explanation);
+    m_tooLong->setObjectName(QStringLiteral("tooLongMessage"));
+    m_refused->setObjectName(QStringLiteral("refusedMessage"));
     KitLook::makeDestructive(m_tooLong);
     KitLook::makeDestructive(m_refused);
     m_editor->content()->addWidget(m_explanation);
@@ -150,14 +152,6 @@ ExclusionRuleForm::ExclusionRuleForm(const EventExclusionRule& rule, Save save, 
 QString ExclusionRuleForm::explanation() const
 {
     return m_explanation->text();
-}
-
-QStringList ExclusionRuleForm::messages() const
-{
-    QStringList out;
-    for (const QLabel* label : { m_tooLong, m_refused })
-        if (!label->isHidden() && !label->text().isEmpty()) out.append(label->text());
-    return out;
 }
 
 void ExclusionRuleForm::update()

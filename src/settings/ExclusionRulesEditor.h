@@ -42,8 +42,6 @@ public:
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* saveButton() const { return m_saveButton; }
     QString explanation() const;
-    // The red lines under the form that are shown now (length, refusal), in order.
-    QStringList messages() const;
 
 signals:
     // The sheet is to close: cancelled, or saved.

@@ -90,9 +90,8 @@ void WorkHoursEditor::refresh()
         m_days->setSelection(days);
     }
 
-    m_warning = !hours.isValidSchedule();
     QPalette palette = m_caption->palette();
-    if (m_warning) {
+    if (!hours.isValidSchedule()) {
         m_caption->setText(tr("No alerts will run with this schedule. Choose different start and end times and at least one day."));
         palette.setColor(QPalette::WindowText, QColor(0xff, 0x95, 0x00));
     } else if (hours.endMinuteOfDay() < hours.startMinuteOfDay()) {

@@ -39,8 +39,6 @@ public:
     NativeWeekdayPicker* dayPicker() const { return m_days; }
     // The caption, or an empty text when none is shown.
     QString caption() const;
-    // Whether the caption is the warning about a schedule that never runs.
-    bool captionIsWarning() const { return m_warning; }
 
 private:
     void pickTime(bool start, QTime time);
@@ -51,7 +49,6 @@ private:
     QTimeEdit* m_until;
     NativeWeekdayPicker* m_days;
     QLabel* m_caption;
-    bool m_warning = false;
 };
 
 } // namespace vantorel

@@ -129,9 +129,9 @@ bool AppConfiguration::cloudConfigured(const Values& values, bool identityConfig
     return identityConfigured && configuredURL(values, apiURLKey) && configuredURL(values, webURLKey);
 }
 
-bool AppConfiguration::cloudConfigured()
+bool AppConfiguration::cloudConfigured(bool identityConfigured)
 {
-    return cloudConfigured(values(), IdentityClient::shared() != nullptr);
+    return cloudConfigured(values(), identityConfigured);
 }
 
 QueryItem AppConfiguration::appStoreChannel()

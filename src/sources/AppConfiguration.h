@@ -49,7 +49,8 @@ public:
     static DistributionChannel distribution();
 
     static Url apiURL();
-    static bool cloudConfigured();
+    // The service addresses are configured, and so is the identity client.
+    static bool cloudConfigured(bool identityConfigured);
     static QueryItem appStoreChannel();
     static Url webURL(const QString& path, const QList<QueryItem>& query = {});
     static Url privacyPolicyURL();

@@ -34,6 +34,11 @@ QString textSetting(const UserDefaults& defaults, const QString& key)
     return defaults.string(key).value_or(QString());
 }
 
+bool readable(CalendarStore* store, CalendarEntityType type)
+{
+    return store->authorizationStatus(type) == CalendarAuthorizationStatus::fullAccess;
+}
+
 QSet<QString> excludedCalendars(const UserDefaults& defaults)
 {
     QSet<QString> out;
@@ -377,75 +382,118 @@ QCoro::Task<> CalendarService::refresh()
     const TimePoint start = now();
     const TimePoint end = start + lookAhead;
     const QTimeZone zone = timeZone();
-    const QSet<QString> excluded = excludedCalendars(m_defaults);
-    QList<CalendarChoice> choices;
-
-    QHash<QString, CalendarStore*> owners;
-
-    // The calendars of one store that are switched on; a calendar whose identifier another
-    // store already gave is left out, so that identifiers stay unique.
-    auto listAndKeep = [&](CalendarStore* store, CalendarEntityType type) {
-        QStringList kept;
-        for (const CalendarStoreCalendar& c : store->calendars(type)) {
-            if (owners.contains(c.identifier)) continue;
-            owners.insert(c.identifier, store);
-            choices.append({ c.identifier, c.title, type == CalendarEntityType::reminder, c.sourceTitle,
-                c.isSubscribed, c.unreadableReason });
-            if (!excluded.contains(c.identifier)) kept.append(c.identifier);
-        }
-        return kept;
-    };
-    auto readable = [](CalendarStore* store, CalendarEntityType type) {
-        return store->authorizationStatus(type) == CalendarAuthorizationStatus::fullAccess;
-    };
-
+    Listing listing { .excluded = excludedCalendars(m_defaults) };
     const QStringList notices = storeNotices();
 
     if (calendarAccess() || remindersAccess()) {
-        // The store reads what changed elsewhere meanwhile; what follows answers at once.
-        for (const CalendarServiceStore& s : m_stores) {
-            co_await s.store->prepareEvents(start - eventLookBack, end, zone);
-            if (!self) co_return;
-        }
+        co_await prepareStores(start, end, zone);
+        if (!self) co_return;
     }
     StoreAnswers answers;
     answers.zone = zone.id();
     answers.settings = occurrenceSettings();
     if (calendarAccess()) {
-        for (const CalendarServiceStore& s : m_stores) {
-            if (!readable(s.store.get(), CalendarEntityType::event)) continue;
-            const QStringList kept = listAndKeep(s.store.get(), CalendarEntityType::event);
-            if (kept.isEmpty()) continue;
-            answers.events.append(co_await s.store->eventsElsewhere(start - eventLookBack, end, kept, zone));
-            if (!self) co_return;
-        }
+        answers.events = co_await readEvents(start, end, zone, listing);
+        if (!self) co_return;
     }
     if (remindersAccess()) {
-        const TimePoint dayStart
-            = TimePoints::wallTime(TimePoints::localDate(start, zone), QTime(0, 0), zone).value_or(start);
-        for (size_t i = 0; i < m_stores.size(); ++i) {
-            CalendarStore* store = m_stores[i].store.get();
-            if (!readable(store, CalendarEntityType::reminder)) continue;
-            const QStringList kept = listAndKeep(store, CalendarEntityType::reminder);
-            if (kept.isEmpty()) continue;
-            answers.reminders.append(co_await store->incompleteReminders(dayStart - 86'400, end, kept, zone));
-            if (!self) co_return;
-        }
+        answers.reminders = co_await readReminders(start, end, zone, listing);
+        if (!self) co_return;
     }
     if (generation != m_refreshGeneration)
         co_return; // a newer refresh started meanwhile and publishes its own results
 
-    m_owners = std::move(owners);
+    m_owners = std::move(listing.owners);
+    publishStoreNotice(notices);
+    updatePermissions();
+    m_hasRefreshed = true;
+    const bool events = calendarAccess();
+    const bool reminders = remindersAccess();
+    publishCalendars(listing.choices, events, reminders);
+    answers.eventsReadable = events;
+    answers.remindersReadable = reminders;
+    // The same answers as last time make the same occurrences: a calendar that did not change
+    // costs a refresh next to nothing.
+    if (!m_answers || !answers.same(*m_answers)) {
+        Made made = co_await makeOccurrences(answers, zone);
+        if (!self || generation != m_refreshGeneration)
+            co_return; // a newer refresh publishes, made from what it read
+        publishOccurrences(std::move(made));
+    }
+    m_answers = std::move(answers);
+    emit occurrencesChanged();
+}
+
+// The calendars of one store that are switched on; a calendar whose identifier another
+// store already gave is left out, so that identifiers stay unique.
+QStringList CalendarService::Listing::keep(CalendarStore* store, CalendarEntityType type)
+{
+    QStringList kept;
+    for (const CalendarStoreCalendar& c : store->calendars(type)) {
+        if (owners.contains(c.identifier)) continue;
+        owners.insert(c.identifier, store);
+        choices.append({ c.identifier, c.title, type == CalendarEntityType::reminder, c.sourceTitle,
+            c.isSubscribed, c.unreadableReason });
+        if (!excluded.contains(c.identifier)) kept.append(c.identifier);
+    }
+    return kept;
+}
+
+// The store reads what changed elsewhere meanwhile; what follows answers at once.
+QCoro::Task<> CalendarService::prepareStores(TimePoint start, TimePoint end, QTimeZone zone)
+{
+    QPointer<CalendarService> self(this);
+    for (const CalendarServiceStore& s : m_stores) {
+        co_await s.store->prepareEvents(start - eventLookBack, end, zone);
+        if (!self) co_return;
+    }
+}
+
+QCoro::Task<QList<QList<CalendarStoreEvent>>> CalendarService::readEvents(
+    TimePoint start, TimePoint end, QTimeZone zone, Listing& listing)
+{
+    QPointer<CalendarService> self(this);
+    QList<QList<CalendarStoreEvent>> events;
+    for (const CalendarServiceStore& s : m_stores) {
+        if (!readable(s.store.get(), CalendarEntityType::event)) continue;
+        const QStringList kept = listing.keep(s.store.get(), CalendarEntityType::event);
+        if (kept.isEmpty()) continue;
+        events.append(co_await s.store->eventsElsewhere(start - eventLookBack, end, kept, zone));
+        if (!self) co_return events;
+    }
+    co_return events;
+}
+
+QCoro::Task<QList<QList<CalendarStoreReminder>>> CalendarService::readReminders(
+    TimePoint start, TimePoint end, QTimeZone zone, Listing& listing)
+{
+    QPointer<CalendarService> self(this);
+    QList<QList<CalendarStoreReminder>> reminders;
+    const TimePoint dayStart
+        = TimePoints::wallTime(TimePoints::localDate(start, zone), QTime(0, 0), zone).value_or(start);
+    for (size_t i = 0; i < m_stores.size(); ++i) {
+        CalendarStore* store = m_stores[i].store.get();
+        if (!readable(store, CalendarEntityType::reminder)) continue;
+        const QStringList kept = listing.keep(store, CalendarEntityType::reminder);
+        if (kept.isEmpty()) continue;
+        reminders.append(co_await store->incompleteReminders(dayStart - 86'400, end, kept, zone));
+        if (!self) co_return reminders;
+    }
+    co_return reminders;
+}
+
+void CalendarService::publishStoreNotice(const QStringList& notices)
+{
     const std::optional<QString> notice
         = notices.isEmpty() ? std::nullopt : std::optional<QString>(notices.join(u' '));
     if (notice != m_storeNotice) {
         m_storeNotice = notice;
         emit storeNoticeChanged();
     }
-    updatePermissions();
-    m_hasRefreshed = true;
-    const bool events = calendarAccess();
-    const bool reminders = remindersAccess();
+}
+
+void CalendarService::publishCalendars(const QList<CalendarChoice>& choices, bool events, bool reminders)
+{
     QList<CalendarChoice> published;
     for (const CalendarChoice& c : choices) {
         if (c.isReminder ? reminders : events) published.append(c);
@@ -453,39 +501,37 @@ QCoro::Task<> CalendarService::refresh()
     sortChoices(published);
     m_calendars = published;
     emit calendarsChanged();
-    answers.eventsReadable = events;
-    answers.remindersReadable = reminders;
-    // The same answers as last time make the same occurrences: a calendar that did not change
-    // costs a refresh next to nothing.
-    if (!m_answers || !answers.same(*m_answers)) {
-        // Made on a worker: tens of thousands of events take the main thread for seconds.
-        auto promise = std::make_shared<QPromise<Made>>();
-        QFuture<Made> future = promise->future();
-        promise->start();
-        m_workers.start([promise, answers, zone, earlier = m_answers, before = m_made] {
-            promise->addResult(occurrencesOf(answers, zone, earlier, before));
-            promise->finish();
-        });
-        Made made = co_await future;
-        if (!self || generation != m_refreshGeneration)
-            co_return; // a newer refresh publishes, made from what it read
-        // A read that found nothing new keeps the list its readers already hold: they see the
-        // same list and need not look at it again.
-        const bool unchanged = made.occurrences.size() == m_occurrences.size()
-            && std::all_of(made.former.cbegin(), made.former.cend(),
-                [i = qsizetype(0)](qsizetype was) mutable { return was == i++; });
-        if (unchanged) {
-            made.occurrences = m_occurrences;
-        } else {
-            m_formerList = m_occurrences.isEmpty() ? nullptr : m_occurrences.constData();
-            m_former = made.former;
-            m_occurrences = made.occurrences;
-        }
-        // The lists before are let go on a worker: freeing them takes the main thread milliseconds.
-        m_workers.start([old = std::exchange(m_made, std::move(made))]() mutable { old = {}; });
+}
+
+// Made on a worker: tens of thousands of events take the main thread for seconds.
+QFuture<CalendarService::Made> CalendarService::makeOccurrences(const StoreAnswers& answers, const QTimeZone& zone)
+{
+    auto promise = std::make_shared<QPromise<Made>>();
+    QFuture<Made> future = promise->future();
+    promise->start();
+    m_workers.start([promise, answers, zone, earlier = m_answers, before = m_made] {
+        promise->addResult(occurrencesOf(answers, zone, earlier, before));
+        promise->finish();
+    });
+    return future;
+}
+
+void CalendarService::publishOccurrences(Made made)
+{
+    // A read that found nothing new keeps the list its readers already hold: they see the
+    // same list and need not look at it again.
+    const bool unchanged = made.occurrences.size() == m_occurrences.size()
+        && std::all_of(made.former.cbegin(), made.former.cend(),
+            [i = qsizetype(0)](qsizetype was) mutable { return was == i++; });
+    if (unchanged) {
+        made.occurrences = m_occurrences;
+    } else {
+        m_formerList = m_occurrences.isEmpty() ? nullptr : m_occurrences.constData();
+        m_former = made.former;
+        m_occurrences = made.occurrences;
     }
-    m_answers = std::move(answers);
-    emit occurrencesChanged();
+    // The lists before are let go on a worker: freeing them takes the main thread milliseconds.
+    m_workers.start([old = std::exchange(m_made, std::move(made))]() mutable { old = {}; });
 }
 
 // A store that cannot be read is told about while another one can (a store not set up yet is

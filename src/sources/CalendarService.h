@@ -9,9 +9,11 @@
 #include "sources/CalendarPermission.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QThreadPool>
 #include <QTimeZone>
 #include <QUrl>
@@ -176,8 +178,25 @@ private:
         LinkAnswers links;
     };
 
+    // The calendars a refresh lists, and the store that gave each.
+    struct Listing {
+        QSet<QString> excluded;
+        QList<CalendarChoice> choices;
+        QHash<QString, CalendarStore*> owners;
+        QStringList keep(CalendarStore* store, CalendarEntityType type);
+    };
+
     OccurrenceSettings occurrenceSettings() const;
     QStringList storeNotices() const;
+    QCoro::Task<> prepareStores(TimePoint start, TimePoint end, QTimeZone zone);
+    QCoro::Task<QList<QList<CalendarStoreEvent>>> readEvents(
+        TimePoint start, TimePoint end, QTimeZone zone, Listing& listing);
+    QCoro::Task<QList<QList<CalendarStoreReminder>>> readReminders(
+        TimePoint start, TimePoint end, QTimeZone zone, Listing& listing);
+    void publishStoreNotice(const QStringList& notices);
+    void publishCalendars(const QList<CalendarChoice>& choices, bool events, bool reminders);
+    QFuture<Made> makeOccurrences(const StoreAnswers& answers, const QTimeZone& zone);
+    void publishOccurrences(Made made);
     // Runs on a worker: touches nothing of the service. The occurrences of events that are
     // given again unchanged are taken from `before`; only the others are made.
     static Made occurrencesOf(

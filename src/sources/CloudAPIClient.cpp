@@ -11,19 +11,11 @@
 
 namespace vantorel {
 
-CloudAPIClient::CloudAPIClient(QObject* parent)
-    : QObject(parent)
-    , m_baseURL([] { return AppConfiguration::apiURL(); })
-    , m_identity([] { return IdentityClient::shared(); })
-    , m_http([] { return &HttpClient::shared(); })
-{
-}
-
 CloudAPIClient::CloudAPIClient(Url baseURL, IdentityClient* identity, HttpClient* http, QObject* parent)
     : QObject(parent)
-    , m_baseURL([baseURL] { return baseURL; })
-    , m_identity([guard = QPointer<IdentityClient>(identity)] { return guard.data(); })
-    , m_http([guard = QPointer<HttpClient>(http)] { return guard.data(); })
+    , m_baseURL(std::move(baseURL))
+    , m_identity(identity)
+    , m_http(http)
 {
 }
 
@@ -175,12 +167,12 @@ QCoro::Task<std::expected<CloudAPIClient::ReplyBody, CloudRequestFailure>> Cloud
 {
     using Kind = CloudRequestFailure::Kind;
     HttpRequest request;
-    request.url = QUrl(AppConfiguration::appendingPath(m_baseURL(), path).text(), QUrl::StrictMode);
+    request.url = QUrl(AppConfiguration::appendingPath(m_baseURL, path).text(), QUrl::StrictMode);
     request.method = method.toLatin1();
-    HttpClient* http = m_http();
+    HttpClient* http = m_http.data();
 
     if (authenticated) {
-        QPointer<IdentityClient> identity(m_identity());
+        QPointer<IdentityClient> identity(m_identity);
         if (!identity || !identity->currentUser())
             co_return std::unexpected(CloudRequestFailure { Kind::authenticationRequired,
                 QStringLiteral("You need to sign in for this request."), std::nullopt });

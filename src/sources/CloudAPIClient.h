@@ -34,10 +34,7 @@ public:
         QByteArray bytes;
     };
 
-    // The configured base address, the shared identity client and the shared HTTP client.
-    explicit CloudAPIClient(QObject* parent = nullptr);
-    // Explicit parts (tests talk to a loopback server). `identity` may be null: then every
-    // authenticated request fails as signed out.
+    // `identity` may be null: then every authenticated request fails as signed out.
     CloudAPIClient(Url baseURL, IdentityClient* identity, HttpClient* http, QObject* parent = nullptr);
 
     // The reply body of a request that succeeded (empty for an empty reply).
@@ -66,9 +63,9 @@ public:
     static QString reasonPhrase(int status);
 
 private:
-    std::function<Url()> m_baseURL;
-    std::function<IdentityClient*()> m_identity;
-    std::function<HttpClient*()> m_http;
+    Url m_baseURL;
+    QPointer<IdentityClient> m_identity;
+    QPointer<HttpClient> m_http;
 };
 
 } // namespace vantorel

@@ -51,16 +51,15 @@ std::optional<QString> queryValue(const std::optional<QString>& query, QStringVi
 
 } // namespace
 
-CloudAccount::Environment CloudAccount::standardEnvironment(
-    UserDefaults& defaults, const Clock& clock, std::function<QCoro::Task<bool>(Url)> openInBrowser)
+CloudAccount::Environment CloudAccount::standardEnvironment(UserDefaults& defaults, const Clock& clock,
+    std::function<QCoro::Task<bool>(Url)> openInBrowser, CloudAPIClient& api, IdentityClient* identity)
 {
-    static CloudAPIClient api;
     Environment env;
     env.defaults = &defaults;
     env.api = &api;
-    env.identity = IdentityClient::shared();
+    env.identity = identity;
     env.clock = &clock;
-    env.cloudConfigured = AppConfiguration::cloudConfigured();
+    env.cloudConfigured = AppConfiguration::cloudConfigured(identity != nullptr);
     env.webURL = [](const QString& path, const QList<QueryItem>& query) { return AppConfiguration::webURL(path, query); };
     env.openInBrowser = std::move(openInBrowser);
     env.randomBytes = [](int count) -> std::optional<QByteArray> {

@@ -44,9 +44,10 @@ public:
         std::chrono::milliseconds signInTimeout { 600'000 };
     };
 
-    // The application's own environment: the given settings and clock, the shared clients, the system.
-    static Environment standardEnvironment(
-        UserDefaults& defaults, const Clock& clock, std::function<QCoro::Task<bool>(Url)> openInBrowser);
+    // The application's own environment: the given settings, clock and clients, the system.
+    // `identity` may be null: the build has no identity configuration.
+    static Environment standardEnvironment(UserDefaults& defaults, const Clock& clock,
+        std::function<QCoro::Task<bool>(Url)> openInBrowser, CloudAPIClient& api, IdentityClient* identity);
 
     explicit CloudAccount(Environment environment, QObject* parent = nullptr);
     ~CloudAccount() override;

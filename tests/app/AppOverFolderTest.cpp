@@ -20,6 +20,10 @@
 #include "calendar/CalendarFolderStore.h"
 #include "platform/linux/UnavailableLanguageModel.h"
 #include "sources/CalendarService.h"
+#include "platform/HttpClient.h"
+#include "platform/IdentityClient.h"
+#include "sources/AppConfiguration.h"
+#include "sources/CloudAPIClient.h"
 #include "sources/CloudAccount.h"
 #include "support/AlertFixture.h"
 #include "support/FakeDesktopWindows.h"
@@ -72,7 +76,7 @@ struct Application {
             }(),
             std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, clock)
         , calendarFeed(calendar)
-        , account(CloudAccount::standardEnvironment(defaults, clock, opened))
+        , account(CloudAccount::standardEnvironment(defaults, clock, opened, api, IdentityClient::shared()))
         , accountFeed(account)
         , overlay(clock, defaults, desktop)
         , presenter(overlay)
@@ -89,6 +93,7 @@ struct Application {
     PlatformEvents events;
     CalendarService calendar;
     CalendarServiceFeed calendarFeed;
+    CloudAPIClient api { AppConfiguration::apiURL(), IdentityClient::shared(), &HttpClient::shared() };
     CloudAccount account;
     CloudAccountFeed accountFeed;
     AlertOverlay overlay;

@@ -237,16 +237,15 @@ TEST_F(AccountPageTest, DeletionIsHandedToTheBrowserOnlyWhenConfirmedForTheSigne
         QApplication::processEvents();
         browser.clear();
         button("deleteAccountButton")->click();
-        QMessageBox* dialog = accountPage()->deletionDialog();
+        QMessageBox* dialog = deletionDialog();
         ASSERT_NE(dialog, nullptr);
-        EXPECT_TRUE(accountPage()->deleteConfirmation());
         EXPECT_EQ(dialog->text(), QStringLiteral("Delete your account and connected calendar data?"));
         EXPECT_EQ(dialog->informativeText(), DashboardTexts::deletionMessage);
         EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
         if (c.meanwhile) c.meanwhile();
         dialog->findChild<QPushButton*>(QString::fromLatin1(c.choice))->click();
         QApplication::processEvents();
-        EXPECT_FALSE(accountPage()->deleteConfirmation());
+        EXPECT_EQ(deletionDialog(), nullptr);
         if (c.handedOver) {
             ASSERT_TRUE(until([&] { return !browser.isEmpty(); }));
             EXPECT_EQ(browser, QStringList { "https://www.example.invalid/account?action=delete&account=uid-1" });

@@ -10,6 +10,7 @@
 #include "support/FakeSystemHandoff.h"
 #include "ui/NativeEditor.h"
 #include "support/Named.h"
+#include "dashboard/PermissionRowParts.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -44,9 +45,9 @@ protected:
     }
     SubscriptionSheet& openSheet()
     {
-        click(access().actionRows()[1]);
-        EXPECT_NE(access().subscriptionSheet(), nullptr);
-        return *access().subscriptionSheet();
+        click(named<QAbstractButton>(&access(), "subscribeRow"));
+        EXPECT_NE(subscriptionSheet(), nullptr);
+        return *subscriptionSheet();
     }
 };
 
@@ -57,15 +58,15 @@ TEST_F(CalendarAccessViewTest, ListsCalendarsThenTaskListsWithTheirAccountsAndSw
     openCalendars();
     const QString work = idOf(QStringLiteral("Work"));
     const QString errands = idOf(QStringLiteral("Errands"));
-    ASSERT_NE(access().choiceSwitch(work), nullptr);
-    ASSERT_NE(access().choiceSwitch(errands), nullptr);
+    ASSERT_NE(choiceSwitch(&access(), work), nullptr);
+    ASSERT_NE(choiceSwitch(&access(), errands), nullptr);
     EXPECT_TRUE(shown("calendarsSection"));
     EXPECT_TRUE(shown("taskListsSection"));
-    EXPECT_EQ(access().choiceSwitch(work)->accessibleName(), QStringLiteral("Work, calendars/work, calendar"));
+    EXPECT_EQ(choiceSwitch(&access(), work)->accessibleName(), QStringLiteral("Work, calendars/work, calendar"));
     // Each row names the folder it comes from, and the page the folder they are all in.
     QStringList captions;
     for (const QString& id : { work, errands }) {
-        QWidget* w = access().choiceSwitch(id);
+        QWidget* w = choiceSwitch(&access(), id);
         while (w && !qobject_cast<CalendarSwitchRow*>(w)) w = w->parentWidget();
         ASSERT_NE(w, nullptr);
         captions.append(static_cast<CalendarSwitchRow*>(w)->caption()->text());
@@ -74,9 +75,9 @@ TEST_F(CalendarAccessViewTest, ListsCalendarsThenTaskListsWithTheirAccountsAndSw
     ASSERT_NE(label("calendarFolderNote"), nullptr);
     EXPECT_EQ(label("calendarFolderNote")->text().remove(QChar(0x200B)),
         QStringLiteral("Vantorel reads the calendar folder ") + QDir::cleanPath(root) + u'.');
-    EXPECT_TRUE(access().choiceSwitch(errands)->accessibleName().endsWith(QStringLiteral(", task list")));
-    EXPECT_NE(access().timingControl(work), nullptr);
-    EXPECT_EQ(access().timingControl(errands), nullptr); // task lists have no alert times of their own
+    EXPECT_TRUE(choiceSwitch(&access(), errands)->accessibleName().endsWith(QStringLiteral(", task list")));
+    EXPECT_NE(timingControl(&access(), work), nullptr);
+    EXPECT_EQ(timingControl(&access(), errands), nullptr); // task lists have no alert times of their own
     EXPECT_EQ(listButton("calendarsSection", "selectAll")->accessibleName(), QStringLiteral("Select all calendars"));
     EXPECT_EQ(listButton("taskListsSection", "deselectAll")->accessibleName(), QStringLiteral("Deselect all task lists"));
     EXPECT_FALSE(shown("noCalendarsOrLists"));
@@ -100,13 +101,13 @@ TEST_F(CalendarAccessViewTest, SwitchesAndSelectAllChangeOnlyTheirOwnIdentifiers
         QStringList stored;
     };
     const Step steps[] = {
-        { "work off", [&] { click(access().choiceSwitch(work)); }, { gone, work } },
-        { "errands off", [&] { click(access().choiceSwitch(errands)); }, { errands, gone, work } },
+        { "work off", [&] { click(choiceSwitch(&access(), work)); }, { gone, work } },
+        { "errands off", [&] { click(choiceSwitch(&access(), errands)); }, { errands, gone, work } },
         { "deselect all calendars", [&] { click(listButton("calendarsSection", "deselectAll")); },
             { errands, gone, team, work } },
         { "select all calendars", [&] { click(listButton("calendarsSection", "selectAll")); }, { errands, gone } },
         { "select all task lists", [&] { click(listButton("taskListsSection", "selectAll")); }, { gone } },
-        { "team off", [&] { click(access().choiceSwitch(team)); }, { gone, team } },
+        { "team off", [&] { click(choiceSwitch(&access(), team)); }, { gone, team } },
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -116,8 +117,8 @@ TEST_F(CalendarAccessViewTest, SwitchesAndSelectAllChangeOnlyTheirOwnIdentifiers
         EXPECT_EQ(stored("excludedCalendars"), expected);
         EXPECT_EQ(access().excluded(), QSet<QString>(expected.cbegin(), expected.cend()));
         for (const QString& id : { work, team, errands }) {
-            EXPECT_EQ(access().choiceSwitch(id)->isChecked(), !expected.contains(id)) << id.toStdString();
-            if (CalendarTimingControl* timing = access().timingControl(id)) {
+            EXPECT_EQ(choiceSwitch(&access(), id)->isChecked(), !expected.contains(id)) << id.toStdString();
+            if (CalendarTimingControl* timing = timingControl(&access(), id)) {
                 EXPECT_EQ(timing->isVisibleTo(&access()), !expected.contains(id)) << id.toStdString();
             }
         }
@@ -141,17 +142,17 @@ TEST_F(CalendarAccessViewTest, AnotherWritersChangeIsShownAndNeverOverwritten)
     const QString team = idOf(QStringLiteral("Team"));
     defaults.setList(QStringLiteral("excludedCalendars"), { team, QStringLiteral("elsewhere") });
     QApplication::processEvents();
-    EXPECT_FALSE(access().choiceSwitch(team)->isChecked());
-    EXPECT_FALSE(access().timingControl(team)->isVisibleTo(&access()));
-    click(access().choiceSwitch(work));
+    EXPECT_FALSE(choiceSwitch(&access(), team)->isChecked());
+    EXPECT_FALSE(timingControl(&access(), team)->isVisibleTo(&access()));
+    click(choiceSwitch(&access(), work));
     QStringList expected { team, work, QStringLiteral("elsewhere") };
     expected.sort();
     EXPECT_EQ(stored("excludedCalendars"), expected);
 
     defaults.remove(QStringLiteral("excludedCalendars"));
     QApplication::processEvents();
-    EXPECT_TRUE(access().choiceSwitch(work)->isChecked());
-    EXPECT_TRUE(access().choiceSwitch(team)->isChecked());
+    EXPECT_TRUE(choiceSwitch(&access(), work)->isChecked());
+    EXPECT_TRUE(choiceSwitch(&access(), team)->isChecked());
     settleAll();
 }
 
@@ -217,7 +218,7 @@ TEST_F(CalendarAccessViewTest, ASubscribedCalendarSaysSoAndEachKindNeedsItsOwnAc
     auto* row = view.findChild<QWidget*>(QStringLiteral("calendarSwitchRow"));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("calendarCaption"))->text(), QStringLiteral("Feeds · Subscription"));
-    EXPECT_EQ(view.choiceSwitch(QStringLiteral("holidays"))->accessibleName(), QStringLiteral("Holidays, Feeds, calendar"));
+    EXPECT_EQ(choiceSwitch(&view, QStringLiteral("holidays"))->accessibleName(), QStringLiteral("Holidays, Feeds, calendar"));
     EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("calendarsSection"))->isVisibleTo(&view));
     // No access to task lists: neither their section nor the sentence that there are none.
     EXPECT_EQ(view.findChild<QWidget*>(QStringLiteral("taskListsSection")), nullptr);
@@ -255,7 +256,7 @@ TEST_F(CalendarAccessViewTest, ACalendarThatCannotBeReadSaysWhyOnItsRow)
     EXPECT_TRUE(note->isVisibleTo(&view));
     EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "the sentence is cut";
     EXPECT_TRUE(rowOf("team")->rect().contains(note->geometry()));
-    EXPECT_EQ(view.choiceSwitch(QStringLiteral("team"))->accessibleDescription(), reason);
+    EXPECT_EQ(choiceSwitch(&view, QStringLiteral("team"))->accessibleDescription(), reason);
     ASSERT_NE(rowOf("home"), nullptr);
     EXPECT_EQ(rowOf("home")->unreadable(), nullptr);
 
@@ -273,9 +274,8 @@ TEST_F(CalendarAccessViewTest, AnAccessRequestRefreshesTheLists)
     QDir(root).removeRecursively();
     launch();
     openCalendars();
-    ASSERT_NE(access().permissionRows(), nullptr);
     EXPECT_FALSE(shown("noCalendarsOrLists"));
-    QPushButton* allow = access().permissionRows()->calendarRow()->requestButton();
+    QPushButton* allow = requestButton(named<CalendarPermissionRow>(&access(), "calendar-permission"));
     ASSERT_TRUE(allow->isVisibleTo(&access()));
     click(allow);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown("noCalendarsOrLists"); }, 5000));
@@ -327,7 +327,7 @@ TEST_F(CalendarAccessViewTest, SubscriptionAddressesDecideTheButtonAndTheSecureN
             QTest::keyClick(named<QLineEdit>(&sheet, "calendarAddress"), Qt::Key_Return);
             EXPECT_TRUE(app->handoff->openedWithApplication.isEmpty());
             EXPECT_TRUE(app->handoff->clipboard.isEmpty());
-            EXPECT_NE(access().subscriptionSheet(), nullptr);
+            EXPECT_NE(subscriptionSheet(), nullptr);
         }
     }
 }
@@ -344,7 +344,7 @@ TEST_F(CalendarAccessViewTest, AWebcalAddressOpensInCalendarOnceAndClosesTheShee
     QApplication::processEvents();
     ASSERT_EQ(app->handoff->openedWithApplication.size(), 1);
     EXPECT_EQ(app->handoff->openedWithApplication[0], QList<QUrl> { QUrl(QStringLiteral("webcal://example.com/team.ics")) });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return access().subscriptionSheet() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return subscriptionSheet() == nullptr; }, 2000));
     EXPECT_EQ(access().address(), QString());
     EXPECT_FALSE(access().opening());
     EXPECT_EQ(label("handoffStatus")->text(),
@@ -363,7 +363,7 @@ TEST_F(CalendarAccessViewTest, AnHttpsAddressIsCopiedAndAFailureKeepsTheSheetWit
     named<QLineEdit>(&sheet, "calendarAddress")->setText(QStringLiteral("webcals://example.com/team.ics"));
     click(sheet.primaryButton());
     EXPECT_EQ(app->handoff->clipboard, QStringLiteral("https://example.com/team.ics"));
-    ASSERT_EQ(access().subscriptionSheet(), &sheet);
+    ASSERT_EQ(subscriptionSheet(), &sheet);
     const QString failure = QStringLiteral("Could not open Calendar on this computer.");
     EXPECT_EQ(sheet.errorLabel()->text(), failure);
     EXPECT_TRUE(sheet.errorLabel()->isVisibleTo(&sheet));
@@ -376,7 +376,7 @@ TEST_F(CalendarAccessViewTest, AnHttpsAddressIsCopiedAndAFailureKeepsTheSheetWit
 
     // Cancel keeps the typed address for the next opening; the sentence goes with the sheet.
     click(sheet.cancelButton());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return access().subscriptionSheet() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return subscriptionSheet() == nullptr; }, 2000));
     EXPECT_EQ(access().address(), QStringLiteral("webcals://example.com/team.ics"));
     SubscriptionSheet& again = openSheet();
     EXPECT_EQ(named<QLineEdit>(&again, "calendarAddress")->text(), QStringLiteral("webcals://example.com/team.ics"));
@@ -387,7 +387,7 @@ TEST_F(CalendarAccessViewTest, AnHttpsAddressIsCopiedAndAFailureKeepsTheSheetWit
     ASSERT_TRUE(again.errorLabel()->isVisibleTo(&again));
     app->handoff->applicationStarts = true;
     click(again.primaryButton());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return access().subscriptionSheet() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return subscriptionSheet() == nullptr; }, 2000));
     EXPECT_TRUE(label("handoffStatus")->isVisibleTo(&access()));
     EXPECT_EQ(app->calendar.error(), std::nullopt);
 }
@@ -404,17 +404,17 @@ TEST_F(CalendarAccessViewTest, AChosenFileGoesToTheCalendarApplicationAndACancel
     }
 
     // Cancelled: nothing is handed over and nothing is said.
-    click(access().actionRows()[2]);
-    ASSERT_NE(access().importer(), nullptr);
-    access().importer()->reject();
+    click(named<QAbstractButton>(&access(), "importRow"));
+    ASSERT_NE(importer(), nullptr);
+    importer()->reject();
     QApplication::processEvents();
     EXPECT_TRUE(app->handoff->openedWithApplication.isEmpty());
     EXPECT_FALSE(label("calendarError")->isVisibleTo(&access()));
     EXPECT_FALSE(label("handoffFailure")->isVisibleTo(&access()));
 
-    click(access().actionRows()[2]);
-    ASSERT_NE(access().importer(), nullptr);
-    emit access().importer()->urlSelected(QUrl::fromLocalFile(file));
+    click(named<QAbstractButton>(&access(), "importRow"));
+    ASSERT_NE(importer(), nullptr);
+    emit importer()->urlSelected(QUrl::fromLocalFile(file));
     QApplication::processEvents();
     ASSERT_EQ(app->handoff->openedWithApplication.size(), 1);
     EXPECT_EQ(app->handoff->openedWithApplication[0], QList<QUrl> { QUrl::fromLocalFile(file) });
@@ -434,28 +434,28 @@ TEST_F(CalendarAccessViewTest, FailedHandOffsSayWhyWhereTheyWerePressed)
     ASSERT_TRUE(standing.has_value());
     const QString file = dir.path() + QStringLiteral("/holidays.ics");
     struct Case {
-        int row;
+        const char* row;
         std::function<void()> prepare;
         const char* sentence;
     };
     const Case cases[] = {
-        { 0, [] {}, "Could not open Online Accounts. Open Settings → Online Accounts to add your calendar account." },
-        { 3, [&] { app->handoff->applicationStarts = false; }, "Could not open Calendar on this computer." },
-        { 4, [&] { app->handoff->calendarApplication = std::nullopt; }, "Could not open the tasks app on this computer." },
-        { 3, [&] {
+        { "addAccountRow", [] {}, "Could not open Online Accounts. Open Settings → Online Accounts to add your calendar account." },
+        { "openCalendarRow", [&] { app->handoff->applicationStarts = false; }, "Could not open Calendar on this computer." },
+        { "openTasksRow", [&] { app->handoff->calendarApplication = std::nullopt; }, "Could not open the tasks app on this computer." },
+        { "openCalendarRow", [&] {
              app->handoff->applicationStarts = true;
              app->handoff->calendarApplication = QStringLiteral("calendar.desktop");
          },
             nullptr },
-        { 2, [&] { app->handoff->openError = QStringLiteral("It refused."); }, "Could not open Calendar: It refused." },
-        { 2, [&] { app->handoff->openError.reset(); }, nullptr },
+        { "importRow", [&] { app->handoff->openError = QStringLiteral("It refused."); }, "Could not open Calendar: It refused." },
+        { "importRow", [&] { app->handoff->openError.reset(); }, nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         c.prepare();
-        click(access().actionRows()[c.row]);
+        click(named<QAbstractButton>(&access(), c.row));
         // The import asks for its file first.
-        if (QFileDialog* chooser = access().importer()) {
+        if (QFileDialog* chooser = importer()) {
             emit chooser->urlSelected(QUrl::fromLocalFile(file));
             chooser->reject();
             QApplication::processEvents();
@@ -473,7 +473,7 @@ TEST_F(CalendarAccessViewTest, FailedHandOffsSayWhyWhereTheyWerePressed)
 
     // Failed, then the user goes to another page and back: the sentence went with the visit.
     app->handoff->applicationStarts = false;
-    click(access().actionRows()[3]);
+    click(named<QAbstractButton>(&access(), "openCalendarRow"));
     ASSERT_TRUE(label("handoffFailure")->isVisibleTo(&access()));
     dashboard().setSelection(Destination::reminders);
     QApplication::processEvents();
@@ -487,9 +487,9 @@ TEST_F(CalendarAccessViewTest, WithoutOnlineAccountsSettingsNoRowOffersThem)
     launch();
     app->handoff->onlineAccounts = false;
     openCalendars();
-    EXPECT_FALSE(access().actionRows()[0]->isVisibleTo(&access()));
-    for (int row = 1; row < access().actionRows().size(); ++row)
-        EXPECT_TRUE(access().actionRows()[row]->isVisibleTo(&access())) << row;
+    EXPECT_FALSE(named<QAbstractButton>(&access(), "addAccountRow")->isVisibleTo(&access()));
+    for (const char* row : { "subscribeRow", "importRow", "openCalendarRow", "openTasksRow" })
+        EXPECT_TRUE(named<QAbstractButton>(&access(), row)->isVisibleTo(&access())) << row;
 }
 
 TEST_F(CalendarAccessViewTest, ACalendarsOwnAlertTimesAreStoredUnderItsIdentifier)
@@ -498,7 +498,7 @@ TEST_F(CalendarAccessViewTest, ACalendarsOwnAlertTimesAreStoredUnderItsIdentifie
     launch();
     openCalendars();
     const QString work = idOf(QStringLiteral("Work"));
-    CalendarTimingControl* timing = access().timingControl(work);
+    CalendarTimingControl* timing = timingControl(&access(), work);
     ASSERT_NE(timing, nullptr);
     timing->open();
     ASSERT_NE(timing->popover(), nullptr);

@@ -4,6 +4,8 @@
 
 #include "dashboard/CalendarAccessView.h"
 #include "dashboard/CalendarsPage.h"
+#include "dashboard/SubscriptionSheet.h"
+#include "dashboard/CalendarTimingControl.h"
 #include "platform/DesktopNames.h"
 #include "platform/HttpClient.h"
 #include "sources/AppConfiguration.h"
@@ -13,8 +15,10 @@
 #include "support/LoopbackHttpServer.h"
 #include "support/Named.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QTest>
 
 namespace vantorel::test {
@@ -67,6 +71,29 @@ inline QByteArray providerList(const QStringList& providers)
 
 // The main window over the real model, a calendar folder with two calendars and a task list, and
 // a cloud account on the loopback server.
+// The row of a calendar or task list the calendar access view lists now; null when it is not
+// listed (the lists a change replaced are hidden until they go).
+inline QWidget* choiceRow(const QWidget* view, const QString& id)
+{
+    for (QWidget* row : view->findChildren<QWidget*>(QStringLiteral("calendarSwitchRow")))
+        if (row->property("calendarId").toString() == id && row->isVisibleTo(view)) return row;
+    return nullptr;
+}
+
+// The switch of a listed calendar or task list; null when it is not listed.
+inline QCheckBox* choiceSwitch(const QWidget* view, const QString& id)
+{
+    const QWidget* row = choiceRow(view, id);
+    return row ? named<QCheckBox>(row, QStringLiteral("calendarSwitch")) : nullptr;
+}
+
+// A listed calendar's alert-times control; null for a task list or one not listed.
+inline CalendarTimingControl* timingControl(const QWidget* view, const QString& id)
+{
+    const QWidget* row = choiceRow(view, id);
+    return row ? row->findChild<CalendarTimingControl*>() : nullptr;
+}
+
 class CalendarsFixture : public DashboardFixture {
 protected:
     void SetUp() override
@@ -133,7 +160,17 @@ protected:
         return *named<CalendarsPage>(&dashboard(), "calendarsPage");
     }
 
-    CalendarAccessView& access() { return *named<CalendarsPage>(&dashboard(), "calendarsPage")->accessView(); }
+    CalendarAccessView& access() { return *named<CalendarAccessView>(&dashboard(), "calendarAccessView"); }
+    // The subscription sheet and the file chooser the access view opens over its window; null
+    // while closed (a closed one may linger until deleted).
+    SubscriptionSheet* subscriptionSheet() { return shownOverWindow<SubscriptionSheet>("subscriptionSheet"); }
+    QFileDialog* importer() { return shownOverWindow<QFileDialog>("calendarImporter"); }
+    template <class W> W* shownOverWindow(const char* name)
+    {
+        for (W* shown : access().window()->findChildren<W*>(QString::fromLatin1(name)))
+            if (shown->isVisible()) return shown;
+        return nullptr;
+    }
 
     QStringList stored(const char* key)
     {

@@ -160,7 +160,10 @@ TEST_F(CalendarsPageTest, CloudCalendarsHaveSwitchesAndTheirOwnAlertTimes)
     launch();
     makeCloud(IdentityUser { "u1", std::nullopt }, { "google" }, threeCalendars);
     openCalendars();
-    EXPECT_EQ(page().cloudRowIds(), (QStringList { "g1", "g2", "m1" }));
+    QStringList ids;
+    for (const QWidget* row : named<QWidget>(&page(), "cloudSection")->findChildren<QWidget*>(QStringLiteral("calendarSwitchRow")))
+        ids.append(row->property("calendarId").toString());
+    EXPECT_EQ(ids, (QStringList { "g1", "g2", "m1" }));
     EXPECT_EQ(heading(), QStringLiteral("Google & Microsoft")); // a connected provider is listed too
     EXPECT_EQ(page().cloudSwitch(QStringLiteral("m1"))->accessibleName(), QStringLiteral("Office, Microsoft calendar"));
     const auto rows = page().findChild<QWidget*>(QStringLiteral("cloudSection"))->findChildren<QLabel*>(QStringLiteral("calendarCaption"));

@@ -11,6 +11,7 @@
 #include "support/FakeSystemHandoff.h"
 #include "support/KitPalette.h"
 #include "support/Named.h"
+#include "dashboard/PermissionRowParts.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -74,14 +75,14 @@ TEST_F(CalendarsScreenshotTest, TheCalendarsPageInLightAndDark)
         shootPage(QStringLiteral("calendars-signed-in"), dark);
 
         // The subscription sheet with a secure address.
-        QTest::mouseClick(access().actionRows()[1], Qt::LeftButton);
-        ASSERT_NE(access().subscriptionSheet(), nullptr);
-        named<QLineEdit>(access().subscriptionSheet(), "calendarAddress")->setText(QStringLiteral("https://calendar.example.com/team.ics"));
-        save(access().subscriptionSheet(), QStringLiteral("subscription-sheet"), dark);
-        access().subscriptionSheet()->reject();
+        QTest::mouseClick(named<QAbstractButton>(&access(), "subscribeRow"), Qt::LeftButton);
+        ASSERT_NE(subscriptionSheet(), nullptr);
+        named<QLineEdit>(subscriptionSheet(), "calendarAddress")->setText(QStringLiteral("https://calendar.example.com/team.ics"));
+        save(subscriptionSheet(), QStringLiteral("subscription-sheet"), dark);
+        subscriptionSheet()->reject();
 
         // A calendar's alert-times popover.
-        CalendarTimingControl* timing = access().timingControl(idOf(QStringLiteral("Work")));
+        CalendarTimingControl* timing = timingControl(&access(), idOf(QStringLiteral("Work")));
         ASSERT_NE(timing, nullptr);
         timing->open();
         ASSERT_NE(timing->popover(), nullptr);
@@ -134,7 +135,7 @@ TEST_F(CalendarsScreenshotTest, SourcesAndAFailedHandOffAtTheDefaultAndTheSmalle
         openCalendars();
         shootPage(QStringLiteral("calendars-sources"), dark);
         app->handoff->applicationStarts = false;
-        QTest::mouseClick(access().actionRows()[3], Qt::LeftButton);
+        QTest::mouseClick(named<QAbstractButton>(&access(), "openCalendarRow"), Qt::LeftButton);
         for (const bool smallest : { false, true }) {
             window->resize(smallest ? window->minimumSizeHint() : DashboardWindow::defaultSize);
             QApplication::processEvents();
@@ -184,7 +185,7 @@ TEST_F(CalendarsScreenshotTest, AnUnreadableCalendarAndFailedHandOffsWhereTheyHa
         open(std::move(sheets));
         dashboard().setSelection(Destination::calendars);
         QApplication::processEvents();
-        QTest::mouseClick(access().permissionRows()->remindersRow()->settingsButton(), Qt::LeftButton);
+        QTest::mouseClick(settingsButton(named<CalendarPermissionRow>(&access(), "reminders-permission")), Qt::LeftButton);
         for (const bool smallest : { false, true }) {
             window->resize(smallest ? window->minimumSizeHint() : DashboardWindow::defaultSize);
             QApplication::processEvents();
@@ -192,14 +193,14 @@ TEST_F(CalendarsScreenshotTest, AnUnreadableCalendarAndFailedHandOffsWhereTheyHa
                 dark);
         }
         shootPage(QStringLiteral("calendars-unreadable-page"), dark);
-        QTest::mouseClick(access().actionRows()[1], Qt::LeftButton);
-        ASSERT_NE(access().subscriptionSheet(), nullptr);
-        named<QLineEdit>(access().subscriptionSheet(), "calendarAddress")->setText(QStringLiteral("https://calendar.example.com/team.ics"));
-        QTest::mouseClick(access().subscriptionSheet()->primaryButton(), Qt::LeftButton);
+        QTest::mouseClick(named<QAbstractButton>(&access(), "subscribeRow"), Qt::LeftButton);
+        ASSERT_NE(subscriptionSheet(), nullptr);
+        named<QLineEdit>(subscriptionSheet(), "calendarAddress")->setText(QStringLiteral("https://calendar.example.com/team.ics"));
+        QTest::mouseClick(subscriptionSheet()->primaryButton(), Qt::LeftButton);
         QApplication::processEvents();
-        ASSERT_NE(access().subscriptionSheet(), nullptr);
-        save(access().subscriptionSheet(), QStringLiteral("subscription-sheet-failed"), dark);
-        access().subscriptionSheet()->reject();
+        ASSERT_NE(subscriptionSheet(), nullptr);
+        save(subscriptionSheet(), QStringLiteral("subscription-sheet-failed"), dark);
+        subscriptionSheet()->reject();
         window.reset();
         cloud.reset();
     }

@@ -12,6 +12,7 @@
 #include "support/Named.h"
 
 #include <QDialog>
+#include <QMessageBox>
 #include <QTest>
 
 namespace vantorel::test {
@@ -77,11 +78,19 @@ protected:
     {
         app->model.setSelectedEvent(event);
         QApplication::processEvents();
-        QDialog* sheet = dashboard().openSheet();
+        QDialog* sheet = openSheet();
         return sheet ? sheet->findChild<EventDetailsView*>() : nullptr;
     }
 
     AccountPage* accountPage() { return named<AccountPage>(&dashboard(), "accountPage"); }
+    // The account deletion dialog while it is shown; null otherwise (a closed one may linger
+    // until deleted).
+    QMessageBox* deletionDialog()
+    {
+        for (QMessageBox* dialog : accountPage()->findChildren<QMessageBox*>(QStringLiteral("deleteAccountDialog")))
+            if (dialog->isVisible()) return dialog;
+        return nullptr;
+    }
 
     // Generous: it returns as soon as `done` holds, and a loaded machine may take many seconds.
     bool until(const std::function<bool()>& done, int ms = 30000) { return QTest::qWaitFor(done, ms); }

@@ -8,6 +8,7 @@
 #include "support/Named.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <memory>
 
@@ -35,6 +36,13 @@ protected:
     }
 
     DashboardView& dashboard() { return *window->dashboard(); }
+    // The sheet or dialog open over the dashboard; null when none.
+    QDialog* openSheet()
+    {
+        for (QDialog* sheet : dashboard().findChildren<QDialog*>(Qt::FindDirectChildrenOnly))
+            if (sheet->isVisible()) return sheet;
+        return nullptr;
+    }
     TodayPage& today() { return *named<TodayPage>(&dashboard(), "todayPage"); }
 
     QStringList rowTitles()

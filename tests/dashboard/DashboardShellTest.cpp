@@ -101,7 +101,7 @@ TEST_F(DashboardShellTest, ARequestRaisedBeforeTheWindowOpensIsTakenWhenItComesO
     EXPECT_EQ(editors, 1);
     EXPECT_FALSE(app->model.newReminderRequested());
     EXPECT_FALSE(app->model.requestedDestination().has_value());
-    EXPECT_NE(dashboard().openSheet(), nullptr);
+    EXPECT_NE(openSheet(), nullptr);
 }
 
 TEST_F(DashboardShellTest, AnOpenSheetKeepsItsSubjectAndRequestsWaitUntilItCloses)
@@ -124,7 +124,8 @@ TEST_F(DashboardShellTest, AnOpenSheetKeepsItsSubjectAndRequestsWaitUntilItClose
     open(sheets);
     dashboard().setSelection(Destination::reminders);
     dashboard().editReminder(rent);
-    ASSERT_NE(dashboard().openSheet(), nullptr);
+    QDialog* editor = openSheet();
+    ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editorSubjects.size(), 1);
 
     // Requests arriving while the editor of "Pay rent" is open.
@@ -133,24 +134,25 @@ TEST_F(DashboardShellTest, AnOpenSheetKeepsItsSubjectAndRequestsWaitUntilItClose
     app->model.setSelectedEvent(app->model.upcoming().first());
     QApplication::processEvents();
     EXPECT_EQ(editorSubjects.size(), 1) << "the open editor's subject was swapped";
-    EXPECT_EQ(dashboard().editingReminder(), rent);
+    EXPECT_EQ(editorSubjects.first(), rent);
+    EXPECT_EQ(openSheet(), editor) << "the open editor was closed or replaced";
     EXPECT_EQ(dashboard().selection(), Destination::reminders);
     EXPECT_TRUE(detailSubjects.isEmpty());
 
     // Closing it lets them through: the page, then the new reminder's editor.
-    dashboard().openSheet()->reject();
+    openSheet()->reject();
     QApplication::processEvents();
     EXPECT_EQ(dashboard().selection(), Destination::account);
     ASSERT_EQ(editorSubjects.size(), 2);
     EXPECT_FALSE(editorSubjects[1].has_value());
     EXPECT_TRUE(detailSubjects.isEmpty()) << "details opened over the editor";
-    dashboard().openSheet()->reject();
+    openSheet()->reject();
     QApplication::processEvents();
     EXPECT_EQ(detailSubjects, QStringList { QStringLiteral("Sync") });
-    dashboard().openSheet()->reject();
+    openSheet()->reject();
     QApplication::processEvents();
     EXPECT_FALSE(app->model.selectedEvent().has_value());
-    EXPECT_EQ(dashboard().openSheet(), nullptr);
+    EXPECT_EQ(openSheet(), nullptr);
 }
 
 TEST_F(DashboardShellTest, TheDeletionDialogDeletesOrCancels)
@@ -160,7 +162,7 @@ TEST_F(DashboardShellTest, TheDeletionDialogDeletesOrCancels)
     const CustomReminder rent = app->model.reminders().first();
     open();
     dashboard().askToDeleteReminder(rent);
-    auto* dialog = qobject_cast<QMessageBox*>(dashboard().openSheet());
+    auto* dialog = qobject_cast<QMessageBox*>(openSheet());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->text(), QStringLiteral("Delete this reminder?"));
     EXPECT_EQ(dialog->informativeText(), rent.title);
@@ -178,7 +180,7 @@ TEST_F(DashboardShellTest, TheDeletionDialogDeletesOrCancels)
     app->model.deleteReminder(rent.id);
     defaults.remove(AppModel::remindersKey);
     const qint64 ticks = app->model.tickCount();
-    dialog = qobject_cast<QMessageBox*>(dashboard().openSheet());
+    dialog = qobject_cast<QMessageBox*>(openSheet());
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QPushButton*>(QStringLiteral("deleteReminderButton"))->click();
     // Read before the event loop runs: the model's own one-second tick may come due in it.
@@ -406,26 +408,45 @@ TEST_F(DashboardShellTest, TheWindowKeepsItsMinimumAndTheColumnItsWidth)
     EXPECT_NEAR(column->x(), (area->width() - column->width()) / 2, 1);
 }
 
+// The application's top-level window of type W named `name` (the window controller's windows
+// have no parent); null when there is none.
+template <class W> W* topLevel(const QString& name)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == name)
+            if (auto* found = qobject_cast<W*>(window)) return found;
+    return nullptr;
+}
+
+DashboardWindow* mainWindow()
+{
+    return topLevel<DashboardWindow>(QStringLiteral("main"));
+}
+
+QWidget* settingsWindow()
+{
+    return topLevel<QWidget>(QStringLiteral("settings"));
+}
+
 TEST_F(DashboardShellTest, TheModelsRequestOpensAndRaisesTheMainWindow)
 {
     launch();
     WindowController windows(app->model, defaults);
-    EXPECT_EQ(windows.dashboardWindow(), nullptr);
+    EXPECT_EQ(mainWindow(), nullptr);
     app->model.setOpenDashboardRequested(true);
     QApplication::processEvents();
-    ASSERT_NE(windows.dashboardWindow(), nullptr);
-    EXPECT_TRUE(windows.dashboardWindow()->isVisible());
+    ASSERT_NE(mainWindow(), nullptr);
+    EXPECT_TRUE(mainWindow()->isVisible());
     EXPECT_FALSE(app->model.openDashboardRequested());
-    windows.dashboardWindow()->close();
+    mainWindow()->close();
     app->model.navigate(Destination::calendars);
     QApplication::processEvents();
-    EXPECT_TRUE(windows.dashboardWindow()->isVisible());
-    EXPECT_EQ(windows.dashboardWindow()->dashboard()->selection(), Destination::calendars);
+    EXPECT_TRUE(mainWindow()->isVisible());
+    EXPECT_EQ(mainWindow()->dashboard()->selection(), Destination::calendars);
 
-    windows.dashboardWindow()->findChild<QAction*>(QStringLiteral("settingsAction"))->trigger();
-    ASSERT_NE(windows.settingsWindow(), nullptr);
-    EXPECT_TRUE(windows.settingsWindow()->isVisible());
-    EXPECT_EQ(windows.settingsWindow()->objectName(), QStringLiteral("settings"));
+    mainWindow()->findChild<QAction*>(QStringLiteral("settingsAction"))->trigger();
+    ASSERT_NE(settingsWindow(), nullptr);
+    EXPECT_TRUE(settingsWindow()->isVisible());
 }
 
 // Each window opens with its frame inside the free area of its screen (here the test platform's
@@ -446,8 +467,8 @@ TEST_F(DashboardShellTest, EveryWindowOpensInsideTheFreeAreaOfItsScreen)
         QWidget* window;
         QSize preferred;
     } cases[] = {
-        { "settings", windows.settingsWindow(), WindowController::settingsSize },
-        { "main", windows.dashboardWindow(), DashboardWindow::defaultSize },
+        { "settings", settingsWindow(), WindowController::settingsSize },
+        { "main", mainWindow(), DashboardWindow::defaultSize },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -477,9 +498,8 @@ TEST_F(DashboardShellTest, TheSettingsWindowIsBuiltAfreshEachTimeItOpens)
         return content;
     });
     windows.showSettings();
-    QPointer<QWidget> first = windows.settingsWindow();
+    QPointer<QWidget> first = settingsWindow();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->objectName(), QStringLiteral("settings"));
     windows.showSettings(); // already open: brought forward, not built again
     EXPECT_EQ(built, 1);
 
@@ -489,7 +509,7 @@ TEST_F(DashboardShellTest, TheSettingsWindowIsBuiltAfreshEachTimeItOpens)
     EXPECT_EQ(first, nullptr);
     windows.showSettings();
     EXPECT_EQ(built, 2);
-    EXPECT_TRUE(windows.settingsWindow()->isVisible());
+    EXPECT_TRUE(settingsWindow()->isVisible());
 }
 
 } // namespace

@@ -79,12 +79,12 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithThreeLinksAndCustomTimes)
         window->resize(980, 700);
         ASSERT_NE(details(review), nullptr);
         QTest::qWait(20);
-        shoot(dashboard().openSheet(), QStringLiteral("event-details"), dark);
+        shoot(openSheet(), QStringLiteral("event-details"), dark);
         // Tall enough to show the custom times below the links.
-        dashboard().openSheet()->resize(620, 900);
+        openSheet()->resize(620, 900);
         QTest::qWait(20);
-        shoot(dashboard().openSheet(), QStringLiteral("event-details-tall"), dark);
-        dashboard().openSheet()->reject();
+        shoot(openSheet(), QStringLiteral("event-details-tall"), dark);
+        openSheet()->reject();
         QApplication::processEvents();
         window.reset();
     }
@@ -103,7 +103,7 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithAFailedHandOff)
         openWindow();
         window->resize(980, 700);
         ASSERT_NE(details(sync), nullptr);
-        QDialog* sheet = dashboard().openSheet();
+        QDialog* sheet = openSheet();
         auto* open = sheet->findChild<QPushButton*>(QStringLiteral("openCalendarButton"));
         ASSERT_NE(open, nullptr);
         QTest::mouseClick(open, Qt::LeftButton);

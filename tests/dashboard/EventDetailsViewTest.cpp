@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "dashboard/AlertTimesEditor.h"
+#include "dashboard/AlertTimesRows.h"
 #include "dashboard/DashboardTexts.h"
 #include "platform/DesktopNames.h"
 #include "sources/AlertRuleStore.h"
@@ -124,7 +125,7 @@ TEST_F(EventDetailsTest, FactsAndLinksComeFromTheOccurrenceOnly)
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     child<QPushButton>(view, "copyLink3")->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), teams);
-    EXPECT_NE(dashboard().openSheet(), nullptr) << "joining or copying closed the sheet";
+    EXPECT_NE(openSheet(), nullptr) << "joining or copying closed the sheet";
 
     // The preferred-link picker: automatic, then the links by their numbered titles.
     auto* picker = child<QComboBox>(view, "preferredLinkPicker");
@@ -224,7 +225,7 @@ TEST_F(EventDetailsTest, TheSavedChoicesBecomeTheStoredOverride)
         if (c.edit) c.edit(view);
         child<QPushButton>(view, "saveButton")->click();
         QApplication::processEvents();
-        EXPECT_EQ(dashboard().openSheet(), nullptr) << "Save left the sheet open";
+        EXPECT_EQ(openSheet(), nullptr) << "Save left the sheet open";
         EXPECT_EQ(stored(review), c.after);
     }
 }
@@ -280,12 +281,12 @@ TEST_F(EventDetailsTest, AlertTimesEditedInTheSheetAreStoredCleaned)
             if (step.kind == Step::add) {
                 named<QLineEdit>(editor, "minutes")->setText(step.text);
                 editor->addButton()->click();
-            } else if (QToolButton* remove = editor->removeButton(step.value); remove && remove->isEnabled()) {
+            } else if (QToolButton* remove = alertTimeRemoveButton(editor, step.value); remove && remove->isEnabled()) {
                 remove->click();
             }
             QApplication::processEvents();
         }
-        EXPECT_EQ(editor->rowTexts(), c.rows);
+        EXPECT_EQ(alertTimeTexts(editor), c.rows);
         child<QPushButton>(view, "saveButton")->click();
         QApplication::processEvents();
         const auto saved = stored(review);
@@ -317,10 +318,10 @@ TEST_F(EventDetailsTest, TheSheetLoadsTheStoredChoicesAndCancelStoresNothing)
     child<QCheckBox>(view, "dismissSwitch")->click();
     EXPECT_EQ(labelText(view, "exclusionReasonText"), QStringLiteral("Alerts dismissed for this occurrence"));
     child<QComboBox>(view, "priorityPicker")->setCurrentIndex(0);
-    QDialog* sheet = dashboard().openSheet();
+    QDialog* sheet = openSheet();
     QApplication::setActiveWindow(sheet);
     QTest::keyClick(sheet, Qt::Key_Escape);
-    EXPECT_TRUE(until([&] { return dashboard().openSheet() == nullptr; }));
+    EXPECT_TRUE(until([&] { return openSheet() == nullptr; }));
     EXPECT_EQ(stored(review), before);
     EXPECT_FALSE(app->model.selectedEvent().has_value());
 
@@ -427,8 +428,8 @@ TEST_F(EventDetailsTest, MarkCompletedWaitsDisabledAndALateAnswerActsOnItsOwnShe
     server.releaseHeld();
     ASSERT_TRUE(until([&] { return !has(QStringLiteral("Take out the bins")); }));
     QApplication::processEvents();
-    ASSERT_NE(dashboard().openSheet(), nullptr) << "the late answer closed another occurrence's sheet";
-    EXPECT_EQ(dashboard().openSheet()->findChild<EventDetailsView*>(), second);
+    ASSERT_NE(openSheet(), nullptr) << "the late answer closed another occurrence's sheet";
+    EXPECT_EQ(openSheet()->findChild<EventDetailsView*>(), second);
     EXPECT_TRUE(child<QPushButton>(second, "markCompletedButton")->isEnabled());
 
     // On its own sheet, a completion closes it when done.
@@ -438,9 +439,9 @@ TEST_F(EventDetailsTest, MarkCompletedWaitsDisabledAndALateAnswerActsOnItsOwnShe
     EXPECT_FALSE(secondComplete->isEnabled());
     ASSERT_TRUE(until([&] { return server.heldCount() > 0; }));
     server.reply("GET", "/v1/calendar/providers", Reply::json(200, R"({"providers":[]})"));
-    EXPECT_NE(dashboard().openSheet(), nullptr);
+    EXPECT_NE(openSheet(), nullptr);
     server.releaseHeld();
-    EXPECT_TRUE(until([&] { return dashboard().openSheet() == nullptr; }));
+    EXPECT_TRUE(until([&] { return openSheet() == nullptr; }));
 }
 
 TEST_F(EventDetailsTest, AFailedCompletionKeepsTheSheetOpenWithTheReason)
@@ -457,7 +458,7 @@ TEST_F(EventDetailsTest, AFailedCompletionKeepsTheSheetOpenWithTheReason)
     auto* complete = child<QPushButton>(view, "markCompletedButton");
     complete->click();
     ASSERT_TRUE(until([&] { return complete->isEnabled(); }));
-    EXPECT_NE(dashboard().openSheet(), nullptr);
+    EXPECT_NE(openSheet(), nullptr);
     EXPECT_TRUE(app->calendar.error().has_value());
     EXPECT_EQ(labelText(view, "calendarError"), app->calendar.error().value_or(QString()));
 }

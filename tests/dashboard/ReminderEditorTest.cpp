@@ -38,7 +38,7 @@ protected:
     // The editor in the open sheet, or null.
     ReminderEditor* editor()
     {
-        QDialog* sheet = dashboard().openSheet();
+        QDialog* sheet = openSheet();
         return sheet ? sheet->findChild<ReminderEditor*>() : nullptr;
     }
 
@@ -111,7 +111,7 @@ TEST_F(ReminderEditorTest, OpensWithTheValuesOfItsReminder)
         EXPECT_EQ(e->window()->focusWidget(), e->titleField());
         e->cancelButton()->click();
         QApplication::processEvents();
-        EXPECT_EQ(dashboard().openSheet(), nullptr);
+        EXPECT_EQ(openSheet(), nullptr);
     }
     const QStringList choices { QStringLiteral("Never"), QStringLiteral("Every day"), QStringLiteral("Every week") };
     dashboard().createReminder();
@@ -129,7 +129,7 @@ TEST_F(ReminderEditorTest, TheSheetFitsItsFieldsAndTheStorageNoteHasNoFrame)
     app->model.requestNewReminder();
     QApplication::processEvents();
     ASSERT_NE(editor(), nullptr);
-    QDialog* sheet = dashboard().openSheet();
+    QDialog* sheet = openSheet();
     QApplication::processEvents();
 
     auto* stored = editor()->findChild<QLabel*>(QStringLiteral("reminderStorage"));
@@ -168,12 +168,12 @@ TEST_F(ReminderEditorTest, SaveIsEnabledForATitleWithTextAndATimeStillAhead)
             // Return presses the save button only while it is enabled.
             press(e->titleField(), Qt::Key_Return);
             EXPECT_EQ(app->model.reminders().size(), enabled ? 1 : 0);
-            EXPECT_EQ(dashboard().openSheet() == nullptr, enabled);
+            EXPECT_EQ(openSheet() == nullptr, enabled);
             if (enabled) {
                 EXPECT_EQ(app->model.reminders().first().title, QStringLiteral("a"));
                 app->model.deleteReminder(app->model.reminders().first().id);
             } else {
-                dashboard().openSheet()->reject();
+                openSheet()->reject();
                 QApplication::processEvents();
             }
         }
@@ -195,14 +195,14 @@ TEST_F(ReminderEditorTest, ReturnNeverPressesCancelAndEscapeSavesNothing)
     EXPECT_EQ(app->model.reminders().first().date, minuteOfT + 300);
     EXPECT_EQ(DateTexts::dateTime(TimePoints::toDateTime(app->model.reminders().first().date, QTimeZone::utc())), shown);
     EXPECT_EQ(app->model.reminders().first().notes, QString());
-    EXPECT_EQ(dashboard().openSheet(), nullptr);
+    EXPECT_EQ(openSheet(), nullptr);
 
     dashboard().editReminder(app->model.reminders().first());
     e = editor();
     ASSERT_NE(e, nullptr);
     e->titleField()->setText(QStringLiteral("Sit down"));
     press(e->titleField(), Qt::Key_Escape);
-    EXPECT_EQ(dashboard().openSheet(), nullptr);
+    EXPECT_EQ(openSheet(), nullptr);
     EXPECT_EQ(app->model.reminders().first().title, QStringLiteral("Stand up"));
 }
 
@@ -226,7 +226,7 @@ TEST_F(ReminderEditorTest, EditingARepeatingReminderKeepsItsFirstDateUnlessAnoth
     e->titleField()->setText(QStringLiteral("Stretch and breathe"));
     e->saveButton()->click();
     QApplication::processEvents();
-    EXPECT_EQ(dashboard().openSheet(), nullptr);
+    EXPECT_EQ(openSheet(), nullptr);
     EXPECT_EQ(stored(daily.id).title, QStringLiteral("Stretch and breathe"));
     EXPECT_EQ(stored(daily.id).date, firstNine);
     EXPECT_EQ(stored(daily.id).occurrence(nine + 6 * 3600, QTimeZone::utc()).date, nine + day);
@@ -284,7 +284,7 @@ TEST_F(ReminderEditorTest, ATimeThatPassedWhileTheSheetWasOpenKeepsItOpenAndSays
     e->saveButton()->click();
     QApplication::processEvents();
     EXPECT_TRUE(app->model.reminders().isEmpty());
-    ASSERT_NE(dashboard().openSheet(), nullptr);
+    ASSERT_NE(openSheet(), nullptr);
     EXPECT_EQ(editor(), e);
     EXPECT_EQ(e->message(), QStringLiteral("That time has passed. Choose a later time."));
     EXPECT_FALSE(e->saveButton()->isEnabled());
@@ -294,7 +294,7 @@ TEST_F(ReminderEditorTest, ATimeThatPassedWhileTheSheetWasOpenKeepsItOpenAndSays
     EXPECT_TRUE(e->saveButton()->isEnabled());
     e->saveButton()->click();
     QApplication::processEvents();
-    EXPECT_EQ(dashboard().openSheet(), nullptr);
+    EXPECT_EQ(openSheet(), nullptr);
     ASSERT_EQ(app->model.reminders().size(), 1);
     // Picked with seconds, the time is stored as the field shows it.
     EXPECT_EQ(app->model.reminders().first().date, minuteOfT + 3600);
@@ -320,7 +320,7 @@ TEST_F(ReminderEditorTest, AReminderThatCannotBeSavedKeepsTheSheetOpenWithTheRea
     QApplication::processEvents();
 
     EXPECT_TRUE(app->model.reminders().isEmpty());
-    ASSERT_NE(dashboard().openSheet(), nullptr);
+    ASSERT_NE(openSheet(), nullptr);
     EXPECT_EQ(editor(), e);
     EXPECT_EQ(e->titleField()->text(), QStringLiteral("Stand up"));
     EXPECT_TRUE(e->message().startsWith(QStringLiteral("The reminder couldn\u2019t be saved: "))) << e->message().toStdString();

@@ -80,8 +80,8 @@ TEST_F(RemindersPageTest, TheEmptyStateGivesWayToTheListAsRemindersArrive)
     // "New Reminder" opens the editor for a new reminder.
     find<QPushButton>("emptyNewReminderButton")->click();
     QApplication::processEvents();
-    ASSERT_NE(dashboard().openSheet(), nullptr);
-    auto* editor = dashboard().openSheet()->findChild<ReminderEditor*>();
+    ASSERT_NE(openSheet(), nullptr);
+    auto* editor = openSheet()->findChild<ReminderEditor*>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->editor()->title(), QStringLiteral("New reminder"));
     editor->titleField()->setText(QStringLiteral("Pay rent"));
@@ -197,7 +197,7 @@ TEST_F(RemindersPageTest, ChooseListsAppearsOnlyWithAccessAndLeadsToTheCalendars
     find<QPushButton>("chooseListsButton")->click();
     QApplication::processEvents();
     EXPECT_EQ(dashboard().selection(), Destination::calendars);
-    EXPECT_EQ(dashboard().openSheet(), nullptr);
+    EXPECT_EQ(openSheet(), nullptr);
     window.reset();
 
     // Without the calendar folder there is no access, so nothing to choose.
@@ -244,7 +244,7 @@ TEST_F(RemindersPageTest, EditAndDeleteActOnTheirOwnRow)
 
     page().rows()[1]->findChild<QPushButton*>(QStringLiteral("editReminderButton"))->click();
     QApplication::processEvents();
-    auto* editor = dashboard().openSheet()->findChild<ReminderEditor*>();
+    auto* editor = openSheet()->findChild<ReminderEditor*>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->editor()->title(), QStringLiteral("Edit reminder"));
     EXPECT_EQ(editor->titleField()->text(), QStringLiteral("Call Ana"));
@@ -259,7 +259,7 @@ TEST_F(RemindersPageTest, EditAndDeleteActOnTheirOwnRow)
     for (const bool confirm : { false, true }) {
         page().rows()[0]->findChild<QPushButton*>(QStringLiteral("deleteReminderRowButton"))->click();
         QApplication::processEvents();
-        auto* dialog = qobject_cast<QMessageBox*>(dashboard().openSheet());
+        auto* dialog = qobject_cast<QMessageBox*>(openSheet());
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->informativeText(), QStringLiteral("Pay rent"));
         ASSERT_TRUE(dashboard().deletingReminder().has_value());

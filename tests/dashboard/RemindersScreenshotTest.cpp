@@ -51,11 +51,11 @@ TEST_F(RemindersScreenshotTest, RemindersPageAndEditor)
         openReminders();
         shoot(window.get(), QStringLiteral("reminders-empty"), dark);
         dashboard().createReminder();
-        ASSERT_NE(dashboard().openSheet(), nullptr);
-        shoot(dashboard().openSheet(), QStringLiteral("reminder-editor-new"), dark);
-        dashboard().openSheet()->resize(NativeEditor::minimum);
-        shoot(dashboard().openSheet(), QStringLiteral("reminder-editor-minimum"), dark);
-        dashboard().openSheet()->reject();
+        ASSERT_NE(openSheet(), nullptr);
+        shoot(openSheet(), QStringLiteral("reminder-editor-new"), dark);
+        openSheet()->resize(NativeEditor::minimum);
+        shoot(openSheet(), QStringLiteral("reminder-editor-minimum"), dark);
+        openSheet()->reject();
         window.reset();
     }
 
@@ -67,9 +67,9 @@ TEST_F(RemindersScreenshotTest, RemindersPageAndEditor)
         openReminders();
         shoot(window.get(), QStringLiteral("reminders-three"), dark);
         dashboard().editReminder(app->model.reminders()[1]);
-        ASSERT_NE(dashboard().openSheet(), nullptr);
-        shoot(dashboard().openSheet(), QStringLiteral("reminder-editor-edit"), dark);
-        dashboard().openSheet()->reject();
+        ASSERT_NE(openSheet(), nullptr);
+        shoot(openSheet(), QStringLiteral("reminder-editor-edit"), dark);
+        openSheet()->reject();
         window.reset();
     }
 }

@@ -10,6 +10,7 @@
 #include "support/FakeCalendarStore.h"
 #include "support/FakeSystemHandoff.h"
 #include "ui/SetupRow.h"
+#include "dashboard/PermissionRowParts.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -54,7 +55,9 @@ protected:
         return page;
     }
 
-    QString subtitle(ConnectionsPage& page) { return page.cloudRow()->subtitle().value_or(QString()); }
+    // The account row, or null while the hint stands in its place.
+    static SetupRow* cloudRow(const ConnectionsPage& page) { return page.findChild<SetupRow*>(QStringLiteral("cloudRow")); }
+    QString subtitle(ConnectionsPage& page) { return cloudRow(page)->subtitle().value_or(QString()); }
 };
 
 TEST_F(Connections, TheWelcomePromiseNamesTheOfferedProvidersAsTheyArrive)
@@ -84,8 +87,8 @@ TEST_F(Connections, TheWelcomePromiseNamesTheOfferedProvidersAsTheyArrive)
 TEST_F(Connections, TheAccountRowFollowsTheBrowserSignIn)
 {
     ConnectionsPage& page = openConnections();
-    ASSERT_NE(page.cloudRow(), nullptr);
-    EXPECT_EQ(page.cloudRow()->title(), QStringLiteral("Google & Microsoft"));
+    ASSERT_NE(cloudRow(page), nullptr);
+    EXPECT_EQ(cloudRow(page)->title(), QStringLiteral("Google & Microsoft"));
     EXPECT_EQ(subtitle(page), QStringLiteral("Connect Google Calendar or Outlook directly."));
     EXPECT_EQ(page.cloudButton()->text(), QStringLiteral("Connect"));
     EXPECT_TRUE(page.cloudButton()->isEnabled());
@@ -136,8 +139,8 @@ TEST_F(Connections, TheAccountRowNamesTheOfferedProvidersOrGivesWayWithout)
 {
     serveProviders({ QStringLiteral("google") });
     ConnectionsPage& page = openConnections();
-    ASSERT_NE(page.cloudRow(), nullptr);
-    EXPECT_EQ(page.cloudRow()->title(), QStringLiteral("Google"));
+    ASSERT_NE(cloudRow(page), nullptr);
+    EXPECT_EQ(cloudRow(page)->title(), QStringLiteral("Google"));
     EXPECT_EQ(subtitle(page), QStringLiteral("Connect Google Calendar directly."));
 
     // Without cloud calendars the hint to the desktop's online accounts takes the row's place.
@@ -145,7 +148,7 @@ TEST_F(Connections, TheAccountRowNamesTheOfferedProvidersOrGivesWayWithout)
     serveProviders({});
     QCoro::waitFor(app->account.refresh());
     settle();
-    EXPECT_EQ(page.cloudRow(), nullptr);
+    EXPECT_EQ(cloudRow(page), nullptr);
     ASSERT_NE(page.hint(), nullptr);
     EXPECT_TRUE(page.hint()->isVisible());
     EXPECT_EQ(page.hint()->row()->title(), QStringLiteral("Use Google or Outlook?"));
@@ -181,12 +184,12 @@ TEST_F(Connections, TheCalendarListAppearsOnceAccessIsGrantedAndListed)
     // "Allow" makes the folder, and the row shows the access once the refresh is done; a sync
     // tool then fills the folder.
     CalendarPermissionRow* row = page.permissionRows()->calendarRow();
-    ASSERT_TRUE(row->requestButton()->isVisible());
-    row->requestButton()->click();
+    ASSERT_TRUE(requestButton(row)->isVisible());
+    requestButton(row)->click();
     ASSERT_TRUE(until([&] { return !app->calendar.requestingCalendars() && !app->model.isRefreshing(); }));
     settle();
     EXPECT_EQ(app->calendar.calendarPermission(), CalendarPermission::allowed);
-    EXPECT_TRUE(row->checkmark()->isVisible());
+    EXPECT_TRUE(checkmark(row)->isVisible());
     writeCalendar(QStringLiteral("work"), QStringLiteral("Work"));
     writeEvent(QStringLiteral("standup"), QStringLiteral("Standup"), T + 600, T + 1200);
     QCoro::waitFor(app->model.refresh());
@@ -302,7 +305,7 @@ TEST_F(Connections, ACalendarThatCannotBeReadSaysWhyUnderItsSwitch)
     const QList<QCheckBox*> switches = page.calendarSwitches();
     ASSERT_EQ(switches.size(), 2);
     QCheckBox* team = switches[0]->property("calendarId").toString() == u"team" ? switches[0] : switches[1];
-    QLabel* note = page.unreadableNote(QStringLiteral("team"));
+    QLabel* note = unreadableNote(&page, QStringLiteral("team"));
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->text(), reason);
     EXPECT_EQ(note->textFormat(), Qt::PlainText);
@@ -311,13 +314,13 @@ TEST_F(Connections, ACalendarThatCannotBeReadSaysWhyUnderItsSwitch)
     const QLayout* list = team->parentWidget()->layout();
     EXPECT_EQ(list->indexOf(note), list->indexOf(team) + 1);
     EXPECT_EQ(team->accessibleDescription(), reason);
-    EXPECT_EQ(page.unreadableNote(QStringLiteral("home")), nullptr);
+    EXPECT_EQ(unreadableNote(&page, QStringLiteral("home")), nullptr);
 
     // Readable again: the note goes, the switches stay.
     fake->eventCalendars[0].unreadableReason.reset();
     QCoro::waitFor(service.refresh());
     QApplication::processEvents();
-    EXPECT_EQ(page.unreadableNote(QStringLiteral("team")), nullptr);
+    EXPECT_EQ(unreadableNote(&page, QStringLiteral("team")), nullptr);
     EXPECT_EQ(page.calendarSwitches(), switches);
     EXPECT_TRUE(team->accessibleDescription().isEmpty());
 }

@@ -24,6 +24,15 @@
 
 namespace vantorel::test {
 
+// Why a listed calendar cannot be read, under its switch on the connections page; null while
+// it can.
+inline QLabel* unreadableNote(const QWidget* page, const QString& id)
+{
+    for (QLabel* note : page->findChildren<QLabel*>(QStringLiteral("calendarUnreadable")))
+        if (note->property("calendarId").toString() == id) return note;
+    return nullptr;
+}
+
 // The main window with its root view over the real model, calendar service and account. The
 // account talks to a web service and an identity service on a loopback server; its browser is a
 // double that records what it was asked to open.

@@ -221,7 +221,7 @@ TEST_F(Frame, TheSoundPreviewStopsOnEveryPageChangeAndWhenTheFlowGoes)
 {
     defaults.setInteger(stepKey, 2);
     open();
-    auto rows = pageAs<SoundPage>()->soundRows();
+    auto rows = pageAs<SoundPage>()->findChildren<QPushButton*>(QStringLiteral("soundRow"));
     ASSERT_FALSE(rows.isEmpty());
     rows[1]->click();
     AlertSoundPreview& preview = flow().soundPreview();
@@ -238,7 +238,7 @@ TEST_F(Frame, TheSoundPreviewStopsOnEveryPageChangeAndWhenTheFlowGoes)
     // nothing of it.
     button("backButton")->click();
     settle();
-    pageAs<SoundPage>()->soundRows()[0]->click();
+    pageAs<SoundPage>()->findChildren<QPushButton*>(QStringLiteral("soundRow"))[0]->click();
     ASSERT_TRUE(preview.isPlaying());
     FakeSoundOutput* second = device.last();
     ASSERT_NE(second, first.data());
@@ -261,7 +261,7 @@ TEST_F(Frame, ClosingTheWindowStopsTheSoundPreview)
 {
     defaults.setInteger(stepKey, 2);
     open();
-    pageAs<SoundPage>()->soundRows()[0]->click();
+    pageAs<SoundPage>()->findChildren<QPushButton*>(QStringLiteral("soundRow"))[0]->click();
     ASSERT_TRUE(flow().soundPreview().isPlaying());
     window->close();
     settle();

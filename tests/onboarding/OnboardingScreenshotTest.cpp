@@ -153,10 +153,12 @@ TEST_F(OnboardingScreenshot, AnUnreadableCalendarInTheChooserAtBothSizes)
         ASSERT_NE(page, nullptr);
         ASSERT_NE(page->calendarsDisclosure(), nullptr);
         page->calendarsDisclosure()->click();
+        QLabel* note = unreadableNote(page, QStringLiteral("team"));
+        ASSERT_NE(note, nullptr) << "the shot is of the unreadable calendar's note";
         for (const bool smallest : { false, true }) {
             window->resize(smallest ? window->minimumSizeHint() : QSize(980, 760));
             settle();
-            flow().pageScroll()->ensureWidgetVisible(page->unreadableNote(QStringLiteral("team")), 0, 40);
+            flow().pageScroll()->ensureWidgetVisible(note, 0, 40);
             shoot(smallest ? QStringLiteral("flow-connections-unreadable-smallest") : QStringLiteral("flow-connections-unreadable"),
                 window->size(), dark);
         }

@@ -26,16 +26,17 @@ protected:
     }
 
     SoundPage& sound() { return *pageAs<SoundPage>(); }
+    QList<QPushButton*> soundRows() { return sound().findChildren<QPushButton*>(QStringLiteral("soundRow")); }
 
     QStringList rowIds()
     {
         QStringList ids;
-        for (QPushButton* row : sound().soundRows()) ids << row->property("soundId").toString();
+        for (QPushButton* row : soundRows()) ids << row->property("soundId").toString();
         return ids;
     }
     QString selectedId()
     {
-        for (QPushButton* row : sound().soundRows())
+        for (QPushButton* row : soundRows())
             if (row->isChecked()) return row->property("soundId").toString();
         return {};
     }
@@ -77,7 +78,7 @@ TEST_F(Pages, ClickingASoundChoosesAndPlaysIt)
 {
     defaults.setString(SettingsKeys::alertSound, QStringLiteral("VNL_Soft_Logic"));
     openOn(2);
-    QPushButton* glass = sound().soundRows()[2];
+    QPushButton* glass = soundRows()[2];
     glass->click();
     settle();
     EXPECT_EQ(defaults.string(SettingsKeys::alertSound), QStringLiteral("VNL_Glass_Horizon"));
@@ -87,7 +88,7 @@ TEST_F(Pages, ClickingASoundChoosesAndPlaysIt)
     // The stored cue outside the featured four no longer has a row.
     EXPECT_EQ(rowIds(), featured);
     EXPECT_EQ(selectedId(), QStringLiteral("VNL_Glass_Horizon"));
-    auto* icon = sound().soundRows()[2]->findChild<QLabel*>(QStringLiteral("symbol"));
+    auto* icon = soundRows()[2]->findChild<QLabel*>(QStringLiteral("symbol"));
     EXPECT_EQ(icon->property("symbol").toString(), QStringLiteral("speaker.wave.2.fill"));
 }
 
@@ -97,7 +98,7 @@ TEST_F(Pages, ASoundThatCannotPlaySaysSo)
     openOn(2);
     auto* failed = page()->findChild<QLabel*>(QStringLiteral("soundFailed"));
     EXPECT_FALSE(failed->isVisible());
-    sound().soundRows()[1]->click();
+    soundRows()[1]->click();
     settle();
     EXPECT_TRUE(failed->isVisible());
     EXPECT_EQ(failed->text(), QStringLiteral("The sound couldn’t play. Check your computer’s audio output and try again."));
@@ -106,7 +107,7 @@ TEST_F(Pages, ASoundThatCannotPlaySaysSo)
 TEST_F(Pages, TurningTheSoundOffHidesTheChoicesAndSilencesEverySound)
 {
     openOn(2);
-    sound().soundRows()[0]->click();
+    soundRows()[0]->click();
     settle();
     FakeSoundOutput* playing = device.last();
     ASSERT_TRUE(playing && playing->isPlaying());
@@ -114,7 +115,7 @@ TEST_F(Pages, TurningTheSoundOffHidesTheChoicesAndSilencesEverySound)
     toggle->click();
     settle();
     EXPECT_EQ(defaults.boolValue(SettingsKeys::soundEnabled), false);
-    EXPECT_TRUE(sound().soundRows().isEmpty());
+    EXPECT_TRUE(soundRows().isEmpty());
     EXPECT_EQ(sound().volumeSlider(), nullptr);
     EXPECT_FALSE(flow().soundPreview().isPlaying());
     EXPECT_TRUE(playing->m_stops > 0 || (!playing->m_fades.isEmpty() && playing->m_fades.last().to == 0));
@@ -133,7 +134,7 @@ TEST_F(Pages, TheVolumeReadsAsAWholePercentAndReachesAPlayingPreview)
     EXPECT_EQ(AccessibleValue::read(sound().volumeSlider()), QStringLiteral("28 percent"));
     EXPECT_EQ(SoundPage::volumeValue(0.7), QStringLiteral("70 percent"));
 
-    sound().soundRows()[0]->click();
+    soundRows()[0]->click();
     settle();
     FakeSoundOutput* playing = device.last();
     clock().advance(0.5); // past the start

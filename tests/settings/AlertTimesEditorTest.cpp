@@ -1,4 +1,5 @@
 #include "dashboard/AlertTimesEditor.h"
+#include "dashboard/AlertTimesRows.h"
 
 #include "SettingsFixture.h"
 #include "dashboard/CalendarTimingControl.h"
@@ -81,7 +82,7 @@ TEST(AlertTimesEditorSequences, EachSequenceReportsCleanListsAndShowsThem)
                 QTest::keyClicks(named<QLineEdit>(&editor, "minutes"), step.text);
                 QTest::mouseClick(editor.addButton(), Qt::LeftButton);
             } else {
-                QToolButton* remove = editor.removeButton(step.row);
+                QToolButton* remove = alertTimeRemoveButton(&editor, step.row);
                 ASSERT_NE(remove, nullptr) << step.row;
                 QTest::mouseClick(remove, Qt::LeftButton);
             }
@@ -96,30 +97,30 @@ TEST(AlertTimesEditorSequences, EachSequenceReportsCleanListsAndShowsThem)
         if (!reported.isEmpty()) {
             EXPECT_EQ(reported.last(), c.reported);
         }
-        EXPECT_EQ(editor.rowTexts(), labels(c.rows));
+        EXPECT_EQ(alertTimeTexts(&editor), labels(c.rows));
     }
 }
 
 TEST(AlertTimesEditorSequences, RowsAndButtonsReadAsTheUserSeesThem)
 {
     AlertTimesEditor editor({ 0 });
-    EXPECT_EQ(editor.rowTexts(), QStringList { QStringLiteral("At start time") });
-    EXPECT_FALSE(editor.removeButton(0)->isEnabled()) << "the last alert time cannot be removed";
+    EXPECT_EQ(alertTimeTexts(&editor), QStringList { QStringLiteral("At start time") });
+    EXPECT_FALSE(alertTimeRemoveButton(&editor, 0)->isEnabled()) << "the last alert time cannot be removed";
     EXPECT_EQ(named<QLineEdit>(&editor, "minutes")->text(), QStringLiteral("5"));
     EXPECT_TRUE(editor.addButton()->isEnabled());
 
     QTest::mouseClick(editor.addButton(), Qt::LeftButton);
-    EXPECT_EQ(editor.rowTexts(),
+    EXPECT_EQ(alertTimeTexts(&editor),
         (QStringList { QStringLiteral("At start time"), QStringLiteral("5 minutes before") }));
     EXPECT_EQ(named<QLineEdit>(&editor, "minutes")->text(), QStringLiteral("5")) << "the field keeps its number";
     EXPECT_FALSE(editor.addButton()->isEnabled()) << "5 is there now";
-    EXPECT_TRUE(editor.removeButton(0)->isEnabled());
-    EXPECT_EQ(editor.removeButton(5)->accessibleName(), QStringLiteral("Remove 5 minute alert"));
+    EXPECT_TRUE(alertTimeRemoveButton(&editor, 0)->isEnabled());
+    EXPECT_EQ(alertTimeRemoveButton(&editor, 5)->accessibleName(), QStringLiteral("Remove 5 minute alert"));
 
     // Setting the list from outside shows it and reports nothing.
     QSignalSpy spy(&editor, &AlertTimesEditor::timesChanged);
     editor.setTimes({ 60, 10 });
-    EXPECT_EQ(editor.rowTexts(),
+    EXPECT_EQ(alertTimeTexts(&editor),
         (QStringList { QStringLiteral("10 minutes before"), QStringLiteral("60 minutes before") }));
     EXPECT_TRUE(editor.addButton()->isEnabled());
     EXPECT_EQ(spy.count(), 0);
@@ -146,7 +147,7 @@ class AlertTimesStoreTest : public SettingsFixture { };
 TEST_F(AlertTimesStoreTest, TheGlobalTimesEditorWritesOnlyOnTheUsersAction)
 {
     std::unique_ptr<AlertTimesEditor> editor(AlertTimesEditor::forLeadMinutes(store.get()));
-    EXPECT_EQ(editor->rowTexts(), QStringList { QStringLiteral("At start time") });
+    EXPECT_EQ(alertTimeTexts(editor.get()), QStringList { QStringLiteral("At start time") });
     EXPECT_EQ(writes->count(), 0) << "opening writes nothing";
     EXPECT_FALSE(defaults->contains(AlertRuleStore::rulesKey));
 
@@ -163,7 +164,7 @@ TEST_F(AlertTimesStoreTest, TheGlobalTimesEditorWritesOnlyOnTheUsersAction)
     rules.leadMinutes = { 30, 0, 30, 2000 };
     store->setValue(rules);
     writes->clear();
-    EXPECT_EQ(editor->rowTexts(), labels({ 0, 30 }));
+    EXPECT_EQ(alertTimeTexts(editor.get()), labels({ 0, 30 }));
     EXPECT_EQ(writes->count(), 0);
     EXPECT_EQ(reopened().leadMinutes, (Times { 30, 0, 30, 2000 }));
 }
@@ -201,13 +202,13 @@ TEST_F(CalendarTimingTest, TheSwitchCopiesTheGlobalTimesAndRemovesTheEntry)
 
     QTest::mouseClick(named<QCheckBox>(popover, "ownTimes"), Qt::LeftButton);
     ASSERT_NE(popover->editor(), nullptr);
-    EXPECT_EQ(popover->editor()->rowTexts(), labels({ 0, 10 }));
+    EXPECT_EQ(alertTimeTexts(popover->editor()), labels({ 0, 10 }));
     EXPECT_EQ(reopened().calendarLeadMinutes.value(QString::fromLatin1(id)), (Times { 0, 10 }));
 
     // The calendar's times change on their own.
     named<QLineEdit>(popover->editor(), "minutes")->setText(QStringLiteral("30"));
     QTest::mouseClick(popover->editor()->addButton(), Qt::LeftButton);
-    QTest::mouseClick(popover->editor()->removeButton(0), Qt::LeftButton);
+    QTest::mouseClick(alertTimeRemoveButton(popover->editor(), 0), Qt::LeftButton);
     AlertRules after = reopened();
     EXPECT_EQ(after.calendarLeadMinutes.value(QString::fromLatin1(id)), (Times { 10, 30 }));
     EXPECT_EQ(after.leadMinutes, (Times { 0, 10 })) << "the global times stay";
@@ -234,7 +235,7 @@ TEST_F(CalendarTimingTest, AnEmptyOwnListCountsAsOwnTimesAndFollowsTheStore)
     CalendarTimingPopover* popover = c->popover();
     EXPECT_TRUE(named<QCheckBox>(popover, "ownTimes")->isChecked());
     ASSERT_NE(popover->editor(), nullptr);
-    EXPECT_TRUE(popover->editor()->rowTexts().isEmpty());
+    EXPECT_TRUE(alertTimeTexts(popover->editor()).isEmpty());
     EXPECT_EQ(writes->count(), 0);
 
     // Another window removes the entry: the popover follows without writing.

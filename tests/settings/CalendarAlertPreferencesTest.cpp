@@ -2,6 +2,7 @@
 
 #include "SettingsFixture.h"
 #include "dashboard/AlertTimesEditor.h"
+#include "dashboard/AlertTimesRows.h"
 #include "platform/SettingsKeys.h"
 #include "settings/DisclosureGroup.h"
 #include "settings/ExclusionRulesEditor.h"
@@ -27,6 +28,15 @@ using namespace vantorel;
 using namespace vantorel::test;
 
 namespace {
+
+// The titles of the sections shown, in order.
+QStringList shownSections(const QWidget* view)
+{
+    QStringList titles;
+    for (const SettingsSection* s : view->findChildren<SettingsSection*>(Qt::FindDirectChildrenOnly))
+        if (!s->isHidden()) titles.append(s->title());
+    return titles;
+}
 
 class CalendarAlertPreferencesTest : public SettingsFixture {
 protected:
@@ -54,11 +64,11 @@ TEST_F(CalendarAlertPreferencesTest, OpeningOnAnEmptyStoreShowsTheDefaultsAndWri
 {
     auto v = view();
     v->show();
-    EXPECT_EQ(v->sectionTitles(),
+    EXPECT_EQ(shownSections(v.get()),
         (QStringList { QStringLiteral("Calendar alert times"), QStringLiteral("All-day events and reminders"),
             QStringLiteral("Meeting filters"), QStringLiteral("Exclusions"), QStringLiteral("Meeting links"),
             QStringLiteral("Work hours") }));
-    EXPECT_EQ(named<AlertTimesEditor>(v, "leadTimes")->rowTexts(), QStringList { QStringLiteral("At start time") });
+    EXPECT_EQ(alertTimeTexts(named<AlertTimesEditor>(v, "leadTimes")), QStringList { QStringLiteral("At start time") });
     EXPECT_EQ(named<QLabel>(v, "reminderLeadLabel")->text(), QStringLiteral("Task lists: 0 minutes before"));
     EXPECT_EQ(named<QComboBox>(v, "allDayEventHour")->currentText(), QStringLiteral("09:00"));
     EXPECT_EQ(named<QComboBox>(v, "allDayReminderHour")->currentText(), QStringLiteral("09:00"));
@@ -219,7 +229,7 @@ TEST_F(CalendarAlertPreferencesTest, TypingInTheKeywordsSavesOncePerPauseAndTheL
     QTest::keyClick(named<QPlainTextEdit>(v, "keywords"), Qt::Key_Return);
     QTest::keyClicks(named<QPlainTextEdit>(v, "keywords"), QStringLiteral("Lunch  "));
     EXPECT_EQ(ticks, 0) << "nothing while typing";
-    EXPECT_TRUE(v->keywordsPending());
+    EXPECT_TRUE(named<QTimer>(v, "keywordPause")->isActive());
     EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 5000));
     EXPECT_EQ(ticks, 1) << "one write for the whole burst";
     EXPECT_EQ(reopened().excludedKeywords, QStringLiteral("standup\nLunch  ")) << "stored exactly as typed";
@@ -251,7 +261,7 @@ TEST_F(CalendarAlertPreferencesTest, KeywordsFromElsewhereKeepTheCursorAndNeverO
     store->setValue(rules);
     EXPECT_EQ(named<QPlainTextEdit>(v, "keywords")->toPlainText(), rules.excludedKeywords);
     EXPECT_EQ(named<QPlainTextEdit>(v, "keywords")->textCursor().position(), 3);
-    EXPECT_FALSE(v->keywordsPending()) << "showing a change is no edit";
+    EXPECT_FALSE(named<QTimer>(v, "keywordPause")->isActive()) << "showing a change is no edit";
 
     // Words typed and waiting win over a change of another field.
     QTest::keyClicks(named<QPlainTextEdit>(v, "keywords"), QStringLiteral("Z"));
@@ -283,7 +293,7 @@ TEST_F(CalendarAlertPreferencesTest, ResettingOverridesAsksFirstAndClearsOnlyThe
     auto v = view();
     v->show();
     EXPECT_FALSE(v->overridesSection()->isHidden());
-    EXPECT_EQ(v->sectionTitles().last(), QStringLiteral("Event overrides"));
+    EXPECT_EQ(shownSections(v.get()).last(), QStringLiteral("Event overrides"));
 
     QTest::mouseClick(named<QPushButton>(v, "resetOverrides"), Qt::LeftButton);
     ASSERT_NE(v->confirmation(), nullptr);
@@ -349,7 +359,7 @@ TEST_F(CalendarAlertPreferencesTest, ScreenshotsWithOverridesAndAnError)
     SettingsFixture::shoot(
         &area, QStringLiteral("calendar-alert-settings"), QSize(620, area.widget()->sizeHint().height() + 4));
     EXPECT_FALSE(shown->domains()->message().isEmpty());
-    EXPECT_TRUE(shown->workHours()->captionIsWarning());
+    EXPECT_TRUE(shown->workHours()->caption().startsWith(QStringLiteral("No alerts will run")));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeSystemHandoff.h"
 #include "ui/InsetGroup.h"
+#include "dashboard/PermissionRowParts.h"
 
 #include <QCoroTask>
 #include <QLabel>
@@ -74,10 +75,10 @@ protected:
     static QString control(const CalendarPermissionRow& row)
     {
         QStringList shown;
-        if (!row.requestButton()->isHidden()) shown << row.requestButton()->text();
-        if (!row.settingsButton()->isHidden()) shown << row.settingsButton()->text();
-        if (!row.progress()->isHidden()) shown << QStringLiteral("progress");
-        if (!row.checkmark()->isHidden()) shown << QStringLiteral("checkmark");
+        if (!requestButton(&row)->isHidden()) shown << requestButton(&row)->text();
+        if (!settingsButton(&row)->isHidden()) shown << settingsButton(&row)->text();
+        if (!progress(&row)->isHidden()) shown << QStringLiteral("progress");
+        if (!checkmark(&row)->isHidden()) shown << QStringLiteral("checkmark");
         return shown.join(u'+');
     }
 
@@ -125,11 +126,11 @@ TEST_F(CalendarPermissionRowTest, EachStateShowsItsSentenceAndControl)
                 row->subtitle(), QString::fromUtf8(reminders ? c.remindersSentence : c.calendarSentence));
             EXPECT_EQ(control(*row), QString::fromUtf8(c.control)) << reminders;
             if (c.help && !reminders) {
-                EXPECT_EQ(row->settingsButton()->toolTip(), QString::fromUtf8(c.help));
+                EXPECT_EQ(settingsButton(row)->toolTip(), QString::fromUtf8(c.help));
             }
         }
     }
-    EXPECT_EQ(rows.remindersRow()->settingsButton()->toolTip(),
+    EXPECT_EQ(settingsButton(rows.remindersRow())->toolTip(),
         QStringLiteral("Check that the task lists in the calendar folder can be read."));
 }
 
@@ -138,14 +139,14 @@ TEST_F(CalendarPermissionRowTest, RowsNameTheirKindAndSitInsetOrInAForm)
     CalendarPermissionRows rows(service.get(), countingRefresh());
     EXPECT_EQ(rows.calendarRow()->objectName(), QStringLiteral("calendar-permission"));
     EXPECT_EQ(rows.remindersRow()->objectName(), QStringLiteral("reminders-permission"));
-    EXPECT_EQ(rows.calendarRow()->requestButton()->objectName(), QStringLiteral("allow-calendar-access"));
-    EXPECT_EQ(rows.remindersRow()->requestButton()->objectName(), QStringLiteral("allow-reminders-access"));
+    EXPECT_NE(rows.calendarRow()->findChild<QPushButton*>(QStringLiteral("allow-calendar-access")), nullptr);
+    EXPECT_NE(rows.remindersRow()->findChild<QPushButton*>(QStringLiteral("allow-reminders-access")), nullptr);
     EXPECT_EQ(rows.calendarRow()->title(), QStringLiteral("Calendar"));
     EXPECT_EQ(rows.remindersRow()->title(), QStringLiteral("The tasks app"));
-    EXPECT_EQ(rows.calendarRow()->requestButton()->accessibleName(),
+    EXPECT_EQ(requestButton(rows.calendarRow())->accessibleName(),
         QStringLiteral("Allow full access to Calendar"));
     EXPECT_EQ(
-        rows.remindersRow()->progress()->accessibleName(), QStringLiteral("Requesting the tasks app access"));
+        progress(rows.remindersRow())->accessibleName(), QStringLiteral("Requesting the tasks app access"));
     EXPECT_TRUE(rows.calendarRow()->inset());
     EXPECT_TRUE(rows.remindersRow()->inset());
 
@@ -169,21 +170,21 @@ TEST_F(CalendarPermissionRowTest, ARequestShowsProgressBlocksTheOtherRowThenRefr
     store->statusAfterAnswer = Status::fullAccess;
     CalendarPermissionRows rows(service.get(), countingRefresh());
 
-    QTest::mouseClick(rows.calendarRow()->requestButton(), Qt::LeftButton);
+    QTest::mouseClick(requestButton(rows.calendarRow()), Qt::LeftButton);
     EXPECT_EQ(control(*rows.calendarRow()), QStringLiteral("progress"));
     EXPECT_EQ(control(*rows.remindersRow()), QStringLiteral("Allow")) << "the other row keeps its button";
-    EXPECT_FALSE(rows.remindersRow()->requestButton()->isEnabled());
+    EXPECT_FALSE(requestButton(rows.remindersRow())->isEnabled());
     EXPECT_EQ(store->accessRequests, QList<CalendarEntityType> { CalendarEntityType::event });
     EXPECT_EQ(refreshes, 0) << "the refresh waits for the request";
 
     // Pressing the other row meanwhile asks nothing.
-    rows.remindersRow()->requestButton()->click();
+    requestButton(rows.remindersRow())->click();
     EXPECT_EQ(store->accessRequests.size(), 1);
 
     release();
     EXPECT_EQ(control(*rows.calendarRow()), QStringLiteral("checkmark"));
     EXPECT_EQ(rows.calendarRow()->subtitle(), QStringLiteral("Connected. Your meetings will alert you."));
-    EXPECT_TRUE(rows.remindersRow()->requestButton()->isEnabled());
+    EXPECT_TRUE(requestButton(rows.remindersRow())->isEnabled());
     EXPECT_EQ(refreshes, 1);
 }
 
@@ -192,10 +193,10 @@ TEST_F(CalendarPermissionRowTest, AnOpenSettingsOrCheckmarkRowIsUnaffectedByTheO
     setStates(Status::denied, Status::notDetermined);
     store->holdAccessRequests = true;
     CalendarPermissionRows rows(service.get(), countingRefresh());
-    QTest::mouseClick(rows.remindersRow()->requestButton(), Qt::LeftButton);
+    QTest::mouseClick(requestButton(rows.remindersRow()), Qt::LeftButton);
     EXPECT_EQ(control(*rows.remindersRow()), QStringLiteral("progress"));
     EXPECT_EQ(control(*rows.calendarRow()), QStringLiteral("Open Settings"));
-    EXPECT_TRUE(rows.calendarRow()->settingsButton()->isEnabled());
+    EXPECT_TRUE(settingsButton(rows.calendarRow())->isEnabled());
     release();
 }
 
@@ -204,8 +205,8 @@ TEST_F(CalendarPermissionRowTest, TheRowMayGoWhileItsRequestRuns)
     setStates(Status::writeOnly, Status::writeOnly);
     store->holdAccessRequests = true;
     auto rows = std::make_unique<CalendarPermissionRows>(service.get(), countingRefresh());
-    EXPECT_EQ(rows->calendarRow()->requestButton()->text(), QStringLiteral("Allow Full Access"));
-    QTest::mouseClick(rows->calendarRow()->requestButton(), Qt::LeftButton);
+    EXPECT_EQ(requestButton(rows->calendarRow())->text(), QStringLiteral("Allow Full Access"));
+    QTest::mouseClick(requestButton(rows->calendarRow()), Qt::LeftButton);
     rows.reset();
     release();
     EXPECT_EQ(refreshes, 1) << "the request's own copy of the refresh still runs";
@@ -222,14 +223,14 @@ TEST_F(CalendarPermissionRowTest, OpenSettingsThatOpensNothingSaysSoOnItsRowAlon
     section.show();
     elsewhere.show();
     const auto failureShown = [](CalendarPermissionRow* row) {
-        return row->settingsFailure()->isVisibleTo(row) ? std::optional(row->settingsFailure()->text()) : std::nullopt;
+        return settingsFailure(row)->isVisibleTo(row) ? std::optional(settingsFailure(row)->text()) : std::nullopt;
     };
 
-    QTest::mouseClick(section.calendarRow()->settingsButton(), Qt::LeftButton);
+    QTest::mouseClick(settingsButton(section.calendarRow()), Qt::LeftButton);
     EXPECT_EQ(handoff->openedSettings, QList { SystemHandoff::Settings::calendarPrivacy });
     EXPECT_EQ(failureShown(section.calendarRow()),
         QStringLiteral("There are no privacy settings to open here. Check that the calendar folder can be read."));
-    EXPECT_EQ(section.calendarRow()->settingsFailure()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(settingsFailure(section.calendarRow())->textFormat(), Qt::PlainText);
     EXPECT_EQ(failureShown(section.remindersRow()), std::nullopt);
     EXPECT_EQ(failureShown(elsewhere.calendarRow()), std::nullopt);
     EXPECT_TRUE(section.errorLine()->isHidden());
@@ -237,11 +238,11 @@ TEST_F(CalendarPermissionRowTest, OpenSettingsThatOpensNothingSaysSoOnItsRowAlon
 
     // The next press that opens the settings clears it.
     handoff->openableSettings = { SystemHandoff::Settings::calendarPrivacy };
-    QTest::mouseClick(section.calendarRow()->settingsButton(), Qt::LeftButton);
+    QTest::mouseClick(settingsButton(section.calendarRow()), Qt::LeftButton);
     EXPECT_EQ(failureShown(section.calendarRow()), std::nullopt);
 
     // So does leaving: the section is hidden (another pane, a closed window) and shown again.
-    QTest::mouseClick(section.remindersRow()->settingsButton(), Qt::LeftButton);
+    QTest::mouseClick(settingsButton(section.remindersRow()), Qt::LeftButton);
     EXPECT_EQ(failureShown(section.remindersRow()),
         QStringLiteral("There are no privacy settings to open here. Check that the task lists in the calendar "
                        "folder can be read."));
@@ -250,7 +251,7 @@ TEST_F(CalendarPermissionRowTest, OpenSettingsThatOpensNothingSaysSoOnItsRowAlon
     EXPECT_EQ(failureShown(section.remindersRow()), std::nullopt);
 
     // And access that arrives takes the button away with its sentence.
-    QTest::mouseClick(section.remindersRow()->settingsButton(), Qt::LeftButton);
+    QTest::mouseClick(settingsButton(section.remindersRow()), Qt::LeftButton);
     ASSERT_TRUE(failureShown(section.remindersRow()));
     setStates(Status::denied, Status::fullAccess);
     EXPECT_EQ(failureShown(section.remindersRow()), std::nullopt);
@@ -266,7 +267,7 @@ TEST_F(CalendarPermissionRowTest, TheSectionShowsTheServicesSentenceWhileThereIs
     // A refused request says why; it is cleared when the next request starts.
     store->accessAnswer = { false, std::nullopt };
     store->holdAccessRequests = true;
-    QTest::mouseClick(section.remindersRow()->requestButton(), Qt::LeftButton);
+    QTest::mouseClick(requestButton(section.remindersRow()), Qt::LeftButton);
     EXPECT_TRUE(section.errorLine()->isHidden());
     release();
     EXPECT_FALSE(section.errorLine()->isHidden());
@@ -274,7 +275,7 @@ TEST_F(CalendarPermissionRowTest, TheSectionShowsTheServicesSentenceWhileThereIs
     EXPECT_EQ(section.errorLine()->textFormat(), Qt::PlainText);
     store->reminderStatus = Status::notDetermined;
     QCoro::waitFor(service->refresh());
-    QTest::mouseClick(section.remindersRow()->requestButton(), Qt::LeftButton);
+    QTest::mouseClick(requestButton(section.remindersRow()), Qt::LeftButton);
     EXPECT_TRUE(section.errorLine()->isHidden());
     release();
     EXPECT_EQ(refreshes, 2);
@@ -299,7 +300,7 @@ TEST_F(CalendarPermissionRowTest, Screenshots)
     store->holdAccessRequests = true;
     setStates(Status::notDetermined, Status::notDetermined);
     CalendarPermissionPreferences section(service.get(), countingRefresh());
-    QTest::mouseClick(section.calendarRow()->requestButton(), Qt::LeftButton);
+    QTest::mouseClick(requestButton(section.calendarRow()), Qt::LeftButton);
     SettingsFixture::shoot(
         &section, QStringLiteral("permission-section-requesting"), QSize(560, section.sizeHint().height()));
     store->accessAnswer = { false, std::nullopt };

@@ -15,6 +15,13 @@ using namespace vantorel::test;
 
 namespace {
 
+// The store's sentence as the list shows it, or an empty text.
+QString shownError(const QWidget* list)
+{
+    const QLabel* error = named<QLabel>(list, "storeError");
+    return error->isHidden() ? QString() : error->text();
+}
+
 class ChimeListTest : public ChimeFixture {
 public:
     std::unique_ptr<ChimeSchedulesView> view()
@@ -53,7 +60,7 @@ TEST_F(ChimeListTest, AnEmptyStoreShowsTheEmptyTextAndWritesNothing)
     EXPECT_EQ(list->rowCount(), 0);
     EXPECT_FALSE(named<QWidget>(list, "emptyText")->isHidden());
     EXPECT_TRUE(list->addButton()->isEnabled());
-    EXPECT_EQ(list->errorText(), QString());
+    EXPECT_EQ(shownError(list.get()), QString());
     EXPECT_FALSE(list->sheet());
     EXPECT_EQ(writes->count(), 0);
     EXPECT_FALSE(defaults->contains(SettingsKeys::chimeSchedules));
@@ -191,7 +198,7 @@ TEST_F(ChimeListTest, AScheduleThatNoLongerValidatesCanBeSwitchedOff)
 
         toggle(*list, stored.id)->click();
         EXPECT_FALSE(chimes->schedules().at(0).enabled);
-        EXPECT_EQ(list->errorText(), QString());
+        EXPECT_EQ(shownError(list.get()), QString());
         ChimeSchedule off = stored;
         off.enabled = false;
         EXPECT_EQ(reopened(), QList<ChimeSchedule> { off }) << "stored as it was, switched off";
@@ -201,7 +208,7 @@ TEST_F(ChimeListTest, AScheduleThatNoLongerValidatesCanBeSwitchedOff)
             toggle(*list, stored.id)->click();
             EXPECT_FALSE(toggle(*list, stored.id)->isChecked());
             EXPECT_FALSE(chimes->schedules().at(0).enabled);
-            EXPECT_FALSE(list->errorText().isEmpty());
+            EXPECT_FALSE(shownError(list.get()).isEmpty());
         }
         EXPECT_EQ(reopened(), QList<ChimeSchedule> { off });
     }
@@ -242,7 +249,7 @@ TEST_F(ChimeListTest, ARefusedSaveKeepsTheSheetOpenAndItsSentenceStaysInTheList)
     EXPECT_EQ(list->editor()->storeError(), scheduleRefusal);
     EXPECT_EQ(list->editor()->schedule(), stored) << "the copy stays for another try";
     list->editor()->cancelButton()->click();
-    EXPECT_EQ(list->errorText(), scheduleRefusal);
+    EXPECT_EQ(shownError(list.get()), scheduleRefusal);
     EXPECT_EQ(reopened(), QList<ChimeSchedule> { stored });
 
     // The next successful save clears it.
@@ -250,7 +257,7 @@ TEST_F(ChimeListTest, ARefusedSaveKeepsTheSheetOpenAndItsSentenceStaysInTheList)
     named<QCheckBox>(list->editor(), "offerBreak")->click();
     list->editor()->saveButton()->click();
     EXPECT_FALSE(list->editor());
-    EXPECT_EQ(list->errorText(), QString());
+    EXPECT_EQ(shownError(list.get()), QString());
 }
 
 TEST_F(ChimeListTest, DeletionIsConfirmedAndRemovesExactlyThatSchedule)

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -139,7 +140,7 @@ TEST_F(ChimePaneTest, NoteAndEnabledStates)
         defaults->setInteger(SettingsKeys::workEnd, c.end);
         defaults->setList(SettingsKeys::workdays, c.days);
         EXPECT_EQ(p->note(), c.note);
-        EXPECT_EQ(p->noteIsWarning(), c.note == warning);
+        EXPECT_EQ(named<QLabel>(p, "noteWarningIcon")->isVisibleTo(p.get()), c.note == warning);
         EXPECT_EQ(named<QComboBox>(p, "breakMinutes")->isEnabledTo(p.get()), c.breaks);
         EXPECT_EQ(p->workHoursSwitch()->isEnabledTo(p.get()), c.breaks);
         EXPECT_EQ(named<NativeActionRow>(p, "workHoursRow")->isEnabledTo(p.get()), c.breaks && c.workHours);
@@ -255,7 +256,7 @@ TEST_F(ChimePaneTest, Screenshots)
     auto* p = new ChimeSettings(*chimes, *notifications, defaults.get(), clock);
     frame.setWidget(p);
     frame.setWidgetResizable(true);
-    EXPECT_TRUE(p->noteIsWarning());
+    EXPECT_TRUE(named<QLabel>(p, "noteWarningIcon")->isVisibleTo(p));
     SettingsFixture::shoot(&frame, QStringLiteral("chimes-pane"), QSize(640, 980));
 }
 

@@ -17,6 +17,17 @@ using namespace vantorel::test;
 
 namespace {
 
+// The red lines under the form that are shown now (length, refusal), in order.
+QStringList shownMessages(const ExclusionRuleForm* form)
+{
+    QStringList out;
+    for (const char* name : { "tooLongMessage", "refusedMessage" }) {
+        const QLabel* label = named<QLabel>(form, QString::fromLatin1(name));
+        if (!label->isHidden() && !label->text().isEmpty()) out.append(label->text());
+    }
+    return out;
+}
+
 EventExclusionRule rule(const QString& pattern)
 {
     EventExclusionRule r;
@@ -138,7 +149,7 @@ TEST_F(ExclusionRulesTest, TheFiftiethRuleDisablesAddAndAFiftyFirstKeepsTheSheet
     editor.form()->saveButton()->click();
     ASSERT_NE(editor.form(), nullptr) << "the refused rule stays in its sheet";
     EXPECT_TRUE(editor.sheet()->isVisible());
-    EXPECT_EQ(editor.form()->messages(), QStringList { QStringLiteral("You already have 50 rules. Delete one before adding another.") });
+    EXPECT_EQ(shownMessages(editor.form()), QStringList { QStringLiteral("You already have 50 rules. Delete one before adding another.") });
     EXPECT_EQ(stored().size(), 50);
     EXPECT_EQ(editor.form()->rule().pattern, QStringLiteral("one too many"));
 
@@ -186,7 +197,7 @@ TEST_F(ExclusionRulesTest, PatternLengthCountsCharactersAsTheEngineDoes)
         SCOPED_TRACE(c.name);
         type(editor.form(), c.pattern);
         EXPECT_EQ(editor.form()->saveButton()->isEnabled(), c.savable);
-        EXPECT_EQ(editor.form()->messages().contains(QStringLiteral("Use up to 256 characters.")), c.tooLong);
+        EXPECT_EQ(shownMessages(editor.form()).contains(QStringLiteral("Use up to 256 characters.")), c.tooLong);
     }
     type(editor.form(), thumb.repeated(256));
     editor.form()->saveButton()->click();

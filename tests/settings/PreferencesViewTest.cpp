@@ -6,6 +6,7 @@
 #include "dashboard/CalendarPermissionRow.h"
 #include "support/FakeCalendarStore.h"
 #include "support/FakeSystemHandoff.h"
+#include "dashboard/PermissionRowParts.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -157,7 +158,7 @@ TEST_F(PreferencesViewTest, ScreenshotsOfAFailedOpenSettingsOnItsRow)
     QApplication::processEvents();
     auto* row = view->findChild<CalendarPermissionRow*>(QStringLiteral("calendar-permission"));
     ASSERT_NE(row, nullptr);
-    QTest::mouseClick(row->settingsButton(), Qt::LeftButton);
+    QTest::mouseClick(settingsButton(row), Qt::LeftButton);
     shoot(QStringLiteral("settings-calendars-open-settings-failed"));
     shoot(QStringLiteral("settings-calendars-open-settings-failed-minimum"), PreferencesView::minimumContentSize);
     view.reset();

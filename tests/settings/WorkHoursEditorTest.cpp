@@ -10,6 +10,10 @@ using namespace vantorel::test;
 
 namespace {
 
+// The caption's warning about a schedule that never runs.
+const QString neverRuns = QStringLiteral(
+    "No alerts will run with this schedule. Choose different start and end times and at least one day.");
+
 class WorkHoursEditorTest : public SettingsFixture {
 protected:
     std::unique_ptr<WorkHoursEditor> editor()
@@ -71,15 +75,12 @@ TEST_F(WorkHoursEditorTest, CaptionFollowsTheSchedule)
         QTime from, until;
         QSet<qint64> days;
         QString caption;
-        bool warning;
     };
-    const QString never = QStringLiteral(
-        "No alerts will run with this schedule. Choose different start and end times and at least one day.");
     const QList<Case> cases {
-        { QTime(22, 0), QTime(6, 0), { 2 }, QStringLiteral("Ends the following day."), false },
-        { QTime(9, 0), QTime(9, 0), { 2 }, never, true },
-        { QTime(9, 0), QTime(9, 30), { 2 }, QString(), false },
-        { QTime(22, 0), QTime(6, 0), {}, never, true },
+        { QTime(22, 0), QTime(6, 0), { 2 }, QStringLiteral("Ends the following day.") },
+        { QTime(9, 0), QTime(9, 0), { 2 }, neverRuns },
+        { QTime(9, 0), QTime(9, 30), { 2 }, QString() },
+        { QTime(22, 0), QTime(6, 0), {}, neverRuns },
     };
     auto e = editor();
     for (const Case& c : cases) {
@@ -90,7 +91,6 @@ TEST_F(WorkHoursEditorTest, CaptionFollowsTheSchedule)
         e->fromPicker()->setTime(c.from);
         e->untilPicker()->setTime(c.until);
         EXPECT_EQ(e->caption(), c.caption) << c.from.toString().toStdString() << c.until.toString().toStdString();
-        EXPECT_EQ(e->captionIsWarning(), c.warning);
     }
 }
 
@@ -99,9 +99,9 @@ TEST_F(WorkHoursEditorTest, DayTogglesWriteWeekdayNumbersAsIntegers)
     auto e = editor();
     for (int day = 2; day <= 6; ++day) e->dayPicker()->toggle(day)->click();
     EXPECT_TRUE(store->value().hours.weekdays.isEmpty());
-    EXPECT_TRUE(e->captionIsWarning());
+    EXPECT_EQ(e->caption(), neverRuns);
     e->dayPicker()->toggle(1)->click();
-    EXPECT_FALSE(e->captionIsWarning());
+    EXPECT_NE(e->caption(), neverRuns);
     const QJsonArray days = storedJson().value(u"hours").toObject().value(u"weekdays").toArray();
     ASSERT_EQ(days.size(), 1);
     EXPECT_TRUE(days.at(0).isDouble());
@@ -142,7 +142,7 @@ TEST_F(WorkHoursEditorTest, OddStoredValuesAreShownWithoutBeingRewritten)
         auto e = editor();
         EXPECT_EQ(e->fromPicker()->time(), c.from);
         EXPECT_EQ(e->untilPicker()->time(), c.until);
-        EXPECT_EQ(e->captionIsWarning(), c.warning);
+        EXPECT_EQ(e->caption() == neverRuns, c.warning);
         EXPECT_EQ(writes->count(), 0);
         EXPECT_EQ(*defaults->data(AlertRuleStore::rulesKey), before);
     }

@@ -277,7 +277,7 @@ TEST(AppConfiguration, ShippedConfigurationUsesTheReservedBuiltInAddresses)
     EXPECT_TRUE(AppConfiguration::builtInWebURL().host()->endsWith(".invalid"));
     EXPECT_EQ(AppConfiguration::builtInAPIURL().scheme(), "https");
     EXPECT_TRUE(AppConfiguration::builtInAPIURL().path().isEmpty());
-    EXPECT_FALSE(AppConfiguration::cloudConfigured());
+    EXPECT_FALSE(AppConfiguration::cloudConfigured(true)); // no service addresses
     EXPECT_FALSE(AppConfiguration::diagnosticsConfigured());
     EXPECT_EQ(
         AppConfiguration::privacyPolicyURL().text(), AppConfiguration::builtInWebURL().text() + "/privacy");
@@ -350,7 +350,7 @@ TEST(AppConfiguration, ConfigureSetsUpTheIdentityClientFromItsConfiguration)
             EXPECT_FALSE(IdentityClient::shared()->currentUser());
         }
         // Still no cloud: the shipped configuration has no service addresses.
-        EXPECT_FALSE(AppConfiguration::cloudConfigured());
+        EXPECT_FALSE(AppConfiguration::cloudConfigured(IdentityClient::shared() != nullptr));
         IdentityClient::setShared(nullptr);
     }
     CrashReporter::setShared(nullptr);

@@ -20,6 +20,10 @@
 #include "calendar/CalendarFolderStore.h"
 #include "platform/linux/UnavailableLanguageModel.h"
 #include "sources/CalendarService.h"
+#include "platform/HttpClient.h"
+#include "platform/IdentityClient.h"
+#include "sources/AppConfiguration.h"
+#include "sources/CloudAPIClient.h"
 #include "sources/CloudAccount.h"
 #include "support/AlertFixture.h"
 #include "support/FakeDesktopWindows.h"
@@ -61,7 +65,7 @@ struct ModelHarness {
             }(),
             defaults, clock)
         , calendarFeed(calendar)
-        , account(accountEnvironment ? std::move(*accountEnvironment) : CloudAccount::standardEnvironment(defaults, clock, opened))
+        , account(accountEnvironment ? std::move(*accountEnvironment) : CloudAccount::standardEnvironment(defaults, clock, opened, api, IdentityClient::shared()))
         , accountFeed(account)
         , overlay(clock, defaults, desktop)
         , presenter(overlay)
@@ -90,6 +94,7 @@ struct ModelHarness {
     PlatformEvents events;
     CalendarService calendar;
     CalendarServiceFeed calendarFeed;
+    CloudAPIClient api { AppConfiguration::apiURL(), IdentityClient::shared(), &HttpClient::shared() };
     CloudAccount account;
     CloudAccountFeed accountFeed;
     AlertOverlay overlay;
