@@ -218,9 +218,17 @@ void TodayPage::sync()
     m_rows = std::move(kept);
 
     if (order != m_order) {
+        // Only the rows out of place move: a row that stays keeps its layout item, and with it
+        // the heights measured for it. Rebuilding them all measured every wrapped title again,
+        // each second while an item leaves the week every second. The rows gone left the
+        // layout when they were deleted.
         QVBoxLayout* layout = m_list->rows();
-        for (TodayRow* row : std::as_const(order)) layout->removeWidget(row);
-        for (TodayRow* row : std::as_const(order)) layout->addWidget(row);
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            QLayoutItem* item = layout->itemAt(int(i));
+            if (item && item->widget() == order[i]) continue;
+            layout->removeWidget(order[i]);
+            layout->insertWidget(int(i), order[i]);
+        }
         for (qsizetype i = 0; i < order.size(); ++i) {
             order[i]->setDividerShown(i + 1 < order.size());
             order[i]->setVisible(true);

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "dashboard/DashboardTexts.h"
 #include "ui/IconTile.h"
+#include "ui/InsetGroup.h"
 #include "ui/RowDivider.h"
 #include "ui/SetupRow.h"
 
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace vantorel::test {
@@ -301,6 +303,40 @@ TEST_F(TodayPageTest, RowsAreKeptByOccurrenceKeyAndOnlyAChangedOneIsSetAgain)
     for (qsizetype i = 0; i < before.size(); ++i)
         EXPECT_EQ(before[i]->updates(), counts[i] + (i == 2 ? 1 : 0)) << i;
     EXPECT_EQ(rowTitles()[2], QStringLiteral("Item 2, moved on"));
+}
+
+// A row's layout item holds the heights measured for it: rows that stay keep theirs when others
+// leave or come, so that a list that shifts every second does not measure every row again.
+TEST_F(TodayPageTest, RowsThatStayKeepTheirLayoutItemsWhenOthersLeaveOrCome)
+{
+    for (int i = 0; i < 5; ++i)
+        writeEvent(QStringLiteral("s%1").arg(i), QStringLiteral("Item %1").arg(i), T + 600 + 60 * i, T + 660 + 60 * i);
+    open();
+    QVBoxLayout* layout = window->findChild<InsetGroup*>(QStringLiteral("eventList"))->rows();
+    const auto itemsOf = [&] {
+        QHash<TodayRow*, QLayoutItem*> items;
+        for (int i = 0; i < layout->count(); ++i)
+            items.insert(qobject_cast<TodayRow*>(layout->itemAt(i)->widget()), layout->itemAt(i));
+        return items;
+    };
+    const auto before = itemsOf();
+    const QList<TodayRow*> rows = today().rows();
+    ASSERT_EQ(rows.size(), 5);
+
+    // The first item ends and leaves; one comes between the third and the fourth.
+    writeEvent(QStringLiteral("s2b"), QStringLiteral("Item 2b"), T + 750, T + 800);
+    QCoro::waitFor(app->model.refresh());
+    at(T + 661);
+    EXPECT_EQ(rowTitles(), (QStringList { "Item 1", "Item 2", "Item 2b", "Item 3", "Item 4" }));
+    const auto after = itemsOf();
+    ASSERT_EQ(layout->count(), 5);
+    for (int i = 0; i < layout->count(); ++i)
+        EXPECT_EQ(layout->itemAt(i)->widget(), today().rows()[i]) << i;
+    for (TodayRow* row : rows.mid(1)) {
+        EXPECT_EQ(today().rows().count(row), 1);
+        EXPECT_EQ(after.value(row), before.value(row)) << "the row of " << row->occurrence().title.toStdString()
+                                                       << " was put into the layout again";
+    }
 }
 
 TEST_F(TodayPageTest, TheStatusCardShowsThePause)

@@ -1,0 +1,203 @@
+#!/usr/bin/python3
+"""Times the running application's answers on the bus over a calendar folder made to hurt it.
+
+Usage: [PERF=<file>] hostile-bus.py <binary> [one-event files] [seconds after the read]
+
+The folder is the hostile test's: a rule that repeats every second, notes at the size limit, a
+file beyond it, broken files, and one-event files spread over the coming week (100,000 unless
+given); twenty seconds in, a sync tool writes one more. The built application runs offscreen on
+a bus of its own, past its first run and without a tray, so its dashboard stays open. From the
+moment its name appears, PauseAlerts is called every half second, each call timed from inside
+this process (start-up of a client is not counted), until the given seconds (60 unless given)
+after the read. The read is taken as over once the application used under a fifth of a core for
+two seconds in a row. Prints the longest answer and the 99th percentile during the read and
+after it, the slow answers, with the machine's load. With PERF set, perf records the main
+thread's call stacks into that file meanwhile.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from datetime import datetime, timedelta, timezone
+
+from gi.repository import Gio, GLib
+
+SERVICE = "org.vantorel.Vantorel"
+PATH = "/org/vantorel/Vantorel"
+INTERFACE = "org.vantorel.Vantorel.Alerts"
+
+
+def stamp(moment):
+    return moment.strftime("%Y%m%dT%H%M%SZ")
+
+
+def calendar(body):
+    return b"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n" + body + b"END:VCALENDAR\r\n"
+
+
+def event(uid, start, seconds, more=b""):
+    return (f"BEGIN:VEVENT\r\nUID:{uid}\r\nSUMMARY:{uid}\r\nDTSTART:{stamp(start)}\r\n"
+            f"DTEND:{stamp(start + timedelta(seconds=seconds))}\r\n").encode() + more + b"END:VEVENT\r\n"
+
+
+def long_notes(size):
+    words = "Agenda, risks and the résumé of the last meeting; ".encode()
+    text = words * (size // len(words) + 1)
+    out = [b"DESCRIPTION:" + text[:61]]
+    out += [b" " + text[i:i + 73] for i in range(61, size, 73)]
+    return b"\r\n".join(out) + b"\r\n"
+
+
+def write(path, content):
+    with open(path, "wb") as f:
+        f.write(content)
+
+
+def write_folder(folder, files, now):
+    write(f"{folder}/every-second.ics",
+          calendar(event("every-second", now - timedelta(seconds=5), 1, b"RRULE:FREQ=SECONDLY\r\n")))
+    for i in range(2):
+        write(f"{folder}/huge-{i}.ics",
+              calendar(event(f"huge-{i}", now + timedelta(hours=i + 1), 1800, long_notes(3_900_000))))
+    write(f"{folder}/beyond-the-limit.ics",
+          calendar(event("beyond", now + timedelta(hours=2), 1800, long_notes(5_000_000))))
+    write(f"{folder}/unterminated.ics", b"BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:x\r\nDTSTART:2026")
+    write(f"{folder}/upside-down.ics", b"END:VEVENT\r\nEND:VCALENDAR\r\nBEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\n")
+    write(f"{folder}/noise.ics", b"\xff" * 100_000)
+    write(f"{folder}/empty.ics", b"")
+    middle = files // 2
+    for i in range(files):
+        start = now - timedelta(seconds=60) if i == middle else now + timedelta(seconds=600 + i * 604_000 // files)
+        write(f"{folder}/event-{i}.ics", calendar(event(f"event-{i}", start, 1800)))
+
+
+def percentile(values, fraction):
+    if not values:
+        return float("nan")
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))]
+
+
+def main():
+    binary = os.path.realpath(sys.argv[1])
+    files = int(sys.argv[2]) if len(sys.argv) > 2 else 100_000
+    after = float(sys.argv[3]) if len(sys.argv) > 3 else 60
+    home = tempfile.mkdtemp(prefix="vantorel-hostile-")
+    # The settings are written at every pause: on a memory file system where there is one.
+    config = tempfile.mkdtemp(prefix="vantorel-config-", dir="/dev/shm" if os.path.isdir("/dev/shm") else home)
+    processes = []
+    try:
+        for sub in ("data", "cache", "runtime", "calendars/work"):
+            os.makedirs(f"{home}/{sub}")
+        os.chmod(f"{home}/runtime", 0o700)
+        os.makedirs(f"{config}/vantorel")
+        write(f"{config}/vantorel/settings.json",
+              b'{"values":{"onboardingCompleted":{"t":"bool","v":true}},"version":1}\n')
+        folder = f"{home}/calendars/work"
+        write_folder(folder, files, datetime.now(timezone.utc))
+
+        address = f"unix:path={home}/runtime/bus"
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--address={address}"],
+                               stdout=subprocess.DEVNULL)
+        processes.append(bus)
+        environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=home, XDG_CONFIG_HOME=config,
+                           XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache",
+                           XDG_RUNTIME_DIR=f"{home}/runtime", VANTOREL_CALENDAR_DIR=f"{home}/calendars",
+                           DBUS_SESSION_BUS_ADDRESS=address,
+                           DBUS_SYSTEM_BUS_ADDRESS=f"unix:path={home}/no-system-bus")
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "TZ"):
+            environment.pop(name, None)
+        for _ in range(100):
+            if os.path.exists(f"{home}/runtime/bus"):
+                break
+            time.sleep(0.05)
+        client = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        application = subprocess.Popen([binary], env=environment, stdout=subprocess.DEVNULL,
+                                       stderr=open(f"{home}/log", "wb"))
+        processes.append(application)
+
+        def registered():
+            reply = client.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                     "NameHasOwner", GLib.Variant("(s)", (SERVICE,)), None,
+                                     Gio.DBusCallFlags.NONE, 5000, None)
+            return reply.unpack()[0]
+
+        deadline = time.monotonic() + 120
+        while not registered():
+            if application.poll() is not None or time.monotonic() > deadline:
+                sys.exit("the application never took its name on the bus")
+            time.sleep(0.05)
+
+        if os.environ.get("PERF"):
+            processes.append(subprocess.Popen(
+                ["perf", "record", "-q", "-F", "250", "--call-graph", "dwarf,16384", "-o", os.environ["PERF"],
+                 "-t", str(application.pid)], stdout=subprocess.DEVNULL))
+        ticks = os.sysconf("SC_CLK_TCK")
+
+        def cpu():
+            with open(f"/proc/{application.pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return (int(fields[11]) + int(fields[12])) / ticks
+
+        begin = time.monotonic()
+        read_over = None
+        quiet_since = None
+        last_cpu, last_at = cpu(), begin
+        late_written = False
+        answers = []  # (seconds since the name appeared, milliseconds)
+        n = 0
+        while read_over is None or time.monotonic() - begin < read_over + after:
+            due = begin + n * 0.5
+            if (wait := due - time.monotonic()) > 0:
+                time.sleep(wait)
+            now = time.monotonic()
+            used = cpu()
+            busy = (used - last_cpu) / max(now - last_at, 1e-3)
+            last_cpu = used
+            last_at = now
+            if read_over is None:
+                quiet_since = (quiet_since or now) if busy < 0.2 else None
+                if quiet_since and now - quiet_since >= 2:
+                    read_over = quiet_since - begin
+            if not late_written and now - begin >= 20:
+                write(f"{folder}/late.ics",
+                      calendar(event("late", datetime.now(timezone.utc) - timedelta(seconds=30), 1800)))
+                late_written = True
+            started = time.monotonic()
+            client.call_sync(SERVICE, PATH, INTERFACE, "PauseAlerts", GLib.Variant("(x)", (1 + n % 30,)),
+                             None, Gio.DBusCallFlags.NONE, 30000, None)
+            answers.append((started - begin, (time.monotonic() - started) * 1000))
+            n += 1
+            if application.poll() is not None:
+                sys.exit("the application ended early")
+
+        during = [ms for at, ms in answers if at < read_over]
+        later = [ms for at, ms in answers if at >= read_over]
+        slowest = max(answers, key=lambda a: a[1])
+        print(f"one-event files: {files}, calls: {len(answers)} every 0.5 s, load: {os.getloadavg()}")
+        print(f"read over after {read_over:.1f} s; the slowest answer at {slowest[0]:.1f} s")
+        for name, values in (("during the read", during), ("after the read", later)):
+            print(f"{name}: {len(values)} calls, longest {max(values, default=float('nan')):.1f} ms, "
+                  f"99th percentile {percentile(values, 0.99):.1f} ms, median {percentile(values, 0.5):.1f} ms")
+        print("over 100 ms:", ", ".join(f"{ms:.0f} ms at {at:.1f} s" for at, ms in answers if ms > 100) or "none")
+    finally:
+        for process in reversed(processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(15)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(config, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
