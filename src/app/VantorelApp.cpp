@@ -42,7 +42,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
-#include <QThreadPool>
 
 namespace vantorel {
 
@@ -194,10 +193,9 @@ void VantorelApp::buildModel()
         .keyGrabber = m_keyGrabber.get(),
     });
     // A refresh reads every calendar file it has not read yet and builds the week's occurrences
-    // again, and frees most of what it built. Given back on a worker: after a large read that
-    // holds a thread for hundreds of milliseconds, and the main thread must keep answering.
+    // again, and frees most of what it built.
     connect(m_model.get(), &AppModel::isRefreshingChanged, this, [this] {
-        if (!m_model->isRefreshing()) QThreadPool::globalInstance()->start(&FreedMemory::release);
+        if (!m_model->isRefreshing()) FreedMemory::release();
     });
 
     // The bus name is taken only now that the model exists; a name held by another process
