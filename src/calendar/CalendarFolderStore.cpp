@@ -1015,9 +1015,13 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
     }
     // The same records (a record is replaced whenever its file changes), instances, names and
     // titles as last time: the same answer.
+    // Files and collections kept from the last look are the same objects: their texts need no
+    // comparing.
     auto same = [](const Chosen& a, const Chosen& b) {
-        return a.file->record() == b.file->record() && a.instance == b.instance && a.file->name == b.file->name
-            && a.collection->name == b.collection->name && a.collection->title == b.collection->title;
+        return a.instance == b.instance
+            && (a.file == b.file || (a.file->record() == b.file->record() && a.file->name == b.file->name))
+            && (a.collection == b.collection
+                || (a.collection->name == b.collection->name && a.collection->title == b.collection->title));
     };
     if (last.zone == zoneId && last.calendars == calendarIdentifiers
         && std::equal(chosen.cbegin(), chosen.cend(), last.chosen.cbegin(), last.chosen.cend(), same))
@@ -1045,7 +1049,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
         const auto found = earlier.constFind({ f.record().get(), { i.entry, i.start } });
         if (found != earlier.cend() && same(chose, last.chosen[size_t(*found)])) {
             (void)notes.of(f.record(), i.entry); // kept for the instances still to come
-            result.append(last.events[*found]);
+            result.append(last.events.at(*found)); // never a detached copy of the whole list
             continue;
         }
         if (calendarOf != &c) {
