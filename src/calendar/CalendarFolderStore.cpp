@@ -1115,11 +1115,14 @@ std::optional<CalendarFolderStore::Located> CalendarFolderStore::locate(const QS
         auto it = std::lower_bound(files.cbegin(), files.cend(), file,
             [](const FileEntry& f, QStringView name) { return QStringView(f.name) < name; });
         if (it == files.cend() || it->name != file) return std::nullopt;
+        // Where it lies, taken before the look it was found in may go.
+        const size_t bi = size_t(b - c.blocks.cbegin());
+        const size_t fi = size_t(it - files.cbegin());
         auto block = std::make_shared<FileBlock>(**b);
         auto copy = std::make_shared<std::vector<Collection>>(*m_collections);
-        (*copy)[ci].blocks[size_t(b - c.blocks.cbegin())] = block;
+        (*copy)[ci].blocks[bi] = block;
         m_collections = copy;
-        return Located { &(*copy)[ci], block.get(), &block->files[size_t(it - files.cbegin())] };
+        return Located { &(*copy)[ci], block.get(), &block->files[fi] };
     }
     return std::nullopt;
 }
