@@ -5,8 +5,9 @@
 // measured in alternating rounds, because the machine may be busy with other work:
 // - a cold read of the folder against libical parsing the same files on one thread and nothing
 //   else (wall time, and processor time of the whole process);
-// - the refresh after one file was edited in place, replaced through a rename or deleted, against
-//   a refresh with nothing changed, and how long the change took to show in an answer.
+// - the refresh after one file was edited in place, replaced through a rename, deleted or added,
+//   against a refresh with nothing changed (mean, median and worst of the rounds), and how long
+//   the change took to show in an answer.
 // A refresh with nothing changed must cost little; the memory kept per event is reported as a
 // counter.
 #include "platform/UserDefaults.h"
@@ -33,6 +34,7 @@
 #include <malloc.h>
 #include <map>
 #include <memory>
+#include <numeric>
 
 using namespace vantorel;
 
@@ -91,6 +93,17 @@ template <typename Work> Cost measure(const Work& work)
     clock.start();
     work();
     return { double(clock.nsecsElapsed()) / 1e6, (processSeconds() - cpu) * 1000 };
+}
+
+double mean(const std::vector<double>& values)
+{
+    if (values.empty()) return 0;
+    return std::accumulate(values.cbegin(), values.cend(), 0.0) / double(values.size());
+}
+
+double worst(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.cbegin(), values.cend());
 }
 
 double median(std::vector<double> values)
@@ -361,13 +374,23 @@ void changedFileRefresh(benchmark::State& state)
     for (const Kind* kind : { &edited, &replaced, &deleted, &added }) {
         const std::string name = kind->name;
         state.counters[name + "_cpu_ms"] = median(kind->cpu);
-        state.counters[name + "_max_cpu_ms"] = *std::max_element(kind->cpu.cbegin(), kind->cpu.cend());
+        state.counters[name + "_cpu_mean_ms"] = mean(kind->cpu);
+        state.counters[name + "_cpu_worst_ms"] = worst(kind->cpu);
         state.counters[name + "_wall_ms"] = median(kind->wall);
-        state.counters[name + "_seen_max_ms"] = *std::max_element(kind->seen.cbegin(), kind->seen.cend());
+        state.counters[name + "_seen_max_ms"] = worst(kind->seen);
         state.counters[name + "_cpu_over_unchanged"] = median(kind->cpu) / base;
     }
     // Answers that did not show the change: anything but 0 is a fault.
     state.counters["missed"] = missed;
+    // The same per kind of change as a table, which the counters' one long line is not.
+    std::fprintf(stderr, "%d files, %zu rounds; processor ms of the refresh after each change:\n",
+        int(state.range(0)), edited.cpu.size());
+    std::fprintf(stderr, "  %-10s %7s %7s %7s %14s\n", "change", "mean", "median", "worst", "seen worst ms");
+    for (const Kind* kind : { &unchanged, &edited, &replaced, &deleted, &added }) {
+        const std::string seen = kind->seen.empty() ? "-" : std::to_string(int(worst(kind->seen) + 0.5));
+        std::fprintf(stderr, "  %-10s %7.2f %7.2f %7.2f %14s\n", kind->name, mean(kind->cpu), median(kind->cpu),
+            worst(kind->cpu), seen.c_str());
+    }
 }
 
 // The same, but looking at every file again (size, time, inode) on the workers, as the look that
@@ -481,7 +504,7 @@ BENCHMARK(coldReadAgainstParse)
     ->Iterations(6)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
-BENCHMARK(changedFileRefresh)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(changedFileRefresh)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(unchangedRefresh)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(unchangedFullCheck)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(memoryPerEvent)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);

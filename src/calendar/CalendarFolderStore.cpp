@@ -167,6 +167,44 @@ std::optional<CalendarFolderStore::FileEntry::Ended> endedBefore(
     return CalendarFolderStore::FileEntry::Ended { record.uid.toUtf8(), *end };
 }
 
+// The UID a file is judged by, in UTF-8; none for a file that is not an item.
+std::optional<QByteArray> uidOf(const CalendarFolderStore::FileEntry& entry)
+{
+    if (const auto& record = entry.record()) return record->uid.toUtf8();
+    if (const auto* ended = entry.ended()) return ended->uid;
+    return std::nullopt;
+}
+
+quint32 uidHash(const QByteArray& uid)
+{
+    return quint32(qHash(uid, 0));
+}
+
+// Files a look puts in one block: the blocks of a folder of thousands stay many and small, so
+// that a change copies little, and few enough that keeping a look's blocks costs little.
+constexpr size_t blockFiles = 128;
+
+// What a block says of its files, so that a look or an answer need not go through them all.
+void summarizeBlock(CalendarFolderStore::FileBlock& block)
+{
+    block.linked = false;
+    block.endedThrough.reset();
+    block.hasEvents = false;
+    block.hasTodos = false;
+    block.events.clear();
+    for (size_t i = 0; i < block.files.size(); ++i) {
+        const CalendarFolderStore::FileEntry& entry = block.files[i];
+        block.linked = block.linked || !entry.target.isEmpty();
+        if (const auto* ended = entry.ended())
+            block.endedThrough = std::max(block.endedThrough.value_or(ended->end), ended->end);
+        if (entry.duplicate || (!entry.record() && !entry.ended())) continue;
+        const bool todo = entry.record() && entry.record()->isTodo;
+        (todo ? block.hasTodos : block.hasEvents) = true;
+        if (entry.record() && !todo) block.events.push_back(quint16(i));
+    }
+    block.events.shrink_to_fit();
+}
+
 // Lets an event's record go when it ended before the window.
 void letGoIfEnded(CalendarFolderStore::FileEntry& entry, const std::optional<CalendarFolderStore::Window>& window)
 {
@@ -200,12 +238,23 @@ struct CalendarFolderStore::Look {
     void run(QThreadPool& workers);
 
 private:
+    // A file's place in a block this look made.
+    struct Place {
+        size_t collection;
+        FileBlock* block;
+        size_t file;
+    };
     void list(QThreadPool& workers);
     void readListed(QThreadPool& workers);
     void read(const Collection& c, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones);
     void expand(FileEntry& entry) const;
     void expandKept(QThreadPool& workers);
     void judgeDuplicates();
+    void judgeEveryUid();
+    void judgeAgain(const QList<QByteArray>& uids);
+    void summarize();
+    FileBlock& blockFor(Collection& c);
+    FileBlock& ownBlock(size_t ci, size_t bi);
     struct Listed {
         QString target;
         FileKey key;
@@ -217,9 +266,13 @@ private:
     void keep(Collection& c, const FileEntry& same);
     void readAgain(Collection& c, const QString& fileName, const QString& target, FileKey key);
 
-    // Files to parse and records to expand, by collection and file index.
-    std::vector<std::pair<size_t, size_t>> m_toParse;
-    std::vector<std::pair<size_t, size_t>> m_toExpand;
+    // Files to parse and records to expand.
+    std::vector<Place> m_toParse;
+    std::vector<Place> m_toExpand;
+    // The blocks this look made (the others are the previous look's), by collection index.
+    std::vector<std::pair<size_t, std::shared_ptr<FileBlock>>> m_made;
+    QHash<const FileBlock*, FileBlock*> m_mine;
+    size_t m_room = blockFiles; // files a block made now takes
     // The UIDs whose files are judged again for duplicates (a few); none: every UID.
     std::optional<QList<QByteArray>> m_judged; // UIDs, in UTF-8
     QByteArray m_zoneId;
@@ -265,8 +318,38 @@ void CalendarFolderStore::Look::readAgain(Collection& c, const QString& fileName
     entry.name = fileName;
     entry.target = target;
     entry.key = key;
-    if (key.size <= CalendarItemParser::maximumFileBytes) m_toParse.push_back({ collections.size() - 1, c.files.size() });
-    c.files.push_back(std::move(entry));
+    FileBlock& block = blockFor(c);
+    if (key.size <= CalendarItemParser::maximumFileBytes)
+        m_toParse.push_back({ collections.size() - 1, &block, block.files.size() });
+    block.files.push_back(std::move(entry));
+}
+
+// The block the next file of `c` (the last of `collections`) goes into: the last block while
+// this look made it and it has room, else a new one.
+CalendarFolderStore::FileBlock& CalendarFolderStore::Look::blockFor(Collection& c)
+{
+    if (!m_made.empty() && !c.blocks.empty() && c.blocks.back() == m_made.back().second
+        && m_made.back().second->files.size() < m_room)
+        return *m_made.back().second;
+    auto block = std::make_shared<FileBlock>();
+    block->files.reserve(blockFiles);
+    c.blocks.push_back(block);
+    m_made.push_back({ collections.size() - 1, block });
+    m_mine.insert(block.get(), block.get());
+    return *block;
+}
+
+// A block of collection `ci` this look may change: its own, or a copy of the previous look's
+// put in its place.
+CalendarFolderStore::FileBlock& CalendarFolderStore::Look::ownBlock(size_t ci, size_t bi)
+{
+    auto& slot = collections[ci].blocks[bi];
+    if (FileBlock* mine = m_mine.value(slot.get())) return *mine;
+    auto block = std::make_shared<FileBlock>(*slot);
+    slot = block;
+    m_made.push_back({ ci, block });
+    m_mine.insert(block.get(), block.get());
+    return *block;
 }
 
 // Keeps the entry of the last look, letting it go or expanding it again when the window moved;
@@ -277,14 +360,15 @@ void CalendarFolderStore::Look::keep(Collection& c, const FileEntry& same)
         readAgain(c, same.name, same.target, same.key);
         return;
     }
-    c.files.push_back(same);
+    FileBlock& block = blockFor(c);
+    block.files.push_back(same);
     if (!m_windowMoved) return;
-    FileEntry& entry = c.files.back();
+    FileEntry& entry = block.files.back();
     if (entry.record() && !entry.record()->usesFileZone()) letGoIfEnded(entry, window);
     if (window && entry.record() && !entry.record()->isTodo
         && !covers(entry.held()->expanded.get(), window->from, window->to, m_zoneId)
         && !entry.record()->usesFileZone())
-        m_toExpand.push_back({ collections.size() - 1, c.files.size() - 1 });
+        m_toExpand.push_back({ collections.size() - 1, &block, block.files.size() - 1 });
 }
 
 // Lists the root and every collection, and looks at each file.
@@ -318,7 +402,11 @@ void CalendarFolderStore::Look::listAll(QThreadPool& workers)
 
         // Both listings are sorted by name: walk the old one alongside to find unchanged files.
         const Collection* old = previousByName.value(name);
+        size_t oldBlock = 0;
         size_t oldIndex = 0;
+        auto oldFile = [&]() -> const FileEntry* {
+            return old && oldBlock < old->blocks.size() ? &old->blocks[oldBlock]->files[oldIndex] : nullptr;
+        };
         const auto fileNames = entriesOf(folder);
         // The files are looked at on every thread: a folder holds thousands.
         std::vector<std::optional<Listed>> found(size_t(fileNames.size()));
@@ -328,29 +416,36 @@ void CalendarFolderStore::Look::listAll(QThreadPool& workers)
             for (qsizetype i = b * batch; i < end; ++i)
                 found[size_t(i)] = find(folder, dirFd, fileNames[i]);
         });
-        c.files.reserve(size_t(fileNames.size())); // held until the next look: no room to spare
+        m_room = blockFiles;
         for (qsizetype i = 0; i < fileNames.size(); ++i) {
             const QString& fileName = fileNames[i];
-            while (old && oldIndex < old->files.size() && old->files[oldIndex].name < fileName)
-                ++oldIndex;
-            const FileEntry* same = old && oldIndex < old->files.size() ? &old->files[oldIndex] : nullptr;
-            add(c, fileName, found[size_t(i)], same);
+            for (const FileEntry* f = oldFile(); f && f->name < fileName; f = oldFile()) {
+                if (++oldIndex < old->blocks[oldBlock]->files.size()) continue;
+                ++oldBlock;
+                oldIndex = 0;
+            }
+            add(c, fileName, found[size_t(i)], oldFile());
         }
         ::close(dirFd);
     }
 }
 
 // Looks again only at the files the watch named (and at links, whose targets it does not
-// watch); the rest is the last look's. False when a named collection is not known, for a look
-// at everything.
+// watch); the rest is the last look's, and the blocks where none of them lies are kept as they
+// are. False when a named collection is not known, for a look at everything.
 bool CalendarFolderStore::Look::listChanged()
 {
     m_judged.emplace();
+    // A block is made again where the window moved, where a link is, and where an event let go
+    // is to be read again.
+    auto again = [&](const FileBlock& b) {
+        return m_windowMoved || b.linked || (window && b.endedThrough && *b.endedThrough >= window->from);
+    };
     for (const Collection& old : *previous) {
         const auto named = only->constFind(old.name);
-        const bool linked = std::any_of(
-            old.files.cbegin(), old.files.cend(), [](const FileEntry& f) { return !f.target.isEmpty(); });
-        if (named == only->cend() && !linked && !m_windowMoved) {
+        const bool anyAgain
+            = std::any_of(old.blocks.cbegin(), old.blocks.cend(), [&](const auto& b) { return again(*b); });
+        if (named == only->cend() && !anyAgain) {
             collections.push_back(old);
             continue;
         }
@@ -364,22 +459,38 @@ bool CalendarFolderStore::Look::listChanged()
         c.path = old.path;
         c.title = old.title;
         c.writable = old.writable;
-        c.files.reserve(old.files.size() + size_t(names.size()));
-        // Both sorted by name: the named files take their place among the others.
+        c.blocks.reserve(old.blocks.size() + 1);
+        // A block made again takes the files added among its own: it splits only when it has
+        // grown to twice the size a look at every file gives.
+        m_room = 2 * blockFiles;
+        // Both sorted by name: the named files take their place among the others. A block owns
+        // the named files up to its last one; the last block those after every block.
         auto next = names.cbegin();
-        for (const FileEntry& f : old.files) {
-            for (; next != names.cend() && *next < f.name; ++next)
-                add(c, *next, find(c.path, dirFd, *next), nullptr);
-            const bool isNamed = next != names.cend() && *next == f.name;
-            if (isNamed || !f.target.isEmpty()) {
-                // Changed or gone: its UID may leave another file the only one.
-                if (f.record()) m_judged->append(f.record()->uid.toUtf8());
-                if (f.ended()) m_judged->append(f.ended()->uid);
-                add(c, f.name, find(c.path, dirFd, f.name), &f);
-                if (isNamed) ++next;
-            } else {
-                keep(c, f);
+        for (size_t bi = 0; bi < old.blocks.size(); ++bi) {
+            const FileBlock& b = *old.blocks[bi];
+            const auto until = bi + 1 == old.blocks.size()
+                ? names.cend()
+                : std::upper_bound(next, names.cend(), b.files.back().name);
+            if (next == until && !again(b)) {
+                c.blocks.push_back(old.blocks[bi]);
+                continue;
             }
+            for (const FileEntry& f : b.files) {
+                for (; next != until && *next < f.name; ++next)
+                    add(c, *next, find(c.path, dirFd, *next), nullptr);
+                const bool isNamed = next != until && *next == f.name;
+                if (isNamed || !f.target.isEmpty()) {
+                    // Changed or gone: its UID may leave another file the only one.
+                    if (f.record()) m_judged->append(f.record()->uid.toUtf8());
+                    if (f.ended()) m_judged->append(f.ended()->uid);
+                    add(c, f.name, find(c.path, dirFd, f.name), &f);
+                    if (isNamed) ++next;
+                } else {
+                    keep(c, f);
+                }
+            }
+            for (; next != until; ++next)
+                add(c, *next, find(c.path, dirFd, *next), nullptr);
         }
         for (; next != names.cend(); ++next)
             add(c, *next, find(c.path, dirFd, *next), nullptr);
@@ -415,6 +526,8 @@ void CalendarFolderStore::Look::list(QThreadPool& workers)
     collections.clear();
     m_toParse.clear();
     m_toExpand.clear();
+    m_made.clear();
+    m_mine.clear();
     m_judged.reset();
     listAll(workers);
     everyFile = true;
@@ -430,8 +543,8 @@ void CalendarFolderStore::Look::readListed(QThreadPool& workers)
         const auto zones = std::make_shared<CalendarTimeZones>();
         const qsizetype end = std::min<qsizetype>(qsizetype(m_toParse.size()), (b + 1) * batch);
         for (qsizetype i = b * batch; i < end && !cancelled->load(); ++i) {
-            const auto [ci, fi] = m_toParse[size_t(i)];
-            read(collections[ci], collections[ci].files[fi], zones);
+            const Place& p = m_toParse[size_t(i)];
+            read(collections[p.collection], p.block->files[p.file], zones);
         }
     });
 }
@@ -472,8 +585,8 @@ void CalendarFolderStore::Look::expandKept(QThreadPool& workers)
 {
     inParallel(workers, qsizetype(m_toExpand.size()), [&](qsizetype i) {
         if (cancelled->load()) return;
-        const auto [ci, fi] = m_toExpand[size_t(i)];
-        expand(collections[ci].files[fi]);
+        const Place& p = m_toExpand[size_t(i)];
+        expand(p.block->files[p.file]);
     });
 }
 
@@ -482,32 +595,78 @@ void CalendarFolderStore::Look::expandKept(QThreadPool& workers)
 // (the others keep their judgement).
 void CalendarFolderStore::Look::judgeDuplicates()
 {
-    auto uidOf = [](const FileEntry& entry) -> std::optional<QByteArray> {
-        if (const auto& record = entry.record()) return record->uid.toUtf8();
-        if (const auto* ended = entry.ended()) return ended->uid;
-        return std::nullopt;
-    };
+    for (const auto& [ci, block] : m_made) {
+        block->uids.clear();
+        for (const FileEntry& entry : block->files)
+            if (const auto uid = uidOf(entry)) block->uids.push_back(uidHash(*uid));
+        std::sort(block->uids.begin(), block->uids.end());
+        block->uids.erase(std::unique(block->uids.begin(), block->uids.end()), block->uids.end());
+    }
     if (m_judged) {
-        for (const auto& [ci, fi] : m_toParse)
-            if (const auto uid = uidOf(collections[ci].files[fi])) m_judged->append(*uid);
+        QList<QByteArray> uids = *m_judged;
+        for (const Place& p : m_toParse)
+            if (const auto uid = uidOf(p.block->files[p.file])) uids.append(*uid);
+        std::sort(uids.begin(), uids.end());
+        uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
+        judgeAgain(uids);
+    } else {
+        judgeEveryUid();
+    }
+    summarize();
+}
+
+void CalendarFolderStore::Look::judgeEveryUid()
+{
+    for (size_t ci = 0; ci < collections.size(); ++ci) {
+        QSet<QByteArray> uids;
+        for (size_t bi = 0; bi < collections[ci].blocks.size(); ++bi) {
+            for (FileEntry& entry : ownBlock(ci, bi).files) {
+                const auto uid = uidOf(entry);
+                entry.duplicate = uid && !uid->isEmpty() && uids.contains(*uid);
+                if (uid && !uid->isEmpty() && !entry.duplicate) uids.insert(*uid);
+            }
+        }
+    }
+}
+
+// Judges the files of these UIDs again, in the blocks that hold them.
+void CalendarFolderStore::Look::judgeAgain(const QList<QByteArray>& uids)
+{
+    for (size_t ci = 0; ci < collections.size(); ++ci) {
+        const Collection& c = collections[ci];
+        for (const QByteArray& uid : uids) {
+            const quint32 hash = uidHash(uid);
+            bool first = true;
+            for (size_t bi = 0; bi < c.blocks.size(); ++bi) {
+                if (!std::binary_search(c.blocks[bi]->uids.cbegin(), c.blocks[bi]->uids.cend(), hash))
+                    continue;
+                for (size_t fi = 0; fi < c.blocks[bi]->files.size(); ++fi) {
+                    const FileEntry& entry = c.blocks[bi]->files[fi];
+                    if (uidOf(entry) != uid) continue;
+                    const bool duplicate = !uid.isEmpty() && !first;
+                    first = false;
+                    if (entry.duplicate != duplicate) ownBlock(ci, bi).files[fi].duplicate = duplicate;
+                }
+            }
+        }
+    }
+}
+
+// What the blocks made and their collections say, without going through the files again.
+void CalendarFolderStore::Look::summarize()
+{
+    for (const auto& [ci, block] : m_made) {
+        block->files.shrink_to_fit(); // held until a later look: no room to spare
+        summarizeBlock(*block);
     }
     for (Collection& c : collections) {
         c.hasEvents = false;
         c.hasTodos = false;
-        QSet<QByteArray> uids;
-        if (!m_judged) uids.reserve(qsizetype(c.files.size()));
-        for (FileEntry& entry : c.files) {
-            if (const auto* ended = entry.ended()) endedThrough = std::max(endedThrough.value_or(ended->end), ended->end);
-            const auto uid = uidOf(entry);
-            if (!uid) {
-                entry.duplicate = false;
-                continue;
-            }
-            if (!m_judged || m_judged->contains(*uid)) {
-                entry.duplicate = !uid->isEmpty() && uids.contains(*uid);
-                if (!uid->isEmpty() && !entry.duplicate) uids.insert(*uid);
-            }
-            if (!entry.duplicate) (entry.record() && entry.record()->isTodo ? c.hasTodos : c.hasEvents) = true;
+        for (const auto& block : c.blocks) {
+            c.hasEvents = c.hasEvents || block->hasEvents;
+            c.hasTodos = c.hasTodos || block->hasTodos;
+            if (block->endedThrough)
+                endedThrough = std::max(endedThrough.value_or(*block->endedThrough), *block->endedThrough);
         }
     }
 }
@@ -690,7 +849,9 @@ void CalendarFolderStore::takeOver(const std::shared_ptr<Look>& look)
     if (look->everyFile) m_lastFullLook.start();
     m_expandedWindow = look->window;
     m_endedThrough = look->endedThrough;
-    watch();
+    // A look at only the files the watch named found the folders as the watch knows them (a
+    // folder added or gone has every file looked at, and the notice itself renewed the watch).
+    if (look->everyFile) watch();
     // Told once per turn of the event loop: a waiting read resumes through a queued call, and a
     // second report before it has resumed would reach a waiter that is gone.
     if (m_lookedPosted) return;
@@ -732,7 +893,9 @@ qsizetype CalendarFolderStore::heldRecords() const
 {
     qsizetype held = 0;
     for (const Collection& c : *m_collections)
-        held += std::count_if(c.files.cbegin(), c.files.cend(), [](const FileEntry& f) { return bool(f.record()); });
+        for (const auto& block : c.blocks)
+            held += std::count_if(block->files.cbegin(), block->files.cend(),
+                [](const FileEntry& f) { return bool(f.record()); });
     return held;
 }
 
@@ -822,36 +985,43 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
     chosen.reserve(last.chosen.size());
     for (const Collection& c : *collections) {
         if (!wanted.contains(eventPrefix + c.name)) continue;
-        for (const FileEntry& f : c.files) {
-            if (!f.record() || f.record()->isTodo || f.duplicate) continue;
-            const Expanded* e = f.held()->expanded.get();
-            if (!e || e->zone != zoneId || e->from > start || e->to < end) {
-                // Not expanded by a look (a zone only the file defines, or a window that moved
-                // far): expanded here, and kept for the next windows as a look would.
-                auto& made = extra[f.record().get()];
-                e = made.get();
+        for (const auto& block : c.blocks) {
+            for (const quint16 held : block->events) {
+                const FileEntry& f = block->files[held];
+                const Expanded* e = f.held()->expanded.get();
                 if (!e || e->zone != zoneId || e->from > start || e->to < end) {
-                    made = std::make_shared<const Expanded>(Expanded { zoneId, start - expansionMargin,
-                        end + expansionMargin,
-                        f.record()->expansion(start - expansionMargin, end + expansionMargin, localZone) });
+                    // Not expanded by a look (a zone only the file defines, or a window that moved
+                    // far): expanded here, and kept for the next windows as a look would.
+                    auto& made = extra[f.record().get()];
                     e = made.get();
+                    if (!e || e->zone != zoneId || e->from > start || e->to < end) {
+                        made = std::make_shared<const Expanded>(
+                            Expanded { zoneId, start - expansionMargin, end + expansionMargin,
+                                f.record()->expansion(
+                                    start - expansionMargin, end + expansionMargin, localZone) });
+                        e = made.get();
+                    }
                 }
-            }
-            if (e->expansion.complete) {
-                for (const ItemInstance& i : e->expansion.instances)
-                    if (i.within(start, end)) chosen.push_back({ &c, &f, i });
-            } else {
-                // Cut short by the bounds: the window's own instances, the same on every call.
-                for (const ItemInstance& i : f.record()->expansion(start, end, localZone).instances)
-                    chosen.push_back({ &c, &f, i });
+                if (e->expansion.complete) {
+                    for (const ItemInstance& i : e->expansion.instances)
+                        if (i.within(start, end)) chosen.push_back({ &c, &f, i });
+                } else {
+                    // Cut short by the bounds: the window's own instances, the same on every call.
+                    for (const ItemInstance& i : f.record()->expansion(start, end, localZone).instances)
+                        chosen.push_back({ &c, &f, i });
+                }
             }
         }
     }
     // The same records (a record is replaced whenever its file changes), instances, names and
     // titles as last time: the same answer.
+    // Files and collections kept from the last look are the same objects: their texts need no
+    // comparing.
     auto same = [](const Chosen& a, const Chosen& b) {
-        return a.file->record() == b.file->record() && a.instance == b.instance && a.file->name == b.file->name
-            && a.collection->name == b.collection->name && a.collection->title == b.collection->title;
+        return a.instance == b.instance
+            && (a.file == b.file || (a.file->record() == b.file->record() && a.file->name == b.file->name))
+            && (a.collection == b.collection
+                || (a.collection->name == b.collection->name && a.collection->title == b.collection->title));
     };
     if (last.zone == zoneId && last.calendars == calendarIdentifiers
         && std::equal(chosen.cbegin(), chosen.cend(), last.chosen.cbegin(), last.chosen.cend(), same))
@@ -879,7 +1049,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
         const auto found = earlier.constFind({ f.record().get(), { i.entry, i.start } });
         if (found != earlier.cend() && same(chose, last.chosen[size_t(*found)])) {
             (void)notes.of(f.record(), i.entry); // kept for the instances still to come
-            result.append(last.events[*found]);
+            result.append(last.events.at(*found)); // never a detached copy of the whole list
             continue;
         }
         if (calendarOf != &c) {
@@ -912,12 +1082,14 @@ QCoro::Task<QList<CalendarStoreReminder>> CalendarFolderStore::incompleteReminde
     QList<CalendarStoreReminder> result;
     for (const Collection& c : *m_collections) {
         if (!wanted.contains(taskPrefix + c.name)) continue;
-        for (const FileEntry& f : c.files) {
-            if (!f.record() || !f.record()->isTodo || f.duplicate || !f.record()->main) continue;
-            const CalendarEntry& e = *f.record()->main;
-            if (e.completed || e.cancelled || !e.due) continue;
-            const auto due = e.due->moment(localZone);
-            if (due && *due >= start && *due <= end) result.append(reminderOf(c, f));
+        for (const auto& block : c.blocks) {
+            for (const FileEntry& f : block->files) {
+                if (!f.record() || !f.record()->isTodo || f.duplicate || !f.record()->main) continue;
+                const CalendarEntry& e = *f.record()->main;
+                if (e.completed || e.cancelled || !e.due) continue;
+                const auto due = e.due->moment(localZone);
+                if (due && *due >= start && *due <= end) result.append(reminderOf(c, f));
+            }
         }
     }
     co_return result;
@@ -931,23 +1103,34 @@ std::optional<CalendarFolderStore::Located> CalendarFolderStore::locate(const QS
     const QStringView collection = QStringView(identifier).left(slash);
     const QStringView file = QStringView(identifier).mid(slash + 1);
     // The one look is shared with the answers given and with a running look: a file read again
-    // here goes into a copy.
+    // here goes into a copy of its block.
     for (size_t ci = 0; ci < m_collections->size(); ++ci) {
         const Collection& c = (*m_collections)[ci];
         if (c.name != collection) continue;
-        auto it = std::lower_bound(c.files.cbegin(), c.files.cend(), file,
+        // The first block whose last file is not before the name holds it, if any does.
+        const auto b = std::lower_bound(c.blocks.cbegin(), c.blocks.cend(), file,
+            [](const auto& block, QStringView name) { return QStringView(block->files.back().name) < name; });
+        if (b == c.blocks.cend()) return std::nullopt;
+        const auto& files = (*b)->files;
+        auto it = std::lower_bound(files.cbegin(), files.cend(), file,
             [](const FileEntry& f, QStringView name) { return QStringView(f.name) < name; });
-        if (it == c.files.cend() || it->name != file) return std::nullopt;
-        const size_t fi = size_t(it - c.files.cbegin());
+        if (it == files.cend() || it->name != file) return std::nullopt;
+        // Where it lies, taken before the look it was found in may go.
+        const size_t bi = size_t(b - c.blocks.cbegin());
+        const size_t fi = size_t(it - files.cbegin());
+        auto block = std::make_shared<FileBlock>(**b);
         auto copy = std::make_shared<std::vector<Collection>>(*m_collections);
+        (*copy)[ci].blocks[bi] = block;
         m_collections = copy;
-        return Located { &(*copy)[ci], &(*copy)[ci].files[fi] };
+        return Located { &(*copy)[ci], block.get(), &block->files[fi] };
     }
     return std::nullopt;
 }
 
-bool CalendarFolderStore::load(const Collection& c, FileEntry& entry)
+bool CalendarFolderStore::load(const Located& found)
 {
+    const Collection& c = *found.collection;
+    FileEntry& entry = *found.file;
     const QString path = entry.target.isEmpty() ? c.path + u'/' + entry.name : entry.target;
     const auto read = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes);
     m_extraExpanded.remove(entry.record().get());
@@ -955,6 +1138,7 @@ bool CalendarFolderStore::load(const Collection& c, FileEntry& entry)
     if (!read) {
         const auto kept = keyAfterFailure(path, read.error());
         entry.key = kept.value_or(FileKey {});
+        summarizeBlock(*found.block);
         return kept.has_value();
     }
     entry.key = keyOf(read->status);
@@ -966,6 +1150,7 @@ bool CalendarFolderStore::load(const Collection& c, FileEntry& entry)
             entry.revision = nextRevision.fetch_add(1);
         }
     }
+    summarizeBlock(*found.block);
     return true;
 }
 
@@ -975,7 +1160,7 @@ std::optional<CalendarStoreReminder> CalendarFolderStore::reminder(const QString
     if (!found) return std::nullopt;
     FileEntry& f = *found->file;
     const FileKey before = f.key;
-    if (!load(*found->collection, f)) {
+    if (!load(*found)) {
         changedEverything();
         return std::nullopt;
     }
@@ -1005,7 +1190,7 @@ Fallible<> CalendarFolderStore::saveCompletedReminder(const QString& identifier,
         return std::unexpected(
             QStringLiteral("The reminder’s file could not be written: %1").arg(replaced.error().reason));
     }
-    load(*found->collection, f);
+    load(*found);
     m_handedOut.remove(identifier);
     changedEverything();
     return {};

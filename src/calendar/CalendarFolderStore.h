@@ -115,6 +115,19 @@ public:
         Held* held() { return std::get_if<Held>(&state); }
         const Ended* ended() const { return std::get_if<Ended>(&state); }
     };
+    // A run of a collection's files, shared between looks: a look after a notice makes new
+    // blocks only where the files it names lie and keeps the others, so that one file changed
+    // among thousands costs what that file and its block cost.
+    struct FileBlock {
+        std::vector<FileEntry> files; // sorted by name
+        // What a look reads of the block without going through its files.
+        std::vector<quint32> uids; // hashes of the files' UIDs, sorted
+        std::vector<quint16> events; // the events held as records and not duplicates, by index
+        std::optional<double> endedThrough; // the latest end of an event let go
+        bool linked = false; // a file is a link, whose target the watch does not see
+        bool hasEvents = false;
+        bool hasTodos = false;
+    };
     struct Collection {
         QString name;
         QString path;
@@ -122,7 +135,7 @@ public:
         bool writable = false;
         bool hasEvents = false;
         bool hasTodos = false;
-        std::vector<FileEntry> files; // sorted by name
+        std::vector<std::shared_ptr<const FileBlock>> blocks; // in name order, none empty
     };
     struct Window {
         QTimeZone zone;
@@ -145,6 +158,7 @@ signals:
 private:
     struct Located {
         Collection* collection;
+        FileBlock* block;
         FileEntry* file;
     };
 
@@ -158,8 +172,8 @@ private:
     void startLook();
     void finishRunningLook();
     void takeOver(const std::shared_ptr<Look>& look);
-    // Reads and parses one file; false when it could not be read whole (not kept).
-    bool load(const Collection& c, FileEntry& entry);
+    // Reads and parses one file found again; false when it could not be read whole (not kept).
+    bool load(const Located& found);
     std::optional<Located> locate(const QString& identifier);
     CalendarStoreReminder reminderOf(const Collection& c, const FileEntry& f) const;
     void watch();

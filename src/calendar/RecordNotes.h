@@ -23,9 +23,12 @@ private:
     struct Kept {
         std::shared_ptr<const CalendarItemRecord> record; // keeps the key's address taken
         std::optional<QString> notes;
+        quint64 answer = 0; // the last answer that asked for them
     };
-    QHash<Key, Kept> m_asked;
+    // Marked with the answer that asks, rather than moved to a table of their own: an answer asks
+    // for much the same entries as the last one.
     QHash<Key, Kept> m_kept;
+    quint64 m_answer = 0;
 };
 
 } // namespace vantorel

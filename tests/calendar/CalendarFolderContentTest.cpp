@@ -433,7 +433,8 @@ TEST_F(CalendarFolder, EveryWriteIsSeenWithinASecondWhileTheWatchHasSaidNothing)
 
 // After a notice the store looks again only at the files it named: what it answers must be what
 // a look at every file would give, whichever way a file changed, also where two files share a UID
-// (the first by name stands for it).
+// (the first by name stands for it). Also among hundreds of other files, where the named ones lie
+// apart in a long listing.
 TEST_F(CalendarFolder, ANoticeGivesWhatALookAtEveryFileGives)
 {
     auto item = [](const char* uid, const char* title) {
@@ -473,22 +474,40 @@ TEST_F(CalendarFolder, ANoticeGivesWhatALookAtEveryFileGives)
             { "A", "B first" } },
         { "a new calendar", [&] { write(QStringLiteral("home/h.ics"), item("h", "H")); }, { "A", "B", "H" } },
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        QDir(root).removeRecursively();
-        write(QStringLiteral("work/a.ics"), item("a", "A"));
-        write(QStringLiteral("work/b.ics"), item("b", "B"));
-        write(QStringLiteral("work/c.ics"), item("a", "Copy of A"));
-        auto store = open();
-        // Without a notice the last look serves for an hour.
-        store->setWatchedScanLifetime(3'600'000);
-        store->setScanLifetime(3'600'000);
-        store->setChangeDelay(20);
-        ASSERT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "A", "B" }));
-        QSignalSpy spy(store.get(), &CalendarStore::changed);
-        row.change();
-        ASSERT_TRUE(spy.wait(5000));
-        EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), row.expected);
+    // Between a.ics and b.ics: events long past, and one in fifty in the window. The window is
+    // asked for before the first look or only after it.
+    for (const auto& [others, prepared] :
+        { std::pair(0, false), { 0, true }, { 300, false }, { 300, true } }) {
+        QStringList inWindow;
+        for (int n = 0; n < others; n += 50)
+            inWindow.append(QStringLiteral("Other"));
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + ", other files: " + std::to_string(others)
+                + (prepared ? ", window asked first" : ""));
+            QDir(root).removeRecursively();
+            write(QStringLiteral("work/a.ics"), item("a", "A"));
+            write(QStringLiteral("work/b.ics"), item("b", "B"));
+            write(QStringLiteral("work/c.ics"), item("a", "Copy of A"));
+            for (int n = 0; n < others; ++n) {
+                const QByteArray uid = "other" + QByteArray::number(n);
+                write(QStringLiteral("work/a%1.ics").arg(n, 3, 10, QLatin1Char('0')),
+                    n % 50 ? event("UID:" + uid + "\r\nSUMMARY:Past\r\nDTSTART:20250310T090000Z\r\n")
+                           : item(uid.constData(), "Other"));
+            }
+            auto store = open();
+            // Without a notice the last look serves for an hour.
+            store->setWatchedScanLifetime(3'600'000);
+            store->setScanLifetime(3'600'000);
+            store->setChangeDelay(20);
+            if (prepared) await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+            ASSERT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "A", "B" }) + inWindow);
+            QSignalSpy spy(store.get(), &CalendarStore::changed);
+            row.change();
+            ASSERT_TRUE(spy.wait(5000));
+            QStringList expected = row.expected + inWindow;
+            expected.sort();
+            EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), expected);
+        }
     }
 }
 
