@@ -263,7 +263,7 @@ std::optional<QString> CalendarService::openPrivacy(bool reminders)
     const CalendarEntityType type = reminders ? CalendarEntityType::reminder : CalendarEntityType::event;
     QStringList refusing;
     for (const CalendarServiceStore& s : m_stores)
-        if (s.store->authorizationStatus(type) != CalendarAuthorizationStatus::fullAccess)
+        if (!readable(s.store.get(), type))
             refusing.append((reminders ? QStringLiteral("the task lists in ") : QString()) + s.name);
     const QString none = QStringLiteral("There are no privacy settings to open here.");
     if (refusing.isEmpty()) return none;
@@ -471,12 +471,11 @@ QCoro::Task<QList<QList<CalendarStoreReminder>>> CalendarService::readReminders(
     QList<QList<CalendarStoreReminder>> reminders;
     const TimePoint dayStart
         = TimePoints::wallTime(TimePoints::localDate(start, zone), QTime(0, 0), zone).value_or(start);
-    for (size_t i = 0; i < m_stores.size(); ++i) {
-        CalendarStore* store = m_stores[i].store.get();
-        if (!readable(store, CalendarEntityType::reminder)) continue;
-        const QStringList kept = listing.keep(store, CalendarEntityType::reminder);
+    for (const CalendarServiceStore& s : m_stores) {
+        if (!readable(s.store.get(), CalendarEntityType::reminder)) continue;
+        const QStringList kept = listing.keep(s.store.get(), CalendarEntityType::reminder);
         if (kept.isEmpty()) continue;
-        reminders.append(co_await store->incompleteReminders(dayStart - 86'400, end, kept, zone));
+        reminders.append(co_await s.store->incompleteReminders(dayStart - 86'400, end, kept, zone));
         if (!self) co_return reminders;
     }
     co_return reminders;
