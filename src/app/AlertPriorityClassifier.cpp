@@ -184,6 +184,18 @@ AlertOccurrence AlertPriorityClassifier::applying(const AlertOccurrence& occurre
     return copy;
 }
 
+std::function<AlertOccurrence(const AlertOccurrence&)> AlertPriorityClassifier::snapshot() const
+{
+    // The model's grades as they stand, and grades by the rules made afresh: the rules' own
+    // cache belongs to the main thread.
+    return [cache = enabled() ? m_cache : QHash<QString, AlertPriority>()](const AlertOccurrence& occurrence) {
+        AlertOccurrence copy = occurrence;
+        const auto cached = cache.isEmpty() ? cache.constEnd() : cache.constFind(key(occurrence));
+        copy.priority = cached != cache.constEnd() ? *cached : ruleGrade(occurrence);
+        return copy;
+    };
+}
+
 quint64 AlertPriorityClassifier::revision() const
 {
     // The cache answers only while the setting is on.

@@ -45,6 +45,7 @@ public:
 
     // A copy whose priority is the cached grade of its title, or else the rule grade.
     AlertOccurrence applying(const AlertOccurrence& occurrence) const override;
+    std::function<AlertOccurrence(const AlertOccurrence&)> snapshot() const override;
     // Chooses the candidates among `occurrences`, prunes the cache and starts a pass when the
     // model is usable and idle. Returns at once.
     void prepare(const QList<const AlertOccurrence*>& occurrences, TimePoint now) override;

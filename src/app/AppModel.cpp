@@ -23,6 +23,8 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QThreadPool>
+#include <QPromise>
 #include <QUuid>
 #include <QTimer>
 #include <algorithm>
@@ -492,17 +494,22 @@ const AppModel::UpcomingItems& AppModel::upcomingItems(
     return m_items;
 }
 
-AlertOccurrence AppModel::graded(const UpcomingItems& items, qsizetype i) const
+AlertOccurrence AppModel::graded(const UpcomingItems& items, qsizetype i, const AlertRules& rules,
+    const std::function<AlertOccurrence(const AlertOccurrence&)>& grade)
 {
     if (i >= items.calendarCount) return *items.items[i];
-    const auto& rules = m_rules.value();
-    AlertOccurrence graded = m_priorityClassifier.applying(*items.items[i]);
+    AlertOccurrence graded = grade(*items.items[i]);
     // Without overrides there is nothing to apply; spares a copy.
     return rules.overrides.isEmpty() ? graded : rules.applyingOverrides(graded);
 }
 
-bool AppModel::patched(QList<AlertOccurrence>& list, const QList<qsizetype>& picksBefore, quint64 beforeRevision,
-    const QList<qsizetype>& after, const UpcomingItems& items) const
+AlertOccurrence AppModel::graded(const UpcomingItems& items, qsizetype i) const
+{
+    return graded(items, i, m_rules.value(), [this](const AlertOccurrence& o) { return m_priorityClassifier.applying(o); });
+}
+
+AppModel::Patch AppModel::patchOf(const QList<AlertOccurrence>& list, const QList<qsizetype>& picksBefore,
+    quint64 beforeRevision, const QList<qsizetype>& after, const UpcomingItems& items) const
 {
     // The records to drop, and the picks to grade with the place each takes in the new list.
     // A record is kept only in the new order; one that would move is dropped and graded again.
@@ -511,32 +518,40 @@ bool AppModel::patched(QList<AlertOccurrence>& list, const QList<qsizetype>& pic
         return beforeRevision + 1 == items.revision ? items.movedTo[i] : -1;
     };
     static const QList<qsizetype> none;
+    Patch patch;
     // The list is always made from the picks; one that is not is made anew.
-    if (list.size() != picksBefore.size()) list.clear();
-    const QList<qsizetype>& before = list.isEmpty() ? none : picksBefore;
-    QList<qsizetype> dropped;
-    QList<qsizetype> added; // positions in `after`
+    patch.anew = list.size() != picksBefore.size();
+    const QList<qsizetype>& before = patch.anew || list.isEmpty() ? none : picksBefore;
     qsizetype a = 0;
     qsizetype b = 0;
     qsizetype lastKept = -1;
     while (a < before.size() || b < after.size()) {
         const qsizetype was = a < before.size() ? now(before[a]) : -1;
         if (a < before.size() && (was < 0 || items.rank[was] <= lastKept)) {
-            dropped.append(a++);
+            patch.dropped.append(a++);
             continue;
         }
         const qsizetype rankBefore = a < before.size() ? items.rank[was] : std::numeric_limits<qsizetype>::max();
         const qsizetype rankAfter = b < after.size() ? items.rank[after[b]] : std::numeric_limits<qsizetype>::max();
         if (rankBefore < rankAfter) {
-            dropped.append(a++);
+            patch.dropped.append(a++);
         } else if (rankAfter < rankBefore) {
-            added.append(b++);
+            patch.added.append(b++);
         } else {
             lastKept = rankBefore;
             ++a;
             ++b;
         }
     }
+    return patch;
+}
+
+bool AppModel::patched(
+    QList<AlertOccurrence>& list, const Patch& patch, const QList<qsizetype>& after, const UpcomingItems& items) const
+{
+    if (patch.anew) list.clear();
+    const QList<qsizetype>& dropped = patch.dropped;
+    const QList<qsizetype>& added = patch.added;
     if (dropped.isEmpty() && added.isEmpty()) return false;
     // Only items changed where they stand: each is graded again in its place, the rest stay.
     if (dropped == added) {
@@ -563,6 +578,13 @@ bool AppModel::patched(QList<AlertOccurrence>& list, const QList<qsizetype>& pic
     }
     if (lead > 0) list.remove(0, lead);
 
+    // Adding to nothing, as after the first read: records are made in place, not made twice.
+    if (list.isEmpty()) {
+        list.reserve(after.size());
+        for (const qsizetype i : after)
+            list.append(graded(items, i));
+        return true;
+    }
     // Adding: from the back, each kept record after the first one added moves once to its place.
     qsizetype from = list.size() - 1;
     list.resize(after.size());
@@ -654,6 +676,10 @@ void AppModel::updateWindow(
         && m_picks->grades == grades && now >= m_picks->from && now < m_picks->until)
         return;
     const auto& rules = m_rules.value();
+    // The lists of these items are being graded on a worker: they take their place when done.
+    if (m_grading && m_grading->items == items.revision && m_grading->verdicts == verdicts.revision()
+        && m_grading->grades == grades && m_grading->overrides == rules.overrides)
+        return;
     QList<qsizetype> window;
     window.reserve(items.byDate.size());
     TimePoint change = std::numeric_limits<TimePoint>::infinity();
@@ -675,6 +701,22 @@ void AppModel::updateWindow(
     // Records graded before are kept while the grades and the overrides stay; then only the
     // items that entered a list are graded, and the lists change only around them.
     const bool regrade = !m_picks || m_picks->grades != grades || m_picks->overrides != rules.overrides;
+    // A millisecond early: the edges are sums, and the tests above are exact.
+    Picks picks { items.revision, verdicts.revision(), grades, rules.overrides, std::move(eligible),
+        std::move(filtered), now, change - 0.001 };
+    Patch upcomingPatch;
+    Patch filteredPatch;
+    qsizetype toGrade = picks.eligible.size() + picks.filtered.size();
+    if (!regrade) {
+        upcomingPatch = patchOf(m_upcoming, m_picks->eligible, m_picks->items, picks.eligible, items);
+        filteredPatch = patchOf(m_filteredUpcoming, m_picks->filtered, m_picks->items, picks.filtered, items);
+        toGrade = upcomingPatch.added.size() + filteredPatch.added.size();
+    }
+    if (toGrade >= gradeOnWorkerFrom) {
+        gradeOnWorker(verdicts, items, std::move(picks));
+        return;
+    }
+    m_grading.reset(); // what it grades is no longer current
     if (regrade) {
         const auto regraded = [&](const QList<qsizetype>& picks, QList<AlertOccurrence>& list) {
             QList<AlertOccurrence> fresh;
@@ -685,16 +727,67 @@ void AppModel::updateWindow(
             list = std::move(fresh);
             return true;
         };
-        if (regraded(eligible, m_upcoming)) emit upcomingChanged();
-        if (regraded(filtered, m_filteredUpcoming)) emit filteredUpcomingChanged();
+        if (regraded(picks.eligible, m_upcoming)) emit upcomingChanged();
+        if (regraded(picks.filtered, m_filteredUpcoming)) emit filteredUpcomingChanged();
     } else {
-        if (patched(m_upcoming, m_picks->eligible, m_picks->items, eligible, items)) emit upcomingChanged();
-        if (patched(m_filteredUpcoming, m_picks->filtered, m_picks->items, filtered, items))
-            emit filteredUpcomingChanged();
+        if (patched(m_upcoming, upcomingPatch, picks.eligible, items)) emit upcomingChanged();
+        if (patched(m_filteredUpcoming, filteredPatch, picks.filtered, items)) emit filteredUpcomingChanged();
     }
-    // A millisecond early: the edges are sums, and the tests above are exact.
-    m_picks = Picks { items.revision, verdicts.revision(), grades, rules.overrides, std::move(eligible),
-        std::move(filtered), now, change - 0.001 };
+    m_picks = std::move(picks);
+}
+
+void AppModel::gradeOnWorker(const SourceVerdicts& verdicts, const UpcomingItems& items, Picks picks)
+{
+    m_grading = picks;
+    if (!m_gradingWatcher) {
+        m_gradingWatcher = new QFutureWatcher<WorkerGrading>(this);
+        connect(m_gradingWatcher, &QFutureWatcherBase::finished, this, &AppModel::gradedOnWorker);
+    }
+    // The worker holds the verdicts, whose lists the items point into, the rules for their
+    // overrides, the grades as they stand and the lists published now, to tell whether they change.
+    auto promise = std::make_shared<QPromise<WorkerGrading>>();
+    m_gradingWatcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start(
+        [promise, verdicts, items, picks = std::move(picks), rules = m_rules.value(),
+            grade = m_priorityClassifier.snapshot(), upcoming = m_upcoming, filtered = m_filteredUpcoming]() mutable {
+            const auto gradedList = [&](const QList<qsizetype>& indexes) {
+                QList<AlertOccurrence> list;
+                list.reserve(indexes.size());
+                for (const qsizetype i : indexes)
+                    list.append(graded(items, i, rules, grade));
+                return list;
+            };
+            WorkerGrading done;
+            done.upcoming = gradedList(picks.eligible);
+            done.filtered = gradedList(picks.filtered);
+            done.upcomingChanged = done.upcoming != upcoming;
+            done.filteredChanged = done.filtered != filtered;
+            done.picks = std::move(picks);
+            promise->addResult(std::move(done));
+            promise->finish();
+        });
+}
+
+void AppModel::gradedOnWorker()
+{
+    WorkerGrading done = m_gradingWatcher->future().takeResult();
+    // A later tick graded otherwise, or started another grading: these lists are not current.
+    if (m_isShuttingDown || !m_grading || m_grading->items != done.picks.items
+        || m_grading->verdicts != done.picks.verdicts || m_grading->grades != done.picks.grades
+        || m_grading->overrides != done.picks.overrides)
+        return;
+    m_grading.reset();
+    // The lists let go hold every record of the window: freed on a worker, like the verdicts'.
+    QThreadPool::globalInstance()->start(
+        [upcoming = std::exchange(m_upcoming, std::move(done.upcoming)),
+            filtered = std::exchange(m_filteredUpcoming, std::move(done.filtered))]() mutable {
+            upcoming = {};
+            filtered = {};
+        });
+    m_picks = std::move(done.picks);
+    if (done.upcomingChanged) emit upcomingChanged();
+    if (done.filteredChanged) emit filteredUpcomingChanged();
 }
 
 bool AppModel::updateStatus(bool isPaused, const QTimeZone& zone)

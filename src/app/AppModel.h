@@ -19,6 +19,7 @@
 #include "platform/SettingsKeys.h"
 
 #include <QCoroTask>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QJsonArray>
 #include <QList>
@@ -52,6 +53,7 @@ class PlatformEvents;
 class PriorityGrader;
 class UserDefaults;
 struct WorkHours;
+struct AlertRules;
 
 // The one coordinator of the running application: owns the stores, the delivery ledger and the
 // delivery session, ticks once a second, keeps the sources fresh and follows the machine's
@@ -85,6 +87,10 @@ public:
     static constexpr double shortGrace = 10;
     static constexpr double windowAhead = 604800;
     static constexpr int refreshEveryTicks = 120;
+    // From so many records to grade at once (a first read of a large folder, new grades over it),
+    // the published lists are made on a worker and take their place when done: the main thread
+    // answers meanwhile.
+    static constexpr qsizetype gradeOnWorkerFrom = 4096;
     // The longest pause a number of minutes can ask for: one day.
     static constexpr qint64 maximumPauseMinutes = 1440;
 
@@ -260,13 +266,24 @@ private:
     bool screenAttached() const;
     // The enabled calendar events, then `reminders`.
     const UpcomingItems& upcomingItems(const QTimeZone& zone, const QList<AlertOccurrence>& reminders);
-    // Item i of `items` graded and with its overrides, as the published lists hold it.
+    // Item i of `items` graded by `grade` and with `rules`' overrides, as the published lists hold it.
+    static AlertOccurrence graded(const UpcomingItems& items, qsizetype i, const AlertRules& rules,
+        const std::function<AlertOccurrence(const AlertOccurrence&)>& grade);
     AlertOccurrence graded(const UpcomingItems& items, qsizetype i) const;
-    // Makes `list`, the graded items at `picksBefore`, the graded items at `after`, both in the
-    // order of `byDate`. `picksBefore` indexes the items of revision `beforeRevision`: the records of items
-    // still there are kept, and only the records around what changed move. Whether it changed.
-    bool patched(QList<AlertOccurrence>& list, const QList<qsizetype>& picksBefore, quint64 beforeRevision,
+    // What makes a list of the graded items at `picksBefore` the one of the graded items at
+    // `after`, both in the order of `byDate`. `picksBefore` indexes the items of revision
+    // `beforeRevision`: the records of items still there are kept, and only the records around
+    // what changed move.
+    struct Patch {
+        bool anew = false; // the list is not the one of the picks before: it is made anew
+        QList<qsizetype> dropped; // positions in the list
+        QList<qsizetype> added; // positions in `after`
+    };
+    Patch patchOf(const QList<AlertOccurrence>& list, const QList<qsizetype>& picksBefore, quint64 beforeRevision,
         const QList<qsizetype>& after, const UpcomingItems& items) const;
+    // Applies `patch` to `list`; whether it changed.
+    bool patched(QList<AlertOccurrence>& list, const Patch& patch, const QList<qsizetype>& after,
+        const UpcomingItems& items) const;
     // The enabled sources and the rules' verdicts on them, brought up to date.
     const SourceVerdicts& verdicts(const QTimeZone& zone);
     void setStatus(const QString& text);
@@ -367,6 +384,20 @@ private:
         TimePoint until = 0;
     };
     std::optional<Picks> m_picks;
+    // The lists being graded on a worker, with the picks they are graded from; none when no
+    // grading is under way whose lists would still be current.
+    struct WorkerGrading {
+        Picks picks;
+        QList<AlertOccurrence> upcoming;
+        QList<AlertOccurrence> filtered;
+        bool upcomingChanged = false;
+        bool filteredChanged = false;
+    };
+    std::optional<Picks> m_grading;
+    QFutureWatcher<WorkerGrading>* m_gradingWatcher = nullptr;
+    // Grades both lists of `picks` anew on a worker; `gradedOnWorker` publishes them when still current.
+    void gradeOnWorker(const SourceVerdicts& verdicts, const UpcomingItems& items, Picks picks);
+    void gradedOnWorker();
 };
 
 } // namespace vantorel

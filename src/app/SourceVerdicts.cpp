@@ -286,6 +286,8 @@ void SourceVerdicts::carryIndex(
             }
         }
     }
+    // Made room for at once: a first read brings every item, and growing step by step rehashes.
+    m_byOriginal.reserve(m_byOriginal.size() + fresh.size());
     for (const qsizetype i : fresh)
         m_byOriginal.insert(enabled[i]->originalID(), i);
 }

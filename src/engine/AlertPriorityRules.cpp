@@ -15,11 +15,11 @@ constexpr QStringView meetingWords[] = { u"meeting", u"standup", u"call", u"appo
 constexpr QStringView informationalFirstWords[] = { u"fyi", u"information" };
 constexpr QStringView informationalOpening = u" heads up ";
 
-// The folded words of the title: runs of letters and numbers.
-QStringList words(const QString& folded)
+// The folded words of the title: runs of letters and numbers, as views into it.
+QList<QStringView> words(const QString& folded)
 {
-    QStringList out;
-    QString current;
+    QList<QStringView> out;
+    qsizetype start = -1;
     for (qsizetype i = 0; i < folded.size(); ++i) {
         char32_t u = folded[i].unicode();
         qsizetype width = 1;
@@ -28,27 +28,47 @@ QStringList words(const QString& folded)
             width = 2;
         }
         if (QChar::isLetterOrNumber(u)) {
-            current.append(QStringView(folded).sliced(i, width));
-        } else if (!current.isEmpty()) {
-            out.append(current);
-            current.clear();
+            if (start < 0) start = i;
+        } else if (start >= 0) {
+            out.append(QStringView(folded).sliced(start, i - start));
+            start = -1;
         }
         i += width - 1;
     }
-    if (!current.isEmpty())
-        out.append(current);
+    if (start >= 0)
+        out.append(QStringView(folded).sliced(start));
     return out;
+}
+
+// Each phrase framed by spaces, and its negated forms; made once, as every title is read.
+struct FramedPhrase {
+    QString plain;
+    QStringList negated;
+};
+
+const QList<FramedPhrase>& framedPhrases()
+{
+    static const QList<FramedPhrase> phrases = [] {
+        QList<FramedPhrase> out;
+        for (QStringView phrase : urgentPhrases) {
+            FramedPhrase framed { u' ' + phrase.toString() + u' ', {} };
+            for (QStringView negation : negations)
+                framed.negated.append(u' ' + negation.toString() + phrase.toString() + u' ');
+            out.append(framed);
+        }
+        return out;
+    }();
+    return phrases;
 }
 
 bool hasUrgentPhrase(const QString& framed)
 {
-    for (QStringView phrase : urgentPhrases) {
-        const QString plain = u' ' + phrase.toString() + u' ';
-        if (!framed.contains(plain))
+    for (const FramedPhrase& phrase : framedPhrases()) {
+        if (!framed.contains(phrase.plain))
             continue;
         bool negated = false;
-        for (QStringView negation : negations)
-            negated = negated || framed.contains(u' ' + negation.toString() + phrase.toString() + u' ');
+        for (const QString& negation : phrase.negated)
+            negated = negated || framed.contains(negation);
         if (!negated)
             return true;
     }
@@ -56,7 +76,7 @@ bool hasUrgentPhrase(const QString& framed)
 }
 
 template <std::size_t N>
-bool isOneOf(const QString& word, const QStringView (&list)[N])
+bool isOneOf(QStringView word, const QStringView (&list)[N])
 {
     for (QStringView candidate : list)
         if (word == candidate)
@@ -71,14 +91,22 @@ AlertPriority infer(const QString& title, bool isMeeting, bool isBreak)
     if (isBreak)
         return AlertPriority::gentle;
 
-    const QStringList titleWords = words(Text::folded(Text::prefixCharacters(title, maximumTitleCharacters)));
-    const QString framed = u' ' + titleWords.join(u' ') + u' ';
+    const QString folded = Text::folded(Text::prefixCharacters(title, maximumTitleCharacters));
+    const QList<QStringView> titleWords = words(folded);
+    QString framed;
+    framed.reserve(folded.size() + 2);
+    framed.append(u' ');
+    for (QStringView word : titleWords) {
+        framed.append(word);
+        framed.append(u' ');
+    }
+    if (titleWords.isEmpty()) framed.append(u' ');
 
     if (hasUrgentPhrase(framed))
         return AlertPriority::urgent;
     if (isMeeting)
         return AlertPriority::timeSensitive;
-    for (const QString& word : titleWords)
+    for (QStringView word : titleWords)
         if (isOneOf(word, meetingWords))
             return AlertPriority::timeSensitive;
     if (!titleWords.isEmpty() && isOneOf(titleWords.first(), informationalFirstWords))

@@ -15,6 +15,7 @@
 #include "support/Gate.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -136,12 +137,21 @@ public:
     // Grades by title; `changes` counts the test's edits of them.
     QHash<QString, AlertPriority> grades;
     quint64 changes = 0;
+    // Gradings asked of the grader itself, on the main thread.
+    mutable int applied = 0;
     AlertOccurrence applying(const AlertOccurrence& o) const override
     {
-        AlertOccurrence graded = o;
-        if (const auto grade = grades.constFind(o.title); grade != grades.constEnd())
-            graded.priority = *grade;
-        return graded;
+        ++applied;
+        return snapshot()(o);
+    }
+    std::function<AlertOccurrence(const AlertOccurrence&)> snapshot() const override
+    {
+        return [grades = grades](const AlertOccurrence& o) {
+            AlertOccurrence graded = o;
+            if (const auto grade = grades.constFind(o.title); grade != grades.constEnd())
+                graded.priority = *grade;
+            return graded;
+        };
     }
     void prepare(const QList<const AlertOccurrence*>&, TimePoint) override { ++prepares; }
     void cancel() override { ++cancels; }
@@ -1033,6 +1043,64 @@ TEST_F(AppModelTest, ListsKeptFromTickToTickEqualTheListsBuiltAfresh)
         EXPECT_TRUE(model->filteredUpcoming() == fresh.filteredUpcoming())
             << titlesOf(model->filteredUpcoming()).join(u' ').toStdString() << " | "
             << titlesOf(fresh.filteredUpcoming()).join(u' ').toStdString();
+    }
+}
+
+// A first read of a large calendar brings more items than a tick can grade while the bus waits:
+// the lists are graded on a worker and take their place whole, unless the items changed meanwhile.
+TEST_F(AppModelTest, ManyNewItemsAreGradedOnAWorkerAndOnlyCurrentListsArePublished)
+{
+    start();
+    AlertRules rules = model->rules().value();
+    rules.excludedKeywords = QStringLiteral("holiday");
+    model->rules().setValue(rules);
+    model->tick();
+    const qsizetype count = AppModel::gradeOnWorkerFrom + 10;
+    QList<AlertOccurrence> many;
+    for (qsizetype i = 0; i < count; ++i)
+        many.append(meeting(QString::fromLatin1(i % 7 == 3 ? "holiday %1" : "m%1").arg(i), T + 60 + i, T + 3600 + i));
+    grader.grades.insert(QStringLiteral("m1"), AlertPriority::urgent);
+    ++grader.changes;
+    const auto finish = [this] {
+        QThreadPool::globalInstance()->waitForDone();
+        settle();
+    };
+
+    struct Case {
+        const char* name;
+        bool changedMeanwhile; // the items change again before the worker is done
+    };
+    for (const Case& c : { Case { "graded whole", false }, Case { "items changed meanwhile", true } }) {
+        SCOPED_TRACE(c.name);
+        calendar.items = {};
+        at(T);
+        finish();
+        ASSERT_TRUE(model->upcoming().isEmpty());
+
+        calendar.items = many;
+        grader.applied = 0;
+        model->tick();
+        EXPECT_EQ(grader.applied, 0) << "graded on the main thread";
+        EXPECT_TRUE(model->upcoming().isEmpty()) << "published before the grading was done";
+        if (c.changedMeanwhile) {
+            calendar.items = many.mid(0, 3);
+            model->tick();
+        }
+        finish();
+
+        const QList<AlertOccurrence>& items = c.changedMeanwhile ? calendar.items : many;
+        QStringList eligible;
+        QStringList filtered;
+        for (const AlertOccurrence& o : items)
+            (o.title.startsWith(u"holiday") ? filtered : eligible).append(o.title);
+        // Compared whole, reported by size: the lists run to thousands of titles.
+        EXPECT_TRUE(titlesOf(model->upcoming()) == eligible) << model->upcoming().size() << " of " << eligible.size();
+        EXPECT_TRUE(titlesOf(model->filteredUpcoming()) == filtered)
+            << model->filteredUpcoming().size() << " of " << filtered.size();
+        ASSERT_GT(model->upcoming().size(), 1);
+        EXPECT_EQ(model->upcoming()[1].title, QStringLiteral("m1"));
+        EXPECT_EQ(model->upcoming()[1].priority, AlertPriority::urgent);
+        EXPECT_EQ(model->upcoming()[0].priority, std::nullopt);
     }
 }
 
