@@ -164,7 +164,10 @@ std::optional<CalendarFolderStore::FileEntry::Ended> endedBefore(
     if (!window || record.isTodo) return std::nullopt;
     const auto end = record.finalEnd(window->zone);
     if (!end || *end >= window->from) return std::nullopt;
-    return CalendarFolderStore::FileEntry::Ended { record.uid.toUtf8(), *end };
+    // Kept for as long as the file stays: without the room toUtf8 leaves for three bytes a unit.
+    QByteArray uid = record.uid.toUtf8();
+    uid.squeeze();
+    return CalendarFolderStore::FileEntry::Ended { std::move(uid), *end };
 }
 
 // The UID a file is judged by, in UTF-8; none for a file that is not an item.
