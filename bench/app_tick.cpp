@@ -131,7 +131,7 @@ void fill(int count, Calendar& calendar, Account& account)
             o.isAllDay = false;
         }
         if (i % 5 == 0) {
-            o.notes = notes(i);
+            o.notes = CompactText::from(notes(i));
             const auto link = Url::parse(QStringLiteral("https://meet.example.com/abc-%1-xyz").arg(i));
             o.joinURL = link;
             o.joinURLs = QList<Url> { *link };

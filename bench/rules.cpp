@@ -49,7 +49,7 @@ QList<AlertOccurrence> upcoming(qsizetype count, qsizetype notesBytes)
         o.source = QStringLiteral("Work");
         o.calendarID = QStringLiteral("cal-%1").arg(i % 5);
         o.location = QStringLiteral("Room %1, Building B").arg(i % 40);
-        o.notes = notes[i % notes.size()];
+        o.notes = CompactText::from(notes[i % notes.size()]);
         o.attendance = QStringLiteral("accepted");
         o.availability = QStringLiteral("busy");
         o.hasAlarms = true;

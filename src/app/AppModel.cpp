@@ -587,6 +587,9 @@ bool AppModel::patched(
     }
     // Adding: from the back, each kept record after the first one added moves once to its place.
     qsizetype from = list.size() - 1;
+    // Grown to the size needed and no further: the records are some 440 bytes each, and growing
+    // by resize alone rounds the block up to a power of two.
+    if (after.size() > list.capacity()) list.reserve(after.size());
     list.resize(after.size());
     qsizetype k = added.size() - 1;
     for (qsizetype p = after.size() - 1; k >= 0; --p) {

@@ -48,7 +48,7 @@ AlertOccurrence CustomReminder::occurrence(TimePoint now, const QTimeZone& zone)
         .title = title,
         .date = start,
         .source = QStringLiteral("Reminder") };
-    o.notes = notes;
+    o.notes = notes.transform(&CompactText::from);
     return o;
 }
 

@@ -164,7 +164,10 @@ std::optional<CalendarFolderStore::FileEntry::Ended> endedBefore(
     if (!window || record.isTodo) return std::nullopt;
     const auto end = record.finalEnd(window->zone);
     if (!end || *end >= window->from) return std::nullopt;
-    return CalendarFolderStore::FileEntry::Ended { record.uid.toUtf8(), *end };
+    // Kept for as long as the file stays: without the room toUtf8 leaves for three bytes a unit.
+    QByteArray uid = record.uid.toUtf8();
+    uid.squeeze();
+    return CalendarFolderStore::FileEntry::Ended { std::move(uid), *end };
 }
 
 // The UID a file is judged by, in UTF-8; none for a file that is not an item.
@@ -919,10 +922,9 @@ QList<CalendarStoreEvent> CalendarFolderStore::events(
 {
     readyToAnswer(start, end, localZone);
     ++m_answersAsked;
-    Answer answer { m_collections, std::move(m_lastEvents), std::move(m_notes), std::move(m_extraExpanded) };
+    Answer answer { m_collections, std::move(m_lastEvents), std::move(m_extraExpanded) };
     QList<CalendarStoreEvent> result = answer.make(start, end, calendarIdentifiers, localZone);
     m_lastEvents = std::move(answer.last);
-    m_notes = std::move(answer.notes);
     m_extraExpanded = std::move(answer.extra);
     return result;
 }
@@ -936,9 +938,8 @@ QCoro::Task<QList<CalendarStoreEvent>> CalendarFolderStore::eventsElsewhere(
     // What the last answer kept goes with this one while it is made; a call meanwhile makes its
     // own answer from scratch.
     auto answer = std::make_shared<Answer>(
-        Answer { m_collections, std::move(m_lastEvents), std::move(m_notes), m_extraExpanded });
+        Answer { m_collections, std::move(m_lastEvents), m_extraExpanded });
     m_lastEvents = {};
-    m_notes = {};
     auto promise = std::make_shared<QPromise<QList<CalendarStoreEvent>>>();
     QFuture<QList<CalendarStoreEvent>> future = promise->future();
     promise->start();
@@ -953,7 +954,6 @@ QCoro::Task<QList<CalendarStoreEvent>> CalendarFolderStore::eventsElsewhere(
     // they are of the records the store holds.
     if (asked == m_answersAsked) {
         m_lastEvents = std::move(answer->last);
-        m_notes = std::move(answer->notes);
         if (answer->collections == m_collections) m_extraExpanded = std::move(answer->extra);
     }
     co_return result;
@@ -1048,7 +1048,6 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
         const ItemInstance& i = chose.instance;
         const auto found = earlier.constFind({ f.record().get(), { i.entry, i.start } });
         if (found != earlier.cend() && same(chose, last.chosen[size_t(*found)])) {
-            (void)notes.of(f.record(), i.entry); // kept for the instances still to come
             result.append(last.events.at(*found)); // never a detached copy of the whole list
             continue;
         }
@@ -1056,13 +1055,12 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
             calendarOf = &c;
             calendarID = eventPrefix + c.name;
         }
-        CalendarStoreEvent ev = CalendarRecordItems::event(
-            *f.record(), i, { c.name + u'/' + f.name, calendarID, c.title, c.writable }, notes.of(f.record(), i.entry));
+        CalendarStoreEvent ev
+            = CalendarRecordItems::event(*f.record(), i, { c.name + u'/' + f.name, calendarID, c.title, c.writable });
         // Distinct for each entry of each parse of the file.
         ev.revision = (f.revision << 11) | quint64(i.entry + 1);
         result.append(std::move(ev));
     }
-    notes.endAnswer();
     // The snapshot is kept with the answer: the records compared next time are still there.
     last = { collections, calendarIdentifiers, zoneId, std::move(chosen), result };
     return result;

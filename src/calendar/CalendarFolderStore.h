@@ -3,7 +3,6 @@
 #include "platform/CalendarStore.h"
 #include "calendar/CalendarItemRecord.h"
 #include "calendar/CalendarTimeZones.h"
-#include "calendar/RecordNotes.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -220,13 +219,11 @@ private:
         std::vector<Chosen> chosen;
         QList<CalendarStoreEvent> events;
     } m_lastEvents;
-    RecordNotes m_notes;
     using ExtraExpanded = QHash<const CalendarItemRecord*, std::shared_ptr<const Expanded>>;
     // One answer of `events`, made from a snapshot with what the last answer kept.
     struct Answer {
         std::shared_ptr<const std::vector<Collection>> collections;
         LastEvents last;
-        RecordNotes notes;
         ExtraExpanded extra;
         QList<CalendarStoreEvent> make(
             TimePoint start, TimePoint end, const QStringList& calendarIdentifiers, const QTimeZone& localZone);

@@ -2,7 +2,7 @@
 
 #include "engine/Url.h"
 #include "calendar/CalendarTimeZones.h"
-#include "calendar/CompactText.h"
+#include "engine/CompactText.h"
 
 #include <QByteArray>
 #include <QDate>

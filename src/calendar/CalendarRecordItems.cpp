@@ -2,8 +2,7 @@
 
 namespace vantorel::CalendarRecordItems {
 
-CalendarStoreEvent event(
-    const CalendarItemRecord& r, const ItemInstance& i, const Place& place, const std::optional<QString>& notes)
+CalendarStoreEvent event(const CalendarItemRecord& r, const ItemInstance& i, const Place& place)
 {
     const CalendarEntry& e = i.entry < 0 ? *r.main : r.overrides[i.entry];
     CalendarStoreEvent ev;
@@ -20,7 +19,7 @@ CalendarStoreEvent event(
     ev.availability = e.availability;
     ev.url = e.url;
     ev.location = e.location;
-    ev.notes = notes;
+    ev.notes = e.description; // the record's bytes, shared by its instances
     ev.hasAlarms = e.hasAlarms;
     ev.organizerIsCurrentUser = e.organizerIsCurrentUser;
     ev.currentUserAttendeeStatuses = e.currentUserStatuses;
@@ -31,17 +30,8 @@ void appendEvents(const CalendarItemRecord& r, const Place& place, TimePoint sta
     const QTimeZone& localZone, QList<CalendarStoreEvent>& out)
 {
     if (r.isTodo) return;
-    // The instances of one entry share its notes.
-    int madeFor = -2;
-    std::optional<QString> notes;
-    for (const ItemInstance& i : r.instances(start, end, localZone)) {
-        if (i.entry != madeFor) {
-            const CalendarEntry& e = i.entry < 0 ? *r.main : r.overrides[i.entry];
-            notes = e.description ? std::optional(e.description->text()) : std::nullopt;
-            madeFor = i.entry;
-        }
-        out.append(event(r, i, place, notes));
-    }
+    for (const ItemInstance& i : r.instances(start, end, localZone))
+        out.append(event(r, i, place));
 }
 
 bool isIncompleteAndDue(const CalendarItemRecord& r, TimePoint start, TimePoint end, const QTimeZone& localZone)
@@ -79,7 +69,7 @@ CalendarStoreReminder reminder(const CalendarItemRecord& record, const Place& pl
         r.dueDateComponents = due;
     }
     r.location = e.location;
-    r.notes = e.description ? std::optional(e.description->text()) : std::nullopt;
+    r.notes = e.description;
     r.isCompleted = e.completed;
     return r;
 }

@@ -13,9 +13,8 @@ struct Place {
     bool writable = true;
 };
 
-// One instance of an event as the store hands it out, with the notes of its entry.
-CalendarStoreEvent event(const CalendarItemRecord& record, const ItemInstance& instance, const Place& place,
-    const std::optional<QString>& notes);
+// One instance of an event as the store hands it out.
+CalendarStoreEvent event(const CalendarItemRecord& record, const ItemInstance& instance, const Place& place);
 
 // Appends the instances of an event overlapping [start, end) as the store hands them out.
 void appendEvents(const CalendarItemRecord& record, const Place& place, TimePoint start, TimePoint end,

@@ -152,7 +152,7 @@ NativeSection* EventDetailsView::buildFacts()
         facts->addWidget(symbolLine(QStringLiteral("mappin"), location, QStringLiteral("eventLocation")));
     }
     if (m_event.notes && !m_event.notes->isEmpty()) {
-        auto* notes = plainLabel(*m_event.notes);
+        auto* notes = plainLabel(m_event.notes->text());
         notes->setObjectName(QStringLiteral("eventNotes"));
         makeSelectable(notes);
         facts->addWidget(notes);

@@ -110,7 +110,7 @@ QJsonObject AlertOccurrence::toJson() const
     Json::putOptional(o, QStringLiteral("attendance"), attendance);
     Json::putOptional(o, QStringLiteral("availability"), availability);
     Json::putOptional(o, QStringLiteral("location"), location);
-    Json::putOptional(o, QStringLiteral("notes"), notes);
+    Json::putOptional(o, QStringLiteral("notes"), notes, [](const CompactText& t) { return t.text(); });
     Json::putOptional(o, QStringLiteral("hasAlarms"), hasAlarms);
     Json::putOptional(o, QStringLiteral("travelTime"), travelTime);
     Json::putOptional(o, QStringLiteral("breakDurationSeconds"), breakDurationSeconds);
@@ -139,7 +139,7 @@ std::optional<AlertOccurrence> AlertOccurrence::fromJson(const QJsonObject& obje
     o.attendance = r.optional(u"attendance", Json::toString);
     o.availability = r.optional(u"availability", Json::toString);
     o.location = r.optional(u"location", Json::toString);
-    o.notes = r.optional(u"notes", Json::toString);
+    o.notes = r.optional(u"notes", Json::toString).transform(&CompactText::from);
     o.hasAlarms = r.optional(u"hasAlarms", Json::toBool);
     o.travelTime = r.optional(u"travelTime", Json::toNumber);
     o.breakDurationSeconds = r.optional(u"breakDurationSeconds", Json::toInteger);

@@ -2,6 +2,7 @@
 
 #include "engine/AlertPriority.h"
 #include "engine/AlertTone.h"
+#include "engine/CompactText.h"
 #include "engine/TimePoint.h"
 #include "engine/Url.h"
 
@@ -30,7 +31,7 @@ struct AlertOccurrence {
     std::optional<QString> attendance;
     std::optional<QString> availability;
     std::optional<QString> location;
-    std::optional<QString> notes;
+    std::optional<CompactText> notes; // kept compact: the text is made where it is read
     std::optional<bool> hasAlarms;
     std::optional<double> travelTime;
     std::optional<qint64> breakDurationSeconds;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace vantorel {
 
@@ -42,7 +43,8 @@ public:
     };
 
     explicit OccurrenceTexts(const AlertOccurrence& occurrence)
-        : m_raw { occurrence.title, occurrence.notes.value_or(QString()), occurrence.location.value_or(QString()) }
+        : m_raw { occurrence.title, QString(), occurrence.location.value_or(QString()) }
+        , m_notes(occurrence.notes)
     {
     }
 
@@ -58,9 +60,14 @@ private:
     {
         return qsizetype(field) * 2 + (caseSensitive ? 1 : 0);
     }
-    const QString& raw(Field field) const { return m_raw[qsizetype(field)]; }
+    const QString& raw(Field field)
+    {
+        if (field == Field::notes && m_notes) m_raw[qsizetype(field)] = std::exchange(m_notes, std::nullopt)->text();
+        return m_raw[qsizetype(field)];
+    }
 
     std::array<QString, 3> m_raw; // by Field
+    std::optional<CompactText> m_notes; // made into text when a test first reads the notes
     std::array<std::optional<QString>, 6> m_whole;
     std::array<std::optional<Characters>, 6> m_characters;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CompactText.h"
 #include "engine/TimePoint.h"
 #include "engine/Url.h"
 #include "platform/Fallible.h"
@@ -85,7 +86,7 @@ struct CalendarStoreEvent {
     int availability = EventAvailability::busy;
     std::optional<Url> url;
     std::optional<QString> location;
-    std::optional<QString> notes;
+    std::optional<CompactText> notes; // as the store keeps them: instances of one entry share them
     bool hasAlarms = false;
     bool organizerIsCurrentUser = false;
     // Statuses of the attendees that are the current user, in attendee order.
@@ -115,7 +116,7 @@ struct CalendarStoreReminder {
     QString title;
     std::optional<DueDateComponents> dueDateComponents;
     std::optional<QString> location;
-    std::optional<QString> notes;
+    std::optional<CompactText> notes;
     bool isCompleted = false;
 
     bool operator==(const CalendarStoreReminder&) const = default;

@@ -301,7 +301,7 @@ QList<Url> CalendarService::meetingURLs(
         return used.insert(std::move(source), *it).value();
     QStringList text;
     if (e.location) text.append(*e.location);
-    if (e.notes) text.append(*e.notes);
+    if (e.notes) text.append(e.notes->text());
     QList<Url> links = ConferenceLinks::allURLs(e.url, text.join(u' '),
         ConferenceLinks::customDomains(source.domains), ConferenceLinks::customPatterns(source.patterns),
         &LinkDetector::links);

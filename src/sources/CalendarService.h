@@ -135,14 +135,14 @@ private:
         quint64 revision = 0;
         std::optional<QString> direct;
         std::optional<QString> location;
-        std::optional<QString> notes;
+        std::optional<CompactText> notes;
         QString domains;
         QString patterns;
         bool operator==(const LinkSource&) const = default;
         friend size_t qHash(const LinkSource& s, size_t seed)
         {
             return qHashMulti(seed, s.item, s.revision, s.direct.value_or(QString()),
-                s.location.value_or(QString()), s.notes.value_or(QString()), s.domains, s.patterns);
+                s.location.value_or(QString()), s.notes.value_or(CompactText()), s.domains, s.patterns);
         }
     };
     using LinkAnswers = QHash<LinkSource, QList<Url>>;

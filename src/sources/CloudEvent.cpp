@@ -187,7 +187,7 @@ std::optional<AlertOccurrence> CloudEvent::occurrence(
         o.attendance = *accepted ? QStringLiteral("accepted") : QStringLiteral("pending");
     o.availability = availability;
     o.location = location;
-    o.notes = notes;
+    o.notes = notes.transform(&CompactText::from);
     o.hasAlarms = hasAlarms;
     return o;
 }

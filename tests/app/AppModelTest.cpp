@@ -856,7 +856,7 @@ TEST_F(AppModelTest, ChangesBetweenTwoTicksSplitTheNextTick)
             },
             standup, reviewOnly },
         { "an item hidden", [&] { model->rules().update(review, true, std::nullopt); }, standup, reviewOnly },
-        { "an item edited in its list", [&] { calendar.items[1].notes = QStringLiteral("please skip"); },
+        { "an item edited in its list", [&] { calendar.items[1].notes = CompactText::from(QStringLiteral("please skip")); },
             standup, reviewOnly },
         { "the list replaced, an item moved first",
             [&] {
@@ -985,7 +985,7 @@ TEST_F(AppModelTest, ListsKeptFromTickToTickEqualTheListsBuiltAfresh)
     QList<AlertOccurrence> items;
     for (int i = 0; i < 12; ++i) {
         AlertOccurrence o = meeting(QStringLiteral("m%1").arg(i), T + 600 * (i / 2 + 1), T + 600 * (i / 2 + 1) + 900);
-        if (i % 5 == 4) o.notes = QStringLiteral("Team holiday");
+        if (i % 5 == 4) o.notes = CompactText::from(QStringLiteral("Team holiday"));
         items.append(o);
     }
     calendar.items = items;
@@ -1009,7 +1009,7 @@ TEST_F(AppModelTest, ListsKeptFromTickToTickEqualTheListsBuiltAfresh)
         { "the first item removed", [&] { calendar.items.removeFirst(); } },
         { "two items of one time swapped", [&] { calendar.items.swapItemsAt(0, 1); } },
         { "an item moved later", [&] { replace(2, [](AlertOccurrence& o) { o.date += 7200; }); } },
-        { "notes that the words exclude", [&] { replace(5, [](AlertOccurrence& o) { o.notes = QStringLiteral("holiday"); }); } },
+        { "notes that the words exclude", [&] { replace(5, [](AlertOccurrence& o) { o.notes = CompactText::from(QStringLiteral("holiday")); }); } },
         { "the words changed",
             [&] {
                 AlertRules rules = model->rules().value();

@@ -68,7 +68,7 @@ TEST(CustomReminder, OccurrenceFields)
     EXPECT_EQ(o.id, "custom:6BA7B810-9DAD-11D1-80B4-00C04FD430C8");
     EXPECT_EQ(o.source, "Reminder");
     EXPECT_EQ(o.title, "Stretch");
-    EXPECT_EQ(o.notes, "Bring water");
+    EXPECT_EQ(o.notes, CompactText::from(QStringLiteral("Bring water")));
     EXPECT_FALSE(o.priority || o.endDate || o.scheduledDate || o.calendarID);
 }
 

@@ -83,7 +83,7 @@ TEST(SourceVerdicts, VerdictsCarriedFromUpdateToUpdateAgreeWithVerdictsMadeAfres
     inputs.rules.excludedKeywords = QStringLiteral("holiday");
     for (int i = 0; i < 10; ++i) {
         AlertOccurrence o = item(QStringLiteral("m%1").arg(i), T + 600 * (i / 2 + 1), i % 3 ? QStringLiteral("work") : QStringLiteral("home"));
-        if (i % 4 == 1) o.notes = QStringLiteral("Holiday plans");
+        if (i % 4 == 1) o.notes = CompactText::from(QStringLiteral("Holiday plans"));
         inputs.calendar.append(o);
     }
     AlertOccurrence cloud = item(QStringLiteral("c0"), T + 900);
@@ -109,7 +109,7 @@ TEST(SourceVerdicts, VerdictsCarriedFromUpdateToUpdateAgreeWithVerdictsMadeAfres
             [&] {
                 inputs.rules.leadMinutes = { 5 };
                 inputs.calendar.removeLast();
-                edit(1, [](AlertOccurrence& o) { o.notes = QStringLiteral("m5"); });
+                edit(1, [](AlertOccurrence& o) { o.notes = CompactText::from(QStringLiteral("m5")); });
             } },
         { "another zone", [&] { inputs.zone = QTimeZone(3600); } },
         { "a calendar switched off", [&] { inputs.excluded = { QStringLiteral("home") }; } },

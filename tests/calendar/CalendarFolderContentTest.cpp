@@ -93,7 +93,7 @@ TEST_F(CalendarFolder, EventFieldsMapToWhatTheServiceReads)
     ASSERT_TRUE(a.url.has_value());
     EXPECT_EQ(a.url->text(), QStringLiteral("https://meet.example.com/abc"));
     EXPECT_EQ(a.location, QStringLiteral("Room 4"));
-    EXPECT_EQ(a.notes, QStringLiteral("Agenda\nline two"));
+    EXPECT_EQ(a.notes, CompactText::from(QStringLiteral("Agenda\nline two")));
     EXPECT_TRUE(a.hasAlarms);
     EXPECT_FALSE(a.organizerIsCurrentUser);
     EXPECT_EQ(a.currentUserAttendeeStatuses,
@@ -547,15 +547,15 @@ TEST_F(CalendarFolder, NotesComeBackExactlyAndRepeatingInstancesShareThem)
     const auto later = eventsIn(*store, at(from) + 86'400, at(to) + 3 * 86'400);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const QChar* shared = nullptr;
+        std::optional<CompactText> shared;
         int instances = 0;
         for (const auto* answer : { &first, &later })
             for (const CalendarStoreEvent& e : *answer) {
                 if (e.title != QLatin1String(row.name)) continue;
                 ASSERT_TRUE(e.notes.has_value());
-                EXPECT_EQ(*e.notes, row.notes);
-                if (!shared) shared = e.notes->constData();
-                EXPECT_EQ(e.notes->constData(), shared);
+                EXPECT_EQ(e.notes->text(), row.notes);
+                if (!shared) shared = e.notes;
+                EXPECT_TRUE(e.notes->isSharedWith(*shared));
                 ++instances;
             }
         EXPECT_EQ(instances, 6);

@@ -71,7 +71,7 @@ TEST_F(CalendarFolder, IncompleteRemindersWithTheirDueDates)
     EXPECT_TRUE(bins.calendarAllowsContentModifications);
     EXPECT_EQ(bins.dueDateComponents, (DueDateComponents { QDate(2026, 3, 10), std::nullopt, std::nullopt }));
     EXPECT_EQ(bins.location, QStringLiteral("Yard"));
-    EXPECT_EQ(bins.notes, QStringLiteral("Blue one"));
+    EXPECT_EQ(bins.notes, CompactText::from(QStringLiteral("Blue one")));
     EXPECT_FALSE(bins.isCompleted);
     EXPECT_EQ(byTitle.value("Call").dueDateComponents,
         (DueDateComponents { QDate(2026, 3, 10), QTime(15, 0), QTimeZone("Europe/Berlin") }));

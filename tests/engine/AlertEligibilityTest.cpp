@@ -233,7 +233,7 @@ TEST(AlertRules, ExcludedKeywords)
         = [](const QString& title, std::optional<QString> location = {}, std::optional<QString> notes = {}) {
               AlertOccurrence o = meeting(title);
               o.location = std::move(location);
-              o.notes = std::move(notes);
+              o.notes = std::move(notes).transform(&CompactText::from);
               return o;
           };
     const struct {

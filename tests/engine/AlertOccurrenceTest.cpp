@@ -182,7 +182,7 @@ TEST(AlertOccurrence, JsonWritesOnlyWhatIsPresent)
     full.attendance = "accepted";
     full.availability = "busy";
     full.location = "Room";
-    full.notes = "Notes";
+    full.notes = CompactText::from(QStringLiteral("Notes"));
     full.hasAlarms = true;
     full.travelTime = 600;
     full.breakDurationSeconds = 300;

@@ -323,7 +323,7 @@ TEST(DeliveryLedgerTest, JsonRoundTripKeepsEverything)
     full.joinURLs = QList<Url> { *Url::parse(u"https://meet.google.com/abc-defg-hij"_qs) };
     full.priority = AlertPriority::urgent;
     full.accountID = u"acct"_qs;
-    full.notes = u"Notes \u2019 with \u2026"_qs;
+    full.notes = CompactText::from(u"Notes \u2019 with \u2026"_qs);
     full.breakDurationSeconds = 300;
     full.travelTime = 0.5;
     ledger.stageLatest({ full }, T - 599.75);

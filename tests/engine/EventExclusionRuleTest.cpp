@@ -18,7 +18,7 @@ AlertOccurrence item(
     o.id = QStringLiteral("apple:E1");
     o.title = title;
     o.source = QStringLiteral("Work");
-    o.notes = std::move(notes);
+    o.notes = std::move(notes).transform(&CompactText::from);
     o.location = std::move(location);
     return o;
 }

@@ -53,7 +53,7 @@ TEST(OccurrenceTexts, FieldsInBothModes)
 {
     AlertOccurrence o;
     o.title = u"R\u00c9SUM\u00c9"_qs;
-    o.notes = u"Cafe\u0301"_qs;
+    o.notes = CompactText::from(u"Cafe\u0301"_qs);
     OccurrenceTexts texts(o);
     using Field = OccurrenceTexts::Field;
     EXPECT_EQ(texts.whole(Field::title, false), u"r\u00e9sum\u00e9"_qs);

@@ -133,7 +133,7 @@ TEST_F(ServiceTest, EventsBecomeOccurrences)
 {
     CalendarStoreEvent full = storeEvent("full", "work", clock.now() + 3600);
     full.location = QStringLiteral("https://zoom.us/j/123456789");
-    full.notes = QStringLiteral("Backup: https://meet.google.com/abc-defg-hij and https://example.com/page");
+    full.notes = CompactText::from(QStringLiteral("Backup: https://meet.google.com/abc-defg-hij and https://example.com/page"));
     full.url = Url::parse(QStringLiteral("https://example.com/not-a-meeting"));
     full.isAllDay = false;
     full.hasAlarms = true;
@@ -181,7 +181,7 @@ TEST_F(ServiceTest, EventsBecomeOccurrences)
 TEST_F(ServiceTest, CustomMeetingDomainsAreReadForEachRefresh)
 {
     CalendarStoreEvent e = storeEvent("e", "work", clock.now() + 3600);
-    e.notes = QStringLiteral("Join at https://video.example.org/room/42");
+    e.notes = CompactText::from(QStringLiteral("Join at https://video.example.org/room/42"));
     store->storedEvents = { e };
     await(service->refresh());
     EXPECT_EQ(service->occurrences()[0].joinURL, std::nullopt);
@@ -226,7 +226,7 @@ TEST_F(ServiceTest, MeetingLinksFollowEveryChangeAndAnUnchangedReadKeepsItsList)
     for (const Step& step : steps) {
         CalendarStoreEvent e = storeEvent("e", "work", clock.now() + 3600);
         e.location = step.location;
-        e.notes = step.notes;
+        e.notes = step.notes.transform(&CompactText::from);
         if (step.direct) e.url = Url::parse(*step.direct);
         store->storedEvents = { e, e }; // two instances of one repeating event
         defaults.setString("customMeetingDomains", step.domains);
@@ -258,12 +258,12 @@ TEST_F(ServiceTest, MeetingLinksAreKeptByTheItemsRevisionNotItsText)
     };
     CalendarStoreEvent e = storeEvent("e", "work", clock.now() + 3600);
     e.revision = 7;
-    e.notes = QString(100'000, u'x') + QStringLiteral(" https://zoom.us/j/1");
+    e.notes = CompactText::from(QString(100'000, u'x') + QStringLiteral(" https://zoom.us/j/1"));
     store->storedEvents = { e };
     await(service->refresh());
     EXPECT_EQ(joinOf(), QStringLiteral("https://zoom.us/j/1"));
 
-    e.notes = QStringLiteral("https://zoom.us/j/2");
+    e.notes = CompactText::from(QStringLiteral("https://zoom.us/j/2"));
     store->storedEvents = { e };
     await(service->refresh());
     EXPECT_EQ(joinOf(), QStringLiteral("https://zoom.us/j/1"));
@@ -275,7 +275,7 @@ TEST_F(ServiceTest, MeetingLinksAreKeptByTheItemsRevisionNotItsText)
 
     // Another item with the same revision is another content.
     e.calendarItemIdentifier = QStringLiteral("item-other");
-    e.notes = QStringLiteral("https://zoom.us/j/3");
+    e.notes = CompactText::from(QStringLiteral("https://zoom.us/j/3"));
     store->storedEvents = { e };
     await(service->refresh());
     EXPECT_EQ(joinOf(), QStringLiteral("https://zoom.us/j/3"));
@@ -426,7 +426,7 @@ TEST_F(ServiceTest, RemindersBecomeOccurrences)
     undated.dueDateComponents.reset();
     store->storedReminders.append(undated);
     store->storedReminders[0].location = QStringLiteral("Shop");
-    store->storedReminders[0].notes = QStringLiteral("Milk");
+    store->storedReminders[0].notes = CompactText::from(QStringLiteral("Milk"));
     await(service->refresh());
     ASSERT_EQ(
         ids(service->occurrences()), QStringList({ "reminder:date", "reminder:zoned", "reminder:floating" }));
@@ -437,7 +437,7 @@ TEST_F(ServiceTest, RemindersBecomeOccurrences)
     EXPECT_EQ(d.calendarID, QStringLiteral("errands"));
     EXPECT_EQ(d.title, QStringLiteral("Reminder date"));
     EXPECT_EQ(d.location, QStringLiteral("Shop"));
-    EXPECT_EQ(d.notes, QStringLiteral("Milk"));
+    EXPECT_EQ(d.notes, CompactText::from(QStringLiteral("Milk")));
     EXPECT_EQ(d.joinURLs, std::nullopt);
     EXPECT_EQ(d.endDate, std::nullopt);
     EXPECT_EQ(d.hasAlarms, std::nullopt);
