@@ -3,6 +3,9 @@
 #include "support/ModelHarness.h"
 
 #include <QSignalSpy>
+#include <QTest>
+#include <chrono>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -401,6 +404,25 @@ TEST_F(AppModelOperations, EveryTickIsAnnouncedAlsoWhenNothingChanged)
     at(T + 2);
     EXPECT_EQ(ticks.count(), 2);
     EXPECT_EQ(upcoming.count(), 0);
+}
+
+TEST_F(AppModelOperations, TheOwnTimerTicksOnWholeSecondsOfTheMonotonicClock)
+{
+    // Started past the half second, where a coarse timer of a second would stay.
+    const auto fraction = [] {
+        return std::chrono::duration<double>(
+            std::chrono::steady_clock::now().time_since_epoch() % std::chrono::seconds(1)).count();
+    };
+    while (fraction() < 0.6 || fraction() > 0.7) QThread::msleep(10);
+    AppModel& model = launch().model;
+    QTest::qWait(50); // what the launch left to do, before the timer's first tick
+    QList<double> at;
+    QObject::connect(&model, &AppModel::ticked, &model, [&] { at.append(fraction()); });
+    QSignalSpy ticks(&model, &AppModel::ticked);
+    while (ticks.size() < 3 && ticks.wait(2000)) { }
+    ASSERT_GE(at.size(), 3);
+    // Late by the event loop's latency at most, never early.
+    for (const double f : at) EXPECT_LT(f, 0.25);
 }
 
 } // namespace
