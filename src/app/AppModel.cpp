@@ -28,6 +28,7 @@
 #include <QUuid>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -285,11 +286,17 @@ void AppModel::observe()
         defer([this] { settingChanged(); });
     }));
 
+    // The first tick comes sooner, on a whole second of the monotonic clock, and the ticks stay
+    // there: Qt wakes its coarse timers of five seconds and more on whole seconds, so the
+    // platform's clock and lock checks share a tick's wake-up instead of one of their own.
     m_timer = new QTimer(this);
-    m_timer->setInterval(1000);
     m_timer->setTimerType(Qt::CoarseTimer);
+    add(connect(m_timer, &QTimer::timeout, this, [this] {
+        if (m_timer->interval() != 1000) m_timer->setInterval(1000);
+    }));
     add(connect(m_timer, &QTimer::timeout, this, &AppModel::tick));
-    m_timer->start();
+    const auto sinceSecond = std::chrono::steady_clock::now().time_since_epoch() % std::chrono::seconds(1);
+    m_timer->start(int(1000 - std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count()));
 
     auto refreshLater = [this] { defer([this] { startRefresh(); }); };
     add(connect(&m_calendar, &CalendarFeed::storeChanged, this, refreshLater));

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
+#include <limits>
 
 // The tray's drawings live in this library's resources, which a static library registers itself.
 static void loadTrayResources()
@@ -32,9 +33,11 @@ MenuBarLabel::MenuBarLabel(
     , m_tray(tray)
     , m_openMain(std::move(openMain))
 {
-    // Every tick: the countdown moves on; the tooltip is only set again when its text changes.
-    for (const auto signal : { &AppModel::upcomingChanged, &AppModel::pausedUntilChanged, &AppModel::ticked })
+    // The tooltip is only set again when its text changes; of the passing time it shows only the
+    // countdown's minutes, so a tick builds the text again only once they can have moved.
+    for (const auto signal : { &AppModel::upcomingChanged, &AppModel::pausedUntilChanged })
         connect(&m_model, signal, this, &MenuBarLabel::update);
+    connect(&m_model, &AppModel::ticked, this, &MenuBarLabel::followTick);
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::showNextEventTitle || key == SettingsKeys::showCountdown || key == SettingsKeys::privateTitles)
             update();
@@ -121,13 +124,25 @@ void MenuBarLabel::update()
         m_shownPaused = paused;
     }
     const auto& upcoming = m_model.upcoming();
-    const QString tip = toolTip(paused, upcoming.isEmpty() ? nullptr : &upcoming.first(),
-        m_defaults.value(UserSettings::showNextEventTitle), m_defaults.value(UserSettings::showCountdown),
-        m_defaults.value(UserSettings::privateTitles), m_model.now());
+    const AlertOccurrence* next = upcoming.isEmpty() ? nullptr : &upcoming.first();
+    const bool showCountdown = m_defaults.value(UserSettings::showCountdown);
+    const TimePoint now = m_model.now();
+    const QString tip = toolTip(paused, next, m_defaults.value(UserSettings::showNextEventTitle), showCountdown,
+        m_defaults.value(UserSettings::privateTitles), now);
+    m_toolTipFrom = now;
+    m_toolTipUntil = paused || !next || !showCountdown ? std::numeric_limits<TimePoint>::infinity()
+                                                       : MenuBarText::countdownChanges(next->date, now);
     if (tip != m_shownToolTip) {
         m_tray.setToolTip(tip);
         m_shownToolTip = tip;
     }
+}
+
+void MenuBarLabel::followTick()
+{
+    // A clock set back counts the minutes up again.
+    const TimePoint now = m_model.now();
+    if (now >= m_toolTipUntil || now < m_toolTipFrom || m_shownPaused != m_model.paused()) update();
 }
 
 void MenuBarLabel::consumeOpenRequest()

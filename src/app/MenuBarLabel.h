@@ -48,6 +48,7 @@ protected:
 
 private:
     void consumeOpenRequest();
+    void followTick();
 
     AppModel& m_model;
     UserDefaults& m_defaults;
@@ -55,6 +56,9 @@ private:
     std::function<void()> m_openMain;
     std::optional<bool> m_shownPaused;
     QString m_shownToolTip;
+    // The span of the model's time over which the tooltip's text stands.
+    TimePoint m_toolTipFrom = 0;
+    TimePoint m_toolTipUntil = 0;
 };
 
 } // namespace vantorel

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace vantorel::MenuBarText {
@@ -40,6 +41,13 @@ QString countdown(TimePoint date, TimePoint now)
     }
     const QString days = QStringLiteral("%1d").arg(m / 1440);
     return m % 1440 > 59 ? days + QStringLiteral(" %1h").arg(m % 1440 / 60) : days;
+}
+
+TimePoint countdownChanges(TimePoint date, TimePoint now)
+{
+    const double minutes = std::ceil((date - now) / 60.0);
+    if (!(minutes >= 1)) return std::numeric_limits<TimePoint>::infinity();
+    return date - (minutes - 1) * 60;
 }
 
 } // namespace vantorel::MenuBarText

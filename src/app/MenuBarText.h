@@ -17,5 +17,8 @@ QString title(const QString& title, bool privateTitles, int limit);
 
 // The time left until `date`: "Now", "7m", "1h 30m", "2d 3h".
 QString countdown(TimePoint date, TimePoint now);
+// When the count of whole minutes left, on which the countdown's text rests, next goes down:
+// never once it says "Now".
+TimePoint countdownChanges(TimePoint date, TimePoint now);
 
 } // namespace vantorel::MenuBarText

@@ -3,6 +3,8 @@
 #include "support/ModelHarness.h"
 
 #include <QSignalSpy>
+#include <chrono>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -401,6 +403,28 @@ TEST_F(AppModelOperations, EveryTickIsAnnouncedAlsoWhenNothingChanged)
     at(T + 2);
     EXPECT_EQ(ticks.count(), 2);
     EXPECT_EQ(upcoming.count(), 0);
+}
+
+TEST_F(AppModelOperations, TheOwnTimerTicksOnWholeSecondsOfTheMonotonicClock)
+{
+    // Started past the half second, where a coarse timer of a second would stay.
+    const auto fraction = [] {
+        return std::chrono::duration<double>(
+            std::chrono::steady_clock::now().time_since_epoch() % std::chrono::seconds(1)).count();
+    };
+    while (fraction() < 0.6 || fraction() > 0.7) QThread::msleep(10);
+    AppModel& model = launch().model;
+    // Late by the event loop's latency at most, never early; a tick the launch left to run may
+    // come at any time.
+    int onTime = 0;
+    int ticks = 0;
+    QObject::connect(&model, &AppModel::ticked, &model, [&] {
+        ++ticks;
+        if (fraction() < 0.25) ++onTime;
+    });
+    QSignalSpy spy(&model, &AppModel::ticked);
+    while (onTime < 3 && ticks < 6 && spy.wait(2000)) { }
+    EXPECT_EQ(onTime, 3) << ticks << " ticks";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/MenuBarText.h"
 
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace vantorel;
@@ -52,6 +53,27 @@ TEST(MenuBarTextTest, Countdowns)
     for (const auto& row : rows)
         EXPECT_EQ(MenuBarText::countdown(now + row.seconds, now), QLatin1String(row.expected)) << row.seconds;
     EXPECT_EQ(MenuBarText::countdown(std::nan(""), now), QStringLiteral("Now"));
+}
+
+TEST(MenuBarTextTest, TheCountdownStandsUntilItsNextChange)
+{
+    const TimePoint now = 800000000;
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double left;
+        double changes; // seconds from now; the text stands until then
+    } rows[] = {
+        { 0, inf }, { -30, inf }, { 0.5, 0.5 }, { 60, 60 }, { 60.25, 0.25 }, { 61, 1 }, { 90 * 60, 60 },
+        { 90 * 60 + 59, 59 }, { 1450 * 60 + 10, 10 },
+    };
+    for (const auto& row : rows) {
+        const TimePoint date = now + row.left;
+        const TimePoint changes = MenuBarText::countdownChanges(date, now);
+        EXPECT_EQ(changes - now, row.changes) << row.left;
+        if (std::isinf(changes)) continue;
+        EXPECT_EQ(MenuBarText::countdown(date, changes - 0.001), MenuBarText::countdown(date, now)) << row.left;
+        EXPECT_EQ(std::ceil((date - changes) / 60), std::ceil((date - now) / 60) - 1) << row.left;
+    }
 }
 
 } // namespace

@@ -415,5 +415,38 @@ TEST_F(MenuContentTest, TheLabelsToolTipAndIcon)
     EXPECT_FALSE(app->model.openDashboardRequested());
 }
 
+TEST_F(MenuContentTest, TheLabelsCountdownMovesByTheMinuteAndBackWithTheClock)
+{
+    writeEvent(QStringLiteral("review"), QStringLiteral("Review"), T + 90 * 60, T + 120 * 60);
+    defaults.set(SettingsKeys::showCountdown, true);
+    launch();
+    QSystemTrayIcon tray;
+    MenuBarLabel label(app->model, defaults, tray, nullptr);
+    const QString on = QStringLiteral("Vantorel — Alerts on");
+    const struct {
+        TimePoint at;
+        QString shown;
+    } rows[] = {
+        { T, on + QStringLiteral("\n1h 30m") },
+        { T + 59.5, on + QStringLiteral("\n1h 30m") },
+        { T + 60, on + QStringLiteral("\n1h 29m") },
+        { T + 30 * 60, on + QStringLiteral("\n1h") },
+        { T + 89 * 60 + 1, on + QStringLiteral("\n1m") },
+        { T + 90 * 60, on + QStringLiteral("\nNow") },
+        { T + 30 * 60 - 1, on + QStringLiteral("\n1h 1m") }, // the clock set back
+        { T + 60 * 60, on + QStringLiteral("\n30m") },
+    };
+    for (const auto& row : rows) {
+        at(row.at);
+        EXPECT_EQ(tray.toolTip(), row.shown) << qint64(row.at - T);
+    }
+    defaults.set(SettingsKeys::showCountdown, false);
+    EXPECT_EQ(tray.toolTip(), on);
+    at(T + 61 * 60);
+    EXPECT_EQ(tray.toolTip(), on);
+    defaults.set(SettingsKeys::showCountdown, true);
+    EXPECT_EQ(tray.toolTip(), on + QStringLiteral("\n29m"));
+}
+
 } // namespace
 } // namespace vantorel::test

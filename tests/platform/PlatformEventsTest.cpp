@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDataStream>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QTest>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
@@ -389,6 +390,73 @@ TEST(LinuxPlatformEvents, ALockFoundAtStartAndALostUnlockSignalAreReadFromTheRea
     EXPECT_FALSE(events.screensAsleep());
     EXPECT_EQ(asleep.size(), 1);
     EXPECT_EQ(awake.size(), 1);
+}
+
+namespace {
+
+// The screensaver questions the bus carries, as a monitor of the whole bus sees them.
+class GetActiveCalls {
+public:
+    explicit GetActiveCalls(const QString& address)
+    {
+        m_monitor.start(QStringLiteral("dbus-monitor"),
+            { QStringLiteral("--address"), address, QStringLiteral("type='method_call',member='GetActive'") });
+        // It prints the name it was given and lost once it watches.
+        while (!m_seen.contains("NameLost") && m_monitor.waitForReadyRead(5000))
+            m_seen += m_monitor.readAll();
+    }
+    ~GetActiveCalls()
+    {
+        m_monitor.kill();
+        m_monitor.waitForFinished(2000);
+    }
+    bool watching() const { return m_seen.contains("NameLost"); }
+    int to(const QString& service)
+    {
+        m_monitor.waitForReadyRead(100);
+        m_seen += m_monitor.readAll();
+        return int(m_seen.count(("destination=" + service + " ").toUtf8()));
+    }
+
+private:
+    QProcess m_monitor;
+    QByteArray m_seen;
+};
+
+} // namespace
+
+TEST(LinuxPlatformEvents, AScreensaverAbsentFromTheBusIsAskedOnlyOnceItsNameAppears)
+{
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    GetActiveCalls calls(bus.address());
+    ASSERT_TRUE(calls.watching());
+    LinuxPlatformEvents events(bus.connection("app-system"), bus.connection("app-session"));
+    QSignalSpy asleep(&events, &PlatformEvents::screensDidSleep);
+    events.setLockRereadInterval(std::chrono::milliseconds(50));
+    QTest::qWait(600);
+    // Each name is asked once at start, and not at every read after it: nobody answers.
+    EXPECT_EQ(calls.to("org.gnome.ScreenSaver"), 1);
+    EXPECT_EQ(calls.to("org.freedesktop.ScreenSaver"), 1);
+
+    // GNOME's screensaver comes, locked already, and says nothing: it is read as it appears.
+    QThread thread;
+    FakeGnomeScreenSaver gnome;
+    gnome.active = true;
+    gnome.moveToThread(&thread);
+    thread.start();
+    auto stopThread = qScopeGuard([&] {
+        thread.quit();
+        thread.wait();
+    });
+    QDBusConnection desktop = bus.connection("fake-desktop");
+    ASSERT_TRUE(desktop.registerObject("/org/gnome/ScreenSaver", &gnome, QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(desktop.registerService("org.gnome.ScreenSaver"));
+    ASSERT_TRUE(asleep.wait(2000));
+    QTest::qWait(300);
+    EXPECT_GT(calls.to("org.gnome.ScreenSaver"), 2); // read again at every reread now
+    EXPECT_EQ(calls.to("org.freedesktop.ScreenSaver"), 1);
+    EXPECT_TRUE(events.screensAsleep());
 }
 
 #include "PlatformEventsTest.moc"

@@ -7,6 +7,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QScreen>
@@ -75,6 +76,14 @@ LinuxPlatformEvents::LinuxPlatformEvents(QDBusConnection systemBus, QDBusConnect
             QStringLiteral("ActiveChanged"), this, SLOT(onScreenSaverActiveChanged(bool)));
         m_session.connect(QString(), gnomeScreenSaverPath, gnomeScreenSaver, QStringLiteral("ActiveChanged"),
             this, SLOT(onGnomeScreenSaverActiveChanged(bool)));
+        // Watched before the first read, so that a name taken after its answer is not missed.
+        auto* owners = new QDBusServiceWatcher(this);
+        owners->setConnection(m_session);
+        owners->setWatchedServices({ freedesktopScreenSaver, gnomeScreenSaver });
+        connect(owners, &QDBusServiceWatcher::serviceRegistered, this,
+            [this](const QString& service) { screenSaverOwnerChanged(service, true); });
+        connect(owners, &QDBusServiceWatcher::serviceUnregistered, this,
+            [this](const QString& service) { screenSaverOwnerChanged(service, false); });
     }
     m_lockReread.setInterval(60'000);
     connect(&m_lockReread, &QTimer::timeout, this, &LinuxPlatformEvents::rereadLockState);
@@ -208,12 +217,8 @@ void LinuxPlatformEvents::updateScreensAsleep()
 void LinuxPlatformEvents::rereadLockState()
 {
     if (m_session.isConnected()) {
-        readLockSource(FreedesktopScreenSaver, m_session,
-            QDBusMessage::createMethodCall(freedesktopScreenSaver, freedesktopScreenSaverPath,
-                freedesktopScreenSaver, QStringLiteral("GetActive")));
-        readLockSource(GnomeScreenSaver, m_session,
-            QDBusMessage::createMethodCall(
-                gnomeScreenSaver, gnomeScreenSaverPath, gnomeScreenSaver, QStringLiteral("GetActive")));
+        readScreenSaver(FreedesktopScreenSaver);
+        readScreenSaver(GnomeScreenSaver);
     }
     if (m_system.isConnected() && !m_sessionPath.isEmpty()) {
         QDBusMessage get
@@ -221,6 +226,29 @@ void LinuxPlatformEvents::rereadLockState()
         get.setArguments({ login1Session, QStringLiteral("LockedHint") });
         readLockSource(SessionLockedHint, m_system, get);
     }
+}
+
+void LinuxPlatformEvents::readScreenSaver(LockSource source)
+{
+    if (m_absent[source]) {
+        // What a question would get: no answer, which holds nothing back.
+        m_locked[source] = false;
+        updateScreensAsleep();
+        return;
+    }
+    const bool gnome = source == GnomeScreenSaver;
+    const QString& name = gnome ? gnomeScreenSaver : freedesktopScreenSaver;
+    const QString& path = gnome ? gnomeScreenSaverPath : freedesktopScreenSaverPath;
+    readLockSource(
+        source, m_session, QDBusMessage::createMethodCall(name, path, name, QStringLiteral("GetActive")));
+}
+
+void LinuxPlatformEvents::screenSaverOwnerChanged(const QString& service, bool present)
+{
+    const LockSource source = service == gnomeScreenSaver ? GnomeScreenSaver : FreedesktopScreenSaver;
+    m_absent[source] = !present;
+    if (present)
+        readScreenSaver(source); // it may have started locked
 }
 
 void LinuxPlatformEvents::readLockSource(LockSource source, const QDBusConnection& bus, const QDBusMessage& call)
@@ -232,6 +260,9 @@ void LinuxPlatformEvents::readLockSource(LockSource source, const QDBusConnectio
         if (generation != m_lockGeneration[source])
             return; // a signal came meanwhile and is newer
         const QDBusMessage reply = w->reply();
+        if (source != SessionLockedHint
+            && reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"))
+            m_absent[source] = true; // asked again once its name appears
         bool locked = false; // a source that does not answer holds nothing back
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
             QVariant value = reply.arguments().constFirst();

@@ -22,7 +22,9 @@ namespace vantorel {
 //
 // The screens count as asleep while any of the three lock sources says so. Their real state is
 // read again whenever one of them reports a return (unlock, session active, wake) and every
-// `lockRereadInterval`, so that a lost unlock signal cannot hold the alerts back for good.
+// `lockRereadInterval`, so that a lost unlock signal cannot hold the alerts back for good. A
+// screensaver that is not on the session bus is not asked until its name appears there: most
+// desktops run only one of the two, and each question woke the bus every minute for an error.
 class LinuxPlatformEvents : public PlatformEvents {
     Q_OBJECT
 public:
@@ -57,6 +59,8 @@ private:
     void rereadLockState();
     void updateScreensAsleep();
     void readLockSource(LockSource source, const QDBusConnection& bus, const QDBusMessage& call);
+    void readScreenSaver(LockSource source);
+    void screenSaverOwnerChanged(const QString& service, bool present);
 
     QDBusConnection m_system;
     QDBusConnection m_session;
@@ -64,6 +68,8 @@ private:
     QString m_sessionPath;
     bool m_sessionActive = true;
     bool m_locked[LockSourceCount] = {};
+    // Whether a screensaver's name has an owner on the session bus, as far as known.
+    bool m_absent[LockSourceCount] = {};
     quint64 m_lockGeneration[LockSourceCount] = {};
     bool m_screensAsleep = false;
     QTimer m_lockReread;
