@@ -510,6 +510,16 @@ AlertOccurrence AppModel::graded(const UpcomingItems& items, qsizetype i, const 
     return rules.overrides.isEmpty() ? graded : rules.applyingOverrides(graded);
 }
 
+QList<AlertOccurrence> AppModel::gradedList(const UpcomingItems& items, const QList<qsizetype>& indexes,
+    const AlertRules& rules, const std::function<AlertOccurrence(const AlertOccurrence&)>& grade)
+{
+    QList<AlertOccurrence> list;
+    list.reserve(indexes.size());
+    for (const qsizetype i : indexes)
+        list.append(graded(items, i, rules, grade));
+    return list;
+}
+
 AlertOccurrence AppModel::graded(const UpcomingItems& items, qsizetype i) const
 {
     return graded(items, i, m_rules.value(), [this](const AlertOccurrence& o) { return m_priorityClassifier.applying(o); });
@@ -687,9 +697,7 @@ void AppModel::updateWindow(
         return;
     const auto& rules = m_rules.value();
     // The lists of these items are being graded on a worker: they take their place when done.
-    if (m_grading && m_grading->items == items.revision && m_grading->verdicts == verdicts.revision()
-        && m_grading->grades == grades && m_grading->overrides == rules.overrides)
-        return;
+    if (m_grading && m_grading->sameInputs(items.revision, verdicts.revision(), grades, rules.overrides)) return;
     QList<qsizetype> window;
     window.reserve(items.byDate.size());
     TimePoint change = std::numeric_limits<TimePoint>::infinity();
@@ -728,11 +736,10 @@ void AppModel::updateWindow(
     }
     m_grading.reset(); // what it grades is no longer current
     if (regrade) {
+        const std::function<AlertOccurrence(const AlertOccurrence&)> grade
+            = [this](const AlertOccurrence& o) { return m_priorityClassifier.applying(o); };
         const auto regraded = [&](const QList<qsizetype>& picks, QList<AlertOccurrence>& list) {
-            QList<AlertOccurrence> fresh;
-            fresh.reserve(picks.size());
-            for (const qsizetype i : picks)
-                fresh.append(graded(items, i));
+            QList<AlertOccurrence> fresh = gradedList(items, picks, rules, grade);
             if (fresh == list) return false;
             list = std::move(fresh);
             return true;
@@ -761,16 +768,9 @@ void AppModel::gradeOnWorker(const SourceVerdicts& verdicts, const UpcomingItems
     QThreadPool::globalInstance()->start(
         [promise, verdicts, items, picks = std::move(picks), rules = m_rules.value(),
             grade = m_priorityClassifier.snapshot(), upcoming = m_upcoming, filtered = m_filteredUpcoming]() mutable {
-            const auto gradedList = [&](const QList<qsizetype>& indexes) {
-                QList<AlertOccurrence> list;
-                list.reserve(indexes.size());
-                for (const qsizetype i : indexes)
-                    list.append(graded(items, i, rules, grade));
-                return list;
-            };
             WorkerGrading done;
-            done.upcoming = gradedList(picks.eligible);
-            done.filtered = gradedList(picks.filtered);
+            done.upcoming = gradedList(items, picks.eligible, rules, grade);
+            done.filtered = gradedList(items, picks.filtered, rules, grade);
             done.upcomingChanged = done.upcoming != upcoming;
             done.filteredChanged = done.filtered != filtered;
             done.picks = std::move(picks);
@@ -783,9 +783,8 @@ void AppModel::gradedOnWorker()
 {
     WorkerGrading done = m_gradingWatcher->future().takeResult();
     // A later tick graded otherwise, or started another grading: these lists are not current.
-    if (m_isShuttingDown || !m_grading || m_grading->items != done.picks.items
-        || m_grading->verdicts != done.picks.verdicts || m_grading->grades != done.picks.grades
-        || m_grading->overrides != done.picks.overrides)
+    const Picks& from = done.picks;
+    if (m_isShuttingDown || !m_grading || !m_grading->sameInputs(from.items, from.verdicts, from.grades, from.overrides))
         return;
     m_grading.reset();
     // The lists let go hold every record of the window: freed on a worker, like the verdicts'.

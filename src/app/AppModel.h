@@ -270,6 +270,9 @@ private:
     static AlertOccurrence graded(const UpcomingItems& items, qsizetype i, const AlertRules& rules,
         const std::function<AlertOccurrence(const AlertOccurrence&)>& grade);
     AlertOccurrence graded(const UpcomingItems& items, qsizetype i) const;
+    // The items at `indexes`, each graded as above.
+    static QList<AlertOccurrence> gradedList(const UpcomingItems& items, const QList<qsizetype>& indexes,
+        const AlertRules& rules, const std::function<AlertOccurrence(const AlertOccurrence&)>& grade);
     // What makes a list of the graded items at `picksBefore` the one of the graded items at
     // `after`, both in the order of `byDate`. `picksBefore` indexes the items of revision
     // `beforeRevision`: the records of items still there are kept, and only the records around
@@ -382,6 +385,14 @@ private:
         // the window, stops being recent or ends.
         TimePoint from = 0;
         TimePoint until = 0;
+
+        // Whether these picks were made from the same items, verdicts, grades and overrides.
+        bool sameInputs(quint64 itemsRevision, quint64 verdictsRevision, quint64 gradesRevision,
+            const QHash<QString, EventAlertOverride>& withOverrides) const
+        {
+            return items == itemsRevision && verdicts == verdictsRevision && grades == gradesRevision
+                && overrides == withOverrides;
+        }
     };
     std::optional<Picks> m_picks;
     // The lists being graded on a worker, with the picks they are graded from; none when no
