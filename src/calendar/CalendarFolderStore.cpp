@@ -170,6 +170,17 @@ std::optional<CalendarFolderStore::FileEntry::Ended> endedBefore(
     return CalendarFolderStore::FileEntry::Ended { std::move(uid), *end };
 }
 
+// A record kept with the zones its times point into, so that the zones live as long as it does.
+std::shared_ptr<const CalendarItemRecord> keptWith(CalendarItemRecord record, std::shared_ptr<const CalendarTimeZones> zones)
+{
+    struct Kept {
+        std::shared_ptr<const CalendarTimeZones> zones; // first, so freed after the record
+        CalendarItemRecord record;
+    };
+    const auto kept = std::make_shared<const Kept>(Kept { std::move(zones), std::move(record) });
+    return { kept, &kept->record };
+}
+
 // The UID a file is judged by, in UTF-8; none for a file that is not an item.
 std::optional<QByteArray> uidOf(const CalendarFolderStore::FileEntry& entry)
 {
@@ -549,6 +560,7 @@ void CalendarFolderStore::Look::readListed(QThreadPool& workers)
             const Place& p = m_toParse[size_t(i)];
             read(collections[p.collection], p.block->files[p.file], zones);
         }
+        zones->dropIndex();
     });
 }
 
@@ -573,7 +585,7 @@ void CalendarFolderStore::Look::read(
         return;
     }
     record->compactNotes();
-    entry.state = FileEntry::Held { std::make_shared<const CalendarItemRecord>(std::move(*record)), zones, nullptr };
+    entry.state = FileEntry::Held { keptWith(std::move(*record), zones), nullptr };
     if (window && !entry.record()->isTodo) expand(entry);
 }
 
@@ -1143,8 +1155,8 @@ bool CalendarFolderStore::load(const Located& found)
     {
         auto zones = std::make_shared<CalendarTimeZones>();
         if (auto record = CalendarItemParser::parse(read->bytes, *zones, m_user)) {
-            entry.state = FileEntry::Held {
-                std::make_shared<const CalendarItemRecord>(std::move(*record)), std::move(zones), nullptr };
+            zones->dropIndex();
+            entry.state = FileEntry::Held { keptWith(std::move(*record), std::move(zones)), nullptr };
             entry.revision = nextRevision.fetch_add(1);
         }
     }

@@ -86,12 +86,13 @@ public:
         QString name;
         QString target; // the resolved path when the name is a link inside the root, else empty
         FileKey key;
-        quint64 revision = 0; // new at every parse
-        bool duplicate = false; // another file of the collection has its UID
-        // A file read and kept as its record, with the zones it points into and its instances.
+        // Ten thousand files keep an entry each: the two share one word.
+        quint64 revision : 63 = 0; // new at every parse
+        bool duplicate : 1 = false; // another file of the collection has its UID
+        // A file read and kept as its record (which keeps the zones it points into alive) and
+        // its instances.
         struct Held {
             std::shared_ptr<const CalendarItemRecord> record; // none when unreadable or not an item
-            std::shared_ptr<const CalendarTimeZones> zones;
             std::shared_ptr<const Expanded> expanded;
         };
         // An event whose every instance ended before the window a look expanded keeps no

@@ -2,6 +2,7 @@
 
 #include "engine/TimePoint.h"
 
+#include <QMutex>
 #include <libical/ical.h>
 
 namespace vantorel {
@@ -48,11 +49,17 @@ CalendarTimeZones::~CalendarTimeZones()
 namespace {
 
 // A zone of the system's database by that exact name. (QTimeZone alone would also read any
-// text as a POSIX rule, so "Office" would become a zone without offset.)
+// text as a POSIX rule, so "Office" would become a zone without offset.) Every file of a calendar
+// names the same few zones: one zone object per name serves the whole process, its copies share
+// it. Only names of the database are kept, so the files cannot make the table grow past it.
 QTimeZone named(const QByteArray& id)
 {
+    static QMutex mutex;
+    static QHash<QByteArray, QTimeZone> known;
+    const QMutexLocker lock(&mutex);
+    if (const auto it = known.constFind(id); it != known.constEnd()) return *it;
     if (!QTimeZone::isTimeZoneIdAvailable(id)) return {};
-    return QTimeZone(id);
+    return *known.insert(id, QTimeZone(id));
 }
 
 QTimeZone systemZone(const QByteArray& tzid)
@@ -72,6 +79,12 @@ QTimeZone systemZone(const QByteArray& tzid)
 }
 
 } // namespace
+
+void CalendarTimeZones::dropIndex()
+{
+    m_byName = {};
+    m_fallback = {};
+}
 
 const CalendarZone* CalendarTimeZones::add(const QByteArray& tzid, std::unique_ptr<CalendarZone> zone)
 {

@@ -38,6 +38,9 @@ public:
     // The zone a TZID names; `definition` is the file's VTIMEZONE of that TZID, if any. A name
     // that is neither a system zone nor defined gives UTC.
     const CalendarZone* zone(const QByteArray& tzid, struct icalcomponent_impl* definition);
+    // Frees what finding zones by name takes, once nothing more is read with these zones; the
+    // zones stay for the items that point into them. A later `zone` builds its zone anew.
+    void dropIndex();
 
 private:
     const CalendarZone* add(const QByteArray& tzid, std::unique_ptr<CalendarZone> zone);
