@@ -25,8 +25,9 @@ struct CalendarZone {
     std::pair<QDate, QTime> wallTime(double moment) const;
 };
 
-// Zones shared by every item of a store, keyed by TZID, so that a thousand files naming the same
-// zone build it once. Zones are never freed before the cache; items keep pointers to them.
+// Zones keyed by TZID for the items read with them (a store's, or one batch of files'), so that
+// the files naming one zone build it once; a system zone's data is shared by the whole process.
+// Zones are never freed before the cache; items keep pointers to them.
 class CalendarTimeZones {
 public:
     CalendarTimeZones();
