@@ -108,19 +108,20 @@ QList<MenuEntry> pauseEntries(AppModel& model, const MenuContent::Report& report
     return { submenu(QStringLiteral("Pause alerts"), QStringLiteral("pauseAlertsMenu"), choices) };
 }
 
-MenuEntry detailsEntry(AppModel& model, const AlertOccurrence& event)
+MenuEntry detailsEntry(AppModel& model, const std::shared_ptr<const AlertOccurrence>& event)
 {
     return action(QStringLiteral("Details & alert times…").replace(u'&', QStringLiteral("&&")),
         QStringLiteral("eventDetails"), [&model, event] {
             model.navigate(Destination::today);
-            model.setSelectedEvent(event);
+            model.setSelectedEvent(*event);
         });
 }
 
-MenuEntry eventSubmenu(AppModel& model, const AlertOccurrence& event, bool privateTitles, TimePoint now,
+MenuEntry eventSubmenu(AppModel& model, const AlertOccurrence& occurrence, bool privateTitles, TimePoint now,
     const QTimeZone& zone, const MenuContent::Report& report)
 {
-    const QString date = MenuContent::dateText(event.date, zone);
+    const auto event = std::make_shared<const AlertOccurrence>(occurrence);
+    const QString date = MenuContent::dateText(occurrence.date, zone);
     QList<MenuEntry> children;
     children.append(line(date, QStringLiteral("eventDate")));
     MenuEntry links;
@@ -128,34 +129,35 @@ MenuEntry eventSubmenu(AppModel& model, const AlertOccurrence& event, bool priva
     links.event = event;
     children.append(links);
     children.append(detailsEntry(model, event));
-    children.append(action(QStringLiteral("Preview alert"), QStringLiteral("eventPreview"), [&model, event] { model.preview(event); }));
+    children.append(action(QStringLiteral("Preview alert"), QStringLiteral("eventPreview"), [&model, event] { model.preview(*event); }));
     children.append(separator());
     children.append(action(QStringLiteral("Dismiss this event\u2019s alerts"), QStringLiteral("eventDismiss"),
-        storing([&model, event] { return model.dismissEvent(event); }, report)));
-    if (event.endDate && *event.endDate > now) {
-        const TimePoint end = *event.endDate;
+        storing([&model, event] { return model.dismissEvent(*event); }, report)));
+    if (occurrence.endDate && *occurrence.endDate > now) {
+        const TimePoint end = *occurrence.endDate;
         children.append(action(QStringLiteral("Pause until this event ends"), QStringLiteral("eventPauseUntilEnd"),
             storing([&model, end] { return model.pauseUntil(end); }, report)));
     }
-    return submenu(date + QStringLiteral(" \u00B7 ") + escaped(MenuBarText::title(event.title, privateTitles, MenuBarText::menuLimit)),
-        QStringLiteral("event:") + event.occurrenceKey(), children);
+    return submenu(date + QStringLiteral(" \u00B7 ") + escaped(MenuBarText::title(occurrence.title, privateTitles, MenuBarText::menuLimit)),
+        QStringLiteral("event:") + occurrence.occurrenceKey(), children);
 }
 
-MenuEntry filteredSubmenu(AppModel& model, const AlertOccurrence& event, bool privateTitles, const QTimeZone& zone,
+MenuEntry filteredSubmenu(AppModel& model, const AlertOccurrence& occurrence, bool privateTitles, const QTimeZone& zone,
     const MenuContent::Report& report)
 {
+    const auto event = std::make_shared<const AlertOccurrence>(occurrence);
     const AlertRules& rules = model.rules().value();
     QList<MenuEntry> children;
-    children.append(line(MenuContent::dateText(event.date, zone), QStringLiteral("eventDate")));
-    if (const auto reason = rules.eligibilityReason(event, zone))
+    children.append(line(MenuContent::dateText(occurrence.date, zone), QStringLiteral("eventDate")));
+    if (const auto reason = rules.eligibilityReason(occurrence, zone))
         children.append(line(escaped(rawValue(*reason)), QStringLiteral("eventReason")));
     children.append(detailsEntry(model, event));
-    const auto override = rules.overrides.constFind(event.eventKey());
+    const auto override = rules.overrides.constFind(occurrence.eventKey());
     if (override != rules.overrides.constEnd() && override->hidden)
         children.append(action(QStringLiteral("Restore this event\u2019s alerts"), QStringLiteral("eventRestore"),
-            storing([&model, event] { return model.restoreEventAlerts(event); }, report)));
-    return submenu(escaped(MenuBarText::title(event.title, privateTitles, MenuBarText::menuLimit)),
-        QStringLiteral("filtered:") + event.occurrenceKey(), children);
+            storing([&model, event] { return model.restoreEventAlerts(*event); }, report)));
+    return submenu(escaped(MenuBarText::title(occurrence.title, privateTitles, MenuBarText::menuLimit)),
+        QStringLiteral("filtered:") + occurrence.occurrenceKey(), children);
 }
 
 } // namespace
@@ -163,7 +165,8 @@ MenuEntry filteredSubmenu(AppModel& model, const AlertOccurrence& event, bool pr
 bool MenuEntry::looksLike(const MenuEntry& other) const
 {
     if (kind != other.kind || text != other.text || objectName != other.objectName || enabled != other.enabled
-        || shortcut != other.shortcut || event != other.event || children.size() != other.children.size())
+        || shortcut != other.shortcut || children.size() != other.children.size()
+        || !(event == other.event || (event && other.event && *event == *other.event)))
         return false;
     for (qsizetype i = 0; i < children.size(); ++i)
         if (!children[i].looksLike(other.children[i])) return false;
@@ -290,75 +293,134 @@ void MenuContent::update()
         && std::equal(fresh.cbegin(), fresh.cend(), m_shown.cbegin(),
             [](const MenuEntry& a, const MenuEntry& b) { return a.looksLike(b); }))
         return;
-    if (!m_built || !patched(fresh)) build(fresh);
+    m_triggers.clear();
+    if (sync(m_menu.get(), m_shown, fresh)) ++m_buildCount;
     m_shown = std::move(fresh);
     m_built = true;
 }
 
-// The status line and the refresh item change their text on their own: such a change is made
-// on the items shown, not by building the whole menu and its event submenus again.
-bool MenuContent::patched(const QList<MenuEntry>& fresh)
+namespace {
+
+QList<Url> linksOf(const MenuEntry& entry)
 {
-    if (fresh.size() != m_shown.size()) return false;
-    QList<qsizetype> changed;
-    for (qsizetype i = 0; i < fresh.size(); ++i) {
-        const MenuEntry& a = fresh[i];
-        const MenuEntry& b = m_shown[i];
-        if (a.looksLike(b)) continue;
-        if (a.kind != MenuEntry::Kind::action || b.kind != MenuEntry::Kind::action || a.objectName != b.objectName
-            || a.shortcut != b.shortcut || bool(a.trigger) != bool(b.trigger))
-            return false;
-        changed.append(i);
-    }
-    const QList<QAction*> shown = m_menu->actions();
-    for (const qsizetype i : std::as_const(changed)) {
-        const auto found = std::find_if(shown.cbegin(), shown.cend(),
-            [&](const QAction* a) { return a->objectName() == fresh[i].objectName; });
-        if (found == shown.cend()) return false;
-        (*found)->setText(fresh[i].text);
-        (*found)->setEnabled(fresh[i].enabled);
-    }
-    return true;
+    return entry.event ? entry.event->meetingLinks() : QList<Url>();
 }
 
-void MenuContent::build(const QList<MenuEntry>& entries)
+// Whether the item made for `shown` can show `fresh`: the same kind of item with the same name
+// (an event's submenu is named by its occurrence), and for meeting links the same links.
+bool keeps(const MenuEntry& shown, const MenuEntry& fresh)
 {
-    ++m_buildCount;
-    m_menu->clear();
-    // Submenus made for the previous content go with it.
-    for (QMenu* old : m_menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
-        old->deleteLater();
-    const std::function<void(QMenu*, const QList<MenuEntry>&)> fill = [&](QMenu* menu, const QList<MenuEntry>& list) {
-        for (const MenuEntry& entry : list) {
-            switch (entry.kind) {
-            case MenuEntry::Kind::separator:
-                menu->addSeparator();
-                break;
-            case MenuEntry::Kind::previewMenu:
-                menu->addMenu(new AlertPreviewMenu(*m_samples, menu));
-                break;
-            case MenuEntry::Kind::meetingLinks:
-                if (entry.event) MeetingLinksMenu(*entry.event, m_hooks.openLink).addTo(menu);
-                break;
-            case MenuEntry::Kind::submenu: {
-                auto* sub = new QMenu(entry.text, menu);
-                sub->setObjectName(entry.objectName);
-                menu->addMenu(sub);
-                fill(sub, entry.children);
-                break;
-            }
-            case MenuEntry::Kind::action: {
-                QAction* item = menu->addAction(entry.text);
-                item->setObjectName(entry.objectName);
-                item->setEnabled(entry.enabled);
-                if (!entry.shortcut.isEmpty()) item->setShortcut(entry.shortcut);
-                if (entry.trigger) connect(item, &QAction::triggered, item, entry.trigger);
-                break;
-            }
-            }
+    return shown.kind == fresh.kind && shown.objectName == fresh.objectName
+        && (fresh.kind != MenuEntry::Kind::meetingLinks || linksOf(shown) == linksOf(fresh));
+}
+
+} // namespace
+
+// Items are kept where their entries stay, so that a refresh that changes which events are listed,
+// or their texts, costs those items and not every submenu made again. Items let go are deleted
+// later: one may be the item whose trigger led here.
+bool MenuContent::sync(QMenu* menu, const QList<MenuEntry>& shown, const QList<MenuEntry>& fresh)
+{
+    bool changed = false;
+    // The item each shown entry made, in order: meeting links without a link made none.
+    QList<QAction*> items;
+    {
+        const QList<QAction*> actions = menu->actions();
+        qsizetype next = 0;
+        for (const MenuEntry& entry : shown) {
+            const bool none = entry.kind == MenuEntry::Kind::meetingLinks && linksOf(entry).isEmpty();
+            items.append(none || next >= actions.size() ? nullptr : actions[next++]);
         }
-    };
-    fill(m_menu.get(), entries);
+    }
+    QList<QAction*> wanted;
+    QList<bool> used(shown.size(), false);
+    qsizetype from = 0;
+    for (const MenuEntry& entry : fresh) {
+        qsizetype found = from;
+        while (found < shown.size()
+            && (used[found] || !keeps(shown[found], entry)
+                || (!items[found] && entry.kind != MenuEntry::Kind::meetingLinks)))
+            ++found;
+        QAction* item = nullptr;
+        if (found < shown.size()) {
+            used[found] = true;
+            from = found + 1;
+            item = items[found];
+            switch (entry.kind) {
+            case MenuEntry::Kind::action:
+                if (item->text() != entry.text) item->setText(entry.text);
+                if (item->isEnabled() != entry.enabled) item->setEnabled(entry.enabled);
+                if (item->shortcut() != entry.shortcut) item->setShortcut(entry.shortcut);
+                break;
+            case MenuEntry::Kind::submenu:
+                if (item->menu()->title() != entry.text) item->menu()->setTitle(entry.text);
+                changed = sync(item->menu(), shown[found].children, entry.children) || changed;
+                break;
+            case MenuEntry::Kind::separator:
+            case MenuEntry::Kind::previewMenu:
+            case MenuEntry::Kind::meetingLinks:
+                break;
+            }
+        } else {
+            item = make(menu, entry);
+            changed = true;
+        }
+        if (!item) continue;
+        wanted.append(item);
+        if (entry.kind == MenuEntry::Kind::action) m_triggers.insert(item, entry.trigger);
+    }
+
+    // In the wanted order; what is left after them goes.
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const QList<QAction*> actions = menu->actions();
+        if (actions[i] != wanted[i]) menu->insertAction(actions[i], wanted[i]);
+    }
+    const QList<QAction*> left = menu->actions().mid(wanted.size());
+    for (QAction* item : left) {
+        menu->removeAction(item);
+        if (QMenu* sub = item->menu(); sub && sub->parent() == menu)
+            sub->deleteLater();
+        else if (item->parent() == menu)
+            item->deleteLater();
+        changed = true;
+    }
+    return changed;
+}
+
+QAction* MenuContent::make(QMenu* menu, const MenuEntry& entry)
+{
+    switch (entry.kind) {
+    case MenuEntry::Kind::separator:
+        return menu->addSeparator();
+    case MenuEntry::Kind::previewMenu:
+        return menu->addMenu(new AlertPreviewMenu(*m_samples, menu));
+    case MenuEntry::Kind::meetingLinks: {
+        if (!entry.event) return nullptr;
+        const qsizetype before = menu->actions().size();
+        MeetingLinksMenu(*entry.event, m_hooks.openLink).addTo(menu);
+        return menu->actions().size() > before ? menu->actions().constLast() : nullptr;
+    }
+    case MenuEntry::Kind::submenu: {
+        auto* sub = new QMenu(entry.text, menu);
+        sub->setObjectName(entry.objectName);
+        QAction* item = menu->addMenu(sub);
+        sync(sub, {}, entry.children);
+        return item;
+    }
+    case MenuEntry::Kind::action: {
+        QAction* item = menu->addAction(entry.text);
+        item->setObjectName(entry.objectName);
+        item->setEnabled(entry.enabled);
+        if (!entry.shortcut.isEmpty()) item->setShortcut(entry.shortcut);
+        // What it does is looked up when chosen: an item kept through an update does what its
+        // new entry says. The copy lives through an update that the trigger itself causes.
+        connect(item, &QAction::triggered, this, [this, item] {
+            if (const auto trigger = m_triggers.value(item)) trigger();
+        });
+        return item;
+    }
+    }
+    return nullptr;
 }
 
 } // namespace vantorel

@@ -6,6 +6,7 @@
 #include "engine/Url.h"
 
 #include <QKeySequence>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QMenu;
 
 namespace vantorel {
@@ -31,8 +33,9 @@ struct MenuEntry {
     QKeySequence shortcut;
     std::function<void()> trigger;
     QList<MenuEntry> children;
-    // The event whose meeting links a `meetingLinks` entry offers.
-    std::optional<AlertOccurrence> event;
+    // The event whose meeting links a `meetingLinks` entry offers, shared with the triggers of
+    // its submenu: forty submenus are kept while they are shown.
+    std::shared_ptr<const AlertOccurrence> event;
 
     // Everything but the trigger: two entries that look alike need no rebuild.
     bool looksLike(const MenuEntry& other) const;
@@ -40,7 +43,7 @@ struct MenuEntry {
 
 // The bell's menu: the alert status, the upcoming and filtered events with their actions,
 // pausing, previews, refreshing, the ways into the dashboard and the settings, help and quitting.
-// The QMenu is rebuilt only when what it shows changes.
+// The QMenu changes only where what it shows changes: an item whose entry stays is kept.
 class MenuContent : public QObject {
     Q_OBJECT
 public:
@@ -67,7 +70,7 @@ public:
     QMenu* menu() const { return m_menu.get(); }
     // The settings window arrives after the menu: its opener enables "Settings…".
     void setOpenSettings(std::function<void()> open);
-    // How many times the QMenu was built.
+    // How many updates made or let go of items of the QMenu.
     int buildCount() const { return m_buildCount; }
 
     // The entries for the model's state at `now`.
@@ -79,8 +82,10 @@ public:
     void update();
 
 private:
-    bool patched(const QList<MenuEntry>& fresh);
-    void build(const QList<MenuEntry>& entries);
+    // Brings `menu`, showing `shown`, to `fresh`; says whether it made or let go of items.
+    bool sync(QMenu* menu, const QList<MenuEntry>& shown, const QList<MenuEntry>& fresh);
+    // Makes the item of `entry` at the end of `menu`; none for meeting links without a link.
+    QAction* make(QMenu* menu, const MenuEntry& entry);
 
     AppModel& m_model;
     UserDefaults& m_defaults;
@@ -88,6 +93,8 @@ private:
     std::unique_ptr<SampleAlerts> m_samples;
     std::unique_ptr<QMenu> m_menu;
     QList<MenuEntry> m_shown;
+    // What each item shown does: an item kept through an update does what its new entry says.
+    QHash<const QAction*, std::function<void()>> m_triggers;
     bool m_built = false;
     TimePoint m_nextChange = 0; // when the next listed event ends
     int m_buildCount = 0;

@@ -326,6 +326,58 @@ TEST_F(MenuContentTest, TheMenuIsRebuiltOnlyWhenItsContentChanges)
     EXPECT_EQ(content().buildCount(), builds + 1);
 }
 
+// A refresh keeps the submenus of the events still listed, in the list's order; a kept item
+// shows and does what its new entry says.
+TEST_F(MenuContentTest, AnUpdateKeepsTheItemsOfTheEventsStillListed)
+{
+    writeEvents(3);
+    launch();
+    const auto eventMenus = [&] {
+        QList<QMenu*> out;
+        for (QAction* action : upcomingMenu()->actions())
+            if (action->menu()) out.append(action->menu());
+        return out;
+    };
+    const auto refresh = [&] {
+        QCoro::waitFor(app->model.refresh());
+        settle();
+    };
+    const QList<QMenu*> before = eventMenus();
+    ASSERT_EQ(before.size(), 3);
+    const QStringList keys = [&] {
+        QStringList out;
+        for (const AlertOccurrence& o : app->model.upcoming())
+            out.append(QStringLiteral("event:") + o.occurrenceKey());
+        return out;
+    }();
+
+    // The middle event renamed: the same three submenus, the renamed one with its new title, and
+    // its details item opens the event as it is now.
+    writeEvent(QStringLiteral("e01"), QStringLiteral("Renamed"), T + 3600 + 600, T + 5400 + 600);
+    refresh();
+    ASSERT_EQ(eventMenus(), before);
+    EXPECT_TRUE(before[1]->title().endsWith(QStringLiteral(" · Renamed"))) << before[1]->title().toStdString();
+    item(before[1], QStringLiteral("eventDetails"))->trigger();
+    ASSERT_TRUE(app->model.selectedEvent());
+    EXPECT_EQ(app->model.selectedEvent()->title, QStringLiteral("Renamed"));
+
+    // The first event gone and one added last: the other two kept in order, the new one after.
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/work/e00.ics")));
+    writeEvent(QStringLiteral("e09"), QStringLiteral("Added"), T + 9000, T + 9600);
+    refresh();
+    const QList<QMenu*> after = eventMenus();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after[0], before[1]);
+    EXPECT_EQ(after[1], before[2]);
+    EXPECT_EQ(after[0]->objectName(), keys[1]);
+    EXPECT_EQ(after[2]->objectName(), QStringLiteral("event:") + app->model.upcoming().last().occurrenceKey());
+    EXPECT_EQ(texts(upcomingMenu()).mid(3), (QStringList { QStringLiteral("-"), QStringLiteral("Show all events…") }));
+    EXPECT_EQ(upcomingMenu()->title(), QStringLiteral("Upcoming (3)"));
+    item(after[2], QStringLiteral("eventDismiss"))->trigger();
+    settle();
+    EXPECT_EQ(app->model.upcoming().size(), 2);
+}
+
 // The drawn bell stands out from light, grey and dark panels in the desktop's light and dark
 // colours: some part of it reaches a contrast of 3:1 against the panel.
 TEST(TrayBell, TheDrawnBellReadsOnLightAndDarkPanels)
