@@ -164,10 +164,7 @@ std::optional<CalendarFolderStore::FileEntry::Ended> endedBefore(
     if (!window || record.isTodo) return std::nullopt;
     const auto end = record.finalEnd(window->zone);
     if (!end || *end >= window->from) return std::nullopt;
-    // Kept for as long as the file stays: without the room toUtf8 leaves for three bytes a unit.
-    QByteArray uid = record.uid.toUtf8();
-    uid.squeeze();
-    return CalendarFolderStore::FileEntry::Ended { std::move(uid), *end };
+    return CalendarFolderStore::FileEntry::Ended { UidDigest::of(record.uid), *end };
 }
 
 // A record kept with the zones its times point into, so that the zones live as long as it does.
@@ -181,17 +178,12 @@ std::shared_ptr<const CalendarItemRecord> keptWith(CalendarItemRecord record, st
     return { kept, &kept->record };
 }
 
-// The UID a file is judged by, in UTF-8; none for a file that is not an item.
-std::optional<QByteArray> uidOf(const CalendarFolderStore::FileEntry& entry)
+// The UID a file is judged by; none for a file that is not an item.
+std::optional<UidDigest> uidOf(const CalendarFolderStore::FileEntry& entry)
 {
-    if (const auto& record = entry.record()) return record->uid.toUtf8();
+    if (const auto& record = entry.record()) return UidDigest::of(record->uid);
     if (const auto* ended = entry.ended()) return ended->uid;
     return std::nullopt;
-}
-
-quint32 uidHash(const QByteArray& uid)
-{
-    return quint32(qHash(uid, 0));
 }
 
 // Files a look puts in one block: the blocks of a folder of thousands stay many and small, so
@@ -201,14 +193,12 @@ constexpr size_t blockFiles = 128;
 // What a block says of its files, so that a look or an answer need not go through them all.
 void summarizeBlock(CalendarFolderStore::FileBlock& block)
 {
-    block.linked = false;
     block.endedThrough.reset();
     block.hasEvents = false;
     block.hasTodos = false;
     block.events.clear();
     for (size_t i = 0; i < block.files.size(); ++i) {
         const CalendarFolderStore::FileEntry& entry = block.files[i];
-        block.linked = block.linked || !entry.target.isEmpty();
         if (const auto* ended = entry.ended())
             block.endedThrough = std::max(block.endedThrough.value_or(ended->end), ended->end);
         if (entry.duplicate || (!entry.record() && !entry.ended())) continue;
@@ -217,6 +207,32 @@ void summarizeBlock(CalendarFolderStore::FileBlock& block)
         if (entry.record() && !todo) block.events.push_back(quint16(i));
     }
     block.events.shrink_to_fit();
+}
+
+// Puts the names of a block made by a look into one string that its entries view.
+void poolNames(CalendarFolderStore::FileBlock& block)
+{
+    qsizetype size = 0;
+    for (const auto& entry : block.files)
+        size += entry.name.size();
+    QString names;
+    names.reserve(size);
+    for (const auto& entry : block.files)
+        names += entry.name;
+    qsizetype at = 0;
+    for (auto& entry : block.files) {
+        const qsizetype length = entry.name.size();
+        entry.name = QString::fromRawData(names.constData() + at, length);
+        at += length;
+    }
+    block.names = std::move(names);
+}
+
+// A name of its own for an entry taken from a block into one being made: the block it comes
+// from, whose names it views, may go before the look is done.
+QString ownName(const QString& name)
+{
+    return QString(name.constData(), name.size());
 }
 
 // Lets an event's record go when it ended before the window.
@@ -229,6 +245,20 @@ void letGoIfEnded(CalendarFolderStore::FileEntry& entry, const std::optional<Cal
 }
 
 } // namespace
+
+const QString& CalendarFolderStore::FileBlock::targetOf(size_t file) const
+{
+    static const QString none;
+    const auto found = std::lower_bound(targets.cbegin(), targets.cend(), file,
+        [](const std::pair<quint32, QString>& t, size_t index) { return t.first < index; });
+    return found != targets.cend() && found->first == file ? found->second : none;
+}
+
+QString CalendarFolderStore::FileBlock::pathOf(const QString& folder, size_t file) const
+{
+    const QString& target = targetOf(file);
+    return target.isEmpty() ? folder + u'/' + files[file].name : target;
+}
 
 // One look at the folder, made on a worker from copies: nothing in it is shared with the store
 // but the records, which are only read.
@@ -260,12 +290,12 @@ private:
     };
     void list(QThreadPool& workers);
     void readListed(QThreadPool& workers);
-    void read(const Collection& c, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones);
+    void read(const QString& path, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones);
     void expand(FileEntry& entry) const;
     void expandKept(QThreadPool& workers);
     void judgeDuplicates();
     void judgeEveryUid();
-    void judgeAgain(const QList<QByteArray>& uids);
+    void judgeAgain(const QList<UidDigest>& uids);
     void summarize();
     FileBlock& blockFor(Collection& c);
     FileBlock& ownBlock(size_t ci, size_t bi);
@@ -276,9 +306,13 @@ private:
     void listAll(QThreadPool& workers);
     bool listChanged();
     std::optional<Listed> find(const QString& folder, int dirFd, const QString& fileName) const;
-    void add(Collection& c, const QString& fileName, const std::optional<Listed>& found, const FileEntry* same);
-    void keep(Collection& c, const FileEntry& same);
-    void readAgain(Collection& c, const QString& fileName, const QString& target, FileKey key);
+    // `fileName` is a string of its own (see ownName); `same` is the entry of the last look for
+    // that name, if any, and `sameTarget` its target.
+    void add(Collection& c, const QString& fileName, const std::optional<Listed>& found,
+        const FileEntry* same = nullptr, const QString& sameTarget = {});
+    // `name` is the entry's name as a string of its own (see ownName).
+    void keep(Collection& c, const FileEntry& same, const QString& name, const QString& target);
+    void readAgain(Collection& c, const QString& name, const QString& target, FileKey key);
 
     // Files to parse and records to expand.
     std::vector<Place> m_toParse;
@@ -288,7 +322,7 @@ private:
     QHash<const FileBlock*, FileBlock*> m_mine;
     size_t m_room = blockFiles; // files a block made now takes
     // The UIDs whose files are judged again for duplicates (a few); none: every UID.
-    std::optional<QList<QByteArray>> m_judged; // UIDs, in UTF-8
+    std::optional<QList<UidDigest>> m_judged;
     QByteArray m_zoneId;
     bool m_windowMoved = true;
 };
@@ -315,24 +349,24 @@ std::optional<CalendarFolderStore::Look::Listed> CalendarFolderStore::Look::find
 
 // Adds the file found to `c` (the last of `collections`): the entry of the last look when nothing
 // changed, else one to read.
-void CalendarFolderStore::Look::add(
-    Collection& c, const QString& fileName, const std::optional<Listed>& found, const FileEntry* same)
+void CalendarFolderStore::Look::add(Collection& c, const QString& fileName, const std::optional<Listed>& found,
+    const FileEntry* same, const QString& sameTarget)
 {
     if (!found) return;
-    if (same && same->name == fileName && same->key == found->key && same->target == found->target) {
-        keep(c, *same);
+    if (same && same->name == fileName && same->key == found->key && sameTarget == found->target) {
+        keep(c, *same, fileName, sameTarget);
         return;
     }
     readAgain(c, fileName, found->target, found->key);
 }
 
-void CalendarFolderStore::Look::readAgain(Collection& c, const QString& fileName, const QString& target, FileKey key)
+void CalendarFolderStore::Look::readAgain(Collection& c, const QString& name, const QString& target, FileKey key)
 {
     FileEntry entry;
-    entry.name = fileName;
-    entry.target = target;
+    entry.name = name;
     entry.key = key;
     FileBlock& block = blockFor(c);
+    if (!target.isEmpty()) block.targets.emplace_back(quint32(block.files.size()), target);
     if (key.size <= CalendarItemParser::maximumFileBytes)
         m_toParse.push_back({ collections.size() - 1, &block, block.files.size() });
     block.files.push_back(std::move(entry));
@@ -368,16 +402,18 @@ CalendarFolderStore::FileBlock& CalendarFolderStore::Look::ownBlock(size_t ci, s
 
 // Keeps the entry of the last look, letting it go or expanding it again when the window moved;
 // an event let go is read again when the window reaches back to it.
-void CalendarFolderStore::Look::keep(Collection& c, const FileEntry& same)
+void CalendarFolderStore::Look::keep(Collection& c, const FileEntry& same, const QString& name, const QString& target)
 {
     if (same.ended() && window && same.ended()->end >= window->from) {
-        readAgain(c, same.name, same.target, same.key);
+        readAgain(c, name, target, same.key);
         return;
     }
     FileBlock& block = blockFor(c);
+    if (!target.isEmpty()) block.targets.emplace_back(quint32(block.files.size()), target);
     block.files.push_back(same);
-    if (!m_windowMoved) return;
     FileEntry& entry = block.files.back();
+    entry.name = name;
+    if (!m_windowMoved) return;
     if (entry.record() && !entry.record()->usesFileZone()) letGoIfEnded(entry, window);
     if (window && entry.record() && !entry.record()->isTodo
         && !covers(entry.held()->expanded.get(), window->from, window->to, m_zoneId)
@@ -421,6 +457,9 @@ void CalendarFolderStore::Look::listAll(QThreadPool& workers)
         auto oldFile = [&]() -> const FileEntry* {
             return old && oldBlock < old->blocks.size() ? &old->blocks[oldBlock]->files[oldIndex] : nullptr;
         };
+        auto oldTarget = [&] {
+            return old && oldBlock < old->blocks.size() ? old->blocks[oldBlock]->targetOf(oldIndex) : QString();
+        };
         const auto fileNames = entriesOf(folder);
         // The files are looked at on every thread: a folder holds thousands.
         std::vector<std::optional<Listed>> found(size_t(fileNames.size()));
@@ -438,7 +477,7 @@ void CalendarFolderStore::Look::listAll(QThreadPool& workers)
                 ++oldBlock;
                 oldIndex = 0;
             }
-            add(c, fileName, found[size_t(i)], oldFile());
+            add(c, fileName, found[size_t(i)], oldFile(), oldTarget());
         }
         ::close(dirFd);
     }
@@ -453,7 +492,7 @@ bool CalendarFolderStore::Look::listChanged()
     // A block is made again where the window moved, where a link is, and where an event let go
     // is to be read again.
     auto again = [&](const FileBlock& b) {
-        return m_windowMoved || b.linked || (window && b.endedThrough && *b.endedThrough >= window->from);
+        return m_windowMoved || b.linked() || (window && b.endedThrough && *b.endedThrough >= window->from);
     };
     for (const Collection& old : *previous) {
         const auto named = only->constFind(old.name);
@@ -489,25 +528,26 @@ bool CalendarFolderStore::Look::listChanged()
                 c.blocks.push_back(old.blocks[bi]);
                 continue;
             }
-            for (const FileEntry& f : b.files) {
+            for (size_t fi = 0; fi < b.files.size(); ++fi) {
+                const FileEntry& f = b.files[fi];
+                const QString& target = b.targetOf(fi);
                 for (; next != until && *next < f.name; ++next)
-                    add(c, *next, find(c.path, dirFd, *next), nullptr);
+                    add(c, *next, find(c.path, dirFd, *next));
                 const bool isNamed = next != until && *next == f.name;
-                if (isNamed || !f.target.isEmpty()) {
+                if (isNamed || !target.isEmpty()) {
                     // Changed or gone: its UID may leave another file the only one.
-                    if (f.record()) m_judged->append(f.record()->uid.toUtf8());
-                    if (f.ended()) m_judged->append(f.ended()->uid);
-                    add(c, f.name, find(c.path, dirFd, f.name), &f);
+                    if (const auto uid = uidOf(f)) m_judged->append(*uid);
+                    add(c, ownName(f.name), find(c.path, dirFd, f.name), &f, target);
                     if (isNamed) ++next;
                 } else {
-                    keep(c, f);
+                    keep(c, f, ownName(f.name), target);
                 }
             }
             for (; next != until; ++next)
-                add(c, *next, find(c.path, dirFd, *next), nullptr);
+                add(c, *next, find(c.path, dirFd, *next));
         }
         for (; next != names.cend(); ++next)
-            add(c, *next, find(c.path, dirFd, *next), nullptr);
+            add(c, *next, find(c.path, dirFd, *next));
         ::close(dirFd);
     }
     for (auto it = only->cbegin(); it != only->cend(); ++it) {
@@ -558,18 +598,16 @@ void CalendarFolderStore::Look::readListed(QThreadPool& workers)
         const qsizetype end = std::min<qsizetype>(qsizetype(m_toParse.size()), (b + 1) * batch);
         for (qsizetype i = b * batch; i < end && !cancelled->load(); ++i) {
             const Place& p = m_toParse[size_t(i)];
-            read(collections[p.collection], p.block->files[p.file], zones);
+            read(p.block->pathOf(collections[p.collection].path, p.file), p.block->files[p.file], zones);
         }
         zones->dropIndex();
     });
 }
 
-// Reads one file into its entry: its record and the window's instances, or only what it keeps
-// when every instance ended before the window.
-void CalendarFolderStore::Look::read(
-    const Collection& c, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones)
+// Reads the file at `path` into its entry: its record and the window's instances, or only what it
+// keeps when every instance ended before the window.
+void CalendarFolderStore::Look::read(const QString& path, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones)
 {
-    const QString path = entry.target.isEmpty() ? c.path + u'/' + entry.name : entry.target;
     const auto file = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes);
     if (!file) {
         entry.key = keyAfterFailure(path, file.error()).value_or(FileKey {});
@@ -613,12 +651,12 @@ void CalendarFolderStore::Look::judgeDuplicates()
     for (const auto& [ci, block] : m_made) {
         block->uids.clear();
         for (const FileEntry& entry : block->files)
-            if (const auto uid = uidOf(entry)) block->uids.push_back(uidHash(*uid));
+            if (const auto uid = uidOf(entry)) block->uids.push_back(uid->shortHash());
         std::sort(block->uids.begin(), block->uids.end());
         block->uids.erase(std::unique(block->uids.begin(), block->uids.end()), block->uids.end());
     }
     if (m_judged) {
-        QList<QByteArray> uids = *m_judged;
+        QList<UidDigest> uids = *m_judged;
         for (const Place& p : m_toParse)
             if (const auto uid = uidOf(p.block->files[p.file])) uids.append(*uid);
         std::sort(uids.begin(), uids.end());
@@ -633,7 +671,7 @@ void CalendarFolderStore::Look::judgeDuplicates()
 void CalendarFolderStore::Look::judgeEveryUid()
 {
     for (size_t ci = 0; ci < collections.size(); ++ci) {
-        QSet<QByteArray> uids;
+        QSet<UidDigest> uids;
         for (size_t bi = 0; bi < collections[ci].blocks.size(); ++bi) {
             for (FileEntry& entry : ownBlock(ci, bi).files) {
                 const auto uid = uidOf(entry);
@@ -645,12 +683,12 @@ void CalendarFolderStore::Look::judgeEveryUid()
 }
 
 // Judges the files of these UIDs again, in the blocks that hold them.
-void CalendarFolderStore::Look::judgeAgain(const QList<QByteArray>& uids)
+void CalendarFolderStore::Look::judgeAgain(const QList<UidDigest>& uids)
 {
     for (size_t ci = 0; ci < collections.size(); ++ci) {
         const Collection& c = collections[ci];
-        for (const QByteArray& uid : uids) {
-            const quint32 hash = uidHash(uid);
+        for (const UidDigest& uid : uids) {
+            const quint32 hash = uid.shortHash();
             bool first = true;
             for (size_t bi = 0; bi < c.blocks.size(); ++bi) {
                 if (!std::binary_search(c.blocks[bi]->uids.cbegin(), c.blocks[bi]->uids.cend(), hash))
@@ -672,6 +710,7 @@ void CalendarFolderStore::Look::summarize()
 {
     for (const auto& [ci, block] : m_made) {
         block->files.shrink_to_fit(); // held until a later look: no room to spare
+        poolNames(*block);
         summarizeBlock(*block);
     }
     for (Collection& c : collections) {
@@ -1141,7 +1180,7 @@ bool CalendarFolderStore::load(const Located& found)
 {
     const Collection& c = *found.collection;
     FileEntry& entry = *found.file;
-    const QString path = entry.target.isEmpty() ? c.path + u'/' + entry.name : entry.target;
+    const QString path = found.block->pathOf(c.path, size_t(found.file - found.block->files.data()));
     const auto read = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes);
     m_extraExpanded.remove(entry.record().get());
     entry.state = FileEntry::Held {};
@@ -1186,7 +1225,7 @@ Fallible<> CalendarFolderStore::saveCompletedReminder(const QString& identifier,
     const auto found = locate(identifier);
     if (!found) return std::unexpected(QStringLiteral("The reminder is no longer in the calendar folder."));
     FileEntry& f = *found->file;
-    const QString path = f.target.isEmpty() ? found->collection->path + u'/' + f.name : f.target;
+    const QString path = found->block->pathOf(found->collection->path, size_t(&f - found->block->files.data()));
     // The reminder must still be the one the caller last read, not merely the one last scanned.
     const FileKey expected = m_handedOut.value(identifier, f.key);
     const auto read = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes);

@@ -3,6 +3,7 @@
 #include "platform/CalendarStore.h"
 #include "calendar/CalendarItemRecord.h"
 #include "calendar/CalendarTimeZones.h"
+#include "calendar/UidDigest.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -83,8 +84,7 @@ public:
         ItemExpansion expansion;
     };
     struct FileEntry {
-        QString name;
-        QString target; // the resolved path when the name is a link inside the root, else empty
+        QString name; // once its block is made, a view of the block's `names`
         FileKey key;
         // Ten thousand files keep an entry each: the two share one word.
         quint64 revision : 63 = 0; // new at every parse
@@ -99,7 +99,7 @@ public:
         // record, only what the listing needs; it is read again when a window reaches back.
         // Most files of a calendar gathered over years are such: kept small.
         struct Ended {
-            QByteArray uid; // UTF-8
+            UidDigest uid;
             double end = 0;
         };
         std::variant<Held, Ended> state;
@@ -120,11 +120,22 @@ public:
     // among thousands costs what that file and its block cost.
     struct FileBlock {
         std::vector<FileEntry> files; // sorted by name
+        // The files' names one after another, which their entries' names view: ten thousand
+        // files then make no string each. Never changed once made; copies of the block share it.
+        QString names;
         // What a look reads of the block without going through its files.
         std::vector<quint32> uids; // hashes of the files' UIDs, sorted
         std::vector<quint16> events; // the events held as records and not duplicates, by index
         std::optional<double> endedThrough; // the latest end of an event let go
-        bool linked = false; // a file is a link, whose target the watch does not see
+        // The resolved path of each file that is a link inside the root, by index: few files are,
+        // and ten thousand entries would each keep room for one.
+        std::vector<std::pair<quint32, QString>> targets;
+        // Empty when the file is not a link.
+        const QString& targetOf(size_t file) const;
+        // Where the file is read from: its target, or its name in `folder`.
+        QString pathOf(const QString& folder, size_t file) const;
+        // A file is a link, whose target the watch does not see.
+        bool linked() const { return !targets.empty(); }
         bool hasEvents = false;
         bool hasTodos = false;
     };

@@ -511,6 +511,41 @@ TEST_F(CalendarFolder, ANoticeGivesWhatALookAtEveryFileGives)
     }
 }
 
+// The watch does not see through a link: a link inside the root is looked at again with every
+// notice, and a change to what it points to is seen through it, however many looks came between.
+TEST_F(CalendarFolder, ALinkInsideTheRootIsFollowedFromLookToLook)
+{
+    auto item = [](const char* uid, const char* title) {
+        return event(QByteArray("UID:") + uid + "\r\nSUMMARY:" + title + "\r\nDTSTART:20260310T090000Z\r\n");
+    };
+    write(QStringLiteral("store/real.ics"), item("l", "Linked"));
+    write(QStringLiteral("work/a.ics"), item("a", "A"));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/store/real.ics"), root + QStringLiteral("/work/l.ics")));
+    auto store = open();
+    store->setWatchedScanLifetime(3'600'000);
+    store->setScanLifetime(3'600'000);
+    store->setChangeDelay(20);
+    ASSERT_EQ(titles(eventsIn(*store, at(from), at(to))), (QStringList { "A", "Linked", "Linked" }));
+    QSignalSpy spy(store.get(), &CalendarStore::changed);
+    const struct {
+        const char* name;
+        const char* file;
+        QByteArray text;
+        QStringList expected;
+    } steps[] = {
+        { "a file beside the link written", "work/a.ics", item("a", "A2"), { "A2", "Linked", "Linked" } },
+        { "the link's target written", "store/real.ics", item("l", "Linked 2"), { "A2", "Linked 2", "Linked 2" } },
+        { "and again", "store/real.ics", item("l", "Linked 3"), { "A2", "Linked 3", "Linked 3" } },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        spy.clear();
+        write(QString::fromLatin1(step.file), step.text);
+        ASSERT_TRUE(spy.wait(5000));
+        EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), step.expected);
+    }
+}
+
 // Notes are kept compact while nobody reads them: whatever their length and content they come
 // back exactly, the instances of a repeating item share one text, and a later answer that hands
 // out the same items makes none of them again.
