@@ -13,6 +13,7 @@
 
 #include <QLocale>
 #include <QMenu>
+#include <QSet>
 
 namespace vantorel {
 
@@ -337,9 +338,11 @@ bool MenuContent::sync(QMenu* menu, const QList<MenuEntry>& shown, const QList<M
     qsizetype from = 0;
     for (const MenuEntry& entry : fresh) {
         qsizetype found = from;
-        while (found < shown.size()
-            && (used[found] || !keeps(shown[found], entry)
-                || (!items[found] && entry.kind != MenuEntry::Kind::meetingLinks)))
+        const auto usable = [&](qsizetype i) {
+            if (!items[i]) return entry.kind == MenuEntry::Kind::meetingLinks;
+            return entry.kind != MenuEntry::Kind::submenu || items[i]->menu();
+        };
+        while (found < shown.size() && (used[found] || !keeps(shown[found], entry) || !usable(found)))
             ++found;
         QAction* item = nullptr;
         if (found < shown.size()) {
@@ -370,19 +373,21 @@ bool MenuContent::sync(QMenu* menu, const QList<MenuEntry>& shown, const QList<M
         if (entry.kind == MenuEntry::Kind::action) m_triggers.insert(item, entry.trigger);
     }
 
-    // In the wanted order; what is left after them goes.
-    for (qsizetype i = 0; i < wanted.size(); ++i) {
-        const QList<QAction*> actions = menu->actions();
-        if (actions[i] != wanted[i]) menu->insertAction(actions[i], wanted[i]);
-    }
-    const QList<QAction*> left = menu->actions().mid(wanted.size());
-    for (QAction* item : left) {
+    // What is left goes first: the items kept are then in their order, and only the new ones,
+    // made at the end, move to their places.
+    const QSet<const QAction*> kept(wanted.cbegin(), wanted.cend());
+    for (QAction* item : menu->actions()) {
+        if (kept.contains(item)) continue;
         menu->removeAction(item);
         if (QMenu* sub = item->menu(); sub && sub->parent() == menu)
             sub->deleteLater();
         else if (item->parent() == menu)
             item->deleteLater();
         changed = true;
+    }
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        const QList<QAction*> actions = menu->actions();
+        if (actions[i] != wanted[i]) menu->insertAction(actions[i], wanted[i]);
     }
     return changed;
 }
