@@ -1178,9 +1178,8 @@ std::optional<CalendarFolderStore::Located> CalendarFolderStore::locate(const QS
 
 bool CalendarFolderStore::load(const Located& found)
 {
-    const Collection& c = *found.collection;
     FileEntry& entry = *found.file;
-    const QString path = found.block->pathOf(c.path, size_t(found.file - found.block->files.data()));
+    const QString path = found.path();
     const auto read = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes);
     m_extraExpanded.remove(entry.record().get());
     entry.state = FileEntry::Held {};
@@ -1225,7 +1224,7 @@ Fallible<> CalendarFolderStore::saveCompletedReminder(const QString& identifier,
     const auto found = locate(identifier);
     if (!found) return std::unexpected(QStringLiteral("The reminder is no longer in the calendar folder."));
     FileEntry& f = *found->file;
-    const QString path = found->block->pathOf(found->collection->path, size_t(&f - found->block->files.data()));
+    const QString path = found->path();
     // The reminder must still be the one the caller last read, not merely the one last scanned.
     const FileKey expected = m_handedOut.value(identifier, f.key);
     const auto read = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes);

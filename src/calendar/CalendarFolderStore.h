@@ -171,6 +171,8 @@ private:
         Collection* collection;
         FileBlock* block;
         FileEntry* file;
+        // Where the file is read from.
+        QString path() const { return block->pathOf(collection->path, size_t(file - block->files.data())); }
     };
 
     bool lookIsDue() const;
