@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
+#include <QTimer>
 #include <coroutine>
 #include <functional>
 #include <gtest/gtest.h>
@@ -212,6 +213,12 @@ protected:
                 return screens;
             } });
         model->setTimeZone(QTimeZone::utc());
+        // The tests make every tick themselves: the model's one-second timer would add a tick,
+        // and every 120th a refresh, whenever a whole second passes while events are processed.
+        const auto timers = model->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+        EXPECT_EQ(timers.size(), 1);
+        for (QTimer* timer : timers)
+            timer->stop();
         settle();
         return *model;
     }
