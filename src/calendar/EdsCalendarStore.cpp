@@ -178,23 +178,22 @@ struct EdsCalendarStore::Source {
     int retries = 0; // connections tried since it was lost
     quint64 retry = 0; // the wait under way; a newer one (or a connection) makes it moot
     bool viewPending = false; // a view for a new window was asked for
-    bool initial = false; // the view's first objects are arriving
-    QSet<QString> seen; // UIDs the view gave since it started
+    QByteArray query; // the view's, for the first read of what it matches
+    quint64 reads = 0; // tells the first read's answer whether its view is still the one
+    bool initial = false; // the view runs and what it matches is being read
+    GSList* held = nullptr; // that read's parts (owned), until the zones they name are in
     QHash<QString, std::shared_ptr<const CalendarItemRecord>> items; // by UID
     QSet<QString> rereads; // items to read again by UID
     QSet<QString> reading; // items being read again
     QHash<QByteArray, ICalTimezone*> zones; // the service's zone by TZID (a reference); none for the system's
     QHash<QByteArray, QSet<QString>> zoneWaiters; // zones being read, and the items to read again then
-    // Parts of repeating items the first objects of a view gave, by UID: an item is read once
-    // all of its parts are in (a reference each).
-    QHash<QString, QList<ICalComponent*>> gathered;
     QHash<QString, QByteArray> handedOut; // to-do text as `reminder` last read it, by UID
 
     ~Source()
     {
         eds->g_cancellable_cancel(cancellable);
         dropView();
-        dropGathered();
+        dropHeld();
         dropZones();
         dropClient();
         if (source) eds->g_object_unref(source);
@@ -218,6 +217,12 @@ struct EdsCalendarStore::Source {
         client = nullptr;
     }
 
+    void dropHeld()
+    {
+        g_slist_free_full(held, GDestroyNotify(eds->g_object_unref));
+        held = nullptr;
+    }
+
     void dropZones()
     {
         for (ICalTimezone* zone : std::as_const(zones)) {
@@ -235,26 +240,17 @@ struct EdsCalendarStore::Source {
         cancellable = eds->g_cancellable_new();
         serial = ++serials;
         dropView();
-        dropGathered();
+        dropHeld();
         dropClient();
         dropZones();
         viewPending = false;
         initial = false;
-        seen.clear();
         rereads.unite(reading);
         reading.clear();
         for (const QSet<QString>& waiting : std::as_const(zoneWaiters))
             rereads.unite(waiting);
+        rereads.remove(QString()); // a held first read: the next view reads again
         zoneWaiters.clear();
-    }
-
-    void dropGathered()
-    {
-        for (const QList<ICalComponent*>& parts : std::as_const(gathered)) {
-            for (ICalComponent* c : parts)
-                eds->g_object_unref(c);
-        }
-        gathered.clear();
     }
 
     QString calendarIdentifier() const { return prefix + uid; }
@@ -406,27 +402,16 @@ struct EdsCalendarStore::Source {
         return false;
     }
 
-    // Objects the view added or changed. While the view gives its first objects, which hold
-    // every part of every repeating item, parts are gathered and read once all are in; later,
-    // a single item is kept as given and a repeating one is read again whole by UID.
-    void take(const GSList* objects, bool modified)
+    // Objects the view added or changed: a single item is kept as given and a repeating one is
+    // read again whole by UID. While the first read is under way, every item changed is read
+    // again after it: its answer may be older than the change.
+    void take(const GSList* objects)
     {
         for (const GSList* l = objects; l; l = l->next) {
             ICalComponent* c = I_CAL_COMPONENT(l->data);
             const QString itemUid = fromUtf8(eds->i_cal_component_get_uid(c));
             if (itemUid.isEmpty()) continue;
-            const bool again = initial && seen.contains(itemUid); // a part of it came before
-            if (initial) seen.insert(itemUid);
-            const bool parted = isParted(c);
-            if (initial && !modified && !rereads.contains(itemUid)
-                && (gathered.contains(itemUid) || (parted && !again))) {
-                (eds->g_object_ref)(c);
-                gathered[itemUid].append(c);
-                continue;
-            }
-            // A part changed while the first ones arrive, or an item kept from one part that
-            // has more: read whole.
-            if (parted || again || gathered.contains(itemUid))
+            if (initial || isParted(c))
                 rereads.insert(itemUid);
             else if (!rereads.contains(itemUid))
                 keep(itemUid, { c });
@@ -435,13 +420,44 @@ struct EdsCalendarStore::Source {
         store->scheduleNotify();
     }
 
-    // The repeating items of the view's first objects, once all their parts are in.
-    void keepGathered()
+    // What the view matches, read once it runs: every part of every item, so that each is kept
+    // whole. Zones the service has not given yet are asked for first, once for the whole read,
+    // and the parts held until they are in. Items the read does not hold lie outside the window
+    // (or went meanwhile).
+    void keepFirstRead()
     {
-        for (auto it = gathered.cbegin(); it != gathered.cend(); ++it) {
-            if (!rereads.contains(it.key()) && !reading.contains(it.key())) keep(it.key(), it.value());
+        QSet<QByteArray> unknown;
+        for (GSList* l = held; l; l = l->next) {
+            if (auto* c = static_cast<icalcomponent*>(eds->i_cal_object_get_native(I_CAL_OBJECT(l->data))))
+                addUnknownZones(c, unknown);
         }
-        dropGathered();
+        if (!unknown.isEmpty() && client) {
+            for (const QByteArray& tzid : std::as_const(unknown))
+                readZone(tzid, QString()); // no item: the held read waits
+            return;
+        }
+        QHash<QString, QList<ICalComponent*>> parts;
+        QStringList order;
+        for (GSList* l = held; l; l = l->next) {
+            ICalComponent* c = I_CAL_COMPONENT(l->data);
+            const QString itemUid = fromUtf8(eds->i_cal_component_get_uid(c));
+            if (itemUid.isEmpty()) continue;
+            auto& list = parts[itemUid];
+            if (list.isEmpty()) order.append(itemUid);
+            list.append(c);
+        }
+        for (const QString& itemUid : std::as_const(order)) {
+            if (!rereads.contains(itemUid) && !reading.contains(itemUid)) keep(itemUid, parts.value(itemUid));
+        }
+        items.removeIf([&](const auto& item) {
+            return !parts.contains(item.key()) && !rereads.contains(item.key()) && !reading.contains(item.key());
+        });
+        dropHeld();
+        initial = false;
+        state = State::ready;
+        store->processRereads();
+        store->scheduleNotify();
+        store->checkSettled();
     }
 };
 
@@ -452,6 +468,7 @@ struct EdsCallbacks {
         QPointer<EdsCalendarStore> store;
         quint64 serial = 0;
         QString uid;
+        quint64 read = 0; // the first read of a view: which one
     };
 
     static EdsCalendarStore::Source* sourceOf(const Ticket& t)
@@ -492,10 +509,15 @@ struct EdsCallbacks {
             return;
         }
         if (!client) {
-            logFailure("connect to", s->title, error.message());
+            // The calendar factory learns of a new calendar a little after the list of calendars
+            // does, later still when the list has just started again: asked again until it
+            // knows it, and said once.
+            const bool notKnownYet = error.e && error.e->domain == eds->g_io_error_quark()
+                && error.e->code == G_IO_ERROR_NOT_FOUND;
+            if (!notKnownYet || s->retries == 0) logFailure("connect to", s->title, error.message());
             s->state = EdsCalendarStore::Source::State::failed;
             s->failure = error.message();
-            if (s->lost) s->store->retryLater(s);
+            if (s->lost || notKnownYet) s->store->retryLater(s);
             s->store->checkSettled();
             s->store->scheduleNotify();
             return;
@@ -512,8 +534,8 @@ struct EdsCallbacks {
                 "The desktop calendar service's calendar %s is back after %d attempts: read again",
                 qUtf8Printable(s->title), s->retries);
             s->lost = false;
-            s->retries = 0;
         }
+        s->retries = 0;
         s->readOnly = eds->e_client_is_readonly(client);
         // Items say whether the user is invited by this address: read before the items.
         eds->e_client_get_backend_property(client, E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS, s->cancellable,
@@ -554,7 +576,10 @@ struct EdsCallbacks {
             qCWarning(platformLog, "The desktop calendar service could not read a time zone of the calendar %s: %s",
                 qUtf8Printable(s->title), qUtf8Printable(error.message()));
         s->zones.insert(tzid, ok ? zone : nullptr);
-        s->rereads.unite(s->zoneWaiters.take(tzid));
+        QSet<QString> waiting = s->zoneWaiters.take(tzid);
+        const bool firstRead = waiting.remove(QString());
+        s->rereads.unite(waiting);
+        if (firstRead && s->held) s->keepFirstRead();
         s->store->m_reread.start();
         s->store->checkSettled();
     }
@@ -587,6 +612,7 @@ struct EdsCallbacks {
                 + "\")))";
         }
         s->viewPending = true;
+        s->query = query;
         eds->e_cal_client_get_view(s->client, query.constData(), s->cancellable, &EdsCallbacks::viewReady,
             new Ticket { store, s->serial });
     }
@@ -612,35 +638,36 @@ struct EdsCallbacks {
             s->store->checkSettled();
             return;
         }
-        // The old view stops here; what changed since is in the new view's first objects.
+        // The old view stops here; what changed since is in the first read of the new one.
+        // The view gives only changes, and what it matches is read once it runs: the service
+        // may tell a view of changes before it runs, which the library drops, and then leave
+        // those items out of the view's own first objects.
         s->dropView();
-        s->dropGathered();
+        s->dropHeld();
         s->view = view;
         s->initial = true;
-        s->seen.clear();
-        connectSignal(view, "objects-added", G_CALLBACK(&EdsCallbacks::objectsAdded), s);
-        connectSignal(view, "objects-modified", G_CALLBACK(&EdsCallbacks::objectsModified), s);
+        connectSignal(view, "objects-added", G_CALLBACK(&EdsCallbacks::objectsChanged), s);
+        connectSignal(view, "objects-modified", G_CALLBACK(&EdsCallbacks::objectsChanged), s);
         connectSignal(view, "objects-removed", G_CALLBACK(&EdsCallbacks::objectsRemoved), s);
-        connectSignal(view, "complete", G_CALLBACK(&EdsCallbacks::complete), s);
         ErrorPtr startError;
-        eds->e_cal_client_view_start(view, startError.out());
+        eds->e_cal_client_view_set_flags(view, E_CAL_CLIENT_VIEW_FLAGS_NONE, startError.out());
+        if (!startError.e) eds->e_cal_client_view_start(view, startError.out());
         if (startError.e) {
             logFailure("start the view of", s->title, startError.message());
             s->dropView();
+            s->initial = false;
             s->state = EdsCalendarStore::Source::State::failed;
             s->failure = startError.message();
             s->store->checkSettled();
+            return;
         }
+        eds->e_cal_client_get_object_list(s->client, s->query.constData(), s->cancellable,
+            &EdsCallbacks::firstRead, new Ticket { s->store, s->serial, {}, ++s->reads });
     }
 
-    static void objectsAdded(ECalClientView*, const GSList* objects, gpointer data)
+    static void objectsChanged(ECalClientView*, const GSList* objects, gpointer data)
     {
-        static_cast<EdsCalendarStore::Source*>(data)->take(objects, false);
-    }
-
-    static void objectsModified(ECalClientView*, const GSList* objects, gpointer data)
-    {
-        static_cast<EdsCalendarStore::Source*>(data)->take(objects, true);
+        static_cast<EdsCalendarStore::Source*>(data)->take(objects);
     }
 
     static void objectsRemoved(ECalClientView*, const GSList* ids, gpointer data)
@@ -652,7 +679,7 @@ struct EdsCallbacks {
             const gchar* rid = eds->e_cal_component_id_get_rid(id);
             if (rid && *rid)
                 s->rereads.insert(itemUid); // one instance went: the item itself may stay
-            else if (s->reading.contains(itemUid))
+            else if (s->initial || s->reading.contains(itemUid))
                 s->rereads.insert(itemUid); // the answer under way may be older than the removal
             else
                 s->items.remove(itemUid);
@@ -694,31 +721,32 @@ struct EdsCallbacks {
         g_slist_free_full(components, GDestroyNotify(eds->g_object_unref));
     }
 
-    static void complete(ECalClientView*, const GError* error, gpointer data)
+    static void firstRead(GObject* object, GAsyncResult* result, gpointer data)
     {
-        auto* s = static_cast<EdsCalendarStore::Source*>(data);
-        if (!s->initial) return;
-        s->initial = false;
-        s->keepGathered();
-        // Items the new view did not give lie outside its window (or went meanwhile).
-        for (auto it = s->items.begin(); it != s->items.end();) {
-            if (!s->seen.contains(it.key()) && !s->rereads.contains(it.key())
-                && !s->reading.contains(it.key()))
-                it = s->items.erase(it);
-            else
-                ++it;
+        std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
+        GSList* components = nullptr;
+        ErrorPtr error;
+        const bool ok
+            = eds->e_cal_client_get_object_list_finish(E_CAL_CLIENT(object), result, &components, error.out());
+        EdsCalendarStore::Source* s = sourceOf(*ticket);
+        // A newer view's read answers for it.
+        if (s && s->initial && ticket->read == s->reads) {
+            if (ok) {
+                s->held = std::exchange(components, nullptr);
+                s->keepFirstRead();
+            } else {
+                logFailure("read", s->title, error.message());
+                s->initial = false;
+                if (s->state != EdsCalendarStore::Source::State::ready) {
+                    s->state = EdsCalendarStore::Source::State::failed;
+                    s->failure = error.message();
+                }
+                s->store->processRereads();
+                s->store->scheduleNotify();
+                s->store->checkSettled();
+            }
         }
-        s->seen.clear();
-        if (error) logFailure("read", s->title, QString::fromUtf8(error->message));
-        if (error && s->state != EdsCalendarStore::Source::State::ready) {
-            s->state = EdsCalendarStore::Source::State::failed;
-            s->failure = QString::fromUtf8(error->message);
-        } else {
-            s->state = EdsCalendarStore::Source::State::ready;
-        }
-        s->store->processRereads();
-        s->store->scheduleNotify();
-        s->store->checkSettled();
+        g_slist_free_full(components, GDestroyNotify(eds->g_object_unref));
     }
 };
 
@@ -1108,7 +1136,8 @@ QStringList EdsCalendarStore::accountAddresses() const
 void EdsCalendarStore::processRereads()
 {
     for (auto& s : m_sources) {
-        if (!s->client) continue;
+        // Items changed during a view's first read are read again once it is in.
+        if (!s->client || s->initial) continue;
         for (auto it = s->rereads.begin(); it != s->rereads.end() && s->reading.size() < maximumRereads;) {
             if (s->reading.contains(*it)) {
                 ++it; // asked again once the answer under way is in

@@ -42,6 +42,9 @@ namespace vantorel {
     F(e_cal_client_get_view_finish)                                                                          \
     F(e_cal_client_view_start)                                                                               \
     F(e_cal_client_view_stop)                                                                                \
+    F(e_cal_client_view_set_flags)                                                                           \
+    F(e_cal_client_get_object_list)                                                                          \
+    F(e_cal_client_get_object_list_finish)                                                                   \
     F(e_cal_client_get_objects_for_uid)                                                                      \
     F(e_cal_client_get_objects_for_uid_finish)                                                               \
     F(e_cal_client_get_objects_for_uid_sync)                                                                 \

@@ -205,11 +205,6 @@ TEST_F(DesktopCalendars, GivesTheSameInstancesAsTheCalendarFolder)
         file(QStringLiteral("tasks/") + QString::fromLatin1(i.name) + QStringLiteral(".ics"), i.text);
         receive(taskClient, i.text);
     }
-    // The service tells its views of items with zones some hundred milliseconds after it took
-    // them, also a view asked for meanwhile that has not started yet: the client library drops
-    // those notices, and the view's first read then leaves the items out. The stores are read
-    // once that has passed.
-    QTest::qWait(1000);
     CalendarFolderStore folder(root);
     auto desktop = open(from, to);
     const QTimeZone berlin("Europe/Berlin");
