@@ -450,7 +450,8 @@ struct EdsCalendarStore::Source {
             if (!rereads.contains(itemUid) && !reading.contains(itemUid)) keep(itemUid, parts.value(itemUid));
         }
         items.removeIf([&](const auto& item) {
-            return !parts.contains(item.key()) && !rereads.contains(item.key()) && !reading.contains(item.key());
+            return !parts.contains(item.key()) && !rereads.contains(item.key())
+                && !reading.contains(item.key());
         });
         dropHeld();
         initial = false;
@@ -726,8 +727,8 @@ struct EdsCallbacks {
         std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
         GSList* components = nullptr;
         ErrorPtr error;
-        const bool ok
-            = eds->e_cal_client_get_object_list_finish(E_CAL_CLIENT(object), result, &components, error.out());
+        const bool ok = eds->e_cal_client_get_object_list_finish(
+            E_CAL_CLIENT(object), result, &components, error.out());
         EdsCalendarStore::Source* s = sourceOf(*ticket);
         // A newer view's read answers for it.
         if (s && s->initial && ticket->read == s->reads) {
