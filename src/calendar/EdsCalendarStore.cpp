@@ -456,6 +456,12 @@ struct EdsCalendarStore::Source {
         dropHeld();
         initial = false;
         state = State::ready;
+        answered();
+    }
+
+    // After an answer: the items waiting for it are read again, and what changed is told.
+    void answered()
+    {
         store->processRereads();
         store->scheduleNotify();
         store->checkSettled();
@@ -715,9 +721,7 @@ struct EdsCallbacks {
                 else
                     s->items.remove(ticket->uid); // gone (or unreadable: not shown rather than stale)
             }
-            s->store->processRereads();
-            s->store->scheduleNotify();
-            s->store->checkSettled();
+            s->answered();
         }
         g_slist_free_full(components, GDestroyNotify(eds->g_object_unref));
     }
@@ -742,9 +746,7 @@ struct EdsCallbacks {
                     s->state = EdsCalendarStore::Source::State::failed;
                     s->failure = error.message();
                 }
-                s->store->processRereads();
-                s->store->scheduleNotify();
-                s->store->checkSettled();
+                s->answered();
             }
         }
         g_slist_free_full(components, GDestroyNotify(eds->g_object_unref));
