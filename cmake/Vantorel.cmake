@@ -36,7 +36,7 @@ endfunction()
 
 # One GoogleTest program per tests/ folder, made of every test source in it.
 function(vantorel_test name)
-  cmake_parse_arguments(ARG "SERIAL" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT _sources)
     return()
@@ -44,11 +44,6 @@ function(vantorel_test name)
   add_executable(${name} ${_sources})
   vantorel_autogen_on_file_list(${name} ${_sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vantorel_test_support Qt6::Core Qt6::Test GTest::gtest GTest::gmock)
-  # SERIAL: each of the program's tests runs alone.
-  set(_serial FALSE)
-  if(ARG_SERIAL)
-    set(_serial TRUE)
-  endif()
   # One environment entry only: a list in a property value is split into further properties
   # here, so the locale comes from the test command (scripts/run-tests). A hung test ends after
   # ten minutes.
@@ -56,6 +51,5 @@ function(vantorel_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen
-               TIMEOUT 600
-               RUN_SERIAL ${_serial})
+               TIMEOUT 600)
 endfunction()

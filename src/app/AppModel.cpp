@@ -730,10 +730,13 @@ void AppModel::updateWindow(
         filteredPatch = patchOf(m_filteredUpcoming, m_picks->filtered, m_picks->items, picks.filtered, items);
         toGrade = upcomingPatch.added.size() + filteredPatch.added.size();
     }
+    // Counts only, for whoever follows the main thread's work (vantorel.app.debug=true).
     if (toGrade >= gradeOnWorkerFrom) {
+        qCDebug(appLog, "grading %lld items on a worker", qlonglong(toGrade));
         gradeOnWorker(verdicts, items, std::move(picks));
         return;
     }
+    if (toGrade > 0) qCDebug(appLog, "grading %lld items on the main thread", qlonglong(toGrade));
     m_grading.reset(); // what it grades is no longer current
     if (regrade) {
         const std::function<AlertOccurrence(const AlertOccurrence&)> grade

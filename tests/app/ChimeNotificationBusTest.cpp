@@ -7,11 +7,11 @@
 #include "platform/UserDefaults.h"
 #include "platform/linux/FreedesktopNotificationCenter.h"
 #include "support/FakeNotificationServer.h"
+#include "support/Patience.h"
 #include "support/FakeResourceBundle.h"
 #include "support/PrivateBus.h"
 #include "support/TestPrinters.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
@@ -157,10 +157,10 @@ TEST_F(ChimeBusTest, AServerThatNeverAnswersFallsBackQuickly)
     start();
     service->setEnabledIDs({ chimeA });
     server->stallNotify = true;
-    QElapsedTimer timer;
-    timer.start();
+    // Within the center's own bound, never the bus's default of 25 s.
+    const test::StallWatch watch;
     EXPECT_FALSE(deliver(chime(chimeA)));
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_FALSE(watch.stalled());
     EXPECT_EQ(service->error(), failedPost);
 }
 

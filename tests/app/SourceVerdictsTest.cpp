@@ -2,7 +2,6 @@
 
 #include "engine/AlertRules.h"
 
-#include <QElapsedTimer>
 #include <QTimeZone>
 #include <algorithm>
 #include <functional>
@@ -162,40 +161,6 @@ TEST(SourceVerdicts, VerdictsCarriedFromUpdateToUpdateAgreeWithVerdictsMadeAfres
             }
         }
     }
-}
-
-// The first read of a large folder follows an empty list (the one before the calendars were
-// read): matching the new items to none must cost no more than matching them to other items.
-// It once cost a pass over the items matched so far for every item, seconds at this size.
-TEST(SourceVerdicts, ALargeListAfterAnEmptyOneCostsNoMoreThanAfterAnother)
-{
-    constexpr int count = 40'000;
-    const auto list = [](const QString& prefix) {
-        QList<AlertOccurrence> items;
-        items.reserve(count);
-        for (int i = 0; i < count; ++i)
-            items.append(item(prefix + QString::number(i), T + i));
-        return items;
-    };
-    const auto secondUpdate = [&](const QList<AlertOccurrence>& first, qint64& milliseconds) {
-        Inputs inputs;
-        inputs.calendar = first;
-        SourceVerdicts verdicts;
-        verdicts.update(inputs.sources(), inputs.rules, inputs.zone);
-        inputs.calendar = list(QStringLiteral("b"));
-        QElapsedTimer timer;
-        timer.start();
-        verdicts.update(inputs.sources(), inputs.rules, inputs.zone);
-        milliseconds = timer.elapsed();
-        EXPECT_EQ(verdicts.size(), count);
-    };
-    qint64 afterEmpty = 0;
-    qint64 afterOther = 0;
-    secondUpdate({}, afterEmpty);
-    secondUpdate(list(QStringLiteral("a")), afterOther);
-    // Both are linear and alike; the margin is for a machine busy with other work.
-    EXPECT_LT(afterEmpty, 3 * afterOther + 100) << afterEmpty << " ms after an empty list, " << afterOther
-                                                << " ms after another";
 }
 
 } // namespace

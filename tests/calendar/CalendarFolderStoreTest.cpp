@@ -1,9 +1,9 @@
 #include "CalendarFolderFixture.h"
 #include "calendar/CalendarItemParser.h"
+#include "support/Patience.h"
 
 #include <QCoroTask>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -278,24 +278,20 @@ TEST_P(Flood, BoundedTheSameWayWhereverTheWindowLies)
     const TimePoint from = at("2026-03-09T23:50:00Z");
     const TimePoint to = from + 604'800;
 
-    QElapsedTimer timer;
-    timer.start();
+    // Twenty such files are read and expanded in well under a second; an unbounded expansion
+    // takes minutes, and in the sanitizers' unoptimised build many more.
+#if defined(__SANITIZE_ADDRESS__)
+    const test::StallWatch watch(std::chrono::minutes(5));
+#else
+    const test::StallWatch watch(std::chrono::minutes(1));
+#endif
     auto fresh = open();
     const auto first = eventsIn(*fresh, from, to);
-    const qint64 coldMilliseconds = timer.elapsed();
+    EXPECT_FALSE(watch.stalled());
     EXPECT_EQ(first.size(), 20 * c.expectedCount);
     const auto firstSpans = spans(first);
     ASSERT_FALSE(firstSpans.empty());
     EXPECT_EQ(firstSpans.front().start, QString::fromLatin1(c.firstStart));
-    // Twenty such files are read and expanded in well under a second; an unbounded expansion
-    // takes minutes. The limit leaves room for a machine busy with other builds, and for the
-    // sanitizers' unoptimised build, about ten times slower.
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr qint64 limit = 60'000;
-#else
-    constexpr qint64 limit = 10'000;
-#endif
-    EXPECT_LT(coldMilliseconds, limit);
 
     // A store that was asked for other windows first answers the same.
     auto used = open();

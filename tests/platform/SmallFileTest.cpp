@@ -1,9 +1,9 @@
 #include "platform/SmallFile.h"
 
+#include "support/Patience.h"
 #include "support/SmallDisk.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -203,15 +203,14 @@ TEST(SmallFile, ReadsOnlyRegularFilesWithinTheLimitAndNeverBlocks)
     using Read = std::expected<QByteArray, ReadError>;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        QElapsedTimer timer;
-        timer.start();
+        const test::StallWatch watch; // a FIFO or an endless device would block or read forever
         const auto read = SmallFile::read(c.path, c.limit);
         EXPECT_EQ(read ? Read(*read) : Read(std::unexpected(read.error().kind)), c.expected);
         // The snapshot read tells the same.
         const auto snapshot = SmallFile::readSnapshot(c.path, c.limit);
         EXPECT_EQ(
             snapshot ? Read(snapshot->bytes) : Read(std::unexpected(snapshot.error().kind)), c.expected);
-        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_FALSE(watch.stalled());
     }
 }
 

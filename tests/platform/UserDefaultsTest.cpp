@@ -1,12 +1,12 @@
 #include "platform/UserDefaults.h"
 
+#include "support/Patience.h"
 #include "support/SmallDisk.h"
 #include "support/LogCapture.h"
 #include "support/TestPrinters.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -173,10 +173,9 @@ TEST(UserDefaults, AFifoOrADeviceInPlaceOfTheFileNeitherBlocksNorReadsForever)
         const QString path = dir.filePath("settings.json");
         ASSERT_TRUE(c.make(path));
         LogCapture log;
-        QElapsedTimer timer;
-        timer.start();
+        const test::StallWatch watch; // a FIFO opened for reading without a writer blocks forever
         UserDefaults d(path);
-        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_FALSE(watch.stalled());
         EXPECT_FALSE(d.contains("x"));
         EXPECT_EQ(log.containing("not a readable regular file").size(), 1) << log.lines().join('\n').toStdString();
 

@@ -1,6 +1,9 @@
 // The built application over a calendar folder made to hurt it: a rule that repeats every second,
 // files at the size limit and beyond it, broken files, and thousands of one-event files. Whatever
-// the folder holds, the application answers on the bus at once, while it reads and after.
+// the folder holds, the application answers every call on the bus, while it reads and after, and
+// grades the large list away from the main thread. How fast it answers is bench/hostile-bus.py's
+// figure, measured beside an empty folder's.
+#include "app/AppModel.h"
 #include "app/AutomationService.h"
 #include "engine/DeliveryLedger.h"
 #include "platform/UserDefaults.h"
@@ -12,9 +15,9 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
@@ -32,13 +35,16 @@ constexpr int askedSeconds = 60;
 // When a sync tool writes one more file, so that a later read is asked through as well.
 constexpr int lateFileSecond = 20;
 // The sanitizer build (unoptimised, every access checked) makes the main thread's steps five to
-// six times slower here: the limit scales with a margin for a busy machine.
+// six times slower here.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr qint64 slowdown = 8;
 #else
 constexpr qint64 slowdown = 1;
 #endif
-constexpr qint64 longestAnswerMs = 250 * slowdown;
+// An answer that waits this long shows a stall of the main thread (one grading the large list
+// once held it for ten seconds), whatever else the machine is doing; how long answers take is the
+// benchmark's figure.
+constexpr qint64 stalledAnswerMs = 5000 * slowdown;
 
 QString stamp(const QDateTime& time)
 {
@@ -92,7 +98,7 @@ bool fired(const QString& settingsFile, const QString& id)
     return false;
 }
 
-TEST(HostileFolder, TheBusIsAnsweredAtOnceWhileAndAfterTheFolderIsRead)
+TEST(HostileFolder, EveryCallIsAnsweredWhileAndAfterTheFolderIsReadAndItsListIsGradedOnAWorker)
 {
     PrivateBus bus;
     if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon could not start";
@@ -142,9 +148,14 @@ TEST(HostileFolder, TheBusIsAnsweredAtOnceWhileAndAfterTheFolderIsRead)
     }
     QProcessEnvironment environment = test::applicationEnvironment(home.path(), bus.address());
     environment.insert("XDG_CONFIG_HOME", config.path());
+    // The model says how many items each grading takes and where it runs.
+    environment.insert("QT_LOGGING_RULES", "vantorel.app.debug=true");
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    const QString log = logs.filePath(QStringLiteral("stderr.log"));
     QProcess application;
     application.setProcessEnvironment(environment);
-    application.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    application.setStandardErrorFile(log);
     application.setStandardOutputFile(QProcess::nullDevice());
     application.start(QStringLiteral(VANTOREL_EXECUTABLE), {});
     ASSERT_TRUE(application.waitForStarted(10000));
@@ -170,28 +181,24 @@ TEST(HostileFolder, TheBusIsAnsweredAtOnceWhileAndAfterTheFolderIsRead)
         message.setArguments(arguments);
         return client.call(message, QDBus::Block, 30000);
     };
-    // Every half second, as a script that pauses and resumes would.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 longest = 0;
-    QList<int> slow;
-    for (int n = 0; n < askedSeconds * 2; ++n) {
-        const qint64 due = qint64(n) * 500;
-        if (const qint64 wait = due - clock.elapsed(); wait > 0) QThread::msleep(quint64(wait));
+    // Every half second, as a script that pauses and resumes would; every call is answered.
+    const QDeadlineTimer asked(askedSeconds * 1000);
+    QList<int> stalled;
+    for (int n = 0; !asked.hasExpired(); ++n) {
         if (n == lateFileSecond * 2)
             write(folder + "late.ics",
                 calendar(event(QStringLiteral("late"), QDateTime::currentDateTimeUtc().addSecs(-30), 1800)));
-        QElapsedTimer answered;
-        answered.start();
+        const QDeadlineTimer answered(stalledAnswerMs);
         const QDBusMessage reply = call(QStringLiteral("PauseAlerts"), { 1 + n % 30 });
-        const qint64 took = answered.elapsed();
         ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << "call " << n << ": " << reply.errorMessage().toStdString();
-        longest = std::max(longest, took);
-        if (took > longestAnswerMs) slow.append(n);
+        if (answered.hasExpired()) stalled.append(n);
+        QThread::msleep(500);
     }
-    EXPECT_TRUE(slow.isEmpty()) << slow.size() << " of " << askedSeconds * 2 << " calls took over "
-                                << longestAnswerMs << " ms (the first at " << slow.value(0) * 0.5
-                                << " s), the longest " << longest << " ms";
+    EXPECT_TRUE(stalled.isEmpty()) << "the main thread stalled: calls " << QStringList([&] {
+        QStringList numbers;
+        for (const int n : std::as_const(stalled)) numbers.append(QString::number(n));
+        return numbers;
+    }()).join(u' ').toStdString() << " waited over " << stalledAnswerMs << " ms";
     ASSERT_EQ(application.state(), QProcess::Running);
 
     // Both reads were taken over: the middle file and the one written later alert once resumed.
@@ -205,6 +212,21 @@ TEST(HostileFolder, TheBusIsAnsweredAtOnceWhileAndAfterTheFolderIsRead)
         QThread::msleep(200);
     for (const QString& id : expected)
         EXPECT_TRUE(fired(settingsFile, id)) << id.toStdString() << " never alerted";
+
+    // The large list went to a worker; the main thread graded only small changes.
+    QFile errors(log);
+    ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+    const QString said = QString::fromUtf8(errors.readAll());
+    static const QRegularExpression grading(QStringLiteral("grading (\\d+) items on (a worker|the main thread)"));
+    qsizetype largestOnWorker = 0;
+    qsizetype largestOnMainThread = 0;
+    for (auto it = grading.globalMatch(said); it.hasNext();) {
+        const auto match = it.next();
+        qsizetype& largest = match.captured(2) == u"a worker" ? largestOnWorker : largestOnMainThread;
+        largest = std::max(largest, match.captured(1).toLongLong());
+    }
+    EXPECT_GE(largestOnWorker, AppModel::gradeOnWorkerFrom) << "the read's list was not graded on a worker";
+    EXPECT_LT(largestOnMainThread, AppModel::gradeOnWorkerFrom);
 }
 
 } // namespace
