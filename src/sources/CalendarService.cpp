@@ -406,7 +406,6 @@ QCoro::Task<> CalendarService::refresh()
     m_owners = std::move(listing.owners);
     publishStoreNotice(notices);
     updatePermissions();
-    m_hasRefreshed = true;
     const bool events = calendarAccess();
     const bool reminders = remindersAccess();
     publishCalendars(listing.choices, events, reminders);
@@ -420,6 +419,10 @@ QCoro::Task<> CalendarService::refresh()
             co_return; // a newer refresh publishes, made from what it read
         publishOccurrences(std::move(made));
     }
+    // Refreshed only now: whoever asks meanwhile (the model's tick, while the occurrences are
+    // made on a worker) would take the list before this read for what the calendars hold, and
+    // let go of waiting alerts whose events it does not list yet.
+    m_hasRefreshed = true;
     m_answers = std::move(answers);
     emit occurrencesChanged();
 }

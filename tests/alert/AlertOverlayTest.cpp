@@ -2,6 +2,7 @@
 #include "alert/AlertSoundPlayer.h"
 #include "alert/AlertTicker.h"
 #include "support/Named.h"
+#include "support/Patience.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -573,7 +574,7 @@ TEST_F(AlertOverlayTest, AfterAFailedJoinTheDialogClosesAndEscapeDismissesTheAle
 
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_TRUE(overlay->currentOccurrence()) << "Escape in the dialog closes only the dialog";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == panel; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == panel; }, test::patienceMs));
     ASSERT_TRUE(QApplication::focusWidget());
     EXPECT_EQ(QApplication::focusWidget()->window(), panel);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

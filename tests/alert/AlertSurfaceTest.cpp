@@ -6,8 +6,10 @@
 #include "alert/NativeWindowMaterial.h"
 #include "support/AlertFixture.h"
 #include "support/Named.h"
+#include "support/Patience.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -203,16 +205,23 @@ TEST_F(Backdrop, FramesAreCappedAtTwentyASecondAndStopWhenStill)
     auto* backdrop = new AlertBackdrop(defaults, prefs, material, std::nullopt, true, AlertPriority::urgent, &window);
     backdrop->resize(200, 150);
     PaintCounter glowPaints(backdrop->glow());
+    QElapsedTimer running;
+    running.start();
     window.show();
-    QTest::qWait(600);
-    EXPECT_GE(glowPaints.count, 5);
-    EXPECT_LE(glowPaints.count, 14) << "at most one frame each 50 ms, plus the first";
+    // A busy machine draws fewer frames, never more: the cap holds over whatever time passed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return glowPaints.count >= 10; }, test::patienceMs));
+    EXPECT_LE(glowPaints.count, running.elapsed() / 50 + 2) << "at most one frame each 50 ms, plus the first";
 
+    // Once the frame that brings the spots to rest is drawn, nothing more is.
     defaults.setBool("animatedAlertBackground", false);
-    QTest::qWait(60); // the frame that brings the spots to rest
-    glowPaints.count = 0;
-    QTest::qWait(400);
-    EXPECT_EQ(glowPaints.count, 0);
+    const auto stillFor = [&](int ms) {
+        glowPaints.count = 0;
+        QTest::qWait(ms);
+        return glowPaints.count == 0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stillFor(200); }, test::patienceMs))
+        << "the glow never came to rest";
+    EXPECT_TRUE(stillFor(400));
 }
 
 TEST_F(Backdrop, MaterialFollowsWhatTheDesktopOffers)

@@ -8,16 +8,17 @@
 #include "alert/NativeWindowMaterial.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/PortalDisplayPrefs.h"
-#include "support/FakeSettingsPortal.h"
-#include "support/PrivateBus.h"
 #include "support/AlertFixture.h"
 #include "support/FakeClock.h"
+#include "support/FakeSettingsPortal.h"
+#include "support/Patience.h"
+#include "support/PrivateBus.h"
 #include "support/TestPrinters.h"
 
 #include <QLabel>
-#include <QTest>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace vantorel::test {
@@ -490,18 +491,18 @@ TEST_F(OverlayViewTest, TheSystemAppearanceFollowsThePortalsColourScheme)
     const QColor lightText = view->palette().color(QPalette::WindowText);
 
     portal.change("org.freedesktop.appearance", "color-scheme", 1u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isDark(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isDark(); }, test::patienceMs));
     EXPECT_NE(view->palette().color(QPalette::WindowText), lightText);
     EXPECT_LT(view->palette().color(QPalette::Window).lightnessF(), 0.5);
 
     portal.change("org.freedesktop.appearance", "color-scheme", 2u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDark(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDark(); }, test::patienceMs));
     EXPECT_EQ(view->palette().color(QPalette::WindowText), lightText);
 
     // A fixed appearance ignores the desktop.
     defaults.setString(QStringLiteral("alertAppearance"), QStringLiteral("light"));
     portal.change("org.freedesktop.appearance", "color-scheme", 1u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.darkAppearance(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.darkAppearance(); }, test::patienceMs));
     EXPECT_FALSE(view->isDark());
     view.reset();
     displayPrefs = &prefs;

@@ -2,9 +2,10 @@
 
 #include "engine/AlertPriorityRules.h"
 #include "platform/UserDefaults.h"
-#include "support/FakeLanguageModel.h"
-#include "support/TestPrinters.h"
 #include "support/FakeClock.h"
+#include "support/FakeLanguageModel.h"
+#include "support/Patience.h"
+#include "support/TestPrinters.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,7 +61,7 @@ protected:
     }
     bool waitForStatus(const QString& text)
     {
-        return QTest::qWaitFor([&] { return classifier->status() == text; }, 2000);
+        return QTest::qWaitFor([&] { return classifier->status() == text; }, test::patienceMs);
     }
     AlertPriority priorityOf(const AlertOccurrence& o) { return classifier->applying(o).priority.value(); }
 

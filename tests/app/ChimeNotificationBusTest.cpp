@@ -142,12 +142,12 @@ TEST_F(ChimeBusTest, DisabledChimesAreClosed)
     const uint a = server->notifications[0].id, b = server->notifications[1].id;
 
     service->setEnabledIDs({ chimeA });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->closed.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->closed.isEmpty(); }, test::patienceMs));
     QTest::qWait(50);
     EXPECT_EQ(server->closed, QList<uint> { b });
 
     service->remove(chime(chimeA));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server->closed.size() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->closed.size() == 2; }, test::patienceMs));
     EXPECT_EQ(server->closed.last(), a);
     EXPECT_EQ(QCoro::waitFor(center->deliveredNotifications()), QList<NotificationRequest>());
 }
@@ -200,13 +200,14 @@ TEST_F(ChimeBusTest, OnlyTheDefaultActionOfOurNotificationOpensTheApp)
     EXPECT_EQ(opens, 0);
 
     server->invokeAction(ours, "default");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opens == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opens == 1; }, test::patienceMs));
 
     // Closing is not a click, and a closed notification is forgotten.
     server->dismiss(ours);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return QCoro::waitFor(center->deliveredNotifications()).isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QCoro::waitFor(center->deliveredNotifications()).isEmpty(); }, test::patienceMs));
     server->invokeAction(ours, "default");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opens > 0; }, test::patienceMs));
     QTest::qWait(200);
     EXPECT_EQ(opens, 1);
 }
@@ -219,6 +220,6 @@ TEST_F(ChimeBusTest, NotificationsStillShownAreClosedAtShutdown)
     const uint id = server->notifications.first().id;
     service.reset();
     center.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->closed.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->closed.isEmpty(); }, test::patienceMs));
     EXPECT_EQ(server->closed, QList<uint> { id });
 }

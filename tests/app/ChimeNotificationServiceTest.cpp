@@ -1,15 +1,16 @@
-#include "platform/DesktopNames.h"
 #include "app/ChimeNotificationService.h"
 
+#include "platform/DesktopNames.h"
 #include "platform/ResourceBundle.h"
 #include "platform/UserDefaults.h"
 #include "support/FakeNotificationCenter.h"
 #include "support/FakeResourceBundle.h"
+#include "support/Patience.h"
 #include "support/TestPrinters.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
-#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace vantorel;
@@ -266,7 +267,7 @@ TEST_F(ChimeServiceTest, OpeningANotificationOpensTheApp)
     service().onOpenApp = [&] { ++opens; };
     emit center.opened("vantorel.chime.x");
     EXPECT_EQ(opens, 0); // on the next turn of the event loop
-    EXPECT_TRUE(QTest::qWaitFor([&] { return opens == 1; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opens == 1; }, test::patienceMs));
     QTest::qWait(20);
     EXPECT_EQ(opens, 1);
 

@@ -1,11 +1,12 @@
 #include "app/VantorelApp.h"
 #include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
+#include "support/Patience.h"
 
 #include <QDir>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vantorel;
@@ -60,7 +61,8 @@ TEST_F(StartedApplication, WithoutATrayTheMainWindowIsRequestedAtStartAndOnEvery
         SingleInstance second;
         ASSERT_EQ(second.forwardToRunning({}), SingleInstance::Handover::taken);
         // Possibly already while the launch waited for the answer.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return requested.size() == c.requestsAtStart + 1; }, 3000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return requested.size() == c.requestsAtStart + 1; }, test::patienceMs));
         EXPECT_EQ(requested.size(), c.requestsAtStart + 1);
         SingleInstance third;
         ASSERT_EQ(third.forwardToRunning({ "vantorel://auth?state=s&code=c" }), SingleInstance::Handover::taken);

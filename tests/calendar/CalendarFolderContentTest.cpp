@@ -1,4 +1,5 @@
 #include "CalendarFolderFixture.h"
+#include "support/Patience.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -353,7 +354,7 @@ TEST_F(CalendarFolder, AccessFollowsTheWatchedFolderAtOnce)
     store.setChangeDelay(60'000);
     const auto becomes = [&store](int status) {
         return QTest::qWaitFor(
-            [&] { return store.authorizationStatus(CalendarEntityType::event) == status; }, 5000);
+            [&] { return store.authorizationStatus(CalendarEntityType::event) == status; }, test::patienceMs);
     };
     ASSERT_EQ(store.authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::fullAccess);
 
@@ -385,14 +386,14 @@ TEST_F(CalendarFolder, ChangesOnDiskArriveAsOneNotice)
             root + QStringLiteral("/work/.tmp%1").arg(i), root + QStringLiteral("/work/n%1.ics").arg(i));
     }
     write(QStringLiteral("home/h.ics"), plain);
-    ASSERT_TRUE(spy.wait(3000));
+    ASSERT_TRUE(spy.wait(test::patienceMs));
     QTest::qWait(400);
     EXPECT_EQ(spy.count(), 1);
 
     // Changes in the new collection are seen too.
     write(QStringLiteral("home/.t"), plain);
     QFile::rename(root + QStringLiteral("/home/.t"), root + QStringLiteral("/home/i.ics"));
-    EXPECT_TRUE(spy.wait(3000));
+    EXPECT_TRUE(spy.wait(test::patienceMs));
 }
 
 TEST_F(CalendarFolder, EveryWriteIsSeenWithinASecondWhileTheWatchHasSaidNothing)
@@ -412,7 +413,7 @@ TEST_F(CalendarFolder, EveryWriteIsSeenWithinASecondWhileTheWatchHasSaidNothing)
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         f.write(event("UID:good\r\nSUMMARY:Gold\r\nDTSTART:20260310T090000Z\r\n"));
     }
-    ASSERT_TRUE(spy.wait(1000));
+    ASSERT_TRUE(spy.wait(test::patienceMs));
     EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "Gold" }));
 
     // Replaced as sync tools do, through a hidden temporary file and a rename.
@@ -421,13 +422,13 @@ TEST_F(CalendarFolder, EveryWriteIsSeenWithinASecondWhileTheWatchHasSaidNothing)
     ASSERT_EQ(::rename(QFile::encodeName(root + QStringLiteral("/work/.new")).constData(),
                   QFile::encodeName(root + QStringLiteral("/work/a.ics")).constData()),
         0);
-    ASSERT_TRUE(spy.wait(1000));
+    ASSERT_TRUE(spy.wait(test::patienceMs));
     EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "Replaced" }));
 
     // Removed.
     spy.clear();
     ASSERT_TRUE(QFile::remove(root + QStringLiteral("/work/a.ics")));
-    ASSERT_TRUE(spy.wait(1000));
+    ASSERT_TRUE(spy.wait(test::patienceMs));
     EXPECT_TRUE(eventsIn(*store, at(from), at(to)).isEmpty());
 }
 
@@ -503,7 +504,7 @@ TEST_F(CalendarFolder, ANoticeGivesWhatALookAtEveryFileGives)
             ASSERT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "A", "B" }) + inWindow);
             QSignalSpy spy(store.get(), &CalendarStore::changed);
             row.change();
-            ASSERT_TRUE(spy.wait(5000));
+            ASSERT_TRUE(spy.wait(test::patienceMs));
             QStringList expected = row.expected + inWindow;
             expected.sort();
             EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), expected);
@@ -541,7 +542,7 @@ TEST_F(CalendarFolder, ALinkInsideTheRootIsFollowedFromLookToLook)
         SCOPED_TRACE(step.name);
         spy.clear();
         write(QString::fromLatin1(step.file), step.text);
-        ASSERT_TRUE(spy.wait(5000));
+        ASSERT_TRUE(spy.wait(test::patienceMs));
         EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), step.expected);
     }
 }

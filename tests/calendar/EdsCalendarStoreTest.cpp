@@ -1,5 +1,6 @@
 #include "DesktopCalendarFixture.h"
 #include "support/LogCapture.h"
+#include "support/Patience.h"
 
 using namespace vantorel;
 using namespace vantorel::testing;
@@ -326,7 +327,8 @@ TEST_F(DesktopCalendars, SeesChangesLive)
         QElapsedTimer clock;
         clock.start();
         s.act();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0 && s.seen(week()); }, 5000)) << week().join(u'\n').toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0 && s.seen(week()); }, test::patienceMs))
+            << week().join(u'\n').toStdString();
         RecordProperty(s.name, int(clock.elapsed()));
     }
     EXPECT_EQ(week().size(), 8); // the series' 7, and the new one
@@ -340,22 +342,24 @@ TEST_F(DesktopCalendars, SourcesAddedDisabledAndRemovedShowInTheNextRefresh)
         return find(store->calendars(CalendarEntityType::event), QStringLiteral("eds:") + uid) != nullptr;
     };
     const QString uid = addSource("Arriving");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listed(uid); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed(uid); }, test::patienceMs));
     EXPECT_GT(changed.count(), 0);
     // Its events are read once it is there.
     receive(client(uid), event("UID:x\r\nSUMMARY:Arrived\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T091500Z\r\n"));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return store->events(from, to, { QStringLiteral("eds:") + uid }, QTimeZone::utc()).size() == 1; },
-        5000));
+        [&] {
+            return store->events(from, to, { QStringLiteral("eds:") + uid }, QTimeZone::utc()).size() == 1;
+        },
+        test::patienceMs));
 
     ESource* s = source(uid);
     e_source_set_enabled(s, FALSE);
     ASSERT_TRUE(e_source_write_sync(s, nullptr, nullptr));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !listed(uid); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !listed(uid); }, test::patienceMs));
     EXPECT_TRUE(store->events(from, to, { QStringLiteral("eds:") + uid }, QTimeZone::utc()).isEmpty());
     e_source_set_enabled(s, TRUE);
     ASSERT_TRUE(e_source_write_sync(s, nullptr, nullptr));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return listed(uid); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed(uid); }, test::patienceMs));
 
     // A renamed calendar keeps its identifier.
     e_source_set_display_name(s, "Renamed");
@@ -366,10 +370,10 @@ TEST_F(DesktopCalendars, SourcesAddedDisabledAndRemovedShowInTheNextRefresh)
             const auto* c = find(calendars, QStringLiteral("eds:") + uid);
             return c && c->title == u"Renamed";
         },
-        5000));
+        test::patienceMs));
 
     ASSERT_TRUE(e_source_remove_sync(s, nullptr, nullptr));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !listed(uid); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !listed(uid); }, test::patienceMs));
 }
 
 TEST_F(DesktopCalendars, CompletesReminders)
@@ -400,14 +404,15 @@ TEST_F(DesktopCalendars, CompletesReminders)
     const QByteArray saved = stored(c, "milk");
     EXPECT_TRUE(saved.contains("STATUS:COMPLETED")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("COMPLETED:20260310T120000Z")) << saved.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !titles().join(u',').contains("Milk"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !titles().join(u',').contains("Milk"); }, test::patienceMs));
     EXPECT_TRUE(store->reminder(milk)->isCompleted);
 
     // A repeating one moves on to its next due date.
     const QString water = ids[0] + QStringLiteral("/water");
     ASSERT_TRUE(store->reminder(water).has_value());
     ASSERT_TRUE(store->saveCompletedReminder(water, at("2026-03-10T12:00:00Z")).has_value());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return titles().contains("Water plants 2026-03-11"); }, 5000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return titles().contains("Water plants 2026-03-11"); }, test::patienceMs))
         << titles().join(u',').toStdString();
 
     // One changed elsewhere since it was read is left alone.
@@ -443,7 +448,7 @@ TEST_F(DesktopCalendars, WhoTheUserIs)
             events = store->events(from, to, ids, QTimeZone::utc());
             return events.size() == 1 && events[0].currentUserAttendeeStatuses == QList<int> { ParticipantStatus::declined };
         },
-        5000));
+        test::patienceMs));
 
     // The accounts' addresses the service knows are offered to the calendar folder.
     GError* error = nullptr;
@@ -455,7 +460,8 @@ TEST_F(DesktopCalendars, WhoTheUserIs)
     ASSERT_TRUE(e_source_registry_commit_source_sync(registry, identity, nullptr, &error));
     g_object_unref(identity);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return store->accountAddresses().contains(QStringLiteral("someone@example.org")); }, 5000));
+        [&] { return store->accountAddresses().contains(QStringLiteral("someone@example.org")); },
+        test::patienceMs));
 }
 
 TEST_F(DesktopCalendars, ReadsEveryRepeatingItemOfALargeCalendar)

@@ -1,16 +1,16 @@
 #include "CalendarsFixture.h"
-
 #include "dashboard/CalendarPermissionRows.h"
 #include "dashboard/CalendarSwitchRow.h"
 #include "dashboard/CalendarTimingControl.h"
 #include "dashboard/CalendarTimingPopover.h"
 #include "dashboard/DashboardTexts.h"
+#include "dashboard/PermissionRowParts.h"
 #include "dashboard/SubscriptionSheet.h"
 #include "support/FakeCalendarStore.h"
 #include "support/FakeSystemHandoff.h"
-#include "ui/NativeEditor.h"
 #include "support/Named.h"
-#include "dashboard/PermissionRowParts.h"
+#include "support/Patience.h"
+#include "ui/NativeEditor.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -278,9 +278,9 @@ TEST_F(CalendarAccessViewTest, AnAccessRequestRefreshesTheLists)
     QPushButton* allow = requestButton(named<CalendarPermissionRow>(&access(), "calendar-permission"));
     ASSERT_TRUE(allow->isVisibleTo(&access()));
     click(allow);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("noCalendarsOrLists"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("noCalendarsOrLists"); }, test::patienceMs));
     // The request's own read of the calendars ends before the service goes.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->calendar.requestingCalendars(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->calendar.requestingCalendars(); }, test::patienceMs));
     settleAll();
 }
 
@@ -344,7 +344,7 @@ TEST_F(CalendarAccessViewTest, AWebcalAddressOpensInCalendarOnceAndClosesTheShee
     QApplication::processEvents();
     ASSERT_EQ(app->handoff->openedWithApplication.size(), 1);
     EXPECT_EQ(app->handoff->openedWithApplication[0], QList<QUrl> { QUrl(QStringLiteral("webcal://example.com/team.ics")) });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return subscriptionSheet() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return subscriptionSheet() == nullptr; }, test::patienceMs));
     EXPECT_EQ(access().address(), QString());
     EXPECT_FALSE(access().opening());
     EXPECT_EQ(label("handoffStatus")->text(),
@@ -376,7 +376,7 @@ TEST_F(CalendarAccessViewTest, AnHttpsAddressIsCopiedAndAFailureKeepsTheSheetWit
 
     // Cancel keeps the typed address for the next opening; the sentence goes with the sheet.
     click(sheet.cancelButton());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return subscriptionSheet() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return subscriptionSheet() == nullptr; }, test::patienceMs));
     EXPECT_EQ(access().address(), QStringLiteral("webcals://example.com/team.ics"));
     SubscriptionSheet& again = openSheet();
     EXPECT_EQ(named<QLineEdit>(&again, "calendarAddress")->text(), QStringLiteral("webcals://example.com/team.ics"));
@@ -387,7 +387,7 @@ TEST_F(CalendarAccessViewTest, AnHttpsAddressIsCopiedAndAFailureKeepsTheSheetWit
     ASSERT_TRUE(again.errorLabel()->isVisibleTo(&again));
     app->handoff->applicationStarts = true;
     click(again.primaryButton());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return subscriptionSheet() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return subscriptionSheet() == nullptr; }, test::patienceMs));
     EXPECT_TRUE(label("handoffStatus")->isVisibleTo(&access()));
     EXPECT_EQ(app->calendar.error(), std::nullopt);
 }

@@ -1,11 +1,11 @@
 #include "CalendarsFixture.h"
-
 #include "dashboard/CalendarTimingControl.h"
 #include "dashboard/CalendarTimingPopover.h"
 #include "dashboard/InternetAccountsHint.h"
+#include "support/Named.h"
+#include "support/Patience.h"
 #include "ui/IconTile.h"
 #include "ui/SetupRow.h"
-#include "support/Named.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -90,8 +90,11 @@ TEST_F(CalendarsPageTest, AccountStatesAndProvidersChooseTheRowTheHintAndTheNote
         if (c.state == State::signingIn || c.state == State::error) {
             cloud->account->signIn();
             ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return c.state == State::error ? cloud->account->error().has_value() : cloud->account->loading(); },
-                5000));
+                [&] {
+                    return c.state == State::error ? cloud->account->error().has_value()
+                                                   : cloud->account->loading();
+                },
+                test::patienceMs));
             QApplication::processEvents();
         }
         EXPECT_EQ(shown(page().hint()), c.heading == nullptr);
@@ -125,7 +128,7 @@ TEST_F(CalendarsPageTest, SignInStartsTheBrowserSignIn)
     makeCloud(std::nullopt, { "google" });
     openCalendars();
     QTest::mouseClick(page().accountButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cloud->account->signInPending(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cloud->account->signInPending(); }, test::patienceMs));
     QApplication::processEvents();
     EXPECT_FALSE(page().accountButton()->isEnabled());
     cloud->account->cancelSignIn();

@@ -1,21 +1,21 @@
 #include "platform/SingleInstance.h"
 #include "platform/linux/ClockJumpDetector.h"
 #include "platform/linux/LinuxPlatformEvents.h"
+#include "support/Patience.h"
 #include "support/PrivateBus.h"
 #include "support/TestPrinters.h"
 
 #include <QBuffer>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
 #include <QDataStream>
 #include <QLocalSocket>
 #include <QProcess>
-#include <QTest>
-#include <QDBusObjectPath>
-#include <QDBusUnixFileDescriptor>
-#include <QSignalSpy>
-#include <QTest>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ TEST(SingleInstance, ASecondLaunchHandsItsArgumentsOver)
     SingleInstance second(name);
     ASSERT_EQ(second.forwardToRunning({ "vantorel", "vantorel://auth?state=s&code=c" }), SingleInstance::Handover::taken);
     // Taken while the sender waited for the answer.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, test::patienceMs));
     EXPECT_EQ(received[0][0].toStringList(), (QStringList { "vantorel", "vantorel://auth?state=s&code=c" }));
 }
 
@@ -96,7 +96,7 @@ TEST(SingleInstance, AMessageThatIsNoListOfTextsIsDroppedAndTheNextOneArrives)
 
         SingleInstance later(name);
         ASSERT_EQ(later.forwardToRunning({ "vantorel://auth?code=c" }), SingleInstance::Handover::taken);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, test::patienceMs));
         EXPECT_EQ(received.takeFirst().first().toStringList(), QStringList { "vantorel://auth?code=c" });
         EXPECT_TRUE(received.isEmpty());
     }
@@ -126,13 +126,13 @@ TEST(SingleInstance, AMessageTooLargeIsRefusedAndTheSenderToldSo)
     ASSERT_TRUE(raw.waitForConnected(2000));
     raw.write(bytes);
     QSignalSpy answered(&raw, &QLocalSocket::readyRead);
-    ASSERT_TRUE(answered.wait(5000));
+    ASSERT_TRUE(answered.wait(test::patienceMs));
     EXPECT_EQ(raw.read(1), "0");
 
     // One just within the limit is taken.
     const QString fits = QStringLiteral("vantorel://auth?code=") + QString(30 * 1024, u'c');
     EXPECT_EQ(later.forwardToRunning({ fits }), SingleInstance::Handover::taken);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, test::patienceMs));
     EXPECT_EQ(received[0][0].toStringList(), QStringList { fits });
 }
 
@@ -232,22 +232,22 @@ TEST(LinuxPlatformEvents, TranslatesTheDesktopsSignals)
 
     const QString manager = "org.freedesktop.login1.Manager";
     emitSignal(service, "/org/freedesktop/login1", manager, "PrepareForSleep", { true });
-    ASSERT_TRUE(sleep.wait(2000));
+    ASSERT_TRUE(sleep.wait(test::patienceMs));
     events.sleepPrepared();
     emitSignal(service, "/org/freedesktop/login1", manager, "PrepareForSleep", { false });
-    ASSERT_TRUE(wake.wait(2000));
+    ASSERT_TRUE(wake.wait(test::patienceMs));
     EXPECT_EQ(logind.inhibitCalls, 2); // taken again for the next sleep
 
     emitSignal(service, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", { true });
-    ASSERT_TRUE(screensOff.wait(2000));
+    ASSERT_TRUE(screensOff.wait(test::patienceMs));
     emitSignal(service, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", { false });
-    ASSERT_TRUE(screensOn.wait(2000));
+    ASSERT_TRUE(screensOn.wait(test::patienceMs));
 
     const QString properties = "org.freedesktop.DBus.Properties";
     const QString session = "/org/freedesktop/login1/session/c1";
     emitSignal(service, session, properties, "PropertiesChanged",
         { "org.freedesktop.login1.Session", QVariantMap { { "Active", false } }, QStringList() });
-    ASSERT_TRUE(away.wait(2000));
+    ASSERT_TRUE(away.wait(test::patienceMs));
     // Another interface's property and an unchanged value are ignored.
     emitSignal(service, session, properties, "PropertiesChanged",
         { "org.example.Other", QVariantMap { { "Active", true } }, QStringList() });
@@ -255,7 +255,7 @@ TEST(LinuxPlatformEvents, TranslatesTheDesktopsSignals)
         { "org.freedesktop.login1.Session", QVariantMap { { "Active", false } }, QStringList() });
     emitSignal(service, session, properties, "PropertiesChanged",
         { "org.freedesktop.login1.Session", QVariantMap { { "Active", true } }, QStringList() });
-    ASSERT_TRUE(back.wait(2000));
+    ASSERT_TRUE(back.wait(test::patienceMs));
     EXPECT_EQ(away.size(), 1);
     EXPECT_EQ(back.size(), 1);
     EXPECT_EQ(sleep.size(), 1);
@@ -344,7 +344,7 @@ TEST(LinuxPlatformEvents, GnomeLockAndLogindLockedHintHoldTheScreensAsleepUntilB
 
     // GNOME locks, then logind's hint follows: one sleep.
     desktop.gnomeActive(true, true);
-    ASSERT_TRUE(asleep.wait(2000));
+    ASSERT_TRUE(asleep.wait(test::patienceMs));
     desktop.lockedHint(true, true);
     QTest::qWait(200);
     EXPECT_EQ(asleep.size(), 1);
@@ -357,15 +357,15 @@ TEST(LinuxPlatformEvents, GnomeLockAndLogindLockedHintHoldTheScreensAsleepUntilB
     EXPECT_EQ(awake.size(), 0);
 
     desktop.lockedHint(false, true);
-    ASSERT_TRUE(awake.wait(2000));
+    ASSERT_TRUE(awake.wait(test::patienceMs));
     EXPECT_FALSE(events.screensAsleep());
 
     // Locked by logind alone, the other way round.
     desktop.lockedHint(true, true);
-    ASSERT_TRUE(asleep.wait(2000));
+    ASSERT_TRUE(asleep.wait(test::patienceMs));
     EXPECT_EQ(asleep.size(), 2);
     desktop.lockedHint(false, true);
-    ASSERT_TRUE(awake.wait(2000));
+    ASSERT_TRUE(awake.wait(test::patienceMs));
     EXPECT_EQ(awake.size(), 2);
 }
 
@@ -377,7 +377,7 @@ TEST(LinuxPlatformEvents, ALockFoundAtStartAndALostUnlockSignalAreReadFromTheRea
     LinuxPlatformEvents events(desktop.bus.connection("app-system"), desktop.bus.connection("app-session"));
     QSignalSpy asleep(&events, &PlatformEvents::screensDidSleep);
     QSignalSpy awake(&events, &PlatformEvents::screensDidWake);
-    ASSERT_TRUE(asleep.wait(2000));
+    ASSERT_TRUE(asleep.wait(test::patienceMs));
     EXPECT_TRUE(events.screensAsleep());
 
     // The unlock happens but its signal never arrives; nothing changes until the next read.
@@ -386,7 +386,7 @@ TEST(LinuxPlatformEvents, ALockFoundAtStartAndALostUnlockSignalAreReadFromTheRea
     EXPECT_TRUE(events.screensAsleep());
 
     events.setLockRereadInterval(std::chrono::milliseconds(100));
-    ASSERT_TRUE(awake.wait(2000));
+    ASSERT_TRUE(awake.wait(test::patienceMs));
     EXPECT_FALSE(events.screensAsleep());
     EXPECT_EQ(asleep.size(), 1);
     EXPECT_EQ(awake.size(), 1);
@@ -434,8 +434,11 @@ TEST(LinuxPlatformEvents, AScreensaverAbsentFromTheBusIsAskedOnlyOnceItsNameAppe
     LinuxPlatformEvents events(bus.connection("app-system"), bus.connection("app-session"));
     QSignalSpy asleep(&events, &PlatformEvents::screensDidSleep);
     events.setLockRereadInterval(std::chrono::milliseconds(50));
-    QTest::qWait(600);
     // Each name is asked once at start, and not at every read after it: nobody answers.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return calls.to("org.gnome.ScreenSaver") > 0 && calls.to("org.freedesktop.ScreenSaver") > 0; },
+        test::patienceMs));
+    QTest::qWait(600); // a dozen rereads
     EXPECT_EQ(calls.to("org.gnome.ScreenSaver"), 1);
     EXPECT_EQ(calls.to("org.freedesktop.ScreenSaver"), 1);
 
@@ -452,9 +455,9 @@ TEST(LinuxPlatformEvents, AScreensaverAbsentFromTheBusIsAskedOnlyOnceItsNameAppe
     QDBusConnection desktop = bus.connection("fake-desktop");
     ASSERT_TRUE(desktop.registerObject("/org/gnome/ScreenSaver", &gnome, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(desktop.registerService("org.gnome.ScreenSaver"));
-    ASSERT_TRUE(asleep.wait(2000));
-    QTest::qWait(300);
-    EXPECT_GT(calls.to("org.gnome.ScreenSaver"), 2); // read again at every reread now
+    ASSERT_TRUE(asleep.wait(test::patienceMs));
+    // Read again at every reread now.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return calls.to("org.gnome.ScreenSaver") > 2; }, test::patienceMs));
     EXPECT_EQ(calls.to("org.freedesktop.ScreenSaver"), 1);
     EXPECT_TRUE(events.screensAsleep());
 }

@@ -1,8 +1,9 @@
 #include "platform/Clock.h"
-#include "platform/linux/DesktopWindowMaterial.h"
 #include "platform/DesktopPalette.h"
+#include "platform/linux/DesktopWindowMaterial.h"
 #include "platform/linux/SessionPlatform.h"
 #include "support/FakeDisplayPrefs.h"
+#include "support/Patience.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -21,7 +22,7 @@ TEST(Clock, TimersFireOnceAndCancelWithTheirHandle)
     auto keep = clock.after(0.02, [&] { ++fired; });
     auto drop = clock.after(0.02, [&] { ++cancelled; });
     drop.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fired == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fired == 1; }, test::patienceMs));
     QTest::qWait(50);
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(cancelled, 0);
@@ -37,7 +38,7 @@ TEST(Clock, ActionMayDropItsOwnHandle)
         handle.reset();
         ran = true;
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, test::patienceMs));
     EXPECT_EQ(handle, nullptr);
 }
 

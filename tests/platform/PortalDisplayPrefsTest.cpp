@@ -1,12 +1,13 @@
 #include "platform/linux/PortalDisplayPrefs.h"
 
 #include "support/FakeSettingsPortal.h"
+#include "support/Patience.h"
 #include "support/PrivateBus.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusVirtualObject>
 #include <QDBusMetaType>
+#include <QDBusVirtualObject>
 #include <QSignalSpy>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -122,8 +123,9 @@ TEST_F(DisplayPrefsOverDBus, ReadsAndFollowsThePortalAndThePowerProfile)
     ASSERT_TRUE(service.registerService("net.hadess.PowerProfiles"));
 
     PortalDisplayPrefs prefs(bus.connection("client-session"), bus.connection("client-system"));
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return prefs.increasedContrast() && prefs.reduceMotion() && prefs.lowPower(); }, 3000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return prefs.increasedContrast() && prefs.reduceMotion() && prefs.lowPower(); },
+            test::patienceMs));
     EXPECT_FALSE(prefs.reduceTransparency());
 
     QSignalSpy contrast(&prefs, &DisplayPrefs::increasedContrastChanged);
@@ -132,25 +134,25 @@ TEST_F(DisplayPrefsOverDBus, ReadsAndFollowsThePortalAndThePowerProfile)
     QSignalSpy dark(&prefs, &DisplayPrefs::darkAppearanceChanged);
     EXPECT_TRUE(prefs.darkAppearance());
     portal.change("org.freedesktop.appearance", "contrast", 0u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.increasedContrast(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.increasedContrast(); }, test::patienceMs));
     EXPECT_EQ(contrast.count(), 1);
     EXPECT_TRUE(prefs.reduceMotion()) << "animations are still off";
     portal.change("org.gnome.desktop.interface", "enable-animations", true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.reduceMotion(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.reduceMotion(); }, test::patienceMs));
     portal.change("org.freedesktop.appearance", "reduced-motion", 1u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.reduceMotion(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.reduceMotion(); }, test::patienceMs));
     EXPECT_EQ(motion.count(), 2);
     // The colour scheme turns light; the other settings signal nothing.
     portal.change("org.freedesktop.appearance", "color-scheme", 2u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.darkAppearance(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.darkAppearance(); }, test::patienceMs));
     EXPECT_EQ(dark.count(), 1);
     EXPECT_EQ(contrast.count(), 1);
     EXPECT_EQ(motion.count(), 2);
 
     power.switchTo("balanced");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.lowPower(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.lowPower(); }, test::patienceMs));
     power.switchTo("power-saver");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.lowPower(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.lowPower(); }, test::patienceMs));
     EXPECT_EQ(lowPower.count(), 2);
 }
 
@@ -186,13 +188,14 @@ TEST_F(DisplayPrefsOverDBus, ThePowerProfileIsFollowedUnderEitherNameAsTheDaemon
             EXPECT_FALSE(prefs.lowPower());
             ASSERT_TRUE(daemon.start());
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.lowPower(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.lowPower(); }, test::patienceMs));
         daemon.switchTo("balanced");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.lowPower(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.lowPower(); }, test::patienceMs));
         daemon.switchTo("power-saver");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.lowPower(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.lowPower(); }, test::patienceMs));
         daemon.stop();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.lowPower(); }, 5000)) << "a stopped daemon saves no power";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.lowPower(); }, test::patienceMs))
+            << "a stopped daemon saves no power";
     }
 }
 
@@ -226,7 +229,7 @@ TEST_F(DisplayPrefsOverDBus, TheColourSchemeComesFromTheAppearanceKeyThenFromGno
             "/org/freedesktop/portal/desktop", &portal, QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(service.registerService("org.freedesktop.portal.Desktop"));
         PortalDisplayPrefs prefs(own.connection(QString("client-%1").arg(n)), QDBusConnection("none"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return prefs.increasedContrast(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return prefs.increasedContrast(); }, test::patienceMs));
         EXPECT_EQ(prefs.darkAppearance(), c.dark);
     }
 }

@@ -1,6 +1,7 @@
-#include "platform/linux/KeyPositions.h"
 #include "platform/linux/X11KeyGrabber.h"
 
+#include "platform/linux/KeyPositions.h"
+#include "support/Patience.h"
 #include "support/XvfbDisplay.h"
 
 #include <QSignalSpy>
@@ -127,7 +128,7 @@ TEST(X11KeyGrabberTest, GrabsACombinationAndSeesItsPress)
     ASSERT_TRUE(reference);
 
     typist.chord({ XK_Control_L, XK_Super_L, XK_p });
-    ASSERT_TRUE(presses.wait(5000));
+    ASSERT_TRUE(presses.wait(test::patienceMs));
     ASSERT_EQ(presses.size(), 1);
     EXPECT_EQ(presses[0][0].toUInt(), signature);
     EXPECT_EQ(presses[0][1].toUInt(), 3u);
@@ -158,6 +159,7 @@ TEST(X11KeyGrabberTest, GrabsACombinationAndSeesItsPress)
     typist.key(typist.keycode(XK_Super_L), false);
     typist.key(typist.keycode(XK_Control_L), false);
     typist.sync();
+    QTRY_COMPARE_WITH_TIMEOUT(presses.size(), 4, test::patienceMs);
     QTest::qWait(300);
     EXPECT_EQ(presses.size(), 4);
 

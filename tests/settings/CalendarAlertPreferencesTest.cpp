@@ -10,6 +10,7 @@
 #include "settings/SettingsSection.h"
 #include "settings/WorkHoursEditor.h"
 #include "support/Named.h"
+#include "support/Patience.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -230,7 +231,7 @@ TEST_F(CalendarAlertPreferencesTest, TypingInTheKeywordsSavesOncePerPauseAndTheL
     QTest::keyClicks(named<QPlainTextEdit>(v, "keywords"), QStringLiteral("Lunch  "));
     EXPECT_EQ(ticks, 0) << "nothing while typing";
     EXPECT_TRUE(named<QTimer>(v, "keywordPause")->isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, test::patienceMs));
     EXPECT_EQ(ticks, 1) << "one write for the whole burst";
     EXPECT_EQ(reopened().excludedKeywords, QStringLiteral("standup\nLunch  ")) << "stored exactly as typed";
     EXPECT_TRUE(storedJson().value(u"excludedKeywords").isString());

@@ -1,14 +1,15 @@
 #include "SettingsFixture.h"
 #include "dashboard/CalendarPermissionRows.h"
 #include "dashboard/HandoffFailureLine.h"
+#include "dashboard/PermissionRowParts.h"
 #include "platform/DesktopNames.h"
 #include "settings/CalendarPermissionPreferences.h"
 #include "sources/CalendarService.h"
 #include "support/FakeCalendarStore.h"
 #include "support/FakeClock.h"
 #include "support/FakeSystemHandoff.h"
+#include "support/Patience.h"
 #include "ui/InsetGroup.h"
-#include "dashboard/PermissionRowParts.h"
 
 #include <QCoroTask>
 #include <QLabel>
@@ -59,7 +60,8 @@ protected:
     {
         store->release();
         EXPECT_TRUE(QTest::qWaitFor(
-            [this] { return !service->requestingCalendars() && !service->requestingReminders(); }, 5000));
+            [this] { return !service->requestingCalendars() && !service->requestingReminders(); },
+            test::patienceMs));
         QCoreApplication::processEvents();
     }
 

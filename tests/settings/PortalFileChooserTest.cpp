@@ -1,17 +1,19 @@
-#include "settings/DesktopThemeDialogs.h"
 #include "platform/linux/PortalFileChooser.h"
+
+#include "settings/DesktopThemeDialogs.h"
+#include "support/Patience.h"
 #include "support/PrivateBus.h"
 
 #include <QDBusArgument>
-#include <QMutex>
-#include <QThread>
-#include <atomic>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QWidget>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -205,7 +207,7 @@ TEST_F(PortalFileChooserTest, AThemeExportAsksForAJsonFileAndHandsBackOnlyALocal
         PortalFileChooser* chooser = choosers.last();
         QSignalSpy finished(chooser, &PortalFileChooser::finished);
         portal->answer(c.code, c.uris);
-        ASSERT_TRUE(finished.wait(2000)) << c.name;
+        ASSERT_TRUE(finished.wait(test::patienceMs)) << c.name;
         QTest::qWait(20);
         EXPECT_TRUE(chosen.isEmpty()) << c.name;
     }

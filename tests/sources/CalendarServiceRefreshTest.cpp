@@ -1,6 +1,7 @@
 #include "CalendarServiceFixture.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 
 using namespace vantorel;
 using namespace vantorel::testing;
@@ -488,6 +489,28 @@ TEST_F(ServiceTest, StaleRefreshNeverPublishes)
     EXPECT_EQ(published.count(), 0);
     EXPECT_EQ(permissions.count(), 0);
     EXPECT_EQ(ids(service->occurrences()), QStringList({ "apple:e", "reminder:new" }));
+}
+
+// The model lets go of a waiting alert whose event a refreshed service no longer lists: until a
+// refresh has published what it read, the service must not count as refreshed. Every step of a
+// first refresh is watched, the occurrences made on a worker among them.
+TEST_F(ServiceTest, RefreshedOnlyOnceWhatItReadIsPublished)
+{
+    store->storedEvents = { storeEvent("e", "work", clock.now()) };
+    QStringList seen;
+    const auto look = [&] {
+        if (service->hasRefreshed()) seen.append(ids(service->occurrences()).join(u','));
+    };
+    QObject::connect(service.get(), &CalendarService::calendarsChanged, look);
+    QObject::connect(service.get(), &CalendarService::calendarPermissionChanged, look);
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, look);
+    turns.start(0);
+    await(service->refresh());
+    look();
+    ASSERT_FALSE(seen.isEmpty());
+    for (const QString& listed : std::as_const(seen))
+        EXPECT_EQ(listed.toStdString(), "apple:e");
 }
 
 TEST_F(ServiceTest, AccessWithdrawnDuringARefreshEmptiesThatKind)
