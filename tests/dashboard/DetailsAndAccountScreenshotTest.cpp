@@ -6,8 +6,11 @@
 #include "app/AppModel.h"
 #include "sources/AlertRuleStore.h"
 #include "support/KitPalette.h"
+#include "ui/RowDivider.h"
+#include "ui/SetupRow.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -29,6 +32,23 @@ protected:
         ASSERT_FALSE(image.isNull());
         EXPECT_TRUE(image.save(screenshotFile(name, dark)));
     }
+
+    // The Account page's rows that are shown, by name, in order.
+    QStringList shownRows()
+    {
+        QStringList names;
+        for (QObject* child : accountPage()->findChild<QWidget*>(QStringLiteral("accountGroup"))->children())
+            if (auto* row = qobject_cast<QWidget*>(child); row && !row->isHidden() && !qobject_cast<RowDivider*>(row))
+                names.append(row->objectName());
+        return names;
+    }
+    // The page's error line while it shows; empty otherwise.
+    QString errorLine()
+    {
+        auto* line = accountPage()->findChild<QLabel*>(QStringLiteral("accountError"));
+        return line->isHidden() ? QString() : line->text();
+    }
+    QPushButton* button(const char* name) { return accountPage()->findChild<QPushButton*>(QString::fromLatin1(name)); }
 };
 
 TEST_F(DetailsAndAccountScreenshotTest, AccountSignedInPendingAndWithAnError)
@@ -36,28 +56,48 @@ TEST_F(DetailsAndAccountScreenshotTest, AccountSignedInPendingAndWithAnError)
     server.reply("GET", "/v1/calendar/providers", Reply::json(200, R"({"providers":["google","microsoft"]})"));
     server.reply("GET", "/v1/account", Reply::json(503, R"({"message":"The service is busy. Try again in a minute."})"));
     identity.setUser(IdentityUser { QStringLiteral("uid-1"), QStringLiteral("ada@example.org") });
+    const QStringList signedIn { "signedInRow", "preferencesRow", "verifyRow", "deleteAccountButton" };
     for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
         openWindow();
         window->resize(980, 700);
         dashboard().setSelection(Destination::account);
+        // A refresh of the account that succeeds clears its error: the failure pictured with the
+        // other palette is gone once one has run.
+        QCoro::waitFor(app->account.refresh());
+        finishRefreshes(app->model);
+        QApplication::processEvents();
+        EXPECT_EQ(shownRows(), signedIn);
+        EXPECT_EQ(accountPage()->findChild<SetupRow*>(QStringLiteral("signedInRow"))->title(), QStringLiteral("ada@example.org"));
+        EXPECT_EQ(errorLine(), QString());
         shoot(window.get(), QStringLiteral("account-signed-in"), dark);
-        accountPage()->findChild<QPushButton*>(QStringLiteral("verifyButton"))->click();
+
+        button("verifyButton")->click();
         ASSERT_TRUE(until([&] { return !browser.isEmpty(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(shownRows(), signedIn + QStringList { "pendingRow" });
+        EXPECT_FALSE(button("verifyButton")->isEnabled());
+        EXPECT_TRUE(button("cancelSignInButton")->isEnabled());
+        EXPECT_FALSE(button("deleteAccountButton")->isEnabled());
         shoot(window.get(), QStringLiteral("account-pending"), dark);
         app->account.cancelSignIn();
-        // A calendar refresh that succeeds just after clears the error again, possibly within
-        // the same wait: what the apply said is caught as it is said.
-        std::optional<QString> applyError;
-        const auto watch = QObject::connect(&app->account, &CloudAccount::errorChanged, [&] {
-            const auto error = app->account.error();
-            if (error && error->startsWith(u"Account preferences could not be applied")) applyError = error;
-        });
-        accountPage()->findChild<QPushButton*>(QStringLiteral("applyButton"))->click();
-        const bool said = until([&] { return applyError.has_value(); });
-        QObject::disconnect(watch);
-        ASSERT_TRUE(said);
+
+        // From here on, every refresh of the account waits for its answer until the failure is
+        // pictured; one answered before has ended once a held one is waiting.
+        const Reply calendars = Reply::json(200, R"({"events":[],"calendars":[]})");
+        server.reply("GET", "/v1/calendar/events", calendars.held());
+        [[maybe_unused]] auto refreshing = app->account.refresh();
+        ASSERT_TRUE(until([&] { return server.heldCount() > 0; }));
+        button("applyButton")->click();
+        const QString failure
+            = QStringLiteral("Account preferences could not be applied: The service is busy. Try again in a minute.");
+        ASSERT_TRUE(until([&] { return errorLine() == failure; }));
         shoot(window.get(), QStringLiteral("account-error"), dark);
+        EXPECT_EQ(errorLine(), failure) << "the picture shows the failure";
+        EXPECT_EQ(shownRows(), signedIn);
+        server.reply("GET", "/v1/calendar/events", calendars);
+        server.releaseHeld();
         browser.clear();
         window.reset();
     }
