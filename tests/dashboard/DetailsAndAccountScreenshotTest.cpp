@@ -1,17 +1,23 @@
-// Pictures of the Account page and the event details sheet for people to look at, in light and
-// dark palettes, written into the build folder (tests/dashboard/screenshots).
+// The Account page and the event details sheet in the states their pictures show, checked in light
+// and dark palettes and pictured into the build folder (tests/dashboard/screenshots) for people to
+// look at.
+#include "AlertTimesRows.h"
 #include "CloudDashboardFixture.h"
 #include "support/ScreenshotFolder.h"
 
 #include "app/AppModel.h"
+#include "platform/DesktopNames.h"
 #include "sources/AlertRuleStore.h"
+#include "support/FullyShown.h"
 #include "support/KitPalette.h"
 #include "ui/RowDivider.h"
 #include "ui/SetupRow.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 namespace vantorel::test {
@@ -114,24 +120,36 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithThreeLinksAndCustomTimes)
     app->model.rules().update(review, false, QList<qint64> { 5, 15 });
     app->model.rules().setPriority(review, AlertPriority::urgent);
     for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
         openWindow();
         window->resize(980, 700);
         ASSERT_NE(details(review), nullptr);
-        QTest::qWait(20);
-        shoot(openSheet(), QStringLiteral("event-details"), dark);
-        // Tall enough to show the custom times below the links.
-        openSheet()->resize(620, 900);
-        QTest::qWait(20);
-        shoot(openSheet(), QStringLiteral("event-details-tall"), dark);
-        openSheet()->reject();
+        QDialog* sheet = openSheet();
+        QApplication::processEvents();
+        shoot(sheet, QStringLiteral("event-details"), dark);
+        // The custom times come first, whole at the sheet's size.
+        auto* custom = named<QCheckBox>(sheet, "customTimesSwitch");
+        EXPECT_TRUE(custom->isChecked());
+        auto* times = named<QWidget>(sheet, "alertTimesEditor");
+        EXPECT_EQ(alertTimeTexts(times), (QStringList { "5 minutes before", "15 minutes before" }));
+        EXPECT_TRUE(fullyShown(times));
+        // Tall enough to show the three links below them too.
+        sheet->resize(620, 900);
+        QApplication::processEvents();
+        shoot(sheet, QStringLiteral("event-details-tall"), dark);
+        EXPECT_TRUE(fullyShown(times));
+        for (const char* name : { "joinLink1", "joinLink2", "joinLink3", "copyLink1", "copyLink2", "copyLink3" })
+            EXPECT_TRUE(fullyShown(named<QPushButton>(sheet, name))) << name;
+        EXPECT_EQ(sheet->findChild<QPushButton*>(QStringLiteral("joinLink4")), nullptr);
+        sheet->reject();
         QApplication::processEvents();
         window.reset();
     }
 }
 
-// "Open your calendar app" with nothing to take it: the sentence under the button, at the sheet's
-// default and smallest size.
+// "Open your calendar app" with nothing to take it: the sentence under the button, both whole on
+// screen at the sheet's default and smallest size.
 TEST_F(DetailsAndAccountScreenshotTest, DetailsWithAFailedHandOff)
 {
     writeEvent(QStringLiteral("sync"), QStringLiteral("Weekly sync"), T + 3600, T + 5400);
@@ -144,14 +162,20 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithAFailedHandOff)
         window->resize(980, 700);
         ASSERT_NE(details(sync), nullptr);
         QDialog* sheet = openSheet();
-        auto* open = sheet->findChild<QPushButton*>(QStringLiteral("openCalendarButton"));
-        ASSERT_NE(open, nullptr);
+        auto* open = named<QPushButton>(sheet, "openCalendarButton");
         QTest::mouseClick(open, Qt::LeftButton);
-        QTest::qWait(20);
-        shoot(sheet, QStringLiteral("event-details-handoff-failure"), dark);
-        sheet->resize(sheet->minimumSizeHint().expandedTo(sheet->minimumSize()));
-        QTest::qWait(20);
-        shoot(sheet, QStringLiteral("event-details-handoff-failure-smallest"), dark);
+        auto* failure = named<QLabel>(sheet, "openCalendarFailure");
+        for (const bool smallest : { false, true }) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(dark ? "dark" : "light", smallest ? "smallest" : "default").toStdString());
+            if (smallest) sheet->resize(sheet->minimumSizeHint().expandedTo(sheet->minimumSize()));
+            QApplication::processEvents();
+            named<QScrollArea>(sheet, "editorForm")->ensureWidgetVisible(failure, 0, 20);
+            shoot(sheet, smallest ? QStringLiteral("event-details-handoff-failure-smallest") : QStringLiteral("event-details-handoff-failure"),
+                dark);
+            EXPECT_TRUE(fullyShown(open));
+            EXPECT_TRUE(fullyShown(failure));
+            EXPECT_EQ(failure->text(), QStringLiteral("Could not open ") + DesktopNames::calendarApp() + QStringLiteral(" on this computer."));
+        }
         sheet->reject();
         QApplication::processEvents();
         window.reset();
