@@ -46,15 +46,7 @@ protected:
         EXPECT_TRUE(image.save(screenshotFile(name, dark)));
     }
 
-    // The whole page, however tall, at the window's width.
-    void shootPage(const QString& name, bool dark)
-    {
-        window->resize(1000, 800);
-        QApplication::processEvents();
-        CalendarsPage& page = *named<CalendarsPage>(&dashboard(), "calendarsPage");
-        page.resize(page.width(), page.sizeHint().height());
-        save(&page, name, dark);
-    }
+    void shootPage(const QString& name, bool dark) { save(&wholePage(), name, dark); }
 };
 
 // The window as the user sees it at its default and its smallest size: a calendar and a task list

@@ -142,15 +142,7 @@ protected:
         CalendarsFixture::TearDown();
     }
 
-    // The whole page, however tall, at the window's width.
-    void shootPage(const QString& name, bool dark)
-    {
-        window->resize(1000, 800);
-        QApplication::processEvents();
-        CalendarsPage& page = *named<CalendarsPage>(&dashboard(), "calendarsPage");
-        page.resize(page.width(), page.sizeHint().height());
-        save(&page, name, dark);
-    }
+    void shootPage(const QString& name, bool dark) { save(&wholePage(), name, dark); }
 };
 
 // Signed out with providers offered; signed in with three cloud calendars, one switched off, the
