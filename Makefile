@@ -1,7 +1,7 @@
 # Entry points; the build itself is CMake with Ninja.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test screenshots bench clean
 
 deps:
 	scripts/install-deps
@@ -16,6 +16,9 @@ run: build
 
 test:
 	scripts/run-tests
+
+screenshots: build
+	cmake --build build --target screenshots
 
 bench: build
 	@for b in build/bench/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -35,11 +35,25 @@ function(vantorel_library name)
 endfunction()
 
 # One GoogleTest program per tests/ folder, made of every test source in it.
+# The sources in the folder's pictures/ folder make a second program, <folder>_pictures, with the
+# folder's helpers that are not tests: it draws windows for people to look at and checks nothing
+# about them, so ctest never runs it; it is built with the rest, and the `screenshots` target runs it.
 function(vantorel_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   if(NOT _sources)
     return()
+  endif()
+  file(GLOB _pictures CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/pictures/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/pictures/*.h)
+  if(_pictures)
+    string(REGEX REPLACE "_tests$" "_pictures" _program ${name})
+    set(_helpers ${_sources})
+    list(FILTER _helpers EXCLUDE REGEX "Test\\.cpp$")
+    add_executable(${_program} ${_pictures} ${_helpers})
+    vantorel_autogen_on_file_list(${_program} ${_pictures} ${_helpers})
+    target_include_directories(${_program} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${_program} PRIVATE ${ARG_DEPS} vantorel_test_support Qt6::Core Qt6::Test GTest::gtest)
+    set_property(GLOBAL APPEND PROPERTY VANTOREL_PICTURE_PROGRAMS ${_program})
   endif()
   add_executable(${name} ${_sources})
   vantorel_autogen_on_file_list(${name} ${_sources})

@@ -1,6 +1,5 @@
 #include "alert/AlertStyleGallery.h"
 
-#include "DesktopPicture.h"
 #include "alert/AlertArtwork.h"
 #include "alert/AlertButton.h"
 #include "alert/AlertLook.h"
@@ -11,7 +10,6 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace vantorel::test {
 namespace {
@@ -107,27 +105,6 @@ TEST_F(AlertStyleGalleryTest, TurningArtworkOffShowsTheSymbolInstead)
     EXPECT_FALSE(artwork->showsArtwork());
     EXPECT_EQ(artwork->imageName(), QStringLiteral("exclamationmark.circle"));
     EXPECT_EQ(text(gallery, "previewTitle"), QStringLiteral("An important call."));
-}
-
-TEST_F(AlertStyleGalleryTest, Screenshots)
-{
-    for (bool compact : { false, true })
-        for (const char* appearance : { "light", "dark" }) {
-            defaults.setString(QStringLiteral("alertAppearance"), QString::fromLatin1(appearance));
-            QWidget window;
-            window.setAutoFillBackground(true);
-            window.setPalette(AlertSchemePalette::palette(AlertColorScheme::light));
-            auto* layout = new QVBoxLayout(&window);
-            layout->setContentsMargins(24, 24, 24, 24);
-            auto* gallery = new AlertStyleGallery(samples, defaults, prefs, compact);
-            gallery->setPriority(compact ? AlertPriority::urgent : AlertPriority::timeSensitive);
-            layout->addWidget(gallery);
-            window.resize(compact ? 520 : 420, compact ? 300 : 420);
-            const QImage image = DesktopPicture::compose(window, false);
-            const QString path = DesktopPicture::folder()
-                + QStringLiteral("/gallery-%1-%2.png").arg(compact ? "compact" : "stacked", appearance);
-            EXPECT_TRUE(image.save(path)) << path.toStdString();
-        }
 }
 
 } // namespace

@@ -160,6 +160,17 @@ protected:
         return *named<CalendarsPage>(&dashboard(), "calendarsPage");
     }
 
+    // The whole Calendars page, however tall, at the width it has in a window 1000 wide: for a picture.
+    CalendarsPage& wholePage()
+    {
+        window->resize(1000, 800);
+        QApplication::processEvents();
+        CalendarsPage& page = *named<CalendarsPage>(&dashboard(), "calendarsPage");
+        page.resize(page.width(), page.sizeHint().height());
+        QApplication::processEvents();
+        return page;
+    }
+
     CalendarAccessView& access() { return *named<CalendarAccessView>(&dashboard(), "calendarAccessView"); }
     // The subscription sheet and the file chooser the access view opens over its window; null
     // while closed (a closed one may linger until deleted).

@@ -1,14 +1,17 @@
-// Pictures of the Calendars page, its subscription sheet and a calendar's alert-times popover in
-// light and dark palettes, written into the build folder (tests/dashboard/screenshots).
+// The Calendars page's sources and the failures said where they happened, checked at the window's
+// default and smallest size in light and dark palettes, and pictured into the build folder
+// (tests/dashboard/screenshots) for people to look at.
 #include "CalendarsFixture.h"
 #include "support/ScreenshotFolder.h"
 
 #include "dashboard/CalendarPermissionRows.h"
+#include "dashboard/CalendarSwitchRow.h"
 #include "dashboard/CalendarTimingControl.h"
 #include "dashboard/CalendarTimingPopover.h"
 #include "dashboard/SubscriptionSheet.h"
 #include "support/FakeCalendarStore.h"
 #include "support/FakeSystemHandoff.h"
+#include "support/FullyShown.h"
 #include "support/KitPalette.h"
 #include "support/Named.h"
 #include "dashboard/PermissionRowParts.h"
@@ -17,6 +20,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -42,72 +46,8 @@ protected:
         EXPECT_TRUE(image.save(screenshotFile(name, dark)));
     }
 
-    // The whole page, however tall, at the window's width.
-    void shootPage(const QString& name, bool dark)
-    {
-        window->resize(1000, 800);
-        QApplication::processEvents();
-        CalendarsPage& page = *named<CalendarsPage>(&dashboard(), "calendarsPage");
-        page.resize(page.width(), page.sizeHint().height());
-        save(&page, name, dark);
-    }
+    void shootPage(const QString& name, bool dark) { save(&wholePage(), name, dark); }
 };
-
-TEST_F(CalendarsScreenshotTest, TheCalendarsPageInLightAndDark)
-{
-    writeFolder();
-    launch();
-    for (const bool dark : { false, true }) {
-        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
-        // Signed out, with providers offered.
-        makeCloud(std::nullopt, { "google", "microsoft" });
-        openCalendars();
-        shootPage(QStringLiteral("calendars-signed-out"), dark);
-        window.reset();
-        cloud.reset();
-
-        // Signed in with three cloud calendars, one switched off.
-        defaults.setList(QStringLiteral("excludedCloudCalendars"), { QStringLiteral("g2") });
-        makeCloud(IdentityUser { "u1", std::nullopt }, { "google" },
-            R"({"events":[],"calendars":[{"id":"g1","name":"Team","provider":"google"},)"
-            R"({"id":"g2","name":"Family","provider":"google"},{"id":"m1","name":"Office","provider":"microsoft"}]})");
-        openCalendars();
-        shootPage(QStringLiteral("calendars-signed-in"), dark);
-
-        // The subscription sheet with a secure address.
-        QTest::mouseClick(named<QAbstractButton>(&access(), "subscribeRow"), Qt::LeftButton);
-        ASSERT_NE(subscriptionSheet(), nullptr);
-        named<QLineEdit>(subscriptionSheet(), "calendarAddress")->setText(QStringLiteral("https://calendar.example.com/team.ics"));
-        save(subscriptionSheet(), QStringLiteral("subscription-sheet"), dark);
-        subscriptionSheet()->reject();
-
-        // A calendar's alert-times popover.
-        CalendarTimingControl* timing = timingControl(&access(), idOf(QStringLiteral("Work")));
-        ASSERT_NE(timing, nullptr);
-        timing->open();
-        ASSERT_NE(timing->popover(), nullptr);
-        QTest::mouseClick(named<QCheckBox>(timing->popover(), "ownTimes"), Qt::LeftButton);
-        QApplication::processEvents();
-        timing->popover()->adjustSize();
-        save(timing->popover(), QStringLiteral("timing-popover"), dark);
-        timing->close();
-        window.reset();
-        cloud.reset();
-        defaults.remove(QStringLiteral("excludedCloudCalendars"));
-        app->model.rules().setValue(AlertRules {});
-    }
-
-    // Without access: no calendar folder.
-    app.reset();
-    QDir(root).removeRecursively();
-    launch();
-    for (const bool dark : { false, true }) {
-        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
-        openCalendars();
-        shootPage(QStringLiteral("calendars-no-access"), dark);
-        window.reset();
-    }
-}
 
 // The window as the user sees it at its default and its smallest size: a calendar and a task list
 // from one folder, the folder that is read, and a hand-off that failed under the rows that offer
@@ -131,20 +71,32 @@ TEST_F(CalendarsScreenshotTest, SourcesAndAFailedHandOffAtTheDefaultAndTheSmalle
         static_cast<QScrollArea*>(w)->ensureWidgetVisible(target, 0, 40);
     };
     for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
         openCalendars();
         shootPage(QStringLiteral("calendars-sources"), dark);
+        // The folder's calendar and its task list each have their row.
+        QStringList personal;
+        for (QWidget* row : access().findChildren<QWidget*>(QStringLiteral("calendarSwitchRow")))
+            if (row->isVisibleTo(&access()) && named<QLabel>(row, "calendarTitle")->text() == u"Personal")
+                personal.append(named<QCheckBox>(row, "calendarSwitch")->accessibleName());
+        personal.sort();
+        EXPECT_EQ(personal, (QStringList { "Personal, calendars/personal, calendar", "Personal, calendars/personal, task list" }));
+
         app->handoff->applicationStarts = false;
-        QTest::mouseClick(named<QAbstractButton>(&access(), "openCalendarRow"), Qt::LeftButton);
+        auto* row = named<QAbstractButton>(&access(), "openCalendarRow");
+        QTest::mouseClick(row, Qt::LeftButton);
         for (const bool smallest : { false, true }) {
+            SCOPED_TRACE(smallest ? "smallest" : "default");
             window->resize(smallest ? window->minimumSizeHint() : DashboardWindow::defaultSize);
             QApplication::processEvents();
-            auto* failure = access().findChild<QWidget*>(QStringLiteral("handoffFailure"));
-            ASSERT_NE(failure, nullptr);
-            ASSERT_TRUE(failure->isVisible());
+            auto* failure = named<QLabel>(&access(), "handoffFailure");
             scrollTo(failure);
             save(window.get(), smallest ? QStringLiteral("calendars-handoff-failure-smallest")
                                         : QStringLiteral("calendars-handoff-failure"), dark);
+            EXPECT_TRUE(fullyShown(row));
+            EXPECT_TRUE(fullyShown(failure));
+            EXPECT_EQ(failure->text(), QStringLiteral("Could not open Calendar on this computer."));
         }
         app->handoff->applicationStarts = true;
         window.reset();
@@ -153,8 +105,11 @@ TEST_F(CalendarsScreenshotTest, SourcesAndAFailedHandOffAtTheDefaultAndTheSmalle
         openCalendars();
         window->resize(window->minimumSizeHint());
         QApplication::processEvents();
-        scrollTo(window->findChild<QWidget*>(QStringLiteral("internetAccountsHint")));
+        auto* hint = named<QWidget>(window, "internetAccountsHint");
+        scrollTo(hint);
         save(window.get(), QStringLiteral("calendars-no-online-accounts-smallest"), dark);
+        EXPECT_TRUE(fullyShown(hint));
+        EXPECT_EQ(hint->findChild<QPushButton*>(QStringLiteral("openInternetAccounts")), nullptr);
         app->handoff->onlineAccounts = true;
         window.reset();
     }
@@ -185,12 +140,27 @@ TEST_F(CalendarsScreenshotTest, AnUnreadableCalendarAndFailedHandOffsWhereTheyHa
         open(std::move(sheets));
         dashboard().setSelection(Destination::calendars);
         QApplication::processEvents();
-        QTest::mouseClick(settingsButton(named<CalendarPermissionRow>(&access(), "reminders-permission")), Qt::LeftButton);
+        auto* reminders = named<CalendarPermissionRow>(&access(), "reminders-permission");
+        QTest::mouseClick(settingsButton(reminders), Qt::LeftButton);
+        QLabel* unreadable = nullptr;
+        for (auto* row : access().findChildren<CalendarSwitchRow*>())
+            if (row->property("calendarId").toString() == u"team") unreadable = row->unreadable();
+        ASSERT_NE(unreadable, nullptr);
         for (const bool smallest : { false, true }) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(dark ? "dark" : "light", smallest ? "smallest" : "default").toStdString());
             window->resize(smallest ? window->minimumSizeHint() : DashboardWindow::defaultSize);
             QApplication::processEvents();
             save(window.get(), smallest ? QStringLiteral("calendars-unreadable-smallest") : QStringLiteral("calendars-unreadable"),
                 dark);
+            EXPECT_TRUE(fullyShown(settingsButton(reminders)));
+            EXPECT_TRUE(fullyShown(settingsFailure(reminders)));
+            EXPECT_EQ(settingsFailure(reminders)->text(),
+                QStringLiteral("There are no privacy settings to open here. Check that the task lists in the calendar "
+                               "folder can be read."));
+            EXPECT_FALSE(settingsFailure(named<CalendarPermissionRow>(&access(), "calendar-permission"))->isVisible());
+            EXPECT_TRUE(fullyShown(unreadable));
+            EXPECT_EQ(unreadable->text(),
+                QStringLiteral("Failed to connect to caldav.example.com: the server's certificate has expired."));
         }
         shootPage(QStringLiteral("calendars-unreadable-page"), dark);
         QTest::mouseClick(named<QAbstractButton>(&access(), "subscribeRow"), Qt::LeftButton);
@@ -198,8 +168,11 @@ TEST_F(CalendarsScreenshotTest, AnUnreadableCalendarAndFailedHandOffsWhereTheyHa
         named<QLineEdit>(subscriptionSheet(), "calendarAddress")->setText(QStringLiteral("https://calendar.example.com/team.ics"));
         QTest::mouseClick(subscriptionSheet()->primaryButton(), Qt::LeftButton);
         QApplication::processEvents();
-        ASSERT_NE(subscriptionSheet(), nullptr);
+        ASSERT_NE(subscriptionSheet(), nullptr) << "a failed subscription keeps its sheet";
         save(subscriptionSheet(), QStringLiteral("subscription-sheet-failed"), dark);
+        auto* error = named<QLabel>(subscriptionSheet(), "subscriptionError");
+        EXPECT_TRUE(fullyShown(error));
+        EXPECT_EQ(error->text(), QStringLiteral("Could not open Calendar on this computer."));
         subscriptionSheet()->reject();
         window.reset();
         cloud.reset();

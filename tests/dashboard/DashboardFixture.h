@@ -35,6 +35,18 @@ protected:
         return *window;
     }
 
+    // A week of meetings with and without links, one with a long title and one with markup in it.
+    void writeMixedWeek()
+    {
+        writeEvent(QStringLiteral("standup"), QStringLiteral("Daily standup"), T + 20, T + 900,
+            QStringLiteral("LOCATION:https://meet.google.com/abc-defg-hij\r\n"));
+        writeEvent(QStringLiteral("review"),
+            QStringLiteral("Quarterly review with the leadership team and partners from the regional offices"), T + 5400,
+            T + 9000, QStringLiteral("DESCRIPTION:https://zoom.us/j/123456789 https://meet.google.com/xyz-abcd-efg\r\n"));
+        writeEvent(QStringLiteral("lunch"), QStringLiteral("Lunch & learn: <b>markup</b> stays text"), T + 86400, T + 90000);
+        writeEvent(QStringLiteral("oneonone"), QStringLiteral("1:1 with Sam"), T + 2 * 86400, T + 2 * 86400 + 1800);
+    }
+
     DashboardView& dashboard() { return *window->dashboard(); }
     // The sheet or dialog open over the dashboard; null when none.
     QDialog* openSheet()

@@ -1,5 +1,5 @@
-// Pictures of the main window for people to look at, in light and dark palettes, written into
-// the build folder (tests/dashboard/screenshots).
+// A pause that could not be saved, checked in the main window in light and dark palettes and
+// pictured into the build folder (tests/dashboard/screenshots) for people to look at.
 #include "DashboardFixture.h"
 #include "support/ScreenshotFolder.h"
 
@@ -8,9 +8,9 @@
 #include "dashboard/HandoffFailureLine.h"
 #include "dashboard/SidebarControls.h"
 #include "support/BlockableFolder.h"
+#include "support/FullyShown.h"
 #include "support/KitPalette.h"
 
-#include <QLineEdit>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -25,17 +25,6 @@ protected:
         DashboardFixture::TearDown();
     }
 
-    void writeMixedWeek()
-    {
-        writeEvent(QStringLiteral("standup"), QStringLiteral("Daily standup"), T + 20, T + 900,
-            QStringLiteral("LOCATION:https://meet.google.com/abc-defg-hij\r\n"));
-        writeEvent(QStringLiteral("review"), QStringLiteral("Quarterly review with the leadership team and partners from the regional offices"),
-            T + 5400, T + 9000,
-            QStringLiteral("DESCRIPTION:https://zoom.us/j/123456789 https://meet.google.com/xyz-abcd-efg\r\n"));
-        writeEvent(QStringLiteral("lunch"), QStringLiteral("Lunch & learn: <b>markup</b> stays text"), T + 86400, T + 90000);
-        writeEvent(QStringLiteral("oneonone"), QStringLiteral("1:1 with Sam"), T + 2 * 86400, T + 2 * 86400 + 1800);
-    }
-
     void shoot(const QString& name, QSize size, bool dark)
     {
         window->resize(size);
@@ -46,32 +35,8 @@ protected:
     }
 };
 
-TEST_F(DashboardScreenshotTest, TheDashboardInLightAndDark)
-{
-    writeMixedWeek();
-    launch();
-    app->model.addReminder(QStringLiteral("Send the invoices"), T + 3 * 86400, 0, QString());
-    const auto upcoming = app->model.upcoming(); // dismissing changes the list
-    for (const auto& o : upcoming)
-        if (o.title == QStringLiteral("1:1 with Sam")) app->model.dismissEvent(o);
-    for (const bool dark : { false, true }) {
-        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
-        open();
-        shoot(QStringLiteral("dashboard-760x540"), QSize(760, 540), dark);
-        shoot(QStringLiteral("dashboard-1400x900"), QSize(1400, 900), dark);
-        shoot(QStringLiteral("today-mixed"), QSize(1100, 1000), dark);
-        dashboard().setShowFiltered(true);
-        shoot(QStringLiteral("today-filtered"), QSize(1100, 800), dark);
-        app->model.pause(60);
-        dashboard().setShowFiltered(false);
-        shoot(QStringLiteral("today-paused"), QSize(1100, 700), dark);
-        app->model.pause(0);
-        window.reset();
-    }
-}
-
 // A pause that could not be saved, said under the Today page's control and under the sidebar's,
-// at the default and the smallest size.
+// each sentence whole on screen at the default and the smallest size.
 TEST_F(DashboardScreenshotTest, APauseThatCouldNotBeSavedAtTheDefaultAndTheSmallestSize)
 {
     writeMixedWeek();
@@ -85,39 +50,28 @@ TEST_F(DashboardScreenshotTest, APauseThatCouldNotBeSavedAtTheDefaultAndTheSmall
         open();
         AlertPauseControl* sidebar = dashboard().sidebarControls()->pauseControl();
         sidebar->menu()->findChild<QAction*>(QStringLiteral("pause5"))->trigger();
-        for (auto* c : today().findChildren<AlertPauseControl*>())
+        QList<AlertPauseControl*> controls { sidebar };
+        for (auto* c : today().findChildren<AlertPauseControl*>()) {
             c->menu()->findChild<QAction*>(QStringLiteral("pause15"))->trigger();
-        ASSERT_TRUE(sidebar->failureLine()->isVisible());
-        shoot(QStringLiteral("today-pause-not-saved"), DashboardWindow::defaultSize, dark);
-        shoot(QStringLiteral("today-pause-not-saved-smallest"), window->minimumSizeHint(), dark);
-        window.reset();
-    }
-    app.reset();
-}
-
-TEST_F(DashboardScreenshotTest, EachEmptyState)
-{
-    struct Case {
-        const char* name;
-        bool filtered;
-        const char* search;
-    };
-    const Case cases[] = {
-        { "empty-upcoming", false, "" },
-        { "empty-upcoming-search", false, "zzz" },
-        { "empty-filtered", true, "" },
-        { "empty-filtered-search", true, "zzz" },
-    };
-    for (const bool dark : { false, true }) {
-        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
-        open();
-        for (const Case& c : cases) {
-            dashboard().setShowFiltered(c.filtered);
-            dashboard().setSearchText(QString::fromLatin1(c.search));
-            shoot(QString::fromLatin1(c.name), QSize(980, 700), dark);
+            controls.append(c);
+        }
+        ASSERT_EQ(controls.size(), 2);
+        for (const bool smallest : { false, true }) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(dark ? "dark" : "light", smallest ? "smallest" : "default").toStdString());
+            shoot(smallest ? QStringLiteral("today-pause-not-saved-smallest") : QStringLiteral("today-pause-not-saved"),
+                smallest ? window->minimumSizeHint() : DashboardWindow::defaultSize, dark);
+            EXPECT_FALSE(app->model.paused());
+            for (AlertPauseControl* c : controls) {
+                const char* where = c == sidebar ? "under the sidebar" : "on the Today page";
+                EXPECT_TRUE(fullyShown(c)) << where;
+                EXPECT_TRUE(fullyShown(c->failureLine())) << where;
+                EXPECT_TRUE(c->failureLine()->text().startsWith(QStringLiteral("Vantorel couldn\u2019t save this change: ")))
+                    << c->failureLine()->text().toStdString();
+            }
         }
         window.reset();
     }
+    app.reset();
 }
 
 } // namespace

@@ -1,14 +1,23 @@
-// Pictures of the Account page and the event details sheet for people to look at, in light and
-// dark palettes, written into the build folder (tests/dashboard/screenshots).
+// The Account page and the event details sheet in the states their pictures show, checked in light
+// and dark palettes and pictured into the build folder (tests/dashboard/screenshots) for people to
+// look at.
+#include "AlertTimesRows.h"
 #include "CloudDashboardFixture.h"
 #include "support/ScreenshotFolder.h"
 
 #include "app/AppModel.h"
+#include "platform/DesktopNames.h"
 #include "sources/AlertRuleStore.h"
+#include "support/FullyShown.h"
 #include "support/KitPalette.h"
+#include "ui/RowDivider.h"
+#include "ui/SetupRow.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 namespace vantorel::test {
@@ -29,6 +38,23 @@ protected:
         ASSERT_FALSE(image.isNull());
         EXPECT_TRUE(image.save(screenshotFile(name, dark)));
     }
+
+    // The Account page's rows that are shown, by name, in order.
+    QStringList shownRows()
+    {
+        QStringList names;
+        for (QObject* child : accountPage()->findChild<QWidget*>(QStringLiteral("accountGroup"))->children())
+            if (auto* row = qobject_cast<QWidget*>(child); row && !row->isHidden() && !qobject_cast<RowDivider*>(row))
+                names.append(row->objectName());
+        return names;
+    }
+    // The page's error line while it shows; empty otherwise.
+    QString errorLine()
+    {
+        auto* line = accountPage()->findChild<QLabel*>(QStringLiteral("accountError"));
+        return line->isHidden() ? QString() : line->text();
+    }
+    QPushButton* button(const char* name) { return accountPage()->findChild<QPushButton*>(QString::fromLatin1(name)); }
 };
 
 TEST_F(DetailsAndAccountScreenshotTest, AccountSignedInPendingAndWithAnError)
@@ -36,28 +62,48 @@ TEST_F(DetailsAndAccountScreenshotTest, AccountSignedInPendingAndWithAnError)
     server.reply("GET", "/v1/calendar/providers", Reply::json(200, R"({"providers":["google","microsoft"]})"));
     server.reply("GET", "/v1/account", Reply::json(503, R"({"message":"The service is busy. Try again in a minute."})"));
     identity.setUser(IdentityUser { QStringLiteral("uid-1"), QStringLiteral("ada@example.org") });
+    const QStringList signedIn { "signedInRow", "preferencesRow", "verifyRow", "deleteAccountButton" };
     for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
         openWindow();
         window->resize(980, 700);
         dashboard().setSelection(Destination::account);
+        // A refresh of the account that succeeds clears its error: the failure pictured with the
+        // other palette is gone once one has run.
+        QCoro::waitFor(app->account.refresh());
+        finishRefreshes(app->model);
+        QApplication::processEvents();
+        EXPECT_EQ(shownRows(), signedIn);
+        EXPECT_EQ(accountPage()->findChild<SetupRow*>(QStringLiteral("signedInRow"))->title(), QStringLiteral("ada@example.org"));
+        EXPECT_EQ(errorLine(), QString());
         shoot(window.get(), QStringLiteral("account-signed-in"), dark);
-        accountPage()->findChild<QPushButton*>(QStringLiteral("verifyButton"))->click();
+
+        button("verifyButton")->click();
         ASSERT_TRUE(until([&] { return !browser.isEmpty(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(shownRows(), signedIn + QStringList { "pendingRow" });
+        EXPECT_FALSE(button("verifyButton")->isEnabled());
+        EXPECT_TRUE(button("cancelSignInButton")->isEnabled());
+        EXPECT_FALSE(button("deleteAccountButton")->isEnabled());
         shoot(window.get(), QStringLiteral("account-pending"), dark);
         app->account.cancelSignIn();
-        // A calendar refresh that succeeds just after clears the error again, possibly within
-        // the same wait: what the apply said is caught as it is said.
-        std::optional<QString> applyError;
-        const auto watch = QObject::connect(&app->account, &CloudAccount::errorChanged, [&] {
-            const auto error = app->account.error();
-            if (error && error->startsWith(u"Account preferences could not be applied")) applyError = error;
-        });
-        accountPage()->findChild<QPushButton*>(QStringLiteral("applyButton"))->click();
-        const bool said = until([&] { return applyError.has_value(); });
-        QObject::disconnect(watch);
-        ASSERT_TRUE(said);
+
+        // From here on, every refresh of the account waits for its answer until the failure is
+        // pictured; one answered before has ended once a held one is waiting.
+        const Reply calendars = Reply::json(200, R"({"events":[],"calendars":[]})");
+        server.reply("GET", "/v1/calendar/events", calendars.held());
+        [[maybe_unused]] auto refreshing = app->account.refresh();
+        ASSERT_TRUE(until([&] { return server.heldCount() > 0; }));
+        button("applyButton")->click();
+        const QString failure
+            = QStringLiteral("Account preferences could not be applied: The service is busy. Try again in a minute.");
+        ASSERT_TRUE(until([&] { return errorLine() == failure; }));
         shoot(window.get(), QStringLiteral("account-error"), dark);
+        EXPECT_EQ(errorLine(), failure) << "the picture shows the failure";
+        EXPECT_EQ(shownRows(), signedIn);
+        server.reply("GET", "/v1/calendar/events", calendars);
+        server.releaseHeld();
         browser.clear();
         window.reset();
     }
@@ -74,24 +120,36 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithThreeLinksAndCustomTimes)
     app->model.rules().update(review, false, QList<qint64> { 5, 15 });
     app->model.rules().setPriority(review, AlertPriority::urgent);
     for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
         openWindow();
         window->resize(980, 700);
         ASSERT_NE(details(review), nullptr);
-        QTest::qWait(20);
-        shoot(openSheet(), QStringLiteral("event-details"), dark);
-        // Tall enough to show the custom times below the links.
-        openSheet()->resize(620, 900);
-        QTest::qWait(20);
-        shoot(openSheet(), QStringLiteral("event-details-tall"), dark);
-        openSheet()->reject();
+        QDialog* sheet = openSheet();
+        QApplication::processEvents();
+        shoot(sheet, QStringLiteral("event-details"), dark);
+        // The custom times come first, whole at the sheet's size.
+        auto* custom = named<QCheckBox>(sheet, "customTimesSwitch");
+        EXPECT_TRUE(custom->isChecked());
+        auto* times = named<QWidget>(sheet, "alertTimesEditor");
+        EXPECT_EQ(alertTimeTexts(times), (QStringList { "5 minutes before", "15 minutes before" }));
+        EXPECT_TRUE(fullyShown(times));
+        // Tall enough to show the three links below them too.
+        sheet->resize(620, 900);
+        QApplication::processEvents();
+        shoot(sheet, QStringLiteral("event-details-tall"), dark);
+        EXPECT_TRUE(fullyShown(times));
+        for (const char* name : { "joinLink1", "joinLink2", "joinLink3", "copyLink1", "copyLink2", "copyLink3" })
+            EXPECT_TRUE(fullyShown(named<QPushButton>(sheet, name))) << name;
+        EXPECT_EQ(sheet->findChild<QPushButton*>(QStringLiteral("joinLink4")), nullptr);
+        sheet->reject();
         QApplication::processEvents();
         window.reset();
     }
 }
 
-// "Open your calendar app" with nothing to take it: the sentence under the button, at the sheet's
-// default and smallest size.
+// "Open your calendar app" with nothing to take it: the sentence under the button, both whole on
+// screen at the sheet's default and smallest size.
 TEST_F(DetailsAndAccountScreenshotTest, DetailsWithAFailedHandOff)
 {
     writeEvent(QStringLiteral("sync"), QStringLiteral("Weekly sync"), T + 3600, T + 5400);
@@ -104,14 +162,20 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithAFailedHandOff)
         window->resize(980, 700);
         ASSERT_NE(details(sync), nullptr);
         QDialog* sheet = openSheet();
-        auto* open = sheet->findChild<QPushButton*>(QStringLiteral("openCalendarButton"));
-        ASSERT_NE(open, nullptr);
+        auto* open = named<QPushButton>(sheet, "openCalendarButton");
         QTest::mouseClick(open, Qt::LeftButton);
-        QTest::qWait(20);
-        shoot(sheet, QStringLiteral("event-details-handoff-failure"), dark);
-        sheet->resize(sheet->minimumSizeHint().expandedTo(sheet->minimumSize()));
-        QTest::qWait(20);
-        shoot(sheet, QStringLiteral("event-details-handoff-failure-smallest"), dark);
+        auto* failure = named<QLabel>(sheet, "openCalendarFailure");
+        for (const bool smallest : { false, true }) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(dark ? "dark" : "light", smallest ? "smallest" : "default").toStdString());
+            if (smallest) sheet->resize(sheet->minimumSizeHint().expandedTo(sheet->minimumSize()));
+            QApplication::processEvents();
+            named<QScrollArea>(sheet, "editorForm")->ensureWidgetVisible(failure, 0, 20);
+            shoot(sheet, smallest ? QStringLiteral("event-details-handoff-failure-smallest") : QStringLiteral("event-details-handoff-failure"),
+                dark);
+            EXPECT_TRUE(fullyShown(open));
+            EXPECT_TRUE(fullyShown(failure));
+            EXPECT_EQ(failure->text(), QStringLiteral("Could not open ") + DesktopNames::calendarApp() + QStringLiteral(" on this computer."));
+        }
         sheet->reject();
         QApplication::processEvents();
         window.reset();

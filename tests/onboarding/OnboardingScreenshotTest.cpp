@@ -1,5 +1,5 @@
-// Pictures of the first-run flow for people to look at, in light and dark palettes, written into
-// the build folder (tests/onboarding/screenshots).
+// The first-run flow at its smallest size and on its connections page, checked in light and dark
+// palettes and pictured into the build folder (tests/onboarding/screenshots) for people to look at.
 #include "OnboardingFixture.h"
 #include "support/ScreenshotFolder.h"
 
@@ -10,8 +10,10 @@
 #include "sources/CalendarService.h"
 #include "support/FakeCalendarStore.h"
 #include "support/FakeSystemHandoff.h"
+#include "support/FullyShown.h"
 #include "support/Named.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,10 +22,25 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace vantorel::test {
 namespace {
+
+// The pixels of `image`'s row `y` that stand out from `background`.
+int inked(const QImage& image, int y, const QColor& background)
+{
+    int count = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        count += std::max({ std::abs(c.red() - background.red()), std::abs(c.green() - background.green()),
+                             std::abs(c.blue() - background.blue()) })
+            > 32;
+    }
+    return count;
+}
 
 class OnboardingScreenshot : public OnboardingFixture {
 protected:
@@ -37,28 +54,14 @@ protected:
     }
 };
 
-TEST_F(OnboardingScreenshot, EachPageInLightAndDark)
-{
-    writeCalendar(QStringLiteral("work"), QStringLiteral("Work"));
-    writeCalendar(QStringLiteral("family"), QStringLiteral("Family"));
-    const char* const names[] = { "welcome", "connections", "sound", "preview", "ready" };
-    for (const bool dark : { false, true }) {
-        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
-        for (qint64 step = 0; step < 5; ++step) {
-            defaults.setInteger(SettingsKeys::onboardingStep, step);
-            window.reset();
-            app.reset();
-            open();
-            shoot(QStringLiteral("flow-") + QString::fromLatin1(names[step]), QSize(980, 760), dark);
-        }
-    }
-}
-
+// The window does not get smaller than the flow allows; there the connections page with its list
+// open is taller than the window and scrolls, and it fades out at both edges.
 TEST_F(OnboardingScreenshot, TheSmallestWindowScrollsWithFadingEdges)
 {
     writeCalendar(QStringLiteral("work"), QStringLiteral("Work"));
     writeCalendar(QStringLiteral("family"), QStringLiteral("Family"));
     for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
         defaults.setInteger(SettingsKeys::onboardingStep, 1);
         window.reset();
@@ -67,17 +70,36 @@ TEST_F(OnboardingScreenshot, TheSmallestWindowScrollsWithFadingEdges)
         auto* page = pageAs<ConnectionsPage>();
         ASSERT_NE(page->calendarsDisclosure(), nullptr);
         page->calendarsDisclosure()->click();
-        // The window cannot be smaller than the flow allows.
         window->resize(200, 200);
         settle();
         EXPECT_GE(rootView->width(), OnboardingView::minimumContentSize.width());
         EXPECT_GE(rootView->height(), OnboardingView::minimumContentSize.height());
         shoot(QStringLiteral("flow-minimum-connections"), window->minimumSizeHint(), dark);
-        // Scrolled half-way, the page fades out at both edges.
-        auto* bar = flow().pageScroll()->verticalScrollBar();
-        EXPECT_GT(bar->maximum(), 0) << "the page is taller than the window";
+        QScrollBar* bar = flow().pageScroll()->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "the page is taller than the window";
         bar->setValue(bar->maximum() / 2);
         shoot(QStringLiteral("flow-minimum-scrolled"), window->minimumSizeHint(), dark);
+
+        // Wherever the page is scrolled to and content lies under an edge, only the background
+        // is seen there.
+        QWidget* fade = flow().findChild<QWidget*>(QStringLiteral("edgeFade"));
+        ASSERT_NE(fade, nullptr);
+        QWidget* area = fade->parentWidget();
+        QWidget* viewport = flow().pageScroll()->viewport();
+        const QColor background = area->palette().color(area->backgroundRole());
+        for (const int edge : { 0, viewport->height() - 1 }) {
+            SCOPED_TRACE(edge == 0 ? "top" : "bottom");
+            int covered = 0;
+            for (int value = 0; value <= bar->maximum(); value += 6) {
+                bar->setValue(value);
+                settle();
+                if (inked(viewport->grab().toImage(), edge, background) == 0) continue;
+                ++covered;
+                EXPECT_EQ(inked(area->grab().toImage(), viewport->mapTo(area, QPoint(0, edge)).y(), background), 0)
+                    << "scrolled to " << value;
+            }
+            EXPECT_GT(covered, 0) << "no content ever lay under the edge";
+        }
     }
 }
 
@@ -123,6 +145,18 @@ TEST_F(OnboardingScreenshot, TheConnectionsPageListsAndHintsAtBothSizes)
                 auto* bar = flow().pageScroll()->verticalScrollBar();
                 bar->setValue(bar->maximum());
                 shoot(smallest ? name + QStringLiteral("-smallest") : name, window->size(), dark);
+                SCOPED_TRACE(QStringLiteral("%1, %2").arg(name, smallest ? "smallest" : "default").toStdString());
+                ASSERT_EQ(page->calendarSwitches().size(), 3);
+                for (QCheckBox* item : page->calendarSwitches()) EXPECT_TRUE(fullyShown(item)) << item->text().toStdString();
+                EXPECT_TRUE(fullyShown(page->hint()->findChild<QWidget*>(QStringLiteral("internetAccountsRow"))));
+                auto* failure = page->hint()->findChild<QLabel*>(QStringLiteral("internetAccountsFailure"));
+                if (offered) {
+                    EXPECT_TRUE(fullyShown(failure));
+                    EXPECT_TRUE(failure->text().startsWith(QStringLiteral("Could not open "))) << failure->text().toStdString();
+                } else {
+                    EXPECT_FALSE(failure->isVisible());
+                    EXPECT_EQ(page->hint()->findChild<QPushButton*>(QStringLiteral("openInternetAccounts")), nullptr);
+                }
             }
         }
     }
@@ -161,6 +195,9 @@ TEST_F(OnboardingScreenshot, AnUnreadableCalendarInTheChooserAtBothSizes)
             flow().pageScroll()->ensureWidgetVisible(note, 0, 40);
             shoot(smallest ? QStringLiteral("flow-connections-unreadable-smallest") : QStringLiteral("flow-connections-unreadable"),
                 window->size(), dark);
+            EXPECT_TRUE(fullyShown(note)) << (dark ? "dark" : "light") << (smallest ? ", smallest" : ", default");
+            EXPECT_EQ(note->text(),
+                QStringLiteral("Failed to connect to caldav.example.com: the server's certificate has expired."));
         }
         window.reset();
         rootView = nullptr;

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QTest>
-#include <QVBoxLayout>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -215,20 +214,6 @@ TEST_F(AlertBehaviourPreferencesTest, WithoutAModelTheSwitchIsOffAndDisabledAndT
         EXPECT_EQ(priority.toggle()->isChecked(), c.usable);
         EXPECT_EQ(defaults->object(SettingsKeys::onDevicePriorityEnabled), QVariant(true));
     }
-    EXPECT_EQ(writes->count(), 0);
-}
-
-// Pictures of the Alerts pane's sections in both palettes, for a person to look at.
-TEST_F(AlertBehaviourPreferencesTest, Screenshots)
-{
-    classifier->prepare(QList<AlertOccurrence>(), 0);
-    QWidget alerts;
-    auto* column = new QVBoxLayout(&alerts);
-    column->addWidget(new AlertControlsPreferences(*defaults, &alerts));
-    column->addWidget(new AlertPriorityPreferences(*classifier, *defaults, &alerts));
-    column->addStretch();
-    shoot(&alerts, "alerts-pane", QSize(760, alerts.sizeHint().height()));
-
     EXPECT_EQ(writes->count(), 0);
 }
 

@@ -269,22 +269,4 @@ TEST_F(CalendarTimingTest, ReturnPressesDoneAndReopeningBuildsTheContentAnew)
     c->close();
 }
 
-TEST_F(CalendarTimingTest, Screenshot)
-{
-    AlertRules rules;
-    rules.leadMinutes = { 0, 10 };
-    rules.calendarLeadMinutes.insert(QString::fromLatin1(id), { 0, 15, 60 });
-    store->setValue(rules);
-    CalendarTimingPopover popover(QString::fromLatin1(id), QStringLiteral("Team calendar"), store.get());
-    popover.setWindowFlags(Qt::Window); // a popup cannot be grabbed offscreen
-    SettingsFixture::shoot(&popover, QStringLiteral("calendar-timing-popover"), popover.sizeHint());
-}
-
-TEST_F(AlertTimesStoreTest, Screenshot)
-{
-    AlertTimesEditor editor({ 0, 5, 15, 60 });
-    SettingsFixture::shoot(
-        &editor, QStringLiteral("alert-times-editor"), QSize(360, editor.sizeHint().height()));
-}
-
 } // namespace

@@ -103,31 +103,4 @@ TEST_F(AppearancePaneTest, AnUnknownAppearanceShowsNoChoiceUntilTheUserPicks)
     EXPECT_EQ(defaults->string(SettingsKeys::alertAppearance), "sepia");
 }
 
-// Pictures of the sections in both palettes, for a person to look at; each must draw.
-TEST_F(AppearancePaneTest, Screenshots)
-{
-    // The desktop's dark mode goes with the dark palette, as on a real desktop.
-    AppearancePane pane(samples, *defaults, display, dialogs);
-    for (const bool dark : { false, true }) {
-        display.setDarkAppearance(dark);
-        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
-        pane.setPalette(QApplication::palette());
-        pane.resize(760, pane.sizeHint().height());
-        pane.show();
-        QApplication::processEvents();
-        EXPECT_TRUE(pane.grab().save(folder() + (dark ? "/appearance-pane-dark.png" : "/appearance-pane-light.png")));
-    }
-    QApplication::setPalette(KitPalette::light());
-
-    AlertThemePreferences theme(*defaults, display, dialogs);
-    theme.show();
-    theme.disclosure()->click();
-    shoot(&theme, "theme-editor-valid", QSize(640, theme.sizeHint().height()));
-    theme.well(AlertThemePreferences::ColorField::text)->click();
-    dialogs.colorChosen(QColor("#202830"));
-    theme.toggle()->click();
-    shoot(&theme, "theme-editor-invalid", QSize(640, theme.sizeHint().height()));
-    EXPECT_EQ(writes->count(), 0);
-}
-
 } // namespace

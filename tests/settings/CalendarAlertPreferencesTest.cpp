@@ -19,7 +19,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
@@ -335,32 +334,6 @@ TEST_F(CalendarAlertPreferencesTest, WorkHoursShowOnlyWhileOnAndComeBackAsTheyWe
     EXPECT_FALSE(v->workHours()->isHidden());
     EXPECT_EQ(v->workHours()->fromPicker()->time(), QTime(8, 0));
     EXPECT_EQ(v->workHours()->untilPicker()->time(), QTime(16, 0));
-}
-
-TEST_F(CalendarAlertPreferencesTest, ScreenshotsWithOverridesAndAnError)
-{
-    seedOverrides();
-    AlertRules rules = store->value();
-    rules.leadMinutes = { 0, 5, 15 };
-    rules.useWorkHours = true;
-    rules.hours.startHour = 9;
-    rules.hours.endHour = 9; // never runs: the editor's warning
-    rules.excludedKeywords = QStringLiteral("Focus time\n<b>Lunch</b> & break");
-    rules.includeAllDayEvents = true;
-    store->setValue(rules);
-    auto v = view();
-    named<DisclosureGroup>(v, "meetingDomainsGroup")->setOpen(true);
-    CalendarAlertPreferences* shown = v.get();
-    QScrollArea area;
-    area.setWidgetResizable(true);
-    area.setWidget(v.release());
-    area.widget()->setContentsMargins(20, 20, 20, 20);
-    area.show(); // the domains editor loads its draft when shown; the invalid text comes after
-    named<QPlainTextEdit>(shown->domains(), "listText")->setPlainText(QStringLiteral("https://meet.example.com"));
-    SettingsFixture::shoot(
-        &area, QStringLiteral("calendar-alert-settings"), QSize(620, area.widget()->sizeHint().height() + 4));
-    EXPECT_FALSE(shown->domains()->message().isEmpty());
-    EXPECT_TRUE(shown->workHours()->caption().startsWith(QStringLiteral("No alerts will run")));
 }
 
 } // namespace

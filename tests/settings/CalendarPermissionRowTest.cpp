@@ -9,7 +9,6 @@
 #include "support/FakeClock.h"
 #include "support/FakeSystemHandoff.h"
 #include "support/Patience.h"
-#include "ui/InsetGroup.h"
 
 #include <QCoroTask>
 #include <QLabel>
@@ -281,34 +280,6 @@ TEST_F(CalendarPermissionRowTest, TheSectionShowsTheServicesSentenceWhileThereIs
     EXPECT_TRUE(section.errorLine()->isHidden());
     release();
     EXPECT_EQ(refreshes, 2);
-}
-
-TEST_F(CalendarPermissionRowTest, Screenshots)
-{
-    const struct {
-        int events, reminders;
-        const char* name;
-    } states[] = {
-        { Status::notDetermined, Status::writeOnly, "permission-rows-ask" },
-        { Status::fullAccess, Status::denied, "permission-rows-allowed-denied" },
-        { Status::restricted, Status::fullAccess, "permission-rows-restricted" },
-    };
-    for (const auto& s : states) {
-        setStates(s.events, s.reminders);
-        InsetGroup group;
-        group.addRow(new CalendarPermissionRows(service.get(), countingRefresh()));
-        SettingsFixture::shoot(&group, QString::fromLatin1(s.name), QSize(560, group.sizeHint().height()));
-    }
-    store->holdAccessRequests = true;
-    setStates(Status::notDetermined, Status::notDetermined);
-    CalendarPermissionPreferences section(service.get(), countingRefresh());
-    QTest::mouseClick(requestButton(section.calendarRow()), Qt::LeftButton);
-    SettingsFixture::shoot(
-        &section, QStringLiteral("permission-section-requesting"), QSize(560, section.sizeHint().height()));
-    store->accessAnswer = { false, std::nullopt };
-    release();
-    SettingsFixture::shoot(
-        &section, QStringLiteral("permission-section-error"), QSize(560, section.sizeHint().height()));
 }
 
 } // namespace

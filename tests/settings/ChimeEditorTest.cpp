@@ -15,7 +15,6 @@
 #include <QTimeZone>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
 
@@ -345,29 +344,6 @@ TEST_F(ChimeEditorTest, BreakCountdown)
     EXPECT_EQ(saved.breakDurationSeconds, 10);
     EXPECT_EQ(saved.intervalMinutes, 1440);
     EXPECT_EQ(saved.anchor, TimePoints::fromDateTime(from));
-}
-
-TEST_F(ChimeEditorTest, Screenshots)
-{
-    center.authorization = Auth::denied;
-    ChimeSchedule denied = chime(QStringLiteral("Drink water"));
-    denied.presentation = ChimeSchedule::Presentation::notification;
-    auto editor = open(denied);
-    SettingsFixture::shoot(editor.get(), QStringLiteral("chime-editor-notifications-denied"),
-        QSize(ChimeEditor::width, ChimeEditor::height));
-    SettingsFixture::shoot(editor.get(), QStringLiteral("chime-editor-minimum"), NativeEditor::minimum);
-
-    ChimeSchedule hourly = chime(QStringLiteral("Stand up"));
-    hourly.mode = ChimeSchedule::Mode::hourly;
-    hourly.minutesOfHour = { 0, 15, 30, 45 };
-    editor = open(hourly);
-    // Scrolled to the grid.
-    auto* scroll = editor->findChild<QScrollArea*>(QStringLiteral("editorForm"));
-    ASSERT_TRUE(scroll);
-    editor->resize(ChimeEditor::width, ChimeEditor::height);
-    QCoreApplication::processEvents();
-    scroll->ensureWidgetVisible(editor->minuteGrid(), 0, 60);
-    SettingsFixture::shoot(editor.get(), QStringLiteral("chime-editor-hourly"), QSize(ChimeEditor::width, ChimeEditor::height));
 }
 
 } // namespace

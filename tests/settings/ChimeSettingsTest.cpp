@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 
 using namespace vantorel;
 using namespace vantorel::test;
@@ -235,29 +234,6 @@ TEST_F(ChimePaneTest, WeekdayNumbersDoNotDependOnTheLocale)
         std::sort(days.begin(), days.end());
         EXPECT_EQ(days, (QList<qlonglong> { 1, 2, 3, 4, 5, 6 }));
     }
-}
-
-TEST_F(ChimePaneTest, Screenshots)
-{
-    ChimeSchedule water = chime(QStringLiteral("Drink water"));
-    water.intervalMinutes = 45;
-    water.hours.enabled = false;
-    ChimeSchedule stretch = chime(QStringLiteral("Stretch & stand up"));
-    stretch.mode = ChimeSchedule::Mode::hourly;
-    stretch.minutesOfHour = { 50, 20 };
-    stretch.presentation = ChimeSchedule::Presentation::notification;
-    stretch.enabled = false;
-    seed({ water, stretch });
-    defaults->setBool(SettingsKeys::breaksEnabled, true);
-    defaults->setInteger(SettingsKeys::workStart, 9);
-    defaults->setInteger(SettingsKeys::workEnd, 9);
-
-    QScrollArea frame;
-    auto* p = new ChimeSettings(*chimes, *notifications, defaults.get(), clock);
-    frame.setWidget(p);
-    frame.setWidgetResizable(true);
-    EXPECT_TRUE(named<QLabel>(p, "noteWarningIcon")->isVisibleTo(p));
-    SettingsFixture::shoot(&frame, QStringLiteral("chimes-pane"), QSize(640, 980));
 }
 
 } // namespace

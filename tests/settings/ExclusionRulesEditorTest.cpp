@@ -236,27 +236,4 @@ TEST_F(ExclusionRulesTest, EscapeClosesTheSheetWithoutSaving)
     EXPECT_EQ(writes->count(), 0);
 }
 
-TEST_F(ExclusionRulesTest, Screenshots)
-{
-    AlertRules rules;
-    EventExclusionRule a = rule(QStringLiteral("Lunch & learn"));
-    EventExclusionRule b = rule(QStringLiteral("*Standup*"));
-    b.comparison = EventExclusionRule::Comparison::wildcard;
-    b.caseSensitive = true;
-    EventExclusionRule c = rule(QStringLiteral("A very long location pattern that runs on and on so that the row has to cut it "
-                                               "after two lines, which is what this picture should show in both palettes"));
-    c.field = EventExclusionRule::Field::location;
-    c.enabled = false;
-    rules.exclusionRules = QList { a, b, c };
-    store->setValue(rules);
-    ExclusionRulesEditor editor(store.get());
-    editor.setContentsMargins(20, 20, 20, 20);
-    shoot(&editor, QStringLiteral("exclusion-rules-editor"), QSize(540, 360));
-
-    ExclusionRuleForm form(b, [](const EventExclusionRule&) { return std::nullopt; });
-    named<QPlainTextEdit>(&form, "rulePattern")->setPlainText(QString(260, u'x'));
-    shoot(&form, QStringLiteral("exclusion-rule-sheet"), form.editor()->idealSize());
-    shoot(&form, QStringLiteral("exclusion-rule-sheet-minimum"), NativeEditor::minimum);
-}
-
 } // namespace

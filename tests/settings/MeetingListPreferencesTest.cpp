@@ -161,18 +161,4 @@ TEST_F(MeetingListTest, AStoredValueOfAnotherTypeIsShownAsEmptyAndLeftAlone)
     EXPECT_EQ(defaults->integer(QStringLiteral("customMeetingPatterns")), 7);
 }
 
-TEST_F(MeetingListTest, Screenshots)
-{
-    MeetingDomainPreferences domains(defaults.get());
-    domains.setContentsMargins(20, 20, 20, 20);
-    domains.show(); // coming on screen loads the stored list into the field
-    named<QPlainTextEdit>(&domains, "listText")->setPlainText(QStringLiteral("meet.example.com\nhttps://video.example.org"));
-    shoot(&domains, QStringLiteral("meeting-domains-editor"), QSize(520, 300));
-    MeetingPatternPreferences patterns(defaults.get());
-    patterns.setContentsMargins(20, 20, 20, 20);
-    patterns.show();
-    named<QPlainTextEdit>(&patterns, "listText")->setPlainText(QStringLiteral("https://*.example.org/meeting/*"));
-    shoot(&patterns, QStringLiteral("meeting-patterns-editor"), QSize(520, 300));
-}
-
 } // namespace

@@ -6,6 +6,7 @@
 #include "dashboard/CalendarPermissionRow.h"
 #include "support/FakeCalendarStore.h"
 #include "support/FakeSystemHandoff.h"
+#include "support/FullyShown.h"
 #include "dashboard/PermissionRowParts.h"
 
 #include <QCheckBox>
@@ -130,21 +131,9 @@ TEST_F(PreferencesViewTest, SwitchingPanesDiscardsAnOpenRecorderAndSavesNothing)
     EXPECT_EQ(grabber.forId(1)->keyCode, keyK);
 }
 
-TEST_F(PreferencesViewTest, ScreenshotsOfEachPane)
-{
-    auto& v = open();
-    for (const auto& pane : PreferencesView::panes()) {
-        v.setSelection(pane.tag);
-        shoot(QStringLiteral("settings-") + pane.tag);
-    }
-    v.setSelection(QStringLiteral("general"));
-    shoot(QStringLiteral("settings-general-minimum"), PreferencesView::minimumContentSize);
-    EXPECT_EQ(v.size(), PreferencesView::minimumContentSize);
-}
-
-// The Calendars pane with "Open Settings" that opened nothing: the sentence on its row, at the
-// ideal and the smallest size.
-TEST_F(PreferencesViewTest, ScreenshotsOfAFailedOpenSettingsOnItsRow)
+// "Open Settings" that opened nothing says so on its own row of the Calendars pane, and the whole
+// sentence is on screen at the ideal and the smallest size, light and dark.
+TEST_F(PreferencesViewTest, AFailedOpenSettingsIsSaidOnItsRowAtTheIdealAndTheSmallestSize)
 {
     launch();
     auto store = std::make_unique<vantorel::testing::FakeCalendarStore>();
@@ -157,10 +146,23 @@ TEST_F(PreferencesViewTest, ScreenshotsOfAFailedOpenSettingsOnItsRow)
     view->show();
     QApplication::processEvents();
     auto* row = view->findChild<CalendarPermissionRow*>(QStringLiteral("calendar-permission"));
+    auto* reminders = view->findChild<CalendarPermissionRow*>(QStringLiteral("reminders-permission"));
     ASSERT_NE(row, nullptr);
+    ASSERT_NE(reminders, nullptr);
     QTest::mouseClick(settingsButton(row), Qt::LeftButton);
-    shoot(QStringLiteral("settings-calendars-open-settings-failed"));
-    shoot(QStringLiteral("settings-calendars-open-settings-failed-minimum"), PreferencesView::minimumContentSize);
+    for (const bool dark : { false, true })
+        for (const QSize size : { PreferencesView::idealContentSize, PreferencesView::minimumContentSize }) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2x%3").arg(dark ? "dark" : "light").arg(size.width()).arg(size.height()).toStdString());
+            shoot(size == PreferencesView::minimumContentSize ? QStringLiteral("settings-calendars-open-settings-failed-minimum")
+                                                                : QStringLiteral("settings-calendars-open-settings-failed"),
+                size, dark);
+            EXPECT_EQ(view->size(), size);
+            EXPECT_TRUE(fullyShown(settingsFailure(row)));
+            EXPECT_EQ(settingsFailure(row)->text(),
+                QStringLiteral("There are no privacy settings to open here. Check that the calendar folder can be read."));
+            EXPECT_FALSE(settingsFailure(reminders)->isVisible());
+        }
+    QApplication::setPalette(KitPalette::light());
     view.reset();
 }
 

@@ -5,10 +5,10 @@
 #include "platform/UserDefaults.h"
 #include "sources/AlertRuleStore.h"
 #include "support/KitPalette.h"
+#include "support/ScreenshotFolder.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -62,26 +62,23 @@ public:
         open();
     }
 
-    static QString folder()
+    // Saves the widget drawn in the light or the dark palette, which stays the application's.
+    static void shoot(QWidget* widget, const QString& name, QSize size, bool dark)
     {
-        const QString p = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-        QDir().mkpath(p);
-        return p;
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        widget->setPalette(QApplication::palette());
+        widget->resize(size);
+        widget->show();
+        QApplication::processEvents();
+        const QImage image = widget->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_TRUE(image.save(screenshotFile(name, dark)));
     }
 
     // Saves the widget drawn in the light and the dark palette.
     static void shoot(QWidget* widget, const QString& name, QSize size)
     {
-        for (const bool dark : { false, true }) {
-            QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
-            widget->setPalette(QApplication::palette());
-            widget->resize(size);
-            widget->show();
-            QApplication::processEvents();
-            const QImage image = widget->grab().toImage();
-            EXPECT_FALSE(image.isNull());
-            EXPECT_TRUE(image.save(folder() + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"))));
-        }
+        for (const bool dark : { false, true }) shoot(widget, name, size, dark);
         QApplication::setPalette(KitPalette::light());
     }
 

@@ -57,11 +57,12 @@ protected:
 
     template <typename T> T* find(const QString& name) const { return view->findChild<T*>(name); }
 
-    // Saves the view drawn light and dark.
+    // Saves the view drawn light and dark, or in one of them.
     void shoot(const QString& name, QSize size = PreferencesView::idealContentSize)
     {
         SettingsFixture::shoot(view.get(), name, size);
     }
+    void shoot(const QString& name, QSize size, bool dark) { SettingsFixture::shoot(view.get(), name, size, dark); }
 
     static constexpr quint32 xP = 33, xN = 57, xK = 45, xQ = 24, xEscape = 9, xSpace = 65;
     static constexpr quint32 keyP = 0x23, keyN = 0x2D, keyK = 0x28;

@@ -270,15 +270,4 @@ TEST_F(ShortcutRecorderTest, OurOwnCombinationsReachTheRecorderInsteadOfActing)
     EXPECT_EQ(triggered.count(), 1);
 }
 
-TEST_F(ShortcutRecorderTest, ScreenshotOfTheRecorderRecording)
-{
-    auto& s = section();
-    s.record(ShortcutAction::togglePause);
-    ShortcutRecorderSheet* sheet = s.sheet();
-    ASSERT_NE(sheet, nullptr);
-    shortcuts().assign(ShortcutBinding { keyP, 0, "P" }, ShortcutAction::togglePause, true);
-    QApplication::processEvents();
-    SettingsFixture::shoot(sheet, QStringLiteral("settings-recorder"), QSize(450, sheet->sizeHint().height()));
-}
-
 } // namespace

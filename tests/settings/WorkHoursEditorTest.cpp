@@ -163,15 +163,4 @@ TEST_F(WorkHoursEditorTest, AChangeFromElsewhereUpdatesThePickersWithoutWriting)
     EXPECT_EQ(store->value().hours, rules.hours);
 }
 
-TEST_F(WorkHoursEditorTest, Screenshot)
-{
-    AlertRules rules;
-    rules.hours.startHour = 22;
-    rules.hours.endHour = 6;
-    store->setValue(rules);
-    auto e = editor();
-    e->setContentsMargins(20, 20, 20, 20);
-    shoot(e.get(), QStringLiteral("work-hours-editor"), QSize(520, 240));
-}
-
 } // namespace

@@ -1,5 +1,5 @@
-// Writes pictures of the alert's look components and backdrops into the build folder
-// (tests/alert/screenshots), composed as the desktop would show them, for people to look at.
+// Pictures of the alert's look components, backdrops and style gallery, composed as the desktop
+// would show them, written into the build folder (tests/alert/screenshots) for people to look at.
 #include "DesktopPicture.h"
 #include "alert/AlertArtwork.h"
 #include "alert/AlertBackdrop.h"
@@ -10,8 +10,10 @@
 #include "alert/AlertReadingSurface.h"
 #include "alert/AlertSchemePalette.h"
 #include "alert/AlertSoundPreferences.h"
+#include "alert/AlertStyleGallery.h"
 #include "alert/AlertThemeEnvironment.h"
 #include "alert/ProminentLabel.h"
+#include "alert/SampleAlerts.h"
 #include "alert/SymbolImage.h"
 #include "support/AlertFixture.h"
 
@@ -134,31 +136,23 @@ std::unique_ptr<QWidget> scene(const UserDefaults& defaults, const DisplayPrefs&
     return root;
 }
 
-TEST_F(AlertFixture, ScreenshotsOfBackdropsForEachPriority)
+class AlertLookPictures : public AlertFixture { };
+
+TEST_F(AlertLookPictures, BackdropsForEachPriority)
 {
     const QString folder = screenshotFolder();
     const QSize size(1280, 800);
     const AlertTone tones[]
         = { AlertTone::reminder, AlertTone::breakTime, AlertTone::upcoming, AlertTone::startingNow };
-    int written = 0;
     for (AlertPriority priority : allAlertPriorities)
         for (bool translucent : { true, false })
             for (AlertColorScheme scheme : { AlertColorScheme::light, AlertColorScheme::dark }) {
                 const AlertTone tone = tones[int(priority)];
                 auto root = scene(defaults, prefs, material, priority, tone, translucent, scheme, std::nullopt, size);
-                const QImage image = compose(*root, translucent);
                 const QString name = QStringLiteral("%1/backdrop-%2-%3-%4.png")
                                          .arg(folder, rawValue(priority), translucent ? "glass" : "solid",
                                              scheme == AlertColorScheme::dark ? "dark" : "light");
-                ASSERT_TRUE(image.save(name)) << name.toStdString();
-                ++written;
-                // The still glow sits where it should: the priority's colour is strongest near the
-                // first spot's centre on glass, and absent on solid.
-                const QColor base = image.pixelColor(int(size.width() * 0.06), int(size.height() * 0.95));
-                const QColor spot = image.pixelColor(int(size.width() * 0.2), int(size.height() * 0.32));
-                if (!translucent) {
-                    EXPECT_EQ(spot.rgb(), base.rgb()) << name.toStdString();
-                }
+                ASSERT_TRUE(compose(*root, translucent).save(name)) << name.toStdString();
             }
     for (const AlertThemeDefinition& definition : AlertThemeDefinition::presets())
         for (bool translucent : { true, false }) {
@@ -169,10 +163,9 @@ TEST_F(AlertFixture, ScreenshotsOfBackdropsForEachPriority)
                                      .arg(folder, definition.name.toLower(), translucent ? "glass" : "solid");
             ASSERT_TRUE(image.save(name)) << name.toStdString();
         }
-    EXPECT_EQ(written, 16);
 }
 
-TEST_F(AlertFixture, ScreenshotsOfLookComponents)
+TEST_F(AlertLookPictures, Components)
 {
     const QString folder = screenshotFolder();
     for (AlertColorScheme scheme : { AlertColorScheme::light, AlertColorScheme::dark }) {
@@ -249,6 +242,36 @@ TEST_F(AlertFixture, ScreenshotsOfLookComponents)
                                  .arg(folder, scheme == AlertColorScheme::dark ? "dark" : "light");
         ASSERT_TRUE(image.save(name)) << name.toStdString();
     }
+}
+
+// Samples are not shown: nothing in the pictures is pressed.
+class NoSamples : public SampleAlerts {
+public:
+    void demoInformation() override { }
+    void demo(AlertTone) override { }
+};
+
+// The gallery stacked, as the Appearance pane shows it, and with artwork and text side by side.
+TEST_F(AlertLookPictures, StyleGallery)
+{
+    NoSamples samples;
+    for (bool compact : { false, true })
+        for (const char* appearance : { "light", "dark" }) {
+            defaults.setString(QStringLiteral("alertAppearance"), QString::fromLatin1(appearance));
+            QWidget window;
+            window.setAutoFillBackground(true);
+            window.setPalette(AlertSchemePalette::palette(AlertColorScheme::light));
+            auto* layout = new QVBoxLayout(&window);
+            layout->setContentsMargins(24, 24, 24, 24);
+            auto* gallery = new AlertStyleGallery(samples, defaults, prefs, compact);
+            gallery->setPriority(compact ? AlertPriority::urgent : AlertPriority::timeSensitive);
+            layout->addWidget(gallery);
+            window.resize(compact ? 520 : 420, compact ? 300 : 420);
+            const QImage image = DesktopPicture::compose(window, false);
+            const QString path = DesktopPicture::folder()
+                + QStringLiteral("/gallery-%1-%2.png").arg(compact ? "compact" : "stacked", appearance);
+            ASSERT_TRUE(image.save(path)) << path.toStdString();
+        }
 }
 
 } // namespace

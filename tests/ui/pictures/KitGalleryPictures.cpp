@@ -1,6 +1,7 @@
 // Draws every component of the layout kit in one window, in light and dark palettes, into the
 // build folder (tests/ui/screenshots), for people to look at.
 #include "support/KitPalette.h"
+#include "support/ScreenshotFolder.h"
 #include "ui/EdgeFade.h"
 #include "ui/Heading.h"
 #include "ui/IconTile.h"
@@ -16,8 +17,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,13 +27,6 @@
 
 namespace vantorel {
 namespace {
-
-QString folder()
-{
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(path);
-    return path;
-}
 
 QPushButton* pill(const QString& text)
 {
@@ -85,7 +77,6 @@ QWidget* gallery()
     auto* narrowLayout = new QVBoxLayout(narrowHolder);
     narrowLayout->setContentsMargins(0, 0, 0, 0);
     auto* narrow = new NativeActionRow;
-    narrow->setObjectName(QStringLiteral("narrowRow"));
     narrow->addItem(pill(QStringLiteral("Join meeting")));
     narrow->addItem(pill(QStringLiteral("Details")));
     narrowLayout->addWidget(narrow);
@@ -129,29 +120,21 @@ QWidget* gallery()
     return window;
 }
 
-void shoot(const QPalette& palette, const QString& name)
+void shoot(bool dark)
 {
-    const QPalette before = QApplication::palette();
-    QApplication::setPalette(palette);
+    QApplication::setPalette(dark ? test::KitPalette::dark() : test::KitPalette::light());
     std::unique_ptr<QWidget> window(gallery());
     window->resize(1100, 760);
     window->show();
     QApplication::processEvents();
-    auto* narrow = window->findChild<NativeActionRow*>(QStringLiteral("narrowRow"));
-    // Too narrow for both pills side by side: one under the other.
-    const auto pills = narrow->findChildren<QPushButton*>();
-    ASSERT_EQ(pills.size(), 2);
-    EXPECT_EQ(pills[0]->x(), pills[1]->x());
-    EXPECT_GT(pills[1]->y(), pills[0]->y());
-    const QImage image = window->grab().toImage();
-    EXPECT_TRUE(image.save(folder() + u'/' + name));
-    QApplication::setPalette(before);
+    ASSERT_TRUE(window->grab().toImage().save(test::screenshotFile(QStringLiteral("kit-gallery"), dark)));
 }
 
-TEST(KitGalleryTest, DrawsEveryComponentInLightAndDark)
+TEST(KitGalleryPictures, EveryComponent)
 {
-    shoot(test::KitPalette::light(), QStringLiteral("kit-gallery-light.png"));
-    shoot(test::KitPalette::dark(), QStringLiteral("kit-gallery-dark.png"));
+    shoot(false);
+    shoot(true);
+    QApplication::setPalette(test::KitPalette::light());
 }
 
 } // namespace

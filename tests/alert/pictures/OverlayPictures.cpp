@@ -1,0 +1,64 @@
+// Pictures of whole alerts, written into the build folder (tests/alert/screenshots) for people to
+// look at: every tone at every priority, and one alert on glass and solid, light and dark, with
+// and without a custom theme, at two screen sizes.
+#include "OverlayPictureFixture.h"
+#include "engine/AlertThemeDefinition.h"
+
+#include <gtest/gtest.h>
+
+namespace vantorel::test {
+namespace {
+
+class OverlayPictures : public OverlayPictureFixture {
+protected:
+    void shoot(const AlertOccurrence& alert, QSize size, const QString& name, qint64 pending = 0)
+    {
+        auto shown = panel(alert, size, pending);
+        save(picture(*shown), name);
+    }
+};
+
+TEST_F(OverlayPictures, EveryToneAtEveryPriority)
+{
+    for (AlertTone tone : allAlertTones)
+        for (AlertPriority priority : allAlertPriorities) {
+            defaults.setString(QStringLiteral("alertAppearance"),
+                priority == AlertPriority::urgent || priority == AlertPriority::informational
+                    ? QStringLiteral("dark")
+                    : QStringLiteral("light"));
+            shoot(sample(tone, priority), QSize(1920, 1080), QStringLiteral("%1-%2").arg(rawValue(tone), rawValue(priority)));
+        }
+}
+
+TEST_F(OverlayPictures, SurfacesSchemesThemesAndSizes)
+{
+    const AlertThemeDefinition theme = AlertThemeDefinition::presets().first();
+    for (const QSize size : { QSize(1920, 1080), QSize(1280, 800) })
+        for (const char* surface : { "glass", "solid" })
+            for (const char* appearance : { "light", "dark" })
+                for (bool themed : { false, true }) {
+                    if (themed && QByteArray(appearance) == "dark") continue; // a theme brings its own scheme
+                    defaults.setString(QStringLiteral("alertSurface"), QString::fromLatin1(surface));
+                    defaults.setString(QStringLiteral("alertAppearance"), QString::fromLatin1(appearance));
+                    defaults.setBool(QStringLiteral("customAlertThemeEnabled"), themed);
+                    defaults.setData(
+                        QStringLiteral("alertThemeData"), theme.encoded().value_or(QByteArray()));
+                    shoot(sample(AlertTone::upcoming, AlertPriority::timeSensitive), size,
+                        QStringLiteral("%1x%2-%3-%4%5")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(QString::fromLatin1(surface), QString::fromLatin1(appearance),
+                                themed ? QStringLiteral("-theme-") + theme.name.toLower() : QString()),
+                        themed ? 2 : 0);
+                }
+    for (const AlertThemeDefinition& preset : AlertThemeDefinition::presets()) {
+        defaults.setString(QStringLiteral("alertSurface"), QStringLiteral("glass"));
+        defaults.setBool(QStringLiteral("customAlertThemeEnabled"), true);
+        defaults.setData(QStringLiteral("alertThemeData"), preset.encoded().value_or(QByteArray()));
+        shoot(sample(AlertTone::reminder, AlertPriority::gentle), QSize(1280, 800),
+            QStringLiteral("theme-") + preset.name.toLower());
+    }
+}
+
+} // namespace
+} // namespace vantorel::test
