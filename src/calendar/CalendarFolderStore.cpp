@@ -615,8 +615,9 @@ void CalendarFolderStore::Look::read(const QString& path, FileEntry& entry, cons
     }
     entry.key = keyOf(file->status);
     // Notes are deflated only for the records kept.
-    auto record = CalendarItemParser::parse(file->bytes, *zones, user, CalendarItemParser::Notes::plain);
-    if (!record) return;
+    auto parsed = CalendarItemParser::parse(file->bytes, *zones, user, CalendarItemParser::Notes::plain);
+    if (parsed.items.isEmpty()) return;
+    std::optional<CalendarItemRecord> record = std::move(parsed.items.front());
     entry.revision = nextRevision.fetch_add(1);
     if (auto ended = endedBefore(*record, window)) {
         entry.state = std::move(*ended);
@@ -1192,9 +1193,9 @@ bool CalendarFolderStore::load(const Located& found)
     entry.key = keyOf(read->status);
     {
         auto zones = std::make_shared<CalendarTimeZones>();
-        if (auto record = CalendarItemParser::parse(read->bytes, *zones, m_user)) {
+        if (auto parsed = CalendarItemParser::parse(read->bytes, *zones, m_user); !parsed.items.isEmpty()) {
             zones->dropIndex();
-            entry.state = FileEntry::Held { keptWith(std::move(*record), std::move(zones)), nullptr };
+            entry.state = FileEntry::Held { keptWith(std::move(parsed.items.front()), std::move(zones)), nullptr };
             entry.revision = nextRevision.fetch_add(1);
         }
     }
