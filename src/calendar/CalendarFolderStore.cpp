@@ -3,6 +3,7 @@
 #include "calendar/CalendarItemParser.h"
 #include "calendar/CalendarRecordItems.h"
 #include "calendar/ReminderCompletion.h"
+#include "platform/PlatformLog.h"
 #include "platform/SmallFile.h"
 
 #include <QCoroSignal>
@@ -204,7 +205,7 @@ void summarizeBlock(CalendarFolderStore::FileBlock& block)
         if (entry.duplicate || (!entry.record() && !entry.ended())) continue;
         const bool todo = entry.record() && entry.record()->isTodo;
         (todo ? block.hasTodos : block.hasEvents) = true;
-        if (entry.record() && !todo) block.events.push_back(quint16(i));
+        if (entry.record() && !todo) block.events.push_back(quint32(i));
     }
     block.events.shrink_to_fit();
 }
@@ -214,15 +215,21 @@ void poolNames(CalendarFolderStore::FileBlock& block)
 {
     qsizetype size = 0;
     for (const auto& entry : block.files)
-        size += entry.name.size();
+        if (!entry.further) size += entry.name.size();
     QString names;
     names.reserve(size);
     for (const auto& entry : block.files)
-        names += entry.name;
+        if (!entry.further) names += entry.name;
     qsizetype at = 0;
+    QString last;
     for (auto& entry : block.files) {
+        if (entry.further) {
+            entry.name = last; // the file's further items view its name
+            continue;
+        }
         const qsizetype length = entry.name.size();
         entry.name = QString::fromRawData(names.constData() + at, length);
+        last = entry.name;
         at += length;
     }
     block.names = std::move(names);
@@ -242,6 +249,27 @@ void letGoIfEnded(CalendarFolderStore::FileEntry& entry, const std::optional<Cal
     auto ended = endedBefore(*entry.record(), window);
     if (!ended) return;
     entry.state = std::move(*ended);
+}
+
+// How the store names an item: its calendar and file ("work/event-1.ics"); a file's further items
+// add their UID ("work/export.ics#UID"), or their place in the file when they have none.
+QString itemIdentifier(const CalendarFolderStore::Collection& c, const CalendarFolderStore::FileEntry& f)
+{
+    const QString file = c.name + u'/' + f.name;
+    if (!f.further) return file;
+    if (f.record() && !f.record()->uid.isEmpty()) return file + u'#' + f.record()->uid;
+    qsizetype place = 0;
+    for (const CalendarFolderStore::FileEntry* p = &f; p->further; --p)
+        ++place;
+    return file + u'#' + QString::number(place);
+}
+
+// Whether an entry of a file is the item named by `part` (see itemIdentifier); `place` is its
+// place in the file.
+bool isPart(const CalendarFolderStore::FileEntry& f, size_t place, QStringView part)
+{
+    if (f.record() && !f.record()->uid.isEmpty()) return f.record()->uid == part;
+    return QString::number(place) == part;
 }
 
 } // namespace
@@ -278,6 +306,8 @@ struct CalendarFolderStore::Look {
     bool everyFile = false; // every file was looked at
     std::vector<Collection> collections;
     std::optional<double> endedThrough;
+    // The zones named in files read that neither the system nor the file knows, by collection.
+    QList<std::pair<QString, QByteArray>> unknownZones;
 
     void run(QThreadPool& workers);
 
@@ -290,7 +320,14 @@ private:
     };
     void list(QThreadPool& workers);
     void readListed(QThreadPool& workers);
-    void read(const QString& path, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones);
+    // What reading a file gives besides its first item's entry.
+    struct Read {
+        std::vector<FileEntry> further; // the file's other items
+        QList<QByteArray> unknownZones;
+    };
+    Read read(const QString& path, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones);
+    void hold(FileEntry& entry, CalendarItemRecord record, const std::shared_ptr<CalendarTimeZones>& zones) const;
+    void placeFurtherItems(std::vector<Read>& reads);
     void expand(FileEntry& entry) const;
     void expandKept(QThreadPool& workers);
     void judgeDuplicates();
@@ -306,11 +343,13 @@ private:
     void listAll(QThreadPool& workers);
     bool listChanged();
     std::optional<Listed> find(const QString& folder, int dirFd, const QString& fileName) const;
-    // `fileName` is a string of its own (see ownName); `same` is the entry of the last look for
-    // that name, if any, and `sameTarget` its target.
+    // `fileName` is a string of its own (see ownName); the file's entries of the last look, if
+    // any, start at `sameIndex` of `sameBlock`.
     void add(Collection& c, const QString& fileName, const std::optional<Listed>& found,
-        const FileEntry* same = nullptr, const QString& sameTarget = {});
-    // `name` is the entry's name as a string of its own (see ownName).
+        const FileBlock* sameBlock = nullptr, size_t sameIndex = 0);
+    // Keeps the entries of a file from the last look, or reads it again where one of its events
+    // let go is to be read again. `name` is the file's name as a string of its own (see ownName).
+    void keepFile(Collection& c, const FileBlock& same, size_t index, const QString& name);
     void keep(Collection& c, const FileEntry& same, const QString& name, const QString& target);
     void readAgain(Collection& c, const QString& name, const QString& target, FileKey key);
 
@@ -350,14 +389,29 @@ std::optional<CalendarFolderStore::Look::Listed> CalendarFolderStore::Look::find
 // Adds the file found to `c` (the last of `collections`): the entry of the last look when nothing
 // changed, else one to read.
 void CalendarFolderStore::Look::add(Collection& c, const QString& fileName, const std::optional<Listed>& found,
-    const FileEntry* same, const QString& sameTarget)
+    const FileBlock* sameBlock, size_t sameIndex)
 {
     if (!found) return;
-    if (same && same->name == fileName && same->key == found->key && sameTarget == found->target) {
-        keep(c, *same, fileName, sameTarget);
+    const FileEntry* same = sameBlock ? &sameBlock->files[sameIndex] : nullptr;
+    if (same && same->name == fileName && same->key == found->key && sameBlock->targetOf(sameIndex) == found->target) {
+        keepFile(c, *sameBlock, sameIndex, fileName);
         return;
     }
     readAgain(c, fileName, found->target, found->key);
+}
+
+void CalendarFolderStore::Look::keepFile(Collection& c, const FileBlock& same, size_t index, const QString& name)
+{
+    const size_t end = same.fileEnd(index);
+    const QString& target = same.targetOf(index);
+    for (size_t i = index; i < end; ++i) {
+        if (same.files[i].ended() && window && same.files[i].ended()->end >= window->from) {
+            readAgain(c, name, target, same.files[index].key);
+            return;
+        }
+    }
+    for (size_t i = index; i < end; ++i)
+        keep(c, same.files[i], name, target);
 }
 
 void CalendarFolderStore::Look::readAgain(Collection& c, const QString& name, const QString& target, FileKey key)
@@ -404,11 +458,8 @@ CalendarFolderStore::FileBlock& CalendarFolderStore::Look::ownBlock(size_t ci, s
 // an event let go is read again when the window reaches back to it.
 void CalendarFolderStore::Look::keep(Collection& c, const FileEntry& same, const QString& name, const QString& target)
 {
-    if (same.ended() && window && same.ended()->end >= window->from) {
-        readAgain(c, name, target, same.key);
-        return;
-    }
-    FileBlock& block = blockFor(c);
+    // A file's further items go where its first went, however full that block is.
+    FileBlock& block = same.further ? *m_made.back().second : blockFor(c);
     if (!target.isEmpty()) block.targets.emplace_back(quint32(block.files.size()), target);
     block.files.push_back(same);
     FileEntry& entry = block.files.back();
@@ -457,9 +508,6 @@ void CalendarFolderStore::Look::listAll(QThreadPool& workers)
         auto oldFile = [&]() -> const FileEntry* {
             return old && oldBlock < old->blocks.size() ? &old->blocks[oldBlock]->files[oldIndex] : nullptr;
         };
-        auto oldTarget = [&] {
-            return old && oldBlock < old->blocks.size() ? old->blocks[oldBlock]->targetOf(oldIndex) : QString();
-        };
         const auto fileNames = entriesOf(folder);
         // The files are looked at on every thread: a folder holds thousands.
         std::vector<std::optional<Listed>> found(size_t(fileNames.size()));
@@ -477,7 +525,7 @@ void CalendarFolderStore::Look::listAll(QThreadPool& workers)
                 ++oldBlock;
                 oldIndex = 0;
             }
-            add(c, fileName, found[size_t(i)], oldFile(), oldTarget());
+            add(c, fileName, found[size_t(i)], oldFile() ? old->blocks[oldBlock].get() : nullptr, oldIndex);
         }
         ::close(dirFd);
     }
@@ -528,19 +576,20 @@ bool CalendarFolderStore::Look::listChanged()
                 c.blocks.push_back(old.blocks[bi]);
                 continue;
             }
-            for (size_t fi = 0; fi < b.files.size(); ++fi) {
+            for (size_t fi = 0; fi < b.files.size(); fi = b.fileEnd(fi)) {
                 const FileEntry& f = b.files[fi];
                 const QString& target = b.targetOf(fi);
                 for (; next != until && *next < f.name; ++next)
                     add(c, *next, find(c.path, dirFd, *next));
                 const bool isNamed = next != until && *next == f.name;
                 if (isNamed || !target.isEmpty()) {
-                    // Changed or gone: its UID may leave another file the only one.
-                    if (const auto uid = uidOf(f)) m_judged->append(*uid);
-                    add(c, ownName(f.name), find(c.path, dirFd, f.name), &f, target);
+                    // Changed or gone: its UIDs may leave other files the only ones.
+                    for (size_t part = fi; part < b.fileEnd(fi); ++part)
+                        if (const auto uid = uidOf(b.files[part])) m_judged->append(*uid);
+                    add(c, ownName(f.name), find(c.path, dirFd, f.name), &b, fi);
                     if (isNamed) ++next;
                 } else {
-                    keep(c, f, ownName(f.name), target);
+                    keepFile(c, b, fi, ownName(f.name));
                 }
             }
             for (; next != until; ++next)
@@ -566,6 +615,7 @@ void CalendarFolderStore::Look::run(QThreadPool& workers)
     if (cancelled->load()) return;
     previous.reset();
     readListed(workers);
+    if (cancelled->load()) return;
     expandKept(workers);
     judgeDuplicates();
 }
@@ -593,38 +643,103 @@ void CalendarFolderStore::Look::readListed(QThreadPool& workers)
 {
     constexpr qsizetype batch = 64;
     const qsizetype batches = (qsizetype(m_toParse.size()) + batch - 1) / batch;
+    std::vector<Read> reads(m_toParse.size());
     inParallel(workers, batches, [&](qsizetype b) {
         const auto zones = std::make_shared<CalendarTimeZones>();
         const qsizetype end = std::min<qsizetype>(qsizetype(m_toParse.size()), (b + 1) * batch);
         for (qsizetype i = b * batch; i < end && !cancelled->load(); ++i) {
             const Place& p = m_toParse[size_t(i)];
-            read(p.block->pathOf(collections[p.collection].path, p.file), p.block->files[p.file], zones);
+            reads[size_t(i)]
+                = read(p.block->pathOf(collections[p.collection].path, p.file), p.block->files[p.file], zones);
         }
         zones->dropIndex();
     });
+    for (size_t i = 0; i < reads.size(); ++i)
+        for (const QByteArray& zone : reads[i].unknownZones)
+            unknownZones.append({ collections[m_toParse[i].collection].name, zone });
+    placeFurtherItems(reads);
+}
+
+// Puts the further items of the files read after their first, in the blocks that hold them; the
+// places this look noted in those blocks move with their entries.
+void CalendarFolderStore::Look::placeFurtherItems(std::vector<Read>& reads)
+{
+    QHash<FileBlock*, QList<size_t>> byBlock; // the reads with further items, by block
+    for (size_t i = 0; i < reads.size(); ++i)
+        if (!reads[i].further.empty()) byBlock[m_toParse[i].block].append(i);
+    for (auto it = byBlock.begin(); it != byBlock.end(); ++it) {
+        FileBlock& block = *it.key();
+        QList<size_t>& placed = it.value();
+        std::sort(placed.begin(), placed.end(), [&](size_t a, size_t b) { return m_toParse[a].file < m_toParse[b].file; });
+        size_t added = 0;
+        for (size_t i : placed)
+            added += reads[i].further.size();
+        std::vector<FileEntry> files;
+        files.reserve(block.files.size() + added);
+        std::vector<size_t> moved(block.files.size());
+        std::vector<std::pair<quint32, QString>> targets;
+        auto next = placed.cbegin();
+        for (size_t fi = 0; fi < block.files.size(); ++fi) {
+            moved[fi] = files.size();
+            const QString& target = block.targetOf(fi);
+            if (!target.isEmpty()) targets.emplace_back(quint32(files.size()), target);
+            files.push_back(std::move(block.files[fi]));
+            if (next == placed.cend() || m_toParse[*next].file != fi) continue;
+            for (FileEntry& further : reads[*next].further) {
+                if (!target.isEmpty()) targets.emplace_back(quint32(files.size()), target);
+                files.push_back(std::move(further));
+            }
+            ++next;
+        }
+        block.files = std::move(files);
+        block.targets = std::move(targets);
+        for (std::vector<Place>* places : { &m_toParse, &m_toExpand })
+            for (Place& p : *places)
+                if (p.block == &block) p.file = moved[p.file];
+    }
 }
 
 // Reads the file at `path` into its entry: its record and the window's instances, or only what it
 // keeps when every instance ended before the window.
-void CalendarFolderStore::Look::read(const QString& path, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones)
+CalendarFolderStore::Look::Read CalendarFolderStore::Look::read(
+    const QString& path, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones)
 {
+    Read out;
     const auto file = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes);
     if (!file) {
         entry.key = keyAfterFailure(path, file.error()).value_or(FileKey {});
-        return;
+        return out;
     }
     entry.key = keyOf(file->status);
     // Notes are deflated only for the records kept.
     auto parsed = CalendarItemParser::parse(file->bytes, *zones, user, CalendarItemParser::Notes::plain);
-    if (parsed.items.isEmpty()) return;
-    std::optional<CalendarItemRecord> record = std::move(parsed.items.front());
+    out.unknownZones = std::move(parsed.unknownZones);
+    if (parsed.items.isEmpty()) return out;
+    out.further.reserve(size_t(parsed.items.size() - 1));
+    for (qsizetype i = 0; i < parsed.items.size(); ++i) {
+        FileEntry& item = i == 0 ? entry : out.further.emplace_back();
+        if (i > 0) {
+            item.name = entry.name;
+            item.key = entry.key;
+            item.further = true;
+        }
+        hold(item, std::move(parsed.items[i]), zones);
+    }
+    return out;
+}
+
+// Keeps a record read for an entry: its instances, or only what it keeps when every instance
+// ended before the window.
+void CalendarFolderStore::Look::hold(
+    FileEntry& entry, CalendarItemRecord record, const std::shared_ptr<CalendarTimeZones>& zones) const
+{
     entry.revision = nextRevision.fetch_add(1);
-    if (auto ended = endedBefore(*record, window)) {
+    if (auto ended = endedBefore(record, window)) {
         entry.state = std::move(*ended);
         return;
     }
-    record->compactNotes();
-    entry.state = FileEntry::Held { keptWith(std::move(*record), zones), nullptr };
+    record.compactNotes();
+    entry.state = FileEntry::Held { keptWith(std::move(record), zones), nullptr };
     if (window && !entry.record()->isTodo) expand(entry);
 }
 
@@ -899,6 +1014,7 @@ void CalendarFolderStore::takeOver(const std::shared_ptr<Look>& look)
     if (look->cancelled->load()) return;
     m_collections = std::make_shared<const std::vector<Collection>>(std::move(look->collections));
     m_extraExpanded.clear();
+    reportUnknownZones(look->unknownZones);
     m_lookedChanges = look->changes;
     m_lastLook.start();
     if (look->everyFile) m_lastFullLook.start();
@@ -918,6 +1034,24 @@ void CalendarFolderStore::takeOver(const std::shared_ptr<Look>& look)
             emit looked();
         },
         Qt::QueuedConnection);
+}
+
+void CalendarFolderStore::reportUnknownZones(const QList<std::pair<QString, QByteArray>>& zones)
+{
+    // A calendar's files name few zones; a folder written to name thousands is not logged whole.
+    constexpr qsizetype mostPerCalendar = 32;
+    for (const auto& [collection, zone] : zones) {
+        QSet<QByteArray>& logged = m_unknownZonesLogged[collection];
+        if (logged.contains(zone) || logged.size() >= mostPerCalendar) continue;
+        logged.insert(zone);
+        QString name = QString::fromUtf8(zone.left(100));
+        for (QChar& c : name)
+            if (!c.isPrint()) c = u'?';
+        qCWarning(platformLog,
+            "The calendar %s names the time zone \"%s\", which neither the system nor the calendar's file "
+            "defines: its times are read in the user's own zone.",
+            qUtf8Printable(collection), qUtf8Printable(name));
+    }
 }
 
 void CalendarFolderStore::ensureScanned()
@@ -1038,7 +1172,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
     for (const Collection& c : *collections) {
         if (!wanted.contains(eventPrefix + c.name)) continue;
         for (const auto& block : c.blocks) {
-            for (const quint16 held : block->events) {
+            for (const quint32 held : block->events) {
                 const FileEntry& f = block->files[held];
                 const Expanded* e = f.held()->expanded.get();
                 if (!e || e->zone != zoneId || e->from > start || e->to < end) {
@@ -1108,7 +1242,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
             calendarID = eventPrefix + c.name;
         }
         CalendarStoreEvent ev
-            = CalendarRecordItems::event(*f.record(), i, { c.name + u'/' + f.name, calendarID, c.title, c.writable });
+            = CalendarRecordItems::event(*f.record(), i, { itemIdentifier(c, f), calendarID, c.title, c.writable });
         // Distinct for each entry of each parse of the file.
         ev.revision = (f.revision << 11) | quint64(i.entry + 1);
         result.append(std::move(ev));
@@ -1121,7 +1255,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
 CalendarStoreReminder CalendarFolderStore::reminderOf(const Collection& c, const FileEntry& f) const
 {
     return CalendarRecordItems::reminder(
-        *f.record(), { c.name + u'/' + f.name, taskPrefix + c.name, c.title, c.writable });
+        *f.record(), { itemIdentifier(c, f), taskPrefix + c.name, c.title, c.writable });
 }
 
 QCoro::Task<QList<CalendarStoreReminder>> CalendarFolderStore::incompleteReminders(
@@ -1151,24 +1285,36 @@ std::optional<CalendarFolderStore::Located> CalendarFolderStore::locate(const QS
     const qsizetype slash = identifier.indexOf(u'/');
     if (slash <= 0) return std::nullopt;
     const QStringView collection = QStringView(identifier).left(slash);
-    const QStringView file = QStringView(identifier).mid(slash + 1);
+    const QStringView rest = QStringView(identifier).mid(slash + 1);
     // The one look is shared with the answers given and with a running look: a file read again
     // here goes into a copy of its block.
     for (size_t ci = 0; ci < m_collections->size(); ++ci) {
         const Collection& c = (*m_collections)[ci];
         if (c.name != collection) continue;
-        // The first block whose last file is not before the name holds it, if any does.
-        const auto b = std::lower_bound(c.blocks.cbegin(), c.blocks.cend(), file,
-            [](const auto& block, QStringView name) { return QStringView(block->files.back().name) < name; });
-        if (b == c.blocks.cend()) return std::nullopt;
-        const auto& files = (*b)->files;
-        auto it = std::lower_bound(files.cbegin(), files.cend(), file,
-            [](const FileEntry& f, QStringView name) { return QStringView(f.name) < name; });
-        if (it == files.cend() || it->name != file) return std::nullopt;
+        // The file's name, and for a further item of it what follows the '#' after the name.
+        auto lookUp = [&](QStringView file, std::optional<QStringView> part) -> std::optional<std::pair<size_t, size_t>> {
+            // The first block whose last file is not before the name holds it, if any does.
+            const auto b = std::lower_bound(c.blocks.cbegin(), c.blocks.cend(), file,
+                [](const auto& block, QStringView name) { return QStringView(block->files.back().name) < name; });
+            if (b == c.blocks.cend()) return std::nullopt;
+            const FileBlock& block = **b;
+            auto it = std::lower_bound(block.files.cbegin(), block.files.cend(), file,
+                [](const FileEntry& f, QStringView name) { return QStringView(f.name) < name; });
+            if (it == block.files.cend() || it->name != file) return std::nullopt;
+            const size_t first = size_t(it - block.files.cbegin());
+            const size_t bi = size_t(b - c.blocks.cbegin());
+            if (!part) return std::pair { bi, first };
+            for (size_t fi = first + 1; fi < block.fileEnd(first); ++fi)
+                if (isPart(block.files[fi], fi - first, *part)) return std::pair { bi, fi };
+            return std::nullopt;
+        };
+        auto found = lookUp(rest, std::nullopt);
+        for (qsizetype hash = rest.indexOf(u'#'); !found && hash > 0; hash = rest.indexOf(u'#', hash + 1))
+            found = lookUp(rest.left(hash), rest.mid(hash + 1));
+        if (!found) return std::nullopt;
         // Where it lies, taken before the look it was found in may go.
-        const size_t bi = size_t(b - c.blocks.cbegin());
-        const size_t fi = size_t(it - files.cbegin());
-        auto block = std::make_shared<FileBlock>(**b);
+        const auto [bi, fi] = *found;
+        auto block = std::make_shared<FileBlock>(*c.blocks[bi]);
         auto copy = std::make_shared<std::vector<Collection>>(*m_collections);
         (*copy)[ci].blocks[bi] = block;
         m_collections = copy;
@@ -1182,6 +1328,7 @@ bool CalendarFolderStore::load(const Located& found)
     FileEntry& entry = *found.file;
     const QString path = found.path();
     const auto read = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes);
+    const QString uid = entry.record() ? entry.record()->uid : QString();
     m_extraExpanded.remove(entry.record().get());
     entry.state = FileEntry::Held {};
     if (!read) {
@@ -1192,10 +1339,23 @@ bool CalendarFolderStore::load(const Located& found)
     }
     entry.key = keyOf(read->status);
     {
+        // The same item of the file: its first, or the further one of the UID or place wanted.
         auto zones = std::make_shared<CalendarTimeZones>();
-        if (auto parsed = CalendarItemParser::parse(read->bytes, *zones, m_user); !parsed.items.isEmpty()) {
+        auto parsed = CalendarItemParser::parse(read->bytes, *zones, m_user);
+        qsizetype wanted = 0;
+        if (entry.further) {
+            const size_t index = size_t(found.file - found.block->files.data());
+            size_t first = index;
+            while (first > 0 && found.block->files[first].further)
+                --first;
+            wanted = -1;
+            for (qsizetype i = 1; i < parsed.items.size() && wanted < 0; ++i)
+                if (parsed.items[i].uid.isEmpty() ? i == qsizetype(index - first) : parsed.items[i].uid == uid)
+                    wanted = i;
+        }
+        if (wanted >= 0 && wanted < parsed.items.size()) {
             zones->dropIndex();
-            entry.state = FileEntry::Held { keptWith(std::move(parsed.items.front()), std::move(zones)), nullptr };
+            entry.state = FileEntry::Held { keptWith(std::move(parsed.items[wanted]), std::move(zones)), nullptr };
             entry.revision = nextRevision.fetch_add(1);
         }
     }
@@ -1231,7 +1391,7 @@ Fallible<> CalendarFolderStore::saveCompletedReminder(const QString& identifier,
     const auto read = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes);
     if (!read) return std::unexpected(QStringLiteral("The reminder’s file could not be read."));
     if (!(keyOf(read->status) == expected)) return std::unexpected(changedText);
-    auto text = ReminderCompletion::completed(read->bytes, completionDate);
+    auto text = ReminderCompletion::completed(read->bytes, completionDate, f.record() ? f.record()->uid : QString());
     if (!text) return std::unexpected(text.error());
 
     if (const auto replaced = SmallFile::replaceAsRead(path, *text, *read); !replaced) {

@@ -19,9 +19,10 @@
 namespace vantorel {
 
 // The calendar store over a folder of iCalendar collections as calendar sync tools write them:
-// one sub-folder per calendar or reminder list, one .ics file per item, optional "displayname"
-// file. Each file is parsed once and kept as a compact record until its size, time or inode
-// changes. Files that cannot be read are skipped; the rest is kept.
+// one sub-folder per calendar or reminder list, one .ics file per item (or a file of many, as
+// exports are), optional "displayname" file. Each file is parsed once and each item in it kept as
+// a compact record until the file's size, time or inode changes. Files that cannot be read are
+// skipped; the rest is kept.
 //
 // Looking at the folder (listing, reading, parsing, and expanding the items for the window last
 // asked) runs on a pool of worker threads; its result is taken over on the main thread. The
@@ -83,12 +84,15 @@ public:
         double to = 0;
         ItemExpansion expansion;
     };
+    // One item of a file. A file holding several items has an entry for each, one after another
+    // in one block: the first as the file's own, the others marked `further`.
     struct FileEntry {
         QString name; // once its block is made, a view of the block's `names`
         FileKey key;
-        // Ten thousand files keep an entry each: the two share one word.
-        quint64 revision : 63 = 0; // new at every parse
-        bool duplicate : 1 = false; // another file of the collection has its UID
+        // Ten thousand files keep an entry each: the bits share one word.
+        quint64 revision : 62 = 0; // new at every parse
+        bool duplicate : 1 = false; // an earlier entry of the collection has its UID
+        bool further : 1 = false; // not the first item of its file
         // A file read and kept as its record (which keeps the zones it points into alive) and
         // its instances.
         struct Held {
@@ -125,7 +129,7 @@ public:
         QString names;
         // What a look reads of the block without going through its files.
         std::vector<quint32> uids; // hashes of the files' UIDs, sorted
-        std::vector<quint16> events; // the events held as records and not duplicates, by index
+        std::vector<quint32> events; // the events held as records and not duplicates, by index
         std::optional<double> endedThrough; // the latest end of an event let go
         // The resolved path of each file that is a link inside the root, by index: few files are,
         // and ten thousand entries would each keep room for one.
@@ -134,6 +138,14 @@ public:
         const QString& targetOf(size_t file) const;
         // Where the file is read from: its target, or its name in `folder`.
         QString pathOf(const QString& folder, size_t file) const;
+        // The index after the last entry of the file whose first entry is at `first`.
+        size_t fileEnd(size_t first) const
+        {
+            size_t end = first + 1;
+            while (end < files.size() && files[end].further)
+                ++end;
+            return end;
+        }
         // A file is a link, whose target the watch does not see.
         bool linked() const { return !targets.empty(); }
         bool hasEvents = false;
@@ -185,6 +197,8 @@ private:
     void startLook();
     void finishRunningLook();
     void takeOver(const std::shared_ptr<Look>& look);
+    // Logs each zone name a calendar's files use that nobody defines, once per calendar.
+    void reportUnknownZones(const QList<std::pair<QString, QByteArray>>& zones);
     // Reads and parses one file found again; false when it could not be read whole (not kept).
     bool load(const Located& found);
     std::optional<Located> locate(const QString& identifier);
@@ -203,6 +217,7 @@ private:
         = std::make_shared<const std::vector<Collection>>();
     // Expansions made on this thread for records a look did not expand.
     QHash<const CalendarItemRecord*, std::shared_ptr<const Expanded>> m_extraExpanded;
+    QHash<QString, QSet<QByteArray>> m_unknownZonesLogged; // by collection
     QHash<QString, FileKey> m_handedOut; // file state of each reminder when `reminder` last read it
 
     // Looks: a change notice raises the change count; a look taken over records the count at its

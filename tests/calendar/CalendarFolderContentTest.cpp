@@ -163,13 +163,13 @@ const BadInput badInputs[] = {
             static_cast<BadFolders&>(f).put("work/x.ics", "BEGIN:VCARD\r\nFN:x\r\nEND:VCARD\r\n");
         },
         {} },
-    { "several calendars in one file are all read; the first item names the file",
+    { "several calendars in one file are all read, each item in them",
         [](CalendarFolder& f) {
             static_cast<BadFolders&>(f).put("work/x.ics",
                 event("UID:x\r\nSUMMARY:First\r\nDTSTART:20260310T090000Z\r\n")
                     + event("UID:y\r\nSUMMARY:Second\r\nDTSTART:20260310T090000Z\r\n"));
         },
-        { "First" } },
+        { "First", "Second" } },
     { "a calendar and something else in one file",
         [](CalendarFolder& f) {
             static_cast<BadFolders&>(f).put("work/x.ics",
@@ -651,5 +651,101 @@ TEST_F(CalendarFolder, EventsThatEndedLongAgoAreLetGoAndReadAgainWhenTheWindowRe
         EXPECT_EQ(ask("2025-01-06T00:00:00Z", "2025-01-13T00:00:00Z", prepared),
             (QStringList { "counted series", "ended series", "moved", "old", "open series" }));
         EXPECT_EQ(store->heldRecords(), 8);
+    }
+}
+
+namespace {
+
+// An export: several events (one repeating, with its moved instance in another calendar of the
+// file), a to-do, an event without a UID and one long past.
+const QByteArray exported = calendar(
+    "BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:A\r\nDTSTART:20260310T090000Z\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:b\r\nSUMMARY:B\r\nDTSTART:20260309T100000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\n"
+    "BEGIN:VTODO\r\nUID:t\r\nSUMMARY:Todo\r\nDUE:20260310T180000Z\r\nEND:VTODO\r\n"
+    "BEGIN:VEVENT\r\nSUMMARY:Lone\r\nDTSTART:20260310T110000Z\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:past\r\nSUMMARY:Past\r\nDTSTART:20250310T110000Z\r\nEND:VEVENT\r\n")
+    + calendar("BEGIN:VEVENT\r\nUID:b\r\nSUMMARY:B moved\r\nRECURRENCE-ID:20260310T100000Z\r\n"
+               "DTSTART:20260310T120000Z\r\nEND:VEVENT\r\n");
+
+QStringList described(const QList<CalendarStoreEvent>& events)
+{
+    QStringList out;
+    for (const auto& e : events)
+        out.append(e.calendarItemIdentifier + u' ' + e.title.value_or(QString()) + u' ' + iso(*e.startDate));
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+// Every event and to-do of a file is read, each an item of its own: the file's first keeps the
+// file's name, the others add their UID (or their place in the file, without one).
+TEST_F(CalendarFolder, AFileOfManyItemsGivesEveryOne)
+{
+    write(QStringLiteral("work/export.ics"), exported);
+    write(QStringLiteral("work/single.ics"), plain);
+    const QStringList expected { "work/export.ics A 2026-03-10T09:00:00Z", "work/export.ics#3 Lone 2026-03-10T11:00:00Z",
+        "work/export.ics#b B moved 2026-03-10T12:00:00Z", "work/single.ics Good 2026-03-10T09:00:00Z" };
+    for (const bool prepared : { false, true }) {
+        SCOPED_TRACE(prepared ? "prepared on the workers" : "asked at once");
+        auto store = open();
+        if (prepared) await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+        EXPECT_EQ(described(eventsIn(*store, at(from), at(to))), expected);
+        const auto reminders = remindersIn(*store, at(from), at(to));
+        ASSERT_EQ(reminders.size(), 1);
+        EXPECT_EQ(reminders[0].calendarItemIdentifier, QStringLiteral("work/export.ics#t"));
+        EXPECT_EQ(reminders[0].title, QStringLiteral("Todo"));
+        const auto found = store->reminder(QStringLiteral("work/export.ics#t"));
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->title, QStringLiteral("Todo"));
+        EXPECT_FALSE(store->reminder(QStringLiteral("work/export.ics#b")).has_value());
+        EXPECT_FALSE(store->reminder(QStringLiteral("work/export.ics#nothing")).has_value());
+    }
+    // Completing the to-do completes that one and keeps every other item of the file.
+    auto store = open();
+    ASSERT_TRUE(store->reminder(QStringLiteral("work/export.ics#t")).has_value());
+    ASSERT_TRUE(store->saveCompletedReminder(QStringLiteral("work/export.ics#t"), at("2026-03-10T12:00:00Z")).has_value());
+    EXPECT_TRUE(remindersIn(*store, at(from), at(to)).isEmpty());
+    EXPECT_EQ(described(eventsIn(*store, at(from), at(to))), expected);
+    EXPECT_TRUE(read(QStringLiteral("work/export.ics")).contains("STATUS:COMPLETED"));
+}
+
+// A file changed is read again whole, after a notice as after a look at every file: the items it
+// no longer holds go, those it now holds come.
+TEST_F(CalendarFolder, AFileOfManyItemsIsReadAgainWholeWhenItChanges)
+{
+    QByteArray others;
+    for (int n = 0; n < 300; ++n)
+        others += "BEGIN:VEVENT\r\nUID:old" + QByteArray::number(n) + "\r\nSUMMARY:Old\r\nDTSTART:20250310T090000Z\r\nEND:VEVENT\r\n";
+    for (const bool notice : { false, true }) {
+        SCOPED_TRACE(notice ? "after a notice" : "a look at every file");
+        QDir(root).removeRecursively();
+        write(QStringLiteral("work/0.ics"), plain);
+        write(QStringLiteral("work/export.ics"), exported);
+        write(QStringLiteral("work/many.ics"), calendar(others));
+        write(QStringLiteral("work/z.ics"), event("UID:z\r\nSUMMARY:Z\r\nDTSTART:20260310T150000Z\r\n"));
+        auto store = open();
+        if (notice) {
+            store->setWatchedScanLifetime(3'600'000);
+            store->setScanLifetime(3'600'000);
+            store->setChangeDelay(20);
+        }
+        await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+        ASSERT_EQ(eventsIn(*store, at(from), at(to)).size(), 5);
+        QSignalSpy spy(store.get(), &CalendarStore::changed);
+        write(QStringLiteral("work/export.ics"),
+            calendar("BEGIN:VEVENT\r\nUID:b\r\nSUMMARY:B again\r\nDTSTART:20260310T100000Z\r\nEND:VEVENT\r\n"
+                     "BEGIN:VEVENT\r\nUID:c\r\nSUMMARY:C\r\nDTSTART:20260310T130000Z\r\nEND:VEVENT\r\n"));
+        if (notice) {
+            ASSERT_TRUE(spy.wait(5000));
+        }
+        await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+        EXPECT_EQ(described(eventsIn(*store, at(from), at(to))),
+            QStringList({ "work/0.ics Good 2026-03-10T09:00:00Z", "work/export.ics B again 2026-03-10T10:00:00Z",
+                "work/export.ics#c C 2026-03-10T13:00:00Z", "work/z.ics Z 2026-03-10T15:00:00Z" }));
+        EXPECT_TRUE(remindersIn(*store, at(from), at(to)).isEmpty());
+        // The past events of the other file are let go, and come back when the window reaches back.
+        EXPECT_EQ(store->heldRecords(), 4);
+        EXPECT_EQ(eventsIn(*store, at("2025-03-10T00:00:00Z"), at("2025-03-11T00:00:00Z")).size(), 300);
     }
 }
