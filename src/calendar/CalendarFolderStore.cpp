@@ -865,6 +865,13 @@ CalendarFolderStore::CalendarFolderStore(QString root, QObject* parent)
         m_notifier = std::make_unique<QSocketNotifier>(m_notify, QSocketNotifier::Read);
         connect(m_notifier.get(), &QSocketNotifier::activated, this, &CalendarFolderStore::readNotices);
     }
+    // Mounting over a watched folder raises no notice: the mount table tells (as an exceptional
+    // condition on the file) when something is mounted or unmounted anywhere.
+    m_mounts = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (m_mounts >= 0) {
+        m_mountsNotifier = std::make_unique<QSocketNotifier>(m_mounts, QSocketNotifier::Exception);
+        connect(m_mountsNotifier.get(), &QSocketNotifier::activated, this, &CalendarFolderStore::onMountsChanged);
+    }
     watch();
 }
 
@@ -875,6 +882,8 @@ CalendarFolderStore::~CalendarFolderStore()
     m_workers.waitForDone();
     m_notifier.reset();
     if (m_notify >= 0) ::close(m_notify);
+    m_mountsNotifier.reset();
+    if (m_mounts >= 0) ::close(m_mounts);
 }
 
 QString CalendarFolderStore::defaultRoot()
@@ -1066,6 +1075,8 @@ void CalendarFolderStore::ensureScanned()
 QCoro::Task<> CalendarFolderStore::prepareEvents(TimePoint start, TimePoint end, const QTimeZone& localZone)
 {
     QPointer<CalendarFolderStore> self(this);
+    // Every refresh looks whether the folders are still the ones watched (a few calls to stat).
+    if (foldersMoved()) changedEverything();
     m_window = Window { localZone, start, end };
     const quint64 wanted = m_changes;
     // A look running from before the last change is followed by one more; a few rounds at most.
@@ -1433,6 +1444,7 @@ void CalendarFolderStore::watch()
     }
     bool complete = !wanted.isEmpty();
     m_watchedCollections.clear();
+    m_watchedDevices.clear();
     for (const QString& folder : wanted) {
         // Adding a folder again gives its descriptor again; a folder replaced gets a new one.
         const int wd = ::inotify_add_watch(m_notify, QFile::encodeName(folder).constData(), folderEvents);
@@ -1441,6 +1453,8 @@ void CalendarFolderStore::watch()
             continue;
         }
         m_watches.insert(wd, folder);
+        struct stat info { };
+        if (::stat(QFile::encodeName(folder).constData(), &info) == 0) m_watchedDevices.insert(folder, quint64(info.st_dev));
         // Two names may lead to one folder: its notices are about both collections.
         if (folder != m_root) m_watchedCollections[wd].append(QFileInfo(folder).fileName());
     }
@@ -1489,6 +1503,24 @@ void CalendarFolderStore::readNotices()
     }
     if (everything) m_pending.everything = true;
     if (relevant || everything) onDiskChange();
+}
+
+bool CalendarFolderStore::foldersMoved() const
+{
+    for (auto it = m_watchedDevices.cbegin(); it != m_watchedDevices.cend(); ++it) {
+        struct stat info { };
+        if (::stat(QFile::encodeName(it.key()).constData(), &info) != 0 || quint64(info.st_dev) != it.value())
+            return true;
+    }
+    return false;
+}
+
+void CalendarFolderStore::onMountsChanged()
+{
+    if (!foldersMoved()) return;
+    // Read again at once, and watched where the folders are now.
+    changedEverything();
+    m_debounce.start();
 }
 
 void CalendarFolderStore::changedEverything()

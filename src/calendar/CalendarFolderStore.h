@@ -205,6 +205,10 @@ private:
     CalendarStoreReminder reminderOf(const Collection& c, const FileEntry& f) const;
     void watch();
     void readNotices();
+    // True when a folder watched is gone or another file system lies there now (unmounted, or
+    // mounted over): the watch cannot say so.
+    bool foldersMoved() const;
+    void onMountsChanged();
     void onDiskChange();
     // Something changed that the watch did not name: the next look checks every file.
     void changedEverything();
@@ -273,6 +277,9 @@ private:
     int m_notify = -1;
     QHash<int, QString> m_watches; // watch descriptor to folder
     QHash<int, QStringList> m_watchedCollections; // watch descriptor to the collections it shows
+    QHash<QString, quint64> m_watchedDevices; // the device of each folder watched, when watched
+    int m_mounts = -1; // the mount table, which signals its changes
+    std::unique_ptr<QSocketNotifier> m_mountsNotifier;
     bool m_watchComplete = false;
     bool m_lookedPosted = false; // a report of a finished look is on its way
     std::unique_ptr<QSocketNotifier> m_notifier;
