@@ -274,6 +274,24 @@ bool isPart(const CalendarFolderStore::FileEntry& f, size_t place, QStringView p
 
 } // namespace
 
+const std::shared_ptr<const CalendarItemRecord>& CalendarFolderStore::Collection::recordOf(const FileEntry& f) const
+{
+    if (f.gathered && gathered && f.record()) {
+        const auto found = gathered->constFind(UidDigest::of(f.record()->uid));
+        if (found != gathered->cend()) return found->record;
+    }
+    return f.record();
+}
+
+quint64 CalendarFolderStore::Collection::revisionOf(const FileEntry& f) const
+{
+    if (f.gathered && gathered && f.record()) {
+        const auto found = gathered->constFind(UidDigest::of(f.record()->uid));
+        if (found != gathered->cend()) return found->revision;
+    }
+    return f.revision;
+}
+
 const QString& CalendarFolderStore::FileBlock::targetOf(size_t file) const
 {
     static const QString none;
@@ -333,6 +351,10 @@ private:
     void judgeDuplicates();
     void judgeEveryUid();
     void judgeAgain(const QList<UidDigest>& uids);
+    // Gathers the item of a UID from its entries in collection `ci` (block and file indices, in
+    // the collection's order), reading again those let go.
+    Gathered gather(size_t ci, const UidDigest& uid, const std::vector<std::pair<size_t, size_t>>& members);
+    void readAgainWhole(size_t ci, size_t bi, size_t fi, const UidDigest& uid);
     void summarize();
     FileBlock& blockFor(Collection& c);
     FileBlock& ownBlock(size_t ci, size_t bi);
@@ -465,7 +487,7 @@ void CalendarFolderStore::Look::keep(Collection& c, const FileEntry& same, const
     FileEntry& entry = block.files.back();
     entry.name = name;
     if (!m_windowMoved) return;
-    if (entry.record() && !entry.record()->usesFileZone()) letGoIfEnded(entry, window);
+    if (entry.record() && !entry.record()->usesFileZone() && !entry.gathered) letGoIfEnded(entry, window);
     if (window && entry.record() && !entry.record()->isTodo
         && !covers(entry.held()->expanded.get(), window->from, window->to, m_zoneId)
         && !entry.record()->usesFileZone())
@@ -787,14 +809,32 @@ void CalendarFolderStore::Look::judgeDuplicates()
 void CalendarFolderStore::Look::judgeEveryUid()
 {
     for (size_t ci = 0; ci < collections.size(); ++ci) {
-        QSet<UidDigest> uids;
+        QHash<UidDigest, std::pair<size_t, size_t>> firstOf;
+        QHash<UidDigest, std::vector<std::pair<size_t, size_t>>> several;
         for (size_t bi = 0; bi < collections[ci].blocks.size(); ++bi) {
-            for (FileEntry& entry : ownBlock(ci, bi).files) {
+            FileBlock& block = ownBlock(ci, bi);
+            for (size_t fi = 0; fi < block.files.size(); ++fi) {
+                FileEntry& entry = block.files[fi];
+                entry.gathered = false;
                 const auto uid = uidOf(entry);
-                entry.duplicate = uid && !uid->isEmpty() && uids.contains(*uid);
-                if (uid && !uid->isEmpty() && !entry.duplicate) uids.insert(*uid);
+                entry.duplicate = false;
+                if (!uid || uid->isEmpty()) continue;
+                const auto first = firstOf.constFind(*uid);
+                if (first == firstOf.cend()) {
+                    firstOf.insert(*uid, { bi, fi });
+                    continue;
+                }
+                entry.duplicate = true;
+                auto& members = several[*uid];
+                if (members.empty()) members.push_back(*first);
+                members.push_back({ bi, fi });
             }
         }
+        QHash<UidDigest, Gathered> gathered;
+        for (auto it = several.cbegin(); it != several.cend(); ++it)
+            gathered.insert(it.key(), gather(ci, it.key(), it.value()));
+        collections[ci].gathered
+            = gathered.isEmpty() ? nullptr : std::make_shared<const QHash<UidDigest, Gathered>>(std::move(gathered));
     }
 }
 
@@ -803,21 +843,93 @@ void CalendarFolderStore::Look::judgeAgain(const QList<UidDigest>& uids)
 {
     for (size_t ci = 0; ci < collections.size(); ++ci) {
         const Collection& c = collections[ci];
+        std::optional<QHash<UidDigest, Gathered>> gathered; // once one changes
         for (const UidDigest& uid : uids) {
             const quint32 hash = uid.shortHash();
-            bool first = true;
+            std::vector<std::pair<size_t, size_t>> members;
             for (size_t bi = 0; bi < c.blocks.size(); ++bi) {
                 if (!std::binary_search(c.blocks[bi]->uids.cbegin(), c.blocks[bi]->uids.cend(), hash))
                     continue;
                 for (size_t fi = 0; fi < c.blocks[bi]->files.size(); ++fi) {
                     const FileEntry& entry = c.blocks[bi]->files[fi];
                     if (uidOf(entry) != uid) continue;
-                    const bool duplicate = !uid.isEmpty() && !first;
-                    first = false;
-                    if (entry.duplicate != duplicate) ownBlock(ci, bi).files[fi].duplicate = duplicate;
+                    const bool duplicate = !uid.isEmpty() && !members.empty();
+                    // Gathered again below when the UID still has several entries.
+                    if (entry.duplicate != duplicate || entry.gathered) {
+                        FileEntry& own = ownBlock(ci, bi).files[fi];
+                        own.duplicate = duplicate;
+                        own.gathered = false;
+                    }
+                    members.push_back({ bi, fi });
                 }
             }
+            const bool was = c.gathered && c.gathered->contains(uid);
+            if (members.size() < 2 || uid.isEmpty()) {
+                if (!was) continue;
+                if (!gathered) gathered = *c.gathered;
+                gathered->remove(uid);
+                continue;
+            }
+            if (!gathered) gathered = c.gathered ? *c.gathered : QHash<UidDigest, Gathered>();
+            gathered->insert(uid, gather(ci, uid, members));
         }
+        if (gathered)
+            collections[ci].gathered = gathered->isEmpty()
+                ? nullptr
+                : std::make_shared<const QHash<UidDigest, Gathered>>(std::move(*gathered));
+    }
+}
+
+CalendarFolderStore::Gathered CalendarFolderStore::Look::gather(
+    size_t ci, const UidDigest& uid, const std::vector<std::pair<size_t, size_t>>& members)
+{
+    // The entries of the item hold on to their records, which keep the zones they point into.
+    struct Kept {
+        std::vector<std::shared_ptr<const CalendarItemRecord>> parts;
+        CalendarItemRecord record;
+    };
+    auto kept = std::make_shared<Kept>();
+    bool first = true;
+    for (const auto& [bi, fi] : members) {
+        FileEntry& entry = ownBlock(ci, bi).files[fi];
+        entry.gathered = true;
+        if (entry.ended()) readAgainWhole(ci, bi, fi, uid);
+        const auto& record = entry.record();
+        if (!record) continue;
+        if (first) {
+            kept->record.isTodo = record->isTodo;
+            kept->record.uid = record->uid;
+            first = false;
+        } else if (record->isTodo != kept->record.isTodo) {
+            continue;
+        }
+        kept->parts.push_back(record);
+        // In the order read: a later revision of an entry replaces an earlier one.
+        if (record->main) kept->record.add(*record->main);
+        for (const CalendarEntry& o : record->overrides)
+            kept->record.add(o);
+    }
+    const CalendarItemRecord* record = &kept->record;
+    return { std::shared_ptr<const CalendarItemRecord>(std::move(kept), record), nextRevision.fetch_add(1) };
+}
+
+// Reads the item of `uid` in a file again, where it was let go: an item gathered from several
+// files is kept whole, whatever the window.
+void CalendarFolderStore::Look::readAgainWhole(size_t ci, size_t bi, size_t fi, const UidDigest& uid)
+{
+    FileBlock& block = ownBlock(ci, bi);
+    size_t first = fi;
+    while (first > 0 && block.files[first].further)
+        --first;
+    const auto file = SmallFile::readSnapshot(block.pathOf(collections[ci].path, first), CalendarItemParser::maximumFileBytes);
+    if (!file) return;
+    auto zones = std::make_shared<CalendarTimeZones>();
+    auto parsed = CalendarItemParser::parse(file->bytes, *zones, user);
+    zones->dropIndex();
+    for (CalendarItemRecord& item : parsed.items) {
+        if (UidDigest::of(item.uid) != uid) continue;
+        block.files[fi].state = FileEntry::Held { keptWith(std::move(item), zones), nullptr };
+        return;
     }
 }
 
@@ -1185,27 +1297,27 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
         for (const auto& block : c.blocks) {
             for (const quint32 held : block->events) {
                 const FileEntry& f = block->files[held];
-                const Expanded* e = f.held()->expanded.get();
+                const CalendarItemRecord* record = c.recordOf(f).get();
+                const Expanded* e = f.gathered ? nullptr : f.held()->expanded.get();
                 if (!e || e->zone != zoneId || e->from > start || e->to < end) {
                     // Not expanded by a look (a zone only the file defines, or a window that moved
                     // far): expanded here, and kept for the next windows as a look would.
-                    auto& made = extra[f.record().get()];
+                    auto& made = extra[record];
                     e = made.get();
                     if (!e || e->zone != zoneId || e->from > start || e->to < end) {
                         made = std::make_shared<const Expanded>(
                             Expanded { zoneId, start - expansionMargin, end + expansionMargin,
-                                f.record()->expansion(
-                                    start - expansionMargin, end + expansionMargin, localZone) });
+                                record->expansion(start - expansionMargin, end + expansionMargin, localZone) });
                         e = made.get();
                     }
                 }
                 if (e->expansion.complete) {
                     for (const ItemInstance& i : e->expansion.instances)
-                        if (i.within(start, end)) chosen.push_back({ &c, &f, i });
+                        if (i.within(start, end)) chosen.push_back({ &c, &f, record, i });
                 } else {
                     // Cut short by the bounds: the window's own instances, the same on every call.
-                    for (const ItemInstance& i : f.record()->expansion(start, end, localZone).instances)
-                        chosen.push_back({ &c, &f, i });
+                    for (const ItemInstance& i : record->expansion(start, end, localZone).instances)
+                        chosen.push_back({ &c, &f, record, i });
                 }
             }
         }
@@ -1216,7 +1328,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
     // comparing.
     auto same = [](const Chosen& a, const Chosen& b) {
         return a.instance == b.instance
-            && (a.file == b.file || (a.file->record() == b.file->record() && a.file->name == b.file->name))
+            && (a.file == b.file || a.file->name == b.file->name) && a.record == b.record
             && (a.collection == b.collection
                 || (a.collection->name == b.collection->name && a.collection->title == b.collection->title));
     };
@@ -1232,7 +1344,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
         earlier.reserve(qsizetype(last.chosen.size()));
         for (size_t n = 0; n < last.chosen.size(); ++n) {
             const Chosen& was = last.chosen[n];
-            earlier.insert({ was.file->record().get(), { was.instance.entry, was.instance.start } }, qsizetype(n));
+            earlier.insert({ was.record, { was.instance.entry, was.instance.start } }, qsizetype(n));
         }
     }
     QList<CalendarStoreEvent> result;
@@ -1243,7 +1355,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
         const Collection& c = *chose.collection;
         const FileEntry& f = *chose.file;
         const ItemInstance& i = chose.instance;
-        const auto found = earlier.constFind({ f.record().get(), { i.entry, i.start } });
+        const auto found = earlier.constFind({ chose.record, { i.entry, i.start } });
         if (found != earlier.cend() && same(chose, last.chosen[size_t(*found)])) {
             result.append(last.events.at(*found)); // never a detached copy of the whole list
             continue;
@@ -1253,9 +1365,9 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
             calendarID = eventPrefix + c.name;
         }
         CalendarStoreEvent ev
-            = CalendarRecordItems::event(*f.record(), i, { itemIdentifier(c, f), calendarID, c.title, c.writable });
-        // Distinct for each entry of each parse of the file.
-        ev.revision = (f.revision << 11) | quint64(i.entry + 1);
+            = CalendarRecordItems::event(*chose.record, i, { itemIdentifier(c, f), calendarID, c.title, c.writable });
+        // Distinct for each entry of each parse of the file (or of each gathering of the item).
+        ev.revision = (c.revisionOf(f) << 11) | quint64(i.entry + 1);
         result.append(std::move(ev));
     }
     // The snapshot is kept with the answer: the records compared next time are still there.
@@ -1266,7 +1378,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
 CalendarStoreReminder CalendarFolderStore::reminderOf(const Collection& c, const FileEntry& f) const
 {
     return CalendarRecordItems::reminder(
-        *f.record(), { itemIdentifier(c, f), taskPrefix + c.name, c.title, c.writable });
+        *c.recordOf(f), { itemIdentifier(c, f), taskPrefix + c.name, c.title, c.writable });
 }
 
 QCoro::Task<QList<CalendarStoreReminder>> CalendarFolderStore::incompleteReminders(
@@ -1279,8 +1391,9 @@ QCoro::Task<QList<CalendarStoreReminder>> CalendarFolderStore::incompleteReminde
         if (!wanted.contains(taskPrefix + c.name)) continue;
         for (const auto& block : c.blocks) {
             for (const FileEntry& f : block->files) {
-                if (!f.record() || !f.record()->isTodo || f.duplicate || !f.record()->main) continue;
-                const CalendarEntry& e = *f.record()->main;
+                const auto& record = c.recordOf(f);
+                if (!record || !record->isTodo || f.duplicate || !record->main) continue;
+                const CalendarEntry& e = *record->main;
                 if (e.completed || e.cancelled || !e.due) continue;
                 const auto due = e.due->moment(localZone);
                 if (due && *due >= start && *due <= end) result.append(reminderOf(c, f));
@@ -1385,7 +1498,8 @@ std::optional<CalendarStoreReminder> CalendarFolderStore::reminder(const QString
         return std::nullopt;
     }
     if (!(f.key == before)) changedEverything();
-    if (!f.record() || !f.record()->isTodo || !f.record()->main || f.duplicate) return std::nullopt;
+    const auto& record = found->collection->recordOf(f);
+    if (!record || !record->isTodo || !record->main || f.duplicate) return std::nullopt;
     m_handedOut.insert(identifier, f.key);
     return reminderOf(*found->collection, f);
 }

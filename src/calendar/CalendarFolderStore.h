@@ -90,9 +90,12 @@ public:
         QString name; // once its block is made, a view of the block's `names`
         FileKey key;
         // Ten thousand files keep an entry each: the bits share one word.
-        quint64 revision : 62 = 0; // new at every parse
+        quint64 revision : 61 = 0; // new at every parse
         bool duplicate : 1 = false; // an earlier entry of the collection has its UID
         bool further : 1 = false; // not the first item of its file
+        // Other entries of the collection have its UID: the item is gathered from all of them
+        // (the collection's `gathered`), and none is let go.
+        bool gathered : 1 = false;
         // A file read and kept as its record (which keeps the zones it points into alive) and
         // its instances.
         struct Held {
@@ -151,6 +154,11 @@ public:
         bool hasEvents = false;
         bool hasTodos = false;
     };
+    // An item whose entries stand in several files of a collection, gathered from all of them.
+    struct Gathered {
+        std::shared_ptr<const CalendarItemRecord> record;
+        quint64 revision = 0;
+    };
     struct Collection {
         QString name;
         QString path;
@@ -159,6 +167,11 @@ public:
         bool hasEvents = false;
         bool hasTodos = false;
         std::vector<std::shared_ptr<const FileBlock>> blocks; // in name order, none empty
+        // The items of UIDs held by several entries; none while there are none (most folders).
+        std::shared_ptr<const QHash<UidDigest, Gathered>> gathered;
+        // The record an entry's item is read from: the gathered one where the entry is gathered.
+        const std::shared_ptr<const CalendarItemRecord>& recordOf(const FileEntry& f) const;
+        quint64 revisionOf(const FileEntry& f) const;
     };
     struct Window {
         QTimeZone zone;
@@ -243,6 +256,7 @@ private:
     struct Chosen {
         const Collection* collection;
         const FileEntry* file;
+        const CalendarItemRecord* record; // the entry's, or the item gathered from several
         ItemInstance instance;
     };
     struct LastEvents {

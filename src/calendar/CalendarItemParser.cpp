@@ -274,24 +274,6 @@ QList<icalcomponent*> calendarsOf(icalcomponent* root)
     return found;
 }
 
-// Adds one entry to an item: the current revision of its main entry (no RECURRENCE-ID) and of
-// each moved instance, however many revisions the text holds.
-void addEntry(CalendarItemRecord& record, CalendarEntry entry)
-{
-    if (!entry.recurrenceId) {
-        if (!record.main || entry.supersedes(*record.main)) record.main = std::move(entry);
-        return;
-    }
-    const auto repeated = std::find_if(record.overrides.begin(), record.overrides.end(), [&](const auto& o) {
-        return o.recurrenceId->date == entry.recurrenceId->date && o.recurrenceId->time == entry.recurrenceId->time;
-    });
-    if (repeated != record.overrides.end()) {
-        if (entry.supersedes(*repeated)) *repeated = std::move(entry);
-    } else if (record.overrides.size() < 1000) {
-        record.overrides.append(std::move(entry));
-    }
-}
-
 // The items of some components, in the order their first entries stand: one per UID (each
 // entry without a UID is an item of its own), of the kind its first entry has.
 class ItemGatherer {
@@ -316,12 +298,12 @@ public:
             record.uid = uid;
             if (!uid.isEmpty()) m_byUid.insert(uid, items.size());
             items.append(std::move(record));
-            addEntry(items.back(), m_reader.read(c));
+            items.back().add(m_reader.read(c));
             return;
         }
         CalendarItemRecord& record = items[*known];
         if ((kind == ICAL_VTODO_COMPONENT) != record.isTodo) return;
-        addEntry(record, m_reader.read(c));
+        record.add(m_reader.read(c));
     }
 
     QList<CalendarItemRecord> items;

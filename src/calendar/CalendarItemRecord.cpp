@@ -169,6 +169,22 @@ bool CalendarItemRecord::usesFileZone() const
     return std::any_of(overrides.cbegin(), overrides.cend(), entryUses);
 }
 
+void CalendarItemRecord::add(CalendarEntry entry)
+{
+    if (!entry.recurrenceId) {
+        if (!main || entry.supersedes(*main)) main = std::move(entry);
+        return;
+    }
+    const auto repeated = std::find_if(overrides.begin(), overrides.end(), [&](const CalendarEntry& o) {
+        return o.recurrenceId->date == entry.recurrenceId->date && o.recurrenceId->time == entry.recurrenceId->time;
+    });
+    if (repeated != overrides.end()) {
+        if (entry.supersedes(*repeated)) *repeated = std::move(entry);
+    } else if (overrides.size() < 1000) {
+        overrides.append(std::move(entry));
+    }
+}
+
 void CalendarItemRecord::compactNotes()
 {
     std::optional<CompactText> mainNotes;

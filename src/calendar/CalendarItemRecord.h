@@ -124,6 +124,9 @@ struct CalendarItemRecord {
     // Deflates the notes where that saves room; overrides that share the main entry's notes
     // keep sharing them.
     void compactNotes();
+    // Adds one entry read for the item: it replaces the main entry (no RECURRENCE-ID) or the
+    // override of the same instance when it is a later revision of it.
+    void add(CalendarEntry entry);
 };
 
 } // namespace vantorel

@@ -618,8 +618,8 @@ TEST_F(CalendarFolder, EventsThatEndedLongAgoAreLetGoAndReadAgainWhenTheWindowRe
                  "DTSTART:20260310T080000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n"));
     write(QStringLiteral("work/f-now.ics"),
         event("UID:now\r\nSUMMARY:now\r\nDTSTART:20260310T090000Z\r\nDURATION:PT1H\r\n"));
-    // A second file with the UID of an item let go is still the duplicate; one whose UID differs
-    // from it in one character outside Latin-1 is not.
+    // A second file with the UID of an old item: the item is gathered from both, the first file's
+    // revision standing; one whose UID differs from it in one character outside Latin-1 is another.
     write(QStringLiteral("work/g-copy-of-old.ics"),
         event("UID:old-€\r\nSUMMARY:copy\r\nDTSTART:20260311T090000Z\r\nDURATION:PT1H\r\n"));
     write(QStringLiteral("work/h-other.ics"),
@@ -645,8 +645,9 @@ TEST_F(CalendarFolder, EventsThatEndedLongAgoAreLetGoAndReadAgainWhenTheWindowRe
         // A refresh, as the application makes it: the look expands the coming week.
         EXPECT_EQ(ask("2026-03-09T00:00:00Z", "2026-03-16T00:00:00Z", true),
             (QStringList { "moved", "now", "open series", "other" }));
-        EXPECT_EQ(store->heldRecords(), 6)
-            << "the open series, the counted one, the moved one, the coming event, the copy, the other";
+        EXPECT_EQ(store->heldRecords(), 7) << "the open series, the counted one, the moved one, the coming event, "
+                                              "the copy and the old file of its UID (an item of two files is kept "
+                                              "whole), the other";
         // The clock went back.
         EXPECT_EQ(ask("2025-01-06T00:00:00Z", "2025-01-13T00:00:00Z", prepared),
             (QStringList { "counted series", "ended series", "moved", "old", "open series" }));
@@ -747,5 +748,72 @@ TEST_F(CalendarFolder, AFileOfManyItemsIsReadAgainWholeWhenItChanges)
         // The past events of the other file are let go, and come back when the window reaches back.
         EXPECT_EQ(store->heldRecords(), 4);
         EXPECT_EQ(eventsIn(*store, at("2025-03-10T00:00:00Z"), at("2025-03-11T00:00:00Z")).size(), 300);
+    }
+}
+
+// An item is gathered from every file of its calendar that holds its UID: moved instances from
+// one file apply to the series in another, and of two revisions of an entry the current one
+// stands (the higher sequence, then the later change, then the first read), even a revision
+// whose instances all ended. The same when the second file comes after the first was read (a
+// notice), and when it goes again.
+TEST_F(CalendarFolder, AnItemIsGatheredFromEveryFileOfItsCalendarThatHoldsIt)
+{
+    const struct {
+        const char* name;
+        QByteArray first; // work/a.ics
+        QByteArray second; // work/b.ics
+        QStringList withBoth;
+        QStringList firstAlone;
+    } rows[] = {
+        { "series in one file, its moved instance in another",
+            event("UID:r\r\nSUMMARY:Series\r\nDTSTART:20260309T090000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"),
+            event("UID:r\r\nSUMMARY:Moved\r\nRECURRENCE-ID:20260310T090000Z\r\nDTSTART:20260310T150000Z\r\n"),
+            { "work/a.ics Moved 2026-03-10T15:00:00Z" }, { "work/a.ics Series 2026-03-10T09:00:00Z" } },
+        { "a later revision in a later file",
+            event("UID:s\r\nSEQUENCE:1\r\nSUMMARY:First\r\nDTSTART:20260310T090000Z\r\n"),
+            event("UID:s\r\nSEQUENCE:2\r\nSUMMARY:Second\r\nDTSTART:20260310T110000Z\r\n"),
+            { "work/a.ics Second 2026-03-10T11:00:00Z" }, { "work/a.ics First 2026-03-10T09:00:00Z" } },
+        { "an earlier revision in a later file",
+            event("UID:s\r\nSEQUENCE:2\r\nSUMMARY:Second\r\nDTSTART:20260310T110000Z\r\n"),
+            event("UID:s\r\nSEQUENCE:1\r\nSUMMARY:First\r\nDTSTART:20260310T090000Z\r\n"),
+            { "work/a.ics Second 2026-03-10T11:00:00Z" }, { "work/a.ics Second 2026-03-10T11:00:00Z" } },
+        { "the later change at one sequence",
+            event("UID:s\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:First\r\nDTSTART:20260310T090000Z\r\n"),
+            event("UID:s\r\nDTSTAMP:20260201T000000Z\r\nSUMMARY:Second\r\nDTSTART:20260310T110000Z\r\n"),
+            { "work/a.ics Second 2026-03-10T11:00:00Z" }, { "work/a.ics First 2026-03-10T09:00:00Z" } },
+        { "a later revision moved into the past",
+            event("UID:p\r\nSEQUENCE:1\r\nSUMMARY:Now\r\nDTSTART:20260310T090000Z\r\n"),
+            event("UID:p\r\nSEQUENCE:2\r\nSUMMARY:Moved back\r\nDTSTART:20250310T090000Z\r\n"), {},
+            { "work/a.ics Now 2026-03-10T09:00:00Z" } },
+    };
+    for (const auto& row : rows) {
+        for (const bool notice : { false, true }) {
+            SCOPED_TRACE(std::string(row.name) + (notice ? ", the second file after a notice" : ", a look at every file"));
+            QDir(root).removeRecursively();
+            write(QStringLiteral("work/0.ics"), plain);
+            write(QStringLiteral("work/a.ics"), row.first);
+            if (!notice) write(QStringLiteral("work/b.ics"), row.second);
+            auto store = open();
+            store->setWatchedScanLifetime(notice ? 3'600'000 : 0);
+            store->setScanLifetime(notice ? 3'600'000 : 0);
+            store->setChangeDelay(20);
+            await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+            const QStringList good { "work/0.ics Good 2026-03-10T09:00:00Z" };
+            QSignalSpy spy(store.get(), &CalendarStore::changed);
+            if (notice) {
+                EXPECT_EQ(described(eventsIn(*store, at(from), at(to))), good + row.firstAlone);
+                write(QStringLiteral("work/b.ics"), row.second);
+                ASSERT_TRUE(spy.wait(5000));
+                await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+            }
+            EXPECT_EQ(described(eventsIn(*store, at(from), at(to))), good + row.withBoth);
+            spy.clear();
+            QFile::remove(root + QStringLiteral("/work/b.ics"));
+            if (notice) {
+                ASSERT_TRUE(spy.wait(5000));
+            }
+            await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+            EXPECT_EQ(described(eventsIn(*store, at(from), at(to))), good + row.firstAlone);
+        }
     }
 }
