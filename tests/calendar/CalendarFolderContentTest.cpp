@@ -1,4 +1,5 @@
 #include "CalendarFolderFixture.h"
+#include "support/LogCapture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -816,4 +817,25 @@ TEST_F(CalendarFolder, AnItemIsGatheredFromEveryFileOfItsCalendarThatHoldsIt)
             EXPECT_EQ(described(eventsIn(*store, at(from), at(to))), good + row.firstAlone);
         }
     }
+}
+
+// A zone nobody defines is named in the log once per calendar, however many files and looks
+// name it.
+TEST_F(CalendarFolder, AZoneNobodyDefinesIsLoggedOncePerCalendar)
+{
+    test::LogCapture log;
+    for (const char* calendar : { "work", "home" })
+        for (int n = 0; n < 3; ++n)
+            write(QStringLiteral("%1/%2.ics").arg(QLatin1String(calendar)).arg(n),
+                event("UID:" + QByteArray::number(n) + "\r\nDTSTART;TZID=Customized Time Zone:20260310T090000\r\n"));
+    write(QStringLiteral("work/known.ics"), event("UID:k\r\nDTSTART;TZID=Europe/Berlin:20260310T090000\r\n"));
+    auto store = open();
+    eventsIn(*store, at(from), at(to));
+    write(QStringLiteral("work/3.ics"), event("UID:3\r\nDTSTART;TZID=Customized Time Zone:20260310T100000\r\n"));
+    eventsIn(*store, at(from), at(to));
+    const QStringList lines = log.containing(QStringLiteral("Customized Time Zone"));
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("home")) || lines[1].contains(QStringLiteral("home")));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("work")) || lines[1].contains(QStringLiteral("work")));
+    EXPECT_TRUE(log.containing(QStringLiteral("Europe/Berlin")).isEmpty());
 }
