@@ -37,15 +37,6 @@ bool detach(const QString& where)
     return ::umount2(QFile::encodeName(where).constData(), MNT_DETACH) == 0;
 }
 
-QStringList titles(const QList<CalendarStoreEvent>& events)
-{
-    QStringList out;
-    for (const auto& e : events)
-        out.append(e.title.value_or(QString()));
-    out.sort();
-    return out;
-}
-
 class CalendarFolderMountChild : public CalendarFolder { };
 
 } // namespace
@@ -86,13 +77,13 @@ TEST_F(CalendarFolderMountChild, AFolderThatComesBackIsReadAgain)
             store->setChangeDelay(20);
             await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
             const QStringList both { "Home", "Meeting" };
-            EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), wholeRoot ? QStringList { "Meeting" } : both);
+            EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), wholeRoot ? QStringList { "Meeting" } : both);
 
             QSignalSpy spy(store.get(), &CalendarStore::changed);
             ASSERT_TRUE(detach(mountPoint));
             ASSERT_TRUE(spy.wait(10'000));
             await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
-            EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), wholeRoot ? QStringList {} : QStringList { "Home" });
+            EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), wholeRoot ? QStringList {} : QStringList { "Home" });
 
             spy.clear();
             ASSERT_TRUE(bind(staging.path(), mountPoint));
@@ -100,7 +91,7 @@ TEST_F(CalendarFolderMountChild, AFolderThatComesBackIsReadAgain)
                 ASSERT_TRUE(spy.wait(10'000)) << "the folder's return was not noticed";
             }
             await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
-            EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), wholeRoot ? QStringList { "Meeting" } : both);
+            EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), wholeRoot ? QStringList { "Meeting" } : both);
 
             store.reset();
             ASSERT_TRUE(detach(mountPoint));
