@@ -44,18 +44,18 @@ namespace {
 const TimePoint now = TimePoints::fromDateTime(QDateTime::currentDateTimeUtc());
 const QTimeZone berlin("Europe/Berlin");
 
-// One generated folder per size, kept for the whole run: `count` events and a to-do for every
-// twenty of them (500 at 10,000).
-const QString& folder(int count)
+// One generated folder per size and history, kept for the whole run: `count` events spread over
+// `weeks` of history and the coming week, and a to-do for every twenty of them (500 at 10,000).
+const QString& folder(int count, int weeks = 156)
 {
-    static std::map<int, std::pair<std::unique_ptr<QTemporaryDir>, QString>> made;
-    auto& entry = made[count];
+    static std::map<std::pair<int, int>, std::pair<std::unique_ptr<QTemporaryDir>, QString>> made;
+    auto& entry = made[{ count, weeks }];
     if (!entry.first) {
         entry.first = std::make_unique<QTemporaryDir>();
         entry.second = entry.first->path() + QStringLiteral("/calendars");
         const int status = QProcess::execute(QStringLiteral("python3"),
             { QStringLiteral(VANTOREL_BENCH_SOURCE "/calendar-folder.py"), entry.second,
-                QString::number(count), QString::number(count / 20) });
+                QString::number(count), QString::number(count / 20), QStringLiteral("0"), QString::number(weeks) });
         if (status != 0) {
             std::fprintf(stderr, "calendar-folder.py failed\n");
             std::exit(1);
@@ -267,11 +267,14 @@ void unchangedRefresh(benchmark::State& state)
 // One file of the coming week changed on disk as a user's editor or a sync tool changes it,
 // against a refresh with nothing changed, in alternating rounds: written in place, replaced
 // through a hidden file and a rename, deleted (and written back through a rename). For each:
-// the processor time of the whole process during the refresh that follows the store's notice,
-// and how long after the change the refresh's answer showed it.
+// the processor time of the whole process (every thread) during the refresh that follows the
+// store's notice, and how long after the change the refresh's answer showed it. The reference,
+// measured in each round too: libical parsing the changed file. The second argument is the weeks
+// of history the events are spread over: 156 as a calendar gathered over years, 28 for a week as
+// full as real calendars get (about 3,700 instances at 10,000 files).
 void changedFileRefresh(benchmark::State& state)
 {
-    const QString root = folder(int(state.range(0)));
+    const QString root = folder(int(state.range(0)), int(state.range(1)));
     CalendarFolderStore store(root);
     TimePoint at = now;
     QStringList ids;
@@ -332,7 +335,7 @@ void changedFileRefresh(benchmark::State& state)
         std::vector<double> cpu, wall, seen;
     };
     Kind unchanged { "unchanged" }, edited { "edit" }, replaced { "replace" }, deleted { "delete" },
-        added { "add" };
+        added { "add" }, parsed { "parse_one" };
     int missed = 0;
     // The change, then the refresh the store's notice asks for; `shown` tells whether the answer
     // has it.
@@ -354,6 +357,9 @@ void changedFileRefresh(benchmark::State& state)
         const Cost cost = measure(refresh);
         unchanged.cpu.push_back(cost.cpu);
         unchanged.wall.push_back(cost.wall);
+        const Cost parse = measure([&] { benchmark::DoNotOptimize(parseOnly({ path })); });
+        parsed.cpu.push_back(parse.cpu);
+        parsed.wall.push_back(parse.wall);
     };
     int round = 0;
     for (auto _ : state) {
@@ -369,6 +375,9 @@ void changedFileRefresh(benchmark::State& state)
         change(added, [&] { writeInPlace(hidden, original); QFile::rename(hidden, path); }, present);
     }
     const double base = median(unchanged.cpu);
+    state.counters["events_in_week"] = double(answer.size());
+    state.counters["parse_one_cpu_ms"] = median(parsed.cpu);
+    state.counters["edit_cpu_over_parse_one"] = median(edited.cpu) / median(parsed.cpu);
     state.counters["unchanged_cpu_ms"] = base;
     state.counters["unchanged_wall_ms"] = median(unchanged.wall);
     for (const Kind* kind : { &edited, &replaced, &deleted, &added }) {
@@ -383,10 +392,10 @@ void changedFileRefresh(benchmark::State& state)
     // Answers that did not show the change: anything but 0 is a fault.
     state.counters["missed"] = missed;
     // The same per kind of change as a table, which the counters' one long line is not.
-    std::fprintf(stderr, "%d files, %zu rounds; processor ms of the refresh after each change:\n",
-        int(state.range(0)), edited.cpu.size());
+    std::fprintf(stderr, "%d files, %lld weeks of history, %lld instances in the week, %zu rounds; processor ms of the refresh after each change:\n",
+        int(state.range(0)), static_cast<long long>(state.range(1)), static_cast<long long>(answer.size()), edited.cpu.size());
     std::fprintf(stderr, "  %-10s %7s %7s %7s %14s\n", "change", "mean", "median", "worst", "seen worst ms");
-    for (const Kind* kind : { &unchanged, &edited, &replaced, &deleted, &added }) {
+    for (const Kind* kind : { &unchanged, &edited, &replaced, &deleted, &added, &parsed }) {
         const std::string seen = kind->seen.empty() ? "-" : std::to_string(int(worst(kind->seen) + 0.5));
         std::fprintf(stderr, "  %-10s %7.2f %7.2f %7.2f %14s\n", kind->name, mean(kind->cpu), median(kind->cpu),
             worst(kind->cpu), seen.c_str());
@@ -504,7 +513,12 @@ BENCHMARK(coldReadAgainstParse)
     ->Iterations(6)
     ->UseRealTime()
     ->MeasureProcessCPUTime();
-BENCHMARK(changedFileRefresh)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(changedFileRefresh)
+    ->Args({ 1000, 156 })
+    ->Args({ 10000, 156 })
+    ->Args({ 10000, 28 })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK(unchangedRefresh)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(unchangedFullCheck)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(memoryPerEvent)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);

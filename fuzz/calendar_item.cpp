@@ -17,11 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
     CalendarTimeZones zones;
     static const QSet<QString> user { QStringLiteral("me@example.com") };
-    if (auto record = CalendarItemParser::parse(text, zones, user)) {
+    for (const CalendarItemRecord& record : CalendarItemParser::parse(text, zones, user).items) {
         // A week around 2026-03-10, read in a zone with clock changes.
         const double from = 795'000'000;
-        record->instances(from, from + 604'800, QTimeZone("Europe/Berlin"));
-        record->instances(from + 3600, from + 3600 + 604'800, QTimeZone("Europe/Berlin"));
+        record.instances(from, from + 604'800, QTimeZone("Europe/Berlin"));
+        record.instances(from + 3600, from + 3600 + 604'800, QTimeZone("Europe/Berlin"));
+        (void)record.finalEnd(QTimeZone("Europe/Berlin"));
     }
     (void)ReminderCompletion::completed(text, 795'000'000);
     return 0;

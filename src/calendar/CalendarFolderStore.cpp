@@ -3,6 +3,7 @@
 #include "calendar/CalendarItemParser.h"
 #include "calendar/CalendarRecordItems.h"
 #include "calendar/ReminderCompletion.h"
+#include "platform/PlatformLog.h"
 #include "platform/SmallFile.h"
 
 #include <QCoroSignal>
@@ -204,7 +205,7 @@ void summarizeBlock(CalendarFolderStore::FileBlock& block)
         if (entry.duplicate || (!entry.record() && !entry.ended())) continue;
         const bool todo = entry.record() && entry.record()->isTodo;
         (todo ? block.hasTodos : block.hasEvents) = true;
-        if (entry.record() && !todo) block.events.push_back(quint16(i));
+        if (entry.record() && !todo) block.events.push_back(quint32(i));
     }
     block.events.shrink_to_fit();
 }
@@ -214,15 +215,21 @@ void poolNames(CalendarFolderStore::FileBlock& block)
 {
     qsizetype size = 0;
     for (const auto& entry : block.files)
-        size += entry.name.size();
+        if (!entry.further) size += entry.name.size();
     QString names;
     names.reserve(size);
     for (const auto& entry : block.files)
-        names += entry.name;
+        if (!entry.further) names += entry.name;
     qsizetype at = 0;
+    QString last;
     for (auto& entry : block.files) {
+        if (entry.further) {
+            entry.name = last; // the file's further items view its name
+            continue;
+        }
         const qsizetype length = entry.name.size();
         entry.name = QString::fromRawData(names.constData() + at, length);
+        last = entry.name;
         at += length;
     }
     block.names = std::move(names);
@@ -244,7 +251,46 @@ void letGoIfEnded(CalendarFolderStore::FileEntry& entry, const std::optional<Cal
     entry.state = std::move(*ended);
 }
 
+// How the store names an item: its calendar and file ("work/event-1.ics"); a file's further items
+// add their UID ("work/export.ics#UID"), or their place in the file when they have none.
+QString itemIdentifier(const CalendarFolderStore::Collection& c, const CalendarFolderStore::FileEntry& f)
+{
+    const QString file = c.name + u'/' + f.name;
+    if (!f.further) return file;
+    if (f.record() && !f.record()->uid.isEmpty()) return file + u'#' + f.record()->uid;
+    qsizetype place = 0;
+    for (const CalendarFolderStore::FileEntry* p = &f; p->further; --p)
+        ++place;
+    return file + u'#' + QString::number(place);
+}
+
+// Whether an entry of a file is the item named by `part` (see itemIdentifier); `place` is its
+// place in the file.
+bool isPart(const CalendarFolderStore::FileEntry& f, size_t place, QStringView part)
+{
+    if (f.record() && !f.record()->uid.isEmpty()) return f.record()->uid == part;
+    return QString::number(place) == part;
+}
+
 } // namespace
+
+const std::shared_ptr<const CalendarItemRecord>& CalendarFolderStore::Collection::recordOf(const FileEntry& f) const
+{
+    if (f.gathered && gathered && f.record()) {
+        const auto found = gathered->constFind(UidDigest::of(f.record()->uid));
+        if (found != gathered->cend()) return found->record;
+    }
+    return f.record();
+}
+
+quint64 CalendarFolderStore::Collection::revisionOf(const FileEntry& f) const
+{
+    if (f.gathered && gathered && f.record()) {
+        const auto found = gathered->constFind(UidDigest::of(f.record()->uid));
+        if (found != gathered->cend()) return found->revision;
+    }
+    return f.revision;
+}
 
 const QString& CalendarFolderStore::FileBlock::targetOf(size_t file) const
 {
@@ -278,6 +324,8 @@ struct CalendarFolderStore::Look {
     bool everyFile = false; // every file was looked at
     std::vector<Collection> collections;
     std::optional<double> endedThrough;
+    // The zones named in files read that neither the system nor the file knows, by collection.
+    QList<std::pair<QString, QByteArray>> unknownZones;
 
     void run(QThreadPool& workers);
 
@@ -290,12 +338,23 @@ private:
     };
     void list(QThreadPool& workers);
     void readListed(QThreadPool& workers);
-    void read(const QString& path, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones);
+    // What reading a file gives besides its first item's entry.
+    struct Read {
+        std::vector<FileEntry> further; // the file's other items
+        QList<QByteArray> unknownZones;
+    };
+    Read read(const QString& path, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones);
+    void hold(FileEntry& entry, CalendarItemRecord record, const std::shared_ptr<CalendarTimeZones>& zones) const;
+    void placeFurtherItems(std::vector<Read>& reads);
     void expand(FileEntry& entry) const;
     void expandKept(QThreadPool& workers);
     void judgeDuplicates();
     void judgeEveryUid();
     void judgeAgain(const QList<UidDigest>& uids);
+    // Gathers the item of a UID from its entries in collection `ci` (block and file indices, in
+    // the collection's order), reading again those let go.
+    Gathered gather(size_t ci, const UidDigest& uid, const std::vector<std::pair<size_t, size_t>>& members);
+    void readAgainWhole(size_t ci, size_t bi, size_t fi, const UidDigest& uid);
     void summarize();
     FileBlock& blockFor(Collection& c);
     FileBlock& ownBlock(size_t ci, size_t bi);
@@ -306,11 +365,13 @@ private:
     void listAll(QThreadPool& workers);
     bool listChanged();
     std::optional<Listed> find(const QString& folder, int dirFd, const QString& fileName) const;
-    // `fileName` is a string of its own (see ownName); `same` is the entry of the last look for
-    // that name, if any, and `sameTarget` its target.
+    // `fileName` is a string of its own (see ownName); the file's entries of the last look, if
+    // any, start at `sameIndex` of `sameBlock`.
     void add(Collection& c, const QString& fileName, const std::optional<Listed>& found,
-        const FileEntry* same = nullptr, const QString& sameTarget = {});
-    // `name` is the entry's name as a string of its own (see ownName).
+        const FileBlock* sameBlock = nullptr, size_t sameIndex = 0);
+    // Keeps the entries of a file from the last look, or reads it again where one of its events
+    // let go is to be read again. `name` is the file's name as a string of its own (see ownName).
+    void keepFile(Collection& c, const FileBlock& same, size_t index, const QString& name);
     void keep(Collection& c, const FileEntry& same, const QString& name, const QString& target);
     void readAgain(Collection& c, const QString& name, const QString& target, FileKey key);
 
@@ -350,14 +411,29 @@ std::optional<CalendarFolderStore::Look::Listed> CalendarFolderStore::Look::find
 // Adds the file found to `c` (the last of `collections`): the entry of the last look when nothing
 // changed, else one to read.
 void CalendarFolderStore::Look::add(Collection& c, const QString& fileName, const std::optional<Listed>& found,
-    const FileEntry* same, const QString& sameTarget)
+    const FileBlock* sameBlock, size_t sameIndex)
 {
     if (!found) return;
-    if (same && same->name == fileName && same->key == found->key && sameTarget == found->target) {
-        keep(c, *same, fileName, sameTarget);
+    const FileEntry* same = sameBlock ? &sameBlock->files[sameIndex] : nullptr;
+    if (same && same->name == fileName && same->key == found->key && sameBlock->targetOf(sameIndex) == found->target) {
+        keepFile(c, *sameBlock, sameIndex, fileName);
         return;
     }
     readAgain(c, fileName, found->target, found->key);
+}
+
+void CalendarFolderStore::Look::keepFile(Collection& c, const FileBlock& same, size_t index, const QString& name)
+{
+    const size_t end = same.fileEnd(index);
+    const QString& target = same.targetOf(index);
+    for (size_t i = index; i < end; ++i) {
+        if (same.files[i].ended() && window && same.files[i].ended()->end >= window->from) {
+            readAgain(c, name, target, same.files[index].key);
+            return;
+        }
+    }
+    for (size_t i = index; i < end; ++i)
+        keep(c, same.files[i], name, target);
 }
 
 void CalendarFolderStore::Look::readAgain(Collection& c, const QString& name, const QString& target, FileKey key)
@@ -404,17 +480,14 @@ CalendarFolderStore::FileBlock& CalendarFolderStore::Look::ownBlock(size_t ci, s
 // an event let go is read again when the window reaches back to it.
 void CalendarFolderStore::Look::keep(Collection& c, const FileEntry& same, const QString& name, const QString& target)
 {
-    if (same.ended() && window && same.ended()->end >= window->from) {
-        readAgain(c, name, target, same.key);
-        return;
-    }
-    FileBlock& block = blockFor(c);
+    // A file's further items go where its first went, however full that block is.
+    FileBlock& block = same.further ? *m_made.back().second : blockFor(c);
     if (!target.isEmpty()) block.targets.emplace_back(quint32(block.files.size()), target);
     block.files.push_back(same);
     FileEntry& entry = block.files.back();
     entry.name = name;
     if (!m_windowMoved) return;
-    if (entry.record() && !entry.record()->usesFileZone()) letGoIfEnded(entry, window);
+    if (entry.record() && !entry.record()->usesFileZone() && !entry.gathered) letGoIfEnded(entry, window);
     if (window && entry.record() && !entry.record()->isTodo
         && !covers(entry.held()->expanded.get(), window->from, window->to, m_zoneId)
         && !entry.record()->usesFileZone())
@@ -457,9 +530,6 @@ void CalendarFolderStore::Look::listAll(QThreadPool& workers)
         auto oldFile = [&]() -> const FileEntry* {
             return old && oldBlock < old->blocks.size() ? &old->blocks[oldBlock]->files[oldIndex] : nullptr;
         };
-        auto oldTarget = [&] {
-            return old && oldBlock < old->blocks.size() ? old->blocks[oldBlock]->targetOf(oldIndex) : QString();
-        };
         const auto fileNames = entriesOf(folder);
         // The files are looked at on every thread: a folder holds thousands.
         std::vector<std::optional<Listed>> found(size_t(fileNames.size()));
@@ -477,7 +547,7 @@ void CalendarFolderStore::Look::listAll(QThreadPool& workers)
                 ++oldBlock;
                 oldIndex = 0;
             }
-            add(c, fileName, found[size_t(i)], oldFile(), oldTarget());
+            add(c, fileName, found[size_t(i)], oldFile() ? old->blocks[oldBlock].get() : nullptr, oldIndex);
         }
         ::close(dirFd);
     }
@@ -528,19 +598,20 @@ bool CalendarFolderStore::Look::listChanged()
                 c.blocks.push_back(old.blocks[bi]);
                 continue;
             }
-            for (size_t fi = 0; fi < b.files.size(); ++fi) {
+            for (size_t fi = 0; fi < b.files.size(); fi = b.fileEnd(fi)) {
                 const FileEntry& f = b.files[fi];
                 const QString& target = b.targetOf(fi);
                 for (; next != until && *next < f.name; ++next)
                     add(c, *next, find(c.path, dirFd, *next));
                 const bool isNamed = next != until && *next == f.name;
                 if (isNamed || !target.isEmpty()) {
-                    // Changed or gone: its UID may leave another file the only one.
-                    if (const auto uid = uidOf(f)) m_judged->append(*uid);
-                    add(c, ownName(f.name), find(c.path, dirFd, f.name), &f, target);
+                    // Changed or gone: its UIDs may leave other files the only ones.
+                    for (size_t part = fi; part < b.fileEnd(fi); ++part)
+                        if (const auto uid = uidOf(b.files[part])) m_judged->append(*uid);
+                    add(c, ownName(f.name), find(c.path, dirFd, f.name), &b, fi);
                     if (isNamed) ++next;
                 } else {
-                    keep(c, f, ownName(f.name), target);
+                    keepFile(c, b, fi, ownName(f.name));
                 }
             }
             for (; next != until; ++next)
@@ -566,6 +637,7 @@ void CalendarFolderStore::Look::run(QThreadPool& workers)
     if (cancelled->load()) return;
     previous.reset();
     readListed(workers);
+    if (cancelled->load()) return;
     expandKept(workers);
     judgeDuplicates();
 }
@@ -593,37 +665,103 @@ void CalendarFolderStore::Look::readListed(QThreadPool& workers)
 {
     constexpr qsizetype batch = 64;
     const qsizetype batches = (qsizetype(m_toParse.size()) + batch - 1) / batch;
+    std::vector<Read> reads(m_toParse.size());
     inParallel(workers, batches, [&](qsizetype b) {
         const auto zones = std::make_shared<CalendarTimeZones>();
         const qsizetype end = std::min<qsizetype>(qsizetype(m_toParse.size()), (b + 1) * batch);
         for (qsizetype i = b * batch; i < end && !cancelled->load(); ++i) {
             const Place& p = m_toParse[size_t(i)];
-            read(p.block->pathOf(collections[p.collection].path, p.file), p.block->files[p.file], zones);
+            reads[size_t(i)]
+                = read(p.block->pathOf(collections[p.collection].path, p.file), p.block->files[p.file], zones);
         }
         zones->dropIndex();
     });
+    for (size_t i = 0; i < reads.size(); ++i)
+        for (const QByteArray& zone : reads[i].unknownZones)
+            unknownZones.append({ collections[m_toParse[i].collection].name, zone });
+    placeFurtherItems(reads);
+}
+
+// Puts the further items of the files read after their first, in the blocks that hold them; the
+// places this look noted in those blocks move with their entries.
+void CalendarFolderStore::Look::placeFurtherItems(std::vector<Read>& reads)
+{
+    QHash<FileBlock*, QList<size_t>> byBlock; // the reads with further items, by block
+    for (size_t i = 0; i < reads.size(); ++i)
+        if (!reads[i].further.empty()) byBlock[m_toParse[i].block].append(i);
+    for (auto it = byBlock.begin(); it != byBlock.end(); ++it) {
+        FileBlock& block = *it.key();
+        QList<size_t>& placed = it.value();
+        std::sort(placed.begin(), placed.end(), [&](size_t a, size_t b) { return m_toParse[a].file < m_toParse[b].file; });
+        size_t added = 0;
+        for (size_t i : placed)
+            added += reads[i].further.size();
+        std::vector<FileEntry> files;
+        files.reserve(block.files.size() + added);
+        std::vector<size_t> moved(block.files.size());
+        std::vector<std::pair<quint32, QString>> targets;
+        auto next = placed.cbegin();
+        for (size_t fi = 0; fi < block.files.size(); ++fi) {
+            moved[fi] = files.size();
+            const QString& target = block.targetOf(fi);
+            if (!target.isEmpty()) targets.emplace_back(quint32(files.size()), target);
+            files.push_back(std::move(block.files[fi]));
+            if (next == placed.cend() || m_toParse[*next].file != fi) continue;
+            for (FileEntry& further : reads[*next].further) {
+                if (!target.isEmpty()) targets.emplace_back(quint32(files.size()), target);
+                files.push_back(std::move(further));
+            }
+            ++next;
+        }
+        block.files = std::move(files);
+        block.targets = std::move(targets);
+        for (std::vector<Place>* places : { &m_toParse, &m_toExpand })
+            for (Place& p : *places)
+                if (p.block == &block) p.file = moved[p.file];
+    }
 }
 
 // Reads the file at `path` into its entry: its record and the window's instances, or only what it
 // keeps when every instance ended before the window.
-void CalendarFolderStore::Look::read(const QString& path, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones)
+CalendarFolderStore::Look::Read CalendarFolderStore::Look::read(
+    const QString& path, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones)
 {
+    Read out;
     const auto file = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes);
     if (!file) {
         entry.key = keyAfterFailure(path, file.error()).value_or(FileKey {});
-        return;
+        return out;
     }
     entry.key = keyOf(file->status);
     // Notes are deflated only for the records kept.
-    auto record = CalendarItemParser::parse(file->bytes, *zones, user, CalendarItemParser::Notes::plain);
-    if (!record) return;
+    auto parsed = CalendarItemParser::parse(file->bytes, *zones, user, CalendarItemParser::Notes::plain);
+    out.unknownZones = std::move(parsed.unknownZones);
+    if (parsed.items.isEmpty()) return out;
+    out.further.reserve(size_t(parsed.items.size() - 1));
+    for (qsizetype i = 0; i < parsed.items.size(); ++i) {
+        FileEntry& item = i == 0 ? entry : out.further.emplace_back();
+        if (i > 0) {
+            item.name = entry.name;
+            item.key = entry.key;
+            item.further = true;
+        }
+        hold(item, std::move(parsed.items[i]), zones);
+    }
+    return out;
+}
+
+// Keeps a record read for an entry: its instances, or only what it keeps when every instance
+// ended before the window.
+void CalendarFolderStore::Look::hold(
+    FileEntry& entry, CalendarItemRecord record, const std::shared_ptr<CalendarTimeZones>& zones) const
+{
     entry.revision = nextRevision.fetch_add(1);
-    if (auto ended = endedBefore(*record, window)) {
+    if (auto ended = endedBefore(record, window)) {
         entry.state = std::move(*ended);
         return;
     }
-    record->compactNotes();
-    entry.state = FileEntry::Held { keptWith(std::move(*record), zones), nullptr };
+    record.compactNotes();
+    entry.state = FileEntry::Held { keptWith(std::move(record), zones), nullptr };
     if (window && !entry.record()->isTodo) expand(entry);
 }
 
@@ -671,14 +809,32 @@ void CalendarFolderStore::Look::judgeDuplicates()
 void CalendarFolderStore::Look::judgeEveryUid()
 {
     for (size_t ci = 0; ci < collections.size(); ++ci) {
-        QSet<UidDigest> uids;
+        QHash<UidDigest, std::pair<size_t, size_t>> firstOf;
+        QHash<UidDigest, std::vector<std::pair<size_t, size_t>>> several;
         for (size_t bi = 0; bi < collections[ci].blocks.size(); ++bi) {
-            for (FileEntry& entry : ownBlock(ci, bi).files) {
+            FileBlock& block = ownBlock(ci, bi);
+            for (size_t fi = 0; fi < block.files.size(); ++fi) {
+                FileEntry& entry = block.files[fi];
+                entry.gathered = false;
                 const auto uid = uidOf(entry);
-                entry.duplicate = uid && !uid->isEmpty() && uids.contains(*uid);
-                if (uid && !uid->isEmpty() && !entry.duplicate) uids.insert(*uid);
+                entry.duplicate = false;
+                if (!uid || uid->isEmpty()) continue;
+                const auto first = firstOf.constFind(*uid);
+                if (first == firstOf.cend()) {
+                    firstOf.insert(*uid, { bi, fi });
+                    continue;
+                }
+                entry.duplicate = true;
+                auto& members = several[*uid];
+                if (members.empty()) members.push_back(*first);
+                members.push_back({ bi, fi });
             }
         }
+        QHash<UidDigest, Gathered> gathered;
+        for (auto it = several.cbegin(); it != several.cend(); ++it)
+            gathered.insert(it.key(), gather(ci, it.key(), it.value()));
+        collections[ci].gathered
+            = gathered.isEmpty() ? nullptr : std::make_shared<const QHash<UidDigest, Gathered>>(std::move(gathered));
     }
 }
 
@@ -687,21 +843,93 @@ void CalendarFolderStore::Look::judgeAgain(const QList<UidDigest>& uids)
 {
     for (size_t ci = 0; ci < collections.size(); ++ci) {
         const Collection& c = collections[ci];
+        std::optional<QHash<UidDigest, Gathered>> gathered; // once one changes
         for (const UidDigest& uid : uids) {
             const quint32 hash = uid.shortHash();
-            bool first = true;
+            std::vector<std::pair<size_t, size_t>> members;
             for (size_t bi = 0; bi < c.blocks.size(); ++bi) {
                 if (!std::binary_search(c.blocks[bi]->uids.cbegin(), c.blocks[bi]->uids.cend(), hash))
                     continue;
                 for (size_t fi = 0; fi < c.blocks[bi]->files.size(); ++fi) {
                     const FileEntry& entry = c.blocks[bi]->files[fi];
                     if (uidOf(entry) != uid) continue;
-                    const bool duplicate = !uid.isEmpty() && !first;
-                    first = false;
-                    if (entry.duplicate != duplicate) ownBlock(ci, bi).files[fi].duplicate = duplicate;
+                    const bool duplicate = !uid.isEmpty() && !members.empty();
+                    // Gathered again below when the UID still has several entries.
+                    if (entry.duplicate != duplicate || entry.gathered) {
+                        FileEntry& own = ownBlock(ci, bi).files[fi];
+                        own.duplicate = duplicate;
+                        own.gathered = false;
+                    }
+                    members.push_back({ bi, fi });
                 }
             }
+            const bool was = c.gathered && c.gathered->contains(uid);
+            if (members.size() < 2 || uid.isEmpty()) {
+                if (!was) continue;
+                if (!gathered) gathered = *c.gathered;
+                gathered->remove(uid);
+                continue;
+            }
+            if (!gathered) gathered = c.gathered ? *c.gathered : QHash<UidDigest, Gathered>();
+            gathered->insert(uid, gather(ci, uid, members));
         }
+        if (gathered)
+            collections[ci].gathered = gathered->isEmpty()
+                ? nullptr
+                : std::make_shared<const QHash<UidDigest, Gathered>>(std::move(*gathered));
+    }
+}
+
+CalendarFolderStore::Gathered CalendarFolderStore::Look::gather(
+    size_t ci, const UidDigest& uid, const std::vector<std::pair<size_t, size_t>>& members)
+{
+    // The entries of the item hold on to their records, which keep the zones they point into.
+    struct Kept {
+        std::vector<std::shared_ptr<const CalendarItemRecord>> parts;
+        CalendarItemRecord record;
+    };
+    auto kept = std::make_shared<Kept>();
+    bool first = true;
+    for (const auto& [bi, fi] : members) {
+        FileEntry& entry = ownBlock(ci, bi).files[fi];
+        entry.gathered = true;
+        if (entry.ended()) readAgainWhole(ci, bi, fi, uid);
+        const auto& record = entry.record();
+        if (!record) continue;
+        if (first) {
+            kept->record.isTodo = record->isTodo;
+            kept->record.uid = record->uid;
+            first = false;
+        } else if (record->isTodo != kept->record.isTodo) {
+            continue;
+        }
+        kept->parts.push_back(record);
+        // In the order read: a later revision of an entry replaces an earlier one.
+        if (record->main) kept->record.add(*record->main);
+        for (const CalendarEntry& o : record->overrides)
+            kept->record.add(o);
+    }
+    const CalendarItemRecord* record = &kept->record;
+    return { std::shared_ptr<const CalendarItemRecord>(std::move(kept), record), nextRevision.fetch_add(1) };
+}
+
+// Reads the item of `uid` in a file again, where it was let go: an item gathered from several
+// files is kept whole, whatever the window.
+void CalendarFolderStore::Look::readAgainWhole(size_t ci, size_t bi, size_t fi, const UidDigest& uid)
+{
+    FileBlock& block = ownBlock(ci, bi);
+    size_t first = fi;
+    while (first > 0 && block.files[first].further)
+        --first;
+    const auto file = SmallFile::readSnapshot(block.pathOf(collections[ci].path, first), CalendarItemParser::maximumFileBytes);
+    if (!file) return;
+    auto zones = std::make_shared<CalendarTimeZones>();
+    auto parsed = CalendarItemParser::parse(file->bytes, *zones, user);
+    zones->dropIndex();
+    for (CalendarItemRecord& item : parsed.items) {
+        if (UidDigest::of(item.uid) != uid) continue;
+        block.files[fi].state = FileEntry::Held { keptWith(std::move(item), zones), nullptr };
+        return;
     }
 }
 
@@ -749,6 +977,13 @@ CalendarFolderStore::CalendarFolderStore(QString root, QObject* parent)
         m_notifier = std::make_unique<QSocketNotifier>(m_notify, QSocketNotifier::Read);
         connect(m_notifier.get(), &QSocketNotifier::activated, this, &CalendarFolderStore::readNotices);
     }
+    // Mounting over a watched folder raises no notice: the mount table tells (as an exceptional
+    // condition on the file) when something is mounted or unmounted anywhere.
+    m_mounts = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (m_mounts >= 0) {
+        m_mountsNotifier = std::make_unique<QSocketNotifier>(m_mounts, QSocketNotifier::Exception);
+        connect(m_mountsNotifier.get(), &QSocketNotifier::activated, this, &CalendarFolderStore::onMountsChanged);
+    }
     watch();
 }
 
@@ -759,6 +994,8 @@ CalendarFolderStore::~CalendarFolderStore()
     m_workers.waitForDone();
     m_notifier.reset();
     if (m_notify >= 0) ::close(m_notify);
+    m_mountsNotifier.reset();
+    if (m_mounts >= 0) ::close(m_mounts);
 }
 
 QString CalendarFolderStore::defaultRoot()
@@ -898,6 +1135,7 @@ void CalendarFolderStore::takeOver(const std::shared_ptr<Look>& look)
     if (look->cancelled->load()) return;
     m_collections = std::make_shared<const std::vector<Collection>>(std::move(look->collections));
     m_extraExpanded.clear();
+    reportUnknownZones(look->unknownZones);
     m_lookedChanges = look->changes;
     m_lastLook.start();
     if (look->everyFile) m_lastFullLook.start();
@@ -919,6 +1157,24 @@ void CalendarFolderStore::takeOver(const std::shared_ptr<Look>& look)
         Qt::QueuedConnection);
 }
 
+void CalendarFolderStore::reportUnknownZones(const QList<std::pair<QString, QByteArray>>& zones)
+{
+    // A calendar's files name few zones; a folder written to name thousands is not logged whole.
+    constexpr qsizetype mostPerCalendar = 32;
+    for (const auto& [collection, zone] : zones) {
+        QSet<QByteArray>& logged = m_unknownZonesLogged[collection];
+        if (logged.contains(zone) || logged.size() >= mostPerCalendar) continue;
+        logged.insert(zone);
+        QString name = QString::fromUtf8(zone.left(100));
+        for (QChar& c : name)
+            if (!c.isPrint()) c = u'?';
+        qCWarning(platformLog,
+            "The calendar %s names the time zone \"%s\", which neither the system nor the calendar's file "
+            "defines: its times are read in the user's own zone.",
+            qUtf8Printable(collection), qUtf8Printable(name));
+    }
+}
+
 void CalendarFolderStore::ensureScanned()
 {
     if (m_running) finishRunningLook();
@@ -931,6 +1187,8 @@ void CalendarFolderStore::ensureScanned()
 QCoro::Task<> CalendarFolderStore::prepareEvents(TimePoint start, TimePoint end, const QTimeZone& localZone)
 {
     QPointer<CalendarFolderStore> self(this);
+    // Every refresh looks whether the folders are still the ones watched (a few calls to stat).
+    if (foldersMoved()) changedEverything();
     m_window = Window { localZone, start, end };
     const quint64 wanted = m_changes;
     // A look running from before the last change is followed by one more; a few rounds at most.
@@ -1037,29 +1295,29 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
     for (const Collection& c : *collections) {
         if (!wanted.contains(eventPrefix + c.name)) continue;
         for (const auto& block : c.blocks) {
-            for (const quint16 held : block->events) {
+            for (const quint32 held : block->events) {
                 const FileEntry& f = block->files[held];
-                const Expanded* e = f.held()->expanded.get();
+                const CalendarItemRecord* record = c.recordOf(f).get();
+                const Expanded* e = f.gathered ? nullptr : f.held()->expanded.get();
                 if (!e || e->zone != zoneId || e->from > start || e->to < end) {
                     // Not expanded by a look (a zone only the file defines, or a window that moved
                     // far): expanded here, and kept for the next windows as a look would.
-                    auto& made = extra[f.record().get()];
+                    auto& made = extra[record];
                     e = made.get();
                     if (!e || e->zone != zoneId || e->from > start || e->to < end) {
                         made = std::make_shared<const Expanded>(
                             Expanded { zoneId, start - expansionMargin, end + expansionMargin,
-                                f.record()->expansion(
-                                    start - expansionMargin, end + expansionMargin, localZone) });
+                                record->expansion(start - expansionMargin, end + expansionMargin, localZone) });
                         e = made.get();
                     }
                 }
                 if (e->expansion.complete) {
                     for (const ItemInstance& i : e->expansion.instances)
-                        if (i.within(start, end)) chosen.push_back({ &c, &f, i });
+                        if (i.within(start, end)) chosen.push_back({ &c, &f, record, i });
                 } else {
                     // Cut short by the bounds: the window's own instances, the same on every call.
-                    for (const ItemInstance& i : f.record()->expansion(start, end, localZone).instances)
-                        chosen.push_back({ &c, &f, i });
+                    for (const ItemInstance& i : record->expansion(start, end, localZone).instances)
+                        chosen.push_back({ &c, &f, record, i });
                 }
             }
         }
@@ -1070,7 +1328,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
     // comparing.
     auto same = [](const Chosen& a, const Chosen& b) {
         return a.instance == b.instance
-            && (a.file == b.file || (a.file->record() == b.file->record() && a.file->name == b.file->name))
+            && (a.file == b.file || a.file->name == b.file->name) && a.record == b.record
             && (a.collection == b.collection
                 || (a.collection->name == b.collection->name && a.collection->title == b.collection->title));
     };
@@ -1086,7 +1344,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
         earlier.reserve(qsizetype(last.chosen.size()));
         for (size_t n = 0; n < last.chosen.size(); ++n) {
             const Chosen& was = last.chosen[n];
-            earlier.insert({ was.file->record().get(), { was.instance.entry, was.instance.start } }, qsizetype(n));
+            earlier.insert({ was.record, { was.instance.entry, was.instance.start } }, qsizetype(n));
         }
     }
     QList<CalendarStoreEvent> result;
@@ -1097,7 +1355,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
         const Collection& c = *chose.collection;
         const FileEntry& f = *chose.file;
         const ItemInstance& i = chose.instance;
-        const auto found = earlier.constFind({ f.record().get(), { i.entry, i.start } });
+        const auto found = earlier.constFind({ chose.record, { i.entry, i.start } });
         if (found != earlier.cend() && same(chose, last.chosen[size_t(*found)])) {
             result.append(last.events.at(*found)); // never a detached copy of the whole list
             continue;
@@ -1107,9 +1365,9 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
             calendarID = eventPrefix + c.name;
         }
         CalendarStoreEvent ev
-            = CalendarRecordItems::event(*f.record(), i, { c.name + u'/' + f.name, calendarID, c.title, c.writable });
-        // Distinct for each entry of each parse of the file.
-        ev.revision = (f.revision << 11) | quint64(i.entry + 1);
+            = CalendarRecordItems::event(*chose.record, i, { itemIdentifier(c, f), calendarID, c.title, c.writable });
+        // Distinct for each entry of each parse of the file (or of each gathering of the item).
+        ev.revision = (c.revisionOf(f) << 11) | quint64(i.entry + 1);
         result.append(std::move(ev));
     }
     // The snapshot is kept with the answer: the records compared next time are still there.
@@ -1120,7 +1378,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
 CalendarStoreReminder CalendarFolderStore::reminderOf(const Collection& c, const FileEntry& f) const
 {
     return CalendarRecordItems::reminder(
-        *f.record(), { c.name + u'/' + f.name, taskPrefix + c.name, c.title, c.writable });
+        *c.recordOf(f), { itemIdentifier(c, f), taskPrefix + c.name, c.title, c.writable });
 }
 
 QCoro::Task<QList<CalendarStoreReminder>> CalendarFolderStore::incompleteReminders(
@@ -1133,8 +1391,9 @@ QCoro::Task<QList<CalendarStoreReminder>> CalendarFolderStore::incompleteReminde
         if (!wanted.contains(taskPrefix + c.name)) continue;
         for (const auto& block : c.blocks) {
             for (const FileEntry& f : block->files) {
-                if (!f.record() || !f.record()->isTodo || f.duplicate || !f.record()->main) continue;
-                const CalendarEntry& e = *f.record()->main;
+                const auto& record = c.recordOf(f);
+                if (!record || !record->isTodo || f.duplicate || !record->main) continue;
+                const CalendarEntry& e = *record->main;
                 if (e.completed || e.cancelled || !e.due) continue;
                 const auto due = e.due->moment(localZone);
                 if (due && *due >= start && *due <= end) result.append(reminderOf(c, f));
@@ -1150,24 +1409,36 @@ std::optional<CalendarFolderStore::Located> CalendarFolderStore::locate(const QS
     const qsizetype slash = identifier.indexOf(u'/');
     if (slash <= 0) return std::nullopt;
     const QStringView collection = QStringView(identifier).left(slash);
-    const QStringView file = QStringView(identifier).mid(slash + 1);
+    const QStringView rest = QStringView(identifier).mid(slash + 1);
     // The one look is shared with the answers given and with a running look: a file read again
     // here goes into a copy of its block.
     for (size_t ci = 0; ci < m_collections->size(); ++ci) {
         const Collection& c = (*m_collections)[ci];
         if (c.name != collection) continue;
-        // The first block whose last file is not before the name holds it, if any does.
-        const auto b = std::lower_bound(c.blocks.cbegin(), c.blocks.cend(), file,
-            [](const auto& block, QStringView name) { return QStringView(block->files.back().name) < name; });
-        if (b == c.blocks.cend()) return std::nullopt;
-        const auto& files = (*b)->files;
-        auto it = std::lower_bound(files.cbegin(), files.cend(), file,
-            [](const FileEntry& f, QStringView name) { return QStringView(f.name) < name; });
-        if (it == files.cend() || it->name != file) return std::nullopt;
+        // The file's name, and for a further item of it what follows the '#' after the name.
+        auto lookUp = [&](QStringView file, std::optional<QStringView> part) -> std::optional<std::pair<size_t, size_t>> {
+            // The first block whose last file is not before the name holds it, if any does.
+            const auto b = std::lower_bound(c.blocks.cbegin(), c.blocks.cend(), file,
+                [](const auto& block, QStringView name) { return QStringView(block->files.back().name) < name; });
+            if (b == c.blocks.cend()) return std::nullopt;
+            const FileBlock& block = **b;
+            auto it = std::lower_bound(block.files.cbegin(), block.files.cend(), file,
+                [](const FileEntry& f, QStringView name) { return QStringView(f.name) < name; });
+            if (it == block.files.cend() || it->name != file) return std::nullopt;
+            const size_t first = size_t(it - block.files.cbegin());
+            const size_t bi = size_t(b - c.blocks.cbegin());
+            if (!part) return std::pair { bi, first };
+            for (size_t fi = first + 1; fi < block.fileEnd(first); ++fi)
+                if (isPart(block.files[fi], fi - first, *part)) return std::pair { bi, fi };
+            return std::nullopt;
+        };
+        auto found = lookUp(rest, std::nullopt);
+        for (qsizetype hash = rest.indexOf(u'#'); !found && hash > 0; hash = rest.indexOf(u'#', hash + 1))
+            found = lookUp(rest.left(hash), rest.mid(hash + 1));
+        if (!found) return std::nullopt;
         // Where it lies, taken before the look it was found in may go.
-        const size_t bi = size_t(b - c.blocks.cbegin());
-        const size_t fi = size_t(it - files.cbegin());
-        auto block = std::make_shared<FileBlock>(**b);
+        const auto [bi, fi] = *found;
+        auto block = std::make_shared<FileBlock>(*c.blocks[bi]);
         auto copy = std::make_shared<std::vector<Collection>>(*m_collections);
         (*copy)[ci].blocks[bi] = block;
         m_collections = copy;
@@ -1181,6 +1452,7 @@ bool CalendarFolderStore::load(const Located& found)
     FileEntry& entry = *found.file;
     const QString path = found.path();
     const auto read = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes);
+    const QString uid = entry.record() ? entry.record()->uid : QString();
     m_extraExpanded.remove(entry.record().get());
     entry.state = FileEntry::Held {};
     if (!read) {
@@ -1191,10 +1463,23 @@ bool CalendarFolderStore::load(const Located& found)
     }
     entry.key = keyOf(read->status);
     {
+        // The same item of the file: its first, or the further one of the UID or place wanted.
         auto zones = std::make_shared<CalendarTimeZones>();
-        if (auto record = CalendarItemParser::parse(read->bytes, *zones, m_user)) {
+        auto parsed = CalendarItemParser::parse(read->bytes, *zones, m_user);
+        qsizetype wanted = 0;
+        if (entry.further) {
+            const size_t index = size_t(found.file - found.block->files.data());
+            size_t first = index;
+            while (first > 0 && found.block->files[first].further)
+                --first;
+            wanted = -1;
+            for (qsizetype i = 1; i < parsed.items.size() && wanted < 0; ++i)
+                if (parsed.items[i].uid.isEmpty() ? i == qsizetype(index - first) : parsed.items[i].uid == uid)
+                    wanted = i;
+        }
+        if (wanted >= 0 && wanted < parsed.items.size()) {
             zones->dropIndex();
-            entry.state = FileEntry::Held { keptWith(std::move(*record), std::move(zones)), nullptr };
+            entry.state = FileEntry::Held { keptWith(std::move(parsed.items[wanted]), std::move(zones)), nullptr };
             entry.revision = nextRevision.fetch_add(1);
         }
     }
@@ -1213,7 +1498,8 @@ std::optional<CalendarStoreReminder> CalendarFolderStore::reminder(const QString
         return std::nullopt;
     }
     if (!(f.key == before)) changedEverything();
-    if (!f.record() || !f.record()->isTodo || !f.record()->main || f.duplicate) return std::nullopt;
+    const auto& record = found->collection->recordOf(f);
+    if (!record || !record->isTodo || !record->main || f.duplicate) return std::nullopt;
     m_handedOut.insert(identifier, f.key);
     return reminderOf(*found->collection, f);
 }
@@ -1230,7 +1516,7 @@ Fallible<> CalendarFolderStore::saveCompletedReminder(const QString& identifier,
     const auto read = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes);
     if (!read) return std::unexpected(QStringLiteral("The reminder’s file could not be read."));
     if (!(keyOf(read->status) == expected)) return std::unexpected(changedText);
-    auto text = ReminderCompletion::completed(read->bytes, completionDate);
+    auto text = ReminderCompletion::completed(read->bytes, completionDate, f.record() ? f.record()->uid : QString());
     if (!text) return std::unexpected(text.error());
 
     if (const auto replaced = SmallFile::replaceAsRead(path, *text, *read); !replaced) {
@@ -1272,6 +1558,7 @@ void CalendarFolderStore::watch()
     }
     bool complete = !wanted.isEmpty();
     m_watchedCollections.clear();
+    m_watchedDevices.clear();
     for (const QString& folder : wanted) {
         // Adding a folder again gives its descriptor again; a folder replaced gets a new one.
         const int wd = ::inotify_add_watch(m_notify, QFile::encodeName(folder).constData(), folderEvents);
@@ -1280,6 +1567,8 @@ void CalendarFolderStore::watch()
             continue;
         }
         m_watches.insert(wd, folder);
+        struct stat info { };
+        if (::stat(QFile::encodeName(folder).constData(), &info) == 0) m_watchedDevices.insert(folder, quint64(info.st_dev));
         // Two names may lead to one folder: its notices are about both collections.
         if (folder != m_root) m_watchedCollections[wd].append(QFileInfo(folder).fileName());
     }
@@ -1328,6 +1617,24 @@ void CalendarFolderStore::readNotices()
     }
     if (everything) m_pending.everything = true;
     if (relevant || everything) onDiskChange();
+}
+
+bool CalendarFolderStore::foldersMoved() const
+{
+    for (auto it = m_watchedDevices.cbegin(); it != m_watchedDevices.cend(); ++it) {
+        struct stat info { };
+        if (::stat(QFile::encodeName(it.key()).constData(), &info) != 0 || quint64(info.st_dev) != it.value())
+            return true;
+    }
+    return false;
+}
+
+void CalendarFolderStore::onMountsChanged()
+{
+    if (!foldersMoved()) return;
+    // Read again at once, and watched where the folders are now.
+    changedEverything();
+    m_debounce.start();
 }
 
 void CalendarFolderStore::changedEverything()

@@ -19,9 +19,10 @@
 namespace vantorel {
 
 // The calendar store over a folder of iCalendar collections as calendar sync tools write them:
-// one sub-folder per calendar or reminder list, one .ics file per item, optional "displayname"
-// file. Each file is parsed once and kept as a compact record until its size, time or inode
-// changes. Files that cannot be read are skipped; the rest is kept.
+// one sub-folder per calendar or reminder list, one .ics file per item (or a file of many, as
+// exports are), optional "displayname" file. Each file is parsed once and each item in it kept as
+// a compact record until the file's size, time or inode changes. Files that cannot be read are
+// skipped; the rest is kept.
 //
 // Looking at the folder (listing, reading, parsing, and expanding the items for the window last
 // asked) runs on a pool of worker threads; its result is taken over on the main thread. The
@@ -83,12 +84,18 @@ public:
         double to = 0;
         ItemExpansion expansion;
     };
+    // One item of a file. A file holding several items has an entry for each, one after another
+    // in one block: the first as the file's own, the others marked `further`.
     struct FileEntry {
         QString name; // once its block is made, a view of the block's `names`
         FileKey key;
-        // Ten thousand files keep an entry each: the two share one word.
-        quint64 revision : 63 = 0; // new at every parse
-        bool duplicate : 1 = false; // another file of the collection has its UID
+        // Ten thousand files keep an entry each: the bits share one word.
+        quint64 revision : 61 = 0; // new at every parse
+        bool duplicate : 1 = false; // an earlier entry of the collection has its UID
+        bool further : 1 = false; // not the first item of its file
+        // Other entries of the collection have its UID: the item is gathered from all of them
+        // (the collection's `gathered`), and none is let go.
+        bool gathered : 1 = false;
         // A file read and kept as its record (which keeps the zones it points into alive) and
         // its instances.
         struct Held {
@@ -125,7 +132,7 @@ public:
         QString names;
         // What a look reads of the block without going through its files.
         std::vector<quint32> uids; // hashes of the files' UIDs, sorted
-        std::vector<quint16> events; // the events held as records and not duplicates, by index
+        std::vector<quint32> events; // the events held as records and not duplicates, by index
         std::optional<double> endedThrough; // the latest end of an event let go
         // The resolved path of each file that is a link inside the root, by index: few files are,
         // and ten thousand entries would each keep room for one.
@@ -134,10 +141,23 @@ public:
         const QString& targetOf(size_t file) const;
         // Where the file is read from: its target, or its name in `folder`.
         QString pathOf(const QString& folder, size_t file) const;
+        // The index after the last entry of the file whose first entry is at `first`.
+        size_t fileEnd(size_t first) const
+        {
+            size_t end = first + 1;
+            while (end < files.size() && files[end].further)
+                ++end;
+            return end;
+        }
         // A file is a link, whose target the watch does not see.
         bool linked() const { return !targets.empty(); }
         bool hasEvents = false;
         bool hasTodos = false;
+    };
+    // An item whose entries stand in several files of a collection, gathered from all of them.
+    struct Gathered {
+        std::shared_ptr<const CalendarItemRecord> record;
+        quint64 revision = 0;
     };
     struct Collection {
         QString name;
@@ -147,6 +167,11 @@ public:
         bool hasEvents = false;
         bool hasTodos = false;
         std::vector<std::shared_ptr<const FileBlock>> blocks; // in name order, none empty
+        // The items of UIDs held by several entries; none while there are none (most folders).
+        std::shared_ptr<const QHash<UidDigest, Gathered>> gathered;
+        // The record an entry's item is read from: the gathered one where the entry is gathered.
+        const std::shared_ptr<const CalendarItemRecord>& recordOf(const FileEntry& f) const;
+        quint64 revisionOf(const FileEntry& f) const;
     };
     struct Window {
         QTimeZone zone;
@@ -185,12 +210,18 @@ private:
     void startLook();
     void finishRunningLook();
     void takeOver(const std::shared_ptr<Look>& look);
+    // Logs each zone name a calendar's files use that nobody defines, once per calendar.
+    void reportUnknownZones(const QList<std::pair<QString, QByteArray>>& zones);
     // Reads and parses one file found again; false when it could not be read whole (not kept).
     bool load(const Located& found);
     std::optional<Located> locate(const QString& identifier);
     CalendarStoreReminder reminderOf(const Collection& c, const FileEntry& f) const;
     void watch();
     void readNotices();
+    // True when a folder watched is gone or another file system lies there now (unmounted, or
+    // mounted over): the watch cannot say so.
+    bool foldersMoved() const;
+    void onMountsChanged();
     void onDiskChange();
     // Something changed that the watch did not name: the next look checks every file.
     void changedEverything();
@@ -203,6 +234,7 @@ private:
         = std::make_shared<const std::vector<Collection>>();
     // Expansions made on this thread for records a look did not expand.
     QHash<const CalendarItemRecord*, std::shared_ptr<const Expanded>> m_extraExpanded;
+    QHash<QString, QSet<QByteArray>> m_unknownZonesLogged; // by collection
     QHash<QString, FileKey> m_handedOut; // file state of each reminder when `reminder` last read it
 
     // Looks: a change notice raises the change count; a look taken over records the count at its
@@ -224,6 +256,7 @@ private:
     struct Chosen {
         const Collection* collection;
         const FileEntry* file;
+        const CalendarItemRecord* record; // the entry's, or the item gathered from several
         ItemInstance instance;
     };
     struct LastEvents {
@@ -258,6 +291,9 @@ private:
     int m_notify = -1;
     QHash<int, QString> m_watches; // watch descriptor to folder
     QHash<int, QStringList> m_watchedCollections; // watch descriptor to the collections it shows
+    QHash<QString, quint64> m_watchedDevices; // the device of each folder watched, when watched
+    int m_mounts = -1; // the mount table, which signals its changes
+    std::unique_ptr<QSocketNotifier> m_mountsNotifier;
     bool m_watchComplete = false;
     bool m_lookedPosted = false; // a report of a finished look is on its way
     std::unique_ptr<QSocketNotifier> m_notifier;

@@ -35,38 +35,51 @@ public:
     {
         icalvalue* value = icalproperty_get_value(property);
         if (!value) return std::nullopt;
-        icaltimetype t;
         switch (icalvalue_isa(value)) {
         case ICAL_DATETIME_VALUE:
-            t = icalvalue_get_datetime(value);
-            break;
+            return time(icalvalue_get_datetime(value), property);
         case ICAL_DATE_VALUE:
-            t = icalvalue_get_date(value);
-            break;
+            return time(icalvalue_get_date(value), property);
         case ICAL_DATETIMEPERIOD_VALUE: {
             const icaldatetimeperiodtype p = icalvalue_get_datetimeperiod(value);
-            t = icaltime_is_null_time(p.time) ? p.period.start : p.time;
-            break;
+            return time(icaltime_is_null_time(p.time) ? p.period.start : p.time, property);
         }
+        case ICAL_PERIOD_VALUE:
+            return time(icalvalue_get_period(value).start, property);
         default:
             return std::nullopt;
         }
-        if (icaltime_is_null_time(t)) return std::nullopt;
-        ItemTime result;
-        result.date = QDate(t.year, t.month, t.day);
-        result.isDate = t.is_date != 0;
-        result.time = result.isDate ? QTime(0, 0) : QTime(t.hour, t.minute, std::min(t.second, 59));
-        if (!result.date.isValid() || !result.time.isValid()) return std::nullopt;
-        if (result.isDate) return result;
-        if (icaltime_is_utc(t)) {
-            result.zone = m_zones.utc();
-        } else if (icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
-            const char* name = icalparameter_get_tzid(tzid);
-            const QByteArray key = name ? QByteArray(name) : QByteArray();
-            result.zone = m_zones.zone(key, m_definitions.value(key));
-        }
-        return result;
     }
+
+    // The period an extra date names, if it names one.
+    std::optional<ItemPeriod> period(icalproperty* property) const
+    {
+        icalvalue* value = icalproperty_get_value(property);
+        if (!value) return std::nullopt;
+        icalperiodtype p;
+        if (icalvalue_isa(value) == ICAL_PERIOD_VALUE) {
+            p = icalvalue_get_period(value);
+        } else if (icalvalue_isa(value) == ICAL_DATETIMEPERIOD_VALUE) {
+            const icaldatetimeperiodtype d = icalvalue_get_datetimeperiod(value);
+            if (!icaltime_is_null_time(d.time)) return std::nullopt;
+            p = d.period;
+        } else {
+            return std::nullopt;
+        }
+        auto start = time(p.start, property);
+        if (!start || start->isDate) return std::nullopt;
+        ItemPeriod out { *start, std::nullopt, 0 };
+        if (!icaltime_is_null_time(p.end)) {
+            out.end = time(p.end, property);
+            if (!out.end) return std::nullopt;
+        } else if (!icaldurationtype_is_bad_duration(p.duration)) {
+            out.seconds = std::max(0, icaldurationtype_as_int(p.duration));
+        }
+        return out;
+    }
+
+    // The names of zones read as floating, for the caller to report.
+    QList<QByteArray>& unknownZones() const { return m_unknown; }
 
     CalendarEntry read(icalcomponent* c) const
     {
@@ -102,8 +115,28 @@ public:
                 if (!e.due) e.due = time(p);
                 break;
             case ICAL_RECURRENCEID_PROPERTY:
-                if (!e.recurrenceId) e.recurrenceId = time(p);
+                if (!e.recurrenceId) {
+                    e.recurrenceId = time(p);
+                    icalparameter* range = icalproperty_get_first_parameter(p, ICAL_RANGE_PARAMETER);
+                    e.thisAndFuture = range && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
+                }
                 break;
+            case ICAL_SEQUENCE_PROPERTY:
+                e.sequence = icalproperty_get_sequence(p);
+                break;
+            case ICAL_DTSTAMP_PROPERTY:
+            case ICAL_LASTMODIFIED_PROPERTY: {
+                icalvalue* v = icalproperty_get_value(p);
+                if (v && icalvalue_isa(v) == ICAL_DATETIME_VALUE) {
+                    const icaltimetype t = icalvalue_get_datetime(v);
+                    if (!icaltime_is_null_time(t) && !t.is_date) {
+                        // Written in UTC; a time without a zone is read as UTC too.
+                        const qint64 seconds = qint64(icaltime_as_timet_with_zone(t, nullptr));
+                        e.stamp = std::max(e.stamp, seconds);
+                    }
+                }
+                break;
+            }
             case ICAL_DURATION_PROPERTY:
                 if (!e.durationSeconds) {
                     const icaldurationtype d = icalproperty_get_duration(p);
@@ -118,7 +151,11 @@ public:
                 }
                 break;
             case ICAL_RDATE_PROPERTY:
-                if (auto t = time(p); t && e.extraDates.size() < 1000) e.extraDates.append(*t);
+                if (e.extraDates.size() + e.extraPeriods.size() >= 1000) break;
+                if (auto period = this->period(p))
+                    e.extraPeriods.append(*period);
+                else if (auto t = time(p))
+                    e.extraDates.append(*t);
                 break;
             case ICAL_EXDATE_PROPERTY:
                 if (auto t = time(p); t && e.excludedDates.size() < 10000) e.excludedDates.append(*t);
@@ -165,6 +202,27 @@ public:
     }
 
 private:
+    std::optional<ItemTime> time(icaltimetype t, icalproperty* property) const
+    {
+        if (icaltime_is_null_time(t)) return std::nullopt;
+        ItemTime result;
+        result.date = QDate(t.year, t.month, t.day);
+        result.isDate = t.is_date != 0;
+        result.time = result.isDate ? QTime(0, 0) : QTime(t.hour, t.minute, std::min(t.second, 59));
+        if (!result.date.isValid() || !result.time.isValid()) return std::nullopt;
+        if (result.isDate) return result;
+        if (icaltime_is_utc(t)) {
+            result.zone = m_zones.utc();
+        } else if (icalparameter* tzid = icalproperty_get_first_parameter(property, ICAL_TZID_PARAMETER)) {
+            const char* name = icalparameter_get_tzid(tzid);
+            const QByteArray key = name ? QByteArray(name) : QByteArray();
+            result.zone = m_zones.zone(key, m_definitions.value(key));
+            // Neither the system nor the file knows it: floating, as its writer most likely meant.
+            if (!result.zone && !m_unknown.contains(key) && m_unknown.size() < 16) m_unknown.append(key);
+        }
+        return result;
+    }
+
     bool isUser(const char* address) const
     {
         return address && !m_user.isEmpty() && m_user.contains(normalizedAddress(QString::fromUtf8(address)));
@@ -197,6 +255,7 @@ private:
     CalendarTimeZones& m_zones;
     const QHash<QByteArray, icalcomponent*>& m_definitions;
     const QSet<QString>& m_user;
+    mutable QList<QByteArray> m_unknown;
 };
 
 // The VCALENDARs of the parsed text: the root itself, or each calendar of a file holding several.
@@ -215,42 +274,51 @@ QList<icalcomponent*> calendarsOf(icalcomponent* root)
     return found;
 }
 
-// Adds one component to the item it belongs to: the first event or to-do names the item, and
-// components of another kind or UID are not its.
-void addEntry(std::optional<CalendarItemRecord>& record, icalcomponent* c, const EntryReader& reader)
-{
-    const icalcomponent_kind kind = icalcomponent_isa(c);
-    if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) return;
-    const char* uidText = nullptr;
-    if (icalproperty* uid = icalcomponent_get_first_property(c, ICAL_UID_PROPERTY))
-        uidText = icalproperty_get_uid(uid);
-    const QString uid = uidText ? QString::fromUtf8(uidText) : QString();
-    if (!record) {
-        record.emplace();
-        record->isTodo = kind == ICAL_VTODO_COMPONENT;
-        record->uid = uid;
-    } else if ((kind == ICAL_VTODO_COMPONENT) != record->isTodo || uid != record->uid) {
-        return;
+// The items of some components, in the order their first entries stand: one per UID (each
+// entry without a UID is an item of its own), of the kind its first entry has.
+class ItemGatherer {
+public:
+    explicit ItemGatherer(const EntryReader& reader)
+        : m_reader(reader)
+    {
     }
-    CalendarEntry entry = reader.read(c);
-    if (!entry.recurrenceId) {
-        if (!record->main) record->main = std::move(entry);
-        return;
+
+    void add(icalcomponent* c)
+    {
+        const icalcomponent_kind kind = icalcomponent_isa(c);
+        if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) return;
+        const char* uidText = nullptr;
+        if (icalproperty* uid = icalcomponent_get_first_property(c, ICAL_UID_PROPERTY))
+            uidText = icalproperty_get_uid(uid);
+        const QString uid = uidText ? QString::fromUtf8(uidText) : QString();
+        const auto known = uid.isEmpty() ? m_byUid.cend() : m_byUid.constFind(uid);
+        if (known == m_byUid.cend()) {
+            CalendarItemRecord record;
+            record.isTodo = kind == ICAL_VTODO_COMPONENT;
+            record.uid = uid;
+            if (!uid.isEmpty()) m_byUid.insert(uid, items.size());
+            items.append(std::move(record));
+            items.back().add(m_reader.read(c));
+            return;
+        }
+        CalendarItemRecord& record = items[*known];
+        if ((kind == ICAL_VTODO_COMPONENT) != record.isTodo) return;
+        record.add(m_reader.read(c));
     }
-    const bool repeated
-        = std::any_of(record->overrides.cbegin(), record->overrides.cend(), [&](const auto& o) {
-              return o.recurrenceId->date == entry.recurrenceId->date
-                  && o.recurrenceId->time == entry.recurrenceId->time;
-          });
-    if (!repeated && record->overrides.size() < 1000) record->overrides.append(std::move(entry));
-}
+
+    QList<CalendarItemRecord> items;
+
+private:
+    const EntryReader& m_reader;
+    QHash<QString, qsizetype> m_byUid;
+};
 
 // Writers copy the texts of the series into each moved instance: keep one copy of each.
-void shareSeriesTexts(std::optional<CalendarItemRecord>& record)
+void shareSeriesTexts(CalendarItemRecord& record)
 {
-    if (!record || !record->main) return;
-    const CalendarEntry& m = *record->main;
-    for (CalendarEntry& o : record->overrides) {
+    if (!record.main) return;
+    const CalendarEntry& m = *record.main;
+    for (CalendarEntry& o : record.overrides) {
         if (o.summary == m.summary) o.summary = m.summary;
         if (o.location == m.location) o.location = m.location;
         if (o.description == m.description) o.description = m.description;
@@ -292,14 +360,13 @@ QString normalizedAddress(const QString& address)
     return a.toLower();
 }
 
-std::optional<CalendarItemRecord> parse(
-    const QByteArray& text, CalendarTimeZones& zones, const QSet<QString>& userAddresses, Notes notes)
+ParsedFile parse(const QByteArray& text, CalendarTimeZones& zones, const QSet<QString>& userAddresses, Notes notes)
 {
-    if (text.size() > maximumFileBytes || text.isEmpty() || !nestingIsSound(text)) return std::nullopt;
+    if (text.size() > maximumFileBytes || text.isEmpty() || !nestingIsSound(text)) return {};
     ComponentPtr root(icalparser_parse_string(text.constData()));
-    if (!root) return std::nullopt;
+    if (!root) return {};
     const QList<icalcomponent*> calendars = calendarsOf(root.get());
-    if (calendars.isEmpty()) return std::nullopt;
+    if (calendars.isEmpty()) return {};
 
     // A zone defined by any calendar of the file serves all of them.
     QHash<QByteArray, icalcomponent*> definitions;
@@ -314,17 +381,19 @@ std::optional<CalendarItemRecord> parse(
     }
     const EntryReader reader(zones, definitions, userAddresses);
 
-    std::optional<CalendarItemRecord> record;
-    // The kind and UID of the first event or to-do name the item; its entries may stand in any
-    // calendar of the file. Other items in the file are not ours to read (one item per file).
+    // An item's entries may stand in any calendar of the file.
+    ItemGatherer gatherer(reader);
     for (icalcomponent* calendar : calendars) {
         for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
              c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT))
-            addEntry(record, c, reader);
+            gatherer.add(c);
     }
-    shareSeriesTexts(record);
-    if (record && notes == Notes::compact) record->compactNotes();
-    return record;
+    ParsedFile out { std::move(gatherer.items), std::move(reader.unknownZones()) };
+    for (CalendarItemRecord& record : out.items) {
+        shareSeriesTexts(record);
+        if (notes == Notes::compact) record.compactNotes();
+    }
+    return out;
 }
 
 std::optional<CalendarItemRecord> read(const QList<icalcomponent*>& entries,
@@ -332,11 +401,14 @@ std::optional<CalendarItemRecord> read(const QList<icalcomponent*>& entries,
     const QSet<QString>& userAddresses)
 {
     const EntryReader reader(zones, zoneDefinitions, userAddresses);
-    std::optional<CalendarItemRecord> record;
+    ItemGatherer gatherer(reader);
     for (icalcomponent* c : entries)
-        addEntry(record, c, reader);
+        gatherer.add(c);
+    if (gatherer.items.isEmpty()) return std::nullopt;
+    // The service hands over the entries of one UID: the first item is the one asked for.
+    CalendarItemRecord record = std::move(gatherer.items.front());
     shareSeriesTexts(record);
-    if (record) record->compactNotes();
+    record.compactNotes();
     return record;
 }
 

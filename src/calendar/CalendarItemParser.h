@@ -28,12 +28,18 @@ bool nestingIsSound(const QByteArray& text);
 // records it keeps (CalendarItemRecord::compactNotes).
 enum class Notes { compact, plain };
 
-// Parses the text of one calendar file holding one item, whose entries may be spread over
-// several calendars in the file. None when the text holds no calendar with an event or to-do.
-// `userAddresses` are normalised addresses. Touches nothing but its arguments: threads that
-// each pass their own `zones` may parse at once.
-std::optional<CalendarItemRecord> parse(const QByteArray& text, CalendarTimeZones& zones,
-    const QSet<QString>& userAddresses, Notes notes = Notes::compact);
+// What one calendar file holds.
+struct ParsedFile {
+    QList<CalendarItemRecord> items; // in the order their first entries stand in the file
+    QList<QByteArray> unknownZones; // TZIDs neither the system nor the file knows, read as floating
+};
+
+// Parses the text of one calendar file: every event and to-do in it, one item per UID, whose
+// entries may be spread over several calendars in the file. No items when the text holds no
+// calendar with an event or to-do. `userAddresses` are normalised addresses. Touches nothing but
+// its arguments: threads that each pass their own `zones` may parse at once.
+ParsedFile parse(const QByteArray& text, CalendarTimeZones& zones, const QSet<QString>& userAddresses,
+    Notes notes = Notes::compact);
 
 // The same for an item already parsed, as the desktop calendar service hands it over: its
 // events or to-dos (one UID), and the VTIMEZONEs of the zones they name by TZID.

@@ -128,12 +128,28 @@ std::optional<double> CalendarItemRecord::finalEnd(const QTimeZone& local) const
         }
         for (const ItemTime& t : m.extraDates)
             if (!reach(t, mainLength)) return std::nullopt;
+        for (const ItemPeriod& p : m.extraPeriods) {
+            const auto start = p.start.moment(local);
+            const auto end = p.end ? p.end->moment(local) : start;
+            if (!start || !end) return std::nullopt;
+            latest = std::max(latest, std::max(*end, *start + double(p.seconds)) + slack);
+        }
     }
+    // An override moving every later instance may move the last one later still.
+    double shift = 0;
     for (const CalendarEntry& o : overrides) {
         const std::optional<ItemTime>& start = o.start ? o.start : o.recurrenceId;
         if (!start) continue;
-        if (!reach(*start, std::max(mainLength, lengthOf(*start, o)))) return std::nullopt;
+        const double length = std::max(mainLength, lengthOf(*start, o));
+        if (!reach(*start, length)) return std::nullopt;
+        if (o.thisAndFuture && o.start) {
+            const auto from = o.recurrenceId->moment(local);
+            const auto to = o.start->moment(local);
+            if (!from || !to) return std::nullopt;
+            shift = std::max(shift, *to - *from + std::max(0.0, length - mainLength));
+        }
     }
+    latest += shift;
     if (!std::isfinite(latest)) return std::nullopt;
     return latest;
 }
@@ -151,6 +167,22 @@ bool CalendarItemRecord::usesFileZone() const
     };
     if (main && entryUses(*main)) return true;
     return std::any_of(overrides.cbegin(), overrides.cend(), entryUses);
+}
+
+void CalendarItemRecord::add(CalendarEntry entry)
+{
+    if (!entry.recurrenceId) {
+        if (!main || entry.supersedes(*main)) main = std::move(entry);
+        return;
+    }
+    const auto repeated = std::find_if(overrides.begin(), overrides.end(), [&](const CalendarEntry& o) {
+        return o.recurrenceId->date == entry.recurrenceId->date && o.recurrenceId->time == entry.recurrenceId->time;
+    });
+    if (repeated != overrides.end()) {
+        if (entry.supersedes(*repeated)) *repeated = std::move(entry);
+    } else if (overrides.size() < 1000) {
+        overrides.append(std::move(entry));
+    }
 }
 
 void CalendarItemRecord::compactNotes()
@@ -231,6 +263,7 @@ public:
         if (!firstMoment) return finished();
         m_span = spanOf(first, *m_item.main, m_local);
         gatherSkipped();
+        gatherRanges();
         addOriginal(*firstMoment, false);
         addRuleInstances(*firstMoment);
         addExtraDates();
@@ -246,9 +279,31 @@ private:
         bool exhausted = false; // the count ended before the window
     };
 
+    // An override that moves its instance and every later one (RANGE=THISANDFUTURE), until a
+    // later one takes over.
+    struct Range {
+        double from = 0; // the moment of the instance it names
+        double shift = 0; // how far it moves them
+        int entry = 0;
+        std::optional<Span> span; // the length it gives them, if it gives one
+    };
+
     const ItemTime& first() const { return *m_item.main->start; }
 
-    double longest() const { return m_span.days >= 0 ? double(m_span.days + 1) * day : m_span.seconds; }
+    static double lengthOf(const Span& span) { return span.days >= 0 ? double(span.days + 1) * day : span.seconds; }
+    double longest() const { return m_longest; }
+
+    // The instance an override names: for an all-day series the day it names in its own zone,
+    // however it is written (some writers name the day's midnight as a time in their zone).
+    std::optional<double> recurrenceMoment(const CalendarEntry& o) const
+    {
+        ItemTime at = *o.recurrenceId;
+        if (first().isDate) {
+            at = first();
+            at.date = o.recurrenceId->date;
+        }
+        return at.moment(m_local);
+    }
 
     // Sorted by start, at most the bound.
     ItemExpansion finished()
@@ -266,7 +321,11 @@ private:
     // An entry that stands for one instance of its own: an override, or a moved instance alone.
     void addStandalone(const CalendarEntry& e, int index, const std::optional<Span>& inherited)
     {
-        const ItemTime startTime = e.start ? *e.start : *e.recurrenceId;
+        ItemTime startTime = e.start ? *e.start : *e.recurrenceId;
+        if (!e.start && m_item.main && m_item.main->start && first().isDate) {
+            startTime = first();
+            startTime.date = e.recurrenceId->date;
+        }
         const auto start = startTime.moment(m_local);
         if (!start) return;
         const Span span = (e.end || e.durationSeconds || !inherited) ? spanOf(startTime, e, m_local) : *inherited;
@@ -302,21 +361,67 @@ private:
             if (auto moment = at.moment(m_local)) m_skipped.insert(key(*moment));
         }
         for (const CalendarEntry& o : m_item.overrides) {
-            if (auto moment = o.recurrenceId->moment(m_local)) m_skipped.insert(key(*moment));
+            if (auto moment = recurrenceMoment(o)) m_skipped.insert(key(*moment));
         }
     }
 
+    // The overrides that move every later instance, by the instance they name; and how far the
+    // rule is walked beyond the window so that the instances they move into it are found.
+    void gatherRanges()
+    {
+        m_longest = lengthOf(m_span);
+        for (int i = 0; i < m_item.overrides.size(); ++i) {
+            const CalendarEntry& o = m_item.overrides[i];
+            if (!o.thisAndFuture) continue;
+            const auto from = recurrenceMoment(o);
+            if (!from) continue;
+            Range range { *from, 0, i, std::nullopt };
+            if (o.start) {
+                const auto to = o.start->moment(m_local);
+                if (!to) continue;
+                range.shift = *to - *from;
+                if (o.end || o.durationSeconds) range.span = spanOf(*o.start, o, m_local);
+            }
+            if (range.span) m_longest = std::max(m_longest, lengthOf(*range.span));
+            m_walkBefore = std::max(m_walkBefore, range.shift);
+            m_walkAfter = std::max(m_walkAfter, -range.shift);
+            m_ranges.push_back(range);
+        }
+        std::stable_sort(m_ranges.begin(), m_ranges.end(), [](const Range& a, const Range& b) { return a.from < b.from; });
+    }
+
+    // The latest override moving every later instance that names one at or before `start`.
+    const Range* rangeFor(double start) const
+    {
+        const auto after = std::upper_bound(m_ranges.cbegin(), m_ranges.cend(), key(start),
+            [](qint64 k, const Range& r) { return k < key(r.from); });
+        return after == m_ranges.cbegin() ? nullptr : &*(after - 1);
+    }
+
     // An instance of the main entry starting at `start`, once; true when it is in the window.
-    bool addOriginal(double start, bool fromRule)
+    // `ownEnd` is the end of an extra date that gives its own. An override moving this and later
+    // instances moves it, and gives it its properties and length.
+    bool addOriginal(double start, bool fromRule, std::optional<double> ownEnd = std::nullopt)
     {
         const qint64 k = key(start);
         if (m_skipped.contains(k) || m_seen.contains(k)) return false;
         m_seen.insert(k);
         ItemTime startTime = first();
         if (first().isDate) startTime.date = TimePoints::localDate(start, m_local);
-        const auto end = endOf(startTime, start, m_span, m_local);
+        auto end = ownEnd ? ownEnd : endOf(startTime, start, m_span, m_local);
         if (!end) return false;
-        const ItemInstance instance { start, *end, -1, fromRule };
+        ItemInstance instance { start, *end, -1, fromRule };
+        if (const Range* range = rangeFor(start)) {
+            instance.entry = range->entry;
+            instance.start = start + range->shift;
+            instance.end = *end + range->shift;
+            if (range->span) {
+                if (first().isDate) startTime.date = TimePoints::localDate(instance.start, m_local);
+                end = endOf(startTime, instance.start, *range->span, m_local);
+                if (!end) return false;
+                instance.end = *end;
+            }
+        }
         if (!instance.within(m_from, m_to)) return false;
         m_out.instances.append(instance);
         return true;
@@ -332,6 +437,12 @@ private:
             }
             if (auto moment = at.moment(m_local)) addOriginal(*moment, false);
         }
+        for (const ItemPeriod& p : m_item.main->extraPeriods) {
+            const auto start = p.start.moment(m_local);
+            if (!start) continue;
+            const auto end = p.end ? p.end->moment(m_local) : std::optional<double>(*start + double(p.seconds));
+            if (end) addOriginal(*start, false, std::max(*start, *end));
+        }
     }
 
     void addRuleInstances(double firstMoment)
@@ -339,6 +450,7 @@ private:
         if (m_item.main->rule.isEmpty()) return;
         icalrecurrencetype rule = icalrecurrencetype_from_string(m_item.main->rule.constData());
         if (rule.freq == ICAL_NO_RECURRENCE) return;
+        untilInWallTime(rule);
         const RuleStart start = startNearWindow(rule, firstMoment);
         if (start.exhausted) return;
         icalrecur_iterator* it = icalrecur_iterator_new(rule, start.begin);
@@ -346,6 +458,19 @@ private:
         if (start.near) icalrecur_iterator_set_start(it, *start.near);
         walk(it);
         icalrecur_iterator_free(it);
+    }
+
+    // An UNTIL in UTC is a moment, while the iterator compares it with the wall times of the
+    // start's zone: it is given the wall time of that moment there.
+    void untilInWallTime(icalrecurrencetype& rule) const
+    {
+        if (icaltime_is_null_time(rule.until) || rule.until.is_date || !icaltime_is_utc(rule.until)) return;
+        if (first().isDate) return;
+        const QDateTime until(QDate(rule.until.year, rule.until.month, rule.until.day),
+            QTime(rule.until.hour, rule.until.minute, std::min(rule.until.second, 59)), QTimeZone::utc());
+        if (!until.isValid()) return;
+        const auto wall = wallAt(TimePoints::fromDateTime(until));
+        rule.until = icalWall(wall.first, wall.second, false);
     }
 
     // The iterator works in the item's wall time, so a day is given for any offset.
@@ -364,7 +489,7 @@ private:
     RuleStart startNearWindow(icalrecurrencetype& rule, double firstMoment) const
     {
         RuleStart out { icalWall(first().date, first().time, first().isDate) };
-        const double target = m_from - std::min(longest(), ItemBounds::maximumLookBack);
+        const double target = m_from - m_walkBefore - std::min(longest(), ItemBounds::maximumLookBack);
         const double near = target - day;
         const qint64 step = latticeStep(rule);
         const bool jumpByCount = step > 0 && (rule.count == 0 || !hasFilters(rule));
@@ -424,7 +549,7 @@ private:
             if (!first().isDate) t.time = QTime(next.hour, next.minute, std::min(next.second, 59));
             const auto moment = t.moment(m_local);
             if (!moment) continue;
-            if (*moment >= m_to) return;
+            if (*moment >= m_to + m_walkAfter) return;
             // Later instances begin later: past the bound, none of them would be kept.
             if (addOriginal(*moment, true) && ++ruleInstances >= ItemBounds::maximumInstances + 1) break;
         }
@@ -439,6 +564,10 @@ private:
     Span m_span;
     QSet<qint64> m_skipped;
     QSet<qint64> m_seen;
+    std::vector<Range> m_ranges; // by the instance they name
+    double m_longest = 0;
+    double m_walkBefore = 0; // how far an override moves later instances later, at most
+    double m_walkAfter = 0; // how far it moves them earlier, at most
 };
 
 } // namespace

@@ -24,6 +24,14 @@ struct ItemTime {
     std::optional<double> moment(const QTimeZone& local) const;
 };
 
+// An extra instance with a length of its own (RDATE;VALUE=PERIOD): it ends at `end` when the
+// period names one, else after `seconds`.
+struct ItemPeriod {
+    ItemTime start;
+    std::optional<ItemTime> end;
+    qint64 seconds = 0;
+};
+
 // One VEVENT or VTODO, reduced to what the calendar service reads.
 struct CalendarEntry {
     std::optional<QString> summary;
@@ -37,7 +45,13 @@ struct CalendarEntry {
     std::optional<ItemTime> recurrenceId;
     QByteArray rule;
     QList<ItemTime> extraDates;
+    QList<ItemPeriod> extraPeriods;
     QList<ItemTime> excludedDates;
+    // Which of two revisions of one entry is the current one: the higher sequence, then the
+    // later stamp (the later of DTSTAMP and LAST-MODIFIED, in seconds since 1970).
+    qint64 stamp = 0;
+    int sequence = 0;
+    bool thisAndFuture = false; // an override that moves its instance and every later one
     int status = 0;
     int availability = 0;
     bool hasAlarms = false;
@@ -45,6 +59,12 @@ struct CalendarEntry {
     QList<int> currentUserStatuses;
     bool completed = false;
     bool cancelled = false;
+
+    // Whether this revision replaces `other`, an earlier-read revision of the same entry.
+    bool supersedes(const CalendarEntry& other) const
+    {
+        return sequence != other.sequence ? sequence > other.sequence : stamp > other.stamp;
+    }
 };
 
 // One instance of an item in time; `entry` is -1 for the main entry, else an override's index.
@@ -104,6 +124,9 @@ struct CalendarItemRecord {
     // Deflates the notes where that saves room; overrides that share the main entry's notes
     // keep sharing them.
     void compactNotes();
+    // Adds one entry read for the item: it replaces the main entry (no RECURRENCE-ID) or the
+    // override of the same instance when it is a later revision of it.
+    void add(CalendarEntry entry);
 };
 
 } // namespace vantorel

@@ -114,8 +114,8 @@ const CalendarZone* CalendarTimeZones::zone(const QByteArray& tzid, icalcomponen
         if (defined) icaltimezone_free(defined, 1);
     }
     m_fallback.insert(tzid, true);
-    m_byName.insert(tzid, m_utc.get());
-    return m_utc.get();
+    m_byName.insert(tzid, nullptr);
+    return nullptr;
 }
 
 } // namespace vantorel

@@ -37,7 +37,7 @@ public:
 
     const CalendarZone* utc() const { return m_utc.get(); }
     // The zone a TZID names; `definition` is the file's VTIMEZONE of that TZID, if any. A name
-    // that is neither a system zone nor defined gives UTC.
+    // that is neither a system zone nor defined gives none: its times are floating.
     const CalendarZone* zone(const QByteArray& tzid, struct icalcomponent_impl* definition);
     // Frees what finding zones by name takes, once nothing more is read with these zones; the
     // zones stay for the items that point into them. A later `zone` builds its zone anew.
@@ -48,7 +48,7 @@ private:
 
     std::unique_ptr<CalendarZone> m_utc;
     QHash<QByteArray, const CalendarZone*> m_byName;
-    QHash<QByteArray, bool> m_fallback; // names that fell back to UTC and may still get a definition
+    QHash<QByteArray, bool> m_fallback; // names not known yet that may still get a definition
     std::vector<std::unique_ptr<CalendarZone>> m_owned;
 };
 

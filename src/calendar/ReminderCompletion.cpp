@@ -107,7 +107,7 @@ bool advance(icalcomponent* todo)
 
 } // namespace
 
-std::expected<QByteArray, QString> completed(const QByteArray& text, TimePoint when)
+std::expected<QByteArray, QString> completed(const QByteArray& text, TimePoint when, const QString& uid)
 {
     const QString unreadable = QStringLiteral("The reminder’s file could not be read.");
     if (!CalendarItemParser::nestingIsSound(text)) return std::unexpected(unreadable);
@@ -131,7 +131,15 @@ std::expected<QByteArray, QString> completed(const QByteArray& text, TimePoint w
                 "The reminder’s file holds text that would be lost if it were written again."));
     }
 
-    // The item is the first event or to-do of the file; its main entry has no RECURRENCE-ID.
+    // The item is the to-do of that UID, or the first event or to-do of the file; its main entry
+    // has no RECURRENCE-ID.
+    const QByteArray wanted = uid.toUtf8();
+    auto isWanted = [&](icalcomponent* c) {
+        if (wanted.isEmpty()) return true;
+        icalproperty* p = icalcomponent_get_first_property(c, ICAL_UID_PROPERTY);
+        const char* text = p ? icalproperty_get_uid(p) : nullptr;
+        return text && wanted == text;
+    };
     icalcomponent* todo = nullptr;
     icalcomponent* holder = nullptr;
     bool itemFound = false;
@@ -140,8 +148,8 @@ std::expected<QByteArray, QString> completed(const QByteArray& text, TimePoint w
         for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT);
              c && !todo && !itemFound; c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
             const icalcomponent_kind kind = icalcomponent_isa(c);
-            if (kind == ICAL_VEVENT_COMPONENT) itemFound = true;
-            if (kind == ICAL_VTODO_COMPONENT
+            if (kind == ICAL_VEVENT_COMPONENT && isWanted(c)) itemFound = true;
+            if (kind == ICAL_VTODO_COMPONENT && isWanted(c)
                 && !icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY))
                 todo = c;
         }

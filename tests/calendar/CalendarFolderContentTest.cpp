@@ -1,4 +1,5 @@
 #include "CalendarFolderFixture.h"
+#include "support/LogCapture.h"
 #include "support/Patience.h"
 
 #include <QSignalSpy>
@@ -164,13 +165,13 @@ const BadInput badInputs[] = {
             static_cast<BadFolders&>(f).put("work/x.ics", "BEGIN:VCARD\r\nFN:x\r\nEND:VCARD\r\n");
         },
         {} },
-    { "several calendars in one file are all read; the first item names the file",
+    { "several calendars in one file are all read, each item in them",
         [](CalendarFolder& f) {
             static_cast<BadFolders&>(f).put("work/x.ics",
                 event("UID:x\r\nSUMMARY:First\r\nDTSTART:20260310T090000Z\r\n")
                     + event("UID:y\r\nSUMMARY:Second\r\nDTSTART:20260310T090000Z\r\n"));
         },
-        { "First" } },
+        { "First", "Second" } },
     { "a calendar and something else in one file",
         [](CalendarFolder& f) {
             static_cast<BadFolders&>(f).put("work/x.ics",
@@ -619,8 +620,8 @@ TEST_F(CalendarFolder, EventsThatEndedLongAgoAreLetGoAndReadAgainWhenTheWindowRe
                  "DTSTART:20260310T080000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n"));
     write(QStringLiteral("work/f-now.ics"),
         event("UID:now\r\nSUMMARY:now\r\nDTSTART:20260310T090000Z\r\nDURATION:PT1H\r\n"));
-    // A second file with the UID of an item let go is still the duplicate; one whose UID differs
-    // from it in one character outside Latin-1 is not.
+    // A second file with the UID of an old item: the item is gathered from both, the first file's
+    // revision standing; one whose UID differs from it in one character outside Latin-1 is another.
     write(QStringLiteral("work/g-copy-of-old.ics"),
         event("UID:old-€\r\nSUMMARY:copy\r\nDTSTART:20260311T090000Z\r\nDURATION:PT1H\r\n"));
     write(QStringLiteral("work/h-other.ics"),
@@ -646,11 +647,196 @@ TEST_F(CalendarFolder, EventsThatEndedLongAgoAreLetGoAndReadAgainWhenTheWindowRe
         // A refresh, as the application makes it: the look expands the coming week.
         EXPECT_EQ(ask("2026-03-09T00:00:00Z", "2026-03-16T00:00:00Z", true),
             (QStringList { "moved", "now", "open series", "other" }));
-        EXPECT_EQ(store->heldRecords(), 6)
-            << "the open series, the counted one, the moved one, the coming event, the copy, the other";
+        EXPECT_EQ(store->heldRecords(), 7) << "the open series, the counted one, the moved one, the coming event, "
+                                              "the copy and the old file of its UID (an item of two files is kept "
+                                              "whole), the other";
         // The clock went back.
         EXPECT_EQ(ask("2025-01-06T00:00:00Z", "2025-01-13T00:00:00Z", prepared),
             (QStringList { "counted series", "ended series", "moved", "old", "open series" }));
         EXPECT_EQ(store->heldRecords(), 8);
     }
+}
+
+namespace {
+
+// An export: several events (one repeating, with its moved instance in another calendar of the
+// file), a to-do, an event without a UID and one long past.
+const QByteArray exported = calendar(
+    "BEGIN:VEVENT\r\nUID:a\r\nSUMMARY:A\r\nDTSTART:20260310T090000Z\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:b\r\nSUMMARY:B\r\nDTSTART:20260309T100000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\n"
+    "BEGIN:VTODO\r\nUID:t\r\nSUMMARY:Todo\r\nDUE:20260310T180000Z\r\nEND:VTODO\r\n"
+    "BEGIN:VEVENT\r\nSUMMARY:Lone\r\nDTSTART:20260310T110000Z\r\nEND:VEVENT\r\n"
+    "BEGIN:VEVENT\r\nUID:past\r\nSUMMARY:Past\r\nDTSTART:20250310T110000Z\r\nEND:VEVENT\r\n")
+    + calendar("BEGIN:VEVENT\r\nUID:b\r\nSUMMARY:B moved\r\nRECURRENCE-ID:20260310T100000Z\r\n"
+               "DTSTART:20260310T120000Z\r\nEND:VEVENT\r\n");
+
+QStringList described(const QList<CalendarStoreEvent>& events)
+{
+    QStringList out;
+    for (const auto& e : events)
+        out.append(e.calendarItemIdentifier + u' ' + e.title.value_or(QString()) + u' ' + iso(*e.startDate));
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+// Every event and to-do of a file is read, each an item of its own: the file's first keeps the
+// file's name, the others add their UID (or their place in the file, without one).
+TEST_F(CalendarFolder, AFileOfManyItemsGivesEveryOne)
+{
+    write(QStringLiteral("work/export.ics"), exported);
+    write(QStringLiteral("work/single.ics"), plain);
+    const QStringList expected { "work/export.ics A 2026-03-10T09:00:00Z", "work/export.ics#3 Lone 2026-03-10T11:00:00Z",
+        "work/export.ics#b B moved 2026-03-10T12:00:00Z", "work/single.ics Good 2026-03-10T09:00:00Z" };
+    for (const bool prepared : { false, true }) {
+        SCOPED_TRACE(prepared ? "prepared on the workers" : "asked at once");
+        auto store = open();
+        if (prepared) await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+        EXPECT_EQ(described(eventsIn(*store, at(from), at(to))), expected);
+        const auto reminders = remindersIn(*store, at(from), at(to));
+        ASSERT_EQ(reminders.size(), 1);
+        EXPECT_EQ(reminders[0].calendarItemIdentifier, QStringLiteral("work/export.ics#t"));
+        EXPECT_EQ(reminders[0].title, QStringLiteral("Todo"));
+        const auto found = store->reminder(QStringLiteral("work/export.ics#t"));
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->title, QStringLiteral("Todo"));
+        EXPECT_FALSE(store->reminder(QStringLiteral("work/export.ics#b")).has_value());
+        EXPECT_FALSE(store->reminder(QStringLiteral("work/export.ics#nothing")).has_value());
+    }
+    // Completing the to-do completes that one and keeps every other item of the file.
+    auto store = open();
+    ASSERT_TRUE(store->reminder(QStringLiteral("work/export.ics#t")).has_value());
+    ASSERT_TRUE(store->saveCompletedReminder(QStringLiteral("work/export.ics#t"), at("2026-03-10T12:00:00Z")).has_value());
+    EXPECT_TRUE(remindersIn(*store, at(from), at(to)).isEmpty());
+    EXPECT_EQ(described(eventsIn(*store, at(from), at(to))), expected);
+    EXPECT_TRUE(read(QStringLiteral("work/export.ics")).contains("STATUS:COMPLETED"));
+}
+
+// A file changed is read again whole, after a notice as after a look at every file: the items it
+// no longer holds go, those it now holds come.
+TEST_F(CalendarFolder, AFileOfManyItemsIsReadAgainWholeWhenItChanges)
+{
+    QByteArray others;
+    for (int n = 0; n < 300; ++n)
+        others += "BEGIN:VEVENT\r\nUID:old" + QByteArray::number(n) + "\r\nSUMMARY:Old\r\nDTSTART:20250310T090000Z\r\nEND:VEVENT\r\n";
+    for (const bool notice : { false, true }) {
+        SCOPED_TRACE(notice ? "after a notice" : "a look at every file");
+        QDir(root).removeRecursively();
+        write(QStringLiteral("work/0.ics"), plain);
+        write(QStringLiteral("work/export.ics"), exported);
+        write(QStringLiteral("work/many.ics"), calendar(others));
+        write(QStringLiteral("work/z.ics"), event("UID:z\r\nSUMMARY:Z\r\nDTSTART:20260310T150000Z\r\n"));
+        auto store = open();
+        if (notice) {
+            store->setWatchedScanLifetime(3'600'000);
+            store->setScanLifetime(3'600'000);
+            store->setChangeDelay(20);
+        }
+        await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+        ASSERT_EQ(eventsIn(*store, at(from), at(to)).size(), 5);
+        QSignalSpy spy(store.get(), &CalendarStore::changed);
+        write(QStringLiteral("work/export.ics"),
+            calendar("BEGIN:VEVENT\r\nUID:b\r\nSUMMARY:B again\r\nDTSTART:20260310T100000Z\r\nEND:VEVENT\r\n"
+                     "BEGIN:VEVENT\r\nUID:c\r\nSUMMARY:C\r\nDTSTART:20260310T130000Z\r\nEND:VEVENT\r\n"));
+        if (notice) {
+            ASSERT_TRUE(spy.wait(5000));
+        }
+        await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+        EXPECT_EQ(described(eventsIn(*store, at(from), at(to))),
+            QStringList({ "work/0.ics Good 2026-03-10T09:00:00Z", "work/export.ics B again 2026-03-10T10:00:00Z",
+                "work/export.ics#c C 2026-03-10T13:00:00Z", "work/z.ics Z 2026-03-10T15:00:00Z" }));
+        EXPECT_TRUE(remindersIn(*store, at(from), at(to)).isEmpty());
+        // The past events of the other file are let go, and come back when the window reaches back.
+        EXPECT_EQ(store->heldRecords(), 4);
+        EXPECT_EQ(eventsIn(*store, at("2025-03-10T00:00:00Z"), at("2025-03-11T00:00:00Z")).size(), 300);
+    }
+}
+
+// An item is gathered from every file of its calendar that holds its UID: moved instances from
+// one file apply to the series in another, and of two revisions of an entry the current one
+// stands (the higher sequence, then the later change, then the first read), even a revision
+// whose instances all ended. The same when the second file comes after the first was read (a
+// notice), and when it goes again.
+TEST_F(CalendarFolder, AnItemIsGatheredFromEveryFileOfItsCalendarThatHoldsIt)
+{
+    const struct {
+        const char* name;
+        QByteArray first; // work/a.ics
+        QByteArray second; // work/b.ics
+        QStringList withBoth;
+        QStringList firstAlone;
+    } rows[] = {
+        { "series in one file, its moved instance in another",
+            event("UID:r\r\nSUMMARY:Series\r\nDTSTART:20260309T090000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"),
+            event("UID:r\r\nSUMMARY:Moved\r\nRECURRENCE-ID:20260310T090000Z\r\nDTSTART:20260310T150000Z\r\n"),
+            { "work/a.ics Moved 2026-03-10T15:00:00Z" }, { "work/a.ics Series 2026-03-10T09:00:00Z" } },
+        { "a later revision in a later file",
+            event("UID:s\r\nSEQUENCE:1\r\nSUMMARY:First\r\nDTSTART:20260310T090000Z\r\n"),
+            event("UID:s\r\nSEQUENCE:2\r\nSUMMARY:Second\r\nDTSTART:20260310T110000Z\r\n"),
+            { "work/a.ics Second 2026-03-10T11:00:00Z" }, { "work/a.ics First 2026-03-10T09:00:00Z" } },
+        { "an earlier revision in a later file",
+            event("UID:s\r\nSEQUENCE:2\r\nSUMMARY:Second\r\nDTSTART:20260310T110000Z\r\n"),
+            event("UID:s\r\nSEQUENCE:1\r\nSUMMARY:First\r\nDTSTART:20260310T090000Z\r\n"),
+            { "work/a.ics Second 2026-03-10T11:00:00Z" }, { "work/a.ics Second 2026-03-10T11:00:00Z" } },
+        { "the later change at one sequence",
+            event("UID:s\r\nDTSTAMP:20260101T000000Z\r\nSUMMARY:First\r\nDTSTART:20260310T090000Z\r\n"),
+            event("UID:s\r\nDTSTAMP:20260201T000000Z\r\nSUMMARY:Second\r\nDTSTART:20260310T110000Z\r\n"),
+            { "work/a.ics Second 2026-03-10T11:00:00Z" }, { "work/a.ics First 2026-03-10T09:00:00Z" } },
+        { "a later revision moved into the past",
+            event("UID:p\r\nSEQUENCE:1\r\nSUMMARY:Now\r\nDTSTART:20260310T090000Z\r\n"),
+            event("UID:p\r\nSEQUENCE:2\r\nSUMMARY:Moved back\r\nDTSTART:20250310T090000Z\r\n"), {},
+            { "work/a.ics Now 2026-03-10T09:00:00Z" } },
+    };
+    for (const auto& row : rows) {
+        for (const bool notice : { false, true }) {
+            SCOPED_TRACE(std::string(row.name) + (notice ? ", the second file after a notice" : ", a look at every file"));
+            QDir(root).removeRecursively();
+            write(QStringLiteral("work/0.ics"), plain);
+            write(QStringLiteral("work/a.ics"), row.first);
+            if (!notice) write(QStringLiteral("work/b.ics"), row.second);
+            auto store = open();
+            store->setWatchedScanLifetime(notice ? 3'600'000 : 0);
+            store->setScanLifetime(notice ? 3'600'000 : 0);
+            store->setChangeDelay(20);
+            await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+            const QStringList good { "work/0.ics Good 2026-03-10T09:00:00Z" };
+            QSignalSpy spy(store.get(), &CalendarStore::changed);
+            if (notice) {
+                EXPECT_EQ(described(eventsIn(*store, at(from), at(to))), good + row.firstAlone);
+                write(QStringLiteral("work/b.ics"), row.second);
+                ASSERT_TRUE(spy.wait(5000));
+                await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+            }
+            EXPECT_EQ(described(eventsIn(*store, at(from), at(to))), good + row.withBoth);
+            spy.clear();
+            QFile::remove(root + QStringLiteral("/work/b.ics"));
+            if (notice) {
+                ASSERT_TRUE(spy.wait(5000));
+            }
+            await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+            EXPECT_EQ(described(eventsIn(*store, at(from), at(to))), good + row.firstAlone);
+        }
+    }
+}
+
+// A zone nobody defines is named in the log once per calendar, however many files and looks
+// name it.
+TEST_F(CalendarFolder, AZoneNobodyDefinesIsLoggedOncePerCalendar)
+{
+    test::LogCapture log;
+    for (const char* calendar : { "work", "home" })
+        for (int n = 0; n < 3; ++n)
+            write(QStringLiteral("%1/%2.ics").arg(QLatin1String(calendar)).arg(n),
+                event("UID:" + QByteArray::number(n) + "\r\nDTSTART;TZID=Customized Time Zone:20260310T090000\r\n"));
+    write(QStringLiteral("work/known.ics"), event("UID:k\r\nDTSTART;TZID=Europe/Berlin:20260310T090000\r\n"));
+    auto store = open();
+    eventsIn(*store, at(from), at(to));
+    write(QStringLiteral("work/3.ics"), event("UID:3\r\nDTSTART;TZID=Customized Time Zone:20260310T100000\r\n"));
+    eventsIn(*store, at(from), at(to));
+    const QStringList lines = log.containing(QStringLiteral("Customized Time Zone"));
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("home")) || lines[1].contains(QStringLiteral("home")));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("work")) || lines[1].contains(QStringLiteral("work")));
+    EXPECT_TRUE(log.containing(QStringLiteral("Europe/Berlin")).isEmpty());
 }

@@ -22,6 +22,16 @@ inline QString iso(TimePoint t)
     return TimePoints::toDateTime(t, QTimeZone::utc()).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'"));
 }
 
+// The events' titles, sorted.
+inline QStringList sortedTitles(const QList<CalendarStoreEvent>& events)
+{
+    QStringList out;
+    for (const auto& e : events)
+        out.append(e.title.value_or(QString()));
+    out.sort();
+    return out;
+}
+
 // A calendar file around the given components.
 inline QByteArray calendar(const QByteArray& body)
 {

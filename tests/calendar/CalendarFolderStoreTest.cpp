@@ -77,9 +77,14 @@ const TimingCase timingCases[] = {
               "DURATION:PT30M\r\nEND:VEVENT\r\n"),
         "2026-07-10T00:00:00Z", "2026-07-11T00:00:00Z", "UTC",
         S({ { "2026-07-10T07:00:00Z", "2026-07-10T07:30:00Z" } }) },
-    { "unknown zone is UTC", event("UID:a\r\nDTSTART;TZID=Nowhere/Special:20260310T090000\r\n"),
-        "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z", "Asia/Tokyo",
-        S({ { "2026-03-10T09:00:00Z", "2026-03-10T09:00:00Z" } }) },
+    { "unknown zone is floating", event("UID:a\r\nDTSTART;TZID=Customized Time Zone:20260310T090000\r\n"
+                                        "DTEND;TZID=Customized Time Zone:20260310T100000\r\n"),
+        "2026-03-09T00:00:00Z", "2026-03-11T00:00:00Z", "Asia/Tokyo",
+        S({ { "2026-03-10T00:00:00Z", "2026-03-10T01:00:00Z" } }) },
+    { "unknown zone is floating in a rule too",
+        event("UID:a\r\nDTSTART;TZID=Nowhere/Special:20260309T090000\r\nRRULE:FREQ=DAILY;COUNT=2\r\n"),
+        "2026-03-09T00:00:00Z", "2026-03-12T00:00:00Z", "America/New_York",
+        S({ { "2026-03-09T13:00:00Z", "2026-03-09T13:00:00Z" }, { "2026-03-10T13:00:00Z", "2026-03-10T13:00:00Z" } }) },
     { "zone defined by the file",
         calendar(ownZone
             + "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;TZID=Office Time:20260310T090000\r\n"
@@ -166,6 +171,108 @@ const TimingCase timingCases[] = {
         "2026-03-03T00:00:00Z", "2026-03-05T00:00:00Z", "UTC",
         S({ { "2026-03-03T15:00:00Z", "2026-03-03T15:30:00Z" },
             { "2026-03-04T09:00:00Z", "2026-03-04T09:30:00Z" } }) },
+    // UNTIL in UTC is a moment, whatever the start's zone: east of UTC the last instance is kept,
+    // west of UTC none comes after it.
+    { "until in UTC east of UTC",
+        event("UID:u\r\nDTSTART;TZID=Europe/Berlin:20190318T040000\r\nRRULE:FREQ=DAILY;UNTIL=20190320T030000Z\r\n"),
+        "2019-03-17T00:00:00Z", "2019-03-23T00:00:00Z", "UTC",
+        S({ { "2019-03-18T03:00:00Z", "2019-03-18T03:00:00Z" }, { "2019-03-19T03:00:00Z", "2019-03-19T03:00:00Z" },
+            { "2019-03-20T03:00:00Z", "2019-03-20T03:00:00Z" } }) },
+    { "until in UTC east of UTC with days named",
+        event("UID:u\r\nDTSTART;TZID=Europe/Berlin:20190318T040000\r\n"
+              "RRULE:FREQ=WEEKLY;BYDAY=MO,TU,WE;UNTIL=20190320T030001Z\r\n"),
+        "2019-03-17T00:00:00Z", "2019-03-30T00:00:00Z", "UTC",
+        S({ { "2019-03-18T03:00:00Z", "2019-03-18T03:00:00Z" }, { "2019-03-19T03:00:00Z", "2019-03-19T03:00:00Z" },
+            { "2019-03-20T03:00:00Z", "2019-03-20T03:00:00Z" } }) },
+    { "until in UTC west of UTC",
+        event("UID:u\r\nDTSTART;TZID=America/New_York:20190314T100000\r\nRRULE:FREQ=DAILY;UNTIL=20190318T130000Z\r\n"),
+        "2019-03-13T00:00:00Z", "2019-03-21T00:00:00Z", "UTC",
+        S({ { "2019-03-14T14:00:00Z", "2019-03-14T14:00:00Z" }, { "2019-03-15T14:00:00Z", "2019-03-15T14:00:00Z" },
+            { "2019-03-16T14:00:00Z", "2019-03-16T14:00:00Z" }, { "2019-03-17T14:00:00Z", "2019-03-17T14:00:00Z" } }) },
+    { "until in UTC with a floating start is read in the user's zone",
+        event("UID:u\r\nDTSTART:20190314T100000\r\nRRULE:FREQ=DAILY;UNTIL=20190316T140000Z\r\n"),
+        "2019-03-13T00:00:00Z", "2019-03-21T00:00:00Z", "America/New_York",
+        S({ { "2019-03-14T14:00:00Z", "2019-03-14T14:00:00Z" }, { "2019-03-15T14:00:00Z", "2019-03-15T14:00:00Z" },
+            { "2019-03-16T14:00:00Z", "2019-03-16T14:00:00Z" } }) },
+    // Extra dates given as periods: each its own start and end (or length), in its zone.
+    { "extra periods",
+        event("UID:p\r\nDTSTART:20240912T120000Z\r\nDURATION:PT1H\r\n"
+              "RDATE;VALUE=PERIOD:20240913T120000Z/20240913T150000Z,20240914T120000Z/PT2H\r\n"),
+        "2024-09-12T00:00:00Z", "2024-09-16T00:00:00Z", "UTC",
+        S({ { "2024-09-12T12:00:00Z", "2024-09-12T13:00:00Z" }, { "2024-09-13T12:00:00Z", "2024-09-13T15:00:00Z" },
+            { "2024-09-14T12:00:00Z", "2024-09-14T14:00:00Z" } }) },
+    { "extra period in a zone",
+        event("UID:p\r\nDTSTART;TZID=America/Vancouver:20231212T120000\r\nDURATION:PT1H\r\n"
+              "RDATE;VALUE=PERIOD;TZID=America/Vancouver:20231213T120000/20231213T150000\r\n"),
+        "2023-12-12T00:00:00Z", "2023-12-15T00:00:00Z", "UTC",
+        S({ { "2023-12-12T20:00:00Z", "2023-12-12T21:00:00Z" }, { "2023-12-13T20:00:00Z", "2023-12-13T23:00:00Z" } }) },
+    // An override for this and every later instance moves them all by its offset, and gives them
+    // its length; a later one takes over from its own instance, and a single override still
+    // stands for its own.
+    { "this and future",
+        event("UID:t\r\nDTSTART:20240901T120000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=20\r\n"
+              "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:t\r\nRECURRENCE-ID;RANGE=THISANDFUTURE:20240913T120000Z\r\n"
+              "DTSTART:20240913T090000Z\r\nDTEND:20240913T110000Z\r\n"),
+        "2024-09-11T00:00:00Z", "2024-09-18T00:00:00Z", "UTC",
+        S({ { "2024-09-11T12:00:00Z", "2024-09-11T13:00:00Z" }, { "2024-09-13T09:00:00Z", "2024-09-13T11:00:00Z" },
+            { "2024-09-15T09:00:00Z", "2024-09-15T11:00:00Z" }, { "2024-09-17T09:00:00Z", "2024-09-17T11:00:00Z" } }) },
+    { "this and future seen from a later window",
+        event("UID:t\r\nDTSTART:20240901T120000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=20\r\n"
+              "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:t\r\nRECURRENCE-ID;RANGE=THISANDFUTURE:20240913T120000Z\r\n"
+              "DTSTART:20240913T090000Z\r\nDTEND:20240913T110000Z\r\n"),
+        "2024-09-16T10:30:00Z", "2024-09-19T09:30:00Z", "UTC",
+        S({ { "2024-09-17T09:00:00Z", "2024-09-17T11:00:00Z" }, { "2024-09-19T09:00:00Z", "2024-09-19T11:00:00Z" } }) },
+    { "this and future taken over by a later one",
+        event("UID:t\r\nDTSTART:20240901T120000Z\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;INTERVAL=2;COUNT=20\r\n"
+              "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:t\r\nRECURRENCE-ID;RANGE=THISANDFUTURE:20240919T120000Z\r\n"
+              "DTSTART:20240919T150000Z\r\nDURATION:PT30M\r\n"
+              "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:t\r\nRECURRENCE-ID:20240915T120000Z\r\n"
+              "DTSTART:20240915T160000Z\r\nDTEND:20240915T170000Z\r\n"
+              "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:t\r\nRECURRENCE-ID;RANGE=THISANDFUTURE:20240913T120000Z\r\n"
+              "DTSTART:20240913T090000Z\r\nDTEND:20240913T110000Z\r\n"),
+        "2024-09-13T00:00:00Z", "2024-09-22T00:00:00Z", "UTC",
+        S({ { "2024-09-13T09:00:00Z", "2024-09-13T11:00:00Z" }, { "2024-09-15T16:00:00Z", "2024-09-15T17:00:00Z" },
+            { "2024-09-17T09:00:00Z", "2024-09-17T11:00:00Z" }, { "2024-09-19T15:00:00Z", "2024-09-19T15:30:00Z" },
+            { "2024-09-21T15:00:00Z", "2024-09-21T15:30:00Z" } }) },
+    // An all-day series whose moved day is named by its midnight in the writer's zone: the day
+    // named is the one moved, whatever the user's zone.
+    { "all-day override named by a midnight west of its zone",
+        event("UID:d\r\nDTSTART;VALUE=DATE:20200402\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TH;COUNT=4\r\n"
+              "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:d\r\nRECURRENCE-ID;TZID=GMT Standard Time:20200416T000000\r\n"
+              "DTSTART;VALUE=DATE:20200417\r\nDTEND;VALUE=DATE:20200418\r\n"),
+        "2020-04-14T00:00:00Z", "2020-04-20T00:00:00Z", "America/New_York",
+        S({ { "2020-04-17T04:00:00Z", "2020-04-18T04:00:00Z" } }) },
+    { "all-day override named by a midnight east of its zone",
+        event("UID:d\r\nDTSTART;VALUE=DATE:20200402\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TH;COUNT=4\r\n"
+              "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:d\r\nRECURRENCE-ID;TZID=GMT Standard Time:20200416T000000\r\n"
+              "DTSTART;VALUE=DATE:20200417\r\nDTEND;VALUE=DATE:20200418\r\n"),
+        "2020-04-14T00:00:00Z", "2020-04-20T00:00:00Z", "Asia/Tokyo",
+        S({ { "2020-04-16T15:00:00Z", "2020-04-17T15:00:00Z" } }) },
+    // Two revisions of one entry: the higher sequence, then the later stamp, then the first read.
+    { "higher sequence read last",
+        event("UID:s\r\nSEQUENCE:1\r\nDTSTAMP:20260301T000000Z\r\nDTSTART:20260310T090000Z\r\n"
+              "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:s\r\nSEQUENCE:2\r\nDTSTAMP:20260201T000000Z\r\n"
+              "DTSTART:20260310T110000Z\r\n"),
+        "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z", "UTC", S({ { "2026-03-10T11:00:00Z", "2026-03-10T11:00:00Z" } }) },
+    { "higher sequence read first",
+        event("UID:s\r\nSEQUENCE:2\r\nDTSTART:20260310T110000Z\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:s\r\n"
+              "SEQUENCE:1\r\nDTSTART:20260310T090000Z\r\n"),
+        "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z", "UTC", S({ { "2026-03-10T11:00:00Z", "2026-03-10T11:00:00Z" } }) },
+    { "equal sequence, later change read last",
+        event("UID:s\r\nDTSTAMP:20260301T000000Z\r\nDTSTART:20260310T090000Z\r\nEXDATE:20260311T090000Z\r\n"
+              "RRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:s\r\nDTSTAMP:20260301T000000Z\r\n"
+              "LAST-MODIFIED:20260302T000000Z\r\nDTSTART:20260310T090000Z\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+              "RDATE:20260313T090000Z\r\n"),
+        "2026-03-10T00:00:00Z", "2026-03-14T00:00:00Z", "UTC",
+        S({ { "2026-03-10T09:00:00Z", "2026-03-10T09:00:00Z" }, { "2026-03-11T09:00:00Z", "2026-03-11T09:00:00Z" },
+            { "2026-03-12T09:00:00Z", "2026-03-12T09:00:00Z" }, { "2026-03-13T09:00:00Z", "2026-03-13T09:00:00Z" } }) },
+    { "moved instance revised",
+        event("UID:s\r\nDTSTART:20260310T090000Z\r\nRRULE:FREQ=DAILY;COUNT=2\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\n"
+              "UID:s\r\nRECURRENCE-ID:20260311T090000Z\r\nSEQUENCE:1\r\nDTSTART:20260311T100000Z\r\n"
+              "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:s\r\nRECURRENCE-ID:20260311T090000Z\r\nSEQUENCE:3\r\n"
+              "DTSTART:20260311T150000Z\r\n"),
+        "2026-03-10T00:00:00Z", "2026-03-12T00:00:00Z", "UTC",
+        S({ { "2026-03-10T09:00:00Z", "2026-03-10T09:00:00Z" }, { "2026-03-11T15:00:00Z", "2026-03-11T15:00:00Z" } }) },
     { "override without its series stands alone",
         event("UID:o\r\nRECURRENCE-ID:20260310T090000Z\r\nDTSTART:20260310T100000Z\r\nDURATION:PT15M\r\n"),
         "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z", "UTC",
@@ -300,8 +407,9 @@ TEST_P(Flood, BoundedTheSameWayWhereverTheWindowLies)
     EXPECT_EQ(spans(eventsIn(*used, from, to)), firstSpans);
     // And so does the record asked directly, twice.
     CalendarTimeZones zones;
-    const auto record = CalendarItemParser::parse(event("UID:f\r\n" + c.lines), zones, {});
-    ASSERT_TRUE(record.has_value());
+    const auto parsed = CalendarItemParser::parse(event("UID:f\r\n" + c.lines), zones, {});
+    ASSERT_EQ(parsed.items.size(), 1);
+    const CalendarItemRecord* record = &parsed.items.front();
     const ItemExpansion once = record->expansion(from, to, QTimeZone::utc());
     EXPECT_EQ(once.instances.size(), c.expectedCount);
     EXPECT_EQ(record->expansion(from, to, QTimeZone::utc()).instances, once.instances);

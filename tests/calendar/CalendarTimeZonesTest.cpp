@@ -23,7 +23,6 @@ const ZoneCase zoneCases[] = {
         "BEGIN:VTIMEZONE\r\nTZID:Office\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
         "TZOFFSETFROM:+0530\r\nTZOFFSETTO:+0530\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n",
         5.5 },
-    { "UnknownFallsBackToUtc", "Nowhere/Special", nullptr, 0 },
 };
 
 class ZonesAfterDroppingTheIndex : public ::testing::TestWithParam<ZoneCase> { };
@@ -53,16 +52,40 @@ TEST_P(ZonesAfterDroppingTheIndex, KeepTheZonesItemsPointInto)
     EXPECT_EQ(wall.first, day);
     EXPECT_EQ(wall.second, noon);
 
-    // A file-defined name without its definition falls back to UTC; the others find their zone.
+    // A file-defined name without its definition is not known (floating); the others find their
+    // zone.
     const CalendarZone* after = zones->zone(c.tzid, nullptr);
-    ASSERT_NE(after, nullptr);
-    const double expected = c.definition ? 0 : c.offsetHours * 3600;
-    EXPECT_DOUBLE_EQ(utcNoon - *after->moment(day, noon), expected);
+    if (c.definition) {
+        EXPECT_EQ(after, nullptr);
+    } else {
+        ASSERT_NE(after, nullptr);
+        EXPECT_DOUBLE_EQ(utcNoon - *after->moment(day, noon), c.offsetHours * 3600);
+    }
     // Still readable after the later lookups.
     EXPECT_DOUBLE_EQ(utcNoon - *before->moment(day, noon), c.offsetHours * 3600);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ZonesAfterDroppingTheIndex, ::testing::ValuesIn(zoneCases),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A name neither the system nor a file knows gives no zone (its times are floating), until a
+// file of the batch defines it.
+TEST(CalendarTimeZones, AnUnknownNameIsNoZoneUntilDefined)
+{
+    CalendarTimeZones zones;
+    EXPECT_EQ(zones.zone("Customized Time Zone", nullptr), nullptr);
+    EXPECT_EQ(zones.zone("Customized Time Zone", nullptr), nullptr);
+    EXPECT_EQ(zones.zone("", nullptr), nullptr);
+    std::unique_ptr<icalcomponent, void (*)(icalcomponent*)> definition(
+        icalparser_parse_string("BEGIN:VTIMEZONE\r\nTZID:Customized Time Zone\r\nBEGIN:STANDARD\r\n"
+                                "DTSTART:19700101T000000\r\nTZOFFSETFROM:-0300\r\nTZOFFSETTO:-0300\r\n"
+                                "END:STANDARD\r\nEND:VTIMEZONE\r\n"),
+        icalcomponent_free);
+    const CalendarZone* defined = zones.zone("Customized Time Zone", definition.get());
+    ASSERT_NE(defined, nullptr);
+    const QDate day(2026, 3, 10);
+    const CalendarZone utc { QTimeZone::utc(), nullptr };
+    EXPECT_DOUBLE_EQ(*defined->moment(day, QTime(12, 0)) - *utc.moment(day, QTime(12, 0)), 3 * 3600);
+}
 
 } // namespace

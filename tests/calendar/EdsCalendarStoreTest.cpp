@@ -247,6 +247,54 @@ TEST_F(DesktopCalendars, GivesTheSameInstancesAsTheCalendarFolder)
             "Report | 2026-03-13 17:00:00 UTC" }));
 }
 
+// Repeating items as other programs write them read the same through the service as from a
+// calendar folder: a rule ending at a UTC moment, extra periods, an all-day series whose moved
+// day is named by a midnight in the writer's zone, and a zone nobody defines. (An override of
+// this and every later instance is not among them: the service, taking one in, ends the series
+// before it itself.)
+TEST_F(DesktopCalendars, ReadsRepeatingItemsAsTheirWritersMeanThem)
+{
+    const QByteArray texts[] = {
+        event("UID:until\r\nSUMMARY:Until\r\nDTSTART;TZID=Europe/Berlin:20260309T040000\r\n"
+              "RRULE:FREQ=DAILY;UNTIL=20260311T030000Z\r\n"),
+        event("UID:periods\r\nSUMMARY:Periods\r\nDTSTART:20260312T120000Z\r\nDURATION:PT1H\r\n"
+              "RDATE;VALUE=PERIOD:20260313T120000Z/20260313T150000Z,20260314T120000Z/PT2H\r\n"),
+        calendar("BEGIN:VEVENT\r\nUID:allday\r\nSUMMARY:All day\r\nDTSTART;VALUE=DATE:20260305\r\n"
+                 "RRULE:FREQ=WEEKLY;BYDAY=TH;COUNT=3\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:allday\r\n"
+                 "SUMMARY:All day (moved)\r\nRECURRENCE-ID;TZID=GMT Standard Time:20260312T000000\r\n"
+                 "DTSTART;VALUE=DATE:20260313\r\nDTEND;VALUE=DATE:20260314\r\nEND:VEVENT\r\n"),
+        event("UID:unknown\r\nSUMMARY:Unknown zone\r\nDTSTART;TZID=Customized Time Zone:20260310T090000\r\n"
+              "DTEND;TZID=Customized Time Zone:20260310T100000\r\n"),
+    };
+    const QStringList expected {
+        "All day (moved) 2026-03-13T04:00:00Z 2026-03-14T04:00:00Z",
+        "Periods 2026-03-12T12:00:00Z 2026-03-12T13:00:00Z",
+        "Periods 2026-03-13T12:00:00Z 2026-03-13T15:00:00Z",
+        "Periods 2026-03-14T12:00:00Z 2026-03-14T14:00:00Z",
+        "Unknown zone 2026-03-10T13:00:00Z 2026-03-10T14:00:00Z",
+        "Until 2026-03-09T03:00:00Z 2026-03-09T03:00:00Z",
+        "Until 2026-03-10T03:00:00Z 2026-03-10T03:00:00Z",
+        "Until 2026-03-11T03:00:00Z 2026-03-11T03:00:00Z",
+    };
+    const QTimeZone newYork("America/New_York");
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString uid = addSource("As written");
+    ECalClient* c = client(uid);
+    for (qsizetype i = 0; i < qsizetype(std::size(texts)); ++i) {
+        receive(c, texts[i]);
+        QDir().mkpath(dir.path() + QStringLiteral("/written"));
+        QFile f(dir.path() + QStringLiteral("/written/%1.ics").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texts[i]);
+    }
+    CalendarFolderStore folder(dir.path());
+    EXPECT_EQ(summary(folder.events(from, to, { QStringLiteral("events/written") }, newYork)), expected);
+    auto store = open(from, to);
+    EXPECT_EQ(summary(store->events(from, to, { QStringLiteral("eds:") + uid }, newYork)), expected);
+}
+
 TEST_F(DesktopCalendars, AnInstanceMovedOutOfTheWindowLeavesAGapInItsSeries)
 {
     const QString uid = addSource("Moved away");

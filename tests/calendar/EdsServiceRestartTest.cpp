@@ -15,15 +15,6 @@ namespace {
 const TimePoint from = at("2026-03-09T00:00:00Z");
 const TimePoint to = at("2026-03-16T00:00:00Z");
 
-QStringList titles(const QList<CalendarStoreEvent>& events)
-{
-    QStringList out;
-    for (const auto& e : events)
-        out.append(e.title.value_or(QString()));
-    out.sort();
-    return out;
-}
-
 // Ends a service on the private bus as a crash does; false when it does not run.
 bool killService(const char* name)
 {
@@ -74,7 +65,7 @@ TEST_F(DesktopCalendars, FollowsTheCalendarFactoryDyingAndComingBack)
     auto store = open(from, to);
     const QString firstId = QStringLiteral("eds:") + first;
     auto listed = [&](const QString& id) {
-        return titles(store->events(from, to, { id }, QTimeZone::utc()));
+        return sortedTitles(store->events(from, to, { id }, QTimeZone::utc()));
     };
     auto calendar = [&](const QString& id) -> std::optional<CalendarStoreCalendar> {
         for (const auto& c : store->calendars(CalendarEntityType::event)) {
@@ -149,7 +140,7 @@ TEST_F(DesktopCalendars, FollowsTheListOfCalendarsDyingAndComingBack)
         for (const auto& c : store->calendars(CalendarEntityType::event)) {
             if (mine.contains(c.identifier.mid(4))) ids.append(c.identifier);
         }
-        return titles(store->events(from, to, ids, QTimeZone::utc()));
+        return sortedTitles(store->events(from, to, ids, QTimeZone::utc()));
     };
     ASSERT_EQ(listed(), QStringList({ "disabled", "kept", "removed" }));
 
