@@ -23,6 +23,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 using namespace vantorel;
 using vantorel::test::PrivateBus;
 
@@ -159,6 +161,17 @@ TEST(HostileFolder, EveryCallIsAnsweredWhileAndAfterTheFolderIsReadAndItsListIsG
     application.setStandardOutputFile(QProcess::nullDevice());
     application.start(QStringLiteral(VANTOREL_EXECUTABLE), {});
     ASSERT_TRUE(application.waitForStarted(10000));
+    // Runs after the application is stopped: a failure shows how it ended and what it said last.
+    const auto tell = qScopeGuard([&] {
+        if (!::testing::Test::HasFailure()) return;
+        QFile said(log);
+        if (said.open(QIODevice::ReadOnly)) {
+            const QByteArray text = said.readAll();
+            std::cerr << "the application ended with status " << application.exitCode() << " ("
+                      << (application.exitStatus() == QProcess::CrashExit ? "crashed" : "exited") << "); it said last:\n"
+                      << text.right(4000).toStdString() << '\n';
+        }
+    });
     const auto stop = qScopeGuard([&] {
         application.terminate();
         if (!application.waitForFinished(15000)) {
