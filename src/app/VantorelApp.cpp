@@ -49,7 +49,7 @@ namespace {
 
 QCoro::Task<bool> openInBrowser(Url url)
 {
-    return UrlOpener::standard().open(std::move(url));
+    co_return (co_await UrlOpener::standard().open(std::move(url))).has_value();
 }
 
 // Our own About box: the name, the version and what the application does, as plain text.

@@ -227,7 +227,7 @@ QCoro::Task<> CalendarsPage::openAccountPage(QPointer<CalendarsPage> self)
 {
     UrlOpener* opener = self->m_dashboard.opener();
     bool opened = false;
-    if (opener) opened = co_await opener->open(AppConfiguration::webURL(QStringLiteral("account")));
+    if (opener) opened = (co_await opener->open(AppConfiguration::webURL(QStringLiteral("account")))).has_value();
     if (!self || opened) co_return;
     self->m_openFailure = QStringLiteral("Could not open ") + webHost() + QStringLiteral(" in your browser.");
     self->showAccountError();

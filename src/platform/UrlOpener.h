@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Url.h"
+#include "platform/Fallible.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -15,8 +16,9 @@ public:
     // Replaces the process-wide instance (tests); null restores the real one.
     static void setStandard(UrlOpener* opener);
 
-    // True only when an application took the address; false when none could open it.
-    virtual QCoro::Task<bool> open(Url url) = 0;
+    // Succeeds when an application took the address; otherwise the error says why none did, in
+    // a sentence the caller can show ("No application was found for it.").
+    virtual QCoro::Task<Fallible<>> open(Url url) = 0;
 };
 
 } // namespace vantorel

@@ -4,11 +4,12 @@
 
 namespace vantorel::test {
 
-QCoro::Task<bool> FakeUrlOpener::open(Url url)
+QCoro::Task<Fallible<>> FakeUrlOpener::open(Url url)
 {
     opened.append(url.text());
-    if (!hold) co_return result;
-    co_return co_await qCoro(this, &FakeUrlOpener::released);
+    const bool answer = hold ? co_await qCoro(this, &FakeUrlOpener::released) : result;
+    if (answer) co_return Fallible<> {};
+    co_return std::unexpected(failure);
 }
 
 } // namespace vantorel::test

@@ -7,17 +7,18 @@
 
 namespace vantorel::test {
 
-// Opens nothing: records each address and answers `result`, at once or, while `hold` is set,
-// when the test calls `release`.
+// Opens nothing: records each address and answers `result` (with `failure` as the reason when it
+// is false), at once or, while `hold` is set, when the test calls `release`.
 class FakeUrlOpener final : public QObject, public UrlOpener {
     Q_OBJECT
 public:
-    QCoro::Task<bool> open(Url url) override;
+    QCoro::Task<Fallible<>> open(Url url) override;
 
     void release(bool opened) { emit released(opened); }
 
     QStringList opened;
     bool result = true;
+    QString failure = QStringLiteral("No application was found for it.");
     bool hold = false;
 
 signals:

@@ -65,10 +65,10 @@ int runWindow()
 // Opens nothing: every link fails.
 class FailingOpener : public UrlOpener {
 public:
-    QCoro::Task<bool> open(Url) override
+    QCoro::Task<Fallible<>> open(Url) override
     {
         report(QStringLiteral("join failed"));
-        co_return false;
+        co_return std::unexpected(QStringLiteral("No application was found for it."));
     }
 };
 
