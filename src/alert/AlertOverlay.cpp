@@ -189,7 +189,11 @@ QCoro::Task<bool> AlertOverlay::join(QPointer<AlertOverlay> overlay, UrlOpener& 
     // Only links that are safe to offer are ever opened, whatever the view passes.
     const std::optional<Url> safe = Scheduler::safeMeetingURL(url);
     if (!safe) co_return false;
+    // The join controls wait on every display while the desktop starts the application.
+    const std::shared_ptr<AlertInteractionState> state = overlay ? overlay->m_interaction : nullptr;
+    if (state) state->setOpeningLink(true);
     const bool opened = (co_await opener.open(*safe)).has_value();
+    if (state) state->setOpeningLink(false);
     // The opener answers later; by then another alert may be on screen, which stays.
     if (opened && overlay && overlay->isStillCurrent(copy)) overlay->dismiss(false);
     co_return opened;

@@ -406,8 +406,10 @@ QList<OverlayView::Action> OverlayView::actions(TimePoint now) const
             !completing });
     }
     if (links > 0) {
-        result.append({ Control::join, QStringLiteral("Join meeting"), true, true });
-        if (links >= 2) result.append({ Control::otherLinks, QStringLiteral("Other meeting links") });
+        const bool opening = interaction.openingLink();
+        result.append({ Control::join, QStringLiteral("Join meeting"), true, true, !opening });
+        if (links >= 2)
+            result.append({ Control::otherLinks, QStringLiteral("Other meeting links"), false, false, !opening });
         result.append({ Control::dismiss, QStringLiteral("Dismiss") });
     } else if (showBreak || showComplete) {
         result.append({ Control::dismiss, QStringLiteral("Dismiss") });
