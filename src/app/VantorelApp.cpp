@@ -110,7 +110,7 @@ bool VantorelApp::start(const QStringList& arguments)
             .showMain = [this] { m_model->setOpenDashboardRequested(true); },
             .openSettings = {},
             .showAbout = [] { showAboutDialog(); },
-            .openLink = [](const Url& url) { UrlOpener::standard().open(url); },
+            .opener = &UrlOpener::standard(),
             .quit = [this] { quit(); },
             // The menu has closed and no window of ours may be open: the sentence goes out as the
             // tray's message, which the desktop shows as a notification beside the tray.

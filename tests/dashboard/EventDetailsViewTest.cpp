@@ -372,6 +372,36 @@ TEST_F(EventDetailsTest, EachKindOfItemGetsItsOwnButtons)
     }
 }
 
+// A link that did not open says why under the links, and waits while it opens; the next one that
+// opens clears it.
+TEST_F(EventDetailsTest, AJoinThatFailsSaysWhyUnderTheLinks)
+{
+    writeThreeLinkMeeting();
+    openWindow();
+    EventDetailsView* view = details(upcoming(QStringLiteral("Review https://title.example.org/not-a-link")));
+    ASSERT_NE(view, nullptr);
+    auto* failure = child<QLabel>(view, "joinFailure");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_FALSE(failure->isVisible());
+    opener.hold = true;
+    auto* second = child<QPushButton>(view, "joinLink2");
+    second->click();
+    EXPECT_FALSE(second->isEnabled());
+    opener.release(false);
+    QApplication::processEvents();
+    EXPECT_TRUE(second->isEnabled());
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_EQ(failure->text(), QStringLiteral("Couldn’t open this meeting. No application was found for it."));
+    EXPECT_NE(openSheet(), nullptr) << "the sheet stays";
+
+    opener.hold = false;
+    child<QPushButton>(view, "joinLink1")->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(failure->isVisible());
+    view->cancel();
+    QApplication::processEvents();
+}
+
 // "Open your calendar app" that finds nothing to take it says so in the sheet, under the button,
 // and nowhere else; the next try that works clears it.
 TEST_F(EventDetailsTest, OpeningTheCalendarAppSaysInTheSheetWhenItFails)
