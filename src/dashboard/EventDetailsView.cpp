@@ -165,7 +165,8 @@ NativeSection* EventDetailsView::buildFacts()
     QWidget* reasonLine = symbolLine(QStringLiteral("bell.slash"), m_reason, QStringLiteral("exclusionReason"));
     facts->addWidget(reasonLine);
     const QString original = m_event.originalID();
-    if (original.startsWith(QLatin1String("apple:"))) {
+    // Offered only where the desktop has a calendar application to open.
+    if (original.startsWith(QLatin1String("apple:")) && m_calendar.offersApplication(false)) {
         auto* open = new QPushButton(buttonText(DashboardTexts::openCalendarTitle()));
         open->setObjectName(QStringLiteral("openCalendarButton"));
         open->setAutoDefault(false);

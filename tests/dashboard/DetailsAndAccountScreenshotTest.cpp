@@ -90,19 +90,20 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithThreeLinksAndCustomTimes)
     }
 }
 
-// "Open your calendar app" with nothing to take it: the sentence under the button, at the sheet's
-// default and smallest size.
+// "Open your calendar app" whose application went after the sheet opened: the sentence under the
+// button, at the sheet's default and smallest size.
 TEST_F(DetailsAndAccountScreenshotTest, DetailsWithAFailedHandOff)
 {
     writeEvent(QStringLiteral("sync"), QStringLiteral("Weekly sync"), T + 3600, T + 5400);
     launch();
-    app->handoff->calendarApplication = std::nullopt;
     const AlertOccurrence sync = app->model.upcoming().first();
     for (const bool dark : { false, true }) {
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        app->handoff->calendarApplication = QStringLiteral("calendar.desktop");
         openWindow();
         window->resize(980, 700);
         ASSERT_NE(details(sync), nullptr);
+        app->handoff->calendarApplication = std::nullopt;
         QDialog* sheet = openSheet();
         auto* open = sheet->findChild<QPushButton*>(QStringLiteral("openCalendarButton"));
         ASSERT_NE(open, nullptr);
