@@ -40,7 +40,10 @@ LinkFailureDialog::LinkFailureDialog(const QString& item, const Url& address, co
     setObjectName(QStringLiteral("linkFailureDialog"));
     setWindowTitle(QString(item).remove(u'&'));
     auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 16);
+    column->setSpacing(14);
     auto* top = new QHBoxLayout;
+    top->setSpacing(14);
     auto* icon = new QLabel;
     const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(size, size));
@@ -49,7 +52,7 @@ LinkFailureDialog::LinkFailureDialog(const QString& item, const Url& address, co
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_message->setMinimumWidth(360);
+    m_message->setMinimumWidth(380);
     top->addWidget(m_message, 1);
     column->addLayout(top);
     m_address->setObjectName(QStringLiteral("linkFailureAddress"));

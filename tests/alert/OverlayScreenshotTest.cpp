@@ -65,7 +65,7 @@ AlertOccurrence sample(AlertTone tone, AlertPriority priority)
 
 class OverlayScreenshotTest : public AlertFixture {
 protected:
-    QImage shoot(const AlertOccurrence& alert, QSize size, qint64 pending = 0)
+    QImage shoot(const AlertOccurrence& alert, QSize size, qint64 pending = 0, bool openingLink = false)
     {
         OverlayView::Inputs inputs;
         inputs.alert = alert;
@@ -77,6 +77,7 @@ protected:
         inputs.completeReminder = []() -> QCoro::Task<bool> { co_return true; };
         inputs.shortcutReadyAt = now + 2.3;
         inputs.interaction = std::make_shared<AlertInteractionState>();
+        inputs.interaction->setOpeningLink(openingLink);
         inputs.clock = &wall;
         inputs.defaults = &defaults;
         inputs.prefs = &prefs;
@@ -148,6 +149,16 @@ TEST_F(OverlayScreenshotTest, SurfacesSchemesThemesAndSizes)
         defaults.setData(QStringLiteral("alertThemeData"), preset.encoded().value_or(QByteArray()));
         save(shoot(sample(AlertTone::reminder, AlertPriority::gentle), QSize(1280, 800)),
             QStringLiteral("theme-") + preset.name.toLower());
+    }
+}
+
+// While the desktop starts the meeting's application the join controls wait.
+TEST_F(OverlayScreenshotTest, AMeetingLinkOpening)
+{
+    for (const char* appearance : { "light", "dark" }) {
+        defaults.setString(QStringLiteral("alertAppearance"), QString::fromLatin1(appearance));
+        save(shoot(sample(AlertTone::upcoming, AlertPriority::timeSensitive), QSize(1280, 800), 0, true),
+            QStringLiteral("opening-link-") + QString::fromLatin1(appearance));
     }
 }
 

@@ -53,6 +53,25 @@ protected:
     }
 };
 
+// A desktop with no calendar or tasks application and no online accounts: the page offers no
+// hand-off and its rows say what they read.
+TEST_F(CalendarsScreenshotTest, ADesktopWithoutCalendarApplications)
+{
+    writeFolder();
+    launch();
+    QCoro::waitFor(app->calendar.requestCalendars());
+    QCoro::waitFor(app->calendar.requestReminders());
+    app->handoff->onlineAccounts = false;
+    app->handoff->absent = { SystemHandoff::Application::calendar, SystemHandoff::Application::tasks };
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        openCalendars();
+        EXPECT_EQ(named<CalendarPermissionRow>(&access(), "calendar-permission")->title(), QStringLiteral("Calendars"));
+        shootPage(QStringLiteral("calendars-no-applications"), dark);
+        window.reset();
+    }
+}
+
 TEST_F(CalendarsScreenshotTest, TheCalendarsPageInLightAndDark)
 {
     writeFolder();

@@ -4,6 +4,7 @@
 #include "support/ScreenshotFolder.h"
 
 #include "app/AppModel.h"
+#include "app/LinkFailureDialog.h"
 #include "dashboard/AlertPauseControl.h"
 #include "dashboard/HandoffFailureLine.h"
 #include "dashboard/SidebarControls.h"
@@ -12,6 +13,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace vantorel::test {
@@ -72,6 +74,39 @@ TEST_F(DashboardScreenshotTest, TheDashboardInLightAndDark)
 
 // A pause that could not be saved, said under the Today page's control and under the sidebar's,
 // at the default and the smallest size.
+// A meeting link that did not open, said in its row at the default and the smallest size, and the
+// Help menu's "Contact support" and "Privacy Policy" with nothing to take them.
+TEST_F(DashboardScreenshotTest, LinksThatDidNotOpen)
+{
+    writeMixedWeek();
+    launch();
+    opener.result = false;
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        open();
+        TodayRow* standup = today().rows().value(0);
+        ASSERT_NE(standup, nullptr);
+        standup->findChild<QToolButton*>(QStringLiteral("joinMeetingButton"))->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(standup->findChild<QLabel*>(QStringLiteral("rowJoinFailure"))->isVisible());
+        shoot(QStringLiteral("today-join-failed"), DashboardWindow::defaultSize, dark);
+        shoot(QStringLiteral("today-join-failed-smallest"), window->minimumSizeHint(), dark);
+        window->resize(DashboardWindow::defaultSize);
+        for (const char* item : { "contactSupportAction", "privacyPolicyAction" }) {
+            window->findChild<QAction*>(QString::fromLatin1(item))->trigger();
+            QApplication::processEvents();
+            auto* dialog = window->findChild<LinkFailureDialog*>();
+            ASSERT_NE(dialog, nullptr);
+            QApplication::processEvents();
+            EXPECT_TRUE(dialog->grab().toImage().save(
+                screenshotFile(QStringLiteral("help-") + QString::fromLatin1(item).remove(QStringLiteral("Action")), dark)));
+            dialog->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        window.reset();
+    }
+}
+
 TEST_F(DashboardScreenshotTest, APauseThatCouldNotBeSavedAtTheDefaultAndTheSmallestSize)
 {
     writeMixedWeek();

@@ -90,11 +90,14 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithThreeLinksAndCustomTimes)
     }
 }
 
-// "Open your calendar app" whose application went after the sheet opened: the sentence under the
-// button, at the sheet's default and smallest size.
+// "Open your calendar app" whose application went after the sheet opened, and a meeting link that
+// did not open: the sentences under the button and the links, at the sheet's default and smallest
+// size.
 TEST_F(DetailsAndAccountScreenshotTest, DetailsWithAFailedHandOff)
 {
-    writeEvent(QStringLiteral("sync"), QStringLiteral("Weekly sync"), T + 3600, T + 5400);
+    writeEvent(QStringLiteral("sync"), QStringLiteral("Weekly sync"), T + 3600, T + 5400,
+        QStringLiteral("LOCATION:https://meet.google.com/abc-defg-hij\r\n"));
+    opener.result = false;
     launch();
     const AlertOccurrence sync = app->model.upcoming().first();
     for (const bool dark : { false, true }) {
@@ -108,6 +111,9 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithAFailedHandOff)
         auto* open = sheet->findChild<QPushButton*>(QStringLiteral("openCalendarButton"));
         ASSERT_NE(open, nullptr);
         QTest::mouseClick(open, Qt::LeftButton);
+        auto* join = sheet->findChild<QPushButton*>(QStringLiteral("joinLink1"));
+        ASSERT_NE(join, nullptr);
+        QTest::mouseClick(join, Qt::LeftButton);
         QTest::qWait(20);
         shoot(sheet, QStringLiteral("event-details-handoff-failure"), dark);
         sheet->resize(sheet->minimumSizeHint().expandedTo(sheet->minimumSize()));

@@ -178,6 +178,9 @@ TEST_F(CalendarPermissionRowTest, WithoutTheDesktopsApplicationsTheRowsNameWhatT
     EXPECT_EQ(rows.calendarRow()->subtitle(), QStringLiteral("Connected to the calendar folder. Your meetings will alert you."));
     EXPECT_EQ(rows.remindersRow()->subtitle(), QStringLiteral("Connected to the calendar folder. Due reminders will alert you."));
     EXPECT_EQ(checkmark(rows.remindersRow())->accessibleName(), QStringLiteral("task lists connected"));
+    InsetGroup group;
+    group.addRow(new CalendarPermissionRows(service.get(), countingRefresh()));
+    SettingsFixture::shoot(&group, QStringLiteral("permission-rows-no-applications"), QSize(560, group.sizeHint().height()));
 }
 
 TEST_F(CalendarPermissionRowTest, ARequestShowsProgressBlocksTheOtherRowThenRefreshes)

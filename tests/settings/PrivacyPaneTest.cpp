@@ -130,6 +130,7 @@ TEST_F(PrivacyPaneTest, ALegalLinkThatDoesNotOpenSaysWhyUnderTheLinks)
                                                           "Try again after choosing a default browser."));
         EXPECT_EQ(links->failure()->textFormat(), Qt::PlainText);
     }
+    SettingsFixture::shoot(p.get(), QStringLiteral("privacy-pane-link-failed"), QSize(620, p->sizeHint().height()));
     opener.result = true;
     links->termsOfUse()->click();
     QApplication::processEvents();
