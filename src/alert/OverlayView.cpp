@@ -501,9 +501,13 @@ QCoro::Task<> OverlayView::joinTask(
     QPointer<OverlayView> view, std::function<QCoro::Task<bool>(Url)> join, Url url)
 {
     const bool opened = co_await join(std::move(url));
-    if (view && !opened)
-        view->showFailure(QStringLiteral("joinFailedDialog"), QStringLiteral("Couldn’t open this meeting"),
-            QStringLiteral("Check that an app is available to open this meeting link, then try again."));
+    if (view && !opened) view->showJoinFailure();
+}
+
+void OverlayView::showJoinFailure()
+{
+    showFailure(QStringLiteral("joinFailedDialog"), QStringLiteral("Couldn’t open this meeting"),
+        QStringLiteral("Check that an app is available to open this meeting link, then try again."));
 }
 
 void OverlayView::completeReminder()

@@ -233,7 +233,10 @@ QCoro::Task<> EventDetailsView::openLink(QPointer<EventDetailsView> self, QPoint
     // Pressed: the link waits while the desktop starts the meeting's application.
     join->setEnabled(false);
     self->m_joinFailure->report(std::nullopt);
-    const auto opened = co_await self->m_opener.open(std::move(link));
+    UrlOpener::Started started = [join] {
+        if (join) join->setEnabled(true);
+    };
+    const auto opened = co_await self->m_opener.open(std::move(link), std::move(started));
     if (!self || !join) co_return;
     join->setEnabled(true);
     self->m_joinFailure->report(opened ? std::nullopt : std::optional(OpeningFailures::meeting(opened.error())));

@@ -244,7 +244,11 @@ void TodayRow::join(const Url& url)
 
 QCoro::Task<> TodayRow::joinTask(QPointer<TodayRow> row, UrlOpener* opener, Url url)
 {
-    const auto opened = co_await opener->open(std::move(url));
+    // Pressable again once the application is at work; a failure may still follow.
+    UrlOpener::Started started = [row] {
+        if (row) row->m_join->setEnabled(true);
+    };
+    const auto opened = co_await opener->open(std::move(url), std::move(started));
     if (!row) co_return;
     row->m_join->setEnabled(true);
     row->m_joinFailure->report(opened ? std::nullopt : std::optional(OpeningFailures::meeting(opened.error())));

@@ -592,6 +592,45 @@ TEST_F(AlertOverlayTest, TheJoinControlsWaitForTheOpeningAndOnlyASuccessClosesTh
     EXPECT_EQ(log, QStringList { "dismiss apple:A" });
 }
 
+// Once the meeting's application is at work the alert makes way for its window; if it then quits
+// with an error the alert comes back and says so, and if it holds, the alert goes for good.
+TEST_F(AlertOverlayTest, TheAlertMakesWayForTheApplicationAndComesBackWhenItFails)
+{
+    desktop.frontmost = DesktopWindows::Application { .window = 42, .processId = 999'999 };
+    desktop.active = true;
+    for (const bool holds : { false, true }) {
+        SCOPED_TRACE(holds ? "the application holds" : "it quits with an error");
+        log.clear();
+        opener.hold = true;
+        overlay->enqueue(meeting(QStringLiteral("apple:A"), start + 60, { url("https://meet.example.com/abc") }));
+        control("joinButton")->click();
+        ASSERT_EQ(overlay->panels().size(), 3);
+        opener.startApplication();
+        EXPECT_TRUE(overlay->panels().isEmpty()) << "out of the application's way";
+        EXPECT_TRUE(overlay->currentOccurrence()) << "not gone until the opening is known";
+        // Screens that change meanwhile bring nothing back.
+        overlay->rebuild();
+        EXPECT_TRUE(overlay->panels().isEmpty());
+        EXPECT_TRUE(log.isEmpty());
+
+        opener.release(holds);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bool(overlay->currentOccurrence()), !holds);
+        if (holds) {
+            EXPECT_EQ(log, QStringList { "dismiss apple:A" });
+            EXPECT_TRUE(desktop.activated.isEmpty()) << "the meeting keeps the focus";
+            continue;
+        }
+        ASSERT_EQ(overlay->panels().size(), 3);
+        EXPECT_TRUE(view()->findChild<QMessageBox*>(QStringLiteral("joinFailedDialog")));
+        EXPECT_TRUE(control("joinButton")->isEnabled()) << "the user may try again";
+        EXPECT_TRUE(log.isEmpty());
+        QTest::keyClick(view(), Qt::Key_Escape);
+        EXPECT_FALSE(overlay->currentOccurrence());
+        desktop.activated.clear();
+    }
+}
+
 // Joined through the desktop's portal, the alert goes only once the portal says the meeting's
 // application was started, however long its answer takes; any other answer, or none, keeps it.
 TEST_F(AlertOverlayTest, ThroughTheDesktopTheAlertGoesOnlyWhenTheApplicationStarted)

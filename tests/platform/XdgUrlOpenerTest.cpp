@@ -37,10 +37,13 @@ QByteArray read(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-Fallible<> openWith(XdgUrlOpener::Options options, const QString& text)
+Fallible<> openWith(XdgUrlOpener::Options options, const QString& text, bool* started = nullptr)
 {
     XdgUrlOpener opener(std::move(options));
-    return QCoro::waitFor(opener.open(*Url::parse(text)));
+    UrlOpener::Started heard = [started] {
+        if (started) *started = true;
+    };
+    return QCoro::waitFor(opener.open(*Url::parse(text), std::move(heard)));
 }
 
 // Waits until the stand-in program that wrote `pidFile` has ended (ending it first when asked),
@@ -74,29 +77,29 @@ TEST(XdgUrlOpenerChild, StartsTheDesktopsApplicationAndReadsHowItWent)
         const char* name;
         const char* url;
         QByteArray script; // after it has noted its process and its address
-        std::chrono::milliseconds settle;
+        std::chrono::milliseconds settle, probation;
         std::optional<QString> failure;
+        bool started; // the caller heard that it was at work
         bool runsOn; // still running when the opener answers
     };
+    const char* meeting = "https://meet.example.com/a?b=1&c=$(id)";
+    const QString quit = QStringLiteral("Stand-in Browser quit with an error.");
+    const QString none = QStringLiteral("No application was found for it.");
     const Case cases[] = {
-        { "hands the address to its running instance", "https://meet.example.com/a?b=1&c=$(id)", "exit 0", 30s,
-            std::nullopt, false },
-        { "goes on running, as a browser does", "https://meet.example.com/a?b=1&c=$(id)", "exec sleep 600", 300ms,
-            std::nullopt, true },
-        { "quits with an error at once", "https://meet.example.com/a?b=1&c=$(id)", "exit 3", 30s,
-            QStringLiteral("Stand-in Browser quit with an error."), false },
-        { "is killed at once", "https://meet.example.com/a?b=1&c=$(id)", "kill -9 $$", 30s,
-            QStringLiteral("Stand-in Browser quit with an error."), false },
-        // Once the watch is over a program at work cannot be told from one that will fail: the
-        // address counts as taken.
-        { "fails after six seconds", "https://meet.example.com/a?b=1&c=$(id)", "sleep 6; exit 1", 1s, std::nullopt,
-            true },
-        { "declares the scheme without being chosen", "ftp://files.example.com/agenda.txt", "exit 0", 30s,
-            std::nullopt, false },
-        { "nothing for the scheme", "vantorel-test://x", "exit 0", 30s, QStringLiteral("No application was found for it."),
+        { "hands the address to its running instance", meeting, "exit 0", 30s, 60s, std::nullopt, false, false },
+        { "goes on running, as a browser does", meeting, "exec sleep 600", 300ms, 600ms, std::nullopt, true, true },
+        { "quits with an error at once", meeting, "exit 3", 30s, 60s, quit, false, false },
+        { "is killed at once", meeting, "kill -9 $$", 30s, 60s, quit, false, false },
+        // At work after a moment, then gone with an error: the caller heard that it started, and
+        // then that it did not open the address.
+        { "fails after six seconds", meeting, "sleep 6; exit 1", 1s, 60s, quit, true, false },
+        // Past its probation an application that fails had opened the address.
+        { "fails after its probation", meeting, "sleep 6; exit 1", 300ms, 600ms, std::nullopt, true, true },
+        { "declares the scheme without being chosen", "ftp://files.example.com/agenda.txt", "exit 0", 30s, 60s,
+            std::nullopt, false, false },
+        { "nothing for the scheme", "vantorel-test://x", "exit 0", 30s, 60s, none, false, false },
+        { "the chosen application is not installed", "webcal://example.com/team.ics", "exit 0", 30s, 60s, none, false,
             false },
-        { "the chosen application is not installed", "webcal://example.com/team.ics", "exit 0", 30s,
-            QStringLiteral("No application was found for it."), false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,12 +109,16 @@ TEST(XdgUrlOpenerChild, StartsTheDesktopsApplicationAndReadsHowItWent)
             "#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\nprintf '%s' \"$1\" > '" + seen.toUtf8() + "'\n" + c.script + "\n",
             true);
         const QString url = QString::fromUtf8(c.url);
-        const auto opened = openWith({ .bus = bus.connection(QStringLiteral("client")), .settle = c.settle }, url);
+        bool started = false;
+        const auto opened = openWith(
+            { .bus = bus.connection(QStringLiteral("client")), .settle = c.settle, .probation = c.probation }, url,
+            &started);
         EXPECT_EQ(opened.has_value(), !c.failure);
+        EXPECT_EQ(started, c.started);
         if (c.failure && !opened) {
             EXPECT_EQ(opened.error(), *c.failure);
         }
-        if (c.failure == QStringLiteral("No application was found for it.")) {
+        if (c.failure == none) {
             EXPECT_FALSE(QFile::exists(pidFile)) << "nothing is started";
             continue;
         }

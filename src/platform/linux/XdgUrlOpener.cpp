@@ -19,17 +19,17 @@ XdgUrlOpener::XdgUrlOpener(Options options)
 {
 }
 
-QCoro::Task<Fallible<>> XdgUrlOpener::open(Url url)
+QCoro::Task<Fallible<>> XdgUrlOpener::open(Url url, Started started)
 {
+    // The portal answers once the application was started: that is the outcome.
     if (co_await PortalOpenUri::offered(m_options.bus))
         co_return co_await PortalOpenUri::open(m_options.bus, url.text(), m_options.portalPatience);
     const auto application = DesktopApplication::forScheme(url.scheme().value_or(QString()));
     if (!application) co_return std::unexpected(QStringLiteral("No application was found for it."));
-    co_return co_await launch(*application, QUrl(url.text()), m_options.settle);
+    co_return co_await launch(*application, QUrl(url.text()), std::move(started));
 }
 
-QCoro::Task<Fallible<>> XdgUrlOpener::launch(
-    DesktopApplication application, QUrl address, std::chrono::milliseconds settle)
+QCoro::Task<Fallible<>> XdgUrlOpener::launch(DesktopApplication application, QUrl address, Started started)
 {
     const QString name = application.name;
     const auto command = application.exec.isEmpty() ? std::nullopt : LinuxSystemHandoff::commandLine(application.exec, { address });
@@ -51,7 +51,11 @@ QCoro::Task<Fallible<>> XdgUrlOpener::launch(
         process->deleteLater();
         co_return std::unexpected(QStringLiteral("%1 could not be started: %2.").arg(name, why));
     }
-    co_await qCoro(*process).waitForFinished(settle);
+    co_await qCoro(*process).waitForFinished(m_options.settle);
+    if (process->state() != QProcess::NotRunning) {
+        if (started) started();
+        co_await qCoro(*process).waitForFinished(std::max(m_options.probation - m_options.settle, std::chrono::milliseconds(0)));
+    }
     if (process->state() != QProcess::NotRunning) {
         // The application at work: it is left to run, and tidied away once it ends.
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);

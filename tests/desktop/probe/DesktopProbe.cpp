@@ -65,7 +65,7 @@ int runWindow()
 // Opens nothing: every link fails.
 class FailingOpener : public UrlOpener {
 public:
-    QCoro::Task<Fallible<>> open(Url) override
+    QCoro::Task<Fallible<>> open(Url, Started) override
     {
         report(QStringLiteral("join failed"));
         co_return std::unexpected(QStringLiteral("No application was found for it."));
