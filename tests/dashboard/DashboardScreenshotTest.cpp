@@ -72,8 +72,6 @@ TEST_F(DashboardScreenshotTest, TheDashboardInLightAndDark)
     }
 }
 
-// A pause that could not be saved, said under the Today page's control and under the sidebar's,
-// at the default and the smallest size.
 // A meeting link that did not open, said in its row at the default and the smallest size, and the
 // Help menu's "Contact support" and "Privacy Policy" with nothing to take them.
 TEST_F(DashboardScreenshotTest, LinksThatDidNotOpen)
@@ -107,6 +105,8 @@ TEST_F(DashboardScreenshotTest, LinksThatDidNotOpen)
     }
 }
 
+// A pause that could not be saved, said under the Today page's control and under the sidebar's,
+// at the default and the smallest size.
 TEST_F(DashboardScreenshotTest, APauseThatCouldNotBeSavedAtTheDefaultAndTheSmallestSize)
 {
     writeMixedWeek();
