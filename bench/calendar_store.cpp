@@ -487,6 +487,7 @@ void serviceRefresh(benchmark::State& state)
         Fallible<> openSettings(Settings) override { return std::unexpected(QString()); }
         bool offersOnlineAccounts() override { return false; }
         std::optional<QString> applicationFor(Application) override { return std::nullopt; }
+        bool opens(const QString&, const QUrl&) override { return false; }
         Fallible<> openApplication(const QString&) override { return std::unexpected(QString()); }
         QCoro::Task<std::expected<void, QString>> open(const QList<QUrl>&, const QString&) override
         {

@@ -16,4 +16,11 @@ void AlertInteractionState::setCompletingReminder(bool completing)
     emit changed();
 }
 
+void AlertInteractionState::setOpeningLink(bool opening)
+{
+    if (m_openingLink == opening) return;
+    m_openingLink = opening;
+    emit changed();
+}
+
 } // namespace vantorel

@@ -56,6 +56,7 @@ void AlertOverlay::showNext()
 {
     const TimePoint now = m_clock.now();
     m_current = m_queue.next(now);
+    m_steppedAside = false;
     if (!m_current) return;
     m_interaction = std::make_shared<AlertInteractionState>();
     m_shortcutReadyAt = now + AlertControlsSettings::shortcutDelay(m_defaults);
@@ -124,7 +125,8 @@ void AlertOverlay::rebuild()
 {
     m_rebuildPending = false;
     closePanels();
-    if (!m_current) return;
+    // Out of the way of a meeting's application that is starting: no panels until it is known.
+    if (!m_current || m_steppedAside) return;
     const TimePoint now = m_clock.now();
     const QList<ScreenInfo> screens = selectedScreens();
     DesktopWindows& desktop = m_services.windows;
@@ -134,14 +136,16 @@ void AlertOverlay::rebuild()
         desktop.presentPanel(panel, screen);
         m_panels.append(panel);
     }
-    const QPoint pointer = m_services.screens.pointer();
-    qsizetype key = 0;
-    for (qsizetype i = 0; i < screens.size(); ++i)
-        if (screens[i].frame.contains(pointer)) {
-            key = i;
-            break;
-        }
+    const qsizetype key = keyPanel(screens);
     if (key < m_panels.size()) desktop.makeKey(m_panels[key]);
+}
+
+qsizetype AlertOverlay::keyPanel(const QList<ScreenInfo>& screens) const
+{
+    const QPoint pointer = m_services.screens.pointer();
+    for (qsizetype i = 0; i < screens.size(); ++i)
+        if (screens[i].frame.contains(pointer)) return i;
+    return 0;
 }
 
 OverlayView::Inputs AlertOverlay::inputs()
@@ -189,10 +193,42 @@ QCoro::Task<bool> AlertOverlay::join(QPointer<AlertOverlay> overlay, UrlOpener& 
     // Only links that are safe to offer are ever opened, whatever the view passes.
     const std::optional<Url> safe = Scheduler::safeMeetingURL(url);
     if (!safe) co_return false;
-    const bool opened = co_await opener.open(*safe);
+    // The join controls wait on every display while the desktop starts the application; once it
+    // is at work the alert makes way for its window, and goes when the opening is known to work.
+    const std::shared_ptr<AlertInteractionState> state = overlay ? overlay->m_interaction : nullptr;
+    if (state) state->setOpeningLink(true);
+    // Named, not a temporary inside co_await: GCC 12 mishandles those.
+    UrlOpener::Started started = [overlay, copy] {
+        if (overlay && overlay->isStillCurrent(copy)) overlay->stepAside();
+    };
+    const bool opened = (co_await opener.open(*safe, std::move(started))).has_value();
+    if (state) state->setOpeningLink(false);
     // The opener answers later; by then another alert may be on screen, which stays.
-    if (opened && overlay && overlay->isStillCurrent(copy)) overlay->dismiss(false);
+    if (!overlay || !overlay->isStillCurrent(copy)) co_return opened;
+    if (opened)
+        overlay->dismiss(false);
+    else if (overlay->m_steppedAside)
+        overlay->comeBack();
     co_return opened;
+}
+
+void AlertOverlay::stepAside()
+{
+    if (m_steppedAside) return;
+    m_steppedAside = true;
+    stopPresentationEffects();
+    removeKeyMonitor();
+    closePanels();
+}
+
+void AlertOverlay::comeBack()
+{
+    m_steppedAside = false;
+    rebuild();
+    installKeyMonitor();
+    // Said on the panel that holds the keyboard: the application quit before it opened the meeting.
+    const qsizetype key = keyPanel(selectedScreens());
+    if (key < m_panels.size()) m_panels[key]->view()->showJoinFailure();
 }
 
 QCoro::Task<bool> AlertOverlay::completeReminder(QPointer<AlertOverlay> overlay, AlertOccurrence copy)

@@ -70,10 +70,16 @@ protected:
 private:
     void showNext();
     QList<ScreenInfo> selectedScreens() const;
+    // The panel that takes the keyboard: the one under the pointer, else the first.
+    qsizetype keyPanel(const QList<ScreenInfo>& screens) const;
     void closePanels();
     void stopSound();
     void stopPresentationEffects();
     void dismiss(bool restoreFocus);
+    // Takes the panels away while a meeting's application starts, and brings them back, saying
+    // that it did not open, when it quit with an error.
+    void stepAside();
+    void comeBack();
     bool isStillCurrent(const AlertOccurrence& copy) const;
     bool isPanelWindow(QObject* object) const;
     void installKeyMonitor();
@@ -99,6 +105,7 @@ private:
     std::shared_ptr<AlertInteractionState> m_interaction;
     AlertTicker* m_ticker;
     bool m_rebuildPending = false;
+    bool m_steppedAside = false;
 };
 
 } // namespace vantorel

@@ -17,7 +17,7 @@ QAction* addLink(QMenu* menu, const QString& title, const Url& url, const std::f
 {
     QAction* action = menu->addAction(menuText(title));
     action->setData(url.text());
-    // Nobody waits for the answer: the menu has closed and nothing else changes.
+    // The menu closes at once; `open` tells of a link that did not open where the menu was.
     QObject::connect(action, &QAction::triggered, menu, [url, open] {
         if (open) open(url);
     });

@@ -406,8 +406,10 @@ QList<OverlayView::Action> OverlayView::actions(TimePoint now) const
             !completing });
     }
     if (links > 0) {
-        result.append({ Control::join, QStringLiteral("Join meeting"), true, true });
-        if (links >= 2) result.append({ Control::otherLinks, QStringLiteral("Other meeting links") });
+        const bool opening = interaction.openingLink();
+        result.append({ Control::join, QStringLiteral("Join meeting"), true, true, !opening });
+        if (links >= 2)
+            result.append({ Control::otherLinks, QStringLiteral("Other meeting links"), false, false, !opening });
         result.append({ Control::dismiss, QStringLiteral("Dismiss") });
     } else if (showBreak || showComplete) {
         result.append({ Control::dismiss, QStringLiteral("Dismiss") });
@@ -499,9 +501,13 @@ QCoro::Task<> OverlayView::joinTask(
     QPointer<OverlayView> view, std::function<QCoro::Task<bool>(Url)> join, Url url)
 {
     const bool opened = co_await join(std::move(url));
-    if (view && !opened)
-        view->showFailure(QStringLiteral("joinFailedDialog"), QStringLiteral("Couldn’t open this meeting"),
-            QStringLiteral("Check that an app is available to open this meeting link, then try again."));
+    if (view && !opened) view->showJoinFailure();
+}
+
+void OverlayView::showJoinFailure()
+{
+    showFailure(QStringLiteral("joinFailedDialog"), QStringLiteral("Couldn’t open this meeting"),
+        QStringLiteral("Check that an app is available to open this meeting link, then try again."));
 }
 
 void OverlayView::completeReminder()

@@ -88,6 +88,8 @@ public:
     void update(TimePoint now);
     // Presses the control that answers Return, if one is shown and enabled.
     bool triggerDefaultAction();
+    // Says that the meeting's link was not opened.
+    void showJoinFailure();
 
     // The look in force now, from the settings and the desktop.
     bool isDark() const;

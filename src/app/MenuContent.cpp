@@ -4,10 +4,13 @@
 #include "alert/MeetingLinksMenu.h"
 #include "app/AlertIntents.h"
 #include "app/AppModel.h"
+#include "app/LinkFailureDialog.h"
 #include "app/MenuBarText.h"
+#include "app/OpeningFailures.h"
 #include "engine/AlertExclusionReason.h"
 #include "engine/DateTexts.h"
 #include "platform/SettingsKeys.h"
+#include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "sources/AppConfiguration.h"
 
@@ -42,6 +45,20 @@ std::function<void()> storing(std::function<AppModel::Change()> change, const Me
     return [change = std::move(change), report] {
         if (const auto failure = notSavedSentence(change()); failure && report) report(*failure);
     };
+}
+
+// The menu has closed by the time the desktop answers: a meeting that did not open is told through
+// `report`, a Help item's page or message in a dialog that holds its address.
+QCoro::Task<> openMeeting(UrlOpener* opener, MenuContent::Report report, Url url)
+{
+    const auto opened = co_await opener->open(url);
+    if (!opened && report) report(OpeningFailures::meeting(opened.error()));
+}
+
+QCoro::Task<> openHelp(UrlOpener* opener, QString item, Url url)
+{
+    const auto opened = co_await opener->open(url);
+    if (!opened) LinkFailureDialog::present(item, url, opened.error(), nullptr);
 }
 
 // A line that says something and does nothing.
@@ -232,15 +249,19 @@ QList<MenuEntry> MenuContent::entries(AppModel& model, bool privateTitles, TimeP
         QKeySequence(Qt::CTRL | Qt::Key_Comma)));
 
     // The address is made when the item is chosen: the menu's entries are made every second.
-    const auto open = [openLink = hooks.openLink](Url (*link)()) {
-        return openLink ? std::function<void()>([openLink, link] { openLink(link()); }) : std::function<void()>();
+    const auto open = [opener = hooks.opener](const QString& item, Url (*link)()) {
+        return opener ? std::function<void()>([opener, item, link] { openHelp(opener, item, link()); })
+                      : std::function<void()>();
     };
     QList<MenuEntry> help;
     help.append(action(QStringLiteral("About Vantorel"), QStringLiteral("about"), hooks.showAbout));
-    help.append(action(QStringLiteral("Contact support"), QStringLiteral("contactSupport"), open(&AppConfiguration::supportMailURL)));
+    help.append(action(QStringLiteral("Contact support"), QStringLiteral("contactSupport"),
+        open(QStringLiteral("Contact support"), &AppConfiguration::supportMailURL)));
     help.append(separator());
-    help.append(action(QStringLiteral("Privacy Policy"), QStringLiteral("privacyPolicy"), open(&AppConfiguration::privacyPolicyURL)));
-    help.append(action(escaped(AppConfiguration::termsOfUseTitle()), QStringLiteral("termsOfUse"), open(&AppConfiguration::termsOfUseURL)));
+    help.append(action(QStringLiteral("Privacy Policy"), QStringLiteral("privacyPolicy"),
+        open(QStringLiteral("Privacy Policy"), &AppConfiguration::privacyPolicyURL)));
+    help.append(action(escaped(AppConfiguration::termsOfUseTitle()), QStringLiteral("termsOfUse"),
+        open(AppConfiguration::termsOfUseTitle(), &AppConfiguration::termsOfUseURL)));
     out.append(submenu(QStringLiteral("Help"), QStringLiteral("helpMenu"), help));
     out.append(separator());
     out.append(action(QStringLiteral("Quit Vantorel"), QStringLiteral("quit"), hooks.quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
@@ -402,7 +423,10 @@ QAction* MenuContent::make(QMenu* menu, const MenuEntry& entry)
     case MenuEntry::Kind::meetingLinks: {
         if (!entry.event) return nullptr;
         const qsizetype before = menu->actions().size();
-        MeetingLinksMenu(*entry.event, m_hooks.openLink).addTo(menu);
+        std::function<void(const Url&)> join;
+        if (m_hooks.opener)
+            join = [opener = m_hooks.opener, report = m_hooks.reportFailure](const Url& url) { openMeeting(opener, report, url); };
+        MeetingLinksMenu(*entry.event, join).addTo(menu);
         return menu->actions().size() > before ? menu->actions().constLast() : nullptr;
     }
     case MenuEntry::Kind::submenu: {

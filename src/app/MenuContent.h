@@ -19,6 +19,7 @@ class QMenu;
 namespace vantorel {
 
 class AppModel;
+class UrlOpener;
 class UserDefaults;
 
 // One entry of the tray menu, as built from the model's state.
@@ -57,9 +58,11 @@ public:
         // None leaves "Settings…" disabled.
         std::function<void()> openSettings;
         std::function<void()> showAbout;
-        std::function<void(const Url&)> openLink;
+        // Opens the meeting links and the Help items' pages; none opens nothing.
+        UrlOpener* opener = nullptr;
         std::function<void()> quit;
-        // An item's change (a pause, a dismissed event) that could not be saved.
+        // An item's change (a pause, a dismissed event) that could not be saved, or a meeting
+        // link that did not open.
         Report reportFailure;
     };
 

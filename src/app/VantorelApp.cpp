@@ -49,7 +49,7 @@ namespace {
 
 QCoro::Task<bool> openInBrowser(Url url)
 {
-    return UrlOpener::standard().open(std::move(url));
+    co_return (co_await UrlOpener::standard().open(std::move(url))).has_value();
 }
 
 // Our own About box: the name, the version and what the application does, as plain text.
@@ -110,7 +110,7 @@ bool VantorelApp::start(const QStringList& arguments)
             .showMain = [this] { m_model->setOpenDashboardRequested(true); },
             .openSettings = {},
             .showAbout = [] { showAboutDialog(); },
-            .openLink = [](const Url& url) { UrlOpener::standard().open(url); },
+            .opener = &UrlOpener::standard(),
             .quit = [this] { quit(); },
             // The menu has closed and no window of ours may be open: the sentence goes out as the
             // tray's message, which the desktop shows as a notification beside the tray.

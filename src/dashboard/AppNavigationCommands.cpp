@@ -2,6 +2,7 @@
 
 #include "alert/AlertPreviewMenu.h"
 #include "app/AppModel.h"
+#include "app/LinkFailureDialog.h"
 #include "dashboard/AlertPauseControl.h"
 #include "dashboard/RefreshCalendarsButton.h"
 #include "platform/UrlOpener.h"
@@ -11,19 +12,28 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace vantorel {
 
 namespace {
 
+// A page or message that did not open is said over the window whose menu offered it, with its
+// address to copy.
+QCoro::Task<> open(UrlOpener* opener, QPointer<QMenuBar> bar, QString title, Url address)
+{
+    const auto opened = co_await opener->open(address);
+    if (!opened) LinkFailureDialog::present(title, address, opened.error(), bar ? bar->window() : nullptr);
+}
+
 // The address is worked out when the item is chosen: it follows the build's configuration, the
 // same one the tray's Help menu uses.
-QAction* link(QMenu* menu, UrlOpener* opener, const QString& title, const QString& name, Url (*address)())
+QAction* link(QMenu* menu, QMenuBar* bar, UrlOpener* opener, const QString& title, const QString& name, Url (*address)())
 {
     QAction* item = menu->addAction(title);
     item->setObjectName(name);
-    QObject::connect(item, &QAction::triggered, menu, [opener, address] {
-        if (opener) opener->open(address());
+    QObject::connect(item, &QAction::triggered, menu, [opener, bar = QPointer<QMenuBar>(bar), title, address] {
+        if (opener) open(opener, bar, title, address());
     });
     return item;
 }
@@ -78,10 +88,12 @@ AppNavigationCommands::AppNavigationCommands(AppModel& model, UrlOpener* opener,
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    link(help, opener, QStringLiteral("Contact support"), QStringLiteral("contactSupportAction"), &AppConfiguration::supportMailURL);
+    link(help, bar, opener, QStringLiteral("Contact support"), QStringLiteral("contactSupportAction"),
+        &AppConfiguration::supportMailURL);
     help->addSeparator();
-    link(help, opener, QStringLiteral("Privacy Policy"), QStringLiteral("privacyPolicyAction"), &AppConfiguration::privacyPolicyURL);
-    link(help, opener, ShortcutHint::actionText(AppConfiguration::termsOfUseTitle()), QStringLiteral("termsOfUseAction"),
+    link(help, bar, opener, QStringLiteral("Privacy Policy"), QStringLiteral("privacyPolicyAction"),
+        &AppConfiguration::privacyPolicyURL);
+    link(help, bar, opener, ShortcutHint::actionText(AppConfiguration::termsOfUseTitle()), QStringLiteral("termsOfUseAction"),
         &AppConfiguration::termsOfUseURL);
 
     connect(&model, &AppModel::pausedUntilChanged, this, &AppNavigationCommands::updateAlertsMenu);

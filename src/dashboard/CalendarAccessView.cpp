@@ -155,27 +155,41 @@ QWidget* CalendarAccessView::makeAddingSection()
         { "calendar", TileColors::red, DashboardTexts::openCalendarTitle(), std::nullopt, "openCalendarRow" },
         { "checklist", TileColors::orange, DashboardTexts::openTasksTitle(), std::nullopt, "openTasksRow" },
     };
-    // The desktop's online accounts are offered only where their settings are installed.
-    const bool accounts = m_calendar.offersOnlineAccounts();
     for (const auto& a : actions) {
         QAbstractButton* row = actionRow(QString::fromLatin1(a.symbol), a.color, a.title, a.subtitle);
         row->setObjectName(QString::fromLatin1(a.name));
-        m_actions.append(row);
-        if (m_actions.size() == 1 && !accounts) {
-            row->setParent(this);
-            row->hide();
-            continue;
-        }
-        if (add->rows()->count() > 0) add->addRow(new RowDivider);
+        RowDivider* divider = m_actions.isEmpty() ? nullptr : new RowDivider;
+        if (divider) add->addRow(divider);
         add->addRow(row);
+        m_actions.append(row);
+        m_actionDividers.append(divider);
     }
     // A hand-off that fails says so under these rows, until the next one works or the page is left.
     m_handoffFailure = new HandoffFailureLine(QStringLiteral("handoffFailure"));
     m_handoffFailure->clearWhenLeaving(this);
     connectActions();
-    QWidget* adding = section(QStringLiteral("Add calendars"), QString(), add);
-    adding->layout()->addWidget(m_handoffFailure);
-    return adding;
+    m_adding = section(QStringLiteral("Add calendars"), QString(), add);
+    m_adding->layout()->addWidget(m_handoffFailure);
+    showOffers();
+    return m_adding;
+}
+
+void CalendarAccessView::showOffers()
+{
+    // Each hand-off only where the desktop has something to take it: its online accounts'
+    // settings, a calendar application (that takes files, to import one), a tasks application.
+    const bool calendarApp = m_calendar.offersApplication(false);
+    const bool offered[] = { m_calendar.offersOnlineAccounts(), calendarApp, m_calendar.offersImport(), calendarApp,
+        m_calendar.offersApplication(true) };
+    bool any = false;
+    for (qsizetype i = 0; i < m_actions.size(); ++i) {
+        m_actions[i]->setVisible(offered[i]);
+        // A divider stands between two rows that are shown.
+        if (m_actionDividers[i]) m_actionDividers[i]->setVisible(offered[i] && any);
+        any = any || offered[i];
+    }
+    // With nothing to offer the section has nothing to say.
+    m_adding->setVisible(any);
 }
 
 void CalendarAccessView::connectActions()
@@ -218,6 +232,8 @@ void CalendarAccessView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     reloadExcluded();
+    // An application installed since the page was last shown is offered now.
+    showOffers();
 }
 
 void CalendarAccessView::reloadExcluded()

@@ -21,6 +21,7 @@ class AppModel;
 class CalendarService;
 class CalendarTimingControl;
 class HandoffFailureLine;
+class RowDivider;
 class SubscriptionSheet;
 class UserDefaults;
 
@@ -47,6 +48,7 @@ private:
     QWidget* makeAccessSection();
     QWidget* makeAddingSection();
     void connectActions();
+    void showOffers();
     void addSentences(QVBoxLayout* column);
     struct Row {
         QCheckBox* toggle = nullptr;
@@ -87,6 +89,8 @@ private:
     bool m_built = false;
     QHash<QString, Row> m_rows;
     QList<QAbstractButton*> m_actions;
+    QList<RowDivider*> m_actionDividers; // before each action row but the first
+    QWidget* m_adding = nullptr;
     QLabel* m_status;
     QLabel* m_error;
     HandoffFailureLine* m_handoffFailure;

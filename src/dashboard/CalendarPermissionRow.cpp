@@ -19,12 +19,20 @@ const QColor red(0xff, 0x3b, 0x30);
 const QColor orange(0xff, 0x95, 0x00);
 const QColor green(0x34, 0xc7, 0x59);
 
+// Named after the desktop's application where it has one: a row must not name an application that
+// does not exist.
+bool hasApplication(CalendarService* calendar, bool reminders)
+{
+    return calendar && calendar->offersApplication(reminders);
+}
+
 } // namespace
 
 CalendarPermissionRow::CalendarPermissionRow(
     CalendarService* calendar, bool reminders, bool inset, Refresh onRefresh, QWidget* parent)
     : SetupRow(reminders ? QStringLiteral("checklist") : QStringLiteral("calendar"), reminders ? orange : red,
-        SettingsTexts::accessTitle(reminders), std::nullopt, inset, new QWidget, parent)
+        SettingsTexts::accessTitle(reminders, hasApplication(calendar, reminders)), std::nullopt, inset, new QWidget,
+        parent)
     , m_calendar(calendar)
     , m_reminders(reminders)
     , m_onRefresh(std::move(onRefresh))
@@ -36,7 +44,7 @@ CalendarPermissionRow::CalendarPermissionRow(
 {
     const QString kind = reminders ? QStringLiteral("reminders") : QStringLiteral("calendar");
     setObjectName(kind + QStringLiteral("-permission"));
-    const QString name = SettingsTexts::accessName(reminders);
+    const QString name = SettingsTexts::accessName(reminders, hasApplication(calendar, reminders));
 
     auto* controls = new QHBoxLayout(trailing());
     controls->setContentsMargins(0, 0, 0, 0);
@@ -86,8 +94,7 @@ QString CalendarPermissionRow::detail(CalendarPermission permission, bool remind
     case CalendarPermission::notRequested:
         return reminders ? tr("Alerts for due items in your lists.") : SettingsTexts::calendarsNotRequested();
     case CalendarPermission::allowed:
-        return reminders ? tr("Connected. Due reminders will alert you.")
-                         : tr("Connected. Your meetings will alert you.");
+        return SettingsTexts::connected({}, reminders);
     case CalendarPermission::denied:
     case CalendarPermission::restricted:
     case CalendarPermission::writeOnly:
@@ -104,7 +111,9 @@ void CalendarPermissionRow::update()
         = m_reminders ? m_calendar->remindersPermission() : m_calendar->calendarPermission();
     const bool own = m_reminders ? m_calendar->requestingReminders() : m_calendar->requestingCalendars();
     const bool any = m_calendar->requestingCalendars() || m_calendar->requestingReminders();
-    setSubtitle(detail(state, m_reminders));
+    // With access it says what it reads.
+    setSubtitle(state == CalendarPermission::allowed ? SettingsTexts::connected(m_calendar->connectedStores(m_reminders), m_reminders)
+                                                     : detail(state, m_reminders));
 
     const bool asks
         = !own && (state == CalendarPermission::notRequested || state == CalendarPermission::writeOnly);

@@ -1,6 +1,7 @@
 #include "dashboard/CalendarsPage.h"
 
 #include "app/AppModel.h"
+#include "app/OpeningFailures.h"
 #include "dashboard/CalendarAccessView.h"
 #include "dashboard/CalendarSwitchRow.h"
 #include "dashboard/CalendarTimingControl.h"
@@ -226,10 +227,10 @@ void CalendarsPage::manage()
 QCoro::Task<> CalendarsPage::openAccountPage(QPointer<CalendarsPage> self)
 {
     UrlOpener* opener = self->m_dashboard.opener();
-    bool opened = false;
-    if (opener) opened = co_await opener->open(AppConfiguration::webURL(QStringLiteral("account")));
+    if (!opener) co_return;
+    const auto opened = co_await opener->open(AppConfiguration::webURL(QStringLiteral("account")));
     if (!self || opened) co_return;
-    self->m_openFailure = QStringLiteral("Could not open ") + webHost() + QStringLiteral(" in your browser.");
+    self->m_openFailure = OpeningFailures::page(opened.error());
     self->showAccountError();
 }
 

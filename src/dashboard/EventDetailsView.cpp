@@ -2,6 +2,7 @@
 
 #include "alert/MeetingLinkLabel.h"
 #include "app/AppModel.h"
+#include "app/OpeningFailures.h"
 #include "dashboard/AlertTimesEditor.h"
 #include "dashboard/DashboardTexts.h"
 #include "dashboard/HandoffFailureLine.h"
@@ -164,7 +165,8 @@ NativeSection* EventDetailsView::buildFacts()
     QWidget* reasonLine = symbolLine(QStringLiteral("bell.slash"), m_reason, QStringLiteral("exclusionReason"));
     facts->addWidget(reasonLine);
     const QString original = m_event.originalID();
-    if (original.startsWith(QLatin1String("apple:"))) {
+    // Offered only where the desktop has a calendar application to open.
+    if (original.startsWith(QLatin1String("apple:")) && m_calendar.offersApplication(false)) {
         auto* open = new QPushButton(buttonText(DashboardTexts::openCalendarTitle()));
         open->setObjectName(QStringLiteral("openCalendarButton"));
         open->setAutoDefault(false);
@@ -210,8 +212,7 @@ void EventDetailsView::addLinkRows(NativeSection* facts)
         QPalette linkPalette = join->palette();
         linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
         join->setPalette(linkPalette);
-        // Nobody waits for the answer: opening a link changes nothing here.
-        connect(join, &QPushButton::clicked, this, [this, link] { m_opener.open(link); });
+        connect(join, &QPushButton::clicked, this, [this, join, link] { openLink(this, join, link); });
         auto* copy = new QPushButton(QStringLiteral("Copy link"));
         copy->setObjectName(QStringLiteral("copyLink%1").arg(i + 1));
         copy->setAccessibleName(QStringLiteral("Copy meeting link %1").arg(i + 1));
@@ -222,6 +223,23 @@ void EventDetailsView::addLinkRows(NativeSection* facts)
         rowLayout->addStretch(1);
         facts->addWidget(row);
     }
+    // A link that did not open says why under the links, for as long as the sheet is open.
+    m_joinFailure = new HandoffFailureLine(QStringLiteral("joinFailure"));
+    facts->addWidget(m_joinFailure);
+}
+
+QCoro::Task<> EventDetailsView::openLink(QPointer<EventDetailsView> self, QPointer<QPushButton> join, Url link)
+{
+    // Pressed: the link waits while the desktop starts the meeting's application.
+    join->setEnabled(false);
+    self->m_joinFailure->report(std::nullopt);
+    UrlOpener::Started started = [join] {
+        if (join) join->setEnabled(true);
+    };
+    const auto opened = co_await self->m_opener.open(std::move(link), std::move(started));
+    if (!self || !join) co_return;
+    join->setEnabled(true);
+    self->m_joinFailure->report(opened ? std::nullopt : std::optional(OpeningFailures::meeting(opened.error())));
 }
 
 // What the user may change for this occurrence alone.

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -21,6 +22,7 @@ namespace vantorel {
 class AlertTimesEditor;
 class AppModel;
 class CalendarService;
+class HandoffFailureLine;
 class NativeEditor;
 class NativeSection;
 class UrlOpener;
@@ -85,6 +87,8 @@ private:
     void updateReason();
     void updateCalendarError();
     void copyLink(const Url& link);
+    // Opens a meeting link; one that does not open says why under the links.
+    static QCoro::Task<> openLink(QPointer<EventDetailsView> self, QPointer<QPushButton> join, Url link);
     void markCompleted();
     void closeSheet();
     void showTimesEditor();
@@ -102,6 +106,7 @@ private:
     QLabel* m_reason = nullptr;
     QPushButton* m_complete = nullptr;
     QLabel* m_calendarError = nullptr;
+    HandoffFailureLine* m_joinFailure = nullptr;
     QComboBox* m_priority;
     QComboBox* m_preferredLink = nullptr;
     QCheckBox* m_hidden;

@@ -6,14 +6,26 @@
 
 namespace vantorel::SettingsTexts {
 
-QString accessTitle(bool reminders)
+QString accessTitle(bool reminders, bool application)
 {
-    return DesktopNames::capitalized(accessName(reminders));
+    return DesktopNames::capitalized(accessName(reminders, application));
 }
 
-QString accessName(bool reminders)
+QString accessName(bool reminders, bool application)
 {
+    if (!application) return reminders ? QStringLiteral("task lists") : QStringLiteral("calendars");
     return reminders ? DesktopNames::tasksApp() : DesktopNames::calendarApp();
+}
+
+QString connected(const QStringList& stores, bool reminders)
+{
+    QString where;
+    for (qsizetype i = 0; i < stores.size(); ++i)
+        where += (i == 0 ? QString() : i + 1 == stores.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + stores[i];
+    const QString alerts
+        = reminders ? QStringLiteral("Due reminders will alert you.") : QStringLiteral("Your meetings will alert you.");
+    return (where.isEmpty() ? QStringLiteral("Connected. ") : QStringLiteral("Connected to ") + where + QStringLiteral(". "))
+        + alerts;
 }
 
 QString calendarsNotRequested()

@@ -1,16 +1,21 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The texts of the access rows and the settings that name a place of the user's computer or
 // desktop, kept together so that they follow the desktop that runs (see DesktopNames) and can be
 // checked in one place. Here, above the settings, because the main window shows the rows too.
 namespace vantorel::SettingsTexts {
 
-// The name of the calendar or the task kind of access, as a row title ("Calendar", "The tasks app").
-QString accessTitle(bool reminders);
-// The same name inside a sentence ("Calendar", "the tasks app").
-QString accessName(bool reminders);
+// The name of the calendar or the task kind of access, as a row title: the desktop's application
+// for it where it has one ("Calendar", "The tasks app"), else what the row is about ("Calendars",
+// "Task lists"), since no application of that name exists.
+QString accessTitle(bool reminders, bool application);
+// The same name inside a sentence ("Calendar", "the tasks app", "calendars").
+QString accessName(bool reminders, bool application);
+// What a row with access says: what it reads ("the calendar folder"), and that it will alert.
+QString connected(const QStringList& stores, bool reminders);
 // What the calendar row says before access was asked for.
 QString calendarsNotRequested();
 // The help of "Open Settings" for refused and for restricted access.

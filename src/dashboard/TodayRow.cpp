@@ -2,6 +2,8 @@
 
 #include "alert/MeetingLinksMenu.h"
 #include "app/AppModel.h"
+#include "app/OpeningFailures.h"
+#include "dashboard/HandoffFailureLine.h"
 #include "engine/DateTexts.h"
 #include "platform/UrlOpener.h"
 #include "ui/KitLook.h"
@@ -24,14 +26,6 @@ namespace vantorel {
 namespace {
 
 const QString privateTitle = QStringLiteral("Calendar event or reminder");
-
-// A meeting link goes to `opener`; nobody waits for the answer.
-std::function<void(const Url&)> openLink(UrlOpener* opener)
-{
-    return [opener](const Url& url) {
-        if (opener) opener->open(url);
-    };
-}
 
 QLabel* plainLabel(const char* name, QWidget* parent)
 {
@@ -72,6 +66,7 @@ TodayRow::TodayRow(AppModel& model, UrlOpener* opener, QWidget* parent)
     , m_join(new QToolButton(this))
     , m_joinMenu(new QMenu(this))
     , m_details(new QPushButton(QStringLiteral("Details"), this))
+    , m_joinFailure(new HandoffFailureLine(QStringLiteral("rowJoinFailure"), this))
     , m_divider(new RowDivider(14, this))
 {
     setObjectName(QStringLiteral("todayRow"));
@@ -118,6 +113,9 @@ TodayRow::TodayRow(AppModel& model, UrlOpener* opener, QWidget* parent)
     texts->addWidget(m_title);
     texts->addWidget(m_source);
     texts->addWidget(m_reasonLabel);
+    // A meeting link that did not open says why here, until the next one opens or the page is left.
+    m_joinFailure->clearWhenLeaving(this);
+    texts->addWidget(m_joinFailure);
     row->addLayout(texts, 1);
 
     auto* actions = new NativeActionRow(this);
@@ -187,7 +185,9 @@ void TodayRow::setDividerShown(bool shown)
 void TodayRow::showLinks()
 {
     m_joinMenu->clear();
-    MeetingLinksMenu(m_occurrence, openLink(m_opener)).addTo(m_joinMenu);
+    MeetingLinksMenu(m_occurrence, [row = QPointer<TodayRow>(this)](const Url& url) {
+        if (row) row->join(url);
+    }).addTo(m_joinMenu);
     const QList<QAction*> actions = m_joinMenu->actions();
     if (actions.isEmpty()) {
         m_join->hide();
@@ -227,8 +227,31 @@ QMenu* TodayRow::buildContextMenu(QWidget* parent) const
         dismiss->setObjectName(QStringLiteral("dismissEventAction"));
         connect(dismiss, &QAction::triggered, model, [model, occurrence] { model->dismissEvent(occurrence); });
     }
-    MeetingLinksMenu(occurrence, openLink(m_opener)).addTo(menu);
+    MeetingLinksMenu(occurrence, [row = QPointer<TodayRow>(const_cast<TodayRow*>(this))](const Url& url) {
+        if (row) row->join(url);
+    }).addTo(menu);
     return menu;
+}
+
+void TodayRow::join(const Url& url)
+{
+    if (!m_opener || !m_join->isEnabled()) return;
+    // Pressed: the button waits while the desktop starts the meeting's application.
+    m_join->setEnabled(false);
+    m_joinFailure->report(std::nullopt);
+    joinTask(QPointer<TodayRow>(this), m_opener, url);
+}
+
+QCoro::Task<> TodayRow::joinTask(QPointer<TodayRow> row, UrlOpener* opener, Url url)
+{
+    // Pressable again once the application is at work; a failure may still follow.
+    UrlOpener::Started started = [row] {
+        if (row) row->m_join->setEnabled(true);
+    };
+    const auto opened = co_await opener->open(std::move(url), std::move(started));
+    if (!row) co_return;
+    row->m_join->setEnabled(true);
+    row->m_joinFailure->report(opened ? std::nullopt : std::optional(OpeningFailures::meeting(opened.error())));
 }
 
 void TodayRow::contextMenuEvent(QContextMenuEvent* event)

@@ -4,9 +4,11 @@
 #include "engine/AlertOccurrence.h"
 #include "engine/AlertTone.h"
 
+#include <QPointer>
 #include <QTimeZone>
 #include <QWidget>
 #include <optional>
+#include <qcoro/qcorotask.h>
 
 class QLabel;
 class QMenu;
@@ -16,6 +18,7 @@ class QToolButton;
 namespace vantorel {
 
 class AppModel;
+class HandoffFailureLine;
 class RowDivider;
 class UrlOpener;
 
@@ -25,7 +28,8 @@ class UrlOpener;
 class TodayRow : public QWidget {
     Q_OBJECT
 public:
-    // Meeting links open with `opener` (none: they open nothing).
+    // Meeting links open with `opener` (none: they open nothing); one that does not open says why
+    // in the row.
     TodayRow(AppModel& model, UrlOpener* opener, QWidget* parent = nullptr);
 
     // Shows `occurrence`; does nothing when it and the other values are what is shown.
@@ -50,6 +54,8 @@ protected:
 
 private:
     void showLinks();
+    void join(const Url& url);
+    static QCoro::Task<> joinTask(QPointer<TodayRow> row, UrlOpener* opener, Url url);
 
     AppModel& m_model;
     UrlOpener* m_opener;
@@ -70,6 +76,7 @@ private:
     QToolButton* m_join;
     QMenu* m_joinMenu;
     QPushButton* m_details;
+    HandoffFailureLine* m_joinFailure;
     RowDivider* m_divider;
 };
 

@@ -153,10 +153,10 @@ SetupRow* ReadyPage::statusRow(const QString& title, const QString& symbol, cons
 void ReadyPage::rebuild()
 {
     qDeleteAll(m_group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-    m_group->addRow(statusRow(SettingsTexts::accessTitle(false), QStringLiteral("calendar"), OnboardingColors::red,
+    m_group->addRow(statusRow(SettingsTexts::accessTitle(false, m_calendar.offersApplication(false)), QStringLiteral("calendar"), OnboardingColors::red,
         m_calendar.calendarAccess()));
     m_group->addRow(new RowDivider);
-    m_group->addRow(statusRow(SettingsTexts::accessTitle(true), QStringLiteral("checklist"), OnboardingColors::orange,
+    m_group->addRow(statusRow(SettingsTexts::accessTitle(true, m_calendar.offersApplication(true)), QStringLiteral("checklist"), OnboardingColors::orange,
         m_calendar.remindersAccess()));
     if (m_account.offersCloudCalendars()) {
         m_group->addRow(new RowDivider);

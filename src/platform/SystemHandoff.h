@@ -28,6 +28,8 @@ public:
     virtual bool offersOnlineAccounts() = 0;
     // The desktop application that does the work here; none when there is none.
     virtual std::optional<QString> applicationFor(Application application) = 0;
+    // Whether the application can be handed addresses like `address` (a file, a webcal address).
+    virtual bool opens(const QString& application, const QUrl& address) = 0;
     // Starts or raises the application; the error text says why it could not be started.
     virtual Fallible<> openApplication(const QString& application) = 0;
     // Opens the addresses with the application; the error text says why it could not.

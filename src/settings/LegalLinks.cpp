@@ -1,25 +1,28 @@
 #include "settings/LegalLinks.h"
 
+#include "app/OpeningFailures.h"
 #include "platform/UrlOpener.h"
 #include "sources/AppConfiguration.h"
+#include "ui/KitLook.h"
 #include "ui/ShortcutHint.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace vantorel {
 
 namespace {
 
-QPushButton* link(UrlOpener& opener, const QString& title, const QString& name, Url (*address)(), QWidget* parent)
+QPushButton* link(const QString& title, const QString& name, QWidget* parent)
 {
     auto* button = new QPushButton(ShortcutHint::actionText(title), parent);
     button->setObjectName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    // Worked out on each press: the address follows the build's configuration.
-    QObject::connect(button, &QPushButton::clicked, button, [&opener, address] { opener.open(address()); });
     return button;
 }
 
@@ -27,18 +30,40 @@ QPushButton* link(UrlOpener& opener, const QString& title, const QString& name, 
 
 LegalLinks::LegalLinks(UrlOpener& opener, QWidget* parent)
     : QWidget(parent)
-    , m_privacy(link(opener, QStringLiteral("Privacy Policy"), QStringLiteral("privacyPolicyLink"),
-          &AppConfiguration::privacyPolicyURL, this))
-    , m_terms(link(opener, AppConfiguration::termsOfUseTitle(), QStringLiteral("termsOfUseLink"),
-          &AppConfiguration::termsOfUseURL, this))
+    , m_privacy(link(QStringLiteral("Privacy Policy"), QStringLiteral("privacyPolicyLink"), this))
+    , m_terms(link(AppConfiguration::termsOfUseTitle(), QStringLiteral("termsOfUseLink"), this))
+    , m_failure(new QLabel(this))
 {
     setObjectName(QStringLiteral("legalLinks"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
     row->addWidget(m_privacy);
     row->addWidget(m_terms);
     row->addStretch();
+    column->addLayout(row);
+    // A page that did not open says so under the links, with the desktop's reason.
+    m_failure->setObjectName(QStringLiteral("legalLinkFailure"));
+    m_failure->setTextFormat(Qt::PlainText);
+    m_failure->setWordWrap(true);
+    m_failure->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    KitLook::setFont(m_failure, KitLook::TextStyle::callout);
+    KitLook::makeDestructive(m_failure);
+    m_failure->hide();
+    column->addWidget(m_failure);
+    // Worked out on each press: the addresses follow the build's configuration.
+    connect(m_privacy, &QPushButton::clicked, this, [this, &opener] { open(this, opener, AppConfiguration::privacyPolicyURL()); });
+    connect(m_terms, &QPushButton::clicked, this, [this, &opener] { open(this, opener, AppConfiguration::termsOfUseURL()); });
     colourLinks();
+}
+
+QCoro::Task<> LegalLinks::open(QPointer<LegalLinks> self, UrlOpener& opener, Url address)
+{
+    self->m_failure->hide();
+    const auto opened = co_await opener.open(std::move(address));
+    if (!self) co_return;
+    self->m_failure->setText(opened ? QString() : OpeningFailures::page(opened.error()));
+    self->m_failure->setVisible(!opened);
 }
 
 void LegalLinks::changeEvent(QEvent* event)

@@ -102,6 +102,12 @@ void sortChoices(QList<CalendarChoice>& choices)
     });
 }
 
+// What a hand-off says when the desktop has no application for it.
+QString noApplication()
+{
+    return QStringLiteral("No application was found for it.");
+}
+
 std::vector<CalendarServiceStore> one(std::unique_ptr<CalendarStore> store)
 {
     std::vector<CalendarServiceStore> stores;
@@ -702,16 +708,40 @@ std::optional<QString> CalendarService::openInternetAccounts()
     return internetAccountsText();
 }
 
+bool CalendarService::offersApplication(bool reminders) const
+{
+    return m_handoff
+        ->applicationFor(reminders ? SystemHandoff::Application::tasks : SystemHandoff::Application::calendar)
+        .has_value();
+}
+
+bool CalendarService::offersImport() const
+{
+    const auto application = m_handoff->applicationFor(SystemHandoff::Application::calendar);
+    return application && m_handoff->opens(*application, QUrl::fromLocalFile(QStringLiteral("/calendar.ics")));
+}
+
+QStringList CalendarService::connectedStores(bool reminders) const
+{
+    QStringList names;
+    for (const CalendarServiceStore& s : m_stores)
+        if (s.store->authorizationStatus(reminders ? CalendarEntityType::reminder : CalendarEntityType::event)
+            == CalendarAuthorizationStatus::fullAccess)
+            names.append(s.name);
+    return names;
+}
+
 std::optional<QString> CalendarService::openAppleApp(bool reminders)
 {
     const auto application = m_handoff->applicationFor(
         reminders ? SystemHandoff::Application::tasks : SystemHandoff::Application::calendar);
     const auto opened = application ? m_handoff->openApplication(*application)
-                                    : Fallible<>(std::unexpected(QStringLiteral("No application was found for it.")));
+                                    : Fallible<>(std::unexpected(noApplication()));
     if (opened) return std::nullopt;
     qCWarning(sourcesLog) << "The" << (reminders ? "tasks" : "calendar") << "application not opened:" << opened.error();
+    // The desktop's own reason: a general line would leave the user guessing.
     return QStringLiteral("Could not open ") + (reminders ? DesktopNames::tasksApp() : DesktopNames::calendarApp())
-        + QStringLiteral(" on this computer.");
+        + QStringLiteral(": ") + opened.error();
 }
 
 std::optional<QString> CalendarService::openEvent(const AlertOccurrence& occurrence)
@@ -723,7 +753,7 @@ QCoro::Task<std::optional<QString>> CalendarService::openInCalendar(QUrl url)
 {
     const auto application = m_handoff->applicationFor(SystemHandoff::Application::calendar);
     if (!application)
-        co_return DesktopNames::capitalized(DesktopNames::calendarApp()) + QStringLiteral(" is unavailable on this computer.");
+        co_return QStringLiteral("Could not open ") + DesktopNames::calendarApp() + QStringLiteral(": ") + noApplication();
     const QList<QUrl> urls { url }; // (a braced list inside co_await trips GCC 12)
     const auto opened = co_await m_handoff->open(urls, *application);
     if (!opened) co_return QStringLiteral("Could not open ") + DesktopNames::calendarApp() + QStringLiteral(": ") + opened.error();

@@ -94,6 +94,12 @@ public:
     QCoro::Task<bool> completeReminder(AlertOccurrence occurrence);
     // Whether the desktop's online accounts can be opened at all.
     bool offersOnlineAccounts() const { return m_handoff->offersOnlineAccounts(); }
+    // Whether the desktop has a calendar (or tasks) application to hand work to, and whether that
+    // application takes calendar files.
+    bool offersApplication(bool reminders) const;
+    bool offersImport() const;
+    // The stores that can be read for the kind, as their names read in a sentence.
+    QStringList connectedStores(bool reminders) const;
     // Hand-offs to the desktop. Each gives its failure sentence (none when it worked), for the
     // view that offered it to show in place; the service's own error is left as it is.
     std::optional<QString> openPrivacy(bool reminders);

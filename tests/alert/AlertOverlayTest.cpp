@@ -1,8 +1,11 @@
 #include "OverlayFixture.h"
 #include "alert/AlertSoundPlayer.h"
 #include "alert/AlertTicker.h"
+#include "platform/linux/XdgUrlOpener.h"
+#include "support/FakeOpenUriPortal.h"
 #include "support/Named.h"
 #include "support/Patience.h"
+#include "support/PrivateBus.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -554,6 +557,130 @@ TEST_F(AlertOverlayTest, AJoinThatFailsKeepsTheAlertAndSaysSo)
     EXPECT_EQ(opener.opened, QStringList { "https://video.example.org/x" });
     EXPECT_TRUE(overlay->currentOccurrence());
     EXPECT_TRUE(view()->findChild<QMessageBox*>(QStringLiteral("joinFailedDialog")));
+}
+
+// While the desktop starts the meeting's application the join controls wait on every display, so
+// a second press starts nothing twice; the answer decides whether the alert goes.
+TEST_F(AlertOverlayTest, TheJoinControlsWaitForTheOpeningAndOnlyASuccessClosesTheAlert)
+{
+    for (const bool opens : { false, true }) {
+        SCOPED_TRACE(opens ? "opened" : "failed");
+        opener.hold = true;
+        opener.opened.clear();
+        overlay->enqueue(meeting(QStringLiteral("apple:A"), start + 60,
+            { url("https://meet.example.com/abc"), url("https://video.example.org/x") }));
+        control("joinButton")->click();
+        for (qsizetype panel = 0; panel < overlay->panels().size(); ++panel) {
+            EXPECT_FALSE(control("joinButton", panel)->isEnabled());
+            EXPECT_FALSE(control("otherLinksButton", panel)->isEnabled());
+        }
+        control("joinButton", 1)->click();
+        EXPECT_EQ(opener.opened, QStringList { "https://meet.example.com/abc" });
+        EXPECT_TRUE(overlay->currentOccurrence()) << "the alert stays until the answer";
+
+        opener.release(opens);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bool(overlay->currentOccurrence()), !opens);
+        if (opens) continue;
+        EXPECT_TRUE(view()->findChild<QMessageBox*>(QStringLiteral("joinFailedDialog")));
+        for (qsizetype panel = 0; panel < overlay->panels().size(); ++panel) {
+            EXPECT_TRUE(control("joinButton", panel)->isEnabled()) << "the user may try again";
+            EXPECT_TRUE(control("otherLinksButton", panel)->isEnabled());
+        }
+        QTest::keyClick(view(), Qt::Key_Escape);
+        log.clear();
+    }
+    EXPECT_EQ(log, QStringList { "dismiss apple:A" });
+}
+
+// Once the meeting's application is at work the alert makes way for its window; if it then quits
+// with an error the alert comes back and says so, and if it holds, the alert goes for good.
+TEST_F(AlertOverlayTest, TheAlertMakesWayForTheApplicationAndComesBackWhenItFails)
+{
+    desktop.frontmost = DesktopWindows::Application { .window = 42, .processId = 999'999 };
+    desktop.active = true;
+    for (const bool holds : { false, true }) {
+        SCOPED_TRACE(holds ? "the application holds" : "it quits with an error");
+        log.clear();
+        opener.hold = true;
+        overlay->enqueue(meeting(QStringLiteral("apple:A"), start + 60, { url("https://meet.example.com/abc") }));
+        control("joinButton")->click();
+        ASSERT_EQ(overlay->panels().size(), 3);
+        opener.startApplication();
+        EXPECT_TRUE(overlay->panels().isEmpty()) << "out of the application's way";
+        EXPECT_TRUE(overlay->currentOccurrence()) << "not gone until the opening is known";
+        // Screens that change meanwhile bring nothing back.
+        overlay->rebuild();
+        EXPECT_TRUE(overlay->panels().isEmpty());
+        EXPECT_TRUE(log.isEmpty());
+
+        opener.release(holds);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bool(overlay->currentOccurrence()), !holds);
+        if (holds) {
+            EXPECT_EQ(log, QStringList { "dismiss apple:A" });
+            EXPECT_TRUE(desktop.activated.isEmpty()) << "the meeting keeps the focus";
+            continue;
+        }
+        ASSERT_EQ(overlay->panels().size(), 3);
+        EXPECT_TRUE(view()->findChild<QMessageBox*>(QStringLiteral("joinFailedDialog")));
+        EXPECT_TRUE(control("joinButton")->isEnabled()) << "the user may try again";
+        EXPECT_TRUE(log.isEmpty());
+        QTest::keyClick(view(), Qt::Key_Escape);
+        EXPECT_FALSE(overlay->currentOccurrence());
+        desktop.activated.clear();
+    }
+}
+
+// Joined through the desktop's portal, the alert goes only once the portal says the meeting's
+// application was started, however long its answer takes; any other answer, or none, keeps it.
+TEST_F(AlertOverlayTest, ThroughTheDesktopTheAlertGoesOnlyWhenTheApplicationStarted)
+{
+    using namespace std::chrono_literals;
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QDBusConnection service = bus.connection(QStringLiteral("portal"));
+    FakeOpenUriPortal portal(service);
+    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    XdgUrlOpener desktopOpener({ .bus = bus.connection(QStringLiteral("client")), .portalPatience = 3s });
+    AlertOverlay onDesktop(clock(), defaults,
+        { .screens = screens, .windows = desktop, .opener = desktopOpener, .prefs = prefs, .material = material });
+    QStringList dismissed;
+    onDesktop.onDismiss = [&](const AlertOccurrence& o) { dismissed.append(o.id); };
+    struct Case {
+        const char* name;
+        std::optional<uint> response;
+        std::chrono::milliseconds delay;
+        bool closes;
+    };
+    const Case cases[] = {
+        { "fails at once", 2u, 0ms, false },
+        { "fails after six seconds", 2u, 6s, false },
+        { "never answers", std::nullopt, 0ms, false },
+        { "starts it after a moment", 0u, 1s, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        portal.response = c.response;
+        portal.delay = c.delay;
+        const QString id = QStringLiteral("apple:") + QString::fromLatin1(c.name);
+        onDesktop.enqueue(meeting(id, start + 60, { url("https://meet.example.com/abc") }));
+        OverlayView* shown = onDesktop.panels().first()->view();
+        shown->findChild<QPushButton*>(QStringLiteral("joinButton"))->click();
+        QPointer<OverlayView> watched(shown);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !watched || watched->findChild<QMessageBox*>(QStringLiteral("joinFailedDialog")); }, 30'000));
+        EXPECT_EQ(!onDesktop.currentOccurrence(), c.closes);
+        if (!c.closes) {
+            EXPECT_TRUE(dismissed.isEmpty());
+            QTest::keyClick(shown, Qt::Key_Escape);
+        }
+        EXPECT_EQ(dismissed, QStringList { id });
+        dismissed.clear();
+        flushDeletes();
+    }
 }
 
 // The failure is said in a frameless dialog drawn like the alert; Escape there closes only the

@@ -59,7 +59,7 @@ protected:
     }
 
     // A screen-sized panel holding the alert's view, as the overlay makes one for a screen.
-    std::unique_ptr<QWidget> panel(const AlertOccurrence& alert, QSize size, qint64 pending = 0)
+    std::unique_ptr<QWidget> panel(const AlertOccurrence& alert, QSize size, qint64 pending = 0, bool openingLink = false)
     {
         OverlayView::Inputs inputs;
         inputs.alert = alert;
@@ -71,6 +71,7 @@ protected:
         inputs.completeReminder = []() -> QCoro::Task<bool> { co_return true; };
         inputs.shortcutReadyAt = now + 2.3;
         inputs.interaction = std::make_shared<AlertInteractionState>();
+        inputs.interaction->setOpeningLink(openingLink);
         inputs.clock = &wall;
         inputs.defaults = &defaults;
         inputs.prefs = &prefs;

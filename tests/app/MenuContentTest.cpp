@@ -1,3 +1,4 @@
+#include "app/LinkFailureDialog.h"
 #include "app/MenuBarLabel.h"
 #include "app/MenuContent.h"
 #include "engine/AlertExclusionReason.h"
@@ -5,6 +6,9 @@
 #include "support/BlockableFolder.h"
 #include "support/ModelHarness.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPalette>
 #include <cmath>
@@ -229,6 +233,56 @@ TEST_F(MenuContentTest, StatusAndPauseLines)
     EXPECT_EQ(shownMain, 1);
     item(top, QStringLiteral("newReminder"))->trigger();
     EXPECT_TRUE(app->model.newReminderRequested());
+}
+
+// The menu has closed by the time the desktop answers: a meeting link that did not open is told
+// through the tray, a Help item's page or message in a window of its own that holds its address.
+TEST_F(MenuContentTest, LinksThatDoNotOpenSayWhy)
+{
+    writeEvent(QStringLiteral("a"), QStringLiteral("Team sync"), T + 3600, T + 5400,
+        QStringLiteral("LOCATION:https://meet.google.com/abc-defg-hij\r\n"));
+    QStringList reported;
+    hooks.opener = &opener;
+    hooks.reportFailure = [&](const QString& sentence) { reported.append(sentence); };
+    launch();
+    ASSERT_EQ(app->model.upcoming().size(), 1);
+    const auto dialogs = [] {
+        QList<LinkFailureDialog*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<LinkFailureDialog*>(w); d && d->isVisible()) found.append(d);
+        return found;
+    };
+    QMenu* event = submenu(upcomingMenu(), QStringLiteral("event:") + app->model.upcoming().first().occurrenceKey());
+    ASSERT_NE(event, nullptr);
+    QAction* join = nullptr;
+    for (QAction* a : event->actions())
+        if (a->text() == QStringLiteral("Join meeting")) join = a;
+    ASSERT_NE(join, nullptr);
+    QMenu* help = submenu(content().menu(), QStringLiteral("helpMenu"));
+
+    // Opened: nothing is said.
+    join->trigger();
+    item(help, QStringLiteral("privacyPolicy"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(opener.opened.size(), 2);
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_TRUE(dialogs().isEmpty());
+
+    opener.result = false;
+    join->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(reported, QStringList { QStringLiteral("Couldn’t open this meeting. No application was found for it.") });
+    EXPECT_TRUE(dialogs().isEmpty());
+    item(help, QStringLiteral("contactSupport"))->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs().size(), 1);
+    LinkFailureDialog* dialog = dialogs().first();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Contact support"));
+    EXPECT_EQ(dialog->address()->text(), AppConfiguration::supportMailURL().text().mid(7));
+    EXPECT_TRUE(dialog->message()->text().startsWith(QStringLiteral("Couldn’t open a new email message. ")));
+    EXPECT_EQ(reported.size(), 1);
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // An item whose change cannot be saved changes nothing and says why through the tray, the menu

@@ -8,9 +8,11 @@
 #include "dashboard/SubscriptionSheet.h"
 #include "support/FakeCalendarStore.h"
 #include "support/FakeSystemHandoff.h"
+#include "ui/InsetGroup.h"
+#include "ui/NativeEditor.h"
+#include "ui/RowDivider.h"
 #include "support/Named.h"
 #include "support/Patience.h"
-#include "ui/NativeEditor.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace vantorel::test {
@@ -364,7 +367,7 @@ TEST_F(CalendarAccessViewTest, AnHttpsAddressIsCopiedAndAFailureKeepsTheSheetWit
     click(sheet.primaryButton());
     EXPECT_EQ(app->handoff->clipboard, QStringLiteral("https://example.com/team.ics"));
     ASSERT_EQ(subscriptionSheet(), &sheet);
-    const QString failure = QStringLiteral("Could not open Calendar on this computer.");
+    const QString failure = QStringLiteral("Could not open Calendar: It did not start.");
     EXPECT_EQ(sheet.errorLabel()->text(), failure);
     EXPECT_TRUE(sheet.errorLabel()->isVisibleTo(&sheet));
     EXPECT_EQ(sheet.errorLabel()->textFormat(), Qt::PlainText);
@@ -440,8 +443,10 @@ TEST_F(CalendarAccessViewTest, FailedHandOffsSayWhyWhereTheyWerePressed)
     };
     const Case cases[] = {
         { "addAccountRow", [] {}, "Could not open Online Accounts. Open Settings → Online Accounts to add your calendar account." },
-        { "openCalendarRow", [&] { app->handoff->applicationStarts = false; }, "Could not open Calendar on this computer." },
-        { "openTasksRow", [&] { app->handoff->calendarApplication = std::nullopt; }, "Could not open the tasks app on this computer." },
+        // The desktop's reason: the application did not start, or went since the page was shown.
+        { "openCalendarRow", [&] { app->handoff->applicationStarts = false; }, "Could not open Calendar: It did not start." },
+        { "openTasksRow", [&] { app->handoff->calendarApplication = std::nullopt; },
+            "Could not open the tasks app: No application was found for it." },
         { "openCalendarRow", [&] {
              app->handoff->applicationStarts = true;
              app->handoff->calendarApplication = QStringLiteral("calendar.desktop");
@@ -480,6 +485,54 @@ TEST_F(CalendarAccessViewTest, FailedHandOffsSayWhyWhereTheyWerePressed)
     dashboard().setSelection(Destination::calendars);
     QApplication::processEvents();
     EXPECT_FALSE(label("handoffFailure")->isVisibleTo(&access()));
+}
+
+// Each hand-off is offered only where the desktop has something to take it; an application
+// installed meanwhile is offered when the page is shown again.
+TEST_F(CalendarAccessViewTest, EachHandOffIsOfferedOnlyWhereTheDesktopCanTakeIt)
+{
+    using App = SystemHandoff::Application;
+    struct Case {
+        const char* name;
+        bool accounts;
+        QList<App> absent;
+        bool takesFiles;
+        QStringList rows; // shown, in order
+    };
+    const Case cases[] = {
+        { "everything", true, {}, true, { "addAccountRow", "subscribeRow", "importRow", "openCalendarRow", "openTasksRow" } },
+        { "a calendar application that takes no files", true, {}, false,
+            { "addAccountRow", "subscribeRow", "openCalendarRow", "openTasksRow" } },
+        { "no calendar application", true, { App::calendar }, true, { "addAccountRow", "openTasksRow" } },
+        { "no tasks application", false, { App::tasks }, true, { "subscribeRow", "importRow", "openCalendarRow" } },
+        { "nothing", false, { App::calendar, App::tasks }, true, {} },
+    };
+    launch();
+    openCalendars();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->handoff->onlineAccounts = c.accounts;
+        app->handoff->absent = c.absent;
+        app->handoff->takesFiles = c.takesFiles;
+        dashboard().setSelection(Destination::today);
+        QApplication::processEvents();
+        dashboard().setSelection(Destination::calendars);
+        QApplication::processEvents();
+        QStringList shown;
+        QStringList dividers;
+        auto* group = named<InsetGroup>(&access(), "addCalendarsGroup");
+        for (int i = 0; i < group->rows()->count(); ++i) {
+            QWidget* w = group->rows()->itemAt(i)->widget();
+            if (!w || !w->isVisibleTo(&access())) continue;
+            dividers.append(qobject_cast<RowDivider*>(w) ? QStringLiteral("-") : w->objectName());
+            if (!qobject_cast<RowDivider*>(w)) shown.append(w->objectName());
+        }
+        EXPECT_EQ(shown, c.rows);
+        // One divider between each two rows shown, none at either end.
+        EXPECT_EQ(dividers, c.rows.isEmpty() ? QStringList() : c.rows.join(QStringLiteral(",-,")).split(u','));
+        // With nothing to offer, no section.
+        EXPECT_EQ(group->isVisibleTo(&access()), !c.rows.isEmpty());
+    }
 }
 
 TEST_F(CalendarAccessViewTest, WithoutOnlineAccountsSettingsNoRowOffersThem)

@@ -154,8 +154,9 @@ TEST_F(CalendarsPageTest, ManageOpensTheAccountPageAndSaysWhenNoBrowserTookIt)
     QTest::mouseClick(manage, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_TRUE(shown(label("accountError")));
-    EXPECT_TRUE(label("accountError")->text().startsWith(QStringLiteral("Could not open ")));
-    EXPECT_TRUE(label("accountError")->text().endsWith(QStringLiteral(" in your browser.")));
+    // The desktop's reason between the failure and the advice.
+    EXPECT_EQ(label("accountError")->text(), QStringLiteral("Couldn’t open your browser. No application was found for it. "
+                                                            "Try again after choosing a default browser."));
 }
 
 TEST_F(CalendarsPageTest, CloudCalendarsHaveSwitchesAndTheirOwnAlertTimes)

@@ -4,14 +4,19 @@
 #include "support/ScreenshotFolder.h"
 
 #include "app/AppModel.h"
+#include "app/LinkFailureDialog.h"
 #include "dashboard/AlertPauseControl.h"
 #include "dashboard/HandoffFailureLine.h"
 #include "dashboard/SidebarControls.h"
 #include "support/BlockableFolder.h"
 #include "support/FullyShown.h"
+#include "support/Named.h"
+#include "support/Patience.h"
 #include "support/KitPalette.h"
 
+#include <QLineEdit>
 #include <QMenu>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace vantorel::test {
@@ -34,6 +39,46 @@ protected:
         EXPECT_TRUE(image.save(screenshotFile(name, dark)));
     }
 };
+
+// A meeting link that did not open, said in its row and whole on screen at the default and the
+// smallest size; the Help menu's "Contact support" and "Privacy Policy" with nothing to take them
+// show the address to copy.
+TEST_F(DashboardScreenshotTest, LinksThatDidNotOpen)
+{
+    writeMixedWeek();
+    launch();
+    opener.result = false;
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        open();
+        TodayRow* standup = today().rows().value(0);
+        ASSERT_NE(standup, nullptr);
+        named<QToolButton>(standup, "joinMeetingButton")->click();
+        auto* failure = named<QLabel>(standup, "rowJoinFailure");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return failure->isVisible(); }, test::patienceMs));
+        EXPECT_TRUE(failure->text().startsWith(QStringLiteral("Couldn’t open this meeting."))) << failure->text().toStdString();
+        for (const bool smallest : { false, true }) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(dark ? "dark" : "light", smallest ? "smallest" : "default").toStdString());
+            shoot(smallest ? QStringLiteral("today-join-failed-smallest") : QStringLiteral("today-join-failed"),
+                smallest ? window->minimumSizeHint() : DashboardWindow::defaultSize, dark);
+            EXPECT_TRUE(fullyShown(failure));
+        }
+        window->resize(DashboardWindow::defaultSize);
+        for (const char* item : { "contactSupportAction", "privacyPolicyAction" }) {
+            SCOPED_TRACE(item);
+            window->findChild<QAction*>(QString::fromLatin1(item))->trigger();
+            QApplication::processEvents();
+            auto* dialog = window->findChild<LinkFailureDialog*>();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_FALSE(named<QLineEdit>(dialog, "linkFailureAddress")->text().isEmpty());
+            EXPECT_TRUE(dialog->grab().toImage().save(
+                screenshotFile(QStringLiteral("help-") + QString::fromLatin1(item).remove(QStringLiteral("Action")), dark)));
+            dialog->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        window.reset();
+    }
+}
 
 // A pause that could not be saved, said under the Today page's control and under the sidebar's,
 // each sentence whole on screen at the default and the smallest size.

@@ -1,6 +1,7 @@
 #include "DashboardFixture.h"
 
 #include "app/AppModel.h"
+#include "app/LinkFailureDialog.h"
 #include "dashboard/AlertPauseControl.h"
 #include "dashboard/DashboardTexts.h"
 #include "dashboard/HandoffFailureLine.h"
@@ -11,7 +12,9 @@
 #include "support/BlockableFolder.h"
 #include "support/RefreshWait.h"
 
+#include <QClipboard>
 #include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -389,6 +392,55 @@ TEST_F(DashboardShellTest, TheHelpMenuMailsTheConfiguredAddressThenOffersTheLega
         QApplication::processEvents();
         EXPECT_EQ(opener.opened, QStringList { c.address.text() });
     }
+}
+
+// A Help item whose page or message did not open says why over the window whose menu offered it,
+// and holds its address to copy: the support address alone for "Contact support".
+TEST_F(DashboardShellTest, AHelpItemThatDoesNotOpenSaysWhyAndHoldsItsAddress)
+{
+    open();
+    opener.result = false;
+    const QString page = QStringLiteral(
+        "Couldn’t open your browser. No application was found for it. Try again after choosing a default browser.");
+    const struct {
+        const char* action;
+        QString title;
+        QString message;
+        QString address;
+    } cases[] = {
+        { "contactSupportAction", QStringLiteral("Contact support"),
+            QStringLiteral("Couldn’t open a new email message. No application was found for it. Write to the address below "
+                           "from any email app."),
+            AppConfiguration::supportMailURL().text().mid(7) },
+        { "privacyPolicyAction", QStringLiteral("Privacy Policy"), page, AppConfiguration::privacyPolicyURL().text() },
+        { "termsOfUseAction", AppConfiguration::termsOfUseTitle(), page, AppConfiguration::termsOfUseURL().text() },
+    };
+    ASSERT_TRUE(cases[0].address.contains(u'@'));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        action(c.action)->trigger();
+        QApplication::processEvents();
+        auto* dialog = window->findChild<LinkFailureDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(dialog->windowTitle(), c.title);
+        EXPECT_EQ(dialog->message()->text(), c.message);
+        EXPECT_EQ(dialog->message()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(dialog->address()->text(), c.address);
+        EXPECT_TRUE(dialog->address()->isReadOnly());
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        dialog->copyButton()->click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.address);
+        EXPECT_TRUE(dialog->isVisible()) << "copying keeps the address in sight";
+        dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // One that opens says nothing.
+    opener.result = true;
+    action("privacyPolicyAction")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(window->findChild<LinkFailureDialog*>(), nullptr);
 }
 
 TEST_F(DashboardShellTest, TheWindowKeepsItsMinimumAndTheColumnItsWidth)

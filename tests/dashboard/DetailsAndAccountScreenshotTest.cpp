@@ -9,6 +9,7 @@
 #include "platform/DesktopNames.h"
 #include "sources/AlertRuleStore.h"
 #include "support/FullyShown.h"
+#include "support/Patience.h"
 #include "support/KitPalette.h"
 #include "ui/RowDivider.h"
 #include "ui/SetupRow.h"
@@ -148,23 +149,31 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithThreeLinksAndCustomTimes)
     }
 }
 
-// "Open your calendar app" with nothing to take it: the sentence under the button, both whole on
-// screen at the sheet's default and smallest size.
+// "Open your calendar app" whose application went after the sheet opened, and a meeting link that
+// did not open: the sentences under the button and the links, at the sheet's default and smallest
+// size.
 TEST_F(DetailsAndAccountScreenshotTest, DetailsWithAFailedHandOff)
 {
-    writeEvent(QStringLiteral("sync"), QStringLiteral("Weekly sync"), T + 3600, T + 5400);
+    writeEvent(QStringLiteral("sync"), QStringLiteral("Weekly sync"), T + 3600, T + 5400,
+        QStringLiteral("LOCATION:https://meet.google.com/abc-defg-hij\r\n"));
+    opener.result = false;
     launch();
-    app->handoff->calendarApplication = std::nullopt;
     const AlertOccurrence sync = app->model.upcoming().first();
     for (const bool dark : { false, true }) {
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        app->handoff->calendarApplication = QStringLiteral("calendar.desktop");
         openWindow();
         window->resize(980, 700);
         ASSERT_NE(details(sync), nullptr);
+        app->handoff->calendarApplication = std::nullopt;
         QDialog* sheet = openSheet();
         auto* open = named<QPushButton>(sheet, "openCalendarButton");
         QTest::mouseClick(open, Qt::LeftButton);
         auto* failure = named<QLabel>(sheet, "openCalendarFailure");
+        auto* join = named<QPushButton>(sheet, "joinLink1");
+        QTest::mouseClick(join, Qt::LeftButton);
+        auto* joinFailure = named<QLabel>(sheet, "joinFailure");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !joinFailure->text().isEmpty(); }, test::patienceMs));
         for (const bool smallest : { false, true }) {
             SCOPED_TRACE(QStringLiteral("%1, %2").arg(dark ? "dark" : "light", smallest ? "smallest" : "default").toStdString());
             if (smallest) sheet->resize(sheet->minimumSizeHint().expandedTo(sheet->minimumSize()));
@@ -174,7 +183,9 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithAFailedHandOff)
                 dark);
             EXPECT_TRUE(fullyShown(open));
             EXPECT_TRUE(fullyShown(failure));
-            EXPECT_EQ(failure->text(), QStringLiteral("Could not open ") + DesktopNames::calendarApp() + QStringLiteral(" on this computer."));
+            EXPECT_TRUE(failure->text().startsWith(QStringLiteral("Could not open ") + DesktopNames::calendarApp() + QStringLiteral(": ")))
+                << failure->text().toStdString();
+            EXPECT_TRUE(joinFailure->text().startsWith(QStringLiteral("Couldn’t open this meeting."))) << joinFailure->text().toStdString();
         }
         sheet->reject();
         QApplication::processEvents();

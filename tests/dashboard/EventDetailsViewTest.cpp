@@ -372,14 +372,51 @@ TEST_F(EventDetailsTest, EachKindOfItemGetsItsOwnButtons)
     }
 }
 
-// "Open your calendar app" that finds nothing to take it says so in the sheet, under the button,
-// and nowhere else; the next try that works clears it.
+// A link that did not open says why under the links, and waits while it opens; the next one that
+// opens clears it.
+TEST_F(EventDetailsTest, AJoinThatFailsSaysWhyUnderTheLinks)
+{
+    writeThreeLinkMeeting();
+    openWindow();
+    EventDetailsView* view = details(upcoming(QStringLiteral("Review https://title.example.org/not-a-link")));
+    ASSERT_NE(view, nullptr);
+    auto* failure = child<QLabel>(view, "joinFailure");
+    ASSERT_NE(failure, nullptr);
+    EXPECT_FALSE(failure->isVisible());
+    opener.hold = true;
+    auto* second = child<QPushButton>(view, "joinLink2");
+    second->click();
+    EXPECT_FALSE(second->isEnabled());
+    opener.release(false);
+    QApplication::processEvents();
+    EXPECT_TRUE(second->isEnabled());
+    EXPECT_TRUE(failure->isVisible());
+    EXPECT_EQ(failure->text(), QStringLiteral("Couldn’t open this meeting. No application was found for it."));
+    EXPECT_NE(openSheet(), nullptr) << "the sheet stays";
+
+    opener.hold = false;
+    child<QPushButton>(view, "joinLink1")->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(failure->isVisible());
+    view->cancel();
+    QApplication::processEvents();
+}
+
+// "Open your calendar app" is offered only where the desktop has one; one that went meanwhile says
+// why in the sheet, under the button, and nowhere else; the next try that works clears it.
 TEST_F(EventDetailsTest, OpeningTheCalendarAppSaysInTheSheetWhenItFails)
 {
     writeEvent(QStringLiteral("sync"), QStringLiteral("Sync"), T + 3600, T + 5400);
     launch();
     openWindow();
-    app->handoff->calendarApplication = std::nullopt;
+    app->handoff->absent = { SystemHandoff::Application::calendar };
+    EventDetailsView* none = details(upcoming(QStringLiteral("Sync")));
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(child<QPushButton>(none, "openCalendarButton"), nullptr) << "no calendar application, no button";
+    none->cancel();
+    QApplication::processEvents();
+    app->handoff->absent.clear();
+
     EventDetailsView* view = details(upcoming(QStringLiteral("Sync")));
     ASSERT_NE(view, nullptr);
     auto* open = child<QPushButton>(view, "openCalendarButton");
@@ -387,9 +424,11 @@ TEST_F(EventDetailsTest, OpeningTheCalendarAppSaysInTheSheetWhenItFails)
     ASSERT_NE(open, nullptr);
     ASSERT_NE(failure, nullptr);
     EXPECT_FALSE(failure->isVisible());
+    app->handoff->calendarApplication = std::nullopt;
     QTest::mouseClick(open, Qt::LeftButton);
     EXPECT_TRUE(failure->isVisible());
-    EXPECT_EQ(failure->text(), QStringLiteral("Could not open ") + DesktopNames::calendarApp() + QStringLiteral(" on this computer."));
+    EXPECT_EQ(failure->text(),
+        QStringLiteral("Could not open ") + DesktopNames::calendarApp() + QStringLiteral(": No application was found for it."));
     EXPECT_EQ(app->calendar.error(), std::nullopt) << "not for the other pages";
 
     app->handoff->calendarApplication = QStringLiteral("calendar.desktop");

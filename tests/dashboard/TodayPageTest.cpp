@@ -208,6 +208,60 @@ TEST_F(TodayPageTest, TheRowMenuOffersTheEventsOwnActionsAndLinks)
         }
 }
 
+// "Join meeting" waits while the desktop starts the meeting's application; a link that did not
+// open says why in its own row, from the button or the row's menu, until one opens or the page
+// is left.
+TEST_F(TodayPageTest, AJoinThatFailsSaysWhyInItsRow)
+{
+    writeEvent(QStringLiteral("one"), QStringLiteral("One link"), T + 700, T + 1200,
+        QStringLiteral("LOCATION:https://meet.google.com/abc-defg-hij\r\n"));
+    writeEvent(QStringLiteral("three"), QStringLiteral("Three links"), T + 800, T + 1200,
+        QStringLiteral("DESCRIPTION:https://meet.google.com/abc-defg-hij https://zoom.us/j/123456789\r\n"));
+    open();
+    ASSERT_EQ(today().rows().size(), 2);
+    TodayRow* one = today().rows()[0];
+    TodayRow* several = today().rows()[1];
+    const auto join = [](TodayRow* row) { return row->findChild<QToolButton*>(QStringLiteral("joinMeetingButton")); };
+    const auto failure = [](TodayRow* row) { return row->findChild<QLabel*>(QStringLiteral("rowJoinFailure")); };
+    const QString sentence = QStringLiteral("Couldn’t open this meeting. No application was found for it.");
+
+    opener.hold = true;
+    join(one)->click();
+    EXPECT_FALSE(join(one)->isEnabled());
+    join(one)->click();
+    EXPECT_EQ(opener.opened, QStringList { "https://meet.google.com/abc-defg-hij" }) << "a second press waits";
+    opener.release(false);
+    QApplication::processEvents();
+    EXPECT_TRUE(join(one)->isEnabled());
+    EXPECT_TRUE(failure(one)->isVisible());
+    EXPECT_EQ(failure(one)->text(), sentence);
+    EXPECT_EQ(failure(one)->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(failure(several)->isVisible()) << "only the row that was pressed";
+
+    // From the row's menu, the second of several links.
+    opener.hold = false;
+    opener.result = false;
+    opener.failure = QStringLiteral("Stand-in Browser quit with an error.");
+    std::unique_ptr<QMenu> menu(several->buildContextMenu());
+    menu->actions().last()->menu()->actions()[1]->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(opener.opened.last(), QStringLiteral("https://zoom.us/j/123456789"));
+    EXPECT_EQ(failure(several)->text(), QStringLiteral("Couldn’t open this meeting. Stand-in Browser quit with an error."));
+    EXPECT_TRUE(failure(several)->isVisible());
+
+    // A link that opens clears its row; leaving the page clears every row.
+    opener.result = true;
+    join(one)->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(failure(one)->isVisible());
+    EXPECT_TRUE(failure(several)->isVisible());
+    dashboard().setSelection(Destination::reminders);
+    QApplication::processEvents();
+    dashboard().setSelection(Destination::today);
+    QApplication::processEvents();
+    EXPECT_FALSE(failure(several)->isVisible());
+}
+
 TEST_F(TodayPageTest, RowActionsReachTheModel)
 {
     writeEvent(QStringLiteral("sync"), QStringLiteral("Sync"), T + 3600, T + 4000);

@@ -60,7 +60,9 @@ class DesktopAlert : public ::testing::TestWithParam<Desktop> { };
 
 // In each desktop, a focused window of another program, then the alert on two screens: the
 // alert is above that window on every screen and has the keyboard; a join that fails shows its
-// dialog, whose Escape closes only the dialog and leaves the keyboard on the alert; Escape then
+// dialog, whose Escape closes only the dialog and leaves the keyboard on the alert; a join whose
+// application starts and then quits with an error brings the alert back with its dialog holding
+// the keyboard, and Escape there again closes only the dialog; Escape then
 // dismisses the alert, and the other program's window has the keyboard again. Screenshots land
 // in the build folder.
 TEST_P(DesktopAlert, CoversEveryScreenTakesTheKeyboardAndGivesItBack)
@@ -76,7 +78,8 @@ TEST_P(DesktopAlert, CoversEveryScreenTakesTheKeyboardAndGivesItBack)
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
     QStringList checks { "window-focused-first", "alert-on-every-screen", "alert-has-keyboard",
         "keyboard-on-pointer-screen", "window-lost-keyboard", "join-failure-dialog-has-keyboard",
-        "dialog-escape-keeps-alert", "keyboard-back-on-alert-after-dialog", "escape-dismisses",
+        "dialog-escape-keeps-alert", "keyboard-back-on-alert-after-dialog", "late-failure-dialog-has-keyboard",
+        "late-dialog-escape-keeps-alert", "escape-dismisses",
         "window-has-keyboard-again" };
     if (QLatin1String(desktop.windowPlatform) == u"xcb")
         checks << "alert-above-window";

@@ -1,6 +1,8 @@
 #include "platform/linux/LinuxSystemHandoff.h"
+#include "support/ChildTest.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
@@ -62,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLines, ::testing::ValuesIn(commandCases),
 
 namespace {
 
-// A desktop with a fake xdg-mime, a calendar application and a settings program that write
-// their arguments to files.
+// A desktop with a calendar application and a settings program that write their arguments to
+// files.
 class FakeDesktop : public ::testing::Test {
 protected:
     void SetUp() override
@@ -115,11 +117,6 @@ protected:
         f.write("[Desktop Entry]\nType=Application\nName=Online Accounts\nNoDisplay=true\nExec=settings\n");
     }
 
-    void defaultCalendar(const QString& desktopId)
-    {
-        script(QStringLiteral("xdg-mime"), QStringLiteral("echo %1").arg(desktopId));
-    }
-
     QStringList argumentsWritten(const QString& name)
     {
         QFile f(dir.path() + u'/' + name);
@@ -137,24 +134,90 @@ protected:
 
 } // namespace
 
-TEST_F(FakeDesktop, DefaultCalendarApplicationStandsForCalendarAndReminders)
-{
-    LinuxSystemHandoff handoff;
-    defaultCalendar(QStringLiteral("test-calendar.desktop"));
-    EXPECT_EQ(
-        handoff.applicationFor(SystemHandoff::Application::calendar), QStringLiteral("test-calendar.desktop"));
-    EXPECT_EQ(handoff.applicationFor(SystemHandoff::Application::tasks),
-        QStringLiteral("test-calendar.desktop"));
+namespace {
 
-    defaultCalendar(QStringLiteral("missing.desktop"));
-    EXPECT_EQ(handoff.applicationFor(SystemHandoff::Application::calendar), std::nullopt);
-    QFile::remove(bin + QStringLiteral("/xdg-mime"));
-    EXPECT_EQ(handoff.applicationFor(SystemHandoff::Application::calendar), std::nullopt);
+const char* const expectVariable = "VANTOREL_TEST_CALENDAR_APP";
+
+void writeEntry(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+} // namespace
+
+// The half that runs in the desktop the test below prepares: the desktop's application for
+// calendar files, or none, stands for both the calendar and the tasks application.
+TEST(DesktopCalendarApplicationChild, IsTheOneThatDeclaresCalendarFiles)
+{
+    if (!qEnvironmentVariableIsSet(expectVariable))
+        GTEST_SKIP() << "runs only inside the desktops that FakeDesktop.TheDesktopsCalendarApplication prepares";
+    const QString expected = qEnvironmentVariable(expectVariable);
+    const auto wanted = expected.isEmpty() ? std::nullopt : std::optional(expected);
+    LinuxSystemHandoff handoff;
+    EXPECT_EQ(handoff.applicationFor(SystemHandoff::Application::calendar), wanted);
+    EXPECT_EQ(handoff.applicationFor(SystemHandoff::Application::tasks), wanted);
+}
+
+// The user's choice among the applications that declare calendar files; none where only an
+// editor takes them as plain text, or where the chosen one is not installed.
+TEST_F(FakeDesktop, TheDesktopsCalendarApplication)
+{
+    const QString desktopRoot = dir.path() + QStringLiteral("/gio");
+    const QByteArray exec = QFile::encodeName(bin) + "/fakecal %U";
+    struct Case {
+        const char* name;
+        QStringList calendars; // entries that declare text/calendar
+        const char* chosen; // in mimeapps.list
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "the user's choice", { "first-calendar.desktop", "chosen-calendar.desktop" }, "chosen-calendar.desktop",
+            "chosen-calendar.desktop" },
+        { "the only one, chosen or not", { "first-calendar.desktop" }, nullptr, "first-calendar.desktop" },
+        { "an editor chosen for calendar files", { "first-calendar.desktop" }, "editor.desktop", "first-calendar.desktop" },
+        { "only an editor for plain text", {}, nullptr, "" },
+        { "the chosen one is not installed", {}, "gone.desktop", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(desktopRoot).removeRecursively();
+        const QString applications = desktopRoot + QStringLiteral("/data/applications/");
+        QByteArray cache = "[MIME Cache]\ntext/plain=editor.desktop;\n";
+        for (const QString& id : c.calendars) {
+            writeEntry(applications + id, "[Desktop Entry]\nType=Application\nName=Calendar\nExec=" + exec + "\nMimeType=text/calendar;\n");
+            cache += "text/calendar=" + id.toUtf8() + ";\n";
+        }
+        writeEntry(applications + QStringLiteral("editor.desktop"),
+            "[Desktop Entry]\nType=Application\nName=Editor\nExec=" + exec + "\nMimeType=text/plain;\n");
+        writeEntry(applications + QStringLiteral("mimeinfo.cache"), cache);
+        // The type database says that calendar files are plain text too.
+        writeEntry(desktopRoot + QStringLiteral("/share/mime/subclasses"), "text/calendar text/plain\n");
+        writeEntry(desktopRoot + QStringLiteral("/config/mimeapps.list"),
+            c.chosen ? "[Default Applications]\ntext/calendar=" + QByteArray(c.chosen) + "\n" : QByteArray());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(expectVariable), QString::fromLatin1(c.expected));
+        environment.insert(QStringLiteral("HOME"), desktopRoot);
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), desktopRoot + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_DATA_DIRS"), desktopRoot + QStringLiteral("/share"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), desktopRoot + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), desktopRoot + QStringLiteral("/none"));
+        environment.remove(QStringLiteral("XDG_CURRENT_DESKTOP"));
+        EXPECT_TRUE(test::childPasses(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=DesktopCalendarApplicationChild.*") }, environment));
+    }
 }
 
 TEST_F(FakeDesktop, OpensTheApplicationAndAddressesWithIt)
 {
     LinuxSystemHandoff handoff;
+    // The entry takes addresses and files; one that takes neither can only be started.
+    EXPECT_TRUE(handoff.opens(QStringLiteral("test-calendar.desktop"), feed));
+    EXPECT_TRUE(handoff.opens(QStringLiteral("test-calendar.desktop"), file));
+    EXPECT_FALSE(handoff.opens(QStringLiteral("missing.desktop"), file));
+    EXPECT_FALSE(handoff.opens(QStringLiteral("gnome-online-accounts-panel.desktop"), file));
     ASSERT_TRUE(handoff.openApplication(QStringLiteral("test-calendar.desktop")));
     EXPECT_EQ(argumentsWritten(QStringLiteral("cal.args")), QStringList());
     QFile::remove(dir.path() + QStringLiteral("/cal.args"));
@@ -266,7 +329,6 @@ TEST_F(FakeDesktop, OnlineAccountsAreOfferedWhereTheirSettingsAreInstalled)
 
 TEST_F(FakeDesktop, ApplicationsThatFeedTheCalendarServiceComeFirst)
 {
-    defaultCalendar(QStringLiteral("test-calendar.desktop"));
     auto entry = [&](const QString& id) {
         QFile f(dir.path() + QStringLiteral("/data/applications/") + id);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -9,6 +9,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeSystemHandoff.h"
 #include "support/Patience.h"
+#include "ui/InsetGroup.h"
 
 #include <QCoroTask>
 #include <QLabel>
@@ -103,8 +104,8 @@ TEST_F(CalendarPermissionRowTest, EachStateShowsItsSentenceAndControl)
     const Case cases[] = {
         { Status::notDetermined, "Google, Microsoft and CalDAV calendars added in Online Accounts.",
             "Alerts for due items in your lists.", "Allow", nullptr },
-        { Status::fullAccess, "Connected. Your meetings will alert you.",
-            "Connected. Due reminders will alert you.", "checkmark", nullptr },
+        { Status::fullAccess, "Connected to the calendar folder. Your meetings will alert you.",
+            "Connected to the calendar folder. Due reminders will alert you.", "checkmark", nullptr },
         { Status::denied, "Turned off. Check that the calendar folder can be read.",
             "Turned off. Check that the calendar folder can be read.", "Open Settings",
             "Check that the calendar folder can be read." },
@@ -164,6 +165,26 @@ TEST_F(CalendarPermissionRowTest, RowsNameTheirKindAndSitInsetOrInAForm)
             "Calendars added to your desktop’s calendar service or synced into the calendar folder."));
 }
 
+// A desktop without a calendar or tasks application: the rows name what they read, never an
+// application that is not there, and with access they say what is connected.
+TEST_F(CalendarPermissionRowTest, WithoutTheDesktopsApplicationsTheRowsNameWhatTheyRead)
+{
+    DesktopNames::setCurrent(DesktopNames::Desktop::other);
+    handoff->absent = { SystemHandoff::Application::calendar, SystemHandoff::Application::tasks };
+    setStates(Status::notDetermined, Status::notDetermined);
+    CalendarPermissionRows rows(service.get(), countingRefresh());
+    EXPECT_EQ(rows.calendarRow()->title(), QStringLiteral("Calendars"));
+    EXPECT_EQ(rows.remindersRow()->title(), QStringLiteral("Task lists"));
+    EXPECT_EQ(requestButton(rows.calendarRow())->accessibleName(), QStringLiteral("Allow full access to calendars"));
+    setStates(Status::fullAccess, Status::fullAccess);
+    EXPECT_EQ(rows.calendarRow()->subtitle(), QStringLiteral("Connected to the calendar folder. Your meetings will alert you."));
+    EXPECT_EQ(rows.remindersRow()->subtitle(), QStringLiteral("Connected to the calendar folder. Due reminders will alert you."));
+    EXPECT_EQ(checkmark(rows.remindersRow())->accessibleName(), QStringLiteral("task lists connected"));
+    InsetGroup group;
+    group.addRow(new CalendarPermissionRows(service.get(), countingRefresh()));
+    SettingsFixture::shoot(&group, QStringLiteral("permission-rows-no-applications"), QSize(560, group.sizeHint().height()));
+}
+
 TEST_F(CalendarPermissionRowTest, ARequestShowsProgressBlocksTheOtherRowThenRefreshes)
 {
     setStates(Status::notDetermined, Status::notDetermined);
@@ -184,7 +205,7 @@ TEST_F(CalendarPermissionRowTest, ARequestShowsProgressBlocksTheOtherRowThenRefr
 
     release();
     EXPECT_EQ(control(*rows.calendarRow()), QStringLiteral("checkmark"));
-    EXPECT_EQ(rows.calendarRow()->subtitle(), QStringLiteral("Connected. Your meetings will alert you."));
+    EXPECT_EQ(rows.calendarRow()->subtitle(), QStringLiteral("Connected to the calendar folder. Your meetings will alert you."));
     EXPECT_TRUE(requestButton(rows.remindersRow())->isEnabled());
     EXPECT_EQ(refreshes, 1);
 }

@@ -108,6 +108,33 @@ TEST_F(PrivacyPaneTest, LegalLinksOpenThePrivacyPolicyAndTheTerms)
     links->termsOfUse()->click();
     EXPECT_EQ(opener.opened,
         (QStringList { AppConfiguration::privacyPolicyURL().text(), AppConfiguration::termsOfUseURL().text() }));
+    EXPECT_FALSE(links->failure()->isVisible());
+}
+
+// A page that did not open says why under the links, with the desktop's reason; the next one that
+// opens clears it.
+TEST_F(PrivacyPaneTest, ALegalLinkThatDoesNotOpenSaysWhyUnderTheLinks)
+{
+    FakeCrashReporter reporter;
+    auto p = pane({}, reporter);
+    auto* links = p->findChild<LegalLinks*>();
+    ASSERT_NE(links, nullptr);
+    opener.result = false;
+    opener.failure = QStringLiteral("Stand-in Browser quit with an error.");
+    for (QPushButton* link : { links->privacyPolicy(), links->termsOfUse() }) {
+        SCOPED_TRACE(link->objectName().toStdString());
+        link->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(links->failure()->isVisible());
+        EXPECT_EQ(links->failure()->text(), QStringLiteral("Couldn’t open your browser. Stand-in Browser quit with an error. "
+                                                          "Try again after choosing a default browser."));
+        EXPECT_EQ(links->failure()->textFormat(), Qt::PlainText);
+    }
+    SettingsFixture::shoot(p.get(), QStringLiteral("privacy-pane-link-failed"), QSize(620, p->sizeHint().height()));
+    opener.result = true;
+    links->termsOfUse()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(links->failure()->isVisible());
 }
 
 } // namespace

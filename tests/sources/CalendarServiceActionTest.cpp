@@ -245,22 +245,52 @@ TEST_F(ServiceTest, CalendarAndRemindersApplications)
     EXPECT_EQ(handoff->applicationQueries.last(), SystemHandoff::Application::tasks);
     EXPECT_EQ(handoff->startedApplications.last(), QStringLiteral("calendar.desktop"));
 
+    // The desktop's reason, not a general line.
     handoff->applicationStarts = false;
-    EXPECT_EQ(service->openAppleApp(false), QStringLiteral("Could not open Calendar on this computer."));
+    EXPECT_EQ(service->openAppleApp(false), QStringLiteral("Could not open Calendar: It did not start."));
     handoff->applicationStarts = true;
     handoff->calendarApplication.reset();
-    EXPECT_EQ(service->openAppleApp(true), QStringLiteral("Could not open the tasks app on this computer."));
+    const QString noTasksApp = QStringLiteral("Could not open the tasks app: No application was found for it.");
+    EXPECT_EQ(service->openAppleApp(true), noTasksApp);
     // Told to the caller only.
     EXPECT_EQ(service->error(), std::nullopt);
 
     AlertOccurrence reminder;
     reminder.id = QStringLiteral("reminder:abc:snooze:") + Text::newUuidText();
-    EXPECT_EQ(service->openEvent(reminder), QStringLiteral("Could not open the tasks app on this computer."));
+    EXPECT_EQ(service->openEvent(reminder), noTasksApp);
     EXPECT_EQ(handoff->applicationQueries.last(), SystemHandoff::Application::tasks);
     AlertOccurrence event;
     event.id = QStringLiteral("apple:abc:alert:5");
-    EXPECT_EQ(service->openEvent(event), QStringLiteral("Could not open Calendar on this computer."));
+    EXPECT_EQ(service->openEvent(event), QStringLiteral("Could not open Calendar: No application was found for it."));
     EXPECT_EQ(handoff->applicationQueries.last(), SystemHandoff::Application::calendar);
+}
+
+// What the pages offer follows the desktop: each application where it has one, and an import
+// where the calendar application takes files.
+TEST_F(ServiceTest, TheHandOffsOnOfferFollowTheDesktopsApplications)
+{
+    using App = SystemHandoff::Application;
+    struct Case {
+        const char* name;
+        QList<App> absent;
+        bool takesFiles;
+        bool calendar, tasks, import;
+    };
+    const Case cases[] = {
+        { "both applications", {}, true, true, true, true },
+        { "one that takes no files", {}, false, true, true, false },
+        { "no tasks application", { App::tasks }, true, true, false, true },
+        { "no calendar application", { App::calendar }, true, false, true, false },
+        { "neither", { App::calendar, App::tasks }, true, false, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        handoff->absent = c.absent;
+        handoff->takesFiles = c.takesFiles;
+        EXPECT_EQ(service->offersApplication(false), c.calendar);
+        EXPECT_EQ(service->offersApplication(true), c.tasks);
+        EXPECT_EQ(service->offersImport(), c.import);
+    }
 }
 
 TEST_F(ServiceTest, ImportingAFile)
@@ -294,7 +324,7 @@ TEST_F(ServiceTest, ImportingAFile)
         QStringLiteral("Could not open Calendar: It refused."));
     handoff->calendarApplication.reset();
     EXPECT_EQ(await(service->importCalendarFile(QUrl::fromLocalFile("/tmp/a.ics"))),
-        QStringLiteral("Calendar is unavailable on this computer."));
+        QStringLiteral("Could not open Calendar: No application was found for it."));
     EXPECT_EQ(service->error(), standing);
 }
 
@@ -346,7 +376,7 @@ TEST_F(ServiceTest, Subscribing)
     // Calendar cannot be opened: the address stays copied, the guidance stays as it was.
     handoff->applicationStarts = false;
     EXPECT_EQ(await(service->subscribe(QStringLiteral("https://example.com/z.ics"))),
-        QStringLiteral("Could not open Calendar on this computer."));
+        QStringLiteral("Could not open Calendar: It did not start."));
     EXPECT_EQ(handoff->clipboard, QStringLiteral("https://example.com/z.ics"));
     EXPECT_EQ(service->handoffStatus(), copied);
     // None of it is the service's own failure.

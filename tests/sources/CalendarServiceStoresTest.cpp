@@ -117,21 +117,26 @@ TEST_F(TwoStores, AccessWhileOneStoreCanBeReadAndSentencesNameTheMissingStore)
         CalendarPermission permission;
         std::optional<QString> notice;
         QStringList occurrences;
+        QStringList connected; // what the access rows name
     };
+    const QString folderName = QStringLiteral("the calendar folder");
+    const QString desktopName = QStringLiteral("the desktop calendar service");
     constexpr int full = CalendarAuthorizationStatus::fullAccess;
     constexpr int denied = CalendarAuthorizationStatus::denied;
     constexpr int unknown = CalendarAuthorizationStatus::notDetermined;
     const Case cases[] = {
-        { "both", full, full, std::nullopt, CalendarPermission::allowed, std::nullopt, { "apple:a", "apple:b" } },
+        { "both", full, full, std::nullopt, CalendarPermission::allowed, std::nullopt, { "apple:a", "apple:b" },
+            { folderName, desktopName } },
         { "service down", full, denied, QStringLiteral("The name is not activatable"), CalendarPermission::allowed,
             QStringLiteral("The desktop calendar service could not be read: The name is not activatable."),
-            { "apple:a" } },
+            { "apple:a" }, { folderName } },
         { "folder unreadable", denied, full, std::nullopt, CalendarPermission::allowed,
-            QStringLiteral("The calendar folder could not be read."), { "apple:b" } },
+            QStringLiteral("The calendar folder could not be read."), { "apple:b" }, { desktopName } },
         // A folder nobody made is no fault.
-        { "no folder", unknown, full, std::nullopt, CalendarPermission::allowed, std::nullopt, { "apple:b" } },
-        { "neither", denied, denied, std::nullopt, CalendarPermission::denied, std::nullopt, {} },
-        { "none yet", unknown, denied, std::nullopt, CalendarPermission::notRequested, std::nullopt, {} },
+        { "no folder", unknown, full, std::nullopt, CalendarPermission::allowed, std::nullopt, { "apple:b" },
+            { desktopName } },
+        { "neither", denied, denied, std::nullopt, CalendarPermission::denied, std::nullopt, {}, {} },
+        { "none yet", unknown, denied, std::nullopt, CalendarPermission::notRequested, std::nullopt, {}, {} },
     };
     folder->storedEvents = { storeEvent("a", "events/work", at("2026-03-10T15:00:00Z")) };
     desktop->storedEvents = { storeEvent("b", "eds:personal", at("2026-03-10T16:00:00Z")) };
@@ -145,6 +150,8 @@ TEST_F(TwoStores, AccessWhileOneStoreCanBeReadAndSentencesNameTheMissingStore)
         EXPECT_EQ(service->calendarAccess(), c.permission == CalendarPermission::allowed);
         EXPECT_EQ(service->storeNotice(), c.notice);
         EXPECT_EQ(ids(), c.occurrences);
+        EXPECT_EQ(service->connectedStores(false), c.connected);
+        EXPECT_EQ(service->connectedStores(true), c.connected);
     }
 }
 

@@ -13,6 +13,8 @@ public:
     QList<Settings> openableSettings; // places openSettings succeeds for
     bool onlineAccounts = true; // the desktop's online accounts settings are installed
     std::optional<QString> calendarApplication = QStringLiteral("calendar.desktop");
+    QList<Application> absent; // kinds of application this desktop lacks
+    bool takesFiles = true; // the application can be handed files and addresses
     bool applicationStarts = true;
     std::optional<QString> openError; // the failure of open(), if any
     QString clipboard;
@@ -32,13 +34,15 @@ public:
     std::optional<QString> applicationFor(Application application) override
     {
         applicationQueries.append(application);
+        if (absent.contains(application)) return std::nullopt;
         return calendarApplication;
     }
+    bool opens(const QString&, const QUrl&) override { return takesFiles; }
     Fallible<> openApplication(const QString& application) override
     {
         startedApplications.append(application);
         if (applicationStarts) return {};
-        return std::unexpected(QStringLiteral("did not start"));
+        return std::unexpected(QStringLiteral("It did not start."));
     }
     QCoro::Task<Fallible<>> open(const QList<QUrl>& urls, const QString&) override
     {

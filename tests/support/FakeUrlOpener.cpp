@@ -4,11 +4,14 @@
 
 namespace vantorel::test {
 
-QCoro::Task<bool> FakeUrlOpener::open(Url url)
+QCoro::Task<Fallible<>> FakeUrlOpener::open(Url url, Started started)
 {
     opened.append(url.text());
-    if (!hold) co_return result;
-    co_return co_await qCoro(this, &FakeUrlOpener::released);
+    m_started = std::move(started);
+    const bool answer = hold ? co_await qCoro(this, &FakeUrlOpener::released) : result;
+    m_started = nullptr;
+    if (answer) co_return Fallible<> {};
+    co_return std::unexpected(failure);
 }
 
 } // namespace vantorel::test

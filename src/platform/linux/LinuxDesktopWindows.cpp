@@ -2,6 +2,7 @@
 
 #include "platform/linux/QtScreens.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
@@ -101,9 +102,12 @@ void LinuxDesktopWindows::makeKey(QWidget* panel)
     panel->activateWindow();
     // The window manager focuses each panel as it maps it, after this call when it is busy, so
     // the keyboard could end on whichever panel was mapped last: ask once more once they are up.
+    // A dialog that the panel opened meanwhile keeps the keyboard: the panel is blocked behind it.
     QTimer::singleShot(250, panel, [panel] {
-        if (QGuiApplication::focusWindow() && panel->isVisible() && !panel->isActiveWindow())
-            panel->activateWindow();
+        if (!QGuiApplication::focusWindow() || !panel->isVisible()) return;
+        QWidget* modal = QApplication::activeModalWidget();
+        QWidget* target = modal && modal->parentWidget() && modal->parentWidget()->window() == panel ? modal : panel;
+        if (!target->isActiveWindow()) target->activateWindow();
     });
 }
 

@@ -1,5 +1,7 @@
 #include "platform/linux/LinuxSystemHandoff.h"
 
+#include "platform/linux/DesktopApplication.h"
+
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -216,19 +218,16 @@ std::optional<QString> LinuxSystemHandoff::applicationFor(Application applicatio
     for (const QString& id : feeding) {
         if (execOf(id)) return id;
     }
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (program.isEmpty()) return std::nullopt;
-    QProcess query;
-    query.start(
-        program, { QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/calendar") });
-    if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) {
-        query.kill();
-        query.waitForFinished(1000);
-        return std::nullopt;
-    }
-    const QString id = QString::fromUtf8(query.readAllStandardOutput().left(1024)).trimmed();
-    if (!execOf(id)) return std::nullopt;
-    return id;
+    // Asked in this process: the pages that offer the hand-offs ask while they are built.
+    const auto chosen = DesktopApplication::forContentType(QStringLiteral("text/calendar"));
+    if (!chosen || !execOf(chosen->id)) return std::nullopt;
+    return chosen->id;
+}
+
+bool LinuxSystemHandoff::opens(const QString& application, const QUrl& address)
+{
+    const auto exec = execOf(application);
+    return exec && commandLine(*exec, { address }).has_value();
 }
 
 Fallible<> LinuxSystemHandoff::openApplication(const QString& application)

@@ -8,8 +8,8 @@
 namespace vantorel {
 
 // Hand-offs on a Linux desktop: an application that writes into the desktop's calendar service
-// (GNOME's calendar or tasks application, else Evolution), else the default application for
-// text/calendar (as xdg-mime names it), is the calendar or tasks application and is started from
+// (GNOME's calendar or tasks application, else Evolution), else the desktop's application for
+// text/calendar (one that declares that type), is the calendar or tasks application and is started from
 // its desktop entry; the running desktop's settings (GNOME or KDE, after XDG_CURRENT_DESKTOP) open
 // at their online accounts or notifications page; there is no page for calendar privacy. Programs
 // run with argument lists, never a shell.
@@ -18,6 +18,7 @@ public:
     Fallible<> openSettings(Settings place) override;
     bool offersOnlineAccounts() override;
     std::optional<QString> applicationFor(Application application) override;
+    bool opens(const QString& application, const QUrl& address) override;
     Fallible<> openApplication(const QString& application) override;
     QCoro::Task<Fallible<>> open(const QList<QUrl>& urls, const QString& application) override;
     void setClipboardText(const QString& text) override;

@@ -11,9 +11,9 @@ namespace {
 
 class OverlayPictures : public OverlayPictureFixture {
 protected:
-    void shoot(const AlertOccurrence& alert, QSize size, const QString& name, qint64 pending = 0)
+    void shoot(const AlertOccurrence& alert, QSize size, const QString& name, qint64 pending = 0, bool openingLink = false)
     {
-        auto shown = panel(alert, size, pending);
+        auto shown = panel(alert, size, pending, openingLink);
         save(picture(*shown), name);
     }
 };
@@ -28,6 +28,16 @@ TEST_F(OverlayPictures, EveryToneAtEveryPriority)
                     : QStringLiteral("light"));
             shoot(sample(tone, priority), QSize(1920, 1080), QStringLiteral("%1-%2").arg(rawValue(tone), rawValue(priority)));
         }
+}
+
+// While the desktop starts the meeting's application the join controls wait.
+TEST_F(OverlayPictures, AMeetingLinkOpening)
+{
+    for (const char* appearance : { "light", "dark" }) {
+        defaults.setString(QStringLiteral("alertAppearance"), QString::fromLatin1(appearance));
+        shoot(sample(AlertTone::upcoming, AlertPriority::timeSensitive), QSize(1280, 800),
+            QStringLiteral("opening-link-") + QString::fromLatin1(appearance), 0, true);
+    }
 }
 
 TEST_F(OverlayPictures, SurfacesSchemesThemesAndSizes)

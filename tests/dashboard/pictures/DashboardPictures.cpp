@@ -6,6 +6,7 @@
 #include "app/AppModel.h"
 #include "dashboard/CalendarTimingPopover.h"
 #include "dashboard/ReminderEditor.h"
+#include "support/FakeSystemHandoff.h"
 #include "support/KitPalette.h"
 #include "support/Named.h"
 #include "support/ScreenshotFolder.h"
@@ -144,6 +145,24 @@ protected:
 
     void shootPage(const QString& name, bool dark) { save(&wholePage(), name, dark); }
 };
+
+// A desktop with no calendar or tasks application and no online accounts: the page offers no
+// hand-off and its rows say what they read.
+TEST_F(CalendarsPictures, ADesktopWithoutCalendarApplications)
+{
+    writeFolder();
+    launch();
+    QCoro::waitFor(app->calendar.requestCalendars());
+    QCoro::waitFor(app->calendar.requestReminders());
+    app->handoff->onlineAccounts = false;
+    app->handoff->absent = { SystemHandoff::Application::calendar, SystemHandoff::Application::tasks };
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        openCalendars();
+        shootPage(QStringLiteral("calendars-no-applications"), dark);
+        window.reset();
+    }
+}
 
 // Signed out with providers offered; signed in with three cloud calendars, one switched off, the
 // subscription sheet and a calendar's alert times; without a calendar folder.

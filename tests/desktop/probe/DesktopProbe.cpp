@@ -4,7 +4,8 @@
 //   desktop_probe alert    the application's own overlay showing one meeting alert on every
 //                          screen, reporting its panels, which one has the keyboard, and the
 //                          dismissal. With "join-fails" its meeting link cannot be opened, so
-//                          that Return brings up the failure dialog.
+//                          that Return brings up the failure dialog: at once the first time, and
+//                          after the alert made way for an application the next.
 // Every report is one line on the standard output.
 #include "alert/AlertOverlay.h"
 #include "alert/AlertPanel.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -28,6 +30,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
+#include <qcoro/qcorotimer.h>
 
 using namespace vantorel;
 
@@ -62,14 +65,32 @@ int runWindow()
     return QApplication::exec();
 }
 
-// Opens nothing: every link fails.
+// Opens nothing. The first link fails at once; every later one looks like an application that
+// starts and then quits with an error, after the alert has made way for it.
 class FailingOpener : public UrlOpener {
 public:
-    QCoro::Task<bool> open(Url) override
+    QCoro::Task<Fallible<>> open(Url, Started started) override
     {
-        report(QStringLiteral("join failed"));
-        co_return false;
+        if (m_tries++ == 0) {
+            report(QStringLiteral("join failed"));
+            co_return std::unexpected(QStringLiteral("No application was found for it."));
+        }
+        report(QStringLiteral("join started"));
+        // The application's own main window is up meanwhile, as it is for a user, and it is where
+        // the window manager puts the keyboard while the alert is out of the way.
+        m_mainWindow.setWindowTitle(QStringLiteral("Main window"));
+        m_mainWindow.resize(600, 400);
+        m_mainWindow.show();
+        m_mainWindow.activateWindow();
+        if (started) started();
+        co_await QCoro::sleepFor(std::chrono::seconds(2));
+        report(QStringLiteral("join failed later"));
+        co_return std::unexpected(QStringLiteral("Stand-in Browser quit with an error."));
     }
+
+private:
+    int m_tries = 0;
+    QWidget m_mainWindow;
 };
 
 int runAlert(bool joinFails)
@@ -111,9 +132,11 @@ int runAlert(bool joinFails)
         if (panel->geometry().contains(QCursor::pos()))
             report(QStringLiteral("pointer %1").arg(panel->winId()));
 
-    // Which window holds the keyboard, whenever that changes.
+    // Which window holds the keyboard, whenever that changes, marking a failure dialog.
     QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, [](QWindow* window) {
-        report(QStringLiteral("key %1").arg(window ? window->winId() : 0));
+        const QWidget* widget = QApplication::activeWindow();
+        const bool dialog = window && qobject_cast<const QMessageBox*>(widget) && widget->windowHandle() == window;
+        report(QStringLiteral("key %1%2").arg(window ? window->winId() : 0).arg(dialog ? QStringLiteral(" dialog") : QString()));
     });
     const int result = QApplication::exec();
     return result;
