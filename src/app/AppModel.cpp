@@ -24,6 +24,7 @@
 #include <QLocale>
 #include <QScopeGuard>
 #include <QThreadPool>
+#include <QFutureWatcher>
 #include <QPromise>
 #include <QUuid>
 #include <QTimer>
@@ -688,16 +689,25 @@ void AppModel::updateWindow(
     else
         m_priorityClassifier.cancel();
 
+    const quint64 grades = m_priorityClassifier.revision();
+    const auto& rules = m_rules.value();
+    ListsChanged changed;
+    const auto announce = qScopeGuard([&] {
+        if (changed.upcoming) emit upcomingChanged();
+        if (changed.filtered) emit filteredUpcomingChanged();
+    });
+    // Taken up here as well as when its worker says so: a tick that comes first uses it at once.
+    takeUpGrading(items, grades, rules, changed);
+    // The lists of a grading under way take their place first: a second grading of thousands
+    // of items would only start over what the first is doing.
+    if (m_grading) return;
+
     // Positions in `items`, in order of start, so that only the lists that changed are built. The
     // picks of the same items change only when an item crosses an edge of the window: until then
     // the last ones stand, and a tick does not look at every item.
-    const quint64 grades = m_priorityClassifier.revision();
     if (m_picks && m_picks->items == items.revision && m_picks->verdicts == verdicts.revision()
         && m_picks->grades == grades && now >= m_picks->from && now < m_picks->until)
         return;
-    const auto& rules = m_rules.value();
-    // The lists of these items are being graded on a worker: they take their place when done.
-    if (m_grading && m_grading->sameInputs(items.revision, verdicts.revision(), grades, rules.overrides)) return;
     QList<qsizetype> window;
     window.reserve(items.byDate.size());
     TimePoint change = std::numeric_limits<TimePoint>::infinity();
@@ -734,7 +744,6 @@ void AppModel::updateWindow(
         gradeOnWorker(verdicts, items, std::move(picks));
         return;
     }
-    m_grading.reset(); // what it grades is no longer current
     if (regrade) {
         const std::function<AlertOccurrence(const AlertOccurrence&)> grade
             = [this](const AlertOccurrence& o) { return m_priorityClassifier.applying(o); };
@@ -744,29 +753,44 @@ void AppModel::updateWindow(
             list = std::move(fresh);
             return true;
         };
-        if (regraded(picks.eligible, m_upcoming)) emit upcomingChanged();
-        if (regraded(picks.filtered, m_filteredUpcoming)) emit filteredUpcomingChanged();
+        changed.upcoming = regraded(picks.eligible, m_upcoming) || changed.upcoming;
+        changed.filtered = regraded(picks.filtered, m_filteredUpcoming) || changed.filtered;
     } else {
-        if (patched(m_upcoming, upcomingPatch, picks.eligible, items)) emit upcomingChanged();
-        if (patched(m_filteredUpcoming, filteredPatch, picks.filtered, items)) emit filteredUpcomingChanged();
+        changed.upcoming = patched(m_upcoming, upcomingPatch, picks.eligible, items) || changed.upcoming;
+        changed.filtered = patched(m_filteredUpcoming, filteredPatch, picks.filtered, items) || changed.filtered;
     }
     m_picks = std::move(picks);
 }
 
+void AppModel::updateWindowNow()
+{
+    const TimePoint now = m_clock.now();
+    const QTimeZone zone = timeZone();
+    upcomingItems(zone, reminderOccurrences(now, zone));
+    // Shared copies, as in a tick.
+    const SourceVerdicts verdicts = m_verdicts;
+    const UpcomingItems items = m_items;
+    updateWindow(now, zone, verdicts, items);
+}
+
 void AppModel::gradeOnWorker(const SourceVerdicts& verdicts, const UpcomingItems& items, Picks picks)
 {
-    m_grading = picks;
-    if (!m_gradingWatcher) {
-        m_gradingWatcher = new QFutureWatcher<WorkerGrading>(this);
-        connect(m_gradingWatcher, &QFutureWatcherBase::finished, this, &AppModel::gradedOnWorker);
-    }
-    // The worker holds the verdicts, whose lists the items point into, the rules for their
-    // overrides, the grades as they stand and the lists published now, to tell whether they change.
     auto promise = std::make_shared<QPromise<WorkerGrading>>();
-    m_gradingWatcher->setFuture(promise->future());
+    const quint64 number = ++m_gradings;
+    m_grading = Grading { number, promise->future() };
+    // One watcher per grading, gone once it has spoken: what it says is of its own grading only.
+    auto* watcher = new QFutureWatcher<WorkerGrading>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, number] {
+        watcher->deleteLater();
+        gradedOnWorker(number);
+    });
+    watcher->setFuture(m_grading->future);
     promise->start();
+    // The worker holds the lists the items point into (not the verdicts: a change of those while
+    // it runs would copy them whole), the rules for their overrides, the grades as they stand
+    // and the lists published now, to tell whether they change.
     QThreadPool::globalInstance()->start(
-        [promise, verdicts, items, picks = std::move(picks), rules = m_rules.value(),
+        [promise, lists = verdicts.lists(), items, picks = std::move(picks), rules = m_rules.value(),
             grade = m_priorityClassifier.snapshot(), upcoming = m_upcoming, filtered = m_filteredUpcoming]() mutable {
             WorkerGrading done;
             done.upcoming = gradedList(items, picks.eligible, rules, grade);
@@ -779,24 +803,42 @@ void AppModel::gradeOnWorker(const SourceVerdicts& verdicts, const UpcomingItems
         });
 }
 
-void AppModel::gradedOnWorker()
+void AppModel::takeUpGrading(const UpcomingItems& items, quint64 grades, const AlertRules& rules, ListsChanged& changed)
 {
-    WorkerGrading done = m_gradingWatcher->future().takeResult();
-    // A later tick graded otherwise, or started another grading: these lists are not current.
-    const Picks& from = done.picks;
-    if (m_isShuttingDown || !m_grading || !m_grading->sameInputs(from.items, from.verdicts, from.grades, from.overrides))
-        return;
+    if (!m_grading || !m_grading->future.isFinished()) return;
+    QFuture<WorkerGrading> future = std::move(m_grading->future);
     m_grading.reset();
-    // The lists let go hold every record of the window: freed on a worker, like the verdicts'.
-    QThreadPool::globalInstance()->start(
-        [upcoming = std::exchange(m_upcoming, std::move(done.upcoming)),
-            filtered = std::exchange(m_filteredUpcoming, std::move(done.filtered))]() mutable {
+    if (future.resultCount() < 1) return;
+    WorkerGrading done = future.takeResult();
+    // Lists let go hold every record of the window: freed on a worker, like the verdicts' lists.
+    const auto letGo = [](QList<AlertOccurrence> upcoming, QList<AlertOccurrence> filtered) {
+        QThreadPool::globalInstance()->start([upcoming = std::move(upcoming), filtered = std::move(filtered)]() mutable {
             upcoming = {};
             filtered = {};
         });
+    };
+    // The window is brought up to date from these lists as from those of the tick before: only
+    // the items that changed since are graded again.
+    const Picks& from = done.picks;
+    const bool usable = from.grades == grades && from.overrides == rules.overrides
+        && (from.items == items.revision || from.items + 1 == items.revision);
+    if (!usable) {
+        letGo(std::move(done.upcoming), std::move(done.filtered));
+        return;
+    }
+    letGo(std::exchange(m_upcoming, std::move(done.upcoming)), std::exchange(m_filteredUpcoming, std::move(done.filtered)));
     m_picks = std::move(done.picks);
-    if (done.upcomingChanged) emit upcomingChanged();
-    if (done.filteredChanged) emit filteredUpcomingChanged();
+    changed.upcoming = changed.upcoming || done.upcomingChanged;
+    changed.filtered = changed.filtered || done.filteredChanged;
+}
+
+void AppModel::gradedOnWorker(quint64 number)
+{
+    // A tick took it up already (its future may even say so twice: once its result is taken, Qt
+    // counts it unfinished again, and the worker letting go of it finishes it once more), or the
+    // model is going.
+    if (m_isShuttingDown || !m_grading || m_grading->number != number) return;
+    updateWindowNow();
 }
 
 bool AppModel::updateStatus(bool isPaused, const QTimeZone& zone)

@@ -19,7 +19,7 @@
 #include "platform/SettingsKeys.h"
 
 #include <QCoroTask>
-#include <QFutureWatcher>
+#include <QFuture>
 #include <QHash>
 #include <QJsonArray>
 #include <QList>
@@ -385,18 +385,9 @@ private:
         // the window, stops being recent or ends.
         TimePoint from = 0;
         TimePoint until = 0;
-
-        // Whether these picks were made from the same items, verdicts, grades and overrides.
-        bool sameInputs(quint64 itemsRevision, quint64 verdictsRevision, quint64 gradesRevision,
-            const QHash<QString, EventAlertOverride>& withOverrides) const
-        {
-            return items == itemsRevision && verdicts == verdictsRevision && grades == gradesRevision
-                && overrides == withOverrides;
-        }
     };
     std::optional<Picks> m_picks;
-    // The lists being graded on a worker, with the picks they are graded from; none when no
-    // grading is under way whose lists would still be current.
+    // The lists graded on a worker, with the picks they were graded from.
     struct WorkerGrading {
         Picks picks;
         QList<AlertOccurrence> upcoming;
@@ -404,11 +395,28 @@ private:
         bool upcomingChanged = false;
         bool filteredChanged = false;
     };
-    std::optional<Picks> m_grading;
-    QFutureWatcher<WorkerGrading>* m_gradingWatcher = nullptr;
-    // Grades both lists of `picks` anew on a worker; `gradedOnWorker` publishes them when still current.
+    // The one grading under way on a worker, numbered: while it runs the window waits for it,
+    // so that a tick never starts a second one, and its result is taken once, by number.
+    struct Grading {
+        quint64 number = 0;
+        QFuture<WorkerGrading> future;
+    };
+    std::optional<Grading> m_grading;
+    quint64 m_gradings = 0;
+    // Which published lists a step changed.
+    struct ListsChanged {
+        bool upcoming = false;
+        bool filtered = false;
+    };
+    // Grades both lists of `picks` anew on a worker; `gradedOnWorker` takes them up when done.
     void gradeOnWorker(const SourceVerdicts& verdicts, const UpcomingItems& items, Picks picks);
-    void gradedOnWorker();
+    // The grading done on the worker, if it is, taken up: in its lists' place when the window
+    // can be brought up to date from it here (the same grades and overrides, the items of this
+    // revision or the one before), let go otherwise.
+    void takeUpGrading(const UpcomingItems& items, quint64 grades, const AlertRules& rules, ListsChanged& changed);
+    void gradedOnWorker(quint64 number);
+    // The window's step of a tick alone, over the items brought up to date.
+    void updateWindowNow();
 };
 
 } // namespace vantorel

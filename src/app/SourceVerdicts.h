@@ -69,6 +69,12 @@ public:
     bool delivers(const AlertOccurrence& occurrence) const;
     // The items of an original identifier, in list order.
     QList<qsizetype> itemsOf(const QString& originalID) const;
+    // The lists the items point into, for whoever reads the items on another thread: held, they
+    // stay while this changes, and holding them makes no change here copy anything.
+    std::pair<QList<AlertOccurrence>, QList<AlertOccurrence>> lists() const
+    {
+        return { m_sources.calendar, m_sources.cloud };
+    }
     // Changes whenever `update` took new sources, rules or a new zone.
     quint64 revision() const { return m_revision; }
     // Changes whenever the enabled items changed, not when only the verdicts on them did.
