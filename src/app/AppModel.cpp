@@ -27,9 +27,7 @@
 #include <QFutureWatcher>
 #include <QPromise>
 #include <QUuid>
-#include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -148,6 +146,18 @@ AppModel::AppModel(Services services, QObject* parent)
         m_shortcuts = std::make_unique<GlobalShortcuts>(m_defaults, *services.keyGrabber);
         m_shortcuts->onAction = [this](ShortcutAction action) { shortcutPressed(action); };
     }
+}
+
+void AppModel::scheduleTick()
+{
+    // The timer counts on the monotonic clock from now: aimed from the wall clock's reading each
+    // time, the ticks keep to its seconds whatever the two clocks' offset. A millisecond at least,
+    // the timer's own step.
+    const TimePoint now = m_clock.now();
+    m_tickTimer = m_clock.after(std::max(std::floor(now) + 1 - now, 0.001), [this] {
+        tick();
+        if (!m_isShuttingDown) scheduleTick();
+    });
 }
 
 void AppModel::shortcutPressed(ShortcutAction action)
@@ -287,17 +297,7 @@ void AppModel::observe()
         defer([this] { settingChanged(); });
     }));
 
-    // The first tick comes sooner, on a whole second of the monotonic clock, and the ticks stay
-    // there: Qt wakes its coarse timers of five seconds and more on whole seconds, so the
-    // platform's clock and lock checks share a tick's wake-up instead of one of their own.
-    m_timer = new QTimer(this);
-    m_timer->setTimerType(Qt::CoarseTimer);
-    add(connect(m_timer, &QTimer::timeout, this, [this] {
-        if (m_timer->interval() != 1000) m_timer->setInterval(1000);
-    }));
-    add(connect(m_timer, &QTimer::timeout, this, &AppModel::tick));
-    const auto sinceSecond = std::chrono::steady_clock::now().time_since_epoch() % std::chrono::seconds(1);
-    m_timer->start(int(1000 - std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count()));
+    scheduleTick();
 
     auto refreshLater = [this] { defer([this] { startRefresh(); }); };
     add(connect(&m_calendar, &CalendarFeed::storeChanged, this, refreshLater));
@@ -335,7 +335,11 @@ void AppModel::observe()
     add(connect(&m_account, &AccountFeed::identityKnownChanged, this, sourcesChanged));
     sourcesChanged(); // the first value counts too
 
-    add(connect(&m_events, &PlatformEvents::clockChanged, this, refreshLater));
+    // The tick's second is the wall clock's: set again from the clock as it now reads.
+    add(connect(&m_events, &PlatformEvents::clockChanged, this, [this, refreshLater] {
+        scheduleTick();
+        refreshLater();
+    }));
     // The system's zone is read again; the refresh expands the window again in it and ends with
     // a tick.
     add(connect(&m_events, &PlatformEvents::timeZoneChanged, this, [this, refreshLater] {
@@ -1117,7 +1121,7 @@ void AppModel::shutdown()
     m_chimeNotifications.setEnabledIDs({});
     if (m_shortcuts) m_shortcuts->shutdown();
     m_priorityClassifier.cancel();
-    if (m_timer) m_timer->stop();
+    m_tickTimer.reset();
     for (const auto& connection : std::as_const(m_observers))
         disconnect(connection);
     m_observers.clear();

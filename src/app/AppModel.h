@@ -16,6 +16,7 @@
 #include "engine/RefreshCoordinator.h"
 #include "engine/TimePoint.h"
 #include "sources/AlertRuleStore.h"
+#include "platform/Clock.h"
 #include "platform/SettingsKeys.h"
 
 #include <QCoroTask>
@@ -37,8 +38,6 @@
 #include <memory>
 #include <optional>
 #include <utility>
-
-class QTimer;
 
 namespace vantorel {
 
@@ -250,6 +249,10 @@ private:
     // 8. Each pending delivery to the notification service or the overlay.
     void dispatch();
 
+    // Sets the model's own tick for the wall clock's next whole second: an alert due at a second
+    // comes as that second begins, not some part of a second later.
+    void scheduleTick();
+
     // Carries out a global shortcut's command.
     void shortcutPressed(ShortcutAction action);
     void restoreLedger();
@@ -361,7 +364,8 @@ private:
     DeliverySession m_session;
     QList<QMetaObject::Connection> m_observers;
     bool m_isShuttingDown = false;
-    QTimer* m_timer = nullptr;
+    // The next tick of the model's own, on the wall clock's next whole second.
+    std::unique_ptr<Clock::Timer> m_tickTimer;
     qint64 m_tickCount = 0;
     int m_sessionRefreshGeneration = 0;
     QString m_meetingPatterns;

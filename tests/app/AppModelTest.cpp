@@ -22,7 +22,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
-#include <QTimer>
 #include <chrono>
 #include <condition_variable>
 #include <coroutine>
@@ -270,12 +269,8 @@ protected:
                 return screens;
             } });
         model->setTimeZone(QTimeZone::utc());
-        // The tests make every tick themselves: the model's one-second timer would add a tick,
-        // and every 120th a refresh, whenever a whole second passes while events are processed.
-        const auto timers = model->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
-        EXPECT_EQ(timers.size(), 1);
-        for (QTimer* timer : timers)
-            timer->stop();
+        // The tests make every tick themselves: the model's own ticks come only as the clock is
+        // advanced, which these tests never do while the model runs.
         settle();
         return *model;
     }
@@ -518,14 +513,19 @@ TEST_F(AppModelTest, StampsAreForgottenOnceFourteenDaysHavePassed)
 {
     calendar.items = { meeting(QStringLiteral("retro"), T + 60, T + 3600) };
     start();
-    clock.advance(60); // time passes: both clocks move
+    // Time passes: both clocks move, without the model's own ticks of every second between.
+    const auto pass = [this](double seconds) {
+        clock.set(clock.now() + seconds);
+        clock.advanceMonotonic(seconds);
+    };
+    pass(60);
     model->tick();
     overlay.dismiss();
     ASSERT_EQ(model->ledger().fired.size(), 1);
-    clock.advance(DeliveryLedger::firedRetention - 1);
+    pass(DeliveryLedger::firedRetention - 1);
     model->tick();
     EXPECT_EQ(model->ledger().fired.size(), 1);
-    clock.advance(1);
+    pass(1);
     model->tick();
     EXPECT_TRUE(model->ledger().fired.isEmpty());
 }
