@@ -414,7 +414,8 @@ TEST_F(AppModelOperations, TheOwnTicksComeAsEachWallClockSecondBegins)
     AppModel& model = launch().model;
     model.addReminder(QStringLiteral("Stand up"), T + 3, 0, QString());
     QList<TimePoint> ticks;
-    QObject::connect(&model, &AppModel::ticked, &model, [&] { ticks.append(wall.now()); });
+    const QObject listening; // gone before `ticks`: the model outlives the test's body
+    QObject::connect(&model, &AppModel::ticked, &listening, [&] { ticks.append(wall.now()); });
     // Moved on as time passes, the clock runs the model's own timers at their times; nothing
     // else runs meanwhile.
     wall.advance(0.5);
