@@ -414,6 +414,8 @@ void AppModel::setOpenDashboardRequested(bool value)
 
 const SourceVerdicts& AppModel::verdicts(const QTimeZone& zone)
 {
+    takeUpVerdicts();
+    if (m_judging) return m_verdicts;
     // Read once, not at every tick: the lists are settings the user rarely changes.
     if (!m_excludedCalendars) {
         const auto strings = [this](const QString& key) {
@@ -425,20 +427,65 @@ const SourceVerdicts& AppModel::verdicts(const QTimeZone& zone)
         };
         m_excludedCalendars = { strings(SettingsKeys::excludedCalendars), strings(SettingsKeys::excludedCloudCalendars) };
     }
-    m_verdicts.update(
-        {
-            .calendar = m_calendar.occurrences(),
-            .cloud = m_account.events(),
-            .userID = m_account.userID(),
-            .eventAccess = m_calendar.hasAccess(false),
-            .reminderAccess = m_calendar.hasAccess(true),
-            .excluded = m_excludedCalendars->first,
-            .excludedCloud = m_excludedCalendars->second,
-            .calendarFormer = m_calendar.formerIndexes(),
-            .calendarFormerList = m_calendar.formerList(),
-        },
-        m_rules.value(), zone);
+    SourceVerdicts::Sources sources {
+        .calendar = m_calendar.occurrences(),
+        .cloud = m_account.events(),
+        .userID = m_account.userID(),
+        .eventAccess = m_calendar.hasAccess(false),
+        .reminderAccess = m_calendar.hasAccess(true),
+        .excluded = m_excludedCalendars->first,
+        .excludedCloud = m_excludedCalendars->second,
+        .calendarFormer = m_calendar.formerIndexes(),
+        .calendarFormerList = m_calendar.formerList(),
+    };
+    if (m_verdicts.judged(sources, m_rules.value(), zone)) return m_verdicts;
+    if (sources.calendar.size() + sources.cloud.size() >= judgeOnWorkerFrom)
+        judgeOnWorker(std::move(sources), zone);
+    else
+        m_verdicts.update(std::move(sources), m_rules.value(), zone);
     return m_verdicts;
+}
+
+void AppModel::judgeOnWorker(SourceVerdicts::Sources sources, const QTimeZone& zone)
+{
+    auto promise = std::make_shared<QPromise<SourceVerdicts>>();
+    const quint64 number = ++m_judgings;
+    m_judging = Judging { number, promise->future() };
+    auto* watcher = new QFutureWatcher<SourceVerdicts>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, number] {
+        watcher->deleteLater();
+        judgedOnWorker(number);
+    });
+    watcher->setFuture(m_judging->future);
+    promise->start();
+    // A copy: items, verdicts and folded texts are shared with those standing meanwhile, and
+    // the worker copies only what the change touches.
+    QThreadPool::globalInstance()->start(
+        [promise, verdicts = m_verdicts, sources = std::move(sources), rules = m_rules.value(), zone]() mutable {
+            verdicts.update(std::move(sources), rules, zone);
+            promise->addResult(std::move(verdicts));
+            promise->finish();
+        });
+}
+
+void AppModel::takeUpVerdicts()
+{
+    if (!m_judging || !m_judging->future.isFinished()) return;
+    QFuture<SourceVerdicts> future = std::move(m_judging->future);
+    m_judging.reset();
+    if (future.resultCount() < 1) return;
+    // Those before hold every item's verdicts and texts: let go on a worker.
+    QThreadPool::globalInstance()->start([before = std::exchange(m_verdicts, future.takeResult())]() mutable {
+        before = SourceVerdicts();
+    });
+}
+
+void AppModel::judgedOnWorker(quint64 number)
+{
+    // Taken up already (see `gradedOnWorker`), or the model is going.
+    if (m_isShuttingDown || !m_judging || m_judging->number != number) return;
+    reconcileSources();
+    tick();
 }
 
 const AppModel::UpcomingItems& AppModel::upcomingItems(

@@ -90,6 +90,10 @@ public:
     // the published lists are made on a worker and take their place when done: the main thread
     // answers meanwhile.
     static constexpr qsizetype gradeOnWorkerFrom = 4096;
+    // From so many source items, new sources, rules or zone are judged on a worker while the
+    // verdicts before stand: a tick does not wait for tens of thousands of items to be compared
+    // and judged.
+    static constexpr qsizetype judgeOnWorkerFrom = 16384;
     // The longest pause a number of minutes can ask for: one day.
     static constexpr qint64 maximumPauseMinutes = 1440;
 
@@ -290,8 +294,20 @@ private:
     // Applies `patch` to `list`; whether it changed.
     bool patched(QList<AlertOccurrence>& list, const Patch& patch, const QList<qsizetype>& after,
         const UpcomingItems& items) const;
-    // The enabled sources and the rules' verdicts on them, brought up to date.
+    // The enabled sources and the rules' verdicts on them, brought up to date, or the verdicts
+    // before while new ones are judged on a worker.
     const SourceVerdicts& verdicts(const QTimeZone& zone);
+    // The one judging under way on a worker, numbered as the gradings are.
+    struct Judging {
+        quint64 number = 0;
+        QFuture<SourceVerdicts> future;
+    };
+    std::optional<Judging> m_judging;
+    quint64 m_judgings = 0;
+    void judgeOnWorker(SourceVerdicts::Sources sources, const QTimeZone& zone);
+    // The verdicts judged on the worker, if it is done, in place of those before.
+    void takeUpVerdicts();
+    void judgedOnWorker(quint64 number);
     void setStatus(const QString& text);
     void removePendingReminder(const QString& id);
     // Saves `reminders` as the stored list; on success it becomes the model's list.

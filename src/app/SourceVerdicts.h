@@ -48,6 +48,11 @@ public:
 
     // Judges again whatever the change of sources, rules or zone may have touched.
     void update(Sources sources, const AlertRules& rules, const QTimeZone& zone);
+    // Whether these are the sources, rules and zone judged: `update` would change nothing.
+    bool judged(const Sources& sources, const AlertRules& rules, const QTimeZone& zone) const
+    {
+        return m_valid && rules == m_rules && zone == m_zone && sameSources(sources);
+    }
 
     // The local occurrences of calendars with access that are not excluded, then the signed-in
     // user's cloud occurrences of calendars that are not excluded, each in its source's order.

@@ -1283,4 +1283,48 @@ TEST_F(AppModelTest, TicksWhileAGradingIsUnderWayWaitForItAndThenTakeItUp)
     EXPECT_EQ(model->upcoming()[100].title, QStringLiteral("edited 100"));
 }
 
+// From so many source items the sources are judged on a worker, and until that is done the
+// ticks answer from the verdicts before: an item new in the sources alerts once judged.
+TEST_F(AppModelTest, ManySourceItemsAreJudgedOnAWorkerWhileTheVerdictsBeforeStand)
+{
+    calendar.items = { meeting(QStringLiteral("standup"), T + 3600, T + 4000) };
+    start();
+    AlertRules rules = model->rules().value();
+    rules.excludedKeywords = QStringLiteral("holiday");
+    model->rules().setValue(rules);
+    settle();
+    QList<AlertOccurrence> many { meeting(QStringLiteral("review"), T + 60, T + 600) };
+    for (qsizetype i = 0; i < AppModel::judgeOnWorkerFrom; ++i)
+        many.append(meeting(QString::fromLatin1(i % 7 == 3 ? "holiday %1" : "m%1").arg(i), T + 7200 + i, T + 9000 + i));
+
+    // Every worker of the pool held: what is handed to it waits in its queue.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const auto gate = std::make_shared<WorkerGate>();
+    gate->close();
+    for (int i = 0; i < pool.maxThreadCount(); ++i)
+        pool.start([gate] { gate->pass(); });
+    for (QDeadlineTimer deadline(10'000); gate->arrivals() < pool.maxThreadCount() && !deadline.hasExpired();)
+        QThread::msleep(1);
+    ASSERT_EQ(gate->arrivals(), pool.maxThreadCount());
+
+    calendar.items = many;
+    at(T + 60);
+    at(T + 61);
+    EXPECT_TRUE(overlay.shownIDs.isEmpty()) << "judged by the tick";
+    gate->open();
+    for (int i = 0; i < 4; ++i) {
+        pool.waitForDone();
+        settle();
+    }
+    at(T + 62);
+    EXPECT_EQ(overlay.shownIDs, QStringList { QStringLiteral("apple:review") });
+    QStringList eligible;
+    QStringList filtered;
+    for (const AlertOccurrence& o : std::as_const(many))
+        (o.title.startsWith(u"holiday") ? filtered : eligible).append(o.title);
+    EXPECT_TRUE(titlesOf(model->upcoming()) == eligible) << model->upcoming().size() << " of " << eligible.size();
+    EXPECT_TRUE(titlesOf(model->filteredUpcoming()) == filtered)
+        << model->filteredUpcoming().size() << " of " << filtered.size();
+}
+
 } // namespace
