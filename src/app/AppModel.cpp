@@ -92,6 +92,28 @@ QSet<QString> firedAmong(
     return keys;
 }
 
+// Runs `work` on a worker, its result the future's, and `done` on the thread of `context` once
+// the future says it ended: a watcher of its own, gone after, so that what it says is of this
+// work only.
+template <typename T, typename Work, typename Done>
+QFuture<T> onWorker(QObject* context, Work work, Done done)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done();
+    });
+    watcher->setFuture(future);
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
+
 } // namespace
 
 AppModel::AppModel(Services services, QObject* parent)
@@ -448,24 +470,17 @@ const SourceVerdicts& AppModel::verdicts(const QTimeZone& zone)
 
 void AppModel::judgeOnWorker(SourceVerdicts::Sources sources, const QTimeZone& zone)
 {
-    auto promise = std::make_shared<QPromise<SourceVerdicts>>();
     const quint64 number = ++m_judgings;
-    m_judging = Judging { number, promise->future() };
-    auto* watcher = new QFutureWatcher<SourceVerdicts>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, number] {
-        watcher->deleteLater();
-        judgedOnWorker(number);
-    });
-    watcher->setFuture(m_judging->future);
-    promise->start();
     // A copy: items, verdicts and folded texts are shared with those standing meanwhile, and
     // the worker copies only what the change touches.
-    QThreadPool::globalInstance()->start(
-        [promise, verdicts = m_verdicts, sources = std::move(sources), rules = m_rules.value(), zone]() mutable {
-            verdicts.update(std::move(sources), rules, zone);
-            promise->addResult(std::move(verdicts));
-            promise->finish();
-        });
+    m_judging = Judging { number,
+        onWorker<SourceVerdicts>(
+            this,
+            [verdicts = m_verdicts, sources = std::move(sources), rules = m_rules.value(), zone]() mutable {
+                verdicts.update(std::move(sources), rules, zone);
+                return std::move(verdicts);
+            },
+            [this, number] { judgedOnWorker(number); }) };
 }
 
 void AppModel::takeUpVerdicts()
@@ -826,32 +841,24 @@ void AppModel::updateWindowNow()
 
 void AppModel::gradeOnWorker(const SourceVerdicts& verdicts, const UpcomingItems& items, Picks picks)
 {
-    auto promise = std::make_shared<QPromise<WorkerGrading>>();
     const quint64 number = ++m_gradings;
-    m_grading = Grading { number, promise->future() };
-    // One watcher per grading, gone once it has spoken: what it says is of its own grading only.
-    auto* watcher = new QFutureWatcher<WorkerGrading>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, number] {
-        watcher->deleteLater();
-        gradedOnWorker(number);
-    });
-    watcher->setFuture(m_grading->future);
-    promise->start();
     // The worker holds the lists the items point into (not the verdicts: a change of those while
     // it runs would copy them whole), the rules for their overrides, the grades as they stand
     // and the lists published now, to tell whether they change.
-    QThreadPool::globalInstance()->start(
-        [promise, lists = verdicts.lists(), items, picks = std::move(picks), rules = m_rules.value(),
-            grade = m_priorityClassifier.snapshot(), upcoming = m_upcoming, filtered = m_filteredUpcoming]() mutable {
-            WorkerGrading done;
-            done.upcoming = gradedList(items, picks.eligible, rules, grade);
-            done.filtered = gradedList(items, picks.filtered, rules, grade);
-            done.upcomingChanged = done.upcoming != upcoming;
-            done.filteredChanged = done.filtered != filtered;
-            done.picks = std::move(picks);
-            promise->addResult(std::move(done));
-            promise->finish();
-        });
+    m_grading = Grading { number,
+        onWorker<WorkerGrading>(
+            this,
+            [lists = verdicts.lists(), items, picks = std::move(picks), rules = m_rules.value(),
+                grade = m_priorityClassifier.snapshot(), upcoming = m_upcoming, filtered = m_filteredUpcoming]() mutable {
+                WorkerGrading done;
+                done.upcoming = gradedList(items, picks.eligible, rules, grade);
+                done.filtered = gradedList(items, picks.filtered, rules, grade);
+                done.upcomingChanged = done.upcoming != upcoming;
+                done.filteredChanged = done.filtered != filtered;
+                done.picks = std::move(picks);
+                return done;
+            },
+            [this, number] { gradedOnWorker(number); }) };
 }
 
 void AppModel::takeUpGrading(const UpcomingItems& items, quint64 grades, const AlertRules& rules, ListsChanged& changed)
