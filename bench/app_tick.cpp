@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <array>
 #include <cstdio>
@@ -189,6 +190,15 @@ struct Fixture {
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
         model->tick();
+        settle();
+    }
+    // Waits for what the model handed to workers and takes up what they made, as the event
+    // loop does between ticks: the first read's lists are graded on a worker.
+    void settle()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
     }
     ~Fixture()
     {
@@ -221,7 +231,7 @@ void wholeTick(benchmark::State& state)
 // The first tick after a refresh: the sources report their items in new lists, as a re-read of
 // the calendars does. Either equal items made anew (every text compared to know that nothing
 // changed), or the list read before with one item edited (its title), as a read that found one
-// file changed gives it.
+// file changed gives it. Processor time of every thread: the workers' share of the tick counts.
 void tickAfterRefresh(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -252,6 +262,8 @@ void tickAfterRefresh(benchmark::State& state)
             f.account.items = accounts[turn % 2];
         }
         f.model->tick();
+        // Counted: the lists the tick let go are freed on a worker.
+        QThreadPool::globalInstance()->waitForDone();
     }
 }
 
@@ -339,6 +351,7 @@ BENCHMARK(wholeTick)->ArgName("items")->Arg(100)->Arg(1000)->Arg(10000)->Unit(be
 BENCHMARK(tickAfterRefresh)
     ->ArgNames({ "items", "changed" })
     ->ArgsProduct({ { 100, 1000, 10000 }, { 0, 1 } })
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(tickAfterRulesChange)
     ->ArgName("items")

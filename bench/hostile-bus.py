@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Times the running application's answers on the bus over a calendar folder made to hurt it.
 
-Usage: [PERF=<file>] hostile-bus.py <binary> [one-event files] [seconds after the read]
+Usage: [PERF=<file>] hostile-bus.py <binary> [one-event files | empty] [seconds after the read]
 
 The folder is the hostile test's: a rule that repeats every second, notes at the size limit, a
 file beyond it, broken files, and one-event files spread over the coming week (100,000 unless
-given); twenty seconds in, a sync tool writes one more. The built application runs offscreen on
+given); twenty seconds in, a sync tool writes one more. With `empty` the folder holds nothing
+but that one file, written as well: the reference to run in the same minutes. The built application runs offscreen on
 a bus of its own, past its first run and without a tray, so its dashboard stays open. From the
 moment its name appears, PauseAlerts is called every half second, each call timed from inside
 this process (start-up of a client is not counted), until the given seconds (60 unless given)
@@ -84,7 +85,8 @@ def percentile(values, fraction):
 
 def main():
     binary = os.path.realpath(sys.argv[1])
-    files = int(sys.argv[2]) if len(sys.argv) > 2 else 100_000
+    empty = len(sys.argv) > 2 and sys.argv[2] == "empty"
+    files = 0 if empty else int(sys.argv[2]) if len(sys.argv) > 2 else 100_000
     after = float(sys.argv[3]) if len(sys.argv) > 3 else 60
     home = tempfile.mkdtemp(prefix="vantorel-hostile-")
     # The settings are written at every pause: on a memory file system where there is one.
@@ -98,7 +100,8 @@ def main():
         write(f"{config}/vantorel/settings.json",
               b'{"values":{"onboardingCompleted":{"t":"bool","v":true}},"version":1}\n')
         folder = f"{home}/calendars/work"
-        write_folder(folder, files, datetime.now(timezone.utc))
+        if not empty:
+            write_folder(folder, files, datetime.now(timezone.utc))
 
         address = f"unix:path={home}/runtime/bus"
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--address={address}"],
@@ -180,7 +183,8 @@ def main():
         during = [ms for at, ms in answers if at < read_over]
         later = [ms for at, ms in answers if at >= read_over]
         slowest = max(answers, key=lambda a: a[1])
-        print(f"one-event files: {files}, calls: {len(answers)} every 0.5 s, load: {os.getloadavg()}")
+        print(f"folder: {'empty' if empty else f'hostile, one-event files: {files}'}, calls: {len(answers)} "
+              f"every 0.5 s, load: {os.getloadavg()}")
         print(f"read over after {read_over:.1f} s; the slowest answer at {slowest[0]:.1f} s")
         for name, values in (("during the read", during), ("after the read", later)):
             print(f"{name}: {len(values)} calls, longest {max(values, default=float('nan')):.1f} ms, "

@@ -24,11 +24,10 @@
 #include <QLocale>
 #include <QScopeGuard>
 #include <QThreadPool>
+#include <QFutureWatcher>
 #include <QPromise>
 #include <QUuid>
-#include <QTimer>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -93,6 +92,28 @@ QSet<QString> firedAmong(
     return keys;
 }
 
+// Runs `work` on a worker, its result the future's, and `done` on the thread of `context` once
+// the future says it ended: a watcher of its own, gone after, so that what it says is of this
+// work only.
+template <typename T, typename Work, typename Done>
+QFuture<T> onWorker(QObject* context, Work work, Done done)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)] {
+        watcher->deleteLater();
+        done();
+    });
+    watcher->setFuture(future);
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
+        promise->addResult(work());
+        promise->finish();
+    });
+    return future;
+}
+
 } // namespace
 
 AppModel::AppModel(Services services, QObject* parent)
@@ -147,6 +168,18 @@ AppModel::AppModel(Services services, QObject* parent)
         m_shortcuts = std::make_unique<GlobalShortcuts>(m_defaults, *services.keyGrabber);
         m_shortcuts->onAction = [this](ShortcutAction action) { shortcutPressed(action); };
     }
+}
+
+void AppModel::scheduleTick()
+{
+    // The timer counts on the monotonic clock from now: aimed from the wall clock's reading each
+    // time, the ticks keep to its seconds whatever the two clocks' offset. A millisecond at least,
+    // the timer's own step.
+    const TimePoint now = m_clock.now();
+    m_tickTimer = m_clock.after(std::max(std::floor(now) + 1 - now, 0.001), [this] {
+        tick();
+        if (!m_isShuttingDown) scheduleTick();
+    });
 }
 
 void AppModel::shortcutPressed(ShortcutAction action)
@@ -286,17 +319,7 @@ void AppModel::observe()
         defer([this] { settingChanged(); });
     }));
 
-    // The first tick comes sooner, on a whole second of the monotonic clock, and the ticks stay
-    // there: Qt wakes its coarse timers of five seconds and more on whole seconds, so the
-    // platform's clock and lock checks share a tick's wake-up instead of one of their own.
-    m_timer = new QTimer(this);
-    m_timer->setTimerType(Qt::CoarseTimer);
-    add(connect(m_timer, &QTimer::timeout, this, [this] {
-        if (m_timer->interval() != 1000) m_timer->setInterval(1000);
-    }));
-    add(connect(m_timer, &QTimer::timeout, this, &AppModel::tick));
-    const auto sinceSecond = std::chrono::steady_clock::now().time_since_epoch() % std::chrono::seconds(1);
-    m_timer->start(int(1000 - std::chrono::duration_cast<std::chrono::milliseconds>(sinceSecond).count()));
+    scheduleTick();
 
     auto refreshLater = [this] { defer([this] { startRefresh(); }); };
     add(connect(&m_calendar, &CalendarFeed::storeChanged, this, refreshLater));
@@ -334,7 +357,11 @@ void AppModel::observe()
     add(connect(&m_account, &AccountFeed::identityKnownChanged, this, sourcesChanged));
     sourcesChanged(); // the first value counts too
 
-    add(connect(&m_events, &PlatformEvents::clockChanged, this, refreshLater));
+    // The tick's second is the wall clock's: set again from the clock as it now reads.
+    add(connect(&m_events, &PlatformEvents::clockChanged, this, [this, refreshLater] {
+        scheduleTick();
+        refreshLater();
+    }));
     // The system's zone is read again; the refresh expands the window again in it and ends with
     // a tick.
     add(connect(&m_events, &PlatformEvents::timeZoneChanged, this, [this, refreshLater] {
@@ -409,6 +436,8 @@ void AppModel::setOpenDashboardRequested(bool value)
 
 const SourceVerdicts& AppModel::verdicts(const QTimeZone& zone)
 {
+    takeUpVerdicts();
+    if (m_judging) return m_verdicts;
     // Read once, not at every tick: the lists are settings the user rarely changes.
     if (!m_excludedCalendars) {
         const auto strings = [this](const QString& key) {
@@ -420,20 +449,58 @@ const SourceVerdicts& AppModel::verdicts(const QTimeZone& zone)
         };
         m_excludedCalendars = { strings(SettingsKeys::excludedCalendars), strings(SettingsKeys::excludedCloudCalendars) };
     }
-    m_verdicts.update(
-        {
-            .calendar = m_calendar.occurrences(),
-            .cloud = m_account.events(),
-            .userID = m_account.userID(),
-            .eventAccess = m_calendar.hasAccess(false),
-            .reminderAccess = m_calendar.hasAccess(true),
-            .excluded = m_excludedCalendars->first,
-            .excludedCloud = m_excludedCalendars->second,
-            .calendarFormer = m_calendar.formerIndexes(),
-            .calendarFormerList = m_calendar.formerList(),
-        },
-        m_rules.value(), zone);
+    SourceVerdicts::Sources sources {
+        .calendar = m_calendar.occurrences(),
+        .cloud = m_account.events(),
+        .userID = m_account.userID(),
+        .eventAccess = m_calendar.hasAccess(false),
+        .reminderAccess = m_calendar.hasAccess(true),
+        .excluded = m_excludedCalendars->first,
+        .excludedCloud = m_excludedCalendars->second,
+        .calendarFormer = m_calendar.formerIndexes(),
+        .calendarFormerList = m_calendar.formerList(),
+    };
+    if (m_verdicts.judged(sources, m_rules.value(), zone)) return m_verdicts;
+    if (sources.calendar.size() + sources.cloud.size() >= judgeOnWorkerFrom)
+        judgeOnWorker(std::move(sources), zone);
+    else
+        m_verdicts.update(std::move(sources), m_rules.value(), zone);
     return m_verdicts;
+}
+
+void AppModel::judgeOnWorker(SourceVerdicts::Sources sources, const QTimeZone& zone)
+{
+    const quint64 number = ++m_judgings;
+    // A copy: items, verdicts and folded texts are shared with those standing meanwhile, and
+    // the worker copies only what the change touches.
+    m_judging = Judging { number,
+        onWorker<SourceVerdicts>(
+            this,
+            [verdicts = m_verdicts, sources = std::move(sources), rules = m_rules.value(), zone]() mutable {
+                verdicts.update(std::move(sources), rules, zone);
+                return std::move(verdicts);
+            },
+            [this, number] { judgedOnWorker(number); }) };
+}
+
+void AppModel::takeUpVerdicts()
+{
+    if (!m_judging || !m_judging->future.isFinished()) return;
+    QFuture<SourceVerdicts> future = std::move(m_judging->future);
+    m_judging.reset();
+    if (future.resultCount() < 1) return;
+    // Those before hold every item's verdicts and texts: let go on a worker.
+    QThreadPool::globalInstance()->start([before = std::exchange(m_verdicts, future.takeResult())]() mutable {
+        before = SourceVerdicts();
+    });
+}
+
+void AppModel::judgedOnWorker(quint64 number)
+{
+    // Taken up already (see `gradedOnWorker`), or the model is going.
+    if (m_isShuttingDown || !m_judging || m_judging->number != number) return;
+    reconcileSources();
+    tick();
 }
 
 const AppModel::UpcomingItems& AppModel::upcomingItems(
@@ -688,16 +755,25 @@ void AppModel::updateWindow(
     else
         m_priorityClassifier.cancel();
 
+    const quint64 grades = m_priorityClassifier.revision();
+    const auto& rules = m_rules.value();
+    ListsChanged changed;
+    const auto announce = qScopeGuard([&] {
+        if (changed.upcoming) emit upcomingChanged();
+        if (changed.filtered) emit filteredUpcomingChanged();
+    });
+    // Taken up here as well as when its worker says so: a tick that comes first uses it at once.
+    takeUpGrading(items, grades, rules, changed);
+    // The lists of a grading under way take their place first: a second grading of thousands
+    // of items would only start over what the first is doing.
+    if (m_grading) return;
+
     // Positions in `items`, in order of start, so that only the lists that changed are built. The
     // picks of the same items change only when an item crosses an edge of the window: until then
     // the last ones stand, and a tick does not look at every item.
-    const quint64 grades = m_priorityClassifier.revision();
     if (m_picks && m_picks->items == items.revision && m_picks->verdicts == verdicts.revision()
         && m_picks->grades == grades && now >= m_picks->from && now < m_picks->until)
         return;
-    const auto& rules = m_rules.value();
-    // The lists of these items are being graded on a worker: they take their place when done.
-    if (m_grading && m_grading->sameInputs(items.revision, verdicts.revision(), grades, rules.overrides)) return;
     QList<qsizetype> window;
     window.reserve(items.byDate.size());
     TimePoint change = std::numeric_limits<TimePoint>::infinity();
@@ -737,7 +813,6 @@ void AppModel::updateWindow(
         return;
     }
     if (toGrade > 0) qCDebug(appLog, "grading %lld items on the main thread", qlonglong(toGrade));
-    m_grading.reset(); // what it grades is no longer current
     if (regrade) {
         const std::function<AlertOccurrence(const AlertOccurrence&)> grade
             = [this](const AlertOccurrence& o) { return m_priorityClassifier.applying(o); };
@@ -747,59 +822,84 @@ void AppModel::updateWindow(
             list = std::move(fresh);
             return true;
         };
-        if (regraded(picks.eligible, m_upcoming)) emit upcomingChanged();
-        if (regraded(picks.filtered, m_filteredUpcoming)) emit filteredUpcomingChanged();
+        changed.upcoming = regraded(picks.eligible, m_upcoming) || changed.upcoming;
+        changed.filtered = regraded(picks.filtered, m_filteredUpcoming) || changed.filtered;
     } else {
-        if (patched(m_upcoming, upcomingPatch, picks.eligible, items)) emit upcomingChanged();
-        if (patched(m_filteredUpcoming, filteredPatch, picks.filtered, items)) emit filteredUpcomingChanged();
+        changed.upcoming = patched(m_upcoming, upcomingPatch, picks.eligible, items) || changed.upcoming;
+        changed.filtered = patched(m_filteredUpcoming, filteredPatch, picks.filtered, items) || changed.filtered;
     }
     m_picks = std::move(picks);
 }
 
-void AppModel::gradeOnWorker(const SourceVerdicts& verdicts, const UpcomingItems& items, Picks picks)
+void AppModel::updateWindowNow()
 {
-    m_grading = picks;
-    if (!m_gradingWatcher) {
-        m_gradingWatcher = new QFutureWatcher<WorkerGrading>(this);
-        connect(m_gradingWatcher, &QFutureWatcherBase::finished, this, &AppModel::gradedOnWorker);
-    }
-    // The worker holds the verdicts, whose lists the items point into, the rules for their
-    // overrides, the grades as they stand and the lists published now, to tell whether they change.
-    auto promise = std::make_shared<QPromise<WorkerGrading>>();
-    m_gradingWatcher->setFuture(promise->future());
-    promise->start();
-    QThreadPool::globalInstance()->start(
-        [promise, verdicts, items, picks = std::move(picks), rules = m_rules.value(),
-            grade = m_priorityClassifier.snapshot(), upcoming = m_upcoming, filtered = m_filteredUpcoming]() mutable {
-            WorkerGrading done;
-            done.upcoming = gradedList(items, picks.eligible, rules, grade);
-            done.filtered = gradedList(items, picks.filtered, rules, grade);
-            done.upcomingChanged = done.upcoming != upcoming;
-            done.filteredChanged = done.filtered != filtered;
-            done.picks = std::move(picks);
-            promise->addResult(std::move(done));
-            promise->finish();
-        });
+    const TimePoint now = m_clock.now();
+    const QTimeZone zone = timeZone();
+    upcomingItems(zone, reminderOccurrences(now, zone));
+    // Shared copies, as in a tick.
+    const SourceVerdicts verdicts = m_verdicts;
+    const UpcomingItems items = m_items;
+    updateWindow(now, zone, verdicts, items);
 }
 
-void AppModel::gradedOnWorker()
+void AppModel::gradeOnWorker(const SourceVerdicts& verdicts, const UpcomingItems& items, Picks picks)
 {
-    WorkerGrading done = m_gradingWatcher->future().takeResult();
-    // A later tick graded otherwise, or started another grading: these lists are not current.
-    const Picks& from = done.picks;
-    if (m_isShuttingDown || !m_grading || !m_grading->sameInputs(from.items, from.verdicts, from.grades, from.overrides))
-        return;
+    const quint64 number = ++m_gradings;
+    // The worker holds the lists the items point into (not the verdicts: a change of those while
+    // it runs would copy them whole), the rules for their overrides, the grades as they stand
+    // and the lists published now, to tell whether they change.
+    m_grading = Grading { number,
+        onWorker<WorkerGrading>(
+            this,
+            [lists = verdicts.lists(), items, picks = std::move(picks), rules = m_rules.value(),
+                grade = m_priorityClassifier.snapshot(), upcoming = m_upcoming, filtered = m_filteredUpcoming]() mutable {
+                WorkerGrading done;
+                done.upcoming = gradedList(items, picks.eligible, rules, grade);
+                done.filtered = gradedList(items, picks.filtered, rules, grade);
+                done.upcomingChanged = done.upcoming != upcoming;
+                done.filteredChanged = done.filtered != filtered;
+                done.picks = std::move(picks);
+                return done;
+            },
+            [this, number] { gradedOnWorker(number); }) };
+}
+
+void AppModel::takeUpGrading(const UpcomingItems& items, quint64 grades, const AlertRules& rules, ListsChanged& changed)
+{
+    if (!m_grading || !m_grading->future.isFinished()) return;
+    QFuture<WorkerGrading> future = std::move(m_grading->future);
     m_grading.reset();
-    // The lists let go hold every record of the window: freed on a worker, like the verdicts'.
-    QThreadPool::globalInstance()->start(
-        [upcoming = std::exchange(m_upcoming, std::move(done.upcoming)),
-            filtered = std::exchange(m_filteredUpcoming, std::move(done.filtered))]() mutable {
+    if (future.resultCount() < 1) return;
+    WorkerGrading done = future.takeResult();
+    // Lists let go hold every record of the window: freed on a worker, like the verdicts' lists.
+    const auto letGo = [](QList<AlertOccurrence> upcoming, QList<AlertOccurrence> filtered) {
+        QThreadPool::globalInstance()->start([upcoming = std::move(upcoming), filtered = std::move(filtered)]() mutable {
             upcoming = {};
             filtered = {};
         });
+    };
+    // The window is brought up to date from these lists as from those of the tick before: only
+    // the items that changed since are graded again.
+    const Picks& from = done.picks;
+    const bool usable = from.grades == grades && from.overrides == rules.overrides
+        && (from.items == items.revision || from.items + 1 == items.revision);
+    if (!usable) {
+        letGo(std::move(done.upcoming), std::move(done.filtered));
+        return;
+    }
+    letGo(std::exchange(m_upcoming, std::move(done.upcoming)), std::exchange(m_filteredUpcoming, std::move(done.filtered)));
     m_picks = std::move(done.picks);
-    if (done.upcomingChanged) emit upcomingChanged();
-    if (done.filteredChanged) emit filteredUpcomingChanged();
+    changed.upcoming = changed.upcoming || done.upcomingChanged;
+    changed.filtered = changed.filtered || done.filteredChanged;
+}
+
+void AppModel::gradedOnWorker(quint64 number)
+{
+    // A tick took it up already (its future may even say so twice: once its result is taken, Qt
+    // counts it unfinished again, and the worker letting go of it finishes it once more), or the
+    // model is going.
+    if (m_isShuttingDown || !m_grading || m_grading->number != number) return;
+    updateWindowNow();
 }
 
 bool AppModel::updateStatus(bool isPaused, const QTimeZone& zone)
@@ -1078,7 +1178,7 @@ void AppModel::shutdown()
     m_chimeNotifications.setEnabledIDs({});
     if (m_shortcuts) m_shortcuts->shutdown();
     m_priorityClassifier.cancel();
-    if (m_timer) m_timer->stop();
+    m_tickTimer.reset();
     for (const auto& connection : std::as_const(m_observers))
         disconnect(connection);
     m_observers.clear();

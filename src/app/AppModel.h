@@ -16,10 +16,11 @@
 #include "engine/RefreshCoordinator.h"
 #include "engine/TimePoint.h"
 #include "sources/AlertRuleStore.h"
+#include "platform/Clock.h"
 #include "platform/SettingsKeys.h"
 
 #include <QCoroTask>
-#include <QFutureWatcher>
+#include <QFuture>
 #include <QHash>
 #include <QJsonArray>
 #include <QList>
@@ -37,8 +38,6 @@
 #include <memory>
 #include <optional>
 #include <utility>
-
-class QTimer;
 
 namespace vantorel {
 
@@ -91,6 +90,10 @@ public:
     // the published lists are made on a worker and take their place when done: the main thread
     // answers meanwhile.
     static constexpr qsizetype gradeOnWorkerFrom = 4096;
+    // From so many source items, new sources, rules or zone are judged on a worker while the
+    // verdicts before stand: a tick does not wait for tens of thousands of items to be compared
+    // and judged.
+    static constexpr qsizetype judgeOnWorkerFrom = 16384;
     // The longest pause a number of minutes can ask for: one day.
     static constexpr qint64 maximumPauseMinutes = 1440;
 
@@ -250,6 +253,10 @@ private:
     // 8. Each pending delivery to the notification service or the overlay.
     void dispatch();
 
+    // Sets the model's own tick for the wall clock's next whole second: an alert due at a second
+    // comes as that second begins, not some part of a second later.
+    void scheduleTick();
+
     // Carries out a global shortcut's command.
     void shortcutPressed(ShortcutAction action);
     void restoreLedger();
@@ -287,8 +294,20 @@ private:
     // Applies `patch` to `list`; whether it changed.
     bool patched(QList<AlertOccurrence>& list, const Patch& patch, const QList<qsizetype>& after,
         const UpcomingItems& items) const;
-    // The enabled sources and the rules' verdicts on them, brought up to date.
+    // The enabled sources and the rules' verdicts on them, brought up to date, or the verdicts
+    // before while new ones are judged on a worker.
     const SourceVerdicts& verdicts(const QTimeZone& zone);
+    // The one judging under way on a worker, numbered as the gradings are.
+    struct Judging {
+        quint64 number = 0;
+        QFuture<SourceVerdicts> future;
+    };
+    std::optional<Judging> m_judging;
+    quint64 m_judgings = 0;
+    void judgeOnWorker(SourceVerdicts::Sources sources, const QTimeZone& zone);
+    // The verdicts judged on the worker, if it is done, in place of those before.
+    void takeUpVerdicts();
+    void judgedOnWorker(quint64 number);
     void setStatus(const QString& text);
     void removePendingReminder(const QString& id);
     // Saves `reminders` as the stored list; on success it becomes the model's list.
@@ -361,7 +380,8 @@ private:
     DeliverySession m_session;
     QList<QMetaObject::Connection> m_observers;
     bool m_isShuttingDown = false;
-    QTimer* m_timer = nullptr;
+    // The next tick of the model's own, on the wall clock's next whole second.
+    std::unique_ptr<Clock::Timer> m_tickTimer;
     qint64 m_tickCount = 0;
     int m_sessionRefreshGeneration = 0;
     QString m_meetingPatterns;
@@ -385,18 +405,9 @@ private:
         // the window, stops being recent or ends.
         TimePoint from = 0;
         TimePoint until = 0;
-
-        // Whether these picks were made from the same items, verdicts, grades and overrides.
-        bool sameInputs(quint64 itemsRevision, quint64 verdictsRevision, quint64 gradesRevision,
-            const QHash<QString, EventAlertOverride>& withOverrides) const
-        {
-            return items == itemsRevision && verdicts == verdictsRevision && grades == gradesRevision
-                && overrides == withOverrides;
-        }
     };
     std::optional<Picks> m_picks;
-    // The lists being graded on a worker, with the picks they are graded from; none when no
-    // grading is under way whose lists would still be current.
+    // The lists graded on a worker, with the picks they were graded from.
     struct WorkerGrading {
         Picks picks;
         QList<AlertOccurrence> upcoming;
@@ -404,11 +415,28 @@ private:
         bool upcomingChanged = false;
         bool filteredChanged = false;
     };
-    std::optional<Picks> m_grading;
-    QFutureWatcher<WorkerGrading>* m_gradingWatcher = nullptr;
-    // Grades both lists of `picks` anew on a worker; `gradedOnWorker` publishes them when still current.
+    // The one grading under way on a worker, numbered: while it runs the window waits for it,
+    // so that a tick never starts a second one, and its result is taken once, by number.
+    struct Grading {
+        quint64 number = 0;
+        QFuture<WorkerGrading> future;
+    };
+    std::optional<Grading> m_grading;
+    quint64 m_gradings = 0;
+    // Which published lists a step changed.
+    struct ListsChanged {
+        bool upcoming = false;
+        bool filtered = false;
+    };
+    // Grades both lists of `picks` anew on a worker; `gradedOnWorker` takes them up when done.
     void gradeOnWorker(const SourceVerdicts& verdicts, const UpcomingItems& items, Picks picks);
-    void gradedOnWorker();
+    // The grading done on the worker, if it is, taken up: in its lists' place when the window
+    // can be brought up to date from it here (the same grades and overrides, the items of this
+    // revision or the one before), let go otherwise.
+    void takeUpGrading(const UpcomingItems& items, quint64 grades, const AlertRules& rules, ListsChanged& changed);
+    void gradedOnWorker(quint64 number);
+    // The window's step of a tick alone, over the items brought up to date.
+    void updateWindowNow();
 };
 
 } // namespace vantorel

@@ -48,6 +48,11 @@ public:
 
     // Judges again whatever the change of sources, rules or zone may have touched.
     void update(Sources sources, const AlertRules& rules, const QTimeZone& zone);
+    // Whether these are the sources, rules and zone judged: `update` would change nothing.
+    bool judged(const Sources& sources, const AlertRules& rules, const QTimeZone& zone) const
+    {
+        return m_valid && rules == m_rules && zone == m_zone && sameSources(sources);
+    }
 
     // The local occurrences of calendars with access that are not excluded, then the signed-in
     // user's cloud occurrences of calendars that are not excluded, each in its source's order.
@@ -69,6 +74,12 @@ public:
     bool delivers(const AlertOccurrence& occurrence) const;
     // The items of an original identifier, in list order.
     QList<qsizetype> itemsOf(const QString& originalID) const;
+    // The lists the items point into, for whoever reads the items on another thread: held, they
+    // stay while this changes, and holding them makes no change here copy anything.
+    std::pair<QList<AlertOccurrence>, QList<AlertOccurrence>> lists() const
+    {
+        return { m_sources.calendar, m_sources.cloud };
+    }
     // Changes whenever `update` took new sources, rules or a new zone.
     quint64 revision() const { return m_revision; }
     // Changes whenever the enabled items changed, not when only the verdicts on them did.

@@ -42,10 +42,14 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSystemTrayIcon>
+#include <QThreadPool>
 
 namespace vantorel {
 
 namespace {
+
+// Growth of the process after which freed memory is given back.
+constexpr qint64 releaseAfterGrowthOf = 16 * 1024 * 1024;
 
 QCoro::Task<bool> openInBrowser(Url url)
 {
@@ -193,9 +197,13 @@ void VantorelApp::buildModel()
         .keyGrabber = m_keyGrabber.get(),
     });
     // A refresh reads every calendar file it has not read yet and builds the week's occurrences
-    // again, and frees most of what it built.
+    // again, and frees most of what it built. Given back on a worker, and only after a refresh
+    // that grew the process (the first read, a calendar grown by thousands of events): the next
+    // refresh takes as much again, and a release holds the allocator's pools, and with them the
+    // main thread's next allocation, while it walks them.
     connect(m_model.get(), &AppModel::isRefreshingChanged, this, [this] {
-        if (!m_model->isRefreshing()) FreedMemory::release();
+        if (!m_model->isRefreshing())
+            QThreadPool::globalInstance()->start([] { FreedMemory::releaseAfterGrowth(releaseAfterGrowthOf); });
     });
 
     // The bus name is taken only now that the model exists; a name held by another process

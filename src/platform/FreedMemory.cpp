@@ -1,7 +1,9 @@
 #include "platform/FreedMemory.h"
 
-#include <QtGlobal>
+#include <QFile>
 #include <cstdlib> // defines __GLIBC__ there
+#include <mutex>
+#include <unistd.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -14,6 +16,29 @@ void release()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+}
+
+bool releaseAfterGrowth(qint64 margin)
+{
+    static std::mutex one;
+    static qint64 releasedAt = 0;
+    const std::lock_guard lock(one);
+    const qint64 now = resident();
+    if (now < 0 || now <= releasedAt + margin) return false;
+    releasedAt = now;
+    release();
+    return true;
+}
+
+qint64 resident()
+{
+    // The second field: resident pages.
+    QFile file(QStringLiteral("/proc/self/statm"));
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    bool ok = false;
+    const qint64 pages = fields.size() > 1 ? fields[1].toLongLong(&ok) : 0;
+    return ok ? pages * sysconf(_SC_PAGESIZE) : -1;
 }
 
 void shareFewPools()

@@ -3,8 +3,7 @@
 #include "support/ModelHarness.h"
 
 #include <QSignalSpy>
-#include <chrono>
-#include <QThread>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -405,26 +404,40 @@ TEST_F(AppModelOperations, EveryTickIsAnnouncedAlsoWhenNothingChanged)
     EXPECT_EQ(upcoming.count(), 0);
 }
 
-TEST_F(AppModelOperations, TheOwnTimerTicksOnWholeSecondsOfTheMonotonicClock)
+// The model's own ticks come as each second of the wall clock begins, whatever part of a second
+// it started in, and again so once the clock was set: an alert due at a second is on screen as
+// that second begins.
+TEST_F(AppModelOperations, TheOwnTicksComeAsEachWallClockSecondBegins)
 {
-    // Started past the half second, where a coarse timer of a second would stay.
-    const auto fraction = [] {
-        return std::chrono::duration<double>(
-            std::chrono::steady_clock::now().time_since_epoch() % std::chrono::seconds(1)).count();
-    };
-    while (fraction() < 0.6 || fraction() > 0.7) QThread::msleep(10);
+    // Parts of a second that doubles hold exactly: the times below are compared exactly.
+    wall.set(T + 0.25);
     AppModel& model = launch().model;
-    // Late by the event loop's latency at most, never early; a tick the launch left to run may
-    // come at any time.
-    int onTime = 0;
-    int ticks = 0;
-    QObject::connect(&model, &AppModel::ticked, &model, [&] {
-        ++ticks;
-        if (fraction() < 0.25) ++onTime;
-    });
-    QSignalSpy spy(&model, &AppModel::ticked);
-    while (onTime < 3 && ticks < 6 && spy.wait(2000)) { }
-    EXPECT_EQ(onTime, 3) << ticks << " ticks";
+    model.addReminder(QStringLiteral("Stand up"), T + 3, 0, QString());
+    QList<TimePoint> ticks;
+    const QObject listening; // gone before `ticks`: the model outlives the test's body
+    QObject::connect(&model, &AppModel::ticked, &listening, [&] { ticks.append(wall.now()); });
+    // Moved on as time passes, the clock runs the model's own timers at their times; nothing
+    // else runs meanwhile.
+    wall.advance(0.5);
+    EXPECT_TRUE(ticks.isEmpty());
+    wall.advance(2.25);
+    EXPECT_EQ(ticks, (QList<TimePoint> { T + 1, T + 2, T + 3 }));
+    EXPECT_EQ(onScreen(), QStringLiteral("Stand up"));
+
+    struct Case {
+        const char* name;
+        double by; // the clock set by so many seconds
+    };
+    for (const Case& c : { Case { "set ahead", 3600.25 }, Case { "set back", -1800.5 } }) {
+        SCOPED_TRACE(c.name);
+        const TimePoint from = wall.now() + c.by;
+        wall.set(from);
+        emit app->events.clockChanged();
+        ticks.clear();
+        wall.advance(2);
+        EXPECT_EQ(ticks, (QList<TimePoint> { std::floor(from) + 1, std::floor(from) + 2 }));
+        settle(); // the refresh that the clock's change starts
+    }
 }
 
 } // namespace

@@ -15,17 +15,21 @@
 #include "support/Gate.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QThreadPool>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
-#include <QTimer>
+#include <chrono>
+#include <condition_variable>
 #include <coroutine>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -131,6 +135,42 @@ private:
     }
 };
 
+// Holds the workers that pass it while it is closed. A worker waits a minute at most, so that a
+// fault shows as a failure, not as a test that never ends.
+class WorkerGate {
+public:
+    void close()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = false;
+    }
+    void open()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_opened.notify_all();
+    }
+    void pass()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_arrivals;
+        m_opened.wait_for(lock, std::chrono::minutes(1), [this] { return m_open; });
+    }
+    int arrivals()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_arrivals;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = true;
+    int m_arrivals = 0;
+};
+
 class FakeGrader : public PriorityGrader {
 public:
     int prepares = 0;
@@ -140,18 +180,34 @@ public:
     quint64 changes = 0;
     // Gradings asked of the grader itself, on the main thread.
     mutable int applied = 0;
+    // Gradings handed to workers.
+    mutable int snapshots = 0;
+    // Each grading on a worker passes `workerGate` before each item, and `releaseGate` once its
+    // worker lets go of it, after its result is reported.
+    std::shared_ptr<WorkerGate> workerGate;
+    std::shared_ptr<WorkerGate> releaseGate;
+
+    static AlertOccurrence graded(const QHash<QString, AlertPriority>& grades, const AlertOccurrence& o)
+    {
+        AlertOccurrence graded = o;
+        if (const auto grade = grades.constFind(o.title); grade != grades.constEnd()) graded.priority = *grade;
+        return graded;
+    }
     AlertOccurrence applying(const AlertOccurrence& o) const override
     {
         ++applied;
-        return snapshot()(o);
+        return graded(grades, o);
     }
     std::function<AlertOccurrence(const AlertOccurrence&)> snapshot() const override
     {
-        return [grades = grades](const AlertOccurrence& o) {
-            AlertOccurrence graded = o;
-            if (const auto grade = grades.constFind(o.title); grade != grades.constEnd())
-                graded.priority = *grade;
-            return graded;
+        ++snapshots;
+        const auto release = releaseGate;
+        std::shared_ptr<void> held(nullptr, [release](void*) {
+            if (release) release->pass();
+        });
+        return [grades = grades, gate = workerGate, held](const AlertOccurrence& o) {
+            if (gate) gate->pass();
+            return graded(grades, o);
         };
     }
     void prepare(const QList<const AlertOccurrence*>&, TimePoint) override { ++prepares; }
@@ -213,12 +269,8 @@ protected:
                 return screens;
             } });
         model->setTimeZone(QTimeZone::utc());
-        // The tests make every tick themselves: the model's one-second timer would add a tick,
-        // and every 120th a refresh, whenever a whole second passes while events are processed.
-        const auto timers = model->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
-        EXPECT_EQ(timers.size(), 1);
-        for (QTimer* timer : timers)
-            timer->stop();
+        // The tests make every tick themselves: the model's own ticks come only as the clock is
+        // advanced, which these tests never do while the model runs.
         settle();
         return *model;
     }
@@ -461,14 +513,19 @@ TEST_F(AppModelTest, StampsAreForgottenOnceFourteenDaysHavePassed)
 {
     calendar.items = { meeting(QStringLiteral("retro"), T + 60, T + 3600) };
     start();
-    clock.advance(60); // time passes: both clocks move
+    // Time passes: both clocks move, without the model's own ticks of every second between.
+    const auto pass = [this](double seconds) {
+        clock.set(clock.now() + seconds);
+        clock.advanceMonotonic(seconds);
+    };
+    pass(60);
     model->tick();
     overlay.dismiss();
     ASSERT_EQ(model->ledger().fired.size(), 1);
-    clock.advance(DeliveryLedger::firedRetention - 1);
+    pass(DeliveryLedger::firedRetention - 1);
     model->tick();
     EXPECT_EQ(model->ledger().fired.size(), 1);
-    clock.advance(1);
+    pass(1);
     model->tick();
     EXPECT_TRUE(model->ledger().fired.isEmpty());
 }
@@ -1109,6 +1166,165 @@ TEST_F(AppModelTest, ManyNewItemsAreGradedOnAWorkerAndOnlyCurrentListsArePublish
         EXPECT_EQ(model->upcoming()[1].priority, AlertPriority::urgent);
         EXPECT_EQ(model->upcoming()[0].priority, std::nullopt);
     }
+}
+
+// Many ticks while the workers are slow to let go of their gradings, each tick with new grades or a
+// new list: results are taken up while their worker still holds them (a future whose result was
+// taken reports its end again once its worker lets go), taken up between ticks, or left for a later
+// tick. Each is taken up once at most, and what is published in the end is what the sources and
+// grades say now.
+TEST_F(AppModelTest, GradingsThatOverlapOnWorkersPublishOnlyTheLatestLists)
+{
+    start();
+    QList<AlertOccurrence> many;
+    for (qsizetype i = 0; i < AppModel::gradeOnWorkerFrom + 10; ++i)
+        many.append(meeting(QStringLiteral("m%1").arg(i), T + 60 + i, T + 3600 + i));
+    calendar.items = many;
+    const auto release = std::make_shared<WorkerGate>();
+    grader.releaseGate = release;
+    const auto workersDone = [] { QThreadPool::globalInstance()->waitForDone(); };
+    // Every grading started has reported its result and waits to be let go.
+    const auto allReported = [&] {
+        for (QDeadlineTimer deadline(10'000); release->arrivals() < grader.snapshots && !deadline.hasExpired();)
+            QThread::msleep(1);
+        return release->arrivals() == grader.snapshots;
+    };
+
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 4 == 3) {
+            QList<AlertOccurrence> edited = calendar.items;
+            edited[2 * round].title = QStringLiteral("edited %1").arg(round);
+            calendar.items = edited;
+        } else {
+            grader.grades.insert(QStringLiteral("m1"), round % 2 ? AlertPriority::urgent : AlertPriority::gentle);
+            ++grader.changes;
+        }
+        release->close();
+        model->tick();
+        ASSERT_TRUE(allReported());
+        switch (round % 3) {
+        case 0: // left for a later tick, still held
+            break;
+        case 1: // taken up while held, then let go
+            settle();
+            release->open();
+            workersDone();
+            settle();
+            break;
+        default: // let go, left for a later tick
+            release->open();
+            workersDone();
+            break;
+        }
+    }
+    release->open();
+    for (int i = 0; i < 4; ++i) {
+        workersDone();
+        settle();
+    }
+
+    QList<std::pair<QString, std::optional<AlertPriority>>> expected;
+    for (const AlertOccurrence& o : std::as_const(calendar.items))
+        expected.append({ o.title, FakeGrader::graded(grader.grades, o).priority });
+    QList<std::pair<QString, std::optional<AlertPriority>>> published;
+    for (const AlertOccurrence& o : model->upcoming())
+        published.append({ o.title, o.priority });
+    // Compared whole, reported by size: the lists run to thousands of items.
+    EXPECT_TRUE(published == expected) << published.size() << " of " << expected.size();
+    ASSERT_GT(published.size(), 1);
+    EXPECT_EQ(published[1], expected[1]);
+}
+
+// Ticks that come while a grading is under way on a worker start no other, and once it is done
+// the next tick takes it up, the event loop or not; from then on a tick after a one-item change
+// grades that item alone on the main thread.
+TEST_F(AppModelTest, TicksWhileAGradingIsUnderWayWaitForItAndThenTakeItUp)
+{
+    start();
+    QList<AlertOccurrence> many;
+    for (qsizetype i = 0; i < AppModel::gradeOnWorkerFrom + 10; ++i)
+        many.append(meeting(QStringLiteral("m%1").arg(i), T + 60 + i, T + 3600 + i));
+    const auto gate = std::make_shared<WorkerGate>();
+    grader.workerGate = gate;
+    gate->close();
+    calendar.items = many;
+    model->tick();
+    ASSERT_EQ(grader.snapshots, 1);
+    const auto editOne = [&](qsizetype i, int turn) {
+        QList<AlertOccurrence> edited = calendar.items;
+        edited[i].title = QStringLiteral("edited %1").arg(turn);
+        calendar.items = edited;
+    };
+    // As refreshes that each found one file changed; no event is processed from here on.
+    for (int turn = 0; turn < 20; ++turn) {
+        editOne(7 * turn + 3, turn);
+        model->tick();
+    }
+    EXPECT_EQ(grader.snapshots, 1) << "gradings started while one was under way";
+    EXPECT_TRUE(model->upcoming().isEmpty());
+
+    gate->open();
+    const auto titlesNow = [&] { return titlesOf(calendar.items); };
+    for (int tick = 0; tick < 3 && titlesOf(model->upcoming()) != titlesNow(); ++tick) {
+        QThreadPool::globalInstance()->waitForDone();
+        model->tick();
+    }
+    EXPECT_TRUE(titlesOf(model->upcoming()) == titlesNow()) << model->upcoming().size() << " of " << many.size();
+    EXPECT_LE(grader.snapshots, 2);
+
+    const int gradings = grader.snapshots;
+    grader.applied = 0;
+    editOne(100, 100);
+    model->tick();
+    EXPECT_EQ(grader.snapshots, gradings);
+    EXPECT_EQ(grader.applied, 1);
+    ASSERT_GT(model->upcoming().size(), 100);
+    EXPECT_EQ(model->upcoming()[100].title, QStringLiteral("edited 100"));
+}
+
+// From so many source items the sources are judged on a worker, and until that is done the
+// ticks answer from the verdicts before: an item new in the sources alerts once judged.
+TEST_F(AppModelTest, ManySourceItemsAreJudgedOnAWorkerWhileTheVerdictsBeforeStand)
+{
+    calendar.items = { meeting(QStringLiteral("standup"), T + 3600, T + 4000) };
+    start();
+    AlertRules rules = model->rules().value();
+    rules.excludedKeywords = QStringLiteral("holiday");
+    model->rules().setValue(rules);
+    settle();
+    QList<AlertOccurrence> many { meeting(QStringLiteral("review"), T + 60, T + 600) };
+    for (qsizetype i = 0; i < AppModel::judgeOnWorkerFrom; ++i)
+        many.append(meeting(QString::fromLatin1(i % 7 == 3 ? "holiday %1" : "m%1").arg(i), T + 7200 + i, T + 9000 + i));
+
+    // Every worker of the pool held: what is handed to it waits in its queue.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const auto gate = std::make_shared<WorkerGate>();
+    gate->close();
+    for (int i = 0; i < pool.maxThreadCount(); ++i)
+        pool.start([gate] { gate->pass(); });
+    for (QDeadlineTimer deadline(10'000); gate->arrivals() < pool.maxThreadCount() && !deadline.hasExpired();)
+        QThread::msleep(1);
+    ASSERT_EQ(gate->arrivals(), pool.maxThreadCount());
+
+    calendar.items = many;
+    at(T + 60);
+    at(T + 61);
+    EXPECT_TRUE(overlay.shownIDs.isEmpty()) << "judged by the tick";
+    gate->open();
+    for (int i = 0; i < 4; ++i) {
+        pool.waitForDone();
+        settle();
+    }
+    at(T + 62);
+    EXPECT_EQ(overlay.shownIDs, QStringList { QStringLiteral("apple:review") });
+    QStringList eligible;
+    QStringList filtered;
+    for (const AlertOccurrence& o : std::as_const(many))
+        (o.title.startsWith(u"holiday") ? filtered : eligible).append(o.title);
+    EXPECT_TRUE(titlesOf(model->upcoming()) == eligible) << model->upcoming().size() << " of " << eligible.size();
+    EXPECT_TRUE(titlesOf(model->filteredUpcoming()) == filtered)
+        << model->filteredUpcoming().size() << " of " << filtered.size();
 }
 
 } // namespace
