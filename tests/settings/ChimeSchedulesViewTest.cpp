@@ -131,7 +131,7 @@ TEST_F(ChimeListTest, Summaries)
         ChimeSchedule schedule;
         const char* text;
     } cases[] = {
-        { everyMinute, "Every 1 minutes · Any time · Fullscreen" },
+        { everyMinute, "Every 1 minute · Any time · Fullscreen" },
         { hourly, "At :00, :05, :30 each hour · Any time · Notification" },
         { odd, "Every 60 minutes · Scheduled hours · Fullscreen" },
         { full, "Every 60 minutes · Scheduled hours · Fullscreen" },
@@ -271,6 +271,13 @@ TEST_F(ChimeListTest, DeletionIsConfirmedAndRemovesExactlyThatSchedule)
     EXPECT_EQ(list->deleting(), a);
     EXPECT_EQ(list->confirmation()->text(), QStringLiteral("Delete this chime?"));
     EXPECT_EQ(list->confirmation()->windowModality(), Qt::WindowModal);
+    // It names the chime by its title, and is wide enough for its whole title bar.
+    EXPECT_EQ(list->confirmation()->informativeText(), QStringLiteral("Same"));
+    QApplication::processEvents();
+    QFont bold = list->confirmation()->font();
+    bold.setBold(true);
+    EXPECT_GT(list->confirmation()->width(),
+        QFontMetrics(bold).horizontalAdvance(QStringLiteral("Delete this chime? \u2014 Vantorel")));
     list->confirmation()->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
     EXPECT_FALSE(list->confirmation());
     EXPECT_FALSE(list->deleting());
