@@ -2,6 +2,7 @@
 
 #include "alert/AlertOverlay.h"
 #include "alert/AlertResources.h"
+#include "app/AboutBox.h"
 #include "app/AlertPriorityClassifier.h"
 #include "app/AppModel.h"
 #include "app/AutomationService.h"
@@ -40,7 +41,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
-#include <QMessageBox>
 #include <QSystemTrayIcon>
 
 namespace vantorel {
@@ -50,21 +50,6 @@ namespace {
 QCoro::Task<bool> openInBrowser(Url url)
 {
     return UrlOpener::standard().open(std::move(url));
-}
-
-// Our own About box: the name, the version and what the application does, as plain text.
-void showAboutDialog()
-{
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Vantorel"),
-        QStringLiteral("Vantorel %1").arg(QCoreApplication::applicationVersion()), QMessageBox::Ok);
-    box->setObjectName(QStringLiteral("aboutDialog"));
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(QStringLiteral("Full-screen alerts before your meetings, reminders and breaks."));
-    box->setIconPixmap(MenuBarLabel::icon(false).pixmap(64, 64));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
-    box->raise();
-    box->activateWindow();
 }
 
 } // namespace
@@ -109,7 +94,7 @@ bool VantorelApp::start(const QStringList& arguments)
         MenuContent::Hooks {
             .showMain = [this] { m_model->setOpenDashboardRequested(true); },
             .openSettings = {},
-            .showAbout = [] { showAboutDialog(); },
+            .showAbout = [] { AboutBox::show(); },
             .openLink = [](const Url& url) { UrlOpener::standard().open(url); },
             .quit = [this] { quit(); },
             // The menu has closed and no window of ours may be open: the sentence goes out as the
