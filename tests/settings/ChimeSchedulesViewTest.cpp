@@ -91,7 +91,8 @@ TEST_F(ChimeListTest, AddChimeOpensTheDefaultsAndOnlySaveStoresThem)
     EXPECT_TRUE(made.enabled);
     EXPECT_EQ(made.mode, ChimeSchedule::Mode::interval);
     EXPECT_EQ(made.intervalMinutes, 60);
-    EXPECT_EQ(made.anchor, clock.now());
+    // The minute it was added, as the editor's field shows it (the clock stands 20 s into it).
+    EXPECT_EQ(made.anchor, clock.now() - 20);
     EXPECT_EQ(made.minutesOfHour, (QSet<qint64> { 0, 30 }));
     EXPECT_EQ(made.hours, WorkHours());
     EXPECT_FALSE(made.breakDurationSeconds);
