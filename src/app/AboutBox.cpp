@@ -24,7 +24,7 @@ QMessageBox* AboutBox::show(QWidget* parent)
         box->setWindowTitle(QStringLiteral("About Vantorel"));
         box->setTextFormat(Qt::RichText);
         // Only the program's own fixed words go into the markup.
-        box->setText(QStringLiteral("<p style=\"font-size: large\"><b>Vantorel</b></p><p>Version %1</p>")
+        box->setText(QStringLiteral("<h3>Vantorel</h3><p>Version %1</p>")
                          .arg(QCoreApplication::applicationVersion().toHtmlEscaped()));
         box->setInformativeText(QStringLiteral("Full-screen alerts before your meetings, reminders and breaks.<br><br>")
             + copyright().toHtmlEscaped());

@@ -9,7 +9,9 @@
 #include "dashboard/WindowController.h"
 #include "sources/AppConfiguration.h"
 #include "support/BlockableFolder.h"
+#include "support/KitPalette.h"
 #include "support/RefreshWait.h"
+#include "support/ScreenshotFolder.h"
 
 #include <QDialog>
 #include <QListWidget>
@@ -420,6 +422,11 @@ TEST_F(DashboardShellTest, AboutIsInTheHelpMenuAndQuitInTheFileMenu)
     EXPECT_TRUE(about->informativeText().contains(QStringLiteral("Copyright \u00A9 2026")));
     EXPECT_FALSE(about->iconPixmap().isNull());
     EXPECT_EQ(about->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Close));
+    for (const bool dark : { false, true }) {
+        about->setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        QApplication::processEvents();
+        EXPECT_TRUE(about->grab().save(screenshotFile(QStringLiteral("about-box"), dark)));
+    }
     // Asked again, the open box comes forward instead of a second one.
     action("aboutAction")->trigger();
     QApplication::processEvents();

@@ -1,7 +1,9 @@
 #include "ChimeFixture.h"
 #include "settings/ChimeEditor.h"
 #include "settings/ChimeSchedulesView.h"
+#include "support/KitPalette.h"
 #include "support/Named.h"
+#include "support/ScreenshotFolder.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -279,6 +281,11 @@ TEST_F(ChimeListTest, DeletionIsConfirmedAndRemovesExactlyThatSchedule)
     bold.setBold(true);
     EXPECT_GT(list->confirmation()->width(),
         QFontMetrics(bold).horizontalAdvance(QStringLiteral("Delete this chime? \u2014 Vantorel")));
+    for (const bool dark : { false, true }) {
+        list->confirmation()->setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        QApplication::processEvents();
+        EXPECT_TRUE(list->confirmation()->grab().save(screenshotFile(QStringLiteral("delete-chime"), dark)));
+    }
     list->confirmation()->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
     EXPECT_FALSE(list->confirmation());
     EXPECT_FALSE(list->deleting());
