@@ -371,7 +371,7 @@ TEST_F(TodayPageTest, TheStatusCardShowsThePause)
     QApplication::processEvents();
     EXPECT_EQ(status->title(), QStringLiteral("Alerts paused"));
     EXPECT_EQ(status->tile()->symbol(), QStringLiteral("pause.fill"));
-    at(T + 3600);
+    at(*app->model.pausedUntil());
     EXPECT_EQ(status->title(), app->model.status());
     EXPECT_EQ(status->tile()->symbol(), QStringLiteral("bell.badge.fill"));
 }

@@ -1,6 +1,7 @@
 #include "app/AppModel.h"
 #include "dashboard/ReminderEditor.h"
 #include "engine/ChimeSchedule.h"
+#include "engine/DateTexts.h"
 #include "settings/ChimeEditor.h"
 #include "settings/ChimeSchedulesView.h"
 #include "settings/WorkHoursEditor.h"
@@ -8,7 +9,9 @@
 #include "support/FakeSystemHandoff.h"
 #include "support/Named.h"
 
+#include <QAction>
 #include <QDateTimeEdit>
+#include <QJsonDocument>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,6 +87,40 @@ protected:
         return { shown, asShown(field, stored), secondsInto(stored) };
     }
 
+    // A pause for `minutes` from the tray or the window, against the end its status line shows.
+    Saved savePause(qint64 minutes)
+    {
+        if (!app->model.pause(minutes)) return { QStringLiteral("refused"), QStringLiteral("nothing") };
+        const QString shown = QString(app->model.status()).remove(QStringLiteral("Paused until "));
+        const TimePoint until = app->model.pausedUntil().value_or(0);
+        app->model.pause(0);
+        return { shown, DateTexts::dateTime(TimePoints::toDateTime(until, app->model.timeZone())), secondsInto(until) };
+    }
+
+    // "Snooze until start" pressed on the alert of the event written as `title`, against the start its
+    // row shows.
+    Saved snoozeUntilStart(const QString& title, TimePoint alertAt)
+    {
+        app->overlay.hideAll();
+        wall.set(alertAt);
+        app->model.tick();
+        QApplication::processEvents();
+        const auto current = app->overlay.currentOccurrence();
+        if (!current || current->title != title) return { QStringLiteral("no alert"), QStringLiteral("nothing") };
+        const QString shown = DateTexts::dateTime(TimePoints::toDateTime(current->eventDate(), app->model.timeZone()));
+        QAction* until = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* a = top->findChild<QAction*>(QStringLiteral("snoozeUntilStart")); a && top->isVisible()) until = a;
+        if (!until) return { shown, QStringLiteral("no snooze until start") };
+        until->trigger();
+        QApplication::processEvents();
+        for (const AlertOccurrence& snoozed : app->model.ledger().snoozed)
+            if (snoozed.title == title)
+                return { shown, DateTexts::dateTime(TimePoints::toDateTime(snoozed.date, app->model.timeZone())),
+                    secondsInto(snoozed.date) };
+        return { shown, QStringLiteral("nothing") };
+    }
+
     static Saved saveHours(const QString& typed)
     {
         WorkHours hours;
@@ -102,9 +139,15 @@ protected:
 };
 
 // Every editor that shows a time stores that time, to the minute it shows: the clock's seconds
-// never reach a stored anchor or reminder, whether the field was left as opened or changed.
+// never reach a stored anchor, reminder, pause or snooze, whether the field was left as opened or
+// changed.
 TEST_F(EditorTimesTest, EveryEditorStoresTheTimeItShows)
 {
+    // An hour on, a meeting at 13:54:00 whose alert comes a minute before it.
+    writeEvent(QStringLiteral("standup"), QStringLiteral("Standup"), T + 3640, T + 5440);
+    AlertRules rules;
+    rules.leadMinutes = { 1 };
+    defaults.setData(QStringLiteral("alertRules"), QJsonDocument(rules.toJson()).toJson());
     launch();
     wall.set(midMinute);
     ChimeSchedule stored;
@@ -130,6 +173,10 @@ TEST_F(EditorTimesTest, EveryEditorStoresTheTimeItShows)
         { "new reminder, saved as opened", [this] { return saveReminder(false); } },
         { "new reminder, minute stepped", [this] { return saveReminder(true); } },
         { "work hours, a time typed", [] { return saveHours(QStringLiteral("07:45")); } },
+        { "pause for 15 minutes", [this] { return savePause(15); } },
+        { "pause for an hour", [this] { return savePause(60); } },
+        // Pressed 1.94 s into the alert's minute.
+        { "snooze until start", [this] { return snoozeUntilStart(QStringLiteral("Standup"), T + 3581.94); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
