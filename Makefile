@@ -1,16 +1,21 @@
 # Entry points; the build itself is CMake with Ninja.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run test screenshots bench clean
+.PHONY: deps configure build run test screenshots bench clean
 
 deps:
 	scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# Everything: the application, the tests and the benchmarks.
+build: configure
 	cmake --build build -j $(JOBS)
 
-run: build
+# The application alone: the tests and benchmarks are built by `make test` and `make bench`.
+run: configure
+	cmake --build build -j $(JOBS) --target vantorel
 	scripts/install-desktop-entry build/src/app/vantorel
 	build/src/app/vantorel
 

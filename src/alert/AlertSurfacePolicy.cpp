@@ -2,9 +2,9 @@
 
 namespace vantorel::AlertSurfacePolicy {
 
-bool translucent(const QString& style, bool reduceTransparency, bool increasedContrast)
+bool translucent(const QString& style, bool reduceTransparency, bool increasedContrast, bool blurAvailable)
 {
-    return style != QLatin1String("solid") && !reduceTransparency && !increasedContrast;
+    return style != QLatin1String("solid") && !reduceTransparency && !increasedContrast && blurAvailable;
 }
 
 bool animates(bool enabled, bool translucent, bool reduceMotion, bool lowPower)

@@ -26,6 +26,7 @@
 #include "platform/DisplayPrefs.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
+#include "platform/WindowMaterial.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -598,8 +599,8 @@ void OverlayView::applyLook()
     const bool increasedContrast = prefs.increasedContrast();
     const QString surface
         = defaults.value(UserSettings::alertSurface);
-    const bool translucent
-        = AlertSurfacePolicy::translucent(surface, prefs.reduceTransparency(), increasedContrast);
+    const bool translucent = AlertSurfacePolicy::translucent(surface, prefs.reduceTransparency(), increasedContrast,
+        m_inputs.material->support() == WindowMaterial::Support::blur);
 
     std::optional<AlertThemePalette> theme;
     if (defaults.value(UserSettings::customAlertThemeEnabled)

@@ -1329,7 +1329,9 @@ AppModel::Change AppModel::pause(qint64 minutes)
     if (minutes < 1) return pauseUntil(std::nullopt);
     // Checked before any arithmetic, whoever asks.
     if (minutes > maximumPauseMinutes) return std::unexpected(ChangeError {});
-    return pauseUntil(m_clock.now() + double(minutes * 60));
+    // The end is shown to the minute ("Until 13:09"), so it falls on that minute: the first whole
+    // minute at or after the span asked for, never a pause shorter than chosen.
+    return pauseUntil(std::ceil((m_clock.now() + double(minutes * 60)) / 60.0) * 60.0);
 }
 
 AppModel::Change AppModel::pauseUntil(std::optional<TimePoint> until)

@@ -2,6 +2,7 @@
 
 #include "app/AlertIntents.h"
 #include "app/AutomationService.h"
+#include "engine/DateTexts.h"
 #include "engine/Text.h"
 
 #include <QDBusConnectionInterface>
@@ -44,10 +45,11 @@ QString notSavedSentence(const QString& replyText)
 // A time the user reads: hour and minute, and the date when it is not today.
 QString shortTime(const QDateTime& local, const QDate& today)
 {
-    const QString time = QLocale::c().toString(local, u"HH:mm");
+    // The command's words are English, so its dates are written as the C locale writes them.
+    const QString time = DateTexts::time(local, QLocale::c());
     if (local.date() == today) return time;
     if (local.date() == today.addDays(1)) return time + QStringLiteral(" tomorrow");
-    return QLocale::c().toString(local, u"d MMM yyyy HH:mm");
+    return DateTexts::dateTime(local, QLocale::c());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "alert/AlertOverlay.h"
 #include "alert/AlertResources.h"
+#include "app/AboutBox.h"
 #include "app/AlertPriorityClassifier.h"
 #include "app/AppModel.h"
 #include "app/AutomationService.h"
@@ -40,7 +41,6 @@
 #include <QApplication>
 #include <QIcon>
 #include <QMenu>
-#include <QMessageBox>
 #include <QSystemTrayIcon>
 #include <QThreadPool>
 
@@ -54,21 +54,6 @@ constexpr qint64 releaseAfterGrowthOf = 16 * 1024 * 1024;
 QCoro::Task<bool> openInBrowser(Url url)
 {
     co_return (co_await UrlOpener::standard().open(std::move(url))).has_value();
-}
-
-// Our own About box: the name, the version and what the application does, as plain text.
-void showAboutDialog()
-{
-    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Vantorel"),
-        QStringLiteral("Vantorel %1").arg(QCoreApplication::applicationVersion()), QMessageBox::Ok);
-    box->setObjectName(QStringLiteral("aboutDialog"));
-    box->setTextFormat(Qt::PlainText);
-    box->setInformativeText(QStringLiteral("Full-screen alerts before your meetings, reminders and breaks."));
-    box->setIconPixmap(MenuBarLabel::icon(false).pixmap(64, 64));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->show();
-    box->raise();
-    box->activateWindow();
 }
 
 } // namespace
@@ -113,7 +98,7 @@ bool VantorelApp::start(const QStringList& arguments)
         MenuContent::Hooks {
             .showMain = [this] { m_model->setOpenDashboardRequested(true); },
             .openSettings = {},
-            .showAbout = [] { showAboutDialog(); },
+            .showAbout = [] { AboutBox::show(); },
             .opener = &UrlOpener::standard(),
             .quit = [this] { quit(); },
             // The menu has closed and no window of ours may be open: the sentence goes out as the

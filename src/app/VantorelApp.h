@@ -82,6 +82,10 @@ public:
     // The argument a later launch adds to hand over the desktop's activation token.
     static inline const QString activationTokenPrefix = QStringLiteral("--activation-token=");
 
+    // Saves what is kept on the way out, closes the alerts and ends the event loop: the tray's
+    // and the window's "Quit Vantorel".
+    void quit();
+
 signals:
     // The process is about to quit; everything that saves on the way out has done so.
     void shuttingDown();
@@ -96,7 +100,6 @@ private:
     // A later launch: its sign-in redirects reach the account; a launch without one opens the
     // dashboard.
     void launchedAgain(const QStringList& arguments);
-    void quit();
 
 
     UserDefaults& m_defaults;

@@ -1,6 +1,7 @@
 #include "dashboard/AlertTimesEditor.h"
 
 #include "engine/AlertRules.h"
+#include "engine/Text.h"
 #include "sources/AlertRuleStore.h"
 #include "ui/NativeActionRow.h"
 #include "ui/Symbol.h"
@@ -61,7 +62,7 @@ AlertTimesEditor* AlertTimesEditor::forLeadMinutes(AlertRuleStore* rules, QWidge
 
 QString AlertTimesEditor::label(qint64 minutes)
 {
-    return minutes == 0 ? tr("At start time") : tr("%1 minutes before").arg(minutes);
+    return minutes == 0 ? tr("At start time") : Text::counted(minutes, u"minute", u"minutes") + tr(" before");
 }
 
 void AlertTimesEditor::setTimes(const QList<qint64>& times)

@@ -1,6 +1,7 @@
 #include "dashboard/AppNavigationCommands.h"
 
 #include "alert/AlertPreviewMenu.h"
+#include "app/AboutBox.h"
 #include "app/AppModel.h"
 #include "app/LinkFailureDialog.h"
 #include "dashboard/AlertPauseControl.h"
@@ -54,6 +55,13 @@ AppNavigationCommands::AppNavigationCommands(AppModel& model, UrlOpener* opener,
     settings->setObjectName(QStringLiteral("settingsAction"));
     settings->setShortcut(settingsShortcut());
     connect(settings, &QAction::triggered, this, &AppNavigationCommands::settingsRequested);
+    file->addSeparator();
+    // Leaving the event loop runs the application's own shutdown, as the tray's item does.
+    QAction* quit = file->addAction(QStringLiteral("Quit Vantorel"));
+    quit->setObjectName(QStringLiteral("quitAction"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, this, &AppNavigationCommands::quitRequested);
 
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("viewMenu"));
@@ -95,6 +103,11 @@ AppNavigationCommands::AppNavigationCommands(AppModel& model, UrlOpener* opener,
         &AppConfiguration::privacyPolicyURL);
     link(help, bar, opener, ShortcutHint::actionText(AppConfiguration::termsOfUseTitle()), QStringLiteral("termsOfUseAction"),
         &AppConfiguration::termsOfUseURL);
+    help->addSeparator();
+    QAction* about = help->addAction(QStringLiteral("About Vantorel"));
+    about->setObjectName(QStringLiteral("aboutAction"));
+    about->setMenuRole(QAction::AboutRole);
+    connect(about, &QAction::triggered, this, [bar] { AboutBox::show(bar->window()); });
 
     connect(&model, &AppModel::pausedUntilChanged, this, &AppNavigationCommands::updateAlertsMenu);
     connect(&model, &AppModel::ticked, this, &AppNavigationCommands::updateAlertsMenu);

@@ -15,7 +15,8 @@ class AppModel;
 class UrlOpener;
 
 // The application's entries in a window's menu bar: "New reminder…", the pages, the "Alerts"
-// menu with the pause items, the preview menu and the refresh, and the help menu.
+// menu with the pause items, the preview menu and the refresh, the help menu with "About Vantorel",
+// and "Quit Vantorel" at the end of the File menu.
 class AppNavigationCommands : public QObject {
     Q_OBJECT
 public:
@@ -29,6 +30,8 @@ public:
 
 signals:
     void settingsRequested();
+    // "Quit Vantorel" in the File menu.
+    void quitRequested();
 
 private:
     void updateAlertsMenu();

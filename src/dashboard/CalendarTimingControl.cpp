@@ -4,7 +4,6 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScreen>
 
 namespace vantorel {
 
@@ -29,19 +28,7 @@ void CalendarTimingControl::open()
     delete m_popover;
     m_popover = new CalendarTimingPopover(m_id, m_title, m_rules, this);
     m_popover->setAttribute(Qt::WA_DeleteOnClose);
-    m_popover->adjustSize();
-
-    // Below the button, moved back inside the screen when it would cross an edge.
-    QPoint at = m_button->mapToGlobal(
-        QPoint(m_button->width() / 2 - m_popover->width() / 2, m_button->height() + 4));
-    if (const QScreen* screen = m_button->screen()) {
-        const QRect area = screen->availableGeometry();
-        at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() - m_popover->width())));
-        if (at.y() + m_popover->height() > area.bottom())
-            at.setY(qMax(area.top(), m_button->mapToGlobal(QPoint(0, 0)).y() - m_popover->height() - 4));
-    }
-    m_popover->move(at);
-    m_popover->show();
+    m_popover->popUp(m_button);
 }
 
 bool CalendarTimingControl::isShowing() const

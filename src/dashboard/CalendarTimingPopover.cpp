@@ -1,13 +1,18 @@
 #include "dashboard/CalendarTimingPopover.h"
 
 #include "dashboard/AlertTimesEditor.h"
+#include "platform/WindowMaterial.h"
 #include "sources/AlertRuleStore.h"
 #include "ui/KitLook.h"
+#include "ui/PopoverFrame.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace vantorel {
@@ -21,10 +26,13 @@ CalendarTimingPopover::CalendarTimingPopover(
     , m_title(new QLabel(title, this))
     , m_switch(new QCheckBox(tr("Use calendar-specific times"), this))
     , m_done(new QPushButton(tr("Done"), this))
+    , m_composited(WindowMaterial::standard().support() != WindowMaterial::Support::opaque)
 {
     setObjectName(QStringLiteral("calendarTiming"));
-    setFixedWidth(popoverWidth);
-    m_column->setContentsMargins(20, 20, 20, 20);
+    PopoverFrame::prepare(this, m_composited);
+    const QMargins margins = PopoverFrame::margins(m_composited, 19);
+    setFixedWidth(popoverWidth + margins.left() + margins.right() - 40);
+    m_column->setContentsMargins(margins);
     m_column->setSpacing(16);
 
     // The calendar's name comes from its account: shown as it is, never as markup.
@@ -67,9 +75,47 @@ void CalendarTimingPopover::refresh()
         m_column->insertWidget(m_column->indexOf(m_switch) + 1, m_editor);
     } else {
         m_editor->setTimes(*entry);
-        return;
     }
-    adjustSize(); // the editor came or went
+    // The size follows once the layout has taken the change (see `event`).
+}
+
+void CalendarTimingPopover::popUp(QWidget* anchor)
+{
+    m_anchor = anchor;
+    fit();
+    show();
+}
+
+void CalendarTimingPopover::fit()
+{
+    const int height = hasHeightForWidth() ? heightForWidth(width()) : sizeHint().height();
+    resize(width(), std::max(height, minimumSizeHint().height()));
+    if (!m_anchor) return;
+    const QMargins shadow = m_composited ? QMargins(PopoverFrame::shadow, PopoverFrame::shadow, PopoverFrame::shadow,
+                                               PopoverFrame::shadow)
+                                         : QMargins();
+    const QRect anchor(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
+    const QWidget* window = m_anchor->window();
+    const QScreen* screen = m_anchor->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(anchor.topLeft(), size());
+    const QPoint panel = PopoverFrame::place(
+        anchor, size().shrunkBy(shadow), window ? window->frameGeometry() : QRect(), area);
+    move(panel - QPoint(shadow.left(), shadow.top()));
+}
+
+bool CalendarTimingPopover::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // The editor came or went, or its rows changed: the popover takes its new height at once,
+    // so that nothing is cut off, and moves to keep it on the screen.
+    if (event->type() == QEvent::LayoutRequest) fit();
+    return handled;
+}
+
+void CalendarTimingPopover::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    PopoverFrame::paint(this, painter, m_composited, KitEnvironment::standard().increasedContrast());
 }
 
 void CalendarTimingPopover::setOwnTimes(bool on)

@@ -14,6 +14,7 @@
 #include "ui/KitLook.h"
 #include "ui/ShortcutHint.h"
 #include "ui/SidebarList.h"
+#include "ui/TitleRoom.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -347,6 +348,7 @@ void DashboardView::presentDeletion()
     // The reminder's title is the user's own text: never read as markup.
     if (auto* message = dialog->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         message->setTextFormat(Qt::PlainText);
+    TitleRoom::apply(dialog);
     auto* remove = dialog->addButton(QStringLiteral("Delete reminder"), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("deleteReminderButton"));
     auto* cancel = dialog->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);

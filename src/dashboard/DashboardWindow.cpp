@@ -58,6 +58,7 @@ DashboardWindow::DashboardWindow(AppModel& model, UserDefaults& defaults, Dashbo
     title();
     connect(m_dashboard, &DashboardView::settingsRequested, this, &DashboardWindow::settingsRequested);
     connect(m_commands, &AppNavigationCommands::settingsRequested, this, &DashboardWindow::settingsRequested);
+    connect(m_commands, &AppNavigationCommands::quitRequested, this, &DashboardWindow::quitRequested);
     // A pause chosen in the menu bar is answered where the window's pause control stands.
     m_commands->setPauseOutcome([control = QPointer<AlertPauseControl>(m_dashboard->sidebarControls()->pauseControl())](
                                     const AppModel::Change& change) {

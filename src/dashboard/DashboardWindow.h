@@ -22,6 +22,8 @@ public:
 
 signals:
     void settingsRequested();
+    // "Quit Vantorel" was chosen in the window's menu.
+    void quitRequested();
 
 private:
     DashboardView* m_dashboard;

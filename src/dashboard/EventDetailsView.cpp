@@ -70,6 +70,17 @@ QString buttonText(QString text)
     return text.replace(u'&', QStringLiteral("&&"));
 }
 
+// A button of the sheet's own kind: as roomy as the sheet's Cancel and Save, whatever its text.
+QPushButton* sheetButton(const QString& text, const QString& name)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    constexpr int padding = 16;
+    button->setMinimumWidth(std::max(80, button->fontMetrics().horizontalAdvance(text) + 2 * padding));
+    return button;
+}
+
 // A section of the form; `title` empty gives one without a header.
 NativeSection* section(const QString& title)
 {
@@ -116,9 +127,9 @@ EventDetailsView::EventDetailsView(
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_editor);
     QVBoxLayout* form = m_editor->content();
-    // The form ends in a stretch; sections go above it.
-    form->insertWidget(form->count() - 1, buildFacts());
-    form->insertWidget(form->count() - 1, buildChoices());
+    // The event first, then what may be changed for it.
+    form->addWidget(buildFacts());
+    form->addWidget(buildChoices());
     addButtons();
 
     // The reason follows the stored rules, never the unsaved choices.
@@ -139,8 +150,7 @@ NativeSection* EventDetailsView::buildFacts()
     KitLook::setFont(title, KitLook::TextStyle::title2, QFont::Bold);
     makeSelectable(title);
     facts->addWidget(title);
-    const QDateTime start = TimePoints::toDateTime(m_event.eventDate(), m_model.timeZone());
-    auto* date = plainLabel(DateTexts::dateTime(start));
+    auto* date = plainLabel(timeLine(m_event, m_model.timeZone()));
     date->setObjectName(QStringLiteral("eventDate"));
     KitLook::makeSecondary(date);
     facts->addWidget(date);
@@ -167,9 +177,7 @@ NativeSection* EventDetailsView::buildFacts()
     const QString original = m_event.originalID();
     // Offered only where the desktop has a calendar application to open.
     if (original.startsWith(QLatin1String("apple:")) && m_calendar.offersApplication(false)) {
-        auto* open = new QPushButton(buttonText(DashboardTexts::openCalendarTitle()));
-        open->setObjectName(QStringLiteral("openCalendarButton"));
-        open->setAutoDefault(false);
+        auto* open = sheetButton(buttonText(DashboardTexts::openCalendarTitle()), QStringLiteral("openCalendarButton"));
         facts->content()->addWidget(open, 0, Qt::AlignLeft);
         // Its failure shows here, under the button, for as long as the sheet is open.
         auto* failure = new HandoffFailureLine(QStringLiteral("openCalendarFailure"));
@@ -177,9 +185,7 @@ NativeSection* EventDetailsView::buildFacts()
         connect(open, &QPushButton::clicked, this, [this, failure] { failure->report(m_calendar.openEvent(m_event)); });
     }
     if (original.startsWith(QLatin1String("reminder:"))) {
-        m_complete = new QPushButton(buttonText(DashboardTexts::markCompleted()));
-        m_complete->setObjectName(QStringLiteral("markCompletedButton"));
-        m_complete->setAutoDefault(false);
+        m_complete = sheetButton(buttonText(DashboardTexts::markCompleted()), QStringLiteral("markCompletedButton"));
         connect(m_complete, &QPushButton::clicked, this, &EventDetailsView::markCompleted);
         facts->content()->addWidget(m_complete, 0, Qt::AlignLeft);
         m_calendarError = plainLabel(QString(), KitLook::TextStyle::callout);
@@ -202,7 +208,9 @@ void EventDetailsView::addLinkRows(NativeSection* facts)
         row->setObjectName(QStringLiteral("linkRow%1").arg(i + 1));
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
-        const QString joinTitle = QStringLiteral("Join ") + MeetingLinkLabel::title(link, i);
+        // Numbered only where there are several to tell apart.
+        const QString joinTitle = QStringLiteral("Join ")
+            + (links.size() == 1 ? MeetingLinkLabel::name(link) : MeetingLinkLabel::title(link, i));
         auto* join = new QPushButton(buttonText(joinTitle));
         join->setObjectName(QStringLiteral("joinLink%1").arg(i + 1));
         join->setAccessibleName(joinTitle);
@@ -213,10 +221,8 @@ void EventDetailsView::addLinkRows(NativeSection* facts)
         linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
         join->setPalette(linkPalette);
         connect(join, &QPushButton::clicked, this, [this, join, link] { openLink(this, join, link); });
-        auto* copy = new QPushButton(QStringLiteral("Copy link"));
-        copy->setObjectName(QStringLiteral("copyLink%1").arg(i + 1));
+        auto* copy = sheetButton(QStringLiteral("Copy link"), QStringLiteral("copyLink%1").arg(i + 1));
         copy->setAccessibleName(QStringLiteral("Copy meeting link %1").arg(i + 1));
-        copy->setAutoDefault(false);
         connect(copy, &QPushButton::clicked, this, [this, link] { copyLink(link); });
         rowLayout->addWidget(join);
         rowLayout->addWidget(copy);
@@ -446,7 +452,20 @@ void EventDetailsView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (m_sized || window() == this) return;
     m_sized = true;
+    // Named like the other sheets: the desktop adds " — Vantorel".
+    window()->setWindowTitle(m_editor->title());
     NativeEditorSizing::apply(window(), *m_editor);
+}
+
+QString EventDetailsView::timeLine(const AlertOccurrence& event, const QTimeZone& zone)
+{
+    const TimePoint start = event.eventDate();
+    const QDateTime from = TimePoints::toDateTime(start, zone);
+    if (!event.endDate || !(*event.endDate > start)) return DateTexts::dateTime(from);
+    const QDateTime until = TimePoints::toDateTime(*event.endDate, zone);
+    if (!until.isValid()) return DateTexts::dateTime(from);
+    return DateTexts::range(from, until) + QStringLiteral(" \u00B7 ")
+        + DateTexts::duration(qint64(std::min(*event.endDate - start, 1e15)));
 }
 
 } // namespace vantorel

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTimeZone>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -64,6 +65,10 @@ public:
     // The dashboard's builder of the details sheet.
     static std::function<QWidget*(AppModel&, const AlertOccurrence&)> builder(
         CalendarService& calendar, UrlOpener& opener);
+
+    // The time under the title: the start, and where the event has an end after it, the end
+    // and how long it lasts.
+    static QString timeLine(const AlertOccurrence& event, const QTimeZone& zone);
 
     const EventDetailsChoices& choices() const { return m_choices; }
     NativeEditor* editor() const { return m_editor; }

@@ -43,19 +43,12 @@ std::optional<TimePoint> daysLater(TimePoint time, qint64 days, const QTimeZone&
     return TimePoints::wallTime(date, local.time(), zone);
 }
 
-// The editor shows and edits hour and minute: the seconds of a time go, so that what it shows is
-// what it stores.
-TimePoint wholeMinute(TimePoint time)
-{
-    return std::floor(time / 60) * 60;
-}
-
 } // namespace
 
 ReminderEditor::Values ReminderEditor::initialValues(
     const std::optional<CustomReminder>& reminder, TimePoint now, const QTimeZone& zone)
 {
-    if (!reminder) return { .title = QString(), .date = wholeMinute(now + lead), .repeatDays = 0, .notes = QString() };
+    if (!reminder) return { .title = QString(), .date = TimePoints::wholeMinute(now + lead), .repeatDays = 0, .notes = QString() };
     TimePoint date = reminder->occurrence(now, zone).date;
     // The occurrence stays on a due time for a while after it; the editor offers the next one,
     // a whole period on, rather than a time of day the reminder never had.
@@ -63,7 +56,7 @@ ReminderEditor::Values ReminderEditor::initialValues(
         date = daysLater(date, reminder->repeatDays, zone).value_or(date);
     return {
         .title = reminder->title,
-        .date = wholeMinute(date > now ? date : now + lead),
+        .date = TimePoints::wholeMinute(date > now ? date : now + lead),
         .repeatDays = reminder->repeatDays,
         .notes = reminder->notes.value_or(QString()),
     };
@@ -178,12 +171,12 @@ QWidget* ReminderEditor::sheet(AppModel& model, const std::optional<CustomRemind
 
 TimePoint ReminderEditor::date() const
 {
-    return wholeMinute(TimePoints::fromDateTime(m_date->dateTime()));
+    return TimePoints::wholeMinute(TimePoints::fromDateTime(m_date->dateTime()));
 }
 
 void ReminderEditor::setDate(TimePoint date)
 {
-    m_date->setDateTime(TimePoints::toDateTime(wholeMinute(date), m_model.timeZone()));
+    m_date->setDateTime(TimePoints::toDateTime(TimePoints::wholeMinute(date), m_model.timeZone()));
 }
 
 bool ReminderEditor::canSave() const
@@ -221,7 +214,7 @@ void ReminderEditor::save()
     // A repeating reminder keeps its first date unless the user picked another time or period:
     // the date shown is only its next due time.
     if (m_reminder && m_reminder->repeatDays > 0 && m_repeatDays == m_reminder->repeatDays && due == m_openedDate)
-        due = wholeMinute(m_reminder->date);
+        due = TimePoints::wholeMinute(m_reminder->date);
     const QString notes = m_notes->toPlainText();
     const auto change = m_reminder ? m_model.updateReminder(m_reminder->id, m_title->text(), due, m_repeatDays, notes)
                                    : m_model.addReminder(m_title->text(), due, m_repeatDays, notes);

@@ -1,5 +1,6 @@
 #include "dashboard/SettingsTexts.h"
 
+#include "engine/Text.h"
 #include "platform/DesktopNames.h"
 
 #include <QCoreApplication>
@@ -65,13 +66,24 @@ QString accessHeader()
 QString accessNote()
 {
     return QString::fromUtf8(
-        "Calendars and task lists are read on their own. Give access to either or both, then "
-        "choose the calendars and task lists you want in the app’s Calendars view.");
+        "Calendars and task lists are read on their own, from the calendar folder and the desktop’s "
+        "calendar service. Choose the calendars and task lists you want in the app’s Calendars view.");
 }
 
 QString reminderLead(qint64 minutes)
 {
-    return QStringLiteral("Task lists: %1 minutes before").arg(minutes);
+    return reminderLeadTitle() + QStringLiteral(": ") + Text::counted(minutes, u"minute", u"minutes")
+        + QStringLiteral(" before");
+}
+
+QString reminderLeadTitle()
+{
+    return QStringLiteral("Task lists");
+}
+
+QString calendarAlarmsNote()
+{
+    return QString::fromUtf8("An event alerts at these times, even when its calendar sets an alarm of its own.");
 }
 
 } // namespace vantorel::SettingsTexts

@@ -24,7 +24,11 @@ QString restrictedHelp();
 // The header and the note of the access section.
 QString accessHeader();
 QString accessNote();
-// The label of the lead time of task-list items.
+// The label of the lead time of task-list items: the title alone beside a stepper that shows the
+// number, the whole sentence for a stored number the stepper cannot show.
+QString reminderLeadTitle();
 QString reminderLead(qint64 minutes);
+// Under the alert times: a calendar's own alarms do not set when an event alerts.
+QString calendarAlarmsNote();
 
 } // namespace vantorel::SettingsTexts

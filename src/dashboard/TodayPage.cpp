@@ -10,6 +10,7 @@
 #include "ui/IconTile.h"
 #include "ui/InsetGroup.h"
 #include "ui/KitLook.h"
+#include "ui/SelectedLook.h"
 #include "ui/SetupRow.h"
 #include "ui/Symbol.h"
 
@@ -93,6 +94,7 @@ TodayPage::TodayPage(DashboardView& dashboard, QWidget* parent)
     for (QToolButton* b : { m_upcoming, m_filtered }) {
         b->setCheckable(true);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        SelectedLook::apply(b);
         group->addButton(b);
         segmentLayout->addWidget(b);
     }

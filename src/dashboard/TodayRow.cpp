@@ -158,7 +158,7 @@ void TodayRow::show(const AlertOccurrence& occurrence, bool privateTitles, std::
     const QDateTime local = TimePoints::toDateTime(occurrence.date, zone);
     const QLocale locale;
     setText(m_time, DateTexts::time(local, locale));
-    setText(m_day, locale.toString(local.date(), QStringLiteral("MMM d")));
+    setText(m_day, DateTexts::monthDay(local.date(), locale));
     setText(m_title, privateTitles ? privateTitle : occurrence.title);
     setText(m_source, occurrence.source);
     setText(m_reasonLabel, reason ? rawValue(*reason) : QString());

@@ -36,6 +36,7 @@ void WindowController::showDashboard()
         m_main = new DashboardWindow(m_model, m_defaults, m_sheets);
         m_main->setAttribute(Qt::WA_DeleteOnClose, false);
         connect(m_main, &DashboardWindow::settingsRequested, this, &WindowController::showSettings);
+        connect(m_main, &DashboardWindow::quitRequested, this, &WindowController::quitRequested);
         if (m_mainSetup) m_mainSetup(*m_main);
     }
     bringForward(m_main);

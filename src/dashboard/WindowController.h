@@ -40,6 +40,10 @@ public:
     // where the window's content is put together.
     void setMainWindowSetup(std::function<void(DashboardWindow&)> setup);
 
+signals:
+    // "Quit Vantorel" was chosen in the main window's menu.
+    void quitRequested();
+
 private:
     void bringForward(QWidget* window);
 

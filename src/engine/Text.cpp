@@ -270,4 +270,14 @@ bool containsControl(QStringView text)
     return false;
 }
 
+QString noun(qint64 count, QStringView one, QStringView other)
+{
+    return (count == 1 ? one : other).toString();
+}
+
+QString counted(qint64 count, QStringView one, QStringView other)
+{
+    return QString::number(count) + u' ' + noun(count, one, other);
+}
+
 } // namespace vantorel::Text

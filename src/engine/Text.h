@@ -44,6 +44,11 @@ bool endsWithCharacters(const QString& text, const QString& part);
 // "Google Cal"); words are separated by white space.
 QString capitalized(const QString& text);
 
+// A count and its noun, the noun in the singular for exactly one: "1 minute", "5 minutes", "0 minutes".
+QString counted(qint64 count, QStringView one, QStringView other);
+// The noun alone, in the number the count asks for.
+QString noun(qint64 count, QStringView one, QStringView other);
+
 // The newline characters: U+000A to U+000D, U+0085, U+2028 and U+2029.
 bool isNewline(QChar c);
 // Splits at every newline character; empty pieces are kept.

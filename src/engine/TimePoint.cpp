@@ -76,6 +76,8 @@ std::optional<TimePoint> wallTime(QDate date, QTime time, const QTimeZone& zone)
     return fromUnix(static_cast<double>(*best) / 1000.0);
 }
 
+TimePoint wholeMinute(TimePoint t) { return std::floor(t / 60) * 60; }
+
 QDate localDate(TimePoint t, const QTimeZone& zone) { return toDateTime(t, zone).date(); }
 
 int weekday(QDate date) { return date.dayOfWeek() % 7 + 1; }

@@ -40,6 +40,10 @@ TimePoint fromDateTime(const QDateTime& dateTime);
 // invalid date or time.
 std::optional<TimePoint> wallTime(QDate date, QTime time, const QTimeZone& zone);
 
+// The start of the minute a moment lies in: what a field that shows hour and minute can hold.
+// Every zone in use today is offset from UTC by whole minutes, so this is also the local minute.
+TimePoint wholeMinute(TimePoint t);
+
 // The calendar day of a moment in a zone.
 QDate localDate(TimePoint t, const QTimeZone& zone);
 

@@ -1,9 +1,11 @@
 #include "settings/AlertControlsPreferences.h"
 
+#include "engine/Text.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "settings/FormCaption.h"
 #include "settings/FormRow.h"
+#include "ui/CountSuffix.h"
 #include "ui/NativeSectionStyle.h"
 
 #include <QCheckBox>
@@ -66,11 +68,12 @@ AlertControlsPreferences::AlertControlsPreferences(UserDefaults& defaults, QWidg
     auto* snooze = new NativeSection(QStringLiteral("Snooze and dismissal"), this);
     m_snooze = stepper(QStringLiteral("snoozeStepper"), QStringLiteral("Custom snooze: "),
         QStringLiteral(" minutes"), 1, 1440, 1, snooze);
+    CountSuffix::apply(m_snooze, QStringLiteral(" minute"), QStringLiteral(" minutes"));
     snooze->addWidget(m_snooze);
     m_delay = new QComboBox(snooze);
     m_delay->setObjectName(QStringLiteral("delayPicker"));
     for (const double seconds : delayChoices)
-        m_delay->addItem(seconds == 0 ? QStringLiteral("Off") : QStringLiteral("%1 seconds").arg(qint64(seconds)), seconds);
+        m_delay->addItem(seconds == 0 ? QStringLiteral("Off") : Text::counted(qint64(seconds), u"second", u"seconds"), seconds);
     snooze->addWidget(formRow(QStringLiteral("Delay Return and Space after appearing"), m_delay, snooze));
     snooze->addWidget(formCaption(
         QStringLiteral("Prevents accidental actions while typing. Escape always dismisses; buttons remain available."),

@@ -12,6 +12,7 @@
 #include "settings/TextLines.h"
 #include "settings/WorkHoursEditor.h"
 #include "sources/AlertRuleStore.h"
+#include "ui/CountSuffix.h"
 #include "ui/KitLook.h"
 
 #include <QCheckBox>
@@ -104,10 +105,13 @@ void CalendarAlertPreferences::addAlertTimes(AlertRuleStore* rules)
     m_leadTimes = AlertTimesEditor::forLeadMinutes(rules, times);
     m_leadTimes->setObjectName(QStringLiteral("leadTimes"));
     times->addWidget(m_leadTimes);
+    QLabel* ownAlarms = times->addCaption(SettingsTexts::calendarAlarmsNote());
+    ownAlarms->setObjectName(QStringLiteral("calendarAlarmsNote"));
     m_reminderLead = new QSpinBox;
     m_reminderLead->setObjectName(QStringLiteral("reminderLead"));
     m_reminderLead->setRange(0, 1440);
     m_reminderLead->setKeyboardTracking(false);
+    CountSuffix::apply(m_reminderLead, tr(" minute before"), tr(" minutes before"));
     QWidget* reminderRow = labelled(QString(), m_reminderLead, times);
     m_reminderLabel = reminderRow->findChild<QLabel*>();
     m_reminderLabel->setObjectName(QStringLiteral("reminderLeadLabel"));
@@ -270,7 +274,11 @@ void CalendarAlertPreferences::refresh()
         // The label says what is stored, also a number the stepper cannot reach.
         m_reminderLead->setValue(int(std::clamp<qint64>(rules.reminderLeadMinutes, 0, 1440)));
     }
-    m_reminderLabel->setText(SettingsTexts::reminderLead(rules.reminderLeadMinutes));
+    CountSuffix::refresh(m_reminderLead);
+    // The stepper shows the number; the label repeats it only for one the stepper cannot reach.
+    m_reminderLabel->setText(rules.reminderLeadMinutes == m_reminderLead->value()
+            ? SettingsTexts::reminderLeadTitle()
+            : SettingsTexts::reminderLead(rules.reminderLeadMinutes));
 
     m_allDayEvents->setChecked(rules.includeAllDayEvents);
     m_allDayEventHour->setEnabled(rules.includeAllDayEvents);

@@ -8,10 +8,12 @@
 #include "platform/linux/LinuxSystemHandoff.h"
 #include "settings/WorkHoursEditor.h"
 #include "ui/AdaptiveGridLayout.h"
+#include "ui/CountSuffix.h"
 #include "ui/KitLook.h"
 #include "ui/NativeActionRow.h"
 #include "ui/NativeEditor.h"
 #include "ui/NativeSectionStyle.h"
+#include "ui/SelectedLook.h"
 #include "ui/ShortcutHint.h"
 
 #include <QCheckBox>
@@ -211,16 +213,21 @@ void ChimeEditor::buildWhen()
     m_interval->setObjectName(QStringLiteral("interval"));
     m_interval->setRange(1, 1440);
     m_interval->setPrefix(tr("Every "));
-    m_interval->setSuffix(tr(" minutes"));
     m_interval->setKeyboardTracking(false);
     m_interval->setValue(int(std::clamp<qint64>(m_schedule.intervalMinutes, 1, 1440)));
+    CountSuffix::apply(m_interval, tr(" minute"), tr(" minutes"));
     m_anchor = new QDateTimeEdit;
     m_anchor->setObjectName(QStringLiteral("anchor"));
     m_anchor->setCalendarPopup(true);
     m_anchor->setKeyboardTracking(false);
     m_anchor->setDisplayFormat(DateTexts::dateTimeFormat(locale()));
-    const QDateTime anchor = TimePoints::toDateTime(m_schedule.anchor, QTimeZone::systemTimeZone());
-    if (anchor.isValid()) m_anchor->setDateTime(anchor);
+    // The field shows hour and minute, so the copy holds the whole minute it shows: a schedule
+    // counted from 12:44:21 would chime at 21 seconds past every minute.
+    const QDateTime anchor = TimePoints::toDateTime(TimePoints::wholeMinute(m_schedule.anchor), QTimeZone::systemTimeZone());
+    if (anchor.isValid()) {
+        m_schedule.anchor = TimePoints::fromDateTime(anchor);
+        m_anchor->setDateTime(anchor);
+    }
     auto* anchorForm = new QFormLayout;
     anchorForm->setContentsMargins(0, 0, 0, 0);
     anchorForm->addRow(tr("Count intervals from"), m_anchor);
@@ -248,8 +255,9 @@ void ChimeEditor::buildWhen()
         toggle->setObjectName(QStringLiteral("minute%1").arg(minute));
         toggle->setCheckable(true);
         toggle->setChecked(m_schedule.minutesOfHour.contains(minute));
-        toggle->setAccessibleName(tr("%1 minutes past the hour").arg(minute));
+        toggle->setAccessibleName(Text::counted(minute, u"minute", u"minutes") + tr(" past the hour"));
         toggle->setMinimumWidth(minuteCellWidth);
+        SelectedLook::apply(toggle);
         m_minuteGrid->layout()->addWidget(toggle);
         m_minutes.append(toggle);
         connect(toggle, &QPushButton::clicked, this, [this, minute](bool on) {
@@ -274,7 +282,7 @@ void ChimeEditor::buildWhen()
     });
     connect(m_interval, &QSpinBox::valueChanged, this, [this](int minutes) { m_schedule.intervalMinutes = minutes; });
     connect(m_anchor, &QDateTimeEdit::dateTimeChanged, this,
-        [this](const QDateTime& t) { m_schedule.anchor = TimePoints::fromDateTime(t); });
+        [this](const QDateTime& t) { m_schedule.anchor = TimePoints::wholeMinute(TimePoints::fromDateTime(t)); });
 }
 
 void ChimeEditor::buildHours()
@@ -365,8 +373,8 @@ void ChimeEditor::update()
     for (int minute = 0; minute < m_minutes.size(); ++minute) {
         const QSignalBlocker block(m_minutes[minute]);
         m_minutes[minute]->setChecked(m_schedule.minutesOfHour.contains(minute));
+        SelectedLook::refresh(m_minutes[minute]);
     }
-    paintMinutes();
 
     m_hours->setEnabled(m_schedule.hours.enabled);
 
@@ -401,27 +409,6 @@ void ChimeEditor::showEvent(QShowEvent* event)
     m_opened = true;
     m_title->setFocus(Qt::OtherFocusReason);
     m_notifications.refreshAuthorization();
-}
-
-void ChimeEditor::paintMinutes()
-{
-    // A pressed toggle in the accent colour: the style's own pressed look barely differs from
-    // the released one in a dark palette.
-    const QPalette base = palette();
-    for (QPushButton* toggle : std::as_const(m_minutes)) {
-        QPalette p = base;
-        if (toggle->isChecked()) {
-            p.setColor(QPalette::Button, base.color(QPalette::Highlight));
-            p.setColor(QPalette::ButtonText, base.color(QPalette::HighlightedText));
-        }
-        toggle->setPalette(p);
-    }
-}
-
-void ChimeEditor::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) paintMinutes();
 }
 
 QString ChimeEditor::permissionStatus() const

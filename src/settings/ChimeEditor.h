@@ -59,7 +59,6 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void buildReminder();
@@ -67,7 +66,6 @@ private:
     void buildHours();
     void buildBreak();
     void update();
-    void paintMinutes();
     void trySave();
 
     ChimeStore& m_store;

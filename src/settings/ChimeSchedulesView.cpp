@@ -2,6 +2,8 @@
 
 #include "app/ChimeNotificationService.h"
 #include "app/ChimeStore.h"
+#include "engine/Text.h"
+#include "engine/TimePoint.h"
 #include "platform/Clock.h"
 #include "settings/ChimeEditor.h"
 #include "ui/KitLook.h"
@@ -9,6 +11,7 @@
 #include "ui/NativeSectionStyle.h"
 #include "ui/ShortcutHint.h"
 #include "ui/Symbol.h"
+#include "ui/TitleRoom.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -92,7 +95,7 @@ QString ChimeSchedulesView::summary(const ChimeSchedule& schedule)
 {
     QString timing;
     if (schedule.mode == ChimeSchedule::Mode::interval) {
-        timing = QStringLiteral("Every %1 minutes").arg(schedule.intervalMinutes);
+        timing = QStringLiteral("Every ") + Text::counted(schedule.intervalMinutes, u"minute", u"minutes");
     } else {
         QList<qint64> minutes(schedule.minutesOfHour.begin(), schedule.minutesOfHour.end());
         std::sort(minutes.begin(), minutes.end());
@@ -115,7 +118,7 @@ ChimeSchedule ChimeSchedulesView::newSchedule() const
     schedule.enabled = true;
     schedule.mode = ChimeSchedule::Mode::interval;
     schedule.intervalMinutes = 60;
-    schedule.anchor = m_clock.now();
+    schedule.anchor = TimePoints::wholeMinute(m_clock.now());
     schedule.minutesOfHour = { 0, 30 };
     schedule.hours = WorkHours();
     return schedule;
@@ -158,6 +161,11 @@ void ChimeSchedulesView::confirmDelete(const ChimeSchedule& schedule)
     m_confirmation->setWindowTitle(tr("Delete this chime?"));
     m_confirmation->setText(tr("Delete this chime?"));
     m_confirmation->setTextFormat(Qt::PlainText);
+    // Which chime goes, by the title the user gave it: never read as markup.
+    m_confirmation->setInformativeText(schedule.title);
+    if (auto* message = m_confirmation->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        message->setTextFormat(Qt::PlainText);
+    TitleRoom::apply(m_confirmation);
     QPushButton* remove = m_confirmation->addButton(ShortcutHint::actionText(tr("Delete chime")), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("deleteChime"));
     QPushButton* cancel = m_confirmation->addButton(ShortcutHint::actionText(tr("Cancel")), QMessageBox::RejectRole);

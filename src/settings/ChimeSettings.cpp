@@ -1,4 +1,5 @@
 #include "settings/ChimeSettings.h"
+#include "engine/Text.h"
 #include "engine/WorkHours.h"
 
 #include "platform/SettingsKeys.h"
@@ -102,7 +103,7 @@ ChimeSettings::ChimeSettings(
     m_breaks->setObjectName(QStringLiteral("breaksEnabled"));
     breaks->addWidget(m_breaks);
     m_interval->setObjectName(QStringLiteral("breakMinutes"));
-    for (const int minutes : intervals) m_interval->addItem(tr("%1 minutes").arg(minutes), qlonglong(minutes));
+    for (const int minutes : intervals) m_interval->addItem(Text::counted(minutes, u"minute", u"minutes"), qlonglong(minutes));
     breaks->addWidget(labelled(tr("Remind me every"), m_interval));
     m_workHours->setObjectName(QStringLiteral("workHoursEnabled"));
     breaks->addWidget(m_workHours);

@@ -2,6 +2,7 @@
 
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/KitLook.h"
+#include "ui/SelectedLook.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -60,6 +61,7 @@ void NativeWeekdayPicker::setSelection(const QSet<int>& selection)
     for (QPushButton* toggle : std::as_const(m_toggles)) {
         const QSignalBlocker block(toggle);
         toggle->setChecked(m_selection.contains(toggle->property("weekday").toInt()));
+        SelectedLook::refresh(toggle);
     }
 }
 
@@ -95,6 +97,7 @@ void NativeWeekdayPicker::rebuild()
         toggle->setText(shortName.replace(u'&', QStringLiteral("&&")));
         toggle->setAccessibleName(loc.standaloneDayName(qtDay(day), QLocale::LongFormat));
         toggle->setChecked(m_selection.contains(day));
+        SelectedLook::apply(toggle);
         connect(toggle, &QPushButton::toggled, this, [this, day](bool on) {
             const bool had = m_selection.contains(day);
             if (on == had) return;

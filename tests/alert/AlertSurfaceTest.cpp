@@ -35,23 +35,27 @@ TEST(SurfacePolicy, TranslucentTruthTable)
         QString style;
         bool reduceTransparency;
         bool increasedContrast;
+        bool blur;
         bool translucent;
     };
     const Case cases[] = {
-        { "glass", false, false, true },
-        { "", false, false, true },
-        { "Solid", false, false, true }, // only exactly "solid" is solid
-        { "anything", false, false, true },
-        { "solid", false, false, false },
-        { "glass", true, false, false },
-        { "glass", false, true, false },
-        { "glass", true, true, false },
-        { "solid", true, true, false },
+        { "glass", false, false, true, true },
+        { "", false, false, true, true },
+        { "Solid", false, false, true, true }, // only exactly "solid" is solid
+        { "anything", false, false, true, true },
+        { "solid", false, false, true, false },
+        { "glass", true, false, true, false },
+        { "glass", false, true, true, false },
+        { "glass", true, true, true, false },
+        { "solid", true, true, true, false },
+        // A compositor that does not blur (or none): the desktop would show through sharp.
+        { "glass", false, false, false, false },
+        { "", false, false, false, false },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AlertSurfacePolicy::translucent(c.style, c.reduceTransparency, c.increasedContrast),
+        EXPECT_EQ(AlertSurfacePolicy::translucent(c.style, c.reduceTransparency, c.increasedContrast, c.blur),
             c.translucent)
-            << c.style.toStdString() << c.reduceTransparency << c.increasedContrast;
+            << c.style.toStdString() << c.reduceTransparency << c.increasedContrast << c.blur;
 }
 
 TEST(SurfacePolicy, AnimatesTruthTable)

@@ -459,6 +459,17 @@ TEST_F(OverlayViewTest, ACustomThemeOrIncreasedContrastChangesTheLookAtOnce)
     EXPECT_TRUE(glass(*view));
     prefs.setReduceTransparency(true);
     EXPECT_FALSE(glass(*view));
+    prefs.setReduceTransparency(false);
+    EXPECT_TRUE(glass(*view));
+    // A compositor that cannot blur behind the window gets the solid card too: the windows behind
+    // would show through the text sharp.
+    for (const auto support : { WindowMaterial::Support::translucent, WindowMaterial::Support::opaque }) {
+        material.m_support = support;
+        // Another value of the setting, so that the look is worked out again.
+        defaults.setString(QStringLiteral("alertSurface"),
+            support == WindowMaterial::Support::opaque ? QStringLiteral("glass") : QStringLiteral("frosted"));
+        EXPECT_FALSE(glass(*view)) << int(support);
+    }
 }
 
 TEST_F(OverlayViewTest, TheAppearanceSettingFixesTheSchemeWithoutATheme)

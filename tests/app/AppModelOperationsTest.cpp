@@ -148,6 +148,8 @@ TEST_F(AppModelOperations, DeletingRemovesTheReminderAndStillSavesWhenNothingMat
     EXPECT_EQ(model.tickCount(), ticks + 1);
 }
 
+// A pause ends on the whole minute it is shown to end at, the first at or after the span asked
+// for: the clock stands 20 s into 12:53, so 15 minutes end at 13:09:00.
 TEST_F(AppModelOperations, PauseMinutesAreRangeCheckedBeforeAnyArithmetic)
 {
     AppModel& model = launch().model;
@@ -156,9 +158,9 @@ TEST_F(AppModelOperations, PauseMinutesAreRangeCheckedBeforeAnyArithmetic)
         std::optional<TimePoint> until;
     };
     const Case cases[] = {
-        { 15, T + 900 },
-        { 1, T + 60 },
-        { 1440, T + 86400 },
+        { 15, T + 940 },
+        { 1, T + 100 },
+        { 1440, T + 86440 },
         { 0, std::nullopt },
         { -5, std::nullopt },
     };
@@ -172,10 +174,14 @@ TEST_F(AppModelOperations, PauseMinutesAreRangeCheckedBeforeAnyArithmetic)
     model.pause(30);
     for (const qint64 minutes : { qint64(1441), qint64(153722867280912930), std::numeric_limits<qint64>::max() }) {
         model.pause(minutes);
-        EXPECT_EQ(model.pausedUntil(), T + 1800) << minutes;
+        EXPECT_EQ(model.pausedUntil(), T + 1840) << minutes;
     }
     model.pauseUntil(std::numeric_limits<double>::infinity());
-    EXPECT_EQ(model.pausedUntil(), T + 1800);
+    EXPECT_EQ(model.pausedUntil(), T + 1840);
+    // On a whole minute, the span is kept as it is.
+    wall.set(T + 40);
+    model.pause(15);
+    EXPECT_EQ(model.pausedUntil(), T + 940);
 }
 
 TEST_F(AppModelOperations, PausingHidesTheAlertKeepsSnoozesAndResumingDeliversAgain)

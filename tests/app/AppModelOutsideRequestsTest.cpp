@@ -36,7 +36,7 @@ TEST_F(AppModelShortcuts, EachShortcutCarriesOutItsCommand)
 
     press(ShortcutAction::togglePause);
     EXPECT_TRUE(model.paused());
-    EXPECT_EQ(model.pausedUntil(), T + 3600);
+    EXPECT_EQ(model.pausedUntil(), T + 3640); // the whole minute after the hour
     wall.advance(600);
     press(ShortcutAction::togglePause);
     EXPECT_FALSE(model.paused());
@@ -81,7 +81,7 @@ TEST_F(AppModelShortcuts, AutomationActionsReachTheModel)
     runtime.set(&model, &target);
 
     ASSERT_TRUE(AlertIntents::pauseAlerts(runtime, 30));
-    EXPECT_EQ(model.pausedUntil(), T + 1800);
+    EXPECT_EQ(model.pausedUntil(), T + 1840);
     ASSERT_TRUE(AlertIntents::resumeAlerts(runtime));
     EXPECT_FALSE(model.pausedUntil());
 

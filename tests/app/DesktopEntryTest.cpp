@@ -131,6 +131,15 @@ TEST(DesktopEntry, ExecNamesThePathPlainlyUnlessItNeedsTheFormatsQuoting)
         }
     }
 
+    // The launcher, title bars and task switchers show the application's icon in colour; the
+    // tray's one-colour glyphs are installed as symbolic icons of their own.
+    QFile icon(home.dir.filePath("data/icons/hicolor/scalable/apps/vantorel.svg"));
+    QFile drawing(QStringLiteral(VANTOREL_SOURCE_DIR "/resources/vantorel.svg"));
+    ASSERT_TRUE(icon.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(drawing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(icon.readAll(), drawing.readAll());
+    EXPECT_TRUE(QFile::exists(home.dir.filePath("data/icons/hicolor/symbolic/apps/vantorel-symbolic.svg")));
+
     // A line break cannot be written into the entry at all: refused, and no entry written.
     Home other;
     const QString broken = other.dir.filePath("line\nbreak");

@@ -213,9 +213,11 @@ TEST_F(MenuContentTest, StatusAndPauseLines)
     item(top, QStringLiteral("resumeAlerts"))->trigger();
     EXPECT_FALSE(app->model.paused());
 
+    // 30 minutes from 12:53:20 end at 13:24:00, the minute the line shows.
     item(submenu(top, QStringLiteral("pauseAlertsMenu")), QStringLiteral("pause30"))->trigger();
+    EXPECT_EQ(app->model.pausedUntil(), T + 1840);
     EXPECT_EQ(texts(top).mid(0, 2),
-        (QStringList { "Alerts paused", QStringLiteral("Until ") + MenuContent::dateText(T + 1800, app->model.timeZone()) }));
+        (QStringList { "Alerts paused", QStringLiteral("Until ") + MenuContent::dateText(T + 1840, app->model.timeZone()) }));
 
     // The remaining items, in order.
     const QStringList all = texts(top);

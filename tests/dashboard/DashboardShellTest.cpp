@@ -10,7 +10,9 @@
 #include "dashboard/WindowController.h"
 #include "sources/AppConfiguration.h"
 #include "support/BlockableFolder.h"
+#include "support/KitPalette.h"
 #include "support/RefreshWait.h"
+#include "support/ScreenshotFolder.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -24,6 +26,7 @@
 #include <QScrollArea>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QStyle>
 #include <QToolButton>
@@ -375,7 +378,8 @@ TEST_F(DashboardShellTest, TheHelpMenuMailsTheConfiguredAddressThenOffersTheLega
     ASSERT_NE(help, nullptr);
     QStringList items;
     for (QAction* a : help->actions()) items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(items, (QStringList { "Contact support", "-", "Privacy Policy", AppConfiguration::termsOfUseTitle() }));
+    EXPECT_EQ(items, (QStringList { "Contact support", "-", "Privacy Policy", AppConfiguration::termsOfUseTitle(), "-",
+                         "About Vantorel" }));
 
     const struct {
         const char* action;
@@ -441,6 +445,48 @@ TEST_F(DashboardShellTest, AHelpItemThatDoesNotOpenSaysWhyAndHoldsItsAddress)
     action("privacyPolicyAction")->trigger();
     QApplication::processEvents();
     EXPECT_EQ(window->findChild<LinkFailureDialog*>(), nullptr);
+}
+
+// Where a Linux user looks for them: About at the end of Help, Quit at the end of File. About
+// shows the application's icon, name, version and copyright with the standard Close button.
+TEST_F(DashboardShellTest, AboutIsInTheHelpMenuAndQuitInTheFileMenu)
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3"));
+    open();
+    auto* file = window->findChild<QMenu*>(QStringLiteral("fileMenu"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->actions().last(), action("quitAction"));
+    EXPECT_EQ(action("quitAction")->text(), QStringLiteral("Quit Vantorel"));
+    EXPECT_EQ(action("quitAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QSignalSpy quit(window.get(), &DashboardWindow::quitRequested);
+    action("quitAction")->trigger();
+    EXPECT_EQ(quit.count(), 1);
+
+    action("aboutAction")->trigger();
+    QApplication::processEvents();
+    QMessageBox* about = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == u"aboutDialog" && w->isVisible()) about = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("About Vantorel"));
+    EXPECT_TRUE(about->text().contains(QStringLiteral("Vantorel")));
+    EXPECT_TRUE(about->text().contains(QStringLiteral("Version 1.2.3")));
+    EXPECT_TRUE(about->informativeText().contains(QStringLiteral("Copyright \u00A9 2026")));
+    EXPECT_FALSE(about->iconPixmap().isNull());
+    EXPECT_EQ(about->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Close));
+    for (const bool dark : { false, true }) {
+        about->setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        QApplication::processEvents();
+        EXPECT_TRUE(about->grab().save(screenshotFile(QStringLiteral("about-box"), dark)));
+    }
+    // Asked again, the open box comes forward instead of a second one.
+    action("aboutAction")->trigger();
+    QApplication::processEvents();
+    int open = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) open += w->objectName() == u"aboutDialog" && w->isVisible();
+    EXPECT_EQ(open, 1);
+    about->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(DashboardShellTest, TheWindowKeepsItsMinimumAndTheColumnItsWidth)

@@ -150,8 +150,12 @@ TEST_F(EventDetailsTest, OneLinkOrNoneShowsNoLinkPicker)
     openWindow();
     EventDetailsView* one = details(upcoming(QStringLiteral("One link")));
     ASSERT_NE(one, nullptr);
-    EXPECT_NE(child<QPushButton>(one, "joinLink1"), nullptr);
+    ASSERT_NE(child<QPushButton>(one, "joinLink1"), nullptr);
+    // A single link has nothing to be told apart from: no number.
+    EXPECT_EQ(child<QPushButton>(one, "joinLink1")->accessibleName(), QStringLiteral("Join meet.google.com"));
     EXPECT_EQ(child<QPushButton>(one, "joinLink2"), nullptr);
+    // Named like the other sheets.
+    EXPECT_EQ(one->window()->windowTitle(), QStringLiteral("Event details"));
     EXPECT_EQ(child<QComboBox>(one, "preferredLinkPicker"), nullptr);
     one->cancel();
     QApplication::processEvents();
@@ -159,6 +163,38 @@ TEST_F(EventDetailsTest, OneLinkOrNoneShowsNoLinkPicker)
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(child<QPushButton>(none, "joinLink1"), nullptr);
     EXPECT_EQ(child<QComboBox>(none, "preferredLinkPicker"), nullptr);
+}
+
+// The time under the title: the start, and where the event ends after it, the end (its time
+// alone on the same day) and how long it lasts.
+TEST(EventDetailsTimeLine, StartEndAndDuration)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QTimeZone utc = QTimeZone::utc();
+    const TimePoint start = TimePoints::fromDateTime(QDateTime(QDate(2026, 12, 15), QTime(10, 0), utc));
+    const struct {
+        const char* name;
+        std::optional<TimePoint> end;
+        const char* text;
+    } cases[] = {
+        { "no end", std::nullopt, "Dec 15, 2026 10:00 AM" },
+        { "an end at the start", start, "Dec 15, 2026 10:00 AM" },
+        { "an end before the start", start - 60, "Dec 15, 2026 10:00 AM" },
+        { "half an hour", start + 1800, "Dec 15, 2026 10:00 AM \u2013 10:30 AM \u00B7 30 minutes" },
+        { "one hour", start + 3600, "Dec 15, 2026 10:00 AM \u2013 11:00 AM \u00B7 1 hour" },
+        { "an hour and a half", start + 5400, "Dec 15, 2026 10:00 AM \u2013 11:30 AM \u00B7 1 hour 30 minutes" },
+        { "one minute", start + 60, "Dec 15, 2026 10:00 AM \u2013 10:01 AM \u00B7 1 minute" },
+        { "into the next day", start + 86400 + 7200,
+            "Dec 15, 2026 10:00 AM \u2013 Dec 16, 2026 12:00 PM \u00B7 1 day 2 hours" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlertOccurrence event { .id = QStringLiteral("e"), .title = QStringLiteral("Review"), .date = start - 300,
+            .endDate = c.end, .source = QStringLiteral("Work"), .scheduledDate = start };
+        EXPECT_EQ(EventDetailsView::timeLine(event, utc).replace(QChar(0x202F), u' '), QString::fromUtf8(c.text));
+    }
+    QLocale::setDefault(before);
 }
 
 TEST_F(EventDetailsTest, TheSavedChoicesBecomeTheStoredOverride)

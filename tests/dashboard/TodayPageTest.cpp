@@ -319,6 +319,26 @@ TEST_F(TodayPageTest, HostileTitlesAreReadBackLiterally)
     }
 }
 
+// A row's day is written as the user's locale writes a month and day, in its order and words.
+TEST_F(TodayPageTest, ARowWritesItsDayAsTheLocaleDoes)
+{
+    writeEvent(QStringLiteral("call"), QStringLiteral("Call"), T + 3600, T + 5400); // 3 December 2026
+    const QLocale before;
+    const struct {
+        const char* locale;
+        const char* day;
+    } cases[] = { { "C", "3 Dec" }, { "en_US", "Dec 3" }, { "de_DE", "3. Dez." }, { "ja_JP", "12月3日" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        open();
+        TodayRow* row = today().rows().value(0);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("rowDay"))->text(), QString::fromUtf8(c.day));
+    }
+    QLocale::setDefault(before);
+}
+
 TEST_F(TodayPageTest, ThePhaseFollowsTheTick)
 {
     writeEvent(QStringLiteral("call"), QStringLiteral("Call"), T + 30, T + 1800);
@@ -405,7 +425,7 @@ TEST_F(TodayPageTest, TheStatusCardShowsThePause)
     QApplication::processEvents();
     EXPECT_EQ(status->title(), QStringLiteral("Alerts paused"));
     EXPECT_EQ(status->tile()->symbol(), QStringLiteral("pause.fill"));
-    at(T + 3600);
+    at(*app->model.pausedUntil());
     EXPECT_EQ(status->title(), app->model.status());
     EXPECT_EQ(status->tile()->symbol(), QStringLiteral("bell.badge.fill"));
 }

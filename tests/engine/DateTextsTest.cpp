@@ -24,12 +24,13 @@ TEST(DateTexts, AbbreviatedDateAndHourAndMinuteInEachLocale)
         const char* morningTime;
         const char* morningDate;
         const char* afternoonDate;
+        const char* morningDay; // without the year, as a list of today's events shows the day
     };
     const Case cases[] = {
-        { "C", "08:26", "14 Dec 2026 08:26", "2 Mar 2026 15:05" },
-        { "en_US", "8:26 AM", "Dec 14, 2026 8:26 AM", "Mar 2, 2026 3:05 PM" },
-        { "de_DE", "08:26", "14. Dez. 2026 08:26", "2. März 2026 15:05" },
-        { "ja_JP", "8:26", "2026年12月14日 8:26", "2026年3月2日 15:05" },
+        { "C", "08:26", "14 Dec 2026 08:26", "2 Mar 2026 15:05", "14 Dec" },
+        { "en_US", "8:26 AM", "Dec 14, 2026 8:26 AM", "Mar 2, 2026 3:05 PM", "Dec 14" },
+        { "de_DE", "08:26", "14. Dez. 2026 08:26", "2. März 2026 15:05", "14. Dez." },
+        { "ja_JP", "8:26", "2026年12月14日 8:26", "2026年3月2日 15:05", "12月14日" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -37,6 +38,7 @@ TEST(DateTexts, AbbreviatedDateAndHourAndMinuteInEachLocale)
         EXPECT_EQ(show(DateTexts::time(morning, locale)), QString::fromUtf8(c.morningTime));
         EXPECT_EQ(show(DateTexts::dateTime(morning, locale)), QString::fromUtf8(c.morningDate));
         EXPECT_EQ(show(DateTexts::dateTime(afternoon, locale)), QString::fromUtf8(c.afternoonDate));
+        EXPECT_EQ(show(DateTexts::monthDay(morning.date(), locale)), QString::fromUtf8(c.morningDay));
     }
 }
 
@@ -57,5 +59,12 @@ TEST(DateTexts, NoLocaleShowsSecondsOrTheWeekday)
         const QString text = DateTexts::dateTime(moment, locale);
         EXPECT_FALSE(text.contains(locale.dayName(1, QLocale::LongFormat))) << text.toStdString();
         EXPECT_FALSE(text.contains(locale.toString(37))) << text.toStdString();
+        // Month and day without the year, and without the words that tied the year to them.
+        const QString day = DateTexts::monthDayFormat(locale);
+        EXPECT_TRUE(day.contains(u'M') && day.contains(u'd')) << day.toStdString();
+        const QString dayText = DateTexts::monthDay(moment.date(), locale);
+        EXPECT_FALSE(dayText.contains(locale.toString(moment.date(), u"yyyy"))) << dayText.toStdString();
+        EXPECT_FALSE(dayText.front().isSpace() || dayText.front().isPunct()) << dayText.toStdString();
+        EXPECT_FALSE(dayText.back().isSpace() || dayText.back() == u',') << dayText.toStdString();
     }
 }

@@ -106,7 +106,7 @@ TEST_F(AlertBehaviourPreferencesTest, SteppersKeepTheirStepsAndStopAtTheirBounds
     QTest::keyClick(controls.snoozeStepper(), Qt::Key_Down);
     QTest::keyClick(controls.dismissStepper(), Qt::Key_Up);
     EXPECT_EQ(writes->count(), 0);
-    EXPECT_EQ(controls.snoozeStepper()->text(), "Custom snooze: 1 minutes");
+    EXPECT_EQ(controls.snoozeStepper()->text(), "Custom snooze: 1 minute");
 
     seed({ { SettingsKeys::customSnoozeMinutes, qlonglong(1440) }, { SettingsKeys::alertAutoDismissSeconds, 10.0 } });
     QTest::keyClick(controls.snoozeStepper(), Qt::Key_Up);

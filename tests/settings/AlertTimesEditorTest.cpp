@@ -4,12 +4,14 @@
 #include "SettingsFixture.h"
 #include "dashboard/CalendarTimingControl.h"
 #include "dashboard/CalendarTimingPopover.h"
+#include "support/FakeWindowMaterial.h"
 #include "support/Named.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -119,9 +121,10 @@ TEST(AlertTimesEditorSequences, RowsAndButtonsReadAsTheUserSeesThem)
 
     // Setting the list from outside shows it and reports nothing.
     QSignalSpy spy(&editor, &AlertTimesEditor::timesChanged);
-    editor.setTimes({ 60, 10 });
+    editor.setTimes({ 60, 10, 1 });
     EXPECT_EQ(alertTimeTexts(&editor),
-        (QStringList { QStringLiteral("10 minutes before"), QStringLiteral("60 minutes before") }));
+        (QStringList { QStringLiteral("1 minute before"), QStringLiteral("10 minutes before"),
+            QStringLiteral("60 minutes before") }));
     EXPECT_TRUE(editor.addButton()->isEnabled());
     EXPECT_EQ(spy.count(), 0);
 }
@@ -266,6 +269,47 @@ TEST_F(CalendarTimingTest, ReturnPressesDoneAndReopeningBuildsTheContentAnew)
     ASSERT_TRUE(c->isShowing());
     EXPECT_EQ(named<QLineEdit>(c->popover()->editor(), "minutes")->text(), QStringLiteral("5"));
 
+    c->close();
+}
+
+// The popover takes its content's height as the calendar's own times come and go, so that the
+// editor is never cut off, and it stays under its button and on the screen.
+TEST_F(CalendarTimingTest, ThePopoverFollowsItsContentsHeight)
+{
+    auto c = control();
+    c->open();
+    CalendarTimingPopover* popover = c->popover();
+    ASSERT_TRUE(popover);
+    QApplication::processEvents();
+    const int closedHeight = popover->height();
+    const auto everythingInside = [popover] {
+        for (QWidget* part : popover->findChildren<QWidget*>()) {
+            if (!part->isVisibleTo(popover)) continue;
+            const QRect inPopover(part->mapTo(popover, QPoint(0, 0)), part->size());
+            if (!popover->rect().contains(inPopover)) return part->objectName() + QStringLiteral(" is cut off");
+        }
+        return QString();
+    };
+    EXPECT_EQ(everythingInside(), QString());
+
+    QTest::mouseClick(named<QCheckBox>(popover, "ownTimes"), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NE(popover->editor(), nullptr);
+    EXPECT_GT(popover->height(), closedHeight);
+    EXPECT_EQ(everythingInside(), QString());
+    EXPECT_TRUE(popover->screen()->availableGeometry().contains(popover->geometry()));
+
+    // A further row makes it taller again.
+    const int oneRow = popover->height();
+    named<QLineEdit>(popover->editor(), "minutes")->setText(QStringLiteral("30"));
+    QTest::mouseClick(popover->editor()->addButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_GT(popover->height(), oneRow);
+    EXPECT_EQ(everythingInside(), QString());
+
+    QTest::mouseClick(named<QCheckBox>(popover, "ownTimes"), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(popover->height(), closedHeight);
     c->close();
 }
 

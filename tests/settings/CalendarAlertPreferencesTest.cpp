@@ -69,7 +69,11 @@ TEST_F(CalendarAlertPreferencesTest, OpeningOnAnEmptyStoreShowsTheDefaultsAndWri
             QStringLiteral("Meeting filters"), QStringLiteral("Exclusions"), QStringLiteral("Meeting links"),
             QStringLiteral("Work hours") }));
     EXPECT_EQ(alertTimeTexts(named<AlertTimesEditor>(v, "leadTimes")), QStringList { QStringLiteral("At start time") });
-    EXPECT_EQ(named<QLabel>(v, "reminderLeadLabel")->text(), QStringLiteral("Task lists: 0 minutes before"));
+    // The number is in the stepper alone, not repeated in its label.
+    EXPECT_EQ(named<QLabel>(v, "reminderLeadLabel")->text(), QStringLiteral("Task lists"));
+    EXPECT_EQ(named<QSpinBox>(v, "reminderLead")->text(), QStringLiteral("0 minutes before"));
+    // Said under the times: an event's own alarm from its calendar does not move its alert.
+    EXPECT_TRUE(named<QLabel>(v, "calendarAlarmsNote")->text().contains(QStringLiteral("alarm of its own")));
     EXPECT_EQ(named<QComboBox>(v, "allDayEventHour")->currentText(), QStringLiteral("09:00"));
     EXPECT_EQ(named<QComboBox>(v, "allDayReminderHour")->currentText(), QStringLiteral("09:00"));
     EXPECT_EQ(named<QComboBox>(v, "allDayEventHour")->count(), 24);
@@ -208,6 +212,13 @@ TEST_F(CalendarAlertPreferencesTest, TheReminderStepperStaysWithinADayAndShowsAn
     auto v = view();
     EXPECT_EQ(named<QLabel>(v, "reminderLeadLabel")->text(), QStringLiteral("Task lists: 5000 minutes before"));
     EXPECT_EQ(writes->count(), 0) << "shown, not written back";
+    // Stored elsewhere as one minute: the stepper's unit follows without a signal of its own.
+    rules.reminderLeadMinutes = 1;
+    store->setValue(rules);
+    EXPECT_EQ(named<QSpinBox>(v, "reminderLead")->text(), QStringLiteral("1 minute before"));
+    rules.reminderLeadMinutes = 5000;
+    store->setValue(rules);
+    writes->clear();
     named<QSpinBox>(v, "reminderLead")->stepUp();
     EXPECT_EQ(writes->count(), 0) << "already at the top";
     named<QSpinBox>(v, "reminderLead")->stepDown();
@@ -215,7 +226,9 @@ TEST_F(CalendarAlertPreferencesTest, TheReminderStepperStaysWithinADayAndShowsAn
     named<QSpinBox>(v, "reminderLead")->setValue(0);
     named<QSpinBox>(v, "reminderLead")->stepDown();
     EXPECT_EQ(reopened().reminderLeadMinutes, 0);
-    EXPECT_EQ(named<QLabel>(v, "reminderLeadLabel")->text(), QStringLiteral("Task lists: 0 minutes before"));
+    EXPECT_EQ(named<QLabel>(v, "reminderLeadLabel")->text(), QStringLiteral("Task lists"));
+    named<QSpinBox>(v, "reminderLead")->stepUp();
+    EXPECT_EQ(named<QSpinBox>(v, "reminderLead")->text(), QStringLiteral("1 minute before"));
 }
 
 TEST_F(CalendarAlertPreferencesTest, TypingInTheKeywordsSavesOncePerPauseAndTheLastTextAlways)

@@ -195,7 +195,8 @@ TEST_F(ChimeEditorTest, HourlyGrid)
         QPushButton* toggle = named<QPushButton>(editor, QStringLiteral("minute%1").arg(minute));
         ASSERT_TRUE(toggle);
         EXPECT_EQ(toggle->text(), QStringLiteral("%1").arg(minute, 2, 10, QLatin1Char('0')));
-        EXPECT_EQ(toggle->accessibleName(), QStringLiteral("%1 minutes past the hour").arg(minute));
+        EXPECT_EQ(toggle->accessibleName(),
+            QStringLiteral("%1 %2 past the hour").arg(minute).arg(minute == 1 ? "minute" : "minutes"));
         EXPECT_EQ(toggle->isChecked(), minute == 0 || minute == 30);
     }
     EXPECT_FALSE(editor->findChild<QPushButton*>(QStringLiteral("minute60")));
@@ -330,8 +331,11 @@ TEST_F(ChimeEditorTest, BreakCountdown)
     QSpinBox* interval = named<QSpinBox>(editor, "interval");
     EXPECT_EQ(interval->text(), QStringLiteral("Every 60 minutes"));
     interval->setValue(1);
+    EXPECT_EQ(interval->text(), QStringLiteral("Every 1 minute"));
     interval->stepDown();
     EXPECT_EQ(editor->schedule().intervalMinutes, 1);
+    interval->stepUp();
+    EXPECT_EQ(interval->text(), QStringLiteral("Every 2 minutes"));
     interval->setValue(1440);
     interval->stepUp();
     EXPECT_EQ(editor->schedule().intervalMinutes, 1440);

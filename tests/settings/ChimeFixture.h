@@ -73,7 +73,7 @@ public:
         ChimeSchedule s;
         s.id = QUuid::createUuid();
         s.title = title;
-        s.anchor = 800'000'000;
+        s.anchor = 800'000'040; // a whole minute, as the editor stores it
         s.minutesOfHour = { 0, 30 };
         return s;
     }

@@ -1,7 +1,9 @@
 #include "ChimeFixture.h"
 #include "settings/ChimeEditor.h"
 #include "settings/ChimeSchedulesView.h"
+#include "support/KitPalette.h"
 #include "support/Named.h"
+#include "support/ScreenshotFolder.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -91,7 +93,8 @@ TEST_F(ChimeListTest, AddChimeOpensTheDefaultsAndOnlySaveStoresThem)
     EXPECT_TRUE(made.enabled);
     EXPECT_EQ(made.mode, ChimeSchedule::Mode::interval);
     EXPECT_EQ(made.intervalMinutes, 60);
-    EXPECT_EQ(made.anchor, clock.now());
+    // The minute it was added, as the editor's field shows it (the clock stands 20 s into it).
+    EXPECT_EQ(made.anchor, clock.now() - 20);
     EXPECT_EQ(made.minutesOfHour, (QSet<qint64> { 0, 30 }));
     EXPECT_EQ(made.hours, WorkHours());
     EXPECT_FALSE(made.breakDurationSeconds);
@@ -131,7 +134,7 @@ TEST_F(ChimeListTest, Summaries)
         ChimeSchedule schedule;
         const char* text;
     } cases[] = {
-        { everyMinute, "Every 1 minutes · Any time · Fullscreen" },
+        { everyMinute, "Every 1 minute · Any time · Fullscreen" },
         { hourly, "At :00, :05, :30 each hour · Any time · Notification" },
         { odd, "Every 60 minutes · Scheduled hours · Fullscreen" },
         { full, "Every 60 minutes · Scheduled hours · Fullscreen" },
@@ -271,6 +274,18 @@ TEST_F(ChimeListTest, DeletionIsConfirmedAndRemovesExactlyThatSchedule)
     EXPECT_EQ(list->deleting(), a);
     EXPECT_EQ(list->confirmation()->text(), QStringLiteral("Delete this chime?"));
     EXPECT_EQ(list->confirmation()->windowModality(), Qt::WindowModal);
+    // It names the chime by its title, and is wide enough for its whole title bar.
+    EXPECT_EQ(list->confirmation()->informativeText(), QStringLiteral("Same"));
+    QApplication::processEvents();
+    QFont bold = list->confirmation()->font();
+    bold.setBold(true);
+    EXPECT_GT(list->confirmation()->width(),
+        QFontMetrics(bold).horizontalAdvance(QStringLiteral("Delete this chime? \u2014 Vantorel")));
+    for (const bool dark : { false, true }) {
+        list->confirmation()->setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        QApplication::processEvents();
+        EXPECT_TRUE(list->confirmation()->grab().save(screenshotFile(QStringLiteral("delete-chime"), dark)));
+    }
     list->confirmation()->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
     EXPECT_FALSE(list->confirmation());
     EXPECT_FALSE(list->deleting());

@@ -1,4 +1,5 @@
 #include "app/AppModel.h"
+#include "app/ApplicationIcon.h"
 #include "app/AutomationClient.h"
 #include "app/CommandLine.h"
 #include "app/VantorelApp.h"
@@ -36,6 +37,7 @@ int runApplication(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Vantorel"));
     QApplication::setDesktopFileName(QStringLiteral("vantorel"));
     QApplication::setApplicationVersion(QStringLiteral(VANTOREL_VERSION));
+    ApplicationIcon::install();
 
     // The one place that opens the user's settings: everything else is handed them.
     UserDefaults& defaults = UserDefaults::standard();
@@ -74,6 +76,8 @@ int runApplication(int argc, char* argv[])
         return view;
     });
     app.setOpenSettings([&windows] { windows.showSettings(); });
+    // The window's "Quit Vantorel" ends the application as the tray's item does.
+    QObject::connect(&windows, &vantorel::WindowController::quitRequested, &app, &vantorel::VantorelApp::quit);
     // The main window shows the first-run flow until it is finished, then the dashboard.
     windows.setMainWindowSetup([&app, &defaults](vantorel::DashboardWindow& window) {
         new vantorel::AppRootView(window, *app.model(), *app.calendar(), *app.account(), defaults, app.clock(),

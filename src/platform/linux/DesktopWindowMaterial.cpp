@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <xcb/xcb.h>
@@ -44,20 +45,32 @@ bool compositorRunning(xcb_connection_t* c)
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 
+bool listed(const xcb_atom_t* atoms, int count, xcb_atom_t wanted)
+{
+    return std::find(atoms, atoms + count, wanted) != atoms + count;
+}
+
+// A compositor that blurs on request says so in one of two ways: KWin's blur effect, while it is
+// loaded, puts a property of that name on the root window; others list the atom in
+// _NET_SUPPORTED. KWin without its effect (software rendering, or the effect switched off) does
+// neither, and its windows are not blurred.
 bool blurSupported(xcb_connection_t* c)
 {
     const xcb_atom_t blur = atom(c, QByteArrayLiteral("_KDE_NET_WM_BLUR_BEHIND_REGION"), true);
-    const xcb_atom_t supported = atom(c, QByteArrayLiteral("_NET_SUPPORTED"), true);
     xcb_screen_t* screen = defaultScreen(c);
-    if (blur == XCB_ATOM_NONE || supported == XCB_ATOM_NONE || !screen) return false;
+    if (blur == XCB_ATOM_NONE || !screen) return false;
+    XcbReply<xcb_list_properties_reply_t> properties(
+        xcb_list_properties_reply(c, xcb_list_properties(c, screen->root), nullptr));
+    if (properties
+        && listed(xcb_list_properties_atoms(properties.get()), xcb_list_properties_atoms_length(properties.get()), blur))
+        return true;
+    const xcb_atom_t supported = atom(c, QByteArrayLiteral("_NET_SUPPORTED"), true);
+    if (supported == XCB_ATOM_NONE) return false;
     XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         c, xcb_get_property(c, false, screen->root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr));
     if (!reply || reply->format != 32) return false;
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
-    for (int i = 0; i < count; ++i)
-        if (atoms[i] == blur) return true;
-    return false;
+    return listed(atoms, xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t)), blur);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "alert/AlertOverlay.h"
 #include "alert/AlertPanel.h"
 #include "alert/AlertResources.h"
+#include "app/ApplicationIcon.h"
 #include "engine/AlertOccurrence.h"
 #include "platform/Clock.h"
 #include "platform/DesktopWindows.h"
@@ -47,7 +48,19 @@ public:
     FlatWindow() { setWindowTitle(QStringLiteral("Other program")); }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(255, 0, 255)); }
+    // One flat colour with rows of dark text on it: behind a see-through alert, the text shows
+    // sharp where nothing blurs it.
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(255, 0, 255));
+        QFont font = painter.font();
+        font.setPixelSize(22);
+        painter.setFont(font);
+        painter.setPen(QColor(20, 20, 20));
+        for (int y = 40, row = 1; y < height(); y += 44, ++row)
+            painter.drawText(24, y, QStringLiteral("10:%1  Row %2 of another program").arg(row % 60, 2, 10, QLatin1Char('0')).arg(row));
+    }
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::ActivationChange)
@@ -100,6 +113,9 @@ int runAlert(bool joinFails)
     QTemporaryDir settings;
     UserDefaults defaults(settings.filePath(QStringLiteral("settings.json")));
     defaults.setBool(QStringLiteral("soundEnabled"), false);
+    if (const QString appearance = qEnvironmentVariable("ALERT_APPEARANCE"); !appearance.isEmpty())
+        defaults.setString(QStringLiteral("alertAppearance"), appearance);
+    report(QStringLiteral("material %1").arg(int(WindowMaterial::standard().support())));
 
     const Clock clock;
     // The desktop's own screens, window manager, display settings and material: that is what is probed.
@@ -147,6 +163,7 @@ int runAlert(bool joinFails)
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    ApplicationIcon::install();
     const QString role = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (role == u"window") return runWindow();
     if (role == u"alert") return runAlert(argc > 2 && QLatin1String(argv[2]) == u"join-fails");

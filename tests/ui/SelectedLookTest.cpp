@@ -1,0 +1,124 @@
+#include "ui/SelectedLook.h"
+
+#include "support/KitPalette.h"
+#include "support/ScreenshotFolder.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QImage>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace vantorel {
+namespace {
+
+// A high-contrast scheme as desktops give it: black and white, yellow selection.
+QPalette highContrast()
+{
+    QPalette p;
+    for (const auto role : { QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase })
+        p.setColor(role, Qt::black);
+    for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        p.setColor(role, Qt::white);
+    p.setColor(QPalette::Highlight, QColor(0xff, 0xff, 0x00));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    return p;
+}
+
+// The colour most of the picture is painted in: the button's face.
+QColor face(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return QColor::fromRgb(best);
+}
+
+int distance(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// A toggle that is on is told from one that is off by its face, not by a shade of grey, in every
+// scheme, and its text stays readable on that face.
+TEST(SelectedLook, AnOnToggleStandsOutInEveryScheme)
+{
+    const struct {
+        const char* name;
+        QPalette palette;
+    } cases[] = {
+        { "light", test::KitPalette::light() },
+        { "dark", test::KitPalette::dark() },
+        { "high-contrast", highContrast() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget row;
+        row.setPalette(c.palette);
+        auto* layout = new QHBoxLayout(&row);
+        auto* on = new QPushButton(QStringLiteral("Mon"));
+        auto* off = new QPushButton(QStringLiteral("Tue"));
+        for (QPushButton* b : { on, off }) {
+            b->setCheckable(true);
+            b->setFixedSize(80, 32);
+            layout->addWidget(b);
+        }
+        on->setChecked(true);
+        SelectedLook::apply(on);
+        SelectedLook::apply(off);
+        row.adjustSize();
+
+        EXPECT_EQ(on->palette().color(QPalette::Button), c.palette.color(QPalette::Highlight));
+        EXPECT_EQ(on->palette().color(QPalette::ButtonText), c.palette.color(QPalette::HighlightedText));
+        EXPECT_EQ(off->palette().color(QPalette::Button), c.palette.color(QPalette::Button));
+        // Drawn, the two faces differ by far more than a shade.
+        const QColor onFace = face(on->grab().toImage());
+        const QColor offFace = face(off->grab().toImage());
+        EXPECT_GT(distance(onFace, offFace), 120) << onFace.name().toStdString() << " " << offFace.name().toStdString();
+        EXPECT_GT(distance(onFace, on->palette().color(QPalette::ButtonText)), 200) << onFace.name().toStdString();
+        EXPECT_TRUE(row.grab().save(
+            test::screenshotFolder() + QStringLiteral("/selected-toggle-") + QLatin1String(c.name) + QStringLiteral(".png")));
+    }
+}
+
+// The look follows the toggle and its scheme: switched off, set with its signals blocked, or the
+// window going dark.
+TEST(SelectedLook, FollowsTheStateAndTheScheme)
+{
+    QWidget row;
+    row.setPalette(test::KitPalette::light());
+    auto* toggle = new QPushButton(QStringLiteral("Wed"), &row);
+    toggle->setCheckable(true);
+    SelectedLook::apply(toggle);
+    const auto button = [toggle] { return toggle->palette().color(QPalette::Button); };
+    EXPECT_EQ(button(), test::KitPalette::light().color(QPalette::Button));
+
+    toggle->setChecked(true);
+    EXPECT_EQ(button(), test::KitPalette::light().color(QPalette::Highlight));
+
+    row.setPalette(test::KitPalette::dark());
+    QApplication::processEvents();
+    EXPECT_EQ(button(), test::KitPalette::dark().color(QPalette::Highlight));
+    EXPECT_EQ(toggle->palette().color(QPalette::ButtonText), test::KitPalette::dark().color(QPalette::HighlightedText));
+
+    {
+        const QSignalBlocker block(toggle);
+        toggle->setChecked(false);
+    }
+    SelectedLook::refresh(toggle);
+    EXPECT_EQ(button(), test::KitPalette::dark().color(QPalette::Button));
+    EXPECT_EQ(toggle->palette().color(QPalette::ButtonText), test::KitPalette::dark().color(QPalette::ButtonText));
+}
+
+} // namespace
+} // namespace vantorel
