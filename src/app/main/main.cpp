@@ -42,8 +42,8 @@ int runApplication(int argc, char* argv[])
     VantorelApp app(defaults);
     if (!app.start(QApplication::arguments().mid(1))) {
         if (app.handedOver()) return CommandLine::success;
-        QTextStream(stderr) << "vantorel: the running Vantorel refused what this launch handed over (a message is "
-                               "at most 64 KB, or it did not answer)\n";
+        QTextStream(stderr) << "vantorel: the running Vantorel refused what this launch handed over (a link is at "
+                               "most 64 KB, or it did not answer within five minutes)\n";
         return CommandLine::actionFailed;
     }
 
