@@ -12,6 +12,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/DisplayPrefs.h"
 #include "platform/CrashReporter.h"
+#include "platform/DescriptorLimit.h"
 #include "platform/FreedMemory.h"
 #include "platform/KeyboardLayout.h"
 #include "ui/KitLook.h"
@@ -139,6 +140,7 @@ int main(int argc, char* argv[])
     }
     if (std::holds_alternative<CommandLine::Launch>(command)) {
         FreedMemory::shareFewPools();
+        DescriptorLimit::raise();
         return runApplication(argc, argv);
     }
     return runVerb(argc, argv, command);
