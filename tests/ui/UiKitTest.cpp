@@ -203,6 +203,15 @@ TEST(IconTileTest, SymbolAndCornerScaleWithTheSize)
              "chevron.right", "cloud.fill" })
         EXPECT_FALSE(Symbol::pixmap(QString::fromLatin1(name), 16, Qt::black).isNull()) << name;
     EXPECT_TRUE(Symbol::pixmap(QStringLiteral("../bell"), 16, Qt::black).isNull());
+    // Each look is drawn once and handed out again; another size, tint or scale is its own.
+    const QPixmap bell = Symbol::pixmap(QStringLiteral("bell"), 16, Qt::black, 2);
+    EXPECT_EQ(Symbol::pixmap(QStringLiteral("bell"), 16, Qt::black, 2).cacheKey(), bell.cacheKey());
+    for (const QPixmap& other : { Symbol::pixmap(QStringLiteral("bell"), 20, Qt::black, 2),
+             Symbol::pixmap(QStringLiteral("bell"), 16, Qt::red, 2),
+             Symbol::pixmap(QStringLiteral("bell"), 16, Qt::black, 1),
+             Symbol::pixmap(QStringLiteral("trash"), 16, Qt::black, 2) })
+        EXPECT_NE(other.cacheKey(), bell.cacheKey());
+    EXPECT_EQ(bell.devicePixelRatio(), 2);
 }
 
 TEST(NativeActionRowTest, ButtonsStackWhenTheyDoNotFitSideBySide)
