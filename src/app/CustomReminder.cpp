@@ -9,7 +9,7 @@ namespace vantorel {
 
 namespace {
 
-constexpr double lateness = 300; // a due time stays current this long
+constexpr double lateness = CustomReminder::lateness;
 
 // The moment `days` calendar days after `start`, keeping its wall-clock time.
 std::optional<TimePoint> addDays(TimePoint start, qint64 days, const QTimeZone& zone)
