@@ -26,7 +26,8 @@ struct CustomReminder {
     bool operator==(const CustomReminder&) const = default;
 
     // The occurrence due next: a repeating reminder shows its latest due time for `lateness`,
-    // then the following one. Calendar arithmetic in `zone`, wall-clock time kept across clock changes.
+    // then the following one. Calendar arithmetic in `zone`, wall-clock time kept across clock
+    // changes.
     AlertOccurrence occurrence(TimePoint now, const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
 
     QJsonObject toJson() const;
