@@ -1,4 +1,5 @@
 #include "support/ApplicationEnvironment.h"
+#include "support/LocalConnection.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -9,32 +10,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
 using namespace vantorel;
-
-namespace {
-
-// A connection to the launch socket that sends nothing; -1 when its queue is full.
-int idleConnection(const QString& path)
-{
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const QByteArray encoded = QFile::encodeName(path);
-    std::memcpy(address.sun_path, encoded.constData(), std::min<size_t>(encoded.size(), sizeof address.sun_path - 1));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
-    if (fd >= 0) ::close(fd);
-    return -1;
-}
-
-} // namespace
 
 // The built application with few descriptors (as under `ulimit -n 128`, with no room to raise
 // it), while another local process holds two hundred connections to its launch socket that
@@ -78,7 +59,7 @@ TEST(LaunchSocket, HeldIdleConnectionsNeitherEndTheApplicationNorKeepALinkOut)
     // As many as it takes up within three seconds, trying again while its queue is full.
     QDeadlineTimer crowding(3000);
     while (idle.size() < 200 && !crowding.hasExpired()) {
-        if (const int fd = idleConnection(socket); fd >= 0)
+        if (const int fd = test::idleConnection(socket); fd >= 0)
             idle.push_back(fd);
         else
             QThread::msleep(10);

@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/linux/ClockJumpDetector.h"
 #include "platform/linux/LinuxPlatformEvents.h"
+#include "support/LocalConnection.h"
 #include "support/LogCapture.h"
 #include "support/PrivateBus.h"
 #include "support/TestPrinters.h"
@@ -234,25 +235,7 @@ TEST(SingleInstance, ReadsWholeMessagesOneAfterTheOther)
 
 namespace {
 
-sockaddr_un addressOf(const QString& path)
-{
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const QByteArray encoded = QFile::encodeName(path);
-    std::memcpy(address.sun_path, encoded.constData(), std::min<size_t>(encoded.size(), sizeof address.sun_path - 1));
-    return address;
-}
-
-// A connection made with bare system calls, that sends nothing; -1 when the instance's queue is
-// full.
-int idleConnection(const QString& path)
-{
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const sockaddr_un address = addressOf(path);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
-    if (fd >= 0) ::close(fd);
-    return -1;
-}
+using test::idleConnection;
 
 // Whether the instance has closed its end of `fd`.
 bool closedByInstance(int fd)
@@ -355,7 +338,7 @@ public:
         : m_path(path)
     {
         m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_un address = addressOf(path);
+        const sockaddr_un address = test::localAddress(path);
         m_listening = m_listener >= 0
             && ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
             && ::listen(m_listener, script == Script::queueFullForTwoSeconds ? 0 : 8) == 0;
