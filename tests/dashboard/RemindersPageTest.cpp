@@ -64,12 +64,15 @@ protected:
         return out;
     }
 
-    // What the application does for `change` until the window has settled (each enclosing
-    // widget is laid out in an event loop pass of its own): the widgets made on the Reminders
-    // page, the deletions left for later, and how many of `watched` were moved or resized.
+    // What the application does on the Reminders page for `change` until the window has
+    // settled (each enclosing widget is laid out in an event loop pass of its own): the widgets
+    // made, the deletions left for later, the events posted to its widgets (each one the queue
+    // holds until it is delivered, and a widget deleted meanwhile has to be searched out of it),
+    // and how many of `watched` were moved or resized.
     struct Settled {
         int made = 0;
         int deferredDeletes = 0;
+        int posted = 0;
         int movedOrResized = 0;
     };
     template <typename Change> Settled settle(const QList<SetupRow*>& watched, Change change)
@@ -78,15 +81,28 @@ protected:
             QWidget* page;
             QSet<QObject*> watched;
             Settled counts;
+            bool onPage(QObject* object) const
+            {
+                return object == page || page->isAncestorOf(qobject_cast<QWidget*>(object));
+            }
             bool eventFilter(QObject* object, QEvent* event) override
             {
                 switch (event->type()) {
                 case QEvent::ChildAdded:
-                    if (static_cast<QChildEvent*>(event)->child()->isWidgetType()
-                        && (object == page || page->isAncestorOf(qobject_cast<QWidget*>(object))))
-                        ++counts.made;
+                    if (static_cast<QChildEvent*>(event)->child()->isWidgetType() && onPage(object)) ++counts.made;
                     break;
-                case QEvent::DeferredDelete: ++counts.deferredDeletes; break;
+                case QEvent::DeferredDelete:
+                    if (onPage(object)) {
+                        ++counts.deferredDeletes;
+                        ++counts.posted;
+                    }
+                    break;
+                // The kinds that only ever arrive through the queue.
+                case QEvent::LayoutRequest:
+                case QEvent::PolishRequest:
+                case QEvent::MetaCall:
+                    if (onPage(object)) ++counts.posted;
+                    break;
                 case QEvent::Move:
                 case QEvent::Resize:
                     if (watched.contains(object)) ++counts.movedOrResized;
@@ -347,12 +363,13 @@ TEST_F(RemindersPageTest, EditAndDeleteActOnTheirOwnRow)
 
 // A change touches only the rows of the reminders it changes, whether the page holds a few
 // reminders or many: the other rows stay the same widgets and stay where they are, nothing is
-// deleted later, and the widgets a change makes do not grow with the rows.
+// deleted later, and neither the widgets a change makes nor the events it posts grow with the rows.
 TEST_F(RemindersPageTest, AChangeTouchesOnlyTheRowsOfTheRemindersItChanges)
 {
     launch();
     openDashboard();
     QList<int> madeForOne;
+    QList<int> postedForOne;
     for (const int count : { 4, 40 }) {
         SCOPED_TRACE(count);
         for (const CustomReminder& r : QList<CustomReminder>(app->model.reminders())) app->model.deleteReminder(r.id);
@@ -376,6 +393,7 @@ TEST_F(RemindersPageTest, AChangeTouchesOnlyTheRowsOfTheRemindersItChanges)
         EXPECT_EQ(added.deferredDeletes, 0);
         EXPECT_GT(added.made, 0);
         madeForOne.append(added.made);
+        postedForOne.append(added.posted);
         rows = page().rows();
 
         // A new title is set on the same row.
@@ -407,6 +425,7 @@ TEST_F(RemindersPageTest, AChangeTouchesOnlyTheRowsOfTheRemindersItChanges)
         EXPECT_EQ(listItems(), listOf(titles));
     }
     EXPECT_EQ(madeForOne[0], madeForOne[1]);
+    EXPECT_EQ(postedForOne[0], postedForOne[1]);
 }
 
 // Behind another page the Reminders page makes no rows; shown, it has caught up.
