@@ -18,15 +18,16 @@ application's call stacks while the reminders are added, into <file>.tray and <f
 """
 
 import os
-import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 from datetime import datetime, timedelta, timezone
 
 from gi.repository import Gio, GLib
+
+from app_session import (bus_address, bus_client, end, environment as session_environment, has_owner as owned,
+                         private_home)
 
 SERVICE = "org.vantorel.Vantorel"
 PATH = "/org/vantorel/Vantorel"
@@ -34,24 +35,10 @@ INTERFACE = "org.vantorel.Vantorel.Alerts"
 HERE = os.path.dirname(os.path.realpath(__file__))
 
 
-def write(path, content):
-    with open(path, "wb") as f:
-        f.write(content)
-
-
 def run(binary, reminders, with_tray):
-    home = tempfile.mkdtemp(prefix="vantorel-reminders-")
-    # The settings are written at every reminder: on a memory file system where there is one.
-    config = tempfile.mkdtemp(prefix="vantorel-config-", dir="/dev/shm" if os.path.isdir("/dev/shm") else home)
+    home, config = private_home("vantorel-reminders-")
     processes = []
     try:
-        for sub in ("data", "cache", "runtime", "calendars"):
-            os.makedirs(f"{home}/{sub}")
-        os.chmod(f"{home}/runtime", 0o700)
-        os.makedirs(f"{config}/vantorel")
-        write(f"{config}/vantorel/settings.json",
-              b'{"values":{"onboardingCompleted":{"t":"bool","v":true}},"version":1}\n')
-
         reading, writing = os.pipe()
         display = subprocess.Popen(["Xvfb", "-displayfd", str(writing), "-screen", "0", "1920x1080x24",
                                     "-nolisten", "tcp"], pass_fds=(writing,), stdout=subprocess.DEVNULL,
@@ -63,30 +50,14 @@ def run(binary, reminders, with_tray):
         if not number:
             sys.exit("the X server did not start")
 
-        address = f"unix:path={home}/runtime/bus"
         processes.append(subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--address={address}"],
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--address={bus_address(home)}"],
             stdout=subprocess.DEVNULL))
-        for _ in range(100):
-            if os.path.exists(f"{home}/runtime/bus"):
-                break
-            time.sleep(0.05)
-        environment = dict(os.environ, QT_QPA_PLATFORM="xcb", DISPLAY=f":{number}", HOME=home,
-                           XDG_CONFIG_HOME=config, XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache",
-                           XDG_RUNTIME_DIR=f"{home}/runtime", VANTOREL_CALENDAR_DIR=f"{home}/calendars",
-                           DBUS_SESSION_BUS_ADDRESS=address,
-                           DBUS_SYSTEM_BUS_ADDRESS=f"unix:path={home}/no-system-bus")
-        for name in ("WAYLAND_DISPLAY", "TZ"):
-            environment.pop(name, None)
-        client = Gio.DBusConnection.new_for_address_sync(
-            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
-            None, None)
+        environment = session_environment(home, config, QT_QPA_PLATFORM="xcb", DISPLAY=f":{number}")
+        client = bus_client(home)
 
         def has_owner(name):
-            reply = client.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                     "NameHasOwner", GLib.Variant("(s)", (name,)), None,
-                                     Gio.DBusCallFlags.NONE, 5000, None)
-            return reply.unpack()[0]
+            return owned(client, name)
 
         if with_tray:
             processes.append(subprocess.Popen([sys.executable, f"{HERE}/tray-host.py"], env=environment))
@@ -156,16 +127,7 @@ def run(binary, reminders, with_tray):
             sys.exit("the application ended early")
         return {"cpu": used, "wall": wall, "answers": answers, "load": (load_before, os.getloadavg())}
     finally:
-        for process in reversed(processes):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(15)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-        shutil.rmtree(home, ignore_errors=True)
-        shutil.rmtree(config, ignore_errors=True)
+        end(processes, home, config)
 
 
 def main():
