@@ -71,32 +71,17 @@ TEST_F(DashboardScreenshotTest, TheDashboardInLightAndDark)
 }
 
 // The Today page after changes made while it was on screen: reminders added before, between
-// and after the events, one renamed to wrap, one deleted.
+// and after the others, one renamed to wrap, one deleted.
 TEST_F(DashboardScreenshotTest, TodayAfterChangesWhileShown)
 {
     writeMixedWeek();
     launch();
-    const auto id = [&](const QString& title) {
-        for (const CustomReminder& r : app->model.reminders())
-            if (r.title == title) return r.id;
-        return QString();
-    };
     for (const bool dark : { false, true }) {
-        for (const CustomReminder& r : QList<CustomReminder>(app->model.reminders())) app->model.deleteReminder(r.id);
-        app->model.addReminder(QStringLiteral("Pay rent"), T + 7200, 0, QString());
-        app->model.addReminder(QStringLiteral("Book flights"), T + 3 * 86400, 0, QString());
+        remindersBeforeTheChanges();
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
         open();
         window->resize(1100, 1000);
-        QApplication::processEvents();
-        app->model.addReminder(QStringLiteral("Call Ana"), T + 600, 0, QString());
-        app->model.addReminder(QStringLiteral("Stretch"), T + 86400 + 3600, 1, QString());
-        app->model.addReminder(QStringLiteral("Water the plants"), T + 4 * 86400, 3, QString());
-        app->model.updateReminder(id(QStringLiteral("Pay rent")),
-            QStringLiteral("Pay rent, the garage and the share of the heating for the winter months, all by transfer"),
-            T + 7200, 0, QString());
-        app->model.deleteReminder(id(QStringLiteral("Book flights")));
-        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        changeRemindersWhileShown();
         shoot(QStringLiteral("today-after-changes"), QSize(1100, 1000), dark);
         window.reset();
     }

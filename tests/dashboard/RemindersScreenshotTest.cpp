@@ -79,26 +79,11 @@ TEST_F(RemindersScreenshotTest, RemindersPageAndEditor)
 TEST_F(RemindersScreenshotTest, RemindersPageAfterChangesWhileShown)
 {
     launch();
-    const auto id = [&](const QString& title) {
-        for (const CustomReminder& r : app->model.reminders())
-            if (r.title == title) return r.id;
-        return QString();
-    };
     for (const bool dark : { false, true }) {
-        for (const CustomReminder& r : QList<CustomReminder>(app->model.reminders())) app->model.deleteReminder(r.id);
-        app->model.addReminder(QStringLiteral("Pay rent"), T + 7200, 0, QString());
-        app->model.addReminder(QStringLiteral("Book flights"), T + 3 * 86400, 0, QString());
+        remindersBeforeTheChanges();
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
         openReminders();
-        QApplication::processEvents();
-        app->model.addReminder(QStringLiteral("Call Ana"), T + 1800, 0, QString());
-        app->model.addReminder(QStringLiteral("Stretch"), T + 86400, 1, QString());
-        app->model.addReminder(QStringLiteral("Water the plants"), T + 5 * 86400, 3, QString());
-        app->model.updateReminder(id(QStringLiteral("Pay rent")),
-            QStringLiteral("Pay rent, the garage and the share of the heating for the winter months, all by transfer"),
-            T + 7200, 0, QString());
-        app->model.deleteReminder(id(QStringLiteral("Book flights")));
-        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        changeRemindersWhileShown();
         shoot(window.get(), QStringLiteral("reminders-after-changes"), dark);
         window.reset();
     }
