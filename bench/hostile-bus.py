@@ -17,15 +17,15 @@ thread's call stacks into that file meanwhile.
 """
 
 import os
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 from datetime import datetime, timedelta, timezone
 
 from gi.repository import Gio, GLib
+
+from app_session import (bus_address, bus_client, end, environment as session_environment, has_owner,
+                         private_home)
 
 SERVICE = "org.vantorel.Vantorel"
 PATH = "/org/vantorel/Vantorel"
@@ -88,48 +88,25 @@ def main():
     empty = len(sys.argv) > 2 and sys.argv[2] == "empty"
     files = 0 if empty else int(sys.argv[2]) if len(sys.argv) > 2 else 100_000
     after = float(sys.argv[3]) if len(sys.argv) > 3 else 60
-    home = tempfile.mkdtemp(prefix="vantorel-hostile-")
-    # The settings are written at every pause: on a memory file system where there is one.
-    config = tempfile.mkdtemp(prefix="vantorel-config-", dir="/dev/shm" if os.path.isdir("/dev/shm") else home)
+    home, config = private_home("vantorel-hostile-", "calendars/work")
     processes = []
     try:
-        for sub in ("data", "cache", "runtime", "calendars/work"):
-            os.makedirs(f"{home}/{sub}")
-        os.chmod(f"{home}/runtime", 0o700)
-        os.makedirs(f"{config}/vantorel")
-        write(f"{config}/vantorel/settings.json",
-              b'{"values":{"onboardingCompleted":{"t":"bool","v":true}},"version":1}\n')
         folder = f"{home}/calendars/work"
         if not empty:
             write_folder(folder, files, datetime.now(timezone.utc))
 
-        address = f"unix:path={home}/runtime/bus"
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--address={address}"],
-                               stdout=subprocess.DEVNULL)
+        bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--address={bus_address(home)}"],
+            stdout=subprocess.DEVNULL)
         processes.append(bus)
-        environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=home, XDG_CONFIG_HOME=config,
-                           XDG_DATA_HOME=f"{home}/data", XDG_CACHE_HOME=f"{home}/cache",
-                           XDG_RUNTIME_DIR=f"{home}/runtime", VANTOREL_CALENDAR_DIR=f"{home}/calendars",
-                           DBUS_SESSION_BUS_ADDRESS=address,
-                           DBUS_SYSTEM_BUS_ADDRESS=f"unix:path={home}/no-system-bus")
-        for name in ("DISPLAY", "WAYLAND_DISPLAY", "TZ"):
-            environment.pop(name, None)
-        for _ in range(100):
-            if os.path.exists(f"{home}/runtime/bus"):
-                break
-            time.sleep(0.05)
-        client = Gio.DBusConnection.new_for_address_sync(
-            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
-            None, None)
+        environment = session_environment(home, config, QT_QPA_PLATFORM="offscreen")
+        client = bus_client(home)
         application = subprocess.Popen([binary], env=environment, stdout=subprocess.DEVNULL,
                                        stderr=open(f"{home}/log", "wb"))
         processes.append(application)
 
         def registered():
-            reply = client.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                     "NameHasOwner", GLib.Variant("(s)", (SERVICE,)), None,
-                                     Gio.DBusCallFlags.NONE, 5000, None)
-            return reply.unpack()[0]
+            return has_owner(client, SERVICE)
 
         deadline = time.monotonic() + 120
         while not registered():
@@ -191,16 +168,7 @@ def main():
                   f"99th percentile {percentile(values, 0.99):.1f} ms, median {percentile(values, 0.5):.1f} ms")
         print("over 100 ms:", ", ".join(f"{ms:.0f} ms at {at:.1f} s" for at, ms in answers if ms > 100) or "none")
     finally:
-        for process in reversed(processes):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(15)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-        shutil.rmtree(home, ignore_errors=True)
-        shutil.rmtree(config, ignore_errors=True)
+        end(processes, home, config)
 
 
 if __name__ == "__main__":

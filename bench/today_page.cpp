@@ -1,12 +1,18 @@
 // What the Today page costs the one-second tick with 1,500 upcoming items: a tick that changes
 // nothing (the page only checks the phase of its rows), and a tick in which one item changed
 // (only its row is set again). Each measured beside the same tick without a window.
+// And what the main window costs when reminders are added one by one, 300 over the coming four
+// days, each change followed by the event loop's pass as between two bus calls: with the window
+// open on the Today page or on the Reminders page, beside the same changes without a window.
+// Processor time of the whole process.
 #include "app/AccountFeed.h"
 #include "app/AlertPresenter.h"
 #include "app/AlertPriorityClassifier.h"
 #include "app/AppModel.h"
 #include "app/CalendarFeed.h"
 #include "app/ChimeNotifier.h"
+#include "app/Destination.h"
+#include "dashboard/DashboardView.h"
 #include "dashboard/DashboardWindow.h"
 #include "dashboard/TodayPage.h"
 #include "dashboard/TodayRow.h"
@@ -64,9 +70,9 @@ public:
 };
 
 struct Fixture {
-    explicit Fixture(bool withWindow)
+    explicit Fixture(bool withWindow, int items = itemCount)
     {
-        for (int i = 0; i < itemCount; ++i) {
+        for (int i = 0; i < items; ++i) {
             AlertOccurrence o;
             o.id = QStringLiteral("apple:item-%1").arg(i);
             o.title = QStringLiteral("Meeting %1").arg(i);
@@ -146,8 +152,41 @@ void tickWithOneItemChanged(benchmark::State& state)
     }
 }
 
+// window: 0 none, 1 open on the Today page, 2 open on the Reminders page.
+void remindersAddedOneByOne(benchmark::State& state)
+{
+    constexpr int reminders = 300;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            Fixture f(state.range(0) != 0, 0);
+            if (state.range(0) == 2) f.window->dashboard()->setSelection(Destination::reminders);
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+            for (int i = 0; i < reminders; ++i) {
+                f.model->addReminder(
+                    QStringLiteral("Reminder %1").arg(i + 1), now + 3600 + i * 1200, 0, QString());
+                QCoreApplication::processEvents();
+            }
+            state.PauseTiming();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    state.counters["perReminder"] = benchmark::Counter(
+        double(reminders), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
+BENCHMARK(remindersAddedOneByOne)
+    ->ArgName("window")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(pageOnSteadyTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(steadyTick)->ArgName("window")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(tickWithOneItemChanged)->ArgName("window")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

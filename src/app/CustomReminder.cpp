@@ -9,8 +9,6 @@ namespace vantorel {
 
 namespace {
 
-constexpr double lateness = 300; // a due time stays current this long
-
 // The moment `days` calendar days after `start`, keeping its wall-clock time.
 std::optional<TimePoint> addDays(TimePoint start, qint64 days, const QTimeZone& zone)
 {

@@ -20,10 +20,14 @@ struct CustomReminder {
     qint64 repeatDays = 0; // 0 or below: does not repeat
     std::optional<QString> notes;
 
+    // A repeating reminder's due time stays current this long after it passes.
+    static constexpr double lateness = 300;
+
     bool operator==(const CustomReminder&) const = default;
 
-    // The occurrence due next: a repeating reminder shows its latest due time for 300 s, then
-    // the following one. Calendar arithmetic in `zone`, wall-clock time kept across clock changes.
+    // The occurrence due next: a repeating reminder shows its latest due time for `lateness`,
+    // then the following one. Calendar arithmetic in `zone`, wall-clock time kept across clock
+    // changes.
     AlertOccurrence occurrence(TimePoint now, const QTimeZone& zone = QTimeZone::systemTimeZone()) const;
 
     QJsonObject toJson() const;

@@ -38,6 +38,7 @@ public:
     explicit CentredColumn(QWidget* column, QWidget* parent = nullptr)
         : QWidget(parent)
     {
+        setAttribute(Qt::WA_StaticContents);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addStretch(1);
@@ -118,6 +119,9 @@ QWidget* DashboardView::makeDetail()
     scroll->setBackgroundRole(QPalette::Window);
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("detailColumn"));
+    // The column and the pages draw nothing of their own: one that grows has only the room it
+    // gained drawn, not every row on screen again (the rows that move are drawn anyway).
+    column->setAttribute(Qt::WA_StaticContents);
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(24, 24, 24, 24);
     columnLayout->setSpacing(24);

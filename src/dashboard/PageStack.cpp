@@ -10,6 +10,7 @@ PageStack::PageStack(QWidget* parent)
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
+    setAttribute(Qt::WA_StaticContents);
 }
 
 void PageStack::addWidget(QWidget* page)

@@ -11,6 +11,7 @@
 #include "engine/DateTexts.h"
 #include "sources/CalendarService.h"
 #include "ui/Heading.h"
+#include "ui/IconTile.h"
 #include "ui/InsetGroup.h"
 #include "ui/KitLook.h"
 #include "ui/PillButton.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 namespace vantorel {
 
@@ -57,6 +59,7 @@ RemindersPage::RemindersPage(DashboardView& dashboard, CalendarService* calendar
     , m_list(new InsetGroup(m_listBlock))
 {
     setObjectName(QStringLiteral("remindersPage"));
+    setAttribute(Qt::WA_StaticContents);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
@@ -155,9 +158,13 @@ QString RemindersPage::repeatLabel(qint64 repeatDays)
 
 QString RemindersPage::subtitle(const CustomReminder& reminder, TimePoint now, const QTimeZone& zone)
 {
-    const QDateTime next = TimePoints::toDateTime(reminder.occurrence(now, zone).date, zone);
-    return DateTexts::dateTime(next) + QStringLiteral(" \u00B7 ")
-        + repeatLabel(reminder.repeatDays);
+    return subtitle(reminder.occurrence(now, zone).date, reminder.repeatDays, zone);
+}
+
+QString RemindersPage::subtitle(TimePoint next, qint64 repeatDays, const QTimeZone& zone)
+{
+    return DateTexts::dateTime(TimePoints::toDateTime(next, zone)) + QStringLiteral(" \u00B7 ")
+        + repeatLabel(repeatDays);
 }
 
 void RemindersPage::updateAccess()
@@ -201,63 +208,129 @@ void RemindersPage::updateError()
     m_error->setVisible(error.has_value());
 }
 
+QList<SetupRow*> RemindersPage::rows() const
+{
+    QList<SetupRow*> out;
+    out.reserve(m_order.size());
+    for (const QString& id : m_order) out.append(m_rows.value(id).row);
+    return out;
+}
+
+std::optional<CustomReminder> RemindersPage::shown(const QString& id) const
+{
+    const auto found = m_rows.constFind(id);
+    if (found == m_rows.cend()) return std::nullopt;
+    return found->reminder;
+}
+
+void RemindersPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_stale) sync();
+}
+
 void RemindersPage::sync()
 {
+    // Off screen (behind another page, or in a closed window) nothing is laid out or drawn.
+    m_stale = !isVisible();
+    if (m_stale) return;
     const QList<CustomReminder> reminders = ordered(m_model.reminders());
     m_empty->setVisible(reminders.isEmpty());
     m_listBlock->setVisible(!reminders.isEmpty());
-    if (reminders == m_shown) return followTick();
-    m_shown = reminders;
-    m_rows.clear();
-    while (QLayoutItem* item = m_list->rows()->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+
+    // Rebuilding every row on each change made a burst of changes cost time in proportion to
+    // the reminders: only the rows of reminders added, changed or deleted are touched.
+    QHash<QString, Row> kept;
+    QStringList order;
+    QList<QWidget*> arrangement;
     for (const CustomReminder& reminder : reminders) {
-        if (!m_rows.isEmpty()) m_list->addRow(new RowDivider(m_list));
-        m_list->addRow(makeRow(reminder));
+        if (kept.contains(reminder.id)) continue;
+        Row row = m_rows.take(reminder.id);
+        if (!row.row)
+            row = makeRow(reminder);
+        else if (row.reminder != reminder)
+            fill(row, reminder);
+        if (!arrangement.isEmpty()) arrangement.append(row.divider);
+        arrangement.append(row.row);
+        order.append(reminder.id);
+        kept.insert(reminder.id, row);
     }
+    for (const Row& gone : std::as_const(m_rows)) {
+        delete gone.row;
+        delete gone.divider;
+    }
+    m_rows = std::move(kept);
+    m_order = std::move(order);
+    m_list->arrangeRows(arrangement);
+    m_nextShownUntil = 0;
+    followTick();
 }
 
 void RemindersPage::followTick()
 {
-    // A repeating reminder's date moves on once its due time is 300 s past.
+    // A repeating reminder's date moves on once its due time is past by `lateness`; until the
+    // first of them does, a tick has nothing to change.
     const TimePoint now = m_model.now();
     const QTimeZone zone = m_model.timeZone();
-    for (qsizetype i = 0; i < m_rows.size() && i < m_shown.size(); ++i) {
-        const QString text = subtitle(m_shown[i], now, zone);
-        if (m_rows[i]->subtitle() != text) m_rows[i]->setSubtitle(text);
-    }
+    if (m_stale || (now <= m_nextShownUntil && zone == m_nextShownZone)) return;
+    TimePoint until = std::numeric_limits<TimePoint>::max();
+    for (const QString& id : std::as_const(m_order)) until = std::min(until, showNext(m_rows[id], now, zone));
+    m_nextShownUntil = until;
+    m_nextShownZone = zone;
 }
 
-QWidget* RemindersPage::makeRow(const CustomReminder& reminder)
+TimePoint RemindersPage::showNext(Row& row, TimePoint now, const QTimeZone& zone)
 {
+    row.next = row.reminder.occurrence(now, zone).date;
+    const QString text = subtitle(row.next, row.reminder.repeatDays, zone);
+    if (row.row->subtitle() != text) row.row->setSubtitle(text);
+    return row.reminder.repeatDays > 0 ? row.next + CustomReminder::lateness
+                                       : std::numeric_limits<TimePoint>::max();
+}
+
+RemindersPage::Row RemindersPage::makeRow(const CustomReminder& reminder)
+{
+    Row made;
     auto* trailing = new QWidget;
     auto* buttons = new QHBoxLayout(trailing);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
-    auto* edit = new QPushButton(tr("Edit"), trailing);
-    edit->setObjectName(QStringLiteral("editReminderButton"));
-    edit->setAccessibleName(tr("Edit ") + reminder.title);
-    PillButton::apply(edit);
-    auto* remove = new QPushButton(trailing);
-    remove->setObjectName(QStringLiteral("deleteReminderRowButton"));
-    remove->setAccessibleName(tr("Delete ") + reminder.title);
-    remove->setToolTip(tr("Delete"));
-    PillButton::apply(remove);
-    paintRed(remove, QPalette::ButtonText);
-    Symbol::attach(remove, QStringLiteral("trash"));
-    buttons->addWidget(edit);
-    buttons->addWidget(remove);
-    connect(edit, &QPushButton::clicked, this, [this, reminder] { m_dashboard.editReminder(reminder); });
-    connect(remove, &QPushButton::clicked, this, [this, reminder] { m_dashboard.askToDeleteReminder(reminder); });
+    made.edit = new QPushButton(tr("Edit"), trailing);
+    made.edit->setObjectName(QStringLiteral("editReminderButton"));
+    PillButton::apply(made.edit);
+    made.remove = new QPushButton(trailing);
+    made.remove->setObjectName(QStringLiteral("deleteReminderRowButton"));
+    made.remove->setToolTip(tr("Delete"));
+    PillButton::apply(made.remove);
+    paintRed(made.remove, QPalette::ButtonText);
+    Symbol::attach(made.remove, QStringLiteral("trash"));
+    buttons->addWidget(made.edit);
+    buttons->addWidget(made.remove);
+    const QString id = reminder.id;
+    connect(made.edit, &QPushButton::clicked, this, [this, id] {
+        if (const auto current = shown(id)) m_dashboard.editReminder(*current);
+    });
+    connect(made.remove, &QPushButton::clicked, this, [this, id] {
+        if (const auto current = shown(id)) m_dashboard.askToDeleteReminder(*current);
+    });
 
-    auto* row = new SetupRow(reminder.repeatDays > 0 ? QStringLiteral("repeat") : QStringLiteral("bell.fill"), TileColors::yellow,
-        reminder.title, subtitle(reminder, m_model.now(), m_model.timeZone()), true, trailing);
-    row->setObjectName(QStringLiteral("reminderRow"));
-    row->setProperty("reminderID", reminder.id);
-    m_rows.append(row);
-    return row;
+    made.row = new SetupRow(QString(), TileColors::yellow, QString(), QString(), true, trailing, m_list);
+    made.row->setObjectName(QStringLiteral("reminderRow"));
+    made.row->setProperty("reminderID", reminder.id);
+    made.divider = new RowDivider(m_list);
+    fill(made, reminder);
+    return made;
+}
+
+void RemindersPage::fill(Row& row, const CustomReminder& reminder)
+{
+    row.reminder = reminder;
+    row.row->setTitle(reminder.title);
+    showNext(row, m_model.now(), m_model.timeZone());
+    row.row->tile()->setSymbol(
+        reminder.repeatDays > 0 ? QStringLiteral("repeat") : QStringLiteral("bell.fill"), TileColors::yellow);
+    row.edit->setAccessibleName(tr("Edit ") + reminder.title);
+    row.remove->setAccessibleName(tr("Delete ") + reminder.title);
 }
 
 } // namespace vantorel

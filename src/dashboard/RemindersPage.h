@@ -2,7 +2,9 @@
 
 #include "app/CustomReminder.h"
 
+#include <QHash>
 #include <QList>
+#include <QTimeZone>
 #include <QWidget>
 
 class QLabel;
@@ -15,12 +17,14 @@ class AppModel;
 class CalendarService;
 class DashboardView;
 class InsetGroup;
+class RowDivider;
 class SetupRow;
 
 // The Reminders page: access to the task lists with the way to choose them, the calendar
 // service's error, and the reminders made in the application with their next date and repeat
 // period, each with Edit and Delete. It changes nothing itself: it asks the dashboard for the
-// editor, the deletion dialog or the Calendars page.
+// editor, the deletion dialog or the Calendars page. Rows are kept by reminder: a change adds,
+// removes or sets again only the rows of the reminders it touches.
 class RemindersPage : public QWidget {
     Q_OBJECT
 public:
@@ -32,17 +36,38 @@ public:
     static QList<CustomReminder> ordered(const QList<CustomReminder>& reminders);
     // The row's subtitle: the next date, a middle dot and the repeat period.
     static QString subtitle(const CustomReminder& reminder, TimePoint now, const QTimeZone& zone);
+    static QString subtitle(TimePoint next, qint64 repeatDays, const QTimeZone& zone);
     static QString repeatLabel(qint64 repeatDays);
 
-    // The reminder rows shown, in order.
-    QList<SetupRow*> rows() const { return m_rows; }
+    // The reminder rows shown, in order. A page that is not on screen catches up with the
+    // reminders when it is shown.
+    QList<SetupRow*> rows() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // One reminder's row, with the divider that goes above it when another row precedes it.
+    struct Row {
+        CustomReminder reminder;
+        // The due time the row shows.
+        TimePoint next = 0;
+        SetupRow* row = nullptr;
+        RowDivider* divider = nullptr;
+        QPushButton* edit = nullptr;
+        QPushButton* remove = nullptr;
+    };
+
     void sync();
     void followTick();
     void updateAccess();
     void updateError();
-    QWidget* makeRow(const CustomReminder& reminder);
+    Row makeRow(const CustomReminder& reminder);
+    void fill(Row& row, const CustomReminder& reminder);
+    // Shows the row's next due time as of now; returns until when it stays the same.
+    TimePoint showNext(Row& row, TimePoint now, const QTimeZone& zone);
+    // The reminder a row's button acts on: the one shown now.
+    std::optional<CustomReminder> shown(const QString& id) const;
 
     DashboardView& m_dashboard;
     AppModel& m_model;
@@ -54,8 +79,14 @@ private:
     QWidget* m_empty;
     QWidget* m_listBlock;
     InsetGroup* m_list;
-    QList<CustomReminder> m_shown;
-    QList<SetupRow*> m_rows;
+    // By reminder identifier, and the identifiers in the order shown.
+    QHash<QString, Row> m_rows;
+    QStringList m_order;
+    // A change came while the page was not on screen.
+    bool m_stale = false;
+    // The due times shown hold until this moment, in this zone.
+    TimePoint m_nextShownUntil = 0;
+    QTimeZone m_nextShownZone;
 };
 
 } // namespace vantorel

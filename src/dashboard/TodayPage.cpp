@@ -50,6 +50,7 @@ TodayPage::TodayPage(DashboardView& dashboard, QWidget* parent)
     , m_model(dashboard.model())
 {
     setObjectName(QStringLiteral("todayPage"));
+    setAttribute(Qt::WA_StaticContents);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
@@ -224,17 +225,8 @@ void TodayPage::sync()
         // the heights measured for it. Rebuilding them all measured every wrapped title again,
         // each second while an item leaves the week every second. The rows gone left the
         // layout when they were deleted.
-        QVBoxLayout* layout = m_list->rows();
-        for (qsizetype i = 0; i < order.size(); ++i) {
-            QLayoutItem* item = layout->itemAt(int(i));
-            if (item && item->widget() == order[i]) continue;
-            layout->removeWidget(order[i]);
-            layout->insertWidget(int(i), order[i]);
-        }
-        for (qsizetype i = 0; i < order.size(); ++i) {
-            order[i]->setDividerShown(i + 1 < order.size());
-            order[i]->setVisible(true);
-        }
+        for (qsizetype i = 0; i < order.size(); ++i) order[i]->setDividerShown(i + 1 < order.size());
+        m_list->arrangeRows(QList<QWidget*>(order.cbegin(), order.cend()));
         m_order = std::move(order);
     }
 

@@ -1,11 +1,21 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/PlatformLog.h"
+
 #include <QDataStream>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
-#include <QLocalServer>
+#include <QFile>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
-#include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace vantorel {
@@ -17,15 +27,69 @@ constexpr char refusedByte = '0';
 // Each text takes at least the four bytes of its length, so no message that fits the limit
 // holds more texts than this.
 constexpr quint32 maximumArguments = maximumMessageBytes / 4;
+// Connections the system holds for the instance while it serves others.
+constexpr int queueLength = 32;
+// Between two attempts to reach a busy instance.
+constexpr int attemptPauseMs = 100;
+
+// Where the socket lies: a relative name is in the temporary folder, as the local socket that
+// connects to it reads it.
+QString socketPath(const QString& name)
+{
+    return name.startsWith(u'/') ? name : QDir::tempPath() + u'/' + name;
 }
+
+// Runs the event loop for `ms`, so that a listener in this very thread is served meanwhile.
+void pause(qint64 ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(ms), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Sends `message` on `socket` and waits for the answer byte until `deadline`; none when the
+// connection closed or the deadline passed first.
+std::optional<char> exchange(QLocalSocket& socket, const QByteArray& message, const QDeadlineTimer& deadline)
+{
+    std::optional<char> answer;
+    QEventLoop loop;
+    const auto take = [&] {
+        char byte = 0;
+        if (!answer && socket.getChar(&byte)) answer = byte;
+        if (answer) loop.quit();
+    };
+    QObject::connect(&socket, &QLocalSocket::readyRead, &loop, take);
+    QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
+    QObject::connect(&socket, &QLocalSocket::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (!deadline.isForever()) limit.start(int(qMax<qint64>(0, deadline.remainingTime())));
+    socket.write(message);
+    socket.flush();
+    take();
+    if (!answer && socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired()) loop.exec();
+    take();
+    return answer;
+}
+} // namespace
 
 SingleInstance::SingleInstance(QString name, QObject* parent)
     : QObject(parent)
     , m_name(std::move(name))
 {
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(1000);
+    connect(&m_retry, &QTimer::timeout, this, &SingleInstance::acceptWaiting);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (m_listener < 0) return;
+    delete m_waiting;
+    ::close(m_listener);
+    ::unlink(QFile::encodeName(m_path).constData());
+}
 
 QString SingleInstance::defaultName()
 {
@@ -35,68 +99,140 @@ QString SingleInstance::defaultName()
     return dir + QStringLiteral("/vantorel.socket");
 }
 
-SingleInstance::Handover SingleInstance::forwardToRunning(const QStringList& arguments, int timeoutMs)
+SingleInstance::Handover SingleInstance::forwardToRunning(const QStringList& arguments, int limitMs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_name);
-    if (!socket.waitForConnected(timeoutMs))
-        return Handover::noneRunning;
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
     out << arguments;
-    // It would be refused unread.
-    if (message.size() > maximumMessageBytes) return Handover::refused;
-    // The answer is awaited in an event loop, so that a listener in this very thread answers too.
-    QEventLoop loop;
-    QObject::connect(&socket, &QLocalSocket::readyRead, &loop, &QEventLoop::quit);
-    QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    socket.write(message);
-    socket.flush();
-    if (socket.bytesAvailable() == 0 && socket.state() == QLocalSocket::ConnectedState) loop.exec();
-    char answer = refusedByte;
-    const bool answered = socket.getChar(&answer);
-    socket.disconnectFromServer();
-    return answered && answer == takenByte ? Handover::taken : Handover::refused;
+    bool fits = message.size() <= maximumMessageBytes;
+    for (const QString& argument : arguments)
+        fits = fits && argument.toUtf8().size() <= maximumArgumentBytes;
+
+    const QDeadlineTimer deadline(limitMs);
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(m_name);
+        if (socket.state() == QLocalSocket::ConnectingState) {
+            // The instance's queue is full: it lives, but takes no one up just now.
+            socket.abort();
+        } else if (socket.state() != QLocalSocket::ConnectedState) {
+            return Handover::noneRunning;
+        } else {
+            // It would be refused unread.
+            if (!fits) return Handover::refused;
+            if (const auto answer = exchange(socket, message, deadline))
+                return *answer == takenByte ? Handover::taken : Handover::refused;
+            // Closed unanswered: not sent in time while the instance was busy, or the instance
+            // ended, in which case nobody listens now and this process takes over.
+        }
+        if (deadline.hasExpired()) return Handover::refused;
+        pause(deadline.isForever() ? attemptPauseMs : qMin<qint64>(attemptPauseMs, deadline.remainingTime()));
+    }
 }
 
 bool SingleInstance::listen()
 {
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_name)) {
-        // A socket left behind by a process that died: nobody answered on it, so take it over.
-        QLocalServer::removeServer(m_name);
-        if (!m_server->listen(m_name))
-            return false;
+    if (m_listener >= 0) return true;
+    const QString path = socketPath(m_name);
+    const QByteArray encoded = QFile::encodeName(path);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (encoded.size() >= qsizetype(sizeof address.sun_path)) return false;
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()) + 1);
+
+    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (descriptor < 0) return false;
+    const auto bind = [&] { return ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0; };
+    // A socket left behind by a process that died: nobody answered on it, so take it over.
+    const bool bound = bind() || (errno == EADDRINUSE && ::unlink(encoded.constData()) == 0 && bind());
+    // Only its user may connect, and nobody can before it listens.
+    if (!bound || ::chmod(encoded.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(descriptor, queueLength) != 0) {
+        ::close(descriptor);
+        if (bound) ::unlink(encoded.constData());
+        return false;
     }
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                // A refusal is said before the connection closes, so the sender can tell its user.
-                const auto refuse = [socket] {
-                    socket->readAll();
-                    socket->putChar(refusedByte);
-                    socket->flush();
-                    socket->disconnectFromServer();
-                };
-                if (socket->bytesAvailable() > maximumMessageBytes) {
-                    refuse();
-                    return;
-                }
-                const auto arguments = readMessage(*socket);
-                if (arguments) {
-                    socket->putChar(takenByte);
-                    socket->flush();
-                    emit argumentsReceived(*arguments);
-                } else if (arguments.error() == MessageError::corrupt) {
-                    refuse();
-                }
-            });
-        }
-    });
+    m_listener = descriptor;
+    m_path = path;
+    m_waiting = new QSocketNotifier(qintptr(descriptor), QSocketNotifier::Read, this);
+    connect(m_waiting, &QSocketNotifier::activated, this, &SingleInstance::acceptWaiting);
     return true;
+}
+
+void SingleInstance::acceptWaiting()
+{
+    if (m_listener < 0) return;
+    while (m_connections.size() < maximumConnections) {
+        const int descriptor = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (descriptor >= 0) {
+            m_exhaustionSaid = false;
+            serve(descriptor);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+        // Out of descriptors or memory: the connection stays queued, and is taken up once there
+        // is room again. The socket keeps listening all the while.
+        if (!m_exhaustionSaid)
+            qCWarning(platformLog).noquote() << "A launch's connection waits:" << QString::fromLocal8Bit(std::strerror(errno));
+        m_exhaustionSaid = true;
+        m_waiting->setEnabled(false);
+        m_retry.start();
+        return;
+    }
+    m_waiting->setEnabled(m_connections.size() < maximumConnections);
+}
+
+void SingleInstance::serve(int descriptor)
+{
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        delete socket;
+        return;
+    }
+    m_connections.insert(socket);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [this, socket] {
+        if (!m_connections.contains(socket)) return;
+        // What came while the thread was busy elsewhere is read before the connection goes.
+        socket->waitForReadyRead(0);
+        drop(socket);
+    });
+    deadline->start(messageWaitMs);
+}
+
+void SingleInstance::readFrom(QLocalSocket* socket)
+{
+    if (!m_connections.contains(socket)) return;
+    // The answer is written before the connection closes, so the sender can tell its user.
+    const auto answer = [this, socket](char byte) {
+        socket->readAll();
+        socket->putChar(byte);
+        socket->flush();
+        drop(socket);
+    };
+    if (socket->bytesAvailable() > maximumMessageBytes) return answer(refusedByte);
+    const auto arguments = readMessage(*socket);
+    if (!arguments) {
+        if (arguments.error() == MessageError::corrupt) answer(refusedByte);
+        return;
+    }
+    for (const QString& argument : *arguments)
+        if (argument.toUtf8().size() > maximumArgumentBytes) return answer(refusedByte);
+    answer(takenByte);
+    emit argumentsReceived(*arguments);
+}
+
+void SingleInstance::drop(QLocalSocket* socket)
+{
+    if (!m_connections.remove(socket)) return;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    acceptWaiting();
 }
 
 std::expected<QStringList, SingleInstance::MessageError> SingleInstance::readMessage(QIODevice& device)

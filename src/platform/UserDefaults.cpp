@@ -157,14 +157,22 @@ QVariant decodeValue(const QJsonValue& json)
     }
     if (type == u"string" && v.isString())
         return v.toString();
-    if (type == u"data" && v.isString())
-        return QByteArray::fromBase64(v.toString().toLatin1());
+    if (type == u"data" && v.isString()) {
+        // The decoder reads any text, "!!!" as empty data, which the next save would write in
+        // its place: only text that the encoder gives back unchanged is data.
+        const QByteArray text = v.toString().toLatin1();
+        QByteArray decoded = QByteArray::fromBase64(text);
+        if (decoded.toBase64() != text) return {};
+        return decoded;
+    }
+    // A list or dictionary with one element that cannot be read cannot be read as a whole:
+    // without that element it would be saved shorter.
     if (type == u"list" && v.isArray()) {
         QVariantList list;
         for (const QJsonValue& e : v.toArray()) {
             QVariant d = decodeValue(e);
-            if (d.isValid())
-                list.append(d);
+            if (!d.isValid()) return {};
+            list.append(d);
         }
         return list;
     }
@@ -173,8 +181,8 @@ QVariant decodeValue(const QJsonValue& json)
         const QJsonObject in = v.toObject();
         for (auto it = in.begin(); it != in.end(); ++it) {
             QVariant d = decodeValue(it.value());
-            if (d.isValid())
-                map.insert(it.key(), d);
+            if (!d.isValid()) return {};
+            map.insert(it.key(), d);
         }
         return map;
     }

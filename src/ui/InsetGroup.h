@@ -17,10 +17,15 @@ public:
 
     // Appends a row (or a divider) at the bottom; the group takes it over.
     void addRow(QWidget* row);
+    // Shows exactly `rows` (children of the group), top to bottom, moving only those out of
+    // place: a row that stays keeps its layout item and the heights measured for it. A row held
+    // before and not listed leaves the layout and is hidden; the caller deletes it or keeps it.
+    void arrangeRows(const QList<QWidget*>& rows);
     QVBoxLayout* rows() const { return m_rows; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QVBoxLayout* m_rows;

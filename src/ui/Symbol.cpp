@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 static void registerUiResources()
@@ -30,7 +31,17 @@ bool exists(const QString& symbol)
 
 QPixmap pixmap(const QString& symbol, qreal size, const QColor& tint, qreal devicePixelRatio)
 {
-    if (size <= 0 || !exists(symbol)) return {};
+    if (size <= 0) return {};
+    // Asked for often (a tile at each paint, a button's icon at each palette change, every row
+    // made): each look is drawn from its file once.
+    const QString key = QStringLiteral("vantorel-symbol:%1:%2:%3:%4")
+                            .arg(symbol)
+                            .arg(size)
+                            .arg(tint.rgba(), 0, 16)
+                            .arg(devicePixelRatio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached)) return cached;
+    if (!exists(symbol)) return {};
     const int pixels = qMax(1, qRound(size * devicePixelRatio));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -44,6 +55,7 @@ QPixmap pixmap(const QString& symbol, qreal size, const QColor& tint, qreal devi
     }
     QPixmap result = QPixmap::fromImage(std::move(image));
     result.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, result);
     return result;
 }
 

@@ -64,6 +64,34 @@ protected:
         return titles;
     }
 
+    // For a picture of a page after changes made while it is on screen: two reminders to start
+    // with, set before the window opens.
+    void remindersBeforeTheChanges()
+    {
+        for (const CustomReminder& r : QList<CustomReminder>(app->model.reminders())) app->model.deleteReminder(r.id);
+        app->model.addReminder(QStringLiteral("Pay rent"), T + 7200, 0, QString());
+        app->model.addReminder(QStringLiteral("Book flights"), T + 3 * 86400, 0, QString());
+    }
+    // Then, with the window open: reminders added before, between and after those, one renamed
+    // to wrap, one deleted, and the window settled.
+    void changeRemindersWhileShown()
+    {
+        const auto id = [&](const QString& title) {
+            for (const CustomReminder& r : app->model.reminders())
+                if (r.title == title) return r.id;
+            return QString();
+        };
+        QApplication::processEvents();
+        app->model.addReminder(QStringLiteral("Call Ana"), T + 1800, 0, QString());
+        app->model.addReminder(QStringLiteral("Stretch"), T + 86400, 1, QString());
+        app->model.addReminder(QStringLiteral("Water the plants"), T + 5 * 86400, 3, QString());
+        app->model.updateReminder(id(QStringLiteral("Pay rent")),
+            QStringLiteral("Pay rent, the garage and the share of the heating for the winter months, all by transfer"),
+            T + 7200, 0, QString());
+        app->model.deleteReminder(id(QStringLiteral("Book flights")));
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    }
+
     QString text(const char* name)
     {
         auto* label = window->findChild<QLabel*>(QString::fromLatin1(name));

@@ -14,10 +14,15 @@
 #include "ui/SetupRow.h"
 
 #include <QDir>
+#include <QChildEvent>
+#include <QScreen>
+#include <QSet>
+#include <QTest>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vantorel::test {
@@ -55,6 +60,75 @@ protected:
                 out.append(QStringLiteral("row:") + row->title());
             else if (qobject_cast<RowDivider*>(w))
                 out.append(QStringLiteral("divider"));
+        }
+        return out;
+    }
+
+    // What the application does on the Reminders page for `change` until the window has
+    // settled (each enclosing widget is laid out in an event loop pass of its own): the widgets
+    // made, the deletions left for later, the events posted to its widgets (each one the queue
+    // holds until it is delivered, and a widget deleted meanwhile has to be searched out of it),
+    // and how many of `watched` were moved or resized.
+    struct Settled {
+        int made = 0;
+        int deferredDeletes = 0;
+        int posted = 0;
+        int movedOrResized = 0;
+    };
+    template <typename Change> Settled settle(const QList<SetupRow*>& watched, Change change)
+    {
+        struct Counter : QObject {
+            QWidget* page;
+            QSet<QObject*> watched;
+            Settled counts;
+            bool onPage(QObject* object) const
+            {
+                return object == page || page->isAncestorOf(qobject_cast<QWidget*>(object));
+            }
+            bool eventFilter(QObject* object, QEvent* event) override
+            {
+                switch (event->type()) {
+                case QEvent::ChildAdded:
+                    if (static_cast<QChildEvent*>(event)->child()->isWidgetType() && onPage(object)) ++counts.made;
+                    break;
+                case QEvent::DeferredDelete:
+                    if (onPage(object)) {
+                        ++counts.deferredDeletes;
+                        ++counts.posted;
+                    }
+                    break;
+                // The kinds that only ever arrive through the queue.
+                case QEvent::LayoutRequest:
+                case QEvent::PolishRequest:
+                case QEvent::MetaCall:
+                    if (onPage(object)) ++counts.posted;
+                    break;
+                case QEvent::Move:
+                case QEvent::Resize:
+                    if (watched.contains(object)) ++counts.movedOrResized;
+                    break;
+                default: break;
+                }
+                return false;
+            }
+        } counter;
+        counter.page = &page();
+        counter.watched = QSet<QObject*>(watched.cbegin(), watched.cend());
+        qApp->installEventFilter(&counter);
+        change();
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        qApp->removeEventFilter(&counter);
+        return counter.counts;
+    }
+
+    // The list as it should read for these titles: rows with a divider between each two.
+    static QStringList listOf(const QStringList& titles)
+    {
+        QStringList out;
+        for (const QString& title : titles) {
+            if (!out.isEmpty()) out.append(QStringLiteral("divider"));
+            out.append(QStringLiteral("row:") + title);
         }
         return out;
     }
@@ -154,6 +228,19 @@ TEST_F(RemindersPageTest, RowsFollowTheFirstDateAndShowTheNextOne)
     wall.set(nine + 2 * day + 301);
     app->model.tick();
     EXPECT_EQ(page().rows()[1]->subtitle(), when(nine + 3 * day) + QStringLiteral(" \u00B7 Daily"));
+
+    // In another zone the next tick writes every date in it.
+    const QTimeZone tokyo(QByteArrayLiteral("Asia/Tokyo"));
+    const QList<CustomReminder> shown = RemindersPage::ordered(app->model.reminders());
+    app->model.setTimeZone(tokyo);
+    app->model.tick();
+    ASSERT_EQ(page().rows().size(), shown.size());
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(shown[i].title.toStdString());
+        const QString expected = RemindersPage::subtitle(shown[i], app->model.now(), tokyo);
+        EXPECT_NE(expected, RemindersPage::subtitle(shown[i], app->model.now(), QTimeZone::utc()));
+        EXPECT_EQ(page().rows()[i]->subtitle(), expected);
+    }
 }
 
 TEST_F(RemindersPageTest, TitlesAreShownAsTypedAlsoWithPrivateTitles)
@@ -272,6 +359,135 @@ TEST_F(RemindersPageTest, EditAndDeleteActOnTheirOwnRow)
     }
     EXPECT_EQ(app->model.reminders().first().title, QStringLiteral("Call Ana back"));
     EXPECT_EQ(listItems(), QStringList { QStringLiteral("row:Call Ana back") });
+}
+
+// A change touches only the rows of the reminders it changes, whether the page holds a few
+// reminders or many: the other rows stay the same widgets and stay where they are, nothing is
+// deleted later, and neither the widgets a change makes nor the events it posts grow with the rows.
+TEST_F(RemindersPageTest, AChangeTouchesOnlyTheRowsOfTheRemindersItChanges)
+{
+    launch();
+    openDashboard();
+    QList<int> madeForOne;
+    QList<int> postedForOne;
+    for (const int count : { 4, 40 }) {
+        SCOPED_TRACE(count);
+        for (const CustomReminder& r : QList<CustomReminder>(app->model.reminders())) app->model.deleteReminder(r.id);
+        QStringList titles;
+        for (int i = 0; i < count; ++i) {
+            titles.append(QStringLiteral("Reminder %1").arg(i));
+            app->model.addReminder(titles.last(), T + 600 * (i + 1), 0, QString());
+        }
+        settle(QList<SetupRow*>(), [] {});
+        QList<SetupRow*> rows = page().rows();
+        ASSERT_EQ(rows.size(), count);
+
+        // One more, due last: its row is added under the others, which neither move nor change.
+        const Settled added = settle(rows, [&] {
+            app->model.addReminder(QStringLiteral("Latest"), T + 600 * (count + 1), 0, QString());
+        });
+        titles.append(QStringLiteral("Latest"));
+        ASSERT_EQ(page().rows().size(), count + 1);
+        ASSERT_EQ(page().rows().mid(0, count), rows);
+        EXPECT_EQ(added.movedOrResized, 0);
+        EXPECT_EQ(added.deferredDeletes, 0);
+        EXPECT_GT(added.made, 0);
+        madeForOne.append(added.made);
+        postedForOne.append(added.posted);
+        rows = page().rows();
+
+        // A new title is set on the same row.
+        const qsizetype middle = count / 2;
+        const CustomReminder changed = app->model.reminders()[middle];
+        const Settled renamed = settle(rows, [&] {
+            app->model.updateReminder(changed.id, QStringLiteral("Renamed"), changed.date, 0, QString());
+        });
+        titles[middle] = QStringLiteral("Renamed");
+        ASSERT_EQ(page().rows(), rows);
+        EXPECT_EQ(rows[middle]->title(), QStringLiteral("Renamed"));
+        EXPECT_EQ(renamed.made, 0);
+        EXPECT_EQ(renamed.deferredDeletes, 0);
+
+        // A reminder deleted takes its row and divider along; the rows above it stay put.
+        const QList<SetupRow*> above = rows.mid(0, middle);
+        const Settled deleted = settle(above, [&] { app->model.deleteReminder(changed.id); });
+        titles.removeAt(middle);
+        rows.removeAt(middle);
+        EXPECT_EQ(page().rows(), rows);
+        EXPECT_EQ(deleted.made, 0);
+        EXPECT_EQ(deleted.deferredDeletes, 0);
+        EXPECT_EQ(deleted.movedOrResized, 0);
+        EXPECT_EQ(listItems(), listOf(titles));
+
+        // The first one deleted: the new first row has no divider above it.
+        settle(QList<SetupRow*>(), [&] { app->model.deleteReminder(app->model.reminders().first().id); });
+        titles.removeFirst();
+        EXPECT_EQ(listItems(), listOf(titles));
+    }
+    EXPECT_EQ(madeForOne[0], madeForOne[1]);
+    EXPECT_EQ(postedForOne[0], postedForOne[1]);
+}
+
+// Behind another page the Reminders page makes no rows; shown, it has caught up.
+TEST_F(RemindersPageTest, APageBehindAnotherCatchesUpWhenItIsShown)
+{
+    launch();
+    app->model.addReminder(QStringLiteral("First"), T + 600, 0, QString());
+    openDashboard();
+    dashboard().setSelection(Destination::today);
+    QApplication::processEvents();
+    const Settled behind = settle(QList<SetupRow*>(), [&] {
+        app->model.addReminder(QStringLiteral("Second"), T + 1200, 0, QString());
+        app->model.addReminder(QStringLiteral("Third"), T + 1800, 7, QString());
+        app->model.deleteReminder(app->model.reminders().first().id);
+    });
+    EXPECT_EQ(behind.made, 0);
+    dashboard().setSelection(Destination::reminders);
+    QApplication::processEvents();
+    EXPECT_EQ(listItems(), listOf({ QStringLiteral("Second"), QStringLiteral("Third") }));
+    ASSERT_EQ(page().rows().size(), 2);
+    EXPECT_EQ(page().rows()[1]->tile()->symbol(), QStringLiteral("repeat"));
+    EXPECT_TRUE(page().rows()[1]->subtitle()->endsWith(QStringLiteral(" \u00B7 Weekly")));
+}
+
+// Pages and rows that grow or shrink draw only what changed: what is on screen after rows come
+// and go, on the Today page and on the Reminders page, is what the window draws afresh.
+TEST_F(RemindersPageTest, WhatIsOnScreenAfterRowsComeAndGoIsWhatTheWindowDrawsAfresh)
+{
+    launch();
+    openDashboard();
+    window->resize(980, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto onScreen = [&] {
+        return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawn = [&] { return window->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    for (const Destination destination : { Destination::today, Destination::reminders }) {
+        SCOPED_TRACE(Destinations::caseName(destination).toStdString());
+        dashboard().setSelection(destination);
+        const struct {
+            const char* name;
+            std::function<void()> change;
+        } changes[] = {
+            { "three added", [&] {
+                 for (int i = 0; i < 3; ++i) app->model.addReminder(QStringLiteral("Added %1").arg(i), T + 900 + i * 60, 0, QString());
+             } },
+            { "one added first", [&] { app->model.addReminder(QStringLiteral("Soonest"), T + 120, 0, QString()); } },
+            { "one renamed to wrap", [&] {
+                 const CustomReminder r = app->model.reminders().first();
+                 app->model.updateReminder(r.id, QStringLiteral("A title long enough to take two lines ").repeated(4), r.date, 0, QString());
+             } },
+            { "the first deleted", [&] { app->model.deleteReminder(app->model.reminders().first().id); } },
+            { "all deleted", [&] {
+                 for (const CustomReminder& r : QList<CustomReminder>(app->model.reminders())) app->model.deleteReminder(r.id);
+             } },
+        };
+        for (const auto& c : changes) {
+            SCOPED_TRACE(c.name);
+            settle(QList<SetupRow*>(), c.change);
+            EXPECT_TRUE(onScreen() == drawn());
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/SingleInstance.h"
 #include "platform/linux/ClockJumpDetector.h"
 #include "platform/linux/LinuxPlatformEvents.h"
+#include "support/LocalConnection.h"
+#include "support/LogCapture.h"
 #include "support/Patience.h"
 #include "support/PrivateBus.h"
 #include "support/TestPrinters.h"
@@ -10,6 +12,7 @@
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QDataStream>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QScopeGuard>
@@ -17,11 +20,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <vector>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 using namespace vantorel;
+using vantorel::test::LogCapture;
 
 TEST(ClockJumpDetector, OnlyAJumpAgainstTheMonotonicClockCounts)
 {
@@ -102,38 +117,80 @@ TEST(SingleInstance, AMessageThatIsNoListOfTextsIsDroppedAndTheNextOneArrives)
     }
 }
 
-// A message the running instance does not take is refused, and the later process learns it:
-// too large for it, or too large to send at all.
-TEST(SingleInstance, AMessageTooLargeIsRefusedAndTheSenderToldSo)
+namespace {
+
+// The bytes a later process sends for `arguments`.
+QByteArray messageOf(const QStringList& arguments)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << arguments;
+    return bytes;
+}
+
+// A link of exactly `bytes` bytes in UTF-8, its code made of `unit` repeated.
+QString linkOf(qsizetype bytes, const QString& unit)
+{
+    const QString prefix = QStringLiteral("vantorel://auth?code=");
+    const qsizetype unitBytes = unit.toUtf8().size();
+    const qsizetype rest = bytes - prefix.size();
+    return prefix + unit.repeated(rest / unitBytes) + QString(rest % unitBytes, u'c');
+}
+
+} // namespace
+
+// A link is measured in the bytes of its UTF-8 text: up to 64 KB it is taken, beyond it the
+// later process learns that it was refused, whether it stopped itself or the instance refused.
+TEST(SingleInstance, ALinkIsTakenUpTo64KilobytesOfTextAndRefusedBeyond)
 {
     Listening instance;
     ASSERT_TRUE(instance.listens);
-    const QString& name = instance.name;
     QSignalSpy& received = instance.received;
+    constexpr qsizetype limit = SingleInstance::maximumArgumentBytes;
+    static_assert(limit == 65536);
 
-    SingleInstance later(name);
-    const QString redirect = QStringLiteral("vantorel://auth?code=") + QString(40 * 1024, u'c');
-    EXPECT_EQ(later.forwardToRunning({ redirect }), SingleInstance::Handover::refused);
+    const struct {
+        const char* name;
+        QString link;
+        bool taken;
+    } cases[] = {
+        { "40,000 letters", linkOf(40000, "c"), true },
+        { "64 KB of letters", linkOf(limit, "c"), true },
+        { "a byte over 64 KB of letters", linkOf(limit + 1, "c"), false },
+        { "64 KB of three-byte characters", linkOf(limit, "\u20ac"), true },
+        { "three-byte characters a byte over 64 KB", linkOf(limit + 1, "\u20ac"), false },
+        { "128 KB of letters", linkOf(2 * limit, "c"), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.link.toUtf8().size() <= limit, c.taken);
+        SingleInstance later(instance.name);
+        EXPECT_EQ(later.forwardToRunning({ c.link }),
+            c.taken ? SingleInstance::Handover::taken : SingleInstance::Handover::refused);
+        if (c.taken) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, test::patienceMs));
+            EXPECT_EQ(received.takeFirst().first().toStringList(), QStringList { c.link });
+        }
 
-    // Sent regardless, as an older or hostile sender would: refused with the answer byte.
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << QStringList { redirect };
+        // Sent regardless, as a hostile sender would: refused with the answer byte, or, beyond
+        // what the socket takes at all, closed unread while the sender still writes.
+        if (c.taken) continue;
+        QLocalSocket raw;
+        raw.connectToServer(instance.name);
+        ASSERT_TRUE(raw.waitForConnected(2000));
+        QByteArray answer;
+        QObject::connect(&raw, &QLocalSocket::readyRead, [&] { answer += raw.readAll(); });
+        const QByteArray message = messageOf({ c.link });
+        raw.write(message);
+        const bool fitsTheSocket = message.size() <= SingleInstance::maximumMessageBytes;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !answer.isEmpty() || raw.state() != QLocalSocket::ConnectedState; }, test::patienceMs));
+        if (fitsTheSocket) {
+            EXPECT_EQ(answer, "0");
+        }
+        QTest::qWait(50);
+        EXPECT_TRUE(received.isEmpty());
     }
-    QLocalSocket raw;
-    raw.connectToServer(name);
-    ASSERT_TRUE(raw.waitForConnected(2000));
-    raw.write(bytes);
-    QSignalSpy answered(&raw, &QLocalSocket::readyRead);
-    ASSERT_TRUE(answered.wait(test::patienceMs));
-    EXPECT_EQ(raw.read(1), "0");
-
-    // One just within the limit is taken.
-    const QString fits = QStringLiteral("vantorel://auth?code=") + QString(30 * 1024, u'c');
-    EXPECT_EQ(later.forwardToRunning({ fits }), SingleInstance::Handover::taken);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, test::patienceMs));
-    EXPECT_EQ(received[0][0].toStringList(), QStringList { fits });
 }
 
 TEST(SingleInstance, ReadsWholeMessagesOneAfterTheOther)
@@ -157,17 +214,211 @@ TEST(SingleInstance, ReadsWholeMessagesOneAfterTheOther)
 
     // A count of texts that no message within the size limit can hold is refused at once,
     // before anything is set aside for it, rather than waited on.
-    for (const char* count : { "babababa", "00004001", "ffffffff" }) {
-        SCOPED_TRACE(count);
-        QByteArray claim = QByteArray::fromHex(count) + QByteArray::fromHex("00000002") + QByteArray("\0x", 2);
+    const quint32 most = SingleInstance::maximumMessageBytes / 4;
+    const auto bigEndian = [](quint32 n) {
+        QByteArray bytes;
+        QDataStream(&bytes, QIODevice::WriteOnly) << n;
+        return bytes;
+    };
+    for (const QByteArray& count : { QByteArray::fromHex("babababa"), bigEndian(most + 1), QByteArray::fromHex("ffffffff") }) {
+        SCOPED_TRACE(count.toHex().toStdString());
+        QByteArray claim = count + QByteArray::fromHex("00000002") + QByteArray("\0x", 2);
         QBuffer buffer(&claim);
         buffer.open(QIODevice::ReadOnly);
         EXPECT_EQ(SingleInstance::readMessage(buffer), std::unexpected(SingleInstance::MessageError::corrupt));
     }
-    QByteArray most = QByteArray::fromHex("00004000") + QByteArray::fromHex("ffffffff").repeated(0x4000);
-    QBuffer mostBuffer(&most);
+    QByteArray mostTexts = bigEndian(most) + QByteArray::fromHex("ffffffff").repeated(most);
+    QBuffer mostBuffer(&mostTexts);
     mostBuffer.open(QIODevice::ReadOnly);
-    EXPECT_EQ(SingleInstance::readMessage(mostBuffer).value_or(QStringList()).size(), 0x4000);
+    EXPECT_EQ(SingleInstance::readMessage(mostBuffer).value_or(QStringList()).size(), most);
+}
+
+namespace {
+
+using test::idleConnection;
+
+// Whether the instance has closed its end of `fd`.
+bool closedByInstance(int fd)
+{
+    char byte = 0;
+    const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+struct Descriptors {
+    std::vector<int> open;
+    ~Descriptors() { closeAll(); }
+    void closeAll()
+    {
+        for (int fd : open) ::close(fd);
+        open.clear();
+    }
+};
+
+} // namespace
+
+// Connections that send nothing are taken up a few at a time and each closed after a while;
+// a launch that comes while a crowd of them waits still hands its link over.
+TEST(SingleInstance, IdleConnectionsAreServedAFewAtATimeAndClosedWhileALinkGetsThrough)
+{
+    Listening instance;
+    ASSERT_TRUE(instance.listens);
+    Descriptors idle;
+    for (int i = 0; i < 3 * SingleInstance::maximumConnections; ++i) {
+        idle.open.push_back(idleConnection(instance.name));
+        ASSERT_GE(idle.open.back(), 0) << i;
+    }
+    qsizetype most = 0;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            most = std::max(most, instance.running.connectionCount());
+            return std::ranges::all_of(idle.open, closedByInstance);
+        },
+        30000));
+    EXPECT_EQ(most, SingleInstance::maximumConnections);
+    EXPECT_TRUE(instance.received.isEmpty());
+
+    idle.closeAll();
+    for (int i = 0; i < 3 * SingleInstance::maximumConnections; ++i) idle.open.push_back(idleConnection(instance.name));
+    SingleInstance later(instance.name);
+    ASSERT_EQ(later.forwardToRunning({ "vantorel://auth?code=c" }), SingleInstance::Handover::taken);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return instance.received.size() == 1; }, test::patienceMs));
+    EXPECT_EQ(instance.received.first().first().toStringList(), QStringList { "vantorel://auth?code=c" });
+    EXPECT_LE(instance.running.connectionCount(), SingleInstance::maximumConnections);
+}
+
+// With no descriptor left for a connection, it waits in the queue and the socket keeps
+// listening: once there is room again, the waiting connections are served and a launch gets
+// through.
+TEST(SingleInstance, AConnectionThatFindsNoDescriptorWaitsAndTheSocketKeepsListening)
+{
+    Listening instance;
+    ASSERT_TRUE(instance.listens);
+    LogCapture log;
+    Descriptors idle;
+    for (int i = 0; i < 3; ++i) idle.open.push_back(idleConnection(instance.name));
+    ASSERT_TRUE(std::ranges::all_of(idle.open, [](int fd) { return fd >= 0; }));
+
+    rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &before); });
+    rlimit low = before;
+    low.rlim_cur = std::min<rlim_t>(before.rlim_cur, 1024);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    Descriptors filler;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filler.open.push_back(fd);
+    ASSERT_EQ(errno, EMFILE);
+
+    // Tried at once and again a second later, said once.
+    QTest::qWait(1500);
+    EXPECT_EQ(instance.running.connectionCount(), 0);
+    EXPECT_EQ(log.containing("waits").size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(instance.name));
+
+    filler.closeAll();
+    ::setrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::ranges::all_of(idle.open, closedByInstance); }, test::patienceMs));
+    SingleInstance later(instance.name);
+    ASSERT_EQ(later.forwardToRunning({ "vantorel://auth?code=c" }), SingleInstance::Handover::taken);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return instance.received.size() == 1; }, test::patienceMs));
+}
+
+namespace {
+
+// A running instance made of bare system calls in a thread of its own, that takes its time.
+class ScriptedInstance {
+public:
+    enum class Script {
+        answersAfterThreeSeconds,
+        queueFullForTwoSeconds, // its queue is full until then
+        endsWithoutAnswering,
+    };
+
+    ScriptedInstance(const QString& path, Script script)
+        : m_path(path)
+    {
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_un address = test::localAddress(path);
+        m_listening = m_listener >= 0
+            && ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+            && ::listen(m_listener, script == Script::queueFullForTwoSeconds ? 0 : 8) == 0;
+        if (script == Script::queueFullForTwoSeconds)
+            for (int fd; m_filler.open.size() < 16 && (fd = idleConnection(path)) >= 0;) m_filler.open.push_back(fd);
+        m_thread = std::thread([this, script] { run(script); });
+    }
+    ~ScriptedInstance()
+    {
+        m_thread.join();
+        if (m_listener >= 0) ::close(m_listener);
+        ::unlink(QFile::encodeName(m_path).constData());
+    }
+
+    bool listening() const { return m_listening; }
+    bool queueFilled() const { return !m_filler.open.empty(); }
+
+private:
+    void run(Script script)
+    {
+        if (!m_listening) return;
+        const int busyMs = script == Script::endsWithoutAnswering ? 500
+            : script == Script::queueFullForTwoSeconds              ? 2000
+                                                                    : 3000;
+        std::this_thread::sleep_for(std::chrono::milliseconds(busyMs));
+        // Served one by one: a connection that sends nothing within a while is closed.
+        for (int served = 0; served < 32; ++served) {
+            pollfd waiting { m_listener, POLLIN, 0 };
+            if (::poll(&waiting, 1, 10000) <= 0) return;
+            const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) return;
+            pollfd message { fd, POLLIN, 0 };
+            char bytes[4096];
+            const bool sent = ::poll(&message, 1, 300) > 0 && ::recv(fd, bytes, sizeof bytes, 0) > 0;
+            if (sent && script != Script::endsWithoutAnswering) (void)!::write(fd, "1", 1);
+            ::close(fd);
+            if (!sent) continue;
+            if (script == Script::endsWithoutAnswering) {
+                ::close(m_listener);
+                m_listener = -1;
+            }
+            return;
+        }
+    }
+
+    QString m_path;
+    int m_listener = -1;
+    bool m_listening = false;
+    Descriptors m_filler;
+    std::thread m_thread;
+};
+
+} // namespace
+
+// A launch waits for a running instance as long as it lives: one that answers only after
+// seconds, or whose queue is full meanwhile, takes the link; when it ends unanswered, nobody
+// listens any more and the launch becomes the instance itself.
+TEST(SingleInstance, ALaunchWaitsForABusyInstanceAndTakesOverFromOneThatEnded)
+{
+    using Script = ScriptedInstance::Script;
+    const struct {
+        const char* name;
+        Script script;
+        SingleInstance::Handover handover;
+    } cases[] = {
+        { "answers after three seconds", Script::answersAfterThreeSeconds, SingleInstance::Handover::taken },
+        { "its queue full for two seconds", Script::queueFullForTwoSeconds, SingleInstance::Handover::taken },
+        { "ends without answering", Script::endsWithoutAnswering, SingleInstance::Handover::noneRunning },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString name = dir.filePath("instance.socket");
+        ScriptedInstance running(name, c.script);
+        ASSERT_TRUE(running.listening());
+        ASSERT_EQ(running.queueFilled(), c.script == Script::queueFullForTwoSeconds);
+        SingleInstance later(name);
+        // With the limit a launch has.
+        EXPECT_EQ(later.forwardToRunning({ "vantorel://auth?code=c" }), c.handover);
+    }
 }
 
 namespace {

@@ -9,6 +9,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -677,6 +680,74 @@ TEST(UserDefaults, AValueThatCannotBeReadIsWrittenBackAndKeptAsideBeforeItsKeyCh
     // Kept aside once: a later change replaces only the key's own value.
     ASSERT_TRUE(d.setData("plain", "[1]"));
     EXPECT_EQ(d.keptAsideKeys(), aside);
+}
+
+// Whatever kind a stored value claims, one whose content does not decode as that kind reads as
+// missing, is written back as stored at every other key's save, and is kept aside as stored
+// when its own key changes. Values that decode are the control: they are read and kept alike.
+TEST(UserDefaults, EveryKindOfValueThatCannotBeDecodedIsKeptExactlyAsStored)
+{
+    const struct {
+        const char* name;
+        const char* stored; // the entry's JSON
+        bool decodes;
+    } cases[] = {
+        { "bool that is text", R"({"t":"bool","v":"yes"})", false },
+        { "integer that is no number", R"({"t":"int","v":"12x"})", false },
+        { "integer stored as a JSON number", R"({"t":"int","v":12})", false },
+        { "double that is a word", R"({"t":"double","v":"many"})", false },
+        { "string that is a number", R"({"t":"string","v":5})", false },
+        { "data that is not base64", R"({"t":"data","v":"!!!"})", false },
+        { "data with a space", R"({"t":"data","v":"YWJj ZGVm"})", false },
+        { "data beyond Latin-1", R"({"t":"data","v":"YWJj\u20ac"})", false },
+        { "data with padding inside", R"({"t":"data","v":"YQ==YQ=="})", false },
+        { "data without its padding", R"({"t":"data","v":"YQ"})", false },
+        { "list with one unreadable element", R"({"t":"list","v":[{"t":"bool","v":true},{"t":"data","v":"!!!"}]})", false },
+        { "dictionary with one unreadable element", R"({"t":"dict","v":{"a":{"t":"int","v":"1"},"b":{"t":"int","v":"x"}}})", false },
+        { "list nested in a dictionary", R"({"t":"dict","v":{"a":{"t":"list","v":[{"t":"someday"}]}}})", false },
+        { "a type of no kind", R"({"t":"someday","v":1})", false },
+        { "not an entry", R"("plain text")", false },
+        { "data of a wrong shape for its owner", R"({"t":"data","v":"eyJhIjoxfQ=="})", true },
+        { "empty data", R"({"t":"data","v":""})", true },
+        { "list of values", R"({"t":"list","v":[{"t":"bool","v":true},{"t":"string","v":"x"}]})", true },
+    };
+    const auto entry = [](const QString& path, const QString& key) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return QJsonValue();
+        return QJsonDocument::fromJson(file.readAll()).object().value(u"values").toObject().value(key);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store s;
+        const QJsonValue stored = QJsonDocument::fromJson(QByteArray("[") + c.stored + "]").array().first();
+        ASSERT_FALSE(stored.isUndefined());
+        {
+            QFile f(s.path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(R"({"version":1,"values":{"alertRules":)") + c.stored + "}}");
+        }
+        UserDefaults d(s.path);
+        EXPECT_EQ(d.object("alertRules").isValid(), c.decodes);
+
+        // Another setting's save writes it back as it was stored.
+        ASSERT_TRUE(d.setBool("other", true));
+        if (!c.decodes) {
+            EXPECT_EQ(entry(s.path, "alertRules"), stored) << contentOf(s.path).toStdString();
+        }
+        EXPECT_EQ(UserDefaults(s.path).object("alertRules").isValid(), c.decodes);
+
+        // Its own change keeps it aside as stored; a value that decoded is simply replaced.
+        ASSERT_TRUE(d.setData("alertRules", "[]"));
+        const QStringList aside = d.keptAsideKeys();
+        if (c.decodes) {
+            EXPECT_TRUE(aside.isEmpty()) << aside.join(' ').toStdString();
+            continue;
+        }
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(aside.first().startsWith("alertRules.unreadable-"));
+        EXPECT_EQ(entry(s.path, aside.first()), stored) << contentOf(s.path).toStdString();
+        EXPECT_EQ(UserDefaults(s.path).data("alertRules"), "[]");
+    }
 }
 
 TEST(UserDefaults, AKeepingAsideThatFailsIsTakenBackWithTheChange)

@@ -18,9 +18,12 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace vantorel {
@@ -203,6 +206,15 @@ TEST(IconTileTest, SymbolAndCornerScaleWithTheSize)
              "chevron.right", "cloud.fill" })
         EXPECT_FALSE(Symbol::pixmap(QString::fromLatin1(name), 16, Qt::black).isNull()) << name;
     EXPECT_TRUE(Symbol::pixmap(QStringLiteral("../bell"), 16, Qt::black).isNull());
+    // Each look is drawn once and handed out again; another size, tint or scale is its own.
+    const QPixmap bell = Symbol::pixmap(QStringLiteral("bell"), 16, Qt::black, 2);
+    EXPECT_EQ(Symbol::pixmap(QStringLiteral("bell"), 16, Qt::black, 2).cacheKey(), bell.cacheKey());
+    for (const QPixmap& other : { Symbol::pixmap(QStringLiteral("bell"), 20, Qt::black, 2),
+             Symbol::pixmap(QStringLiteral("bell"), 16, Qt::red, 2),
+             Symbol::pixmap(QStringLiteral("bell"), 16, Qt::black, 1),
+             Symbol::pixmap(QStringLiteral("trash"), 16, Qt::black, 2) })
+        EXPECT_NE(other.cacheKey(), bell.cacheKey());
+    EXPECT_EQ(bell.devicePixelRatio(), 2);
 }
 
 TEST(NativeActionRowTest, ButtonsStackWhenTheyDoNotFitSideBySide)
@@ -275,6 +287,145 @@ TEST(InsetGroupTest, BordersTurnOpaqueWithIncreasedContrast)
     KitEnvironment::standard().setIncreasedContrast(false);
     EXPECT_LT(increased, normal);
     EXPECT_LT(normal, 255);
+}
+
+namespace {
+
+// Rows whose texts wrap, as the lists of the main window have them.
+QList<QWidget*> wrappedRows(InsetGroup& group, int count)
+{
+    QList<QWidget*> rows;
+    for (int i = 0; i < count; ++i) {
+        const QString subtitle
+            = QStringLiteral("A subtitle long enough to wrap onto a second line or more ").repeated(i % 3 + 1);
+        rows.append(new SetupRow(QStringLiteral("bell.fill"), Qt::yellow, QStringLiteral("Row %1").arg(i),
+            subtitle, true, new QPushButton(QStringLiteral("Edit")), &group));
+    }
+    return rows;
+}
+
+// Which of the given widgets were moved or resized meanwhile.
+struct MoveWatch : QObject {
+    explicit MoveWatch(const QList<QWidget*>& widgets)
+    {
+        for (QWidget* w : widgets) w->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) moved.insert(watched);
+        return false;
+    }
+    QSet<QObject*> moved;
+};
+
+} // namespace
+
+// Each row has the height it asks for at the group's width, top to bottom without gaps, however
+// tall the group is made: a group too short for its rows (as it is for a moment while the page
+// around it grows) neither squeezes them nor moves them, and one too tall keeps the room at its foot.
+TEST(InsetGroupTest, RowsKeepTheirOwnHeightsWhateverTheGroupsHeight)
+{
+    InsetGroup group;
+    const QList<QWidget*> rows = wrappedRows(group, 6);
+    group.arrangeRows(rows);
+    constexpr int width = 420;
+    int needed = 0;
+    for (QWidget* row : rows) needed += row->heightForWidth(width);
+    ASSERT_EQ(group.heightForWidth(width), needed);
+    ASSERT_EQ(group.layout()->totalMinimumHeightForWidth(width), needed);
+    group.resize(width, needed);
+    group.show();
+    QApplication::processEvents();
+    QList<QRect> settled;
+    for (QWidget* row : rows) settled.append(row->geometry());
+    int y = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(settled[i], QRect(0, y, width, rows[i]->heightForWidth(width))) << i;
+        y += settled[i].height();
+    }
+
+    for (const int height : { needed / 2, needed + 200, needed }) {
+        SCOPED_TRACE(height);
+        MoveWatch watch(rows);
+        group.resize(width, height);
+        QApplication::processEvents();
+        for (qsizetype i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]->geometry(), settled[i]) << i;
+        EXPECT_TRUE(watch.moved.isEmpty());
+    }
+}
+
+// Arranging moves only the rows out of place; a row no longer listed leaves the layout hidden,
+// and a new one is shown in its place.
+TEST(InsetGroupTest, ArrangingMovesOnlyTheRowsOutOfPlace)
+{
+    InsetGroup group;
+    QList<QWidget*> rows = wrappedRows(group, 5);
+    group.arrangeRows(rows);
+    group.resize(420, group.heightForWidth(420));
+    group.show();
+    QApplication::processEvents();
+    const auto listed = [&] {
+        QList<QWidget*> out;
+        for (int i = 0; i < group.rows()->count(); ++i) out.append(group.rows()->itemAt(i)->widget());
+        return out;
+    };
+
+    QWidget* gone = rows.takeAt(3);
+    QWidget* added = wrappedRows(group, 1).first();
+    rows.insert(1, added);
+    MoveWatch watch(rows);
+    group.arrangeRows(rows);
+    group.resize(420, group.heightForWidth(420));
+    QApplication::processEvents();
+    EXPECT_EQ(listed(), rows);
+    EXPECT_TRUE(added->isVisible());
+    EXPECT_FALSE(gone->isVisible());
+    // Above the new row nothing moved; below it, the rows down to the one that went moved.
+    EXPECT_FALSE(watch.moved.contains(rows[0]));
+    EXPECT_TRUE(watch.moved.contains(rows[2]));
+    EXPECT_FALSE(watch.moved.contains(rows[4]));
+}
+
+// Growing or shrinking, the group draws only its foot again: what is on screen afterwards is
+// what the window draws afresh.
+TEST(InsetGroupTest, WhatIsOnScreenAfterTheGroupGrowsOrShrinksIsWhatItDrawsAfresh)
+{
+    QWidget window;
+    window.resize(460, 900);
+    auto* column = new QVBoxLayout(&window);
+    auto* group = new InsetGroup(&window);
+    column->addWidget(group);
+    column->addStretch(1);
+    QList<QWidget*> rows = wrappedRows(*group, 3);
+    group->arrangeRows(rows);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto settle = [] {
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    };
+    const auto onScreen = [&] {
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    settle();
+    ASSERT_EQ(onScreen(), window.grab().toImage().convertToFormat(QImage::Format_RGB32));
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        { "a row added at the foot", [&] { rows.append(wrappedRows(*group, 1)); } },
+        { "a row added at the top", [&] { rows.prepend(wrappedRows(*group, 1).first()); } },
+        { "the last row gone", [&] { delete rows.takeLast(); } },
+        { "a row in the middle gone", [&] { delete rows.takeAt(1); } },
+        { "a narrower window", [&] { window.resize(380, 900); } },
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        group->arrangeRows(rows);
+        settle();
+        EXPECT_EQ(onScreen(), window.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 TEST(NativeEditorTest, TheTitleKeepsItsPaddingInsideASheet)

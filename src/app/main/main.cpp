@@ -13,6 +13,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/DisplayPrefs.h"
 #include "platform/CrashReporter.h"
+#include "platform/DescriptorLimit.h"
 #include "platform/FreedMemory.h"
 #include "platform/KeyboardLayout.h"
 #include "ui/KitLook.h"
@@ -44,8 +45,8 @@ int runApplication(int argc, char* argv[])
     VantorelApp app(defaults);
     if (!app.start(QApplication::arguments().mid(1))) {
         if (app.handedOver()) return CommandLine::success;
-        QTextStream(stderr) << "vantorel: the running Vantorel refused what this launch handed over (a message is "
-                               "at most 64 KB, or it did not answer)\n";
+        QTextStream(stderr) << "vantorel: the running Vantorel refused what this launch handed over (a link is at "
+                               "most 64 KB, or it did not answer within five minutes)\n";
         return CommandLine::actionFailed;
     }
 
@@ -143,6 +144,7 @@ int main(int argc, char* argv[])
     }
     if (std::holds_alternative<CommandLine::Launch>(command)) {
         FreedMemory::shareFewPools();
+        DescriptorLimit::raise();
         return runApplication(argc, argv);
     }
     return runVerb(argc, argv, command);

@@ -135,6 +135,29 @@ TEST_F(DashboardPictures, RemindersPageAndEditor)
 }
 
 
+// The Today page and the Reminders page after changes made while each was on screen: reminders
+// added before, between and after the others, one renamed to wrap, one deleted.
+TEST_F(DashboardPictures, PagesAfterChangesWhileShown)
+{
+    writeMixedWeek();
+    launch();
+    for (const bool dark : { false, true }) {
+        remindersBeforeTheChanges();
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        open();
+        window->resize(1100, 1000);
+        changeRemindersWhileShown();
+        shootWindow(QStringLiteral("today-after-changes"), QSize(1100, 1000), dark);
+        window.reset();
+        remindersBeforeTheChanges();
+        openReminders();
+        changeRemindersWhileShown();
+        save(window.get(), QStringLiteral("reminders-after-changes"), dark);
+        window.reset();
+    }
+}
+
+
 class CalendarsPictures : public CalendarsFixture {
 protected:
     void TearDown() override
