@@ -458,6 +458,13 @@ struct EdsCalendarStore::Source {
         initial = false;
         state = State::ready;
         answered();
+        // What a view matches comes in one answer, not in a burst of changes: once every
+        // calendar has its own, it is told at once rather than after the quiet time, so that
+        // the calendars are shown the sooner after start-up.
+        if (store->isSettled()) {
+            store->m_notify.stop();
+            emit store->changed();
+        }
     }
 
     // After an answer: the items waiting for it are read again, and what changed is told.

@@ -421,6 +421,22 @@ TEST_F(DesktopCalendars, AnUnchangedCalendarIsAnsweredWithTheListItGave)
     }
 }
 
+// What the views match is told once read, without the quiet time that gathers later changes.
+TEST_F(DesktopCalendars, TheFirstReadIsToldWithoutTheQuietTime)
+{
+    const QString uid = addSource("First");
+    const QStringList ids { QStringLiteral("eds:") + uid };
+    receive(client(uid), event("UID:first\r\nSUMMARY:First\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T093000Z\r\n"));
+    EdsCalendarStore store;
+    store.setChangeDelay(600'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.isSettled() && !store.calendars(CalendarEntityType::event).isEmpty(); }, 20000));
+    QSignalSpy changed(&store, &CalendarStore::changed);
+    EXPECT_TRUE(store.events(from, to, ids, QTimeZone::utc()).isEmpty()); // asks for the window
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, 20000));
+    EXPECT_EQ(summary(store.events(from, to, ids, QTimeZone::utc())),
+        QStringList { "First 2026-03-10T09:00:00Z 2026-03-10T09:30:00Z" });
+}
+
 TEST_F(DesktopCalendars, SourcesAddedDisabledAndRemovedShowInTheNextRefresh)
 {
     auto store = open(from, to);
