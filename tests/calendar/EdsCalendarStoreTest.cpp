@@ -270,13 +270,7 @@ TEST_F(DesktopCalendars, AnInstanceMovedOutOfTheWindowLeavesAGapInItsSeries)
 
 TEST_F(DesktopCalendars, SeesChangesLive)
 {
-    const QString uid = addSource("Live");
-    const QStringList ids { QStringLiteral("eds:") + uid };
-    ECalClient* c = client(uid);
-    receive(c, event("UID:moving\r\nSUMMARY:Moving\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T093000Z\r\n"));
-    receive(c, event("UID:series\r\nSUMMARY:Series\r\nDTSTART:20260302T120000Z\r\nDTEND:20260302T123000Z\r\n"
-                     "RRULE:FREQ=DAILY;COUNT=20\r\n"));
-    auto store = open(from, to);
+    auto [uid, ids, c, store] = meetingAndSeries("Live", from, to);
     QSignalSpy changed(store.get(), &CalendarStore::changed);
     auto week = [&] { return summary(store->events(from, to, ids, QTimeZone::utc())); };
     ASSERT_TRUE(week().contains("Moving 2026-03-10T09:00:00Z 2026-03-10T09:30:00Z"));
@@ -337,13 +331,7 @@ TEST_F(DesktopCalendars, SeesChangesLive)
 // service (an item added, modified, removed, the calendar renamed), gives a new, right answer.
 TEST_F(DesktopCalendars, AnUnchangedCalendarIsAnsweredWithTheListItGave)
 {
-    const QString uid = addSource("Kept");
-    const QStringList ids { QStringLiteral("eds:") + uid };
-    ECalClient* c = client(uid);
-    receive(c, event("UID:single\r\nSUMMARY:Single\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T093000Z\r\n"));
-    receive(c, event("UID:series\r\nSUMMARY:Series\r\nDTSTART:20260302T120000Z\r\nDTEND:20260302T123000Z\r\n"
-                     "RRULE:FREQ=DAILY;COUNT=20\r\n"));
-    auto store = open(from, to);
+    auto [uid, ids, c, store] = meetingAndSeries("Kept", from, to);
     QSignalSpy changed(store.get(), &CalendarStore::changed);
     const QString hour = QStringLiteral(" 2026-03-%1T%2:00:00Z 2026-03-%1T%2:30:00Z");
     auto at = [&](const char* title, int day, int time) {
@@ -369,32 +357,32 @@ TEST_F(DesktopCalendars, AnUnchangedCalendarIsAnsweredWithTheListItGave)
         bool sameList; // the list given before
         std::function<bool(const QList<CalendarStoreEvent>&)> also = {};
     };
-    const QStringList first = series(9, 15) + QStringList { at("Single", 10, 9) };
+    const QStringList first = series(9, 15) + QStringList { at("Moving", 10, 9) };
     const Step steps[] = {
         { "asked again", {}, from, to, first, true },
         { "the window an hour on", {}, from + 3600, to + 3600, first, true },
         // The first instance has ended, the next day's has begun.
         { "the window past an instance", {}, from + 12.5 * 3600, to + 12.5 * 3600,
-            series(10, 16) + QStringList { at("Single", 10, 9) }, false },
+            series(10, 16) + QStringList { at("Moving", 10, 9) }, false },
         { "the window back", {}, from, to, first, false },
         { "an item added",
             [&] { receive(c, event("UID:new\r\nSUMMARY:New\r\nDTSTART:20260312T080000Z\r\nDTEND:20260312T083000Z\r\n")); },
             from, to, first + QStringList { at("New", 12, 8) }, false },
         { "an item modified",
             [&] {
-                modify(c, "BEGIN:VEVENT\r\nUID:single\r\nSUMMARY:Single\r\nDTSTART:20260311T150000Z\r\n"
+                modify(c, "BEGIN:VEVENT\r\nUID:moving\r\nSUMMARY:Moving\r\nDTSTART:20260311T150000Z\r\n"
                           "DTEND:20260311T153000Z\r\nEND:VEVENT\r\n");
             },
-            from, to, series(9, 15) + QStringList { at("Single", 11, 15), at("New", 12, 8) }, false },
+            from, to, series(9, 15) + QStringList { at("Moving", 11, 15), at("New", 12, 8) }, false },
         { "an item removed", [&] { remove(c, "new"); }, from, to,
-            series(9, 15) + QStringList { at("Single", 11, 15) }, false },
+            series(9, 15) + QStringList { at("Moving", 11, 15) }, false },
         { "the calendar renamed",
             [&] {
                 ESource* s = source(uid);
                 e_source_set_display_name(s, "Renamed");
                 EXPECT_TRUE(e_source_write_sync(s, nullptr, nullptr));
             },
-            from, to, series(9, 15) + QStringList { at("Single", 11, 15) }, false, titled(u"Renamed"_qs) },
+            from, to, series(9, 15) + QStringList { at("Moving", 11, 15) }, false, titled(u"Renamed"_qs) },
     };
     QList<CalendarStoreEvent> before = store->events(from, to, ids, QTimeZone::utc());
     for (const Step& step : steps) {
@@ -446,7 +434,8 @@ TEST_F(DesktopCalendars, SourcesAddedDisabledAndRemovedShowInTheNextRefresh)
     };
     const QString uid = addSource("Arriving");
     ASSERT_TRUE(QTest::qWaitFor([&] { return listed(uid); }, 5000));
-    EXPECT_GT(changed.count(), 0);
+    // Told once the change delay has passed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, 5000));
     // Its events are read once it is there.
     receive(client(uid), event("UID:x\r\nSUMMARY:Arrived\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T091500Z\r\n"));
     EXPECT_TRUE(QTest::qWaitFor(
