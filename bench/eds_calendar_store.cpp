@@ -343,9 +343,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     // The private session must be in place before anything reaches a session bus.
-    if (!test::CalendarServiceSession::instance())
-        qFatal("the calendar service cannot run here: %s",
-            qPrintable(test::CalendarServiceSession::unavailableReason()));
+    test::CalendarServiceSession::required();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
