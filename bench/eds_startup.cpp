@@ -1,11 +1,12 @@
 // The application over the desktop calendar service (Evolution Data Server) holding 10,000
 // meeting invitations, on a private session bus with its own home; the calendar folder is empty.
 // Set against each other in the same run:
-// - start-up: the built application, exec'd and living in a tray (tray-host.py), from exec until
-//   it publishes its first list of the week's occurrences (its "Published" line, asked for with
-//   QT_LOGGING_RULES), against the service's client library exec'd in a program of its own
-//   (reference/eds_connect_query.cpp), from exec until it has connected to the calendar and read
-//   what the application's view asks for; in turn, round after round; medians and their ratio;
+// - start-up: the built application, exec'd on an X server of its own (Xvfb) and living in a
+//   tray (tray-host.py), from exec until it publishes its first list of the week's occurrences
+//   (its "Published" line, asked for with QT_LOGGING_RULES), against the service's client library
+//   exec'd in a program of its own (reference/eds_connect_query.cpp), from exec until it has
+//   connected to the calendar and read what the application's view asks for; in turn, round
+//   after round; medians and their ratio;
 // - a refresh of the calendar service with nothing changed, the clock a minute on each time:
 //   processor time of every thread, over the desktop calendar service and, as its reference,
 //   over a calendar folder holding the same items.
@@ -238,9 +239,24 @@ void stop(QProcess& program)
     }
 }
 
-// A tray on the private bus, so that the application lives in it as on a user's desktop; it
-// ends with the benchmarks.
+// An X server of its own and a tray on the private bus, so that the application lives in the
+// tray as on a user's desktop (offscreen it has no tray and opens its main window instead); they
+// end with the benchmarks.
+std::unique_ptr<QProcess> xServer;
 std::unique_ptr<QProcess> trayHost;
+
+// The display to start the application on; empty when no X server could start.
+QString display()
+{
+    static QString name;
+    if (xServer) return name;
+    xServer = std::make_unique<QProcess>();
+    xServer->start(QStringLiteral("Xvfb"), { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+        QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
+    if (xServer->waitForStarted(5'000) && xServer->waitForReadyRead(10'000))
+        name = u':' + QString::fromLatin1(xServer->readLine().trimmed());
+    return name;
+}
 
 bool tray()
 {
@@ -256,8 +272,8 @@ bool tray()
 void startUpAgainstLibrary(benchmark::State& state)
 {
     Calendar& c = calendar();
-    if (!tray()) {
-        state.SkipWithError("the tray did not start (python3-gi)");
+    if (display().isEmpty() || !tray()) {
+        state.SkipWithError("no X server (Xvfb) or tray (python3-gi) to start the application in");
         return;
     }
     const QString home = test::CalendarServiceSession::required().home();
@@ -270,13 +286,13 @@ void startUpAgainstLibrary(benchmark::State& state)
     QDir().mkpath(home + QStringLiteral("/empty-folder"));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display());
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vantorel.sources.debug=true"));
     environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{category}: %{message}"));
     environment.insert(QStringLiteral("VANTOREL_CALENDAR_DIR"), home + QStringLiteral("/empty-folder"));
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=") + home + QStringLiteral("/no-system-bus"));
-    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY" })
-        environment.remove(QString::fromLatin1(name));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
 
     std::vector<double> library, application;
     QString components;
@@ -398,7 +414,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (trayHost) stop(*trayHost);
-    trayHost.reset();
+    for (auto* helper : { &trayHost, &xServer }) {
+        if (*helper) stop(**helper);
+        helper->reset();
+    }
     return 0;
 }
