@@ -46,6 +46,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <sys/resource.h>
 
 using namespace vantorel;
@@ -241,9 +242,17 @@ void stop(QProcess& program)
 
 // An X server of its own and a tray on the private bus, so that the application lives in the
 // tray as on a user's desktop (offscreen it has no tray and opens its main window instead); they
-// end with the benchmarks.
+// end with the benchmarks, before the private bus does.
 std::unique_ptr<QProcess> xServer;
 std::unique_ptr<QProcess> trayHost;
+
+void stopHelpers()
+{
+    for (auto* helper : { &trayHost, &xServer }) {
+        if (*helper) stop(**helper);
+        helper->reset();
+    }
+}
 
 // The display to start the application on; empty when no X server could start.
 QString display()
@@ -251,6 +260,7 @@ QString display()
     static QString name;
     if (xServer) return name;
     xServer = std::make_unique<QProcess>();
+    qAddPostRoutine(stopHelpers);
     xServer->start(QStringLiteral("Xvfb"), { QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
         QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp") });
     if (xServer->waitForStarted(5'000) && xServer->waitForReadyRead(10'000))
@@ -324,9 +334,17 @@ void startUpAgainstLibrary(benchmark::State& state)
             const double ms = untilLine(app, QProcess::StandardError,
                 QRegularExpression(QStringLiteral("^vantorel\\.sources: Published ([1-9]\\d*) occurrences")),
                 &published);
+            // Ended on its own or still running after two minutes: said apart.
+            const bool ended = app.state() == QProcess::NotRunning;
             stop(app);
             if (ms < 0) {
-                state.SkipWithError("the application published no list of the service's events");
+                static std::string why;
+                why = !ended ? std::string("the application published no list of the service's events in two minutes")
+                    : app.exitStatus() == QProcess::CrashExit
+                    ? "the application crashed before it published a list of the service's events"
+                    : "the application ended with " + std::to_string(app.exitCode())
+                        + " before it published a list of the service's events";
+                state.SkipWithError(why.c_str());
                 break;
             }
             application.push_back(ms);
@@ -405,18 +423,3 @@ void unchangedRefresh(benchmark::State& state)
 
 BENCHMARK(startUpAgainstLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(unchangedRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    // The private session must be in place before anything reaches a session bus.
-    test::CalendarServiceSession::required();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (auto* helper : { &trayHost, &xServer }) {
-        if (*helper) stop(**helper);
-        helper->reset();
-    }
-    return 0;
-}
