@@ -338,16 +338,3 @@ BENCHMARK(storeAgainstLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 BENCHMARK(storeWindowRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(folderWindowRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(changeSeen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    // The private session must be in place before anything reaches a session bus.
-    if (!test::CalendarServiceSession::instance())
-        qFatal("the calendar service cannot run here: %s",
-            qPrintable(test::CalendarServiceSession::unavailableReason()));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

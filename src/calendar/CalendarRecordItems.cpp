@@ -26,14 +26,6 @@ CalendarStoreEvent event(const CalendarItemRecord& r, const ItemInstance& i, con
     return ev;
 }
 
-void appendEvents(const CalendarItemRecord& r, const Place& place, TimePoint start, TimePoint end,
-    const QTimeZone& localZone, QList<CalendarStoreEvent>& out)
-{
-    if (r.isTodo) return;
-    for (const ItemInstance& i : r.instances(start, end, localZone))
-        out.append(event(r, i, place));
-}
-
 bool isIncompleteAndDue(const CalendarItemRecord& r, TimePoint start, TimePoint end, const QTimeZone& localZone)
 {
     if (!r.isTodo || !r.main) return false;

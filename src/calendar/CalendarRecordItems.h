@@ -16,10 +16,6 @@ struct Place {
 // One instance of an event as the store hands it out.
 CalendarStoreEvent event(const CalendarItemRecord& record, const ItemInstance& instance, const Place& place);
 
-// Appends the instances of an event overlapping [start, end) as the store hands them out.
-void appendEvents(const CalendarItemRecord& record, const Place& place, TimePoint start, TimePoint end,
-    const QTimeZone& localZone, QList<CalendarStoreEvent>& out);
-
 // True for a to-do neither completed nor cancelled whose due moment lies in [start, end].
 bool isIncompleteAndDue(
     const CalendarItemRecord& record, TimePoint start, TimePoint end, const QTimeZone& localZone);

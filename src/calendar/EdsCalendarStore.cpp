@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <libical/ical.h>
+#include <map>
 
 namespace vantorel {
 
@@ -457,6 +458,13 @@ struct EdsCalendarStore::Source {
         initial = false;
         state = State::ready;
         answered();
+        // What a view matches comes in one answer, not in a burst of changes: once every
+        // calendar has its own, it is told at once rather than after the quiet time, so that
+        // the calendars are shown the sooner after start-up.
+        if (store->isSettled()) {
+            store->m_notify.stop();
+            emit store->changed();
+        }
     }
 
     // After an answer: the items waiting for it are read again, and what changed is told.
@@ -760,6 +768,150 @@ void EdsCalendarStore::Source::readZone(const QByteArray& tzid, const QString& i
     if (asked) return;
     eds->e_cal_client_get_timezone(client, tzid.constData(), cancellable, &EdsCallbacks::zoneRead,
         new EdsCallbacks::Ticket { store, serial, QString::fromUtf8(tzid) });
+}
+
+struct EdsCalendarStore::Answer {
+    // One item of a calendar and its instances over the calendar's span.
+    struct Item {
+        QString uid;
+        std::shared_ptr<const CalendarItemRecord> record;
+        ItemExpansion expansion;
+    };
+    // The items of one calendar, in the order its source holds them, each expanded over a span
+    // around the window asked (the view's own margin), so that a window moved within it only
+    // filters them.
+    struct Calendar {
+        QByteArray zone;
+        double from = 0;
+        double to = -1;
+        std::vector<Item> items;
+    };
+    // What one event of the answer was made of; the record is held, so that no other record
+    // can take its address.
+    struct Given {
+        std::shared_ptr<const CalendarItemRecord> record;
+        ItemInstance instance;
+        qsizetype calendar = 0; // its place in `asked`
+        size_t item = 0; // its place in that calendar's items, during the answer being made
+    };
+
+    std::map<QString, Calendar> calendars; // by identifier (a node each: its address stays)
+    QStringList asked;
+    QStringList titles; // of each calendar asked, as the answer gave them
+    QByteArray zone;
+    std::vector<Given> given; // what each of `events` was made of
+    QList<CalendarStoreEvent> events;
+
+    QList<CalendarStoreEvent> make(const EdsCalendarStore& store, TimePoint start, TimePoint end,
+        const QStringList& calendarIdentifiers, const QTimeZone& localZone);
+
+private:
+    static void follow(Calendar& c, const Source& s, const QTimeZone& localZone);
+};
+
+// The items of a calendar as its source holds them now: those whose record is the one expanded
+// before keep their expansion, the others are expanded.
+void EdsCalendarStore::Answer::follow(Calendar& c, const Source& s, const QTimeZone& localZone)
+{
+    auto expanded = [&](const QString& uid, const std::shared_ptr<const CalendarItemRecord>& record) {
+        return Item { uid, record,
+            record->isTodo ? ItemExpansion {} : record->expansion(c.from, c.to, localZone) };
+    };
+    // Unchanged, the source gives the same records in the same order.
+    if (c.items.size() == size_t(s.items.size())) {
+        auto kept = c.items.cbegin();
+        auto it = s.items.cbegin();
+        while (it != s.items.cend() && kept->record == *it) {
+            ++it;
+            ++kept;
+        }
+        if (it == s.items.cend()) return;
+    }
+    QHash<const CalendarItemRecord*, size_t> before;
+    before.reserve(qsizetype(c.items.size()));
+    for (size_t i = 0; i < c.items.size(); ++i)
+        before.insert(c.items[i].record.get(), i);
+    std::vector<Item> now;
+    now.reserve(size_t(s.items.size()));
+    for (auto it = s.items.cbegin(); it != s.items.cend(); ++it) {
+        const auto found = before.constFind(it->get());
+        if (found != before.cend())
+            now.push_back(std::move(c.items[*found]));
+        else
+            now.push_back(expanded(it.key(), *it));
+    }
+    c.items = std::move(now);
+}
+
+QList<CalendarStoreEvent> EdsCalendarStore::Answer::make(const EdsCalendarStore& store, TimePoint start,
+    TimePoint end, const QStringList& calendarIdentifiers, const QTimeZone& localZone)
+{
+    const QByteArray zoneId = localZone.id();
+    std::vector<Given> chosen;
+    chosen.reserve(given.size());
+    QStringList titlesNow;
+    std::vector<std::pair<const Source*, const Calendar*>> places; // of each calendar asked
+    for (qsizetype k = 0; k < calendarIdentifiers.size(); ++k) {
+        const Source* s = store.sourceOf(calendarIdentifiers[k]);
+        titlesNow.append(s ? s->title : QString());
+        places.emplace_back(s, nullptr);
+        if (!s || s->tasks) continue;
+        Calendar& c = calendars[calendarIdentifiers[k]];
+        if (c.zone != zoneId || start < c.from || end > c.to)
+            c = Calendar { zoneId, start - windowMargin, end + windowMargin, {} };
+        follow(c, *s, localZone);
+        places.back().second = &c;
+        for (size_t n = 0; n < c.items.size(); ++n) {
+            const Item& item = c.items[n];
+            if (item.record->isTodo) continue;
+            if (item.expansion.complete) {
+                for (const ItemInstance& i : item.expansion.instances)
+                    if (i.within(start, end)) chosen.push_back({ item.record, i, k, n });
+            } else {
+                // Cut short by the bounds: the window's own instances, the same on every call.
+                for (const ItemInstance& i : item.record->expansion(start, end, localZone).instances)
+                    chosen.push_back({ item.record, i, k, n });
+            }
+        }
+    }
+    std::erase_if(calendars, [&](const auto& c) { return !calendarIdentifiers.contains(c.first); });
+
+    // The same records, instances and calendars as last time: the same answer.
+    const bool samePlaces = asked == calendarIdentifiers && titles == titlesNow;
+    auto same = [](const Given& a, const Given& b) {
+        return a.record == b.record && a.instance == b.instance && a.calendar == b.calendar;
+    };
+    if (samePlaces && zone == zoneId
+        && std::equal(chosen.cbegin(), chosen.cend(), given.cbegin(), given.cend(), same))
+        return events;
+
+    // The events given again are taken from the last answer; only the others are made.
+    QHash<std::pair<const CalendarItemRecord*, std::pair<int, double>>, qsizetype> earlier;
+    if (samePlaces) {
+        earlier.reserve(qsizetype(given.size()));
+        for (size_t n = 0; n < given.size(); ++n)
+            earlier.insert({ given[n].record.get(), { given[n].instance.entry, given[n].instance.start } }, qsizetype(n));
+    }
+    QList<CalendarStoreEvent> result;
+    result.reserve(qsizetype(chosen.size()));
+    for (const Given& g : chosen) {
+        const auto found = earlier.constFind({ g.record.get(), { g.instance.entry, g.instance.start } });
+        if (found != earlier.cend() && same(g, given[size_t(*found)])) {
+            result.append(events.at(*found));
+            continue;
+        }
+        const auto [s, c] = places[size_t(g.calendar)];
+        const Item& item = c->items[g.item];
+        const CalendarRecordItems::Place place { s->itemIdentifier(item.uid), calendarIdentifiers[g.calendar],
+            s->title, !s->readOnly };
+        result.append(CalendarRecordItems::event(*g.record, g.instance, place));
+    }
+    asked = calendarIdentifiers;
+    titles = titlesNow;
+    zone = zoneId;
+    given = std::move(chosen);
+    events = result;
+    return result;
 }
 
 EdsCalendarStore::EdsCalendarStore(QObject* parent)
@@ -1264,18 +1416,8 @@ QList<CalendarStoreEvent> EdsCalendarStore::events(
     TimePoint start, TimePoint end, const QStringList& calendarIdentifiers, const QTimeZone& localZone)
 {
     ensureWindow(start, end);
-    QList<CalendarStoreEvent> result;
-    for (const QString& id : calendarIdentifiers) {
-        const Source* s = sourceOf(id);
-        if (!s || s->tasks) continue;
-        const CalendarRecordItems::Place place { QString(), id, s->title, !s->readOnly };
-        for (auto it = s->items.cbegin(); it != s->items.cend(); ++it) {
-            CalendarRecordItems::Place item = place;
-            item.itemIdentifier = s->itemIdentifier(it.key());
-            CalendarRecordItems::appendEvents(**it, item, start, end, localZone, result);
-        }
-    }
-    return result;
+    if (!m_answer) m_answer = std::make_unique<Answer>();
+    return m_answer->make(*this, start, end, calendarIdentifiers, localZone);
 }
 
 QCoro::Task<QList<CalendarStoreReminder>> EdsCalendarStore::incompleteReminders(

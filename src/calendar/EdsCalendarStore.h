@@ -116,6 +116,10 @@ private:
     QTimer m_notify;
     QTimer m_reread;
     std::vector<unsigned long> m_registrySignals;
+    // The last answer to `events` and what it was made of: asked again with nothing changed,
+    // the store answers with the same list rather than expanding every item again.
+    struct Answer;
+    std::unique_ptr<Answer> m_answer;
 };
 
 } // namespace vantorel

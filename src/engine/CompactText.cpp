@@ -1,5 +1,7 @@
 #include "engine/CompactText.h"
 
+#include <QRandomGenerator>
+
 #include <zlib.h>
 
 namespace vantorel {
@@ -10,8 +12,36 @@ namespace {
 constexpr qsizetype deflateFrom = 256;
 // Marks deflated bytes: never the first byte of UTF-8.
 constexpr char deflatedMark = '\xFF';
-// The mark and the length before the zlib stream.
-constexpr qsizetype deflatedHead = 5;
+// The mark, the digest (8 bytes), and the length before the zlib stream.
+constexpr qsizetype digestAt = 1;
+constexpr qsizetype lengthAt = 9;
+constexpr qsizetype deflatedHead = 13;
+
+// The key of this process's digests: drawn once, so that nobody outside can aim at it.
+quint64 digestKey()
+{
+    static const quint64 key = QRandomGenerator::system()->generate64();
+    return key;
+}
+
+quint64 digestOf(const QByteArray& utf8)
+{
+    return quint64(qHashBits(utf8.constData(), size_t(utf8.size()), size_t(digestKey())));
+}
+
+void putBigEndian(uchar* at, quint64 value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i, value >>= 8)
+        at[i] = uchar(value);
+}
+
+quint64 readBigEndian(const uchar* at, int bytes)
+{
+    quint64 value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = (value << 8) | at[i];
+    return value;
+}
 
 // One compressor per thread, reset for each text: setting one up costs a quarter of a megabyte
 // cleared and freed again, far more than deflating a few kilobytes of notes.
@@ -25,8 +55,8 @@ public:
     Compressor(const Compressor&) = delete;
     Compressor& operator=(const Compressor&) = delete;
 
-    // The mark, then the text in the form qUncompress reads (its length, big-endian, then the
-    // zlib stream); empty when it could not be deflated.
+    // The mark, the text's digest, then the text in the form qUncompress reads (its length,
+    // big-endian, then the zlib stream); empty when it could not be deflated.
     QByteArray deflated(const QByteArray& text)
     {
         if (!m_ready || deflateReset(&m_stream) != Z_OK) return {};
@@ -34,10 +64,8 @@ public:
         QByteArray out(qsizetype(deflatedHead + deflateBound(&m_stream, size)), Qt::Uninitialized);
         auto* head = reinterpret_cast<uchar*>(out.data());
         head[0] = uchar(deflatedMark);
-        head[1] = uchar(size >> 24);
-        head[2] = uchar(size >> 16);
-        head[3] = uchar(size >> 8);
-        head[4] = uchar(size);
+        putBigEndian(head + digestAt, digestOf(text), 8);
+        putBigEndian(head + lengthAt, size, 4);
         m_stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.constData()));
         m_stream.avail_in = uInt(size);
         m_stream.next_out = head + deflatedHead;
@@ -87,9 +115,9 @@ QString CompactText::text() const
 bool CompactText::operator==(const CompactText& other) const
 {
     if (m_bytes.isSharedWith(other.m_bytes) || m_bytes == other.m_bytes) return true;
-    if (utf8Size() != other.utf8Size()) return false;
     // Plain bytes are valid UTF-8: different bytes, different texts.
     if (!isDeflated() && !other.isDeflated()) return false;
+    if (utf8Size() != other.utf8Size() || digest() != other.digest()) return false;
     return utf8() == other.utf8();
 }
 
@@ -101,14 +129,19 @@ bool CompactText::isDeflated() const
 qsizetype CompactText::utf8Size() const
 {
     if (!isDeflated()) return m_bytes.size();
-    const auto* head = reinterpret_cast<const uchar*>(m_bytes.constData());
-    return qsizetype((uint(head[1]) << 24) | (uint(head[2]) << 16) | (uint(head[3]) << 8) | uint(head[4]));
+    return qsizetype(readBigEndian(reinterpret_cast<const uchar*>(m_bytes.constData()) + lengthAt, 4));
+}
+
+quint64 CompactText::digest() const
+{
+    if (!isDeflated()) return digestOf(m_bytes);
+    return readBigEndian(reinterpret_cast<const uchar*>(m_bytes.constData()) + digestAt, 8);
 }
 
 QByteArray CompactText::utf8() const
 {
     if (!isDeflated()) return m_bytes;
-    return qUncompress(reinterpret_cast<const uchar*>(m_bytes.constData()) + 1, m_bytes.size() - 1);
+    return qUncompress(reinterpret_cast<const uchar*>(m_bytes.constData()) + lengthAt, m_bytes.size() - lengthAt);
 }
 
 } // namespace vantorel

@@ -26,18 +26,25 @@ public:
     // Whether the two hold the very same bytes, not copies of them.
     bool isSharedWith(const CompactText& other) const { return m_bytes.isSharedWith(other.m_bytes); }
 
-    // The same text, however each is kept.
+    // The same text, however each is kept. Texts of different digests differ without either
+    // being inflated; a deflated text is inflated only to confirm a match with a copy kept
+    // otherwise.
     bool operator==(const CompactText& other) const;
-    // Of the UTF-8 length alone: equal texts hash alike without either being inflated.
-    friend size_t qHash(const CompactText& text, size_t seed = 0) { return ::qHash(text.utf8Size(), seed); }
+    // Of the text's digest: equal texts hash alike without either being inflated, and texts
+    // made from one template (notes of invitations, all of one length) spread over the table.
+    friend size_t qHash(const CompactText& text, size_t seed = 0) { return ::qHash(text.digest(), seed); }
 
 private:
     bool isDeflated() const;
     qsizetype utf8Size() const;
+    // A hash of the UTF-8, kept with deflated bytes and worked out from plain ones; keyed for
+    // this process, so that crafted notes cannot be made to collide.
+    quint64 digest() const;
     QByteArray utf8() const;
 
-    // Valid UTF-8, or a byte that never begins UTF-8 followed by the deflated UTF-8 in the form
-    // qUncompress reads: one array, so that an absent text costs no more than an absent QString.
+    // Valid UTF-8, or a byte that never begins UTF-8 followed by the digest and the deflated
+    // UTF-8 in the form qUncompress reads: one array, so that an absent text costs no more than
+    // an absent QString.
     QByteArray m_bytes;
 };
 

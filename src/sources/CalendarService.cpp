@@ -537,6 +537,8 @@ void CalendarService::publishOccurrences(Made made)
         m_formerList = m_occurrences.isEmpty() ? nullptr : m_occurrences.constData();
         m_former = made.former;
         m_occurrences = made.occurrences;
+        // Said for whoever times how soon a list reaches the user (QT_LOGGING_RULES).
+        qCDebug(sourcesLog, "Published %lld occurrences", qlonglong(m_occurrences.size()));
     }
     // The lists before are let go on a worker: freeing them takes the main thread milliseconds.
     m_workers.start([old = std::exchange(m_made, std::move(made))]() mutable { old = {}; });

@@ -144,6 +144,29 @@ protected:
         return store;
     }
 
+    // A new calendar holding a meeting ("Moving", 10 March 2026, 09:00 to 09:30 UTC) and a daily
+    // series ("Series", at noon from 2 March, 20 times), and a store that has read [from, to).
+    struct MeetingAndSeries {
+        QString uid;
+        QStringList ids;
+        ECalClient* client = nullptr;
+        std::unique_ptr<EdsCalendarStore> store;
+    };
+    MeetingAndSeries meetingAndSeries(const char* title, TimePoint from, TimePoint to)
+    {
+        MeetingAndSeries made;
+        made.uid = addSource(title);
+        made.ids = { QStringLiteral("eds:") + made.uid };
+        made.client = client(made.uid);
+        receive(made.client,
+            event("UID:moving\r\nSUMMARY:Moving\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T093000Z\r\n"));
+        receive(made.client,
+            event("UID:series\r\nSUMMARY:Series\r\nDTSTART:20260302T120000Z\r\nDTEND:20260302T123000Z\r\n"
+                  "RRULE:FREQ=DAILY;COUNT=20\r\n"));
+        made.store = open(from, to);
+        return made;
+    }
+
     ESourceRegistry* registry = nullptr;
     QList<ESource*> sources;
     QList<ECalClient*> clients;

@@ -319,13 +319,7 @@ TEST_F(DesktopCalendars, AnInstanceMovedOutOfTheWindowLeavesAGapInItsSeries)
 
 TEST_F(DesktopCalendars, SeesChangesLive)
 {
-    const QString uid = addSource("Live");
-    const QStringList ids { QStringLiteral("eds:") + uid };
-    ECalClient* c = client(uid);
-    receive(c, event("UID:moving\r\nSUMMARY:Moving\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T093000Z\r\n"));
-    receive(c, event("UID:series\r\nSUMMARY:Series\r\nDTSTART:20260302T120000Z\r\nDTEND:20260302T123000Z\r\n"
-                     "RRULE:FREQ=DAILY;COUNT=20\r\n"));
-    auto store = open(from, to);
+    auto [uid, ids, c, store] = meetingAndSeries("Live", from, to);
     QSignalSpy changed(store.get(), &CalendarStore::changed);
     auto week = [&] { return summary(store->events(from, to, ids, QTimeZone::utc())); };
     ASSERT_TRUE(week().contains("Moving 2026-03-10T09:00:00Z 2026-03-10T09:30:00Z"));
@@ -382,6 +376,105 @@ TEST_F(DesktopCalendars, SeesChangesLive)
     EXPECT_EQ(week().size(), 8); // the series' 7, and the new one
 }
 
+// Asked again with nothing changed, the store answers with the very list it gave, also for a
+// window moved within what it read; a window moved past an instance, and every change in the
+// service (an item added, modified, removed, the calendar renamed), gives a new, right answer.
+TEST_F(DesktopCalendars, AnUnchangedCalendarIsAnsweredWithTheListItGave)
+{
+    auto [uid, ids, c, store] = meetingAndSeries("Kept", from, to);
+    QSignalSpy changed(store.get(), &CalendarStore::changed);
+    const QString hour = QStringLiteral(" 2026-03-%1T%2:00:00Z 2026-03-%1T%2:30:00Z");
+    auto at = [&](const char* title, int day, int time) {
+        return QString::fromUtf8(title) + hour.arg(day, 2, 10, QChar(u'0')).arg(time, 2, 10, QChar(u'0'));
+    };
+    auto series = [&](int first, int last) {
+        QStringList days;
+        for (int d = first; d <= last; ++d)
+            days.append(at("Series", d, 12));
+        return days;
+    };
+    auto titled = [](const QString& title) {
+        return [title](const QList<CalendarStoreEvent>& events) {
+            return std::all_of(events.cbegin(), events.cend(), [&](const auto& e) { return e.calendarTitle == title; });
+        };
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change; // in the service; none: the store is only asked again
+        TimePoint start;
+        TimePoint end;
+        QStringList week;
+        bool sameList; // the list given before
+        std::function<bool(const QList<CalendarStoreEvent>&)> also = {};
+    };
+    const QStringList first = series(9, 15) + QStringList { at("Moving", 10, 9) };
+    const Step steps[] = {
+        { "asked again", {}, from, to, first, true },
+        { "the window an hour on", {}, from + 3600, to + 3600, first, true },
+        // The first instance has ended, the next day's has begun.
+        { "the window past an instance", {}, from + 12.5 * 3600, to + 12.5 * 3600,
+            series(10, 16) + QStringList { at("Moving", 10, 9) }, false },
+        { "the window back", {}, from, to, first, false },
+        { "an item added",
+            [&] { receive(c, event("UID:new\r\nSUMMARY:New\r\nDTSTART:20260312T080000Z\r\nDTEND:20260312T083000Z\r\n")); },
+            from, to, first + QStringList { at("New", 12, 8) }, false },
+        { "an item modified",
+            [&] {
+                modify(c, "BEGIN:VEVENT\r\nUID:moving\r\nSUMMARY:Moving\r\nDTSTART:20260311T150000Z\r\n"
+                          "DTEND:20260311T153000Z\r\nEND:VEVENT\r\n");
+            },
+            from, to, series(9, 15) + QStringList { at("Moving", 11, 15), at("New", 12, 8) }, false },
+        { "an item removed", [&] { remove(c, "new"); }, from, to,
+            series(9, 15) + QStringList { at("Moving", 11, 15) }, false },
+        { "the calendar renamed",
+            [&] {
+                ESource* s = source(uid);
+                e_source_set_display_name(s, "Renamed");
+                EXPECT_TRUE(e_source_write_sync(s, nullptr, nullptr));
+            },
+            from, to, series(9, 15) + QStringList { at("Moving", 11, 15) }, false, titled(u"Renamed"_qs) },
+    };
+    QList<CalendarStoreEvent> before = store->events(from, to, ids, QTimeZone::utc());
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        QStringList expected = step.week;
+        expected.sort();
+        auto answer = [&] { return store->events(step.start, step.end, ids, QTimeZone::utc()); };
+        auto right = [&](const QList<CalendarStoreEvent>& events) {
+            return summary(events) == expected && (!step.also || step.also(events));
+        };
+        if (step.change) {
+            changed.clear();
+            step.change();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0 && right(answer()); }, test::patienceMs))
+                << summary(answer()).join(u'\n').toStdString();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return store->isSettled(); }, test::patienceMs));
+        }
+        const QList<CalendarStoreEvent> now = answer();
+        EXPECT_TRUE(right(now)) << summary(now).join(u'\n').toStdString();
+        EXPECT_EQ(now.isSharedWith(before), step.sameList);
+        // Asked again at once: the list just given.
+        EXPECT_TRUE(answer().isSharedWith(now));
+        before = now;
+    }
+}
+
+// What the views match is told once read, without the quiet time that gathers later changes.
+TEST_F(DesktopCalendars, TheFirstReadIsToldWithoutTheQuietTime)
+{
+    const QString uid = addSource("First");
+    const QStringList ids { QStringLiteral("eds:") + uid };
+    receive(client(uid), event("UID:first\r\nSUMMARY:First\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T093000Z\r\n"));
+    EdsCalendarStore store;
+    store.setChangeDelay(600'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return store.isSettled() && !store.calendars(CalendarEntityType::event).isEmpty(); }, test::patienceMs));
+    QSignalSpy changed(&store, &CalendarStore::changed);
+    EXPECT_TRUE(store.events(from, to, ids, QTimeZone::utc()).isEmpty()); // asks for the window
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, test::patienceMs));
+    EXPECT_EQ(summary(store.events(from, to, ids, QTimeZone::utc())),
+        QStringList { "First 2026-03-10T09:00:00Z 2026-03-10T09:30:00Z" });
+}
+
 TEST_F(DesktopCalendars, SourcesAddedDisabledAndRemovedShowInTheNextRefresh)
 {
     auto store = open(from, to);
@@ -391,7 +484,8 @@ TEST_F(DesktopCalendars, SourcesAddedDisabledAndRemovedShowInTheNextRefresh)
     };
     const QString uid = addSource("Arriving");
     ASSERT_TRUE(QTest::qWaitFor([&] { return listed(uid); }, test::patienceMs));
-    EXPECT_GT(changed.count(), 0);
+    // Told once the change delay has passed.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, test::patienceMs));
     // Its events are read once it is there.
     receive(client(uid), event("UID:x\r\nSUMMARY:Arrived\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T091500Z\r\n"));
     EXPECT_TRUE(QTest::qWaitFor(

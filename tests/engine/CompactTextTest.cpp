@@ -1,6 +1,9 @@
 #include "engine/AlertOccurrence.h"
 #include "engine/CompactText.h"
+#include "support/InvitationNotes.h"
 
+#include <QHash>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace vantorel;
@@ -58,6 +61,49 @@ TEST(CompactText, TheSameTextComesBackAndIsEqualHoweverItIsKept)
     EXPECT_NE(CompactText::from(a), CompactText::from(b));
     EXPECT_NE(CompactText::from(a), CompactText::plain(b.toUtf8()));
     EXPECT_NE(CompactText::plain(a.toUtf8()), CompactText::from(b));
+}
+
+// Notes made from one template share a length, as an invitation tool's all do: they must still
+// spread over a hash table (one chain of thousands, each probe comparing texts, took minutes),
+// and a text kept either way must find its equal there.
+TEST(CompactText, NotesOfOneTemplateHashApartAndFindTheirEqual)
+{
+    constexpr int count = 2000;
+    QList<QString> notes;
+    for (int i = 0; i < count; ++i)
+        notes.append(test::invitationNotes(i));
+    ASSERT_GT(notes[0].toUtf8().size(), 2000);
+    ASSERT_EQ(notes[0].toUtf8().size(), notes[count - 1].toUtf8().size());
+
+    QList<CompactText> kept;
+    QSet<size_t> hashes;
+    for (int i = 0; i < count; ++i) {
+        kept.append(CompactText::from(notes[i]));
+        ASSERT_EQ(kept[i].text(), notes[i]);
+        hashes.insert(qHash(kept[i], 0));
+    }
+    // (Checked before the table is filled: in one chain, filling it takes minutes.)
+    ASSERT_EQ(hashes.size(), count);
+    QHash<CompactText, int> table;
+    for (int i = 0; i < count; ++i)
+        table.insert(kept[i], i);
+    EXPECT_EQ(table.size(), count);
+    const struct {
+        const char* name;
+        CompactText (*keep)(const QString&);
+    } ways[] = {
+        { "deflated", &CompactText::from },
+        { "as read", [](const QString& t) { return CompactText::plain(t.toUtf8()); } },
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        for (int i = 0; i < count; i += 97) {
+            const CompactText probe = way.keep(notes[i]);
+            EXPECT_EQ(qHash(probe, 3), qHash(CompactText::from(notes[i]), 3));
+            EXPECT_EQ(table.value(probe, -1), i);
+        }
+        EXPECT_FALSE(table.contains(way.keep(test::invitationNotes(count))));
+    }
 }
 
 // Invalid UTF-8 reads as U+FFFD, and equals the text it reads as.

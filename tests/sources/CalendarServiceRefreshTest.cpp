@@ -1,7 +1,9 @@
 #include "CalendarServiceFixture.h"
+#include "support/InvitationNotes.h"
 
 #include <QSignalSpy>
 #include <QTimer>
+#include <numeric>
 
 using namespace vantorel;
 using namespace vantorel::testing;
@@ -280,6 +282,51 @@ TEST_F(ServiceTest, MeetingLinksAreKeptByTheItemsRevisionNotItsText)
     store->storedEvents = { e };
     await(service->refresh());
     EXPECT_EQ(joinOf(), QStringLiteral("https://zoom.us/j/3"));
+}
+
+// Items of a store that names no revisions, their notes made from one invitation template (all
+// of one length): each finds the link of its own notes, an item whose notes change finds the
+// new one, and items with the same notes, read together, share one answer.
+TEST_F(ServiceTest, LookAlikeNotesEachGiveTheirOwnLinks)
+{
+    constexpr int items = 300;
+    auto linkOf = [](int notes) { return test::invitationNotes(notes).section(u'\n', 4, 4); };
+    // The notes each item has, by the number of the invitation they come from.
+    QList<int> notesOf(items);
+    std::iota(notesOf.begin(), notesOf.end(), 0);
+    notesOf.append(0); // a second item with the first one's notes
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        { "first read", [] {} },
+        { "one item's notes changed", [&] { notesOf[5] = items + 1; } },
+        { "another item takes the notes given up", [&] { notesOf[items] = 5; } },
+        { "both back to the first notes", [&] { notesOf[5] = notesOf[items] = 0; } },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        QList<CalendarStoreEvent> events;
+        for (qsizetype i = 0; i < notesOf.size(); ++i) {
+            CalendarStoreEvent e = storeEvent(QString::number(i), "work", clock.now() + 600 + double(i) * 60);
+            e.notes = CompactText::from(test::invitationNotes(notesOf[i]));
+            events.append(e);
+        }
+        store->storedEvents = events;
+        await(service->refresh());
+        const QList<AlertOccurrence>& made = service->occurrences();
+        ASSERT_EQ(made.size(), notesOf.size());
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            ASSERT_TRUE(made[i].joinURL && made[i].joinURLs) << i;
+            EXPECT_EQ(made[i].joinURL->text(), linkOf(notesOf[i])) << i;
+        }
+        // Read together, the two items of the same notes were searched once.
+        if (&step == steps) {
+            EXPECT_TRUE(made[0].joinURLs->isSharedWith(*made[items].joinURLs));
+        }
+    }
 }
 
 TEST_F(ServiceTest, ARefreshSaysWhichOccurrencesItKeptAndMakesTheSameAsAFreshRead)

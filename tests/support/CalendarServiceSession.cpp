@@ -47,6 +47,12 @@ CalendarServiceSession* CalendarServiceSession::instance()
     return running;
 }
 
+CalendarServiceSession& CalendarServiceSession::required()
+{
+    if (!instance()) qFatal("the calendar service cannot run here: %s", qPrintable(failure));
+    return *running;
+}
+
 QString CalendarServiceSession::unavailableReason()
 {
     instance();

@@ -15,6 +15,9 @@ class CalendarServiceSession {
 public:
     // Started on the first call; none when the bus could not start.
     static CalendarServiceSession* instance();
+    // The session, for a program that cannot do without it (a benchmark): ends the process
+    // saying why when it cannot run here.
+    static CalendarServiceSession& required();
 
     // Why the service cannot run here, for a skipped test; empty when it can.
     static QString unavailableReason();
