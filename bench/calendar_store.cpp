@@ -294,9 +294,9 @@ void changedFileRefresh(benchmark::State& state)
     QString item;
     for (const CalendarStoreEvent& e : answer)
         if (std::count_if(answer.cbegin(), answer.cend(), [&](const auto& o) {
-                return o.calendarItemIdentifier == e.calendarItemIdentifier;
+                return o->calendarItemIdentifier == e->calendarItemIdentifier;
             }) == 1) {
-            item = e.calendarItemIdentifier;
+            item = e->calendarItemIdentifier;
             break;
         }
     const QString path = root + u'/' + item;
@@ -323,11 +323,11 @@ void changedFileRefresh(benchmark::State& state)
     };
     auto titled = [&](const QString& prefix) {
         return std::any_of(answer.cbegin(), answer.cend(),
-            [&](const auto& e) { return e.title && e.title->startsWith(prefix); });
+            [&](const auto& e) { return e->title && e->title->startsWith(prefix); });
     };
     auto present = [&] {
         return std::any_of(answer.cbegin(), answer.cend(),
-            [&](const auto& e) { return e.calendarItemIdentifier == item; });
+            [&](const auto& e) { return e->calendarItemIdentifier == item; });
     };
 
     struct Kind {

@@ -325,7 +325,7 @@ void changeSeen(benchmark::State& state)
             QObject::disconnect(connection);
             if (!arrived) break;
             for (const auto& e : store.events(now - 600, now + 604'800, { c.id }, berlin))
-                seen = seen || (e.title == u"Moving" && e.startDate == expected);
+                seen = seen || (e->title == u"Moving" && e->startDate == expected);
         }
         if (!seen) state.SkipWithError("the change was not seen within 10 s");
     }

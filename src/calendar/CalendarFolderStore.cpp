@@ -1367,7 +1367,7 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
         CalendarStoreEvent ev
             = CalendarRecordItems::event(*chose.record, i, { itemIdentifier(c, f), calendarID, c.title, c.writable });
         // Distinct for each entry of each parse of the file (or of each gathering of the item).
-        ev.revision = (c.revisionOf(f) << 11) | quint64(i.entry + 1);
+        ev.edit().revision = (c.revisionOf(f) << 11) | quint64(i.entry + 1);
         result.append(std::move(ev));
     }
     // The snapshot is kept with the answer: the records compared next time are still there.

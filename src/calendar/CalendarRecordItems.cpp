@@ -5,7 +5,7 @@ namespace vantorel::CalendarRecordItems {
 CalendarStoreEvent event(const CalendarItemRecord& r, const ItemInstance& i, const Place& place)
 {
     const CalendarEntry& e = i.entry < 0 ? *r.main : r.overrides[i.entry];
-    CalendarStoreEvent ev;
+    CalendarStoreEvent::Content ev;
     ev.eventIdentifier = place.itemIdentifier;
     ev.calendarItemIdentifier = place.itemIdentifier;
     ev.calendarIdentifier = place.calendarIdentifier;

@@ -14,6 +14,7 @@
 #include <QTime>
 #include <QTimeZone>
 #include <expected>
+#include <memory>
 #include <optional>
 
 namespace vantorel {
@@ -72,30 +73,61 @@ struct CalendarStoreCalendar {
 };
 
 // One instance of an event overlapping the asked window; a recurring event gives one per
-// instance, all with the same identifiers.
-struct CalendarStoreEvent {
-    std::optional<QString> eventIdentifier;
-    QString calendarItemIdentifier;
-    QString calendarIdentifier;
-    QString calendarTitle;
-    std::optional<QString> title;
-    std::optional<TimePoint> startDate;
-    std::optional<TimePoint> endDate;
-    bool isAllDay = false;
-    int status = EventStatus::none;
-    int availability = EventAvailability::busy;
-    std::optional<Url> url;
-    std::optional<QString> location;
-    std::optional<CompactText> notes; // as the store keeps them: instances of one entry share them
-    bool hasAlarms = false;
-    bool organizerIsCurrentUser = false;
-    // Statuses of the attendees that are the current user, in attendee order.
-    QList<int> currentUserAttendeeStatuses;
-    // Names the content of this entry of the item: two events with the same item identifier and
-    // revision have the same texts and link. 0 when the store gives none.
-    quint64 revision = 0;
+// instance, all with the same identifiers. Its content is one shared block, so that an answer
+// made again after one item changed shares every other event's with the answer before (a copy
+// costs one reference count, not one per text), and two events sharing it are equal at once.
+class CalendarStoreEvent {
+public:
+    struct Content {
+        std::optional<QString> eventIdentifier;
+        QString calendarItemIdentifier;
+        QString calendarIdentifier;
+        QString calendarTitle;
+        std::optional<QString> title;
+        std::optional<TimePoint> startDate;
+        std::optional<TimePoint> endDate;
+        bool isAllDay = false;
+        int status = EventStatus::none;
+        int availability = EventAvailability::busy;
+        std::optional<Url> url;
+        std::optional<QString> location;
+        std::optional<CompactText> notes; // as the store keeps them: instances of one entry share them
+        bool hasAlarms = false;
+        bool organizerIsCurrentUser = false;
+        // Statuses of the attendees that are the current user, in attendee order.
+        QList<int> currentUserAttendeeStatuses;
+        // Names the content of this entry of the item: two events with the same item identifier
+        // and revision have the same texts and link. 0 when the store gives none.
+        quint64 revision = 0;
 
-    bool operator==(const CalendarStoreEvent&) const = default;
+        bool operator==(const Content&) const = default;
+    };
+
+    CalendarStoreEvent() = default;
+    CalendarStoreEvent(Content content) : d(std::make_shared<Content>(std::move(content))) { }
+
+    const Content& operator*() const { return d ? *d : empty(); }
+    const Content* operator->() const { return &**this; }
+    // The content to change; copied first when other events share it.
+    Content& edit()
+    {
+        if (!d)
+            d = std::make_shared<Content>();
+        else if (d.use_count() > 1)
+            d = std::make_shared<Content>(*d);
+        return *d;
+    }
+    bool sharesContentWith(const CalendarStoreEvent& other) const { return d && d == other.d; }
+
+    bool operator==(const CalendarStoreEvent& other) const { return d == other.d || **this == *other; }
+
+private:
+    static const Content& empty()
+    {
+        static const Content none;
+        return none;
+    }
+    std::shared_ptr<Content> d;
 };
 
 // A due date as written: a day, with a time unless the reminder is due on the day as a whole,

@@ -54,9 +54,9 @@ QSet<QString> excludedCalendars(const UserDefaults& defaults)
 
 std::optional<QString> attendance(const CalendarStoreEvent& e)
 {
-    if (e.organizerIsCurrentUser) return QStringLiteral("organizer");
-    if (e.currentUserAttendeeStatuses.isEmpty()) return std::nullopt;
-    switch (e.currentUserAttendeeStatuses.first()) {
+    if (e->organizerIsCurrentUser) return QStringLiteral("organizer");
+    if (e->currentUserAttendeeStatuses.isEmpty()) return std::nullopt;
+    switch (e->currentUserAttendeeStatuses.first()) {
     case ParticipantStatus::pending:
         return QStringLiteral("pending");
     case ParticipantStatus::accepted:
@@ -292,13 +292,13 @@ QList<Url> CalendarService::meetingURLs(
     const CalendarStoreEvent& e, const OccurrenceSettings& settings, const LinkAnswers& earlier, LinkAnswers& used)
 {
     LinkSource source;
-    if (e.revision != 0) {
-        source.item = e.calendarItemIdentifier;
-        source.revision = e.revision;
+    if (e->revision != 0) {
+        source.item = e->calendarItemIdentifier;
+        source.revision = e->revision;
     } else {
-        source.direct = e.url ? std::optional(e.url->text()) : std::nullopt;
-        source.location = e.location;
-        source.notes = e.notes;
+        source.direct = e->url ? std::optional(e->url->text()) : std::nullopt;
+        source.location = e->location;
+        source.notes = e->notes;
     }
     source.domains = settings.domains;
     source.patterns = settings.patterns;
@@ -306,9 +306,9 @@ QList<Url> CalendarService::meetingURLs(
     if (auto it = earlier.constFind(source); it != earlier.constEnd())
         return used.insert(std::move(source), *it).value();
     QStringList text;
-    if (e.location) text.append(*e.location);
-    if (e.notes) text.append(e.notes->text());
-    QList<Url> links = ConferenceLinks::allURLs(e.url, text.join(u' '),
+    if (e->location) text.append(*e->location);
+    if (e->notes) text.append(e->notes->text());
+    QList<Url> links = ConferenceLinks::allURLs(e->url, text.join(u' '),
         ConferenceLinks::customDomains(source.domains), ConferenceLinks::customPatterns(source.patterns),
         &LinkDetector::links);
     used.insert(std::move(source), links);
@@ -339,26 +339,26 @@ AlertOccurrence CalendarService::occurrence(const CalendarStoreEvent& e, const Q
     const OccurrenceSettings& settings, const LinkAnswers& earlier, LinkAnswers& links)
 {
     AlertOccurrence o;
-    o.id = QStringLiteral("apple:") + e.eventIdentifier.value_or(e.calendarItemIdentifier);
-    o.title = e.title.value_or(QStringLiteral("Calendar event"));
-    o.date = *e.startDate;
-    if (e.isAllDay) {
+    o.id = QStringLiteral("apple:") + e->eventIdentifier.value_or(e->calendarItemIdentifier);
+    o.title = e->title.value_or(QStringLiteral("Calendar event"));
+    o.date = *e->startDate;
+    if (e->isAllDay) {
         const int hour = int(std::clamp<qint64>(settings.allDayEventHour, 0, 23));
-        o.date = TimePoints::wallTime(TimePoints::localDate(*e.startDate, zone), QTime(hour, 0), zone)
-                     .value_or(*e.startDate);
+        o.date = TimePoints::wallTime(TimePoints::localDate(*e->startDate, zone), QTime(hour, 0), zone)
+                     .value_or(*e->startDate);
     }
-    o.endDate = e.endDate;
+    o.endDate = e->endDate;
     const QList<Url> found = meetingURLs(e, settings, earlier, links);
     if (!found.isEmpty()) o.joinURL = found.first();
     o.joinURLs = found;
-    o.source = e.calendarTitle;
-    o.calendarID = e.calendarIdentifier;
-    o.isAllDay = e.isAllDay;
+    o.source = e->calendarTitle;
+    o.calendarID = e->calendarIdentifier;
+    o.isAllDay = e->isAllDay;
     o.attendance = attendance(e);
-    o.availability = availability(e.availability);
-    o.location = e.location;
-    o.notes = e.notes;
-    o.hasAlarms = e.hasAlarms;
+    o.availability = availability(e->availability);
+    o.location = e->location;
+    o.notes = e->notes;
+    o.hasAlarms = e->hasAlarms;
     return o;
 }
 
@@ -598,8 +598,8 @@ CalendarService::Made CalendarService::occurrencesOf(
             QList<qsizetype> ofEvent(list.size(), -1);
             for (qsizetype i = 0; i < list.size(); ++i) {
                 const CalendarStoreEvent& e = list[i];
-                if (e.status == EventStatus::cancelled
-                    || e.currentUserAttendeeStatuses.contains(ParticipantStatus::declined) || !e.startDate)
+                if (e->status == EventStatus::cancelled
+                    || e->currentUserAttendeeStatuses.contains(ParticipantStatus::declined) || !e->startDate)
                     continue;
                 qsizetype found = -1;
                 if (count > 0) {
@@ -613,9 +613,9 @@ CalendarService::Made CalendarService::occurrencesOf(
                         if (byKey.isEmpty()) { // indexed once, at the first event not found where it was
                             byKey.reserve(count);
                             for (qsizetype j = 0; j < count; ++j)
-                                if (wasMade[j] >= 0) byKey.insert({ was[j].calendarItemIdentifier, *was[j].startDate }, j);
+                                if (wasMade[j] >= 0) byKey.insert({ was[j]->calendarItemIdentifier, *was[j]->startDate }, j);
                         }
-                        const auto [first, last] = byKey.equal_range({ e.calendarItemIdentifier, *e.startDate });
+                        const auto [first, last] = byKey.equal_range({ e->calendarItemIdentifier, *e->startDate });
                         for (auto it = first; it != last && found < 0; ++it)
                             if (!taken[size_t(*it)] && was[*it] == e) found = *it;
                     }

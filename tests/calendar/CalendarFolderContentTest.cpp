@@ -22,7 +22,7 @@ QStringList titles(const QList<CalendarStoreEvent>& events)
 {
     QStringList out;
     for (const auto& e : events)
-        out.append(e.title.value_or(QStringLiteral("<none>")));
+        out.append(e->title.value_or(QStringLiteral("<none>")));
     out.sort();
     return out;
 }
@@ -82,40 +82,40 @@ TEST_F(CalendarFolder, EventFieldsMapToWhatTheServiceReads)
     auto events = eventsIn(*store, at(from), at(to));
     ASSERT_EQ(events.size(), 2);
     std::sort(events.begin(), events.end(),
-        [](const auto& a, const auto& b) { return *a.startDate < *b.startDate; });
+        [](const auto& a, const auto& b) { return *a->startDate < *b->startDate; });
 
     const CalendarStoreEvent& a = events[0];
-    EXPECT_EQ(a.title, QStringLiteral("Planning"));
-    EXPECT_EQ(a.eventIdentifier, QStringLiteral("work/a.ics"));
-    EXPECT_EQ(a.calendarItemIdentifier, QStringLiteral("work/a.ics"));
-    EXPECT_EQ(a.calendarIdentifier, QStringLiteral("events/work"));
-    EXPECT_EQ(a.calendarTitle, QStringLiteral("work"));
-    EXPECT_EQ(a.status, EventStatus::tentative);
-    EXPECT_EQ(a.availability, EventAvailability::free);
-    ASSERT_TRUE(a.url.has_value());
-    EXPECT_EQ(a.url->text(), QStringLiteral("https://meet.example.com/abc"));
-    EXPECT_EQ(a.location, QStringLiteral("Room 4"));
-    EXPECT_EQ(a.notes, CompactText::from(QStringLiteral("Agenda\nline two")));
-    EXPECT_TRUE(a.hasAlarms);
-    EXPECT_FALSE(a.organizerIsCurrentUser);
-    EXPECT_EQ(a.currentUserAttendeeStatuses,
+    EXPECT_EQ(a->title, QStringLiteral("Planning"));
+    EXPECT_EQ(a->eventIdentifier, QStringLiteral("work/a.ics"));
+    EXPECT_EQ(a->calendarItemIdentifier, QStringLiteral("work/a.ics"));
+    EXPECT_EQ(a->calendarIdentifier, QStringLiteral("events/work"));
+    EXPECT_EQ(a->calendarTitle, QStringLiteral("work"));
+    EXPECT_EQ(a->status, EventStatus::tentative);
+    EXPECT_EQ(a->availability, EventAvailability::free);
+    ASSERT_TRUE(a->url.has_value());
+    EXPECT_EQ(a->url->text(), QStringLiteral("https://meet.example.com/abc"));
+    EXPECT_EQ(a->location, QStringLiteral("Room 4"));
+    EXPECT_EQ(a->notes, CompactText::from(QStringLiteral("Agenda\nline two")));
+    EXPECT_TRUE(a->hasAlarms);
+    EXPECT_FALSE(a->organizerIsCurrentUser);
+    EXPECT_EQ(a->currentUserAttendeeStatuses,
         QList<int>({ ParticipantStatus::tentative, ParticipantStatus::pending }));
-    EXPECT_FALSE(a.isAllDay);
+    EXPECT_FALSE(a->isAllDay);
 
     const CalendarStoreEvent& b = events[1];
-    EXPECT_EQ(b.title, std::nullopt);
-    EXPECT_EQ(b.status, EventStatus::cancelled);
-    EXPECT_EQ(b.availability, EventAvailability::busy);
-    EXPECT_TRUE(b.organizerIsCurrentUser);
-    EXPECT_EQ(b.currentUserAttendeeStatuses, QList<int>({ ParticipantStatus::unknown }));
-    EXPECT_FALSE(b.hasAlarms);
-    EXPECT_EQ(b.url, std::nullopt);
+    EXPECT_EQ(b->title, std::nullopt);
+    EXPECT_EQ(b->status, EventStatus::cancelled);
+    EXPECT_EQ(b->availability, EventAvailability::busy);
+    EXPECT_TRUE(b->organizerIsCurrentUser);
+    EXPECT_EQ(b->currentUserAttendeeStatuses, QList<int>({ ParticipantStatus::unknown }));
+    EXPECT_FALSE(b->hasAlarms);
+    EXPECT_EQ(b->url, std::nullopt);
 
     // Without the user's addresses nobody is the user.
     auto anonymous = open();
     for (const auto& e : eventsIn(*anonymous, at(from), at(to))) {
-        EXPECT_FALSE(e.organizerIsCurrentUser);
-        EXPECT_TRUE(e.currentUserAttendeeStatuses.isEmpty());
+        EXPECT_FALSE(e->organizerIsCurrentUser);
+        EXPECT_TRUE(e->currentUserAttendeeStatuses.isEmpty());
     }
 }
 
@@ -306,6 +306,64 @@ TEST_F(CalendarFolder, ChangedFilesAreReadAgainAndRemovedOnesForgotten)
         event("UID:b\r\nSUMMARY:After, longer\r\nDTSTART:20260310T100000Z\r\n"));
     QFile::remove(root + QStringLiteral("/work/a.ics"));
     EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "After, longer" }));
+}
+
+// After one file changed, the answer shares the other events with the answer before it, and the
+// answer before keeps what it said: events handed out are never changed in place.
+TEST_F(CalendarFolder, AnAnswerAfterOneFileChangedSharesTheOthers)
+{
+    write(QStringLiteral("work/a.ics"), plain);
+    write(QStringLiteral("work/b.ics"), event("UID:b\r\nSUMMARY:Before\r\nDTSTART:20260310T100000Z\r\n"));
+    write(QStringLiteral("home/c.ics"),
+        event("UID:c\r\nSUMMARY:Hourly\r\nDTSTART:20260310T070000Z\r\nRRULE:FREQ=HOURLY;COUNT=6\r\n"));
+    auto store = open();
+    const QList<CalendarStoreEvent> before = eventsIn(*store, at(from), at(to));
+    ASSERT_EQ(before.size(), 8);
+    write(QStringLiteral("work/b.ics"),
+        event("UID:b\r\nSUMMARY:After, longer\r\nDTSTART:20260310T100000Z\r\n"));
+    const QList<CalendarStoreEvent> after = eventsIn(*store, at(from), at(to));
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_FALSE(after.isSharedWith(before));
+
+    auto find = [](const QList<CalendarStoreEvent>& events, const CalendarStoreEvent& like) {
+        for (const CalendarStoreEvent& e : events)
+            if (e->calendarItemIdentifier == like->calendarItemIdentifier && e->startDate == like->startDate)
+                return e;
+        return CalendarStoreEvent();
+    };
+    for (const CalendarStoreEvent& was : before) {
+        const CalendarStoreEvent now = find(after, was);
+        SCOPED_TRACE(was->calendarItemIdentifier.toStdString());
+        if (was->calendarItemIdentifier == QStringLiteral("work/b.ics")) {
+            EXPECT_EQ(was->title, QStringLiteral("Before"));
+            EXPECT_EQ(now->title, QStringLiteral("After, longer"));
+            EXPECT_FALSE(now.sharesContentWith(was));
+            EXPECT_NE(now->revision, was->revision);
+        } else {
+            EXPECT_TRUE(now.sharesContentWith(was));
+            EXPECT_EQ(now, was);
+        }
+    }
+}
+
+// A copy of an event changed by its holder leaves the event it was copied from as it was.
+TEST(CalendarStoreEvents, ACopyChangedLeavesTheOriginal)
+{
+    CalendarStoreEvent::Content content;
+    content.title = QStringLiteral("Planning");
+    content.startDate = 1000;
+    const CalendarStoreEvent original(content);
+    CalendarStoreEvent copy = original;
+    ASSERT_TRUE(copy.sharesContentWith(original));
+    copy.edit().title = QStringLiteral("Review");
+    EXPECT_EQ(original->title, QStringLiteral("Planning"));
+    EXPECT_EQ(copy->title, QStringLiteral("Review"));
+    EXPECT_EQ(copy->startDate, original->startDate);
+    EXPECT_FALSE(copy.sharesContentWith(original));
+    EXPECT_NE(copy, original);
+    // Equal contents are equal events, shared or not.
+    EXPECT_EQ(CalendarStoreEvent(content), original);
+    EXPECT_EQ(CalendarStoreEvent(), CalendarStoreEvent(CalendarStoreEvent::Content()));
 }
 
 TEST_F(CalendarFolder, AccessFollowsTheFolder)
@@ -588,11 +646,11 @@ TEST_F(CalendarFolder, NotesComeBackExactlyAndRepeatingInstancesShareThem)
         int instances = 0;
         for (const auto* answer : { &first, &later })
             for (const CalendarStoreEvent& e : *answer) {
-                if (e.title != QLatin1String(row.name)) continue;
-                ASSERT_TRUE(e.notes.has_value());
-                EXPECT_EQ(e.notes->text(), row.notes);
-                if (!shared) shared = e.notes;
-                EXPECT_TRUE(e.notes->isSharedWith(*shared));
+                if (e->title != QLatin1String(row.name)) continue;
+                ASSERT_TRUE(e->notes.has_value());
+                EXPECT_EQ(e->notes->text(), row.notes);
+                if (!shared) shared = e->notes;
+                EXPECT_TRUE(e->notes->isSharedWith(*shared));
                 ++instances;
             }
         EXPECT_EQ(instances, 6);
@@ -630,7 +688,7 @@ TEST_F(CalendarFolder, EventsThatEndedLongAgoAreLetGoAndReadAgainWhenTheWindowRe
     auto titles = [](const QList<CalendarStoreEvent>& events) {
         QStringList out;
         for (const auto& e : events)
-            out.append(e.title.value_or(QString()));
+            out.append(e->title.value_or(QString()));
         out.sort();
         return out;
     };
@@ -674,7 +732,7 @@ QStringList described(const QList<CalendarStoreEvent>& events)
 {
     QStringList out;
     for (const auto& e : events)
-        out.append(e.calendarItemIdentifier + u' ' + e.title.value_or(QString()) + u' ' + iso(*e.startDate));
+        out.append(e->calendarItemIdentifier + u' ' + e->title.value_or(QString()) + u' ' + iso(*e->startDate));
     out.sort();
     return out;
 }

@@ -27,7 +27,7 @@ inline QStringList sortedTitles(const QList<CalendarStoreEvent>& events)
 {
     QStringList out;
     for (const auto& e : events)
-        out.append(e.title.value_or(QString()));
+        out.append(e->title.value_or(QString()));
     out.sort();
     return out;
 }

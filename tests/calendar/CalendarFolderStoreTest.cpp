@@ -35,7 +35,7 @@ std::vector<Span> spans(const QList<CalendarStoreEvent>& events)
 {
     std::vector<Span> out;
     for (const auto& e : events)
-        out.push_back({ iso(*e.startDate), iso(*e.endDate) });
+        out.push_back({ iso(*e->startDate), iso(*e->endDate) });
     std::sort(out.begin(), out.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
     return out;
 }

@@ -22,7 +22,7 @@ QStringList summary(const QList<CalendarStoreEvent>& events)
 {
     QStringList out;
     for (const auto& e : events)
-        out.append(e.title.value_or(QString()) + u' ' + iso(*e.startDate) + u' ' + iso(*e.endDate));
+        out.append(e->title.value_or(QString()) + u' ' + iso(*e->startDate) + u' ' + iso(*e->endDate));
     out.sort();
     return out;
 }
@@ -94,9 +94,9 @@ TEST_F(DesktopCalendars, ReadsTheEventsOfTheWindow)
     const auto events = store->events(from, to, { QStringLiteral("eds:") + uid }, QTimeZone::utc());
     EXPECT_EQ(summary(events), QStringList({ "Standup 2026-03-10T09:00:00Z 2026-03-10T09:15:00Z" }));
     ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(events[0].calendarIdentifier, QStringLiteral("eds:") + uid);
-    EXPECT_EQ(events[0].calendarItemIdentifier, QStringLiteral("eds:") + uid + QStringLiteral("/one"));
-    EXPECT_EQ(events[0].calendarTitle, QStringLiteral("Meetings"));
+    EXPECT_EQ(events[0]->calendarIdentifier, QStringLiteral("eds:") + uid);
+    EXPECT_EQ(events[0]->calendarItemIdentifier, QStringLiteral("eds:") + uid + QStringLiteral("/one"));
+    EXPECT_EQ(events[0]->calendarTitle, QStringLiteral("Meetings"));
 }
 
 namespace {
@@ -160,9 +160,9 @@ QStringList describe(const QList<CalendarStoreEvent>& events)
     QStringList out;
     for (const auto& e : events)
         out.append(QStringLiteral("%1 | %2 | %3 | %4 | %5")
-                       .arg(e.title.value_or(QString()), iso(*e.startDate), iso(*e.endDate),
-                           e.isAllDay ? QStringLiteral("all day") : QStringLiteral("timed"))
-                       .arg(e.status));
+                       .arg(e->title.value_or(QString()), iso(*e->startDate), iso(*e->endDate),
+                           e->isAllDay ? QStringLiteral("all day") : QStringLiteral("timed"))
+                       .arg(e->status));
     out.sort();
     return out;
 }
@@ -581,14 +581,14 @@ TEST_F(DesktopCalendars, WhoTheUserIs)
     // A local calendar has no address of its own: attendance is unknown, and the event stays.
     auto events = store->events(from, to, ids, QTimeZone::utc());
     ASSERT_EQ(events.size(), 1);
-    EXPECT_TRUE(events[0].currentUserAttendeeStatuses.isEmpty());
-    EXPECT_FALSE(events[0].organizerIsCurrentUser);
+    EXPECT_TRUE(events[0]->currentUserAttendeeStatuses.isEmpty());
+    EXPECT_FALSE(events[0]->organizerIsCurrentUser);
 
     store->setUserAddresses({ QStringLiteral("me@example.com") });
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             events = store->events(from, to, ids, QTimeZone::utc());
-            return events.size() == 1 && events[0].currentUserAttendeeStatuses == QList<int> { ParticipantStatus::declined };
+            return events.size() == 1 && events[0]->currentUserAttendeeStatuses == QList<int> { ParticipantStatus::declined };
         },
         test::patienceMs));
 

@@ -28,9 +28,9 @@ inline void await(QCoro::Task<> task)
     QCoro::waitFor(std::move(task));
 }
 
-inline CalendarStoreEvent storeEvent(const QString& id, const QString& calendar, TimePoint start)
+inline CalendarStoreEvent::Content storeEvent(const QString& id, const QString& calendar, TimePoint start)
 {
-    CalendarStoreEvent e;
+    CalendarStoreEvent::Content e;
     e.eventIdentifier = id;
     e.calendarItemIdentifier = QStringLiteral("item-") + id;
     e.calendarIdentifier = calendar;

@@ -134,14 +134,14 @@ TEST_F(ServiceTest, SwitchedOffCalendarsAreListedButNotRead)
 
 TEST_F(ServiceTest, EventsBecomeOccurrences)
 {
-    CalendarStoreEvent full = storeEvent("full", "work", clock.now() + 3600);
+    CalendarStoreEvent::Content full = storeEvent("full", "work", clock.now() + 3600);
     full.location = QStringLiteral("https://zoom.us/j/123456789");
     full.notes = CompactText::from(QStringLiteral("Backup: https://meet.google.com/abc-defg-hij and https://example.com/page"));
     full.url = Url::parse(QStringLiteral("https://example.com/not-a-meeting"));
     full.isAllDay = false;
     full.hasAlarms = true;
     full.availability = EventAvailability::unavailable;
-    CalendarStoreEvent bare = storeEvent("bare", "work", clock.now() + 7200);
+    CalendarStoreEvent::Content bare = storeEvent("bare", "work", clock.now() + 7200);
     bare.eventIdentifier.reset();
     bare.title.reset();
     bare.endDate.reset();
@@ -183,7 +183,7 @@ TEST_F(ServiceTest, EventsBecomeOccurrences)
 
 TEST_F(ServiceTest, CustomMeetingDomainsAreReadForEachRefresh)
 {
-    CalendarStoreEvent e = storeEvent("e", "work", clock.now() + 3600);
+    CalendarStoreEvent::Content e = storeEvent("e", "work", clock.now() + 3600);
     e.notes = CompactText::from(QStringLiteral("Join at https://video.example.org/room/42"));
     store->storedEvents = { e };
     await(service->refresh());
@@ -227,7 +227,7 @@ TEST_F(ServiceTest, MeetingLinksFollowEveryChangeAndAnUnchangedReadKeepsItsList)
     QSignalSpy announced(service.get(), &CalendarService::occurrencesChanged);
     const AlertOccurrence* before = nullptr;
     for (const Step& step : steps) {
-        CalendarStoreEvent e = storeEvent("e", "work", clock.now() + 3600);
+        CalendarStoreEvent::Content e = storeEvent("e", "work", clock.now() + 3600);
         e.location = step.location;
         e.notes = step.notes.transform(&CompactText::from);
         if (step.direct) e.url = Url::parse(*step.direct);
@@ -259,7 +259,7 @@ TEST_F(ServiceTest, MeetingLinksAreKeptByTheItemsRevisionNotItsText)
             ? QString()
             : service->occurrences()[0].joinURL->text();
     };
-    CalendarStoreEvent e = storeEvent("e", "work", clock.now() + 3600);
+    CalendarStoreEvent::Content e = storeEvent("e", "work", clock.now() + 3600);
     e.revision = 7;
     e.notes = CompactText::from(QString(100'000, u'x') + QStringLiteral(" https://zoom.us/j/1"));
     store->storedEvents = { e };
@@ -351,7 +351,7 @@ TEST_F(ServiceTest, ARefreshSaysWhichOccurrencesItKeptAndMakesTheSameAsAFreshRea
     for (const Step& step : steps) {
         QList<CalendarStoreEvent> events;
         for (const QString& name : step.events) {
-            CalendarStoreEvent e = storeEvent(name.left(1), "work", clock.now() + 3600 * (name[0].unicode() - 'a' + 1));
+            CalendarStoreEvent::Content e = storeEvent(name.left(1), "work", clock.now() + 3600 * (name[0].unicode() - 'a' + 1));
             if (name.endsWith(u'*')) e.title = QStringLiteral("Edited");
             if (name.endsWith(u'-')) e.status = EventStatus::cancelled;
             events.append(e);
@@ -404,7 +404,7 @@ TEST_F(ServiceTest, AttendanceAvailabilityAndDroppedEvents)
         { "cancelled", false, { 2 }, EventStatus::cancelled, std::nullopt, true },
     };
     for (const Case& c : cases) {
-        CalendarStoreEvent e = storeEvent("e", "work", clock.now());
+        CalendarStoreEvent::Content e = storeEvent("e", "work", clock.now());
         e.organizerIsCurrentUser = c.organizer;
         e.currentUserAttendeeStatuses = c.statuses;
         e.status = c.status;
@@ -420,7 +420,7 @@ TEST_F(ServiceTest, AttendanceAvailabilityAndDroppedEvents)
     const std::pair<int, std::optional<QString>> availability[] = { { 0, "busy" }, { 1, "free" },
         { 2, "tentative" }, { 3, "unavailable" }, { -1, std::nullopt }, { 9, std::nullopt } };
     for (auto [value, text] : availability) {
-        CalendarStoreEvent e = storeEvent("e", "work", clock.now());
+        CalendarStoreEvent::Content e = storeEvent("e", "work", clock.now());
         e.availability = value;
         store->storedEvents = { e };
         await(service->refresh());
@@ -431,7 +431,7 @@ TEST_F(ServiceTest, AttendanceAvailabilityAndDroppedEvents)
 TEST_F(ServiceTest, AllDayEventsAtTheAllDayHour)
 {
     // The day after Berlin moved its clocks forward: midnight local is 22:00 UTC the day before.
-    CalendarStoreEvent e = storeEvent("e", "work", at("2026-03-29T22:00:00Z"));
+    CalendarStoreEvent::Content e = storeEvent("e", "work", at("2026-03-29T22:00:00Z"));
     e.isAllDay = true;
     e.endDate = at("2026-03-30T22:00:00Z");
     store->storedEvents = { e };

@@ -32,7 +32,7 @@ QList<CalendarStoreEvent> FakeCalendarStore::events(
     eventQueries.append({ start, end, calendarIdentifiers });
     QList<CalendarStoreEvent> out;
     for (const auto& e : storedEvents) {
-        if (calendarIdentifiers.contains(e.calendarIdentifier)) out.append(e);
+        if (calendarIdentifiers.contains(e->calendarIdentifier)) out.append(e);
     }
     return out;
 }
