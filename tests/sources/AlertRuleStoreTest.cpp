@@ -2,7 +2,10 @@
 
 #include "engine/Json.h"
 #include "platform/UserDefaults.h"
+#include "support/ChildTest.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -130,20 +133,33 @@ TEST(AlertRuleStore, LaterStoreSeesTheSavedValueThroughTheFile)
     EXPECT_EQ(later.value().overrides.value(meeting().eventKey()).leadMinutes, QList<qint64>({ 3 }));
 }
 
+// The user's own settings file stays untouched. The process opens it once and keeps it, so the
+// check runs in a child of this program whose configuration folder is a fresh one.
 TEST(AlertRuleStore, WritesOnlyTheStoreItIsGiven)
 {
+    if (!qEnvironmentVariableIsSet("VANTOREL_TEST_CONFIG")) {
+        QTemporaryDir config;
+        ASSERT_TRUE(config.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VANTOREL_TEST_CONFIG"), config.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        EXPECT_TRUE(test::childPasses(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=AlertRuleStore.WritesOnlyTheStoreItIsGiven") }, environment));
+        EXPECT_EQ(QDir(config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        return;
+    }
     UserDefaults defaults(QString {});
-    UserDefaults processWide(QString {});
-    UserDefaults::setStandard(&processWide);
     {
         AlertRuleStore store(&defaults);
         AlertRules rules;
         rules.useWorkHours = true;
         store.setValue(rules);
+        store.update(meeting(), true, QList<qint64> { 3 });
     }
-    UserDefaults::setStandard(nullptr);
     EXPECT_TRUE(stored(defaults) && stored(defaults)->useWorkHours);
-    EXPECT_FALSE(processWide.contains(AlertRuleStore::rulesKey));
+    EXPECT_EQ(UserDefaults::standard().filePath(),
+        qEnvironmentVariable("VANTOREL_TEST_CONFIG") + QStringLiteral("/vantorel/settings.json"));
+    EXPECT_FALSE(UserDefaults::standard().contains(AlertRuleStore::rulesKey));
 }
 
 TEST(AlertRuleStore, PerEventEdits)

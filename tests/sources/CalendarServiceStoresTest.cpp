@@ -20,7 +20,6 @@ class TwoStores : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UserDefaults::setStandard(&defaults);
         clock.set(at("2026-03-10T12:00:00Z"));
         auto f = std::make_unique<FakeCalendarStore>();
         auto d = std::make_unique<FakeCalendarStore>();
@@ -41,7 +40,6 @@ protected:
     void TearDown() override
     {
         service.reset();
-        UserDefaults::setStandard(nullptr);
     }
 
     QStringList ids() const
@@ -212,7 +210,6 @@ TEST(DesktopServiceMissing, TheFolderKeepsWorkingAndTheReasonIsGiven)
         return;
     }
     UserDefaults defaults { QString() };
-    UserDefaults::setStandard(&defaults);
     const QString root = qEnvironmentVariable("VANTOREL_TEST_NO_BUS") + QStringLiteral("/calendars");
     QDir().mkpath(root + QStringLiteral("/work"));
     QFile file(root + QStringLiteral("/work/standup.ics"));
@@ -246,5 +243,4 @@ TEST(DesktopServiceMissing, TheFolderKeepsWorkingAndTheReasonIsGiven)
         await(service.requestCalendars());
         EXPECT_EQ(service.error(), std::nullopt);
     }
-    UserDefaults::setStandard(nullptr);
 }

@@ -22,8 +22,6 @@ class AlertFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The calendar service still reads the process-wide store.
-        UserDefaults::setStandard(&defaults);
         // One clock for the whole run, moved far on for each test, so the player's process-wide
         // hold from an earlier test has always passed.
         clock().advance(100);
@@ -36,7 +34,6 @@ protected:
         // Pending fades end while the test's own objects still exist.
         clock().advance(1);
         settle();
-        UserDefaults::setStandard(nullptr);
         SoundDevice::setStandard(nullptr);
         DisplayPrefs::setStandard(nullptr);
         WindowMaterial::setStandard(nullptr);
