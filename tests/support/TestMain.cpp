@@ -1,12 +1,15 @@
 // Every test program runs inside one QApplication (offscreen in CI), so widgets, timers
 // and event loops behave as in the application.
 #include "support/LogCapture.h"
+#include "support/Unprivileged.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
+    // A child that runs a test as an unprivileged user becomes that user before anything starts.
+    vantorel::test::Unprivileged::becomeAskedUser();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
