@@ -14,7 +14,6 @@
 #include "engine/Url.h"
 #include "platform/Clock.h"
 #include "platform/DesktopPalette.h"
-#include "platform/DesktopWindows.h"
 #include "platform/DisplayPrefs.h"
 #include "platform/FreedMemory.h"
 #include "platform/HttpClient.h"
@@ -24,7 +23,6 @@
 #include "platform/SingleInstance.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
-#include "platform/WindowMaterial.h"
 #include "platform/linux/FreedesktopNotificationCenter.h"
 #include "calendar/EdsCalendarStore.h"
 #include "calendar/CalendarFolderStore.h"
@@ -47,11 +45,6 @@ namespace vantorel {
 
 namespace {
 
-QCoro::Task<bool> openInBrowser(Url url)
-{
-    return UrlOpener::standard().open(std::move(url));
-}
-
 // Our own About box: the name, the version and what the application does, as plain text.
 void showAboutDialog()
 {
@@ -69,9 +62,10 @@ void showAboutDialog()
 
 } // namespace
 
-VantorelApp::VantorelApp(UserDefaults& defaults, QObject* parent)
+VantorelApp::VantorelApp(UserDefaults& defaults, std::function<AlertOverlay::Services()> desktop, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
+    , m_reachDesktop(std::move(desktop))
 {
 }
 
@@ -94,13 +88,14 @@ bool VantorelApp::start(const QStringList& arguments)
         return false;
     }
     m_instance->listen();
+    m_desktop.emplace(m_reachDesktop());
     connect(m_instance.get(), &SingleInstance::argumentsReceived, this, &VantorelApp::launchedAgain);
 
     m_clock = std::make_unique<Clock>();
     AppConfiguration::configure(m_defaults, *m_clock);
     QApplication::setQuitOnLastWindowClosed(false);
     AlertResources::load();
-    m_palette = std::make_unique<DesktopPalette>(DisplayPrefs::standard());
+    m_palette = std::make_unique<DesktopPalette>(m_desktop->prefs);
 
     buildModel();
 
@@ -110,7 +105,7 @@ bool VantorelApp::start(const QStringList& arguments)
             .showMain = [this] { m_model->setOpenDashboardRequested(true); },
             .openSettings = {},
             .showAbout = [] { showAboutDialog(); },
-            .openLink = [](const Url& url) { UrlOpener::standard().open(url); },
+            .openLink = [&opener = m_desktop->opener](const Url& url) { opener.open(url); },
             .quit = [this] { quit(); },
             // The menu has closed and no window of ours may be open: the sentence goes out as the
             // tray's message, which the desktop shows as a notification beside the tray.
@@ -162,15 +157,10 @@ void VantorelApp::buildModel()
         std::move(stores), std::make_unique<LinuxSystemHandoff>(), m_defaults, *m_clock);
     m_calendarFeed = std::make_unique<CalendarServiceFeed>(*m_calendar);
     m_api = std::make_unique<CloudAPIClient>(AppConfiguration::apiURL(), IdentityClient::shared(), &HttpClient::shared());
-    m_account = std::make_unique<CloudAccount>(
-        CloudAccount::standardEnvironment(m_defaults, *m_clock, openInBrowser, *m_api, IdentityClient::shared()));
+    m_account = std::make_unique<CloudAccount>(CloudAccount::standardEnvironment(m_defaults, *m_clock,
+        [&opener = m_desktop->opener](Url url) { return opener.open(std::move(url)); }, *m_api, IdentityClient::shared()));
     m_accountFeed = std::make_unique<CloudAccountFeed>(*m_account);
-    m_overlay = std::make_unique<AlertOverlay>(*m_clock, m_defaults,
-        AlertOverlay::Services { .screens = Screens::standard(),
-            .windows = DesktopWindows::standard(),
-            .opener = UrlOpener::standard(),
-            .prefs = DisplayPrefs::standard(),
-            .material = WindowMaterial::standard() });
+    m_overlay = std::make_unique<AlertOverlay>(*m_clock, m_defaults, *m_desktop);
     m_presenter = std::make_unique<OverlayPresenter>(*m_overlay);
     m_languageModel = std::make_unique<UnavailableLanguageModel>();
     m_classifier = std::make_unique<AlertPriorityClassifier>(*m_languageModel, *m_clock, m_defaults);
@@ -188,7 +178,7 @@ void VantorelApp::buildModel()
         .overlay = *m_presenter,
         .priorityClassifier = *m_classifier,
         .chimeNotifications = *m_chimeNotifications,
-        .screenAttached = [] { return !Screens::standard().screens().isEmpty(); },
+        .screenAttached = [&screens = m_desktop->screens] { return !screens.screens().isEmpty(); },
         .loginItem = m_loginItem.get(),
         .keyGrabber = m_keyGrabber.get(),
     });

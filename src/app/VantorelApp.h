@@ -1,18 +1,19 @@
 #pragma once
 
+#include "alert/AlertOverlay.h"
 #include "app/AlertIntents.h"
 
 #include <QObject>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSystemTrayIcon;
 class QMenu;
 
 namespace vantorel {
 
-class AlertOverlay;
 class AlertPriorityClassifier;
 class AppModel;
 class AutomationService;
@@ -42,8 +43,11 @@ class UserDefaults;
 class VantorelApp : public QObject {
     Q_OBJECT
 public:
-    // `defaults` holds the user's settings and outlives the application.
-    explicit VantorelApp(UserDefaults& defaults, QObject* parent = nullptr);
+    // `defaults` holds the user's settings; `desktop` gives the desktop the application works on:
+    // its screens, window manager, link opener, display settings, window material and sound
+    // device, each outliving the application. It is asked only once this process is the running
+    // instance: a launch that hands over to the running one reaches nothing of the desktop.
+    VantorelApp(UserDefaults& defaults, std::function<AlertOverlay::Services()> desktop, QObject* parent = nullptr);
     ~VantorelApp() override;
 
     // False means another instance runs and this process should end: `handedOver()` says
@@ -100,6 +104,8 @@ private:
 
 
     UserDefaults& m_defaults;
+    std::function<AlertOverlay::Services()> m_reachDesktop;
+    std::optional<AlertOverlay::Services> m_desktop;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<DesktopPalette> m_palette;
     std::unique_ptr<Clock> m_clock;

@@ -11,9 +11,8 @@ class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
 
+    // The desktop's, for the program's start to hand to what it builds.
     static UrlOpener& standard();
-    // Replaces the process-wide instance (tests); null restores the real one.
-    static void setStandard(UrlOpener* opener);
 
     // True only when an application took the address; false when none could open it.
     virtual QCoro::Task<bool> open(Url url) = 0;

@@ -81,6 +81,7 @@ protected:
         inputs.defaults = &defaults;
         inputs.prefs = &prefs;
         inputs.material = &material;
+        inputs.sound = &device;
         QWidget panel;
         panel.setAttribute(Qt::WA_TranslucentBackground);
         auto* view = new OverlayView(std::move(inputs), now, &panel);

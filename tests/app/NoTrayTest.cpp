@@ -1,6 +1,13 @@
 #include "app/VantorelApp.h"
 #include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
+#include "support/FakeClock.h"
+#include "support/FakeDesktopWindows.h"
+#include "support/FakeDisplayPrefs.h"
+#include "support/FakeScreens.h"
+#include "support/FakeSoundDevice.h"
+#include "support/FakeUrlOpener.h"
+#include "support/FakeWindowMaterial.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -13,7 +20,8 @@ using namespace vantorel;
 namespace {
 
 // The application started inside the test's process, with its settings, runtime folder and
-// buses inside a temporary folder so that it reaches nothing of the machine's.
+// buses inside a temporary folder and doubles of the desktop, so that it reaches nothing of the
+// machine's.
 class StartedApplication : public ::testing::Test {
 protected:
     void SetUp() override
@@ -31,7 +39,24 @@ protected:
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + m_home.filePath("no-system-bus")).toUtf8());
     }
 
+    AlertOverlay::Services desktop()
+    {
+        return { .screens = m_screens,
+            .windows = m_windows,
+            .opener = m_opener,
+            .prefs = m_prefs,
+            .material = m_material,
+            .sound = m_sound };
+    }
+
     QTemporaryDir m_home;
+    test::FakeScreens m_screens;
+    test::FakeDesktopWindows m_windows;
+    test::FakeUrlOpener m_opener;
+    test::FakeDisplayPrefs m_prefs;
+    test::FakeWindowMaterial m_material;
+    test::FakeClock m_clock;
+    test::FakeSoundDevice m_sound { &m_clock };
 };
 
 } // namespace
@@ -50,7 +75,7 @@ TEST_F(StartedApplication, WithoutATrayTheMainWindowIsRequestedAtStartAndOnEvery
     UserDefaults defaults { QString() };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desktop);
-        VantorelApp app(defaults);
+        VantorelApp app(defaults, [this] { return desktop(); });
         app.setTrayAvailability([&c] { return c.trayAvailable; });
         QSignalSpy requested(&app, &VantorelApp::mainWindowRequested);
         ASSERT_TRUE(app.start({}));

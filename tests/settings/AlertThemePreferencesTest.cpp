@@ -36,15 +36,9 @@ AlertThemeDefinition preset(const QString& name)
 
 class AlertThemePreferencesTest : public PreferencesFixture {
 protected:
-    void SetUp() override
-    {
-        PreferencesFixture::SetUp();
-        DisplayPrefs::setStandard(&display);
-    }
     void TearDown() override
     {
         view.reset();
-        DisplayPrefs::setStandard(nullptr);
         PreferencesFixture::TearDown();
     }
 
