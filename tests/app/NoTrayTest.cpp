@@ -1,13 +1,7 @@
 #include "app/VantorelApp.h"
 #include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
-#include "support/FakeClock.h"
-#include "support/FakeDesktopWindows.h"
-#include "support/FakeDisplayPrefs.h"
-#include "support/FakeScreens.h"
-#include "support/FakeSoundDevice.h"
-#include "support/FakeUrlOpener.h"
-#include "support/FakeWindowMaterial.h"
+#include "support/ModelHarness.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -22,10 +16,11 @@ namespace {
 // The application started inside the test's process, with its settings, runtime folder and
 // buses inside a temporary folder and doubles of the desktop, so that it reaches nothing of the
 // machine's.
-class StartedApplication : public ::testing::Test {
+class StartedApplication : public test::ModelFixture {
 protected:
     void SetUp() override
     {
+        ModelFixture::SetUp();
         ASSERT_TRUE(m_home.isValid());
         for (const char* folder : { "config", "data", "cache", "runtime", "calendars" })
             QDir(m_home.path()).mkpath(folder);
@@ -39,24 +34,7 @@ protected:
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + m_home.filePath("no-system-bus")).toUtf8());
     }
 
-    AlertOverlay::Services desktop()
-    {
-        return { .screens = m_screens,
-            .windows = m_windows,
-            .opener = m_opener,
-            .prefs = m_prefs,
-            .material = m_material,
-            .sound = m_sound };
-    }
-
     QTemporaryDir m_home;
-    test::FakeScreens m_screens;
-    test::FakeDesktopWindows m_windows;
-    test::FakeUrlOpener m_opener;
-    test::FakeDisplayPrefs m_prefs;
-    test::FakeWindowMaterial m_material;
-    test::FakeClock m_clock;
-    test::FakeSoundDevice m_sound { &m_clock };
 };
 
 } // namespace
@@ -71,11 +49,10 @@ TEST_F(StartedApplication, WithoutATrayTheMainWindowIsRequestedAtStartAndOnEvery
         { "no tray host", false, 1 },
         { "a tray host", true, 0 },
     };
-    // One settings store for both launches, as the user's file would be.
-    UserDefaults defaults { QString() };
+    // The fixture's one settings store serves both launches, as the user's file would.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desktop);
-        VantorelApp app(defaults, [this] { return desktop(); });
+        VantorelApp app(defaults, [this] { return desktopServices(); });
         app.setTrayAvailability([&c] { return c.trayAvailable; });
         QSignalSpy requested(&app, &VantorelApp::mainWindowRequested);
         ASSERT_TRUE(app.start({}));
