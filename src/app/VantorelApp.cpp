@@ -62,9 +62,11 @@ void showAboutDialog()
 
 } // namespace
 
-VantorelApp::VantorelApp(UserDefaults& defaults, std::function<AlertOverlay::Services()> desktop, QObject* parent)
+VantorelApp::VantorelApp(
+    UserDefaults& defaults, CrashReporter& reporter, std::function<AlertOverlay::Services()> desktop, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
+    , m_reporter(reporter)
     , m_reachDesktop(std::move(desktop))
 {
 }
@@ -92,7 +94,7 @@ bool VantorelApp::start(const QStringList& arguments)
     connect(m_instance.get(), &SingleInstance::argumentsReceived, this, &VantorelApp::launchedAgain);
 
     m_clock = std::make_unique<Clock>();
-    AppConfiguration::configure(m_defaults, *m_clock);
+    AppConfiguration::configure(m_defaults, *m_clock, m_reporter);
     QApplication::setQuitOnLastWindowClosed(false);
     AlertResources::load();
     m_palette = std::make_unique<DesktopPalette>(m_desktop->prefs);

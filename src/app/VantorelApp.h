@@ -28,6 +28,7 @@ class Clock;
 class CloudAPIClient;
 class CloudAccount;
 class CloudAccountFeed;
+class CrashReporter;
 class DesktopPalette;
 class LanguageModel;
 class LoginItem;
@@ -43,11 +44,13 @@ class UserDefaults;
 class VantorelApp : public QObject {
     Q_OBJECT
 public:
-    // `defaults` holds the user's settings; `desktop` gives the desktop the application works on:
+    // `defaults` holds the user's settings; `reporter` records crashes once the user agrees, and
+    // outlives the application; `desktop` gives the desktop the application works on:
     // its screens, window manager, link opener, display settings, window material and sound
     // device, each outliving the application. It is asked only once this process is the running
     // instance: a launch that hands over to the running one reaches nothing of the desktop.
-    VantorelApp(UserDefaults& defaults, std::function<AlertOverlay::Services()> desktop, QObject* parent = nullptr);
+    VantorelApp(UserDefaults& defaults, CrashReporter& reporter, std::function<AlertOverlay::Services()> desktop,
+        QObject* parent = nullptr);
     ~VantorelApp() override;
 
     // False means another instance runs and this process should end: `handedOver()` says
@@ -104,6 +107,7 @@ private:
 
 
     UserDefaults& m_defaults;
+    CrashReporter& m_reporter;
     std::function<AlertOverlay::Services()> m_reachDesktop;
     std::optional<AlertOverlay::Services> m_desktop;
     std::unique_ptr<SingleInstance> m_instance;

@@ -1,6 +1,7 @@
 #include "app/VantorelApp.h"
 #include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
+#include "support/FakeCrashReporter.h"
 #include "support/ModelHarness.h"
 
 #include <QDir>
@@ -52,11 +53,15 @@ TEST_F(StartedApplication, WithoutATrayTheMainWindowIsRequestedAtStartAndOnEvery
     // The fixture's one settings store serves both launches, as the user's file would.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desktop);
-        VantorelApp app(defaults, [this] { return desktopServices(); });
+        test::FakeCrashReporter reporter;
+        VantorelApp app(defaults, reporter, [this] { return desktopServices(); });
         app.setTrayAvailability([&c] { return c.trayAvailable; });
         QSignalSpy requested(&app, &VantorelApp::mainWindowRequested);
         ASSERT_TRUE(app.start({}));
         EXPECT_EQ(requested.size(), c.requestsAtStart);
+        // No address for reports is configured: the reporter the application was given is closed.
+        EXPECT_TRUE(reporter.starts.isEmpty());
+        EXPECT_EQ(reporter.closes, 1);
 
         // A second launch without arguments asks for the window; one with a link does not.
         SingleInstance second;

@@ -44,7 +44,7 @@ int runApplication(int argc, char* argv[])
     // The one place that opens the user's settings and reaches the desktop: everything else is
     // handed them.
     UserDefaults& defaults = UserDefaults::standard();
-    VantorelApp app(defaults, [] {
+    VantorelApp app(defaults, CrashReporter::shared(), [] {
         return AlertOverlay::Services { .screens = Screens::standard(),
             .windows = DesktopWindows::standard(),
             .opener = UrlOpener::standard(),
