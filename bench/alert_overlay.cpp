@@ -5,6 +5,7 @@
 #include "platform/DesktopWindows.h"
 #include "platform/DisplayPrefs.h"
 #include "platform/Screens.h"
+#include "platform/SoundDevice.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowMaterial.h"
@@ -60,14 +61,15 @@ struct Setup {
         defaults.setBool(QStringLiteral("soundEnabled"), false);
     }
     // Three displays and a window manager that only records; the desktop's own display settings,
-    // material and opener.
+    // material, opener and sound device (the sound is off).
     AlertOverlay::Services services()
     {
         return { .screens = screens,
             .windows = windows,
             .opener = UrlOpener::standard(),
             .prefs = DisplayPrefs::standard(),
-            .material = WindowMaterial::standard() };
+            .material = WindowMaterial::standard(),
+            .sound = SoundDevice::standard() };
     }
     const Clock clock {};
     UserDefaults defaults { QString() };

@@ -476,7 +476,6 @@ void serviceRefresh(benchmark::State& state)
 {
     const QString root = folder(int(state.range(0)));
     UserDefaults defaults { QString() };
-    UserDefaults::setStandard(&defaults);
     class Fixed : public Clock {
     public:
         TimePoint now() const override { return vantorel::TimePoints::fromUnix(1773144000); }
@@ -501,7 +500,6 @@ void serviceRefresh(benchmark::State& state)
     for (auto _ : state)
         QCoro::waitFor(service.refresh());
     state.counters["occurrences"] = double(service.occurrences().size());
-    UserDefaults::setStandard(nullptr);
 }
 
 } // namespace

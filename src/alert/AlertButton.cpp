@@ -23,16 +23,14 @@ QColor withAlpha(QColor c, qreal alpha)
 
 } // namespace
 
-AlertButton::AlertButton(const QString& text, QWidget* parent)
+AlertButton::AlertButton(const DisplayPrefs& prefs, const QString& text, QWidget* parent)
     : QPushButton(text, parent)
+    , m_prefs(prefs)
 {
     setObjectName(QStringLiteral("alertButton"));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    // The desktop's one contrast setting, read where the button draws: buttons are made in the
-    // alert, the settings, the first-run flow and the dashboard's pages, most of which hold no
-    // display settings of their own.
-    connect(&DisplayPrefs::standard(), &DisplayPrefs::increasedContrastChanged, this, [this] {
+    connect(&m_prefs, &DisplayPrefs::increasedContrastChanged, this, [this] {
         updateGeometry();
         update();
     });
@@ -71,7 +69,7 @@ void AlertButton::setContent(QWidget* content)
 
 AlertButtonStyle::Look AlertButton::look() const
 {
-    return m_style.look(AlertThemeEnvironment::theme(this), DisplayPrefs::standard().increasedContrast());
+    return m_style.look(AlertThemeEnvironment::theme(this), m_prefs.increasedContrast());
 }
 
 QColor AlertButton::textColor() const
@@ -106,7 +104,7 @@ qreal AlertButton::borderWidth() const
 {
     if (look() == AlertButtonStyle::Look::themed) return AlertThemeButtonStyle::borderWidth(isDown());
     // Increased contrast outlines the bordered styles.
-    return DisplayPrefs::standard().increasedContrast() ? 1 : 0;
+    return m_prefs.increasedContrast() ? 1 : 0;
 }
 
 qreal AlertButton::contentOpacity() const

@@ -7,13 +7,15 @@
 
 namespace vantorel {
 
+class DisplayPrefs;
+
 // A push button wearing AlertButtonStyle: it follows the custom theme of its widget tree
-// (AlertThemeEnvironment) and the desktop's contrast setting, and may carry a symbol, a menu or
-// a content widget such as a ProminentLabel.
+// (AlertThemeEnvironment) and the contrast setting of the desktop's display settings `prefs`,
+// which outlive it, and may carry a symbol, a menu or a content widget such as a ProminentLabel.
 class AlertButton : public QPushButton {
     Q_OBJECT
 public:
-    explicit AlertButton(const QString& text = {}, QWidget* parent = nullptr);
+    explicit AlertButton(const DisplayPrefs& prefs, const QString& text = {}, QWidget* parent = nullptr);
 
     bool isProminent() const { return m_style.prominent; }
     void setProminent(bool prominent);
@@ -43,6 +45,7 @@ private:
     QMargins padding() const;
     qreal radius() const;
 
+    const DisplayPrefs& m_prefs;
     AlertButtonStyle m_style;
     bool m_large = false;
     QString m_symbol;

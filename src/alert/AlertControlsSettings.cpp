@@ -66,9 +66,9 @@ double dismissSeconds(const UserDefaults& defaults)
     return number(defaults, UserSettings::alertAutoDismissSeconds, 10, 600);
 }
 
-std::shared_ptr<AlertSoundPlayer> sound(const UserDefaults& defaults, const Clock& clock)
+std::shared_ptr<AlertSoundPlayer> sound(const UserDefaults& defaults, const Clock& clock, SoundDevice& device)
 {
-    return AlertSounds::sound(soundName(defaults), volume(defaults), soundLength(defaults), clock);
+    return AlertSounds::sound(soundName(defaults), volume(defaults), soundLength(defaults), clock, device);
 }
 
 } // namespace vantorel::AlertControlsSettings

@@ -11,6 +11,7 @@
 // call: never failing, never writing.
 namespace vantorel {
 class Clock;
+class SoundDevice;
 class UserDefaults;
 } // namespace vantorel
 
@@ -29,7 +30,7 @@ int snoozeMinutes(const UserDefaults& defaults);
 double shortcutDelay(const UserDefaults& defaults);
 double dismissSeconds(const UserDefaults& defaults);
 
-// A new, not yet started player of the selected sound; null when none can be built.
-std::shared_ptr<AlertSoundPlayer> sound(const UserDefaults& defaults, const Clock& clock);
+// A new, not yet started player of the selected sound on `device`; null when none can be built.
+std::shared_ptr<AlertSoundPlayer> sound(const UserDefaults& defaults, const Clock& clock, SoundDevice& device);
 
 } // namespace vantorel::AlertControlsSettings

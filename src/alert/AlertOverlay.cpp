@@ -77,7 +77,7 @@ void AlertOverlay::showNext()
     // Only a stored false silences: a missing value or one of another type plays.
     const QVariant soundEnabled = m_defaults.object(SettingsKeys::soundEnabled);
     if (soundEnabled.typeId() != QMetaType::Bool || soundEnabled.toBool()) {
-        m_playingSound = AlertControlsSettings::sound(m_defaults, m_clock);
+        m_playingSound = AlertControlsSettings::sound(m_defaults, m_clock, m_services.sound);
         if (m_playingSound) m_playingSound->play();
     }
 
@@ -158,6 +158,7 @@ OverlayView::Inputs AlertOverlay::inputs()
     result.defaults = &m_defaults;
     result.prefs = &m_services.prefs;
     result.material = &m_services.material;
+    result.sound = &m_services.sound;
     result.pendingCount = m_queue.count();
     result.dismiss = [self] {
         if (self) self->dismiss(true);

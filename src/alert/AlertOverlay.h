@@ -21,6 +21,7 @@ class AlertPanel;
 class AlertSoundPlayer;
 class AlertTicker;
 class DisplayPrefs;
+class SoundDevice;
 class UrlOpener;
 class WindowMaterial;
 
@@ -37,6 +38,8 @@ public:
         UrlOpener& opener;
         const DisplayPrefs& prefs;
         WindowMaterial& material;
+        // Plays the alert's sound.
+        SoundDevice& sound;
     };
 
     // Reads the time of day from `clock` and the alert settings from `defaults`; both must outlive

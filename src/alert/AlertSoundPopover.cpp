@@ -12,9 +12,10 @@
 
 namespace vantorel {
 
-AlertSoundPopover::AlertSoundPopover(UserDefaults& defaults, const Clock& clock, QWidget* parent)
+AlertSoundPopover::AlertSoundPopover(
+    UserDefaults& defaults, const Clock& clock, SoundDevice& device, const DisplayPrefs& prefs, QWidget* parent)
     : QFrame(parent, Qt::Popup)
-    , m_preferences(new AlertSoundPreferences(defaults, clock, this))
+    , m_preferences(new AlertSoundPreferences(defaults, clock, device, prefs, this))
 {
     setObjectName(QStringLiteral("soundPopover"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -68,10 +68,11 @@ QWidget* row(const QString& title, const QString& name, QWidget* parent, QHBoxLa
 
 } // namespace
 
-AlertSoundPreferences::AlertSoundPreferences(UserDefaults& defaults, const Clock& clock, QWidget* parent)
+AlertSoundPreferences::AlertSoundPreferences(
+    UserDefaults& defaults, const Clock& clock, SoundDevice& device, const DisplayPrefs& prefs, QWidget* parent)
     : QWidget(parent)
     , m_defaults(defaults)
-    , m_preview(new AlertSoundPreview(defaults, clock, this))
+    , m_preview(new AlertSoundPreview(defaults, clock, device, this))
 {
     setObjectName(QStringLiteral("alertSoundPreferences"));
     auto* column = new QVBoxLayout(this);
@@ -93,7 +94,7 @@ AlertSoundPreferences::AlertSoundPreferences(UserDefaults& defaults, const Clock
     for (const QString& name : AlertSounds::system())
         m_sound->addItem(name, name);
     box->addWidget(m_sound, 1);
-    m_play = new AlertButton(QString(), m_soundRow);
+    m_play = new AlertButton(prefs, QString(), m_soundRow);
     m_play->setObjectName(QStringLiteral("previewButton"));
     m_play->setMinimumWidth(48);
     box->addWidget(m_play);

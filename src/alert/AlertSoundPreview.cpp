@@ -6,10 +6,12 @@
 
 namespace vantorel {
 
-AlertSoundPreview::AlertSoundPreview(const UserDefaults& defaults, const Clock& clock, QObject* parent)
+AlertSoundPreview::AlertSoundPreview(
+    const UserDefaults& defaults, const Clock& clock, SoundDevice& device, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_clock(clock)
+    , m_device(device)
 {
 }
 
@@ -24,7 +26,7 @@ void AlertSoundPreview::setState(bool isPlaying, bool failed)
 void AlertSoundPreview::play()
 {
     stop();
-    auto player = AlertControlsSettings::sound(m_defaults, m_clock);
+    auto player = AlertControlsSettings::sound(m_defaults, m_clock, m_device);
     if (!player) {
         setState(false, true);
         return;

@@ -8,16 +8,18 @@
 namespace vantorel {
 
 class Clock;
+class SoundDevice;
 class UserDefaults;
 
 // Plays the stored sound once, at the stored volume and length, for the sound settings and the
-// first-run sound page, and says whether a preview plays and whether the last one failed.
+// first-run sound page on the desktop's sound device, and says whether a preview plays and
+// whether the last one failed.
 class AlertSoundPreview : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
 public:
-    AlertSoundPreview(const UserDefaults& defaults, const Clock& clock, QObject* parent = nullptr);
+    AlertSoundPreview(const UserDefaults& defaults, const Clock& clock, SoundDevice& device, QObject* parent = nullptr);
 
     bool isPlaying() const { return m_isPlaying; }
     bool failed() const { return m_failed; }
@@ -37,6 +39,7 @@ private:
 
     const UserDefaults& m_defaults;
     const Clock& m_clock;
+    SoundDevice& m_device;
     bool m_isPlaying = false;
     bool m_failed = false;
     std::shared_ptr<AlertSoundPlayer> m_player;

@@ -59,7 +59,7 @@ std::optional<QString> systemSoundFile(const QString& name)
 }
 
 std::shared_ptr<AlertSoundPlayer> sound(
-    const QString& id, float volume, AlertSoundLength length, const Clock& clock)
+    const QString& id, float volume, AlertSoundLength length, const Clock& clock, SoundDevice& device)
 {
     const AlertSoundClip* clip = clipWithID(id);
     const QString systemName = system().contains(id) ? id : QStringLiteral("Glass");
@@ -68,9 +68,7 @@ std::shared_ptr<AlertSoundPlayer> sound(
     if (clip && !file) file = clip->url();
     if (!file) file = systemSoundFile(systemName);
     if (!file) return nullptr;
-    // The desktop's one sound output: the alert, the settings' and the first-run flow's previews
-    // all play through it, and none of the windows between holds it.
-    auto output = SoundDevice::standard().open(*file);
+    auto output = device.open(*file);
     if (!output) return nullptr;
     return std::make_shared<AlertSoundPlayer>(std::move(output), volume, clock);
 }

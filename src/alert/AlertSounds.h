@@ -9,6 +9,10 @@
 #include <memory>
 #include <optional>
 
+namespace vantorel {
+class SoundDevice;
+} // namespace vantorel
+
 namespace vantorel::AlertSounds {
 
 // The twelve music cues; the first is the application's default sound.
@@ -24,9 +28,9 @@ std::optional<QString> systemSoundFile(const QString& name);
 
 // A player of `id` at `length`, not yet playing: a cue's length variant, else its brief file, else
 // the Glass sound; a system sound's own file; the Glass sound for any other id. Null when the file
-// cannot be opened.
+// cannot be opened on `device`.
 std::shared_ptr<AlertSoundPlayer> sound(
-    const QString& id, float volume, AlertSoundLength length, const Clock& clock);
+    const QString& id, float volume, AlertSoundLength length, const Clock& clock, SoundDevice& device);
 
 // The notification sound for `id`: the cue's file name when the cue's brief file exists; none,
 // meaning the desktop's default notification sound, in every other case.

@@ -93,7 +93,7 @@ AlertStyleGallery::AlertStyleGallery(
     , m_prefs(prefs)
     , m_compact(compact)
     , m_picker(new QComboBox(this))
-    , m_try(new AlertButton(QStringLiteral("Try fullscreen"), this))
+    , m_try(new AlertButton(prefs, QStringLiteral("Try fullscreen"), this))
     , m_card(new PreviewCard(this))
 {
     setObjectName(QStringLiteral("alertStyleGallery"));

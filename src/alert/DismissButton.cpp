@@ -34,8 +34,8 @@ protected:
 
 } // namespace
 
-DismissButton::DismissButton(QWidget* parent)
-    : AlertButton(QString(), parent)
+DismissButton::DismissButton(const DisplayPrefs& prefs, QWidget* parent)
+    : AlertButton(prefs, QString(), parent)
     , m_text(new QLabel(QStringLiteral("Dismiss")))
     , m_keyCap(new KeyCap(QStringLiteral("Esc")))
 {

@@ -10,7 +10,7 @@ namespace vantorel {
 class DismissButton : public AlertButton {
     Q_OBJECT
 public:
-    explicit DismissButton(QWidget* parent = nullptr);
+    explicit DismissButton(const DisplayPrefs& prefs, QWidget* parent = nullptr);
 
     QLabel* keyCap() const { return m_keyCap; }
 

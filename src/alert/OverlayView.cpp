@@ -153,7 +153,7 @@ QWidget* OverlayView::buildTopBar()
     auto* topBar = new QHBoxLayout(m_topBar);
     topBar->setContentsMargins(24, 16, 24, 8);
     topBar->addStretch(1);
-    m_soundButton = new AlertButton(QStringLiteral("Sound"), m_topBar);
+    m_soundButton = new AlertButton(*m_inputs.prefs, QStringLiteral("Sound"), m_topBar);
     m_soundButton->setObjectName(QStringLiteral("soundButton"));
     m_soundButton->setSymbol(QStringLiteral("speaker.wave.2"));
     m_soundButton->setToolTip(QStringLiteral("Change the sound used by your alerts"));
@@ -263,8 +263,8 @@ void OverlayView::buildActionRow()
         { Control::dismiss, "dismissButton", "" },
         { Control::snooze, "snoozeButton", "clock.arrow.circlepath" } };
     for (const auto& [control, name, symbol] : controls) {
-        AlertButton* button = control == Control::dismiss ? new DismissButton(m_actionRow)
-                                                          : new AlertButton(QString(), m_actionRow);
+        AlertButton* button = control == Control::dismiss ? new DismissButton(*m_inputs.prefs, m_actionRow)
+                                                          : new AlertButton(*m_inputs.prefs, QString(), m_actionRow);
         button->setObjectName(QString::fromLatin1(name));
         button->setLarge(true);
         button->setSymbol(QString::fromLatin1(symbol));
@@ -559,7 +559,8 @@ void OverlayView::openCustomSnooze()
 void OverlayView::openSoundSettings()
 {
     if (m_inputs.onConfigureSound) m_inputs.onConfigureSound();
-    auto* popover = new AlertSoundPopover(*m_inputs.defaults, *m_inputs.clock, this);
+    auto* popover
+        = new AlertSoundPopover(*m_inputs.defaults, *m_inputs.clock, *m_inputs.sound, *m_inputs.prefs, this);
     AlertPopupStyle::apply(popover, schemePalette());
     AlertPopupStyle::returnKeyboardOnClose(popover, this);
     const QPoint below = m_soundButton->mapToGlobal(

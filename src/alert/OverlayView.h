@@ -26,6 +26,7 @@ class AlertInteractionState;
 class AlertReadingSurface;
 class Clock;
 class DisplayPrefs;
+class SoundDevice;
 class UserDefaults;
 class WindowMaterial;
 
@@ -54,9 +55,11 @@ public:
         // Required: the time of day, and the settings the view shows and the popovers write.
         const Clock* clock = nullptr;
         UserDefaults* defaults = nullptr;
-        // Required: the desktop's display settings and what it draws behind the alert.
+        // Required: the desktop's display settings, what it draws behind the alert, and the
+        // sound device the sound settings preview on.
         const DisplayPrefs* prefs = nullptr;
         WindowMaterial* material = nullptr;
+        SoundDevice* sound = nullptr;
     };
 
     // One control of the action row, as `actions` describes it.

@@ -15,7 +15,6 @@
 #include "engine/Url.h"
 #include "platform/Clock.h"
 #include "platform/DesktopPalette.h"
-#include "platform/DesktopWindows.h"
 #include "platform/DisplayPrefs.h"
 #include "platform/FreedMemory.h"
 #include "platform/HttpClient.h"
@@ -25,7 +24,6 @@
 #include "platform/SingleInstance.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
-#include "platform/WindowMaterial.h"
 #include "platform/linux/FreedesktopNotificationCenter.h"
 #include "calendar/EdsCalendarStore.h"
 #include "calendar/CalendarFolderStore.h"
@@ -51,16 +49,19 @@ namespace {
 // Growth of the process after which freed memory is given back.
 constexpr qint64 releaseAfterGrowthOf = 16 * 1024 * 1024;
 
-QCoro::Task<bool> openInBrowser(Url url)
+QCoro::Task<bool> openInBrowser(UrlOpener& opener, Url url)
 {
-    co_return (co_await UrlOpener::standard().open(std::move(url))).has_value();
+    co_return (co_await opener.open(std::move(url))).has_value();
 }
 
 } // namespace
 
-VantorelApp::VantorelApp(UserDefaults& defaults, QObject* parent)
+VantorelApp::VantorelApp(
+    UserDefaults& defaults, CrashReporter& reporter, std::function<AlertOverlay::Services()> desktop, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
+    , m_reporter(reporter)
+    , m_reachDesktop(std::move(desktop))
 {
 }
 
@@ -83,13 +84,14 @@ bool VantorelApp::start(const QStringList& arguments)
         return false;
     }
     m_instance->listen();
+    m_desktop.emplace(m_reachDesktop());
     connect(m_instance.get(), &SingleInstance::argumentsReceived, this, &VantorelApp::launchedAgain);
 
     m_clock = std::make_unique<Clock>();
-    AppConfiguration::configure(m_defaults, *m_clock);
+    AppConfiguration::configure(m_defaults, *m_clock, m_reporter);
     QApplication::setQuitOnLastWindowClosed(false);
     AlertResources::load();
-    m_palette = std::make_unique<DesktopPalette>(DisplayPrefs::standard());
+    m_palette = std::make_unique<DesktopPalette>(m_desktop->prefs);
 
     buildModel();
 
@@ -99,7 +101,7 @@ bool VantorelApp::start(const QStringList& arguments)
             .showMain = [this] { m_model->setOpenDashboardRequested(true); },
             .openSettings = {},
             .showAbout = [] { AboutBox::show(); },
-            .opener = &UrlOpener::standard(),
+            .opener = &m_desktop->opener,
             .quit = [this] { quit(); },
             // The menu has closed and no window of ours may be open: the sentence goes out as the
             // tray's message, which the desktop shows as a notification beside the tray.
@@ -151,15 +153,10 @@ void VantorelApp::buildModel()
         std::move(stores), std::make_unique<LinuxSystemHandoff>(), m_defaults, *m_clock);
     m_calendarFeed = std::make_unique<CalendarServiceFeed>(*m_calendar);
     m_api = std::make_unique<CloudAPIClient>(AppConfiguration::apiURL(), IdentityClient::shared(), &HttpClient::shared());
-    m_account = std::make_unique<CloudAccount>(
-        CloudAccount::standardEnvironment(m_defaults, *m_clock, openInBrowser, *m_api, IdentityClient::shared()));
+    m_account = std::make_unique<CloudAccount>(CloudAccount::standardEnvironment(m_defaults, *m_clock,
+        [&opener = m_desktop->opener](Url url) { return openInBrowser(opener, std::move(url)); }, *m_api, IdentityClient::shared()));
     m_accountFeed = std::make_unique<CloudAccountFeed>(*m_account);
-    m_overlay = std::make_unique<AlertOverlay>(*m_clock, m_defaults,
-        AlertOverlay::Services { .screens = Screens::standard(),
-            .windows = DesktopWindows::standard(),
-            .opener = UrlOpener::standard(),
-            .prefs = DisplayPrefs::standard(),
-            .material = WindowMaterial::standard() });
+    m_overlay = std::make_unique<AlertOverlay>(*m_clock, m_defaults, *m_desktop);
     m_presenter = std::make_unique<OverlayPresenter>(*m_overlay);
     m_languageModel = std::make_unique<UnavailableLanguageModel>();
     m_classifier = std::make_unique<AlertPriorityClassifier>(*m_languageModel, *m_clock, m_defaults);
@@ -177,7 +174,7 @@ void VantorelApp::buildModel()
         .overlay = *m_presenter,
         .priorityClassifier = *m_classifier,
         .chimeNotifications = *m_chimeNotifications,
-        .screenAttached = [] { return !Screens::standard().screens().isEmpty(); },
+        .screenAttached = [&screens = m_desktop->screens] { return !screens.screens().isEmpty(); },
         .loginItem = m_loginItem.get(),
         .keyGrabber = m_keyGrabber.get(),
     });

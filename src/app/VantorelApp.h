@@ -1,18 +1,19 @@
 #pragma once
 
+#include "alert/AlertOverlay.h"
 #include "app/AlertIntents.h"
 
 #include <QObject>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSystemTrayIcon;
 class QMenu;
 
 namespace vantorel {
 
-class AlertOverlay;
 class AlertPriorityClassifier;
 class AppModel;
 class AutomationService;
@@ -27,6 +28,7 @@ class Clock;
 class CloudAPIClient;
 class CloudAccount;
 class CloudAccountFeed;
+class CrashReporter;
 class DesktopPalette;
 class LanguageModel;
 class LoginItem;
@@ -42,8 +44,13 @@ class UserDefaults;
 class VantorelApp : public QObject {
     Q_OBJECT
 public:
-    // `defaults` holds the user's settings and outlives the application.
-    explicit VantorelApp(UserDefaults& defaults, QObject* parent = nullptr);
+    // `defaults` holds the user's settings; `reporter` records crashes once the user agrees, and
+    // outlives the application; `desktop` gives the desktop the application works on:
+    // its screens, window manager, link opener, display settings, window material and sound
+    // device, each outliving the application. It is asked only once this process is the running
+    // instance: a launch that hands over to the running one reaches nothing of the desktop.
+    VantorelApp(UserDefaults& defaults, CrashReporter& reporter, std::function<AlertOverlay::Services()> desktop,
+        QObject* parent = nullptr);
     ~VantorelApp() override;
 
     // False means another instance runs and this process should end: `handedOver()` says
@@ -103,6 +110,9 @@ private:
 
 
     UserDefaults& m_defaults;
+    CrashReporter& m_reporter;
+    std::function<AlertOverlay::Services()> m_reachDesktop;
+    std::optional<AlertOverlay::Services> m_desktop;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<DesktopPalette> m_palette;
     std::unique_ptr<Clock> m_clock;

@@ -9,6 +9,7 @@
 #include "dashboard/SidebarControls.h"
 #include "dashboard/SwitchedOffSet.h"
 #include "dashboard/TodayPage.h"
+#include "platform/DisplayPrefs.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "ui/KitLook.h"
@@ -148,7 +149,8 @@ void DashboardView::addPages()
         m_pageWidgets.insert(Destination::calendars, m_calendars);
         m_pages->addWidget(m_calendars);
     }
-    auto* reminders = new RemindersPage(*this, m_sheets.calendar, m_pages);
+    if (!m_sheets.prefs) m_sheets.prefs = new DisplayPrefs(this);
+    auto* reminders = new RemindersPage(*this, m_sheets.calendar, *m_sheets.prefs, m_pages);
     m_pageWidgets.insert(Destination::reminders, reminders);
     m_pages->addWidget(reminders);
     if (m_sheets.account) {

@@ -26,6 +26,7 @@ class SidebarControls;
 class SidebarList;
 class CalendarsPage;
 class CloudAccount;
+class DisplayPrefs;
 class TodayPage;
 class UrlOpener;
 class UserDefaults;
@@ -42,6 +43,9 @@ struct DashboardSheets {
     CloudAccount* account = nullptr;
     // Where meeting and web links go; none opens nothing.
     UrlOpener* opener = nullptr;
+    // The desktop's display settings, which the alert-styled buttons follow; none: the desktop
+    // asks for nothing.
+    const DisplayPrefs* prefs = nullptr;
 };
 
 // The content of the main window: the sidebar of pages with the status and pause block at its

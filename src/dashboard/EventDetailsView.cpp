@@ -92,21 +92,12 @@ NativeSection* section(const QString& title)
 
 } // namespace
 
-std::optional<EventAlertOverride> EventDetailsChoices::applied(
-    const AlertOccurrence& event, const std::optional<EventAlertOverride>& stored) const
+EventAlertOverride EventDetailsChoices::chosen() const
 {
-    EventAlertOverride o = stored.value_or(EventAlertOverride {});
-    o.hidden = hidden;
-    o.leadMinutes = useCustomTimes ? std::optional(AlertRules::normalized(times)) : std::nullopt;
-    const auto url = preferredMeetingURL.isEmpty() ? std::nullopt : Url::parse(preferredMeetingURL);
-    if (!url)
-        o.preferredMeetingURL.reset();
-    else if (event.meetingLinks().contains(*url))
-        o.preferredMeetingURL = url;
-    // Otherwise the stored link stays, as the store keeps it for a link the event lacks.
-    o.priority = alertPriorityFromRawValue(priority);
-    if (o == EventAlertOverride {}) return std::nullopt;
-    return o;
+    return { .hidden = hidden,
+        .leadMinutes = useCustomTimes ? std::optional(times) : std::nullopt,
+        .preferredMeetingURL = preferredMeetingURL.isEmpty() ? std::nullopt : Url::parse(preferredMeetingURL),
+        .priority = alertPriorityFromRawValue(priority) };
 }
 
 EventDetailsView::EventDetailsView(
@@ -332,9 +323,7 @@ std::function<QWidget*(AppModel&, const AlertOccurrence&)> EventDetailsView::bui
 void EventDetailsView::load()
 {
     const AlertRules& rules = m_model.rules().value();
-    const auto found = rules.overrides.constFind(m_event.eventKey());
-    const std::optional<EventAlertOverride> stored
-        = found == rules.overrides.constEnd() ? std::nullopt : std::optional(*found);
+    const std::optional<EventAlertOverride> stored = m_model.rules().eventOverride(m_event);
     if (stored && stored->preferredMeetingURL && m_event.meetingLinks().contains(*stored->preferredMeetingURL))
         m_choices.preferredMeetingURL = stored->preferredMeetingURL->text();
     m_choices.priority = stored && stored->priority ? rawValue(*stored->priority) : automatic;
@@ -391,26 +380,13 @@ void EventDetailsView::copyLink(const Url& link)
 
 void EventDetailsView::save()
 {
-    const AlertRules& current = m_model.rules().value();
-    const QString key = m_event.eventKey();
-    const auto found = current.overrides.constFind(key);
-    const std::optional<EventAlertOverride> stored
-        = found == current.overrides.constEnd() ? std::nullopt : std::optional(*found);
-    const std::optional<EventAlertOverride> chosen = m_choices.applied(m_event, stored);
-    // Written only when it changes something: choices left at their defaults leave no override
-    // behind, and returning them all to the defaults removes the one there was.
-    if (chosen != stored) {
-        AlertRules rules = current;
-        if (chosen)
-            rules.overrides.insert(key, *chosen);
-        else
-            rules.overrides.remove(key);
-        // Not saved: the sheet stays open with the choices, and says why where it shows errors.
-        if (const auto saved = m_model.rules().setValue(rules); !saved) {
-            m_calendarError->setText(tr("Your choices couldn\u2019t be saved: %1.").arg(saved.error()));
-            m_calendarError->show();
-            return;
-        }
+    // Choices left at their defaults leave no entry behind, and returning them all to the
+    // defaults removes the one there was. Not saved: the sheet stays open with the choices, and
+    // says why where it shows errors.
+    if (const auto saved = m_model.rules().setEventOverride(m_event, m_choices.chosen()); !saved) {
+        m_calendarError->setText(tr("Your choices couldn\u2019t be saved: %1.").arg(saved.error()));
+        m_calendarError->show();
+        return;
     }
     m_model.tick();
     closeSheet();

@@ -40,11 +40,8 @@ struct EventDetailsChoices {
 
     bool operator==(const EventDetailsChoices&) const = default;
 
-    // The override these choices make of `stored` (none: the event has none yet). A preferred
-    // link the event does not carry keeps the stored one. None when every field is at its
-    // default: such an override would only fill the saved rules.
-    std::optional<EventAlertOverride> applied(
-        const AlertOccurrence& event, const std::optional<EventAlertOverride>& stored) const;
+    // The event's own choices as the rules hold them; the rule store decides what is kept.
+    EventAlertOverride chosen() const;
 };
 
 // The sheet that shows one occurrence and its per-event choices: priority, preferred meeting

@@ -47,7 +47,8 @@ QCoro::Task<> refreshModel(QPointer<AppModel> model)
 
 } // namespace
 
-RemindersPage::RemindersPage(DashboardView& dashboard, CalendarService* calendar, QWidget* parent)
+RemindersPage::RemindersPage(
+    DashboardView& dashboard, CalendarService* calendar, const DisplayPrefs& prefs, QWidget* parent)
     : QWidget(parent)
     , m_dashboard(dashboard)
     , m_model(dashboard.model())
@@ -102,7 +103,7 @@ RemindersPage::RemindersPage(DashboardView& dashboard, CalendarService* calendar
     emptyDescription->setAlignment(Qt::AlignCenter);
     emptyDescription->setWordWrap(true);
     KitLook::makeSecondary(emptyDescription);
-    auto* create = new AlertButton(QString(), m_empty);
+    auto* create = new AlertButton(prefs, QString(), m_empty);
     create->setObjectName(QStringLiteral("emptyNewReminderButton"));
     create->setProminent(true);
     create->setLarge(true);

@@ -16,6 +16,7 @@ namespace vantorel {
 class AppModel;
 class CalendarService;
 class DashboardView;
+class DisplayPrefs;
 class InsetGroup;
 class RowDivider;
 class SetupRow;
@@ -28,8 +29,10 @@ class SetupRow;
 class RemindersPage : public QWidget {
     Q_OBJECT
 public:
-    // Without the calendar service the page shows the reminders only.
-    RemindersPage(DashboardView& dashboard, CalendarService* calendar, QWidget* parent = nullptr);
+    // Without the calendar service the page shows the reminders only. `prefs` are the desktop's
+    // display settings.
+    RemindersPage(
+        DashboardView& dashboard, CalendarService* calendar, const DisplayPrefs& prefs, QWidget* parent = nullptr);
 
     // The reminders in the order shown: by first date, earliest first, equal dates in the order
     // of creation.

@@ -11,7 +11,7 @@
 namespace vantorel {
 
 AppRootView::AppRootView(DashboardWindow& window, AppModel& model, CalendarService& calendar, CloudAccount& account,
-    UserDefaults& defaults, const Clock& clock, UrlOpener& opener, const DisplayPrefs& prefs)
+    UserDefaults& defaults, const Clock& clock, UrlOpener& opener, const DisplayPrefs& prefs, SoundDevice& sound)
     : QWidget(&window)
     , m_window(window)
     , m_model(model)
@@ -21,6 +21,7 @@ AppRootView::AppRootView(DashboardWindow& window, AppModel& model, CalendarServi
     , m_clock(clock)
     , m_opener(opener)
     , m_prefs(prefs)
+    , m_sound(sound)
     , m_stack(new QStackedLayout(this))
     , m_dashboard(window.takeCentralWidget())
 {
@@ -47,8 +48,8 @@ void AppRootView::choose()
     auto* toolbar = m_window.findChild<QToolBar*>(QStringLiteral("dashboardToolbar"));
     if (showsFlow()) {
         if (!m_flow) {
-            m_flow = new OnboardingView(
-                m_model, m_model.onboarding(), m_calendar, m_account, m_defaults, m_clock, m_opener, m_prefs);
+            m_flow = new OnboardingView(m_model, m_model.onboarding(), m_calendar, m_account, m_defaults, m_clock,
+                m_opener, m_prefs, m_sound);
             m_stack->addWidget(m_flow);
         }
         m_stack->setCurrentWidget(m_flow);

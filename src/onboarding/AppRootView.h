@@ -14,6 +14,7 @@ class DashboardWindow;
 class OnboardingView;
 class Clock;
 class DisplayPrefs;
+class SoundDevice;
 class UrlOpener;
 class UserDefaults;
 
@@ -24,9 +25,10 @@ class AppRootView : public QWidget {
     Q_OBJECT
 public:
     // Takes the window's dashboard in and becomes the window's content.
-    // `opener` and `prefs` are the desktop's: where links open, and its display settings.
+    // `opener`, `prefs` and `sound` are the desktop's: where links open, its display settings, and
+    // the device the sound page previews on.
     AppRootView(DashboardWindow& window, AppModel& model, CalendarService& calendar, CloudAccount& account,
-        UserDefaults& defaults, const Clock& clock, UrlOpener& opener, const DisplayPrefs& prefs);
+        UserDefaults& defaults, const Clock& clock, UrlOpener& opener, const DisplayPrefs& prefs, SoundDevice& sound);
 
     bool showsFlow() const;
     // The flow while it shows; else null.
@@ -44,6 +46,7 @@ private:
     const Clock& m_clock;
     UrlOpener& m_opener;
     const DisplayPrefs& m_prefs;
+    SoundDevice& m_sound;
     QStackedLayout* m_stack;
     QWidget* m_dashboard;
     QPointer<OnboardingView> m_flow;

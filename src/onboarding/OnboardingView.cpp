@@ -72,7 +72,7 @@ QPropertyAnimation* animate(QObject* target, const QByteArray& property, const Q
 
 OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, CalendarService& calendar,
     CloudAccount& account, UserDefaults& defaults, const Clock& clock, UrlOpener& opener, const DisplayPrefs& prefs,
-    QWidget* parent)
+    SoundDevice& sound, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_onboarding(onboarding)
@@ -81,12 +81,12 @@ OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, Cal
     , m_defaults(defaults)
     , m_opener(opener)
     , m_prefs(prefs)
-    , m_preview(defaults, clock)
+    , m_preview(defaults, clock, sound)
     , m_pageArea(new PageArea([this] { layOutPageArea(); }, this))
     , m_scroll(new QScrollArea(m_pageArea))
     , m_column(new QWidget)
     , m_dots(new PageDots(pageCount))
-    , m_primary(new AlertButton)
+    , m_primary(new AlertButton(prefs))
     , m_primaryLabel(new ProminentLabel(QString()))
     , m_secondary(new QPushButton(QStringLiteral("Set Up Later")))
     , m_placeholder(new QWidget)

@@ -21,6 +21,7 @@ class OnboardingStore;
 class PageDots;
 class Clock;
 class DisplayPrefs;
+class SoundDevice;
 class UrlOpener;
 class UserDefaults;
 
@@ -37,7 +38,7 @@ public:
     static constexpr int transitionMilliseconds = 280;
 
     OnboardingView(AppModel& model, OnboardingStore& onboarding, CalendarService& calendar, CloudAccount& account,
-        UserDefaults& defaults, const Clock& clock, UrlOpener& opener, const DisplayPrefs& prefs,
+        UserDefaults& defaults, const Clock& clock, UrlOpener& opener, const DisplayPrefs& prefs, SoundDevice& sound,
         QWidget* parent = nullptr);
     ~OnboardingView() override;
 

@@ -28,10 +28,8 @@ public:
     virtual void close() = 0;
     virtual bool isStarted() const = 0;
 
-    // The process-wide reporter (the signal-based one unless replaced).
+    // The process's own reporter, the signal-based one.
     static CrashReporter& shared();
-    // Replaces the process-wide reporter (tests); null restores the default one.
-    static void setShared(CrashReporter* reporter);
 };
 
 } // namespace vantorel

@@ -4,7 +4,7 @@
 
 namespace vantorel {
 
-DesktopPalette::DesktopPalette(DisplayPrefs& prefs, QObject* parent)
+DesktopPalette::DesktopPalette(const DisplayPrefs& prefs, QObject* parent)
     : QObject(parent)
     , m_prefs(prefs)
     , m_original(QApplication::palette())

@@ -14,7 +14,7 @@ namespace vantorel {
 class DesktopPalette : public QObject {
     Q_OBJECT
 public:
-    explicit DesktopPalette(DisplayPrefs& prefs, QObject* parent = nullptr);
+    explicit DesktopPalette(const DisplayPrefs& prefs, QObject* parent = nullptr);
     ~DesktopPalette() override;
 
     static QPalette palette(bool dark);
@@ -23,7 +23,7 @@ public:
 private:
     void apply();
 
-    DisplayPrefs& m_prefs;
+    const DisplayPrefs& m_prefs;
     QPalette m_original;
 };
 

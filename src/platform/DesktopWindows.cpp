@@ -4,20 +4,10 @@
 
 namespace vantorel {
 
-namespace {
-DesktopWindows* g_windows = nullptr;
-}
-
 DesktopWindows& DesktopWindows::standard()
 {
-    if (g_windows) return *g_windows;
     static LinuxDesktopWindows windows;
     return windows;
-}
-
-void DesktopWindows::setStandard(DesktopWindows* windows)
-{
-    g_windows = windows;
 }
 
 } // namespace vantorel

@@ -24,9 +24,8 @@ public:
 
     virtual ~DesktopWindows() = default;
 
+    // The desktop's, for the program's start to hand to what it builds.
     static DesktopWindows& standard();
-    // Replaces the process-wide instance (tests); null restores the real one.
-    static void setStandard(DesktopWindows* windows);
 
     // Shows `panel`, a frameless top-level widget, above all other windows so that it covers
     // `screen` exactly, on every virtual desktop, without taking the keyboard focus.

@@ -4,20 +4,10 @@
 
 namespace vantorel {
 
-namespace {
-DisplayPrefs* g_prefs = nullptr;
-}
-
 DisplayPrefs& DisplayPrefs::standard()
 {
-    if (g_prefs) return *g_prefs;
     static PortalDisplayPrefs* prefs = new PortalDisplayPrefs(); // lives as long as the process
     return *prefs;
-}
-
-void DisplayPrefs::setStandard(DisplayPrefs* prefs)
-{
-    g_prefs = prefs;
 }
 
 void DisplayPrefs::setReduceMotion(bool on)

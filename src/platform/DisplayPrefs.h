@@ -18,9 +18,8 @@ class DisplayPrefs : public QObject {
 public:
     using QObject::QObject;
 
+    // The desktop's, for the program's start to hand to what it builds.
     static DisplayPrefs& standard();
-    // Replaces the process-wide instance (tests); null restores the desktop's.
-    static void setStandard(DisplayPrefs* prefs);
 
     bool reduceMotion() const { return m_reduceMotion; }
     bool reduceTransparency() const { return m_reduceTransparency; }

@@ -12,9 +12,8 @@ class KeyboardLayout {
 public:
     virtual ~KeyboardLayout() = default;
 
+    // The desktop's, for the program's start to hand to what it builds.
     static KeyboardLayout& standard();
-    // Replaces the process-wide instance (tests); null restores the real one.
-    static void setStandard(KeyboardLayout* layout);
 
     // The key code of the standard layout at the key's position, as stored shortcuts name keys
     // (see `KeyGrabber`); none for a key that has no such code.

@@ -22,9 +22,8 @@ class Screens : public QObject {
 public:
     using QObject::QObject;
 
+    // The desktop's, for the program's start to hand to what it builds.
     static Screens& standard();
-    // Replaces the process-wide instance (tests); null restores the real one.
-    static void setStandard(Screens* screens);
 
     // The displays, the primary one first, then the others in the system's order. Only real
     // displays: a stand-in that the platform keeps when every monitor is gone is left out.

@@ -4,20 +4,10 @@
 
 namespace vantorel {
 
-namespace {
-SoundDevice* g_device = nullptr;
-}
-
 SoundDevice& SoundDevice::standard()
 {
-    if (g_device) return *g_device;
     static QtSoundDevice device;
     return device;
-}
-
-void SoundDevice::setStandard(SoundDevice* device)
-{
-    g_device = device;
 }
 
 } // namespace vantorel

@@ -12,9 +12,8 @@ class SoundDevice {
 public:
     virtual ~SoundDevice() = default;
 
+    // The desktop's, for the program's start to hand to what it builds.
     static SoundDevice& standard();
-    // Replaces the process-wide device (tests); null restores the real one.
-    static void setStandard(SoundDevice* device);
 
     // The sound in `path` (a file or a ":/" resource), or null when it cannot be opened as a sound.
     virtual std::unique_ptr<SoundOutput> open(const QString& path) = 0;

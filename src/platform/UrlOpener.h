@@ -13,9 +13,8 @@ class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
 
+    // The desktop's, for the program's start to hand to what it builds.
     static UrlOpener& standard();
-    // Replaces the process-wide instance (tests); null restores the real one.
-    static void setStandard(UrlOpener* opener);
 
     // Called once the application is at work on the address, before its outcome is known.
     using Started = std::function<void()>;

@@ -21,8 +21,6 @@ namespace {
 
 constexpr qint64 maximumFileBytes = 64ll * 1024 * 1024;
 
-UserDefaults* g_standard = nullptr;
-
 bool isSupported(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -261,17 +259,13 @@ UserDefaults::UserDefaults(QString filePath, QObject* parent)
 
 UserDefaults& UserDefaults::standard()
 {
-    if (g_standard)
-        return *g_standard;
-    static UserDefaults* fallback = [] {
+    static UserDefaults* user = [] {
         const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
             + QStringLiteral("/vantorel");
         return new UserDefaults(dir + QStringLiteral("/settings.json"));
     }();
-    return *fallback;
+    return *user;
 }
-
-void UserDefaults::setStandard(UserDefaults* defaults) { g_standard = defaults; }
 
 std::optional<bool> UserDefaults::boolValue(const QString& key) const
 {

@@ -36,10 +36,9 @@ public:
     // Values live in `filePath`; an empty path keeps them in memory only (tests).
     explicit UserDefaults(QString filePath, QObject* parent = nullptr);
 
-    // The process-wide instance: $XDG_CONFIG_HOME/vantorel/settings.json unless replaced.
+    // The user's settings, $XDG_CONFIG_HOME/vantorel/settings.json. Only the program's start
+    // opens them; everything else is handed the store it works on.
     static UserDefaults& standard();
-    // Replaces the process-wide instance (tests); null restores the default one.
-    static void setStandard(UserDefaults* defaults);
 
     const QString& filePath() const { return m_path; }
 

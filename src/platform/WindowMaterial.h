@@ -15,9 +15,8 @@ public:
 
     virtual ~WindowMaterial() = default;
 
+    // The desktop's, for the program's start to hand to what it builds.
     static WindowMaterial& standard();
-    // Replaces the process-wide instance (tests); null restores the desktop's.
-    static void setStandard(WindowMaterial* material);
 
     virtual Support support() const = 0;
     // Asks the compositor to blur (or stop blurring) behind `window`; false when it cannot.

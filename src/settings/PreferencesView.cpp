@@ -161,7 +161,7 @@ SettingsForm* PreferencesView::build(const QString& tag)
         form->place(new AlertControlsPreferences(m_defaults));
         form->place(new AlertPriorityPreferences(m_services.priorityClassifier, m_defaults));
     } else if (tag == u"sounds") {
-        form->add(QStringLiteral("Alert sound"), new AlertSoundPreferences(m_defaults, m_services.clock));
+        form->add(QStringLiteral("Alert sound"), new AlertSoundPreferences(m_defaults, m_services.clock, m_services.sound, m_services.prefs));
     } else if (tag == u"appearance") {
         form->place(new AppearancePane(m_model, m_defaults, m_services.prefs, m_services.themeDialogs));
     } else {

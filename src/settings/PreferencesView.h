@@ -20,6 +20,7 @@ class Clock;
 class CrashReporter;
 class DisplayPrefs;
 class KeyboardLayout;
+class SoundDevice;
 class ThemeDialogs;
 class UrlOpener;
 class UserDefaults;
@@ -47,10 +48,12 @@ public:
         ChimeNotificationService& chimeNotifications;
         // The time "Add chime" starts from, and the sound preview's fades.
         const Clock& clock;
-        // The desktop's: where links open, its display settings, the theme editor's dialogs, the
-        // crash reporter and the keyboard the shortcut recorder reads.
+        // The desktop's: where links open, its display settings, the sound device the previews
+        // play on, the theme editor's dialogs, the crash reporter and the keyboard the shortcut
+        // recorder reads.
         UrlOpener& opener;
         const DisplayPrefs& prefs;
+        SoundDevice& sound;
         ThemeDialogs& themeDialogs;
         CrashReporter& crashReporter;
         const KeyboardLayout& keyboardLayout;

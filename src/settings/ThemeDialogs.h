@@ -25,10 +25,8 @@ public:
         QWidget* parent, const QString& title, const QColor& initial, std::function<void(const QColor&)> chosen)
         = 0;
 
-    // The desktop's dialogs unless replaced.
+    // The desktop's dialogs, for the program's start to hand to the settings window.
     static ThemeDialogs& standard();
-    // Replaces the process-wide instance (tests); null restores the desktop's.
-    static void setStandard(ThemeDialogs* dialogs);
 };
 
 } // namespace vantorel

@@ -52,31 +52,38 @@ UserDefaults::Saved AlertRuleStore::setValue(const AlertRules& rules)
     return saved;
 }
 
-template <class Edit> UserDefaults::Saved AlertRuleStore::editOverride(const AlertOccurrence& occurrence, Edit edit)
+std::optional<EventAlertOverride> AlertRuleStore::eventOverride(const AlertOccurrence& occurrence) const
 {
+    const auto found = m_value.overrides.constFind(occurrence.eventKey());
+    if (found == m_value.overrides.constEnd()) return std::nullopt;
+    return *found;
+}
+
+UserDefaults::Saved AlertRuleStore::setEventOverride(const AlertOccurrence& occurrence, EventAlertOverride chosen)
+{
+    const std::optional<EventAlertOverride> stored = eventOverride(occurrence);
+    if (chosen.preferredMeetingURL && !occurrence.meetingLinks().contains(*chosen.preferredMeetingURL))
+        chosen.preferredMeetingURL = stored ? stored->preferredMeetingURL : std::nullopt;
+    if (chosen.leadMinutes) chosen.leadMinutes = AlertRules::normalized(*chosen.leadMinutes);
+    // An entry at the defaults would only fill the saved rules.
+    const std::optional<EventAlertOverride> kept
+        = chosen == EventAlertOverride {} ? std::nullopt : std::optional(std::move(chosen));
+    if (kept == stored) return {};
     AlertRules rules = m_value;
-    edit(rules.overrides[occurrence.eventKey()]); // a fresh override when there is none
+    if (kept)
+        rules.overrides.insert(occurrence.eventKey(), *kept);
+    else
+        rules.overrides.remove(occurrence.eventKey());
     return setValue(rules);
-}
-
-UserDefaults::Saved AlertRuleStore::selectMeetingLink(const AlertOccurrence& occurrence, const std::optional<Url>& url)
-{
-    if (url && !occurrence.meetingLinks().contains(*url)) return {};
-    return editOverride(occurrence, [&](EventAlertOverride& o) { o.preferredMeetingURL = url; });
-}
-
-UserDefaults::Saved AlertRuleStore::setPriority(const AlertOccurrence& occurrence, std::optional<AlertPriority> priority)
-{
-    return editOverride(occurrence, [&](EventAlertOverride& o) { o.priority = priority; });
 }
 
 UserDefaults::Saved AlertRuleStore::update(
     const AlertOccurrence& occurrence, bool hidden, const std::optional<QList<qint64>>& times)
 {
-    return editOverride(occurrence, [&](EventAlertOverride& o) {
-        o.hidden = hidden;
-        o.leadMinutes = times ? std::optional(AlertRules::normalized(*times)) : std::nullopt;
-    });
+    EventAlertOverride chosen = eventOverride(occurrence).value_or(EventAlertOverride {});
+    chosen.hidden = hidden;
+    chosen.leadMinutes = times;
+    return setEventOverride(occurrence, std::move(chosen));
 }
 
 } // namespace vantorel

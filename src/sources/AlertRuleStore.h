@@ -23,12 +23,14 @@ public:
     // save failed and the rules stayed as they were.
     UserDefaults::Saved setValue(const AlertRules& rules);
 
-    // Per-event edits, shared by every delivery copy of the event. Each assigns the rules once.
-    // A link the occurrence does not carry changes nothing; none clears the preferred link.
-    UserDefaults::Saved selectMeetingLink(const AlertOccurrence& occurrence, const std::optional<Url>& url);
-    // None means automatic.
-    UserDefaults::Saved setPriority(const AlertOccurrence& occurrence, std::optional<AlertPriority> priority);
-    // None for `times` means the rules' lead times apply again.
+    // The event's own choices, shared by every delivery copy of the event; none when it has none.
+    std::optional<EventAlertOverride> eventOverride(const AlertOccurrence& occurrence) const;
+    // Makes `chosen` the event's own choices, its lead times cleaned. A preferred link the
+    // occurrence does not carry keeps the stored one. Choices all at their defaults remove the
+    // event's entry. The rules are saved and published only when the entry changes.
+    UserDefaults::Saved setEventOverride(const AlertOccurrence& occurrence, EventAlertOverride chosen);
+    // Dismisses or restores the event's alerts with lead times of its own (none: the rules'
+    // apply again), keeping its other choices.
     UserDefaults::Saved update(const AlertOccurrence& occurrence, bool hidden, const std::optional<QList<qint64>>& times);
 
     static inline const QString rulesKey = SettingsKeys::alertRules;
@@ -38,8 +40,6 @@ signals:
     void valueChanged();
 
 private:
-    template <class Edit> UserDefaults::Saved editOverride(const AlertOccurrence& occurrence, Edit edit);
-
     UserDefaults* m_defaults;
     AlertRules m_value;
 };

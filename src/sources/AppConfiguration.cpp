@@ -259,20 +259,13 @@ void AppConfiguration::updateDiagnostics(const Values& values, bool consent, Cra
         reporter.close();
 }
 
-void AppConfiguration::updateDiagnostics(bool consent)
-{
-    // The reporter is the process's own signal handler, installed once at start-up: there is only
-    // ever one to hand in.
-    updateDiagnostics(values(), consent, CrashReporter::shared());
-}
-
-void AppConfiguration::configure(UserDefaults& defaults, const Clock& clock)
+void AppConfiguration::configure(UserDefaults& defaults, const Clock& clock, CrashReporter& reporter)
 {
     if (const auto bytes = configurationFile(identityConfigurationFileName)) {
         if (const auto configuration = OAuthIdentityClient::Configuration::parse(*bytes))
             IdentityClient::setShared(new OAuthIdentityClient(*configuration, defaults, clock));
     }
-    updateDiagnostics(defaults.value(UserSettings::shareDiagnostics));
+    updateDiagnostics(values(), defaults.value(UserSettings::shareDiagnostics), reporter);
 }
 
 } // namespace vantorel

@@ -61,9 +61,9 @@ public:
     static Url supportMailURL();
 
     // Start-up: the identity client (over `defaults` and `clock`, which outlive it) when its
-    // configuration exists, then the crash reporter as the user's consent in `defaults` says.
-    static void configure(UserDefaults& defaults, const Clock& clock);
-    static void updateDiagnostics(bool consent);
+    // configuration exists, then `reporter` started or closed as the user's consent in `defaults`
+    // says.
+    static void configure(UserDefaults& defaults, const Clock& clock, CrashReporter& reporter);
 
     // The addresses used when none is configured. Under the reserved .invalid domain, so that
     // an unconfigured build never sends anything to anyone's host.

@@ -201,7 +201,7 @@ class Labels : public AlertFixture { };
 
 TEST_F(Labels, ProminentLabelTurnsSecondaryWhenDisabled)
 {
-    AlertButton button;
+    AlertButton button(prefs);
     button.setProminent(true);
     auto* label = new ProminentLabel("Continue", &button);
     button.setContent(label);

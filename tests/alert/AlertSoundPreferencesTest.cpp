@@ -29,7 +29,7 @@ TEST_F(SoundPreview, PlaysTheStoredSoundAndEndsIdle)
 {
     defaults.setString("alertSound", "Tink");
     defaults.setDouble("alertSoundVolume", 0.4);
-    AlertSoundPreview preview(defaults, clock());
+    AlertSoundPreview preview(defaults, clock(), device);
     preview.play();
     EXPECT_TRUE(preview.isPlaying());
     EXPECT_FALSE(preview.failed());
@@ -44,7 +44,7 @@ TEST_F(SoundPreview, PlaysTheStoredSoundAndEndsIdle)
 
 TEST_F(SoundPreview, FailuresShowAndClear)
 {
-    AlertSoundPreview preview(defaults, clock());
+    AlertSoundPreview preview(defaults, clock(), device);
     // No file at all: no player can be built.
     bundle.m_files.clear();
     preview.play();
@@ -73,7 +73,7 @@ TEST_F(SoundPreview, FailuresShowAndClear)
 
 TEST_F(SoundPreview, ReplacedPreviewsEndDoesNotTouchTheNewOne)
 {
-    AlertSoundPreview preview(defaults, clock());
+    AlertSoundPreview preview(defaults, clock(), device);
     preview.play();
     clock().advance(0.5);
     FakeSoundOutput* first = device.last();
@@ -93,7 +93,7 @@ TEST_F(SoundPreview, ReplacedPreviewsEndDoesNotTouchTheNewOne)
 
 TEST_F(SoundPreview, StopClearsAtOnceAndIgnoresTheLaterEnd)
 {
-    AlertSoundPreview preview(defaults, clock());
+    AlertSoundPreview preview(defaults, clock(), device);
     preview.play();
     clock().advance(1);
     FakeSoundOutput* output = device.last();
@@ -110,7 +110,7 @@ TEST_F(SoundPreview, StopClearsAtOnceAndIgnoresTheLaterEnd)
 
 TEST_F(SoundPreview, VolumeReachesOnlyACurrentPreview)
 {
-    AlertSoundPreview preview(defaults, clock());
+    AlertSoundPreview preview(defaults, clock(), device);
     preview.updateVolume(); // nothing to do
     preview.play();
     clock().advance(0.5);
@@ -138,7 +138,7 @@ protected:
     }
     void make()
     {
-        view = std::make_unique<AlertSoundPreferences>(defaults, clock());
+        view = std::make_unique<AlertSoundPreferences>(defaults, clock(), device, prefs);
         view->show();
     }
     std::unique_ptr<AlertSoundPreferences> view;

@@ -101,7 +101,7 @@ TEST_F(Sounds, ResolutionTable)
         FakeResourceBundle bundle(c.files);
         ResourceBundle::setMain(&bundle);
         device.m_opened.clear();
-        const auto player = AlertSounds::sound(c.id, 0.5f, c.length, clock());
+        const auto player = AlertSounds::sound(c.id, 0.5f, c.length, clock(), device);
         const std::string label = c.id.toStdString() + " " + rawValue(c.length).toStdString();
         if (c.opened) {
             ASSERT_NE(player, nullptr) << label;
@@ -120,7 +120,7 @@ TEST_F(Sounds, FileThatCannotBeOpenedGivesNoPlayer)
     FakeResourceBundle bundle({ "sounds/system/Glass.wav" });
     ResourceBundle::setMain(&bundle);
     device.m_openAll = false;
-    EXPECT_EQ(AlertSounds::sound("Glass", 0.7f, AlertSoundLength::brief, clock()), nullptr);
+    EXPECT_EQ(AlertSounds::sound("Glass", 0.7f, AlertSoundLength::brief, clock(), device), nullptr);
     EXPECT_EQ(device.m_opened, QStringList { "bundle:/sounds/system/Glass.wav" });
 }
 

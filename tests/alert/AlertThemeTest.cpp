@@ -141,7 +141,7 @@ TEST_F(ThemedButton, DrawsTheThemeAndFollowsTheEnvironment)
     const AlertThemePalette daylight = preset("Daylight");
     AlertThemeEnvironment::set(&root, daylight);
     auto* holder = new QWidget(&root);
-    auto* button = new AlertButton("Dismiss", holder);
+    auto* button = new AlertButton(prefs, "Dismiss", holder);
     button->resize(160, 44);
     EXPECT_EQ(button->look(), AlertButtonStyle::Look::themed);
     EXPECT_EQ(button->textColor(), daylight.foreground());
@@ -182,7 +182,7 @@ TEST_F(ThemedButton, DrawsTheThemeAndFollowsTheEnvironment)
 
 TEST_F(ThemedButton, ClickingAnywhereInTheShapePresses)
 {
-    AlertButton button("Snooze");
+    AlertButton button(prefs, "Snooze");
     button.resize(button.sizeHint());
     int clicks = 0;
     QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });

@@ -51,7 +51,12 @@ protected:
         clock().set(start);
         overlay = std::make_unique<AlertOverlay>(clock(), defaults,
             AlertOverlay::Services {
-                .screens = screens, .windows = desktop, .opener = opener, .prefs = prefs, .material = material });
+                .screens = screens,
+                .windows = desktop,
+                .opener = opener,
+                .prefs = prefs,
+                .material = material,
+                .sound = device });
         overlay->onDismiss
             = [this](const AlertOccurrence& o) { log.append(QStringLiteral("dismiss ") + o.id); };
         overlay->onSnooze = [this](const AlertOccurrence& o, qint64 minutes) {

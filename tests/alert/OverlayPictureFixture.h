@@ -76,6 +76,7 @@ protected:
         inputs.defaults = &defaults;
         inputs.prefs = &prefs;
         inputs.material = &material;
+        inputs.sound = &device;
         auto panel = std::make_unique<QWidget>();
         panel->setAttribute(Qt::WA_TranslucentBackground);
         auto* view = new OverlayView(std::move(inputs), now, panel.get());

@@ -55,8 +55,10 @@ protected:
         inputs.defaults = &defaults;
     inputs.prefs = displayPrefs;
     inputs.material = &material;
+    inputs.sound = &device;
         inputs.prefs = displayPrefs;
         inputs.material = &material;
+        inputs.sound = &device;
         return std::make_unique<OverlayView>(std::move(inputs), wall.now());
     }
 
@@ -334,6 +336,7 @@ TEST_F(OverlayViewTest, ReturnPressesTheDefaultControl)
     inputs.defaults = &defaults;
     inputs.prefs = displayPrefs;
     inputs.material = &material;
+    inputs.sound = &device;
     OverlayView view(std::move(inputs), start);
     EXPECT_TRUE(view.triggerDefaultAction());
     EXPECT_EQ(dismissed, 1);
@@ -374,6 +377,7 @@ TEST_F(OverlayViewTest, TheSoundButtonStopsTheSoundThenOpensItsSettings)
     inputs.defaults = &defaults;
     inputs.prefs = displayPrefs;
     inputs.material = &material;
+    inputs.sound = &device;
     inputs.onConfigureSound = [&calls] { calls.append(QStringLiteral("configure")); };
     OverlayView view(std::move(inputs), start);
     auto* button = view.findChild<QPushButton*>(QStringLiteral("soundButton"));
@@ -409,6 +413,7 @@ TEST_F(OverlayViewTest, FailuresAreReportedInADialogWithTheirOwnWords)
     inputs.defaults = &defaults;
     inputs.prefs = displayPrefs;
     inputs.material = &material;
+    inputs.sound = &device;
     inputs.join = [](Url) -> QCoro::Task<bool> { co_return false; };
     inputs.completeReminder = []() -> QCoro::Task<bool> { co_return false; };
     OverlayView view(std::move(inputs), start);

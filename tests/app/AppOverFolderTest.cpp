@@ -116,14 +116,12 @@ protected:
         ASSERT_TRUE(bus.isRunning());
         root = dir.path() + QStringLiteral("/calendars");
         ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/work")));
-        UrlOpener::setStandard(&opener);
         screens.set({ { QStringLiteral("DP-1"), QRect(0, 0, 1280, 800) } });
     }
     void TearDown() override
     {
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        UrlOpener::setStandard(nullptr);
         AlertFixture::TearDown();
     }
 
@@ -152,7 +150,12 @@ protected:
         app.reset();
         app = std::make_unique<Application>(root, defaults, wall,
             AlertOverlay::Services {
-                .screens = screens, .windows = desktop, .opener = opener, .prefs = prefs, .material = material },
+                .screens = screens,
+                .windows = desktop,
+                .opener = opener,
+                .prefs = prefs,
+                .material = material,
+                .sound = device },
             bus.connection(QStringLiteral("app")));
         QCoro::waitFor(app->model.refresh());
         QTest::qWait(50); // the notification centre's first answers from the bus

@@ -1,6 +1,8 @@
 #include "app/VantorelApp.h"
 #include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
+#include "support/FakeCrashReporter.h"
+#include "support/ModelHarness.h"
 #include "support/Patience.h"
 
 #include <QDir>
@@ -14,11 +16,13 @@ using namespace vantorel;
 namespace {
 
 // The application started inside the test's process, with its settings, runtime folder and
-// buses inside a temporary folder so that it reaches nothing of the machine's.
-class StartedApplication : public ::testing::Test {
+// buses inside a temporary folder and doubles of the desktop, so that it reaches nothing of the
+// machine's.
+class StartedApplication : public test::ModelFixture {
 protected:
     void SetUp() override
     {
+        ModelFixture::SetUp();
         ASSERT_TRUE(m_home.isValid());
         for (const char* folder : { "config", "data", "cache", "runtime", "calendars" })
             QDir(m_home.path()).mkpath(folder);
@@ -47,15 +51,18 @@ TEST_F(StartedApplication, WithoutATrayTheMainWindowIsRequestedAtStartAndOnEvery
         { "no tray host", false, 1 },
         { "a tray host", true, 0 },
     };
-    // One settings store for both launches, as the user's file would be.
-    UserDefaults defaults { QString() };
+    // The fixture's one settings store serves both launches, as the user's file would.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desktop);
-        VantorelApp app(defaults);
+        test::FakeCrashReporter reporter;
+        VantorelApp app(defaults, reporter, [this] { return desktopServices(); });
         app.setTrayAvailability([&c] { return c.trayAvailable; });
         QSignalSpy requested(&app, &VantorelApp::mainWindowRequested);
         ASSERT_TRUE(app.start({}));
         EXPECT_EQ(requested.size(), c.requestsAtStart);
+        // No address for reports is configured: the reporter the application was given is closed.
+        EXPECT_TRUE(reporter.starts.isEmpty());
+        EXPECT_EQ(reporter.closes, 1);
 
         // A second launch without arguments asks for the window; one with a link does not.
         SingleInstance second;

@@ -1,6 +1,7 @@
 #include "CalendarFolderFixture.h"
 #include "support/LogCapture.h"
 #include "support/Patience.h"
+#include "support/Unprivileged.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -287,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadFolders, ::testing::ValuesIn(badInputs), [](c
 
 TEST_F(CalendarFolder, UnreadableFileIsSkipped)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+    if (test::Unprivileged::ranInChild()) return;
     write(QStringLiteral("work/good.ics"), plain);
     write(
         QStringLiteral("work/locked.ics"), event("UID:l\r\nSUMMARY:Locked\r\nDTSTART:20260310T100000Z\r\n"));

@@ -1,4 +1,5 @@
 #include "CalendarFolderFixture.h"
+#include "support/Unprivileged.h"
 
 #include <QSignalSpy>
 #include <csignal>
@@ -269,7 +270,7 @@ TEST_F(CalendarFolder, CompletionRefusesAndLeavesTheFileAlone)
 
 TEST_F(CalendarFolder, ReadOnlyListsSayTheyCannotBeChanged)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into every folder";
+    if (test::Unprivileged::ranInChild()) return;
     write(QStringLiteral("feed/a.ics"), todo("UID:1\r\nSUMMARY:Bins\r\nDUE:20260310T070000Z\r\n"));
     QFile::setPermissions(root + QStringLiteral("/feed"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     auto store = open();

@@ -29,6 +29,7 @@ protected:
         if (!sheets.calendar) sheets.calendar = &app->calendar;
         if (!sheets.account) sheets.account = &app->account;
         if (!sheets.opener) sheets.opener = &opener;
+        if (!sheets.prefs) sheets.prefs = &prefs;
         window = std::make_unique<DashboardWindow>(app->model, defaults, std::move(sheets));
         window->show();
         QApplication::processEvents();

@@ -118,8 +118,8 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithThreeLinksAndCustomTimes)
                        "https://teams.microsoft.com/l/meetup-join/x\r\n"));
     launch();
     const AlertOccurrence review = app->model.upcoming().first();
-    app->model.rules().update(review, false, QList<qint64> { 5, 15 });
-    app->model.rules().setPriority(review, AlertPriority::urgent);
+    app->model.rules().setEventOverride(
+        review, { .leadMinutes = QList<qint64> { 5, 15 }, .priority = AlertPriority::urgent });
     for (const bool dark : { false, true }) {
         SCOPED_TRACE(dark ? "dark" : "light");
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());

@@ -337,10 +337,14 @@ TEST_F(EventDetailsTest, TheSheetLoadsTheStoredChoicesAndCancelStoresNothing)
     openWindow();
     const AlertOccurrence review = upcoming(QStringLiteral("Review https://title.example.org/not-a-link"));
     app->model.dismissEvent(review);
-    app->model.rules().setPriority(review, AlertPriority::timeSensitive);
-    app->model.rules().selectMeetingLink(review, Url::parse(teams));
+    const auto dismissed = stored(review);
+    ASSERT_TRUE(dismissed.has_value());
+    EventAlertOverride choices = *dismissed;
+    choices.priority = AlertPriority::timeSensitive;
+    choices.preferredMeetingURL = Url::parse(teams);
+    ASSERT_TRUE(app->model.rules().setEventOverride(review, choices));
     const auto before = stored(review);
-    ASSERT_TRUE(before.has_value());
+    ASSERT_EQ(before, choices);
 
     EventDetailsView* view = details(review);
     ASSERT_NE(view, nullptr);

@@ -82,7 +82,8 @@ protected:
     {
         if (!app) launch();
         window = std::make_unique<DashboardWindow>(app->model, defaults);
-        rootView = new AppRootView(*window, app->model, app->calendar, app->account, defaults, clock(), opener, prefs);
+        rootView
+            = new AppRootView(*window, app->model, app->calendar, app->account, defaults, clock(), opener, prefs, device);
         window->show();
         QApplication::setActiveWindow(window.get());
         settle();

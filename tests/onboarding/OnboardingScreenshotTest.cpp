@@ -180,7 +180,8 @@ TEST_F(OnboardingScreenshot, AnUnreadableCalendarInTheChooserAtBothSizes)
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
         defaults.setInteger(SettingsKeys::onboardingStep, 1);
         window = std::make_unique<DashboardWindow>(app->model, defaults);
-        rootView = new AppRootView(*window, app->model, service, app->account, defaults, clock(), opener, prefs);
+        rootView
+            = new AppRootView(*window, app->model, service, app->account, defaults, clock(), opener, prefs, device);
         window->show();
         settle();
         auto* page = pageAs<ConnectionsPage>();

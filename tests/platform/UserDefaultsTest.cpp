@@ -236,15 +236,6 @@ TEST(UserDefaults, AnUnreadableFileOnAReadOnlyDiskIsNeverWrittenOver)
     EXPECT_EQ(log.containing("Settings could not be saved").size(), 1) << log.lines().join('\n').toStdString();
 }
 
-TEST(UserDefaults, StandardCanBeReplaced)
-{
-    UserDefaults mine({});
-    UserDefaults::setStandard(&mine);
-    UserDefaults::standard().setString("k", "v");
-    EXPECT_EQ(mine.string("k"), "v");
-    UserDefaults::setStandard(nullptr);
-}
-
 namespace {
 
 // A value whose stored form is well over the size that gets a file of its own.

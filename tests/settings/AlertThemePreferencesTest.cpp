@@ -6,6 +6,7 @@
 #include "settings/ColorWell.h"
 #include "support/FakeDisplayPrefs.h"
 #include "support/Named.h"
+#include "support/Unprivileged.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -35,15 +36,9 @@ AlertThemeDefinition preset(const QString& name)
 
 class AlertThemePreferencesTest : public PreferencesFixture {
 protected:
-    void SetUp() override
-    {
-        PreferencesFixture::SetUp();
-        DisplayPrefs::setStandard(&display);
-    }
     void TearDown() override
     {
         view.reset();
-        DisplayPrefs::setStandard(nullptr);
         PreferencesFixture::TearDown();
     }
 
@@ -238,7 +233,7 @@ TEST_F(AlertThemePreferencesTest, ImportReadsOnlySmallRegularThemeFilesAndNeverS
 
 TEST_F(AlertThemePreferencesTest, AnUnreadableFileSaysItCouldNotBeOpened)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    if (Unprivileged::ranInChild()) return;
     const QString locked = file("locked.json", *preset("Forest").encoded());
     ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
     EXPECT_EQ(AlertThemePreferences::readThemeFile(locked).error(), "The file couldn’t be opened: Permission denied.");

@@ -29,17 +29,6 @@ struct RecordedSamples final : SampleAlerts {
 
 class AppearancePaneTest : public PreferencesFixture {
 protected:
-    void SetUp() override
-    {
-        PreferencesFixture::SetUp();
-        DisplayPrefs::setStandard(&display);
-    }
-    void TearDown() override
-    {
-        DisplayPrefs::setStandard(nullptr);
-        PreferencesFixture::TearDown();
-    }
-
     FakeDisplayPrefs display;
     FakeThemeDialogs dialogs;
     RecordedSamples samples;

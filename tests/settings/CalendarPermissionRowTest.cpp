@@ -31,7 +31,6 @@ class CalendarPermissionRowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UserDefaults::setStandard(&defaults);
         DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
         auto s = std::make_unique<FakeCalendarStore>();
         auto h = std::make_unique<FakeSystemHandoff>();
@@ -44,7 +43,6 @@ protected:
     void TearDown() override
     {
         service.reset();
-        UserDefaults::setStandard(nullptr);
         DesktopNames::reset();
     }
 

@@ -10,9 +10,6 @@ namespace vantorel::test {
 // Dialogs that stay "open" until the test answers them: the last request of each kind is kept.
 class FakeThemeDialogs final : public ThemeDialogs {
 public:
-    FakeThemeDialogs() { ThemeDialogs::setStandard(this); }
-    ~FakeThemeDialogs() override { ThemeDialogs::setStandard(nullptr); }
-
     void chooseImportFile(QWidget* parent, std::function<void(const QString&)> chosen) override
     {
         ++opened;

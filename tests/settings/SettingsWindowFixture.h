@@ -51,8 +51,8 @@ protected:
     // The model's services, and doubles of the desktop's.
     PreferencesView::Services services(CalendarService& calendar)
     {
-        return { calendar, app->classifier, app->chimeNotifications, clock(), opener, prefs, themeDialogs, crashReporter,
-            keyboard };
+        return { calendar, app->classifier, app->chimeNotifications, clock(), opener, prefs, device, themeDialogs,
+            crashReporter, keyboard };
     }
 
     template <typename T> T* find(const QString& name) const { return view->findChild<T*>(name); }

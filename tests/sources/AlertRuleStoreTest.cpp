@@ -2,7 +2,10 @@
 
 #include "engine/Json.h"
 #include "platform/UserDefaults.h"
+#include "support/ChildTest.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -130,20 +133,33 @@ TEST(AlertRuleStore, LaterStoreSeesTheSavedValueThroughTheFile)
     EXPECT_EQ(later.value().overrides.value(meeting().eventKey()).leadMinutes, QList<qint64>({ 3 }));
 }
 
+// The user's own settings file stays untouched. The process opens it once and keeps it, so the
+// check runs in a child of this program whose configuration folder is a fresh one.
 TEST(AlertRuleStore, WritesOnlyTheStoreItIsGiven)
 {
+    if (!qEnvironmentVariableIsSet("VANTOREL_TEST_CONFIG")) {
+        QTemporaryDir config;
+        ASSERT_TRUE(config.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VANTOREL_TEST_CONFIG"), config.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        EXPECT_TRUE(test::childPasses(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=AlertRuleStore.WritesOnlyTheStoreItIsGiven") }, environment));
+        EXPECT_EQ(QDir(config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        return;
+    }
     UserDefaults defaults(QString {});
-    UserDefaults processWide(QString {});
-    UserDefaults::setStandard(&processWide);
     {
         AlertRuleStore store(&defaults);
         AlertRules rules;
         rules.useWorkHours = true;
         store.setValue(rules);
+        store.update(meeting(), true, QList<qint64> { 3 });
     }
-    UserDefaults::setStandard(nullptr);
     EXPECT_TRUE(stored(defaults) && stored(defaults)->useWorkHours);
-    EXPECT_FALSE(processWide.contains(AlertRuleStore::rulesKey));
+    EXPECT_EQ(UserDefaults::standard().filePath(),
+        qEnvironmentVariable("VANTOREL_TEST_CONFIG") + QStringLiteral("/vantorel/settings.json"));
+    EXPECT_FALSE(UserDefaults::standard().contains(AlertRuleStore::rulesKey));
 }
 
 TEST(AlertRuleStore, PerEventEdits)
@@ -156,35 +172,47 @@ TEST(AlertRuleStore, PerEventEdits)
     copy.id = "apple:E1:alert:10";
     copy.date = event.date - 600;
     copy.scheduledDate = event.date;
-    const QString key = event.eventKey();
+    const Url carried = *Url::parse("https://meet.example.com/b");
+    const Url foreign = *Url::parse("https://meet.example.com/z");
 
-    // A link the occurrence does not carry: nothing at all.
-    store.selectMeetingLink(event, Url::parse("https://meet.example.com/z"));
+    // A link the occurrence does not carry, and nothing else: nothing at all.
+    store.setEventOverride(event, { .preferredMeetingURL = foreign });
     EXPECT_EQ(published.count(), 0);
     EXPECT_TRUE(store.value().overrides.isEmpty());
     EXPECT_FALSE(defaults.contains(AlertRuleStore::rulesKey));
 
-    store.selectMeetingLink(copy, Url::parse("https://meet.example.com/b"));
+    // Chosen on a delivery copy: the event's own, saved and published once.
+    store.setEventOverride(copy, { .preferredMeetingURL = carried });
     EXPECT_EQ(published.count(), 1);
-    EXPECT_EQ(
-        store.value().overrides.value(key).preferredMeetingURL, Url::parse("https://meet.example.com/b"));
+    EXPECT_EQ(store.eventOverride(event), (EventAlertOverride { .preferredMeetingURL = carried }));
     EXPECT_EQ(stored(defaults), store.value());
 
-    store.setPriority(event, AlertPriority::urgent);
-    store.update(copy, true, QList<qint64> { 30, 5, 30, -1 });
-    EXPECT_EQ(published.count(), 3);
+    // A link the occurrence lacks keeps the stored one; the other choices apply, times cleaned.
+    store.setEventOverride(event,
+        { .leadMinutes = QList<qint64> { 30, 5, 30, -1 }, .preferredMeetingURL = foreign,
+            .priority = AlertPriority::urgent });
+    EXPECT_EQ(published.count(), 2);
     EXPECT_EQ(store.value().overrides.size(), 1);
-    EXPECT_EQ(store.value().overrides.value(key),
-        (EventAlertOverride { true, QList<qint64> { 5, 30 }, Url::parse("https://meet.example.com/b"),
-            AlertPriority::urgent }));
+    EXPECT_EQ(store.eventOverride(copy),
+        (EventAlertOverride { false, QList<qint64> { 5, 30 }, carried, AlertPriority::urgent }));
 
-    // Clearing keeps the entry, with its fields back to their defaults.
-    store.selectMeetingLink(event, std::nullopt);
-    store.setPriority(event, std::nullopt);
-    store.update(event, false, std::nullopt);
-    EXPECT_EQ(published.count(), 6);
-    EXPECT_EQ(
-        store.value().overrides, (QHash<QString, EventAlertOverride> { { key, EventAlertOverride() } }));
+    // The same choices again change nothing, and nothing is written.
+    defaults.remove(AlertRuleStore::rulesKey);
+    store.setEventOverride(copy, *store.eventOverride(copy));
+    EXPECT_EQ(published.count(), 2);
+    EXPECT_FALSE(defaults.contains(AlertRuleStore::rulesKey));
+
+    // Dismissing keeps the other choices.
+    store.update(copy, true, QList<qint64> { 10 });
+    EXPECT_EQ(published.count(), 3);
+    EXPECT_EQ(store.eventOverride(event),
+        (EventAlertOverride { true, QList<qint64> { 10 }, carried, AlertPriority::urgent }));
+    EXPECT_EQ(stored(defaults), store.value());
+
+    // Every choice back to its default removes the entry: the rules apply again.
+    store.setEventOverride(event, {});
+    EXPECT_EQ(published.count(), 4);
+    EXPECT_TRUE(store.value().overrides.isEmpty());
     EXPECT_EQ(stored(defaults), store.value());
     EXPECT_EQ(store.value().times(event), QList<qint64>({ 0 }));
 }

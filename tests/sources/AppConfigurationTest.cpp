@@ -295,14 +295,12 @@ TEST(AppConfiguration, ConfigureWithoutFilesLeavesIdentityOffAndClosesTheReporte
     defaults.setBool("shareDiagnostics", true);
     const Clock clock {};
     FakeCrashReporter reporter;
-    CrashReporter::setShared(&reporter);
 
-    AppConfiguration::configure(defaults, clock);
+    AppConfiguration::configure(defaults, clock, reporter);
 
     EXPECT_EQ(IdentityClient::shared(), nullptr);
     EXPECT_TRUE(reporter.starts.isEmpty());
     EXPECT_EQ(reporter.closes, 1);
-    CrashReporter::setShared(nullptr);
 }
 
 TEST(AppConfiguration, APackagerFileTakesThePlaceOfTheShippedOne)
@@ -339,11 +337,10 @@ TEST(AppConfiguration, ConfigureSetsUpTheIdentityClientFromItsConfiguration)
     UserDefaults defaults(QString {});
     const Clock clock {};
     FakeCrashReporter reporter;
-    CrashReporter::setShared(&reporter);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(packager.write("IdentityConfig.json", c.file));
-        AppConfiguration::configure(defaults, clock);
+        AppConfiguration::configure(defaults, clock, reporter);
         packager.remove("IdentityConfig.json");
         EXPECT_EQ(IdentityClient::shared() != nullptr, c.configured);
         if (IdentityClient::shared()) {
@@ -353,7 +350,6 @@ TEST(AppConfiguration, ConfigureSetsUpTheIdentityClientFromItsConfiguration)
         EXPECT_FALSE(AppConfiguration::cloudConfigured(IdentityClient::shared() != nullptr));
         IdentityClient::setShared(nullptr);
     }
-    CrashReporter::setShared(nullptr);
 }
 
 TEST(AppConfiguration, SupportAddressIsAPlainAddressOrTheBuiltInOne)

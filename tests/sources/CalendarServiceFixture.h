@@ -57,7 +57,6 @@ class ServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UserDefaults::setStandard(&defaults);
         // Texts name the desktop's places: GNOME's, whatever desktop runs the tests.
         DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
         clock.set(at("2026-03-10T12:00:00Z"));
@@ -73,7 +72,6 @@ protected:
     void TearDown() override
     {
         service.reset();
-        UserDefaults::setStandard(nullptr);
         DesktopNames::reset();
     }
 

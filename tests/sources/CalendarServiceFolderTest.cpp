@@ -15,7 +15,6 @@ class ServiceOverFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UserDefaults::setStandard(&defaults);
         root = dir.path() + QStringLiteral("/calendars");
         // Berlin moved its clocks forward at 01:00 UTC; the week ends on 5 April at 06:00 UTC.
         clock.set(at("2026-03-29T06:00:00Z"));
@@ -46,7 +45,6 @@ protected:
     void TearDown() override
     {
         service.reset();
-        UserDefaults::setStandard(nullptr);
     }
     void write(const QString& relative, const QByteArray& text)
     {

@@ -4,6 +4,7 @@
 #include "calendar/EdsCalendarStore.h"
 #include "calendar/CalendarFolderStore.h"
 #include "support/ChildTest.h"
+#include "support/Patience.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +21,6 @@ class TwoStores : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        UserDefaults::setStandard(&defaults);
         clock.set(at("2026-03-10T12:00:00Z"));
         auto f = std::make_unique<FakeCalendarStore>();
         auto d = std::make_unique<FakeCalendarStore>();
@@ -41,7 +41,6 @@ protected:
     void TearDown() override
     {
         service.reset();
-        UserDefaults::setStandard(nullptr);
     }
 
     QStringList ids() const
@@ -219,7 +218,6 @@ TEST(DesktopServiceMissing, TheFolderKeepsWorkingAndTheReasonIsGiven)
         return;
     }
     UserDefaults defaults { QString() };
-    UserDefaults::setStandard(&defaults);
     const QString root = qEnvironmentVariable("VANTOREL_TEST_NO_BUS") + QStringLiteral("/calendars");
     QDir().mkpath(root + QStringLiteral("/work"));
     QFile file(root + QStringLiteral("/work/standup.ics"));
@@ -253,5 +251,4 @@ TEST(DesktopServiceMissing, TheFolderKeepsWorkingAndTheReasonIsGiven)
         await(service.requestCalendars());
         EXPECT_EQ(service.error(), std::nullopt);
     }
-    UserDefaults::setStandard(nullptr);
 }

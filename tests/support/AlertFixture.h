@@ -16,30 +16,23 @@
 
 namespace vantorel::test {
 
-// Every platform service of the alert replaced: an in-memory settings store, a clock that moves
-// only when told, a sound device that records, display settings and a desktop material by hand.
+// Doubles of every platform service of the alert, for the test to hand to what it builds: an
+// in-memory settings store, a clock that moves only when told, a sound device that records,
+// display settings and a desktop material by hand. Nothing the test builds reaches the desktop's
+// own.
 class AlertFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The calendar service still reads the process-wide store.
-        UserDefaults::setStandard(&defaults);
         // One clock for the whole run, moved far on for each test, so the player's process-wide
         // hold from an earlier test has always passed.
         clock().advance(100);
-        SoundDevice::setStandard(&device);
-        DisplayPrefs::setStandard(&prefs);
-        WindowMaterial::setStandard(&material);
     }
     void TearDown() override
     {
         // Pending fades end while the test's own objects still exist.
         clock().advance(1);
         settle();
-        UserDefaults::setStandard(nullptr);
-        SoundDevice::setStandard(nullptr);
-        DisplayPrefs::setStandard(nullptr);
-        WindowMaterial::setStandard(nullptr);
         ResourceBundle::setMain(nullptr);
     }
 

@@ -119,14 +119,12 @@ protected:
         ASSERT_TRUE(dir.isValid());
         root = dir.path() + QStringLiteral("/calendars");
         ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/work")));
-        UrlOpener::setStandard(&opener);
         screens.set({ { QStringLiteral("DP-1"), QRect(0, 0, 1280, 800) } });
     }
     void TearDown() override
     {
         app.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        UrlOpener::setStandard(nullptr);
         AlertFixture::TearDown();
     }
 
@@ -159,10 +157,16 @@ protected:
         return *app;
     }
 
-    // The alert's desktop: the test's screens, window manager, opener, display settings and material.
+    // The alert's desktop: the test's screens, window manager, opener, display settings, material
+    // and sound device.
     AlertOverlay::Services desktopServices()
     {
-        return { .screens = screens, .windows = desktop, .opener = opener, .prefs = prefs, .material = material };
+        return { .screens = screens,
+            .windows = desktop,
+            .opener = opener,
+            .prefs = prefs,
+            .material = material,
+            .sound = device };
     }
 
     void at(TimePoint time)

@@ -11,11 +11,15 @@
 #include "settings/ThemeDialogs.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
+#include "platform/DesktopWindows.h"
 #include "platform/DisplayPrefs.h"
 #include "platform/CrashReporter.h"
 #include "platform/DescriptorLimit.h"
 #include "platform/FreedMemory.h"
 #include "platform/KeyboardLayout.h"
+#include "platform/Screens.h"
+#include "platform/SoundDevice.h"
+#include "platform/WindowMaterial.h"
 #include "ui/KitLook.h"
 #include "platform/linux/SessionPlatform.h"
 
@@ -40,9 +44,17 @@ int runApplication(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(VANTOREL_VERSION));
     ApplicationIcon::install();
 
-    // The one place that opens the user's settings: everything else is handed them.
+    // The one place that opens the user's settings and reaches the desktop: everything else is
+    // handed them.
     UserDefaults& defaults = UserDefaults::standard();
-    VantorelApp app(defaults);
+    VantorelApp app(defaults, CrashReporter::shared(), [] {
+        return AlertOverlay::Services { .screens = Screens::standard(),
+            .windows = DesktopWindows::standard(),
+            .opener = UrlOpener::standard(),
+            .prefs = DisplayPrefs::standard(),
+            .material = WindowMaterial::standard(),
+            .sound = SoundDevice::standard() };
+    });
     if (!app.start(QApplication::arguments().mid(1))) {
         if (app.handedOver()) return CommandLine::success;
         QTextStream(stderr) << "vantorel: the running Vantorel refused what this launch handed over (a link is at "
@@ -50,8 +62,10 @@ int runApplication(int argc, char* argv[])
         return CommandLine::actionFailed;
     }
 
+    UrlOpener& opener = UrlOpener::standard();
+    DisplayPrefs& prefs = DisplayPrefs::standard();
+    SoundDevice& sound = SoundDevice::standard();
     // The kit draws its borders from the desktop's contrast setting.
-    auto& prefs = vantorel::DisplayPrefs::standard();
     auto& environment = vantorel::KitEnvironment::standard();
     environment.setIncreasedContrast(prefs.increasedContrast());
     QObject::connect(&prefs, &vantorel::DisplayPrefs::increasedContrastChanged, &environment,
@@ -61,16 +75,16 @@ int runApplication(int argc, char* argv[])
     sheets.calendar = app.calendar();
     sheets.account = app.account();
     sheets.reminderEditor = &vantorel::ReminderEditor::sheet;
-    sheets.eventDetails = vantorel::EventDetailsView::builder(*app.calendar(), UrlOpener::standard());
-    sheets.opener = &UrlOpener::standard();
+    sheets.eventDetails = vantorel::EventDetailsView::builder(*app.calendar(), opener);
+    sheets.opener = &opener;
+    sheets.prefs = &prefs;
     vantorel::WindowController windows(*app.model(), defaults, std::move(sheets));
     QObject::connect(&app, &vantorel::VantorelApp::activationTokenReceived, &windows,
         &vantorel::WindowController::setActivationToken);
-    windows.setSettingsContent([&app, &windows, &defaults] {
+    windows.setSettingsContent([&app, &windows, &defaults, &opener, &prefs, &sound] {
         auto* view = new vantorel::PreferencesView(*app.model(), defaults, QStringLiteral("general"),
-            { *app.calendar(), *app.priorityClassifier(), *app.chimeNotifications(), app.clock(), UrlOpener::standard(),
-                DisplayPrefs::standard(), ThemeDialogs::standard(), CrashReporter::shared(),
-                KeyboardLayout::standard() });
+            { *app.calendar(), *app.priorityClassifier(), *app.chimeNotifications(), app.clock(), opener, prefs, sound,
+                ThemeDialogs::standard(), CrashReporter::shared(), KeyboardLayout::standard() });
         view->openWindow = [&windows](const QString& id) {
             if (id == u"main") windows.showDashboard();
         };
@@ -80,9 +94,9 @@ int runApplication(int argc, char* argv[])
     // The window's "Quit Vantorel" ends the application as the tray's item does.
     QObject::connect(&windows, &vantorel::WindowController::quitRequested, &app, &vantorel::VantorelApp::quit);
     // The main window shows the first-run flow until it is finished, then the dashboard.
-    windows.setMainWindowSetup([&app, &defaults](vantorel::DashboardWindow& window) {
-        new vantorel::AppRootView(window, *app.model(), *app.calendar(), *app.account(), defaults, app.clock(),
-            UrlOpener::standard(), DisplayPrefs::standard());
+    windows.setMainWindowSetup([&app, &defaults, &opener, &prefs, &sound](vantorel::DashboardWindow& window) {
+        new vantorel::AppRootView(
+            window, *app.model(), *app.calendar(), *app.account(), defaults, app.clock(), opener, prefs, sound);
     });
     // Until the flow is finished the main window opens at launch; afterwards the bell in the tray
     // is enough.

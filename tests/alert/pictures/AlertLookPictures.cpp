@@ -106,13 +106,13 @@ std::unique_ptr<QWidget> scene(const UserDefaults& defaults, const DisplayPrefs&
     auto* row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 4, 0, 0);
     row->setSpacing(12);
-    auto* join = new AlertButton(QStringLiteral("Join meeting"), actions);
+    auto* join = new AlertButton(prefs, QStringLiteral("Join meeting"), actions);
     join->setSymbol(QStringLiteral("video"));
     join->setProminent(true);
     join->setLarge(true);
-    auto* dismiss = new AlertButton(QStringLiteral("Dismiss"), actions);
+    auto* dismiss = new AlertButton(prefs, QStringLiteral("Dismiss"), actions);
     dismiss->setLarge(true);
-    auto* snooze = new AlertButton(QStringLiteral("Snooze"), actions);
+    auto* snooze = new AlertButton(prefs, QStringLiteral("Snooze"), actions);
     snooze->setSymbol(QStringLiteral("clock.arrow.circlepath"));
     snooze->setLarge(true);
     snooze->setMenu(new QMenu(snooze));
@@ -207,19 +207,19 @@ TEST_F(AlertLookPictures, Components)
             auto* row = new QHBoxLayout(holder);
             row->setContentsMargins(16, 16, 16, 16);
             row->setSpacing(12);
-            auto* prominent = new AlertButton("Complete reminder");
+            auto* prominent = new AlertButton(prefs, "Complete reminder");
             prominent->setProminent(true);
             prominent->setLarge(true);
             prominent->setSymbol("checkmark.circle");
-            auto* plain = new AlertButton("Dismiss");
+            auto* plain = new AlertButton(prefs, "Dismiss");
             plain->setLarge(true);
-            auto* disabled = new AlertButton("Completing\u2026");
+            auto* disabled = new AlertButton(prefs, "Completing\u2026");
             disabled->setLarge(true);
             disabled->setProminent(true);
             disabled->setEnabled(false);
-            auto* small = new AlertButton("Sound");
+            auto* small = new AlertButton(prefs, "Sound");
             small->setSymbol("speaker.wave.2");
-            auto* wide = new AlertButton;
+            auto* wide = new AlertButton(prefs);
             wide->setProminent(true);
             wide->setLarge(true);
             wide->setContent(new ProminentLabel("Continue"));
@@ -235,7 +235,7 @@ TEST_F(AlertLookPictures, Components)
         for (const AlertThemeDefinition& d : AlertThemeDefinition::presets())
             addButtons(AlertThemePalette { d });
 
-        column->addWidget(new AlertSoundPreferences(defaults, clock()));
+        column->addWidget(new AlertSoundPreferences(defaults, clock(), device, prefs));
         sheet.resize(sheet.sizeHint().expandedTo(QSize(900, 0)));
         const QImage image = compose(sheet, false);
         const QString name = QStringLiteral("%1/components-%2.png")

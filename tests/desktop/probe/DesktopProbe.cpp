@@ -16,6 +16,7 @@
 #include "platform/DesktopWindows.h"
 #include "platform/DisplayPrefs.h"
 #include "platform/Screens.h"
+#include "platform/SoundDevice.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowMaterial.h"
@@ -124,7 +125,8 @@ int runAlert(bool joinFails)
             .windows = DesktopWindows::standard(),
             .opener = joinFails ? static_cast<UrlOpener&>(failing) : UrlOpener::standard(),
             .prefs = DisplayPrefs::standard(),
-            .material = WindowMaterial::standard() });
+            .material = WindowMaterial::standard(),
+            .sound = SoundDevice::standard() });
     overlay.onDismiss = [](const AlertOccurrence&) {
         report(QStringLiteral("dismissed"));
         // Stay a moment so that the focus hand-back can be watched, then leave.
