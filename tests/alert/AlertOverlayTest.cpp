@@ -646,7 +646,7 @@ TEST_F(AlertOverlayTest, ThroughTheDesktopTheAlertGoesOnlyWhenTheApplicationStar
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
     XdgUrlOpener desktopOpener({ .bus = bus.connection(QStringLiteral("client")), .portalPatience = 3s });
     AlertOverlay onDesktop(clock(), defaults,
-        { .screens = screens, .windows = desktop, .opener = desktopOpener, .prefs = prefs, .material = material });
+        { .screens = screens, .windows = desktop, .opener = desktopOpener, .prefs = prefs, .material = material, .sound = device });
     QStringList dismissed;
     onDesktop.onDismiss = [&](const AlertOccurrence& o) { dismissed.append(o.id); };
     struct Case {

@@ -395,7 +395,7 @@ TEST_F(DesktopCalendars, AnUnchangedCalendarIsAnsweredWithTheListItGave)
     };
     auto titled = [](const QString& title) {
         return [title](const QList<CalendarStoreEvent>& events) {
-            return std::all_of(events.cbegin(), events.cend(), [&](const auto& e) { return e.calendarTitle == title; });
+            return std::all_of(events.cbegin(), events.cend(), [&](const auto& e) { return e->calendarTitle == title; });
         };
     };
     struct Step {

@@ -311,7 +311,7 @@ TEST_F(ServiceTest, LookAlikeNotesEachGiveTheirOwnLinks)
         QList<CalendarStoreEvent> events;
         for (qsizetype i = 0; i < notesOf.size(); ++i) {
             CalendarStoreEvent e = storeEvent(QString::number(i), "work", clock.now() + 600 + double(i) * 60);
-            e.notes = CompactText::from(test::invitationNotes(notesOf[i]));
+            e.edit().notes = CompactText::from(test::invitationNotes(notesOf[i]));
             events.append(e);
         }
         store->storedEvents = events;
