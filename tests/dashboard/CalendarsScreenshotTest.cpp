@@ -96,7 +96,7 @@ TEST_F(CalendarsScreenshotTest, SourcesAndAFailedHandOffAtTheDefaultAndTheSmalle
                                         : QStringLiteral("calendars-handoff-failure"), dark);
             EXPECT_TRUE(fullyShown(row));
             EXPECT_TRUE(fullyShown(failure));
-            EXPECT_EQ(failure->text(), QStringLiteral("Could not open Calendar on this computer."));
+            EXPECT_EQ(failure->text(), QStringLiteral("Could not open Calendar: It did not start."));
         }
         app->handoff->applicationStarts = true;
         window.reset();
@@ -172,7 +172,7 @@ TEST_F(CalendarsScreenshotTest, AnUnreadableCalendarAndFailedHandOffsWhereTheyHa
         save(subscriptionSheet(), QStringLiteral("subscription-sheet-failed"), dark);
         auto* error = named<QLabel>(subscriptionSheet(), "subscriptionError");
         EXPECT_TRUE(fullyShown(error));
-        EXPECT_EQ(error->text(), QStringLiteral("Could not open Calendar on this computer."));
+        EXPECT_EQ(error->text(), QStringLiteral("Could not open Calendar: It did not start."));
         subscriptionSheet()->reject();
         window.reset();
         cloud.reset();

@@ -129,11 +129,13 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithThreeLinksAndCustomTimes)
         QDialog* sheet = openSheet();
         QApplication::processEvents();
         shoot(sheet, QStringLiteral("event-details"), dark);
-        // The custom times come first, whole at the sheet's size.
+        // The event comes first; the custom times, scrolled to, are whole at the sheet's size.
         auto* custom = named<QCheckBox>(sheet, "customTimesSwitch");
         EXPECT_TRUE(custom->isChecked());
         auto* times = named<QWidget>(sheet, "alertTimesEditor");
         EXPECT_EQ(alertTimeTexts(times), (QStringList { "5 minutes before", "15 minutes before" }));
+        named<QScrollArea>(sheet, "editorForm")->ensureWidgetVisible(times, 0, 0);
+        QApplication::processEvents();
         EXPECT_TRUE(fullyShown(times));
         // Tall enough to show the three links below them too.
         sheet->resize(620, 900);
