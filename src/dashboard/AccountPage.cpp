@@ -1,8 +1,8 @@
 #include "dashboard/AccountPage.h"
 
 #include "app/AppModel.h"
+#include "dashboard/DashboardState.h"
 #include "dashboard/DashboardTexts.h"
-#include "dashboard/DashboardView.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "sources/CloudAccount.h"
@@ -30,8 +30,8 @@ using KitLook::plainLabel;
 
 // Reads the first application of the account's preferences through: every later change of the
 // preferences is a new call.
-QCoro::Task<> applyRun(
-    AccountPage* page, DashboardView* dashboard, CloudAccount* account, const UserDefaults* defaults)
+QCoro::Task<> applyRun(AccountPage* page, AppModel* model, DashboardState* state, CloudAccount* account,
+    const UserDefaults* defaults)
 {
     QPointer<AccountPage> self(page);
     co_await account->applyAccountPreferences();
@@ -41,9 +41,9 @@ QCoro::Task<> applyRun(
     if (const auto list = defaults->list(SettingsKeys::excludedCloudCalendars))
         for (const QVariant& value : *list)
             if (value.typeId() == QMetaType::QString) excluded.insert(value.toString());
-    dashboard->setExcludedCloud(excluded);
+    state->setExcludedCloud(excluded);
     // The new lead times reach the upcoming list now, not at the next second.
-    dashboard->model().tick();
+    model->tick();
 }
 
 QCoro::Task<> deleteRun(CloudAccount* account)
@@ -55,9 +55,10 @@ QCoro::Task<> deleteRun(CloudAccount* account)
 } // namespace
 
 AccountPage::AccountPage(
-    DashboardView& dashboard, CloudAccount& account, const UserDefaults& defaults, QWidget* parent)
+    AppModel& model, DashboardState& state, CloudAccount& account, const UserDefaults& defaults, QWidget* parent)
     : QWidget(parent)
-    , m_dashboard(dashboard)
+    , m_model(model)
+    , m_state(state)
     , m_account(account)
     , m_defaults(defaults)
     , m_error(plainLabel(QString(), KitLook::TextStyle::callout, this))
@@ -211,7 +212,7 @@ void AccountPage::rebuild()
 
 QCoro::Task<> AccountPage::applyPreferences()
 {
-    return applyRun(this, &m_dashboard, &m_account, &m_defaults);
+    return applyRun(this, &m_model, &m_state, &m_account, &m_defaults);
 }
 
 void AccountPage::askToDeleteAccount()

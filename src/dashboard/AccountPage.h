@@ -12,8 +12,9 @@ class QPushButton;
 
 namespace vantorel {
 
+class AppModel;
 class CloudAccount;
-class DashboardView;
+class DashboardState;
 class InsetGroup;
 class SetupRow;
 class UserDefaults;
@@ -25,8 +26,8 @@ class UserDefaults;
 class AccountPage : public QWidget {
     Q_OBJECT
 public:
-    // `dashboard`, `account` and `defaults` must outlive the page.
-    AccountPage(DashboardView& dashboard, CloudAccount& account, const UserDefaults& defaults,
+    // `model`, `state`, `account` and `defaults` must outlive the page.
+    AccountPage(AppModel& model, DashboardState& state, CloudAccount& account, const UserDefaults& defaults,
         QWidget* parent = nullptr);
     ~AccountPage() override;
 
@@ -45,7 +46,8 @@ private:
         const std::optional<QString>& subtitle, QPushButton* button);
     QPushButton* pill(const QString& name, const QString& text);
 
-    DashboardView& m_dashboard;
+    AppModel& m_model;
+    DashboardState& m_state;
     CloudAccount& m_account;
     const UserDefaults& m_defaults;
     InsetGroup* m_group = nullptr;

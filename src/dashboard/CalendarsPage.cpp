@@ -6,7 +6,7 @@
 #include "dashboard/CalendarSwitchRow.h"
 #include "dashboard/CalendarTimingControl.h"
 #include "dashboard/CalendarTimingPopover.h"
-#include "dashboard/DashboardView.h"
+#include "dashboard/DashboardState.h"
 #include "dashboard/InternetAccountsHint.h"
 #include "dashboard/RefreshCalendarsButton.h"
 #include "dashboard/SwitchedOffSet.h"
@@ -42,14 +42,15 @@ QString webHost()
 
 } // namespace
 
-CalendarsPage::CalendarsPage(
-    DashboardView& dashboard, CalendarService& calendar, CloudAccount& account, UserDefaults& defaults, QWidget* parent)
+CalendarsPage::CalendarsPage(AppModel& model, DashboardState& state, CalendarService& calendar, CloudAccount& account,
+    UserDefaults& defaults, UrlOpener* opener, QWidget* parent)
     : QWidget(parent)
-    , m_dashboard(dashboard)
-    , m_model(dashboard.model())
+    , m_model(model)
+    , m_state(state)
     , m_calendar(calendar)
     , m_account(account)
     , m_defaults(defaults)
+    , m_opener(opener)
 {
     setObjectName(QStringLiteral("calendarsPage"));
     auto* column = new QVBoxLayout(this);
@@ -88,7 +89,7 @@ CalendarsPage::CalendarsPage(
         if (m_accountButton && !m_account.signedIn()) m_accountButton->setEnabled(!m_account.loading());
     });
     connect(&account, &CloudAccount::errorChanged, this, &CalendarsPage::showAccountError);
-    connect(&dashboard, &DashboardView::excludedCloudChanged, this, &CalendarsPage::showCloudSwitches);
+    connect(&state, &DashboardState::excludedCloudChanged, this, &CalendarsPage::showCloudSwitches);
     rebuildCloud();
     showAccountError();
 }
@@ -197,7 +198,7 @@ void CalendarsPage::rebuildCloud()
 
 void CalendarsPage::showCloudSwitches()
 {
-    const QSet<QString>& off = m_dashboard.excludedCloud();
+    const QSet<QString>& off = m_state.excludedCloud();
     for (auto it = m_switches.cbegin(); it != m_switches.cend(); ++it) {
         const bool on = !off.contains(it.key());
         if ((*it)->isChecked() != on) (*it)->setChecked(on);
@@ -206,7 +207,7 @@ void CalendarsPage::showCloudSwitches()
 
 void CalendarsPage::setCloudEnabled(const QString& id, bool enabled)
 {
-    m_dashboard.setExcludedCloud(SwitchedOffSet::write(m_defaults, excludedCloudKey, { id }, enabled));
+    m_state.setExcludedCloud(SwitchedOffSet::write(m_defaults, excludedCloudKey, { id }, enabled));
     RefreshCalendarsButton::refresh(m_model);
 }
 
@@ -226,7 +227,7 @@ void CalendarsPage::manage()
 
 QCoro::Task<> CalendarsPage::openAccountPage(QPointer<CalendarsPage> self)
 {
-    UrlOpener* opener = self->m_dashboard.opener();
+    UrlOpener* opener = self->m_opener;
     if (!opener) co_return;
     const auto opened = co_await opener->open(AppConfiguration::webURL(QStringLiteral("account")));
     if (!self || opened) co_return;

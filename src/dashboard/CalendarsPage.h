@@ -17,9 +17,10 @@ class AppModel;
 class CalendarService;
 class CalendarTimingControl;
 class CloudAccount;
-class DashboardView;
+class DashboardState;
 class InternetAccountsHint;
 class SetupRow;
+class UrlOpener;
 class UserDefaults;
 
 // The Calendars page: the computer's calendars and task lists, the cloud calendars of the
@@ -28,9 +29,9 @@ class UserDefaults;
 class CalendarsPage : public QWidget {
     Q_OBJECT
 public:
-    // Each must outlive the page.
-    CalendarsPage(DashboardView& dashboard, CalendarService& calendar, CloudAccount& account,
-        UserDefaults& defaults, QWidget* parent = nullptr);
+    // Each must outlive the page; without `opener` the account's web page does not open.
+    CalendarsPage(AppModel& model, DashboardState& state, CalendarService& calendar, CloudAccount& account,
+        UserDefaults& defaults, UrlOpener* opener, QWidget* parent = nullptr);
 
     // The Internet accounts hint or the account row; null while the other is shown.
     InternetAccountsHint* hint() const { return m_hint; }
@@ -50,11 +51,12 @@ private:
     void manage();
     static QCoro::Task<> openAccountPage(QPointer<CalendarsPage> self);
 
-    DashboardView& m_dashboard;
     AppModel& m_model;
+    DashboardState& m_state;
     CalendarService& m_calendar;
     CloudAccount& m_account;
     UserDefaults& m_defaults;
+    UrlOpener* m_opener;
 
     QVBoxLayout* m_cloudLayout;
     QPointer<QWidget> m_cloud;

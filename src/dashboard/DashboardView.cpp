@@ -3,15 +3,13 @@
 #include "app/AppModel.h"
 #include "dashboard/AccountPage.h"
 #include "dashboard/CalendarsPage.h"
+#include "dashboard/DashboardState.h"
 #include "dashboard/DashboardTexts.h"
 #include "dashboard/PageStack.h"
 #include "dashboard/RemindersPage.h"
 #include "dashboard/SidebarControls.h"
-#include "dashboard/SwitchedOffSet.h"
 #include "dashboard/TodayPage.h"
 #include "platform/DisplayPrefs.h"
-#include "platform/SettingsKeys.h"
-#include "platform/UserDefaults.h"
 #include "ui/KitLook.h"
 #include "ui/ShortcutHint.h"
 #include "ui/SidebarList.h"
@@ -29,9 +27,6 @@
 namespace vantorel {
 
 namespace {
-
-const QString privateTitlesKey = SettingsKeys::privateTitles;
-const QString excludedCloudKey = SettingsKeys::excludedCloudCalendars;
 
 // Keeps the page column at most 880 wide, centred in the detail area.
 class CentredColumn : public QWidget {
@@ -56,14 +51,13 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
     , m_model(model)
     , m_defaults(defaults)
     , m_sheets(std::move(sheets))
+    , m_state(new DashboardState(defaults, this))
     , m_sidebar(new SidebarList(this))
     , m_subtitle(new QLabel(this))
     , m_pages(new PageStack(this))
 {
     setObjectName(QStringLiteral("dashboardView"));
     setMinimumSize(minimumContentSize);
-    m_privateTitles = defaults.boolValue(privateTitlesKey).value_or(false);
-    m_excludedCloud = SwitchedOffSet::read(defaults, excludedCloudKey);
 
     auto* split = new QHBoxLayout(this);
     split->setContentsMargins(0, 0, 0, 0);
@@ -75,6 +69,7 @@ DashboardView::DashboardView(AppModel& model, UserDefaults& defaults, DashboardS
     split->addWidget(line);
     split->addWidget(makeDetail(), 1);
     connectModel();
+    connectState();
 
     m_sidebar->setCurrentRow(0);
     m_subtitle->setText(subtitle(m_selection));
@@ -141,20 +136,21 @@ QWidget* DashboardView::makeDetail()
 
 void DashboardView::addPages()
 {
-    m_today = new TodayPage(*this, m_pages);
+    m_today = new TodayPage(m_model, *m_state, m_sheets.opener, m_pages);
     m_pageWidgets.insert(Destination::today, m_today);
     m_pages->addWidget(m_today);
     if (m_sheets.calendar && m_sheets.account) {
-        m_calendars = new CalendarsPage(*this, *m_sheets.calendar, *m_sheets.account, m_defaults, m_pages);
+        m_calendars = new CalendarsPage(
+            m_model, *m_state, *m_sheets.calendar, *m_sheets.account, m_defaults, m_sheets.opener, m_pages);
         m_pageWidgets.insert(Destination::calendars, m_calendars);
         m_pages->addWidget(m_calendars);
     }
     if (!m_sheets.prefs) m_sheets.prefs = new DisplayPrefs(this);
-    auto* reminders = new RemindersPage(*this, m_sheets.calendar, *m_sheets.prefs, m_pages);
+    auto* reminders = new RemindersPage(m_model, *m_state, m_sheets.calendar, *m_sheets.prefs, m_pages);
     m_pageWidgets.insert(Destination::reminders, reminders);
     m_pages->addWidget(reminders);
     if (m_sheets.account) {
-        m_account = new AccountPage(*this, *m_sheets.account, m_defaults, m_pages);
+        m_account = new AccountPage(m_model, *m_state, *m_sheets.account, m_defaults, m_pages);
         m_pageWidgets.insert(Destination::account, m_account);
         m_pages->addWidget(m_account);
     }
@@ -179,26 +175,19 @@ void DashboardView::connectModel()
         if (isVisible() && m_model.newReminderRequested()) consumeMenuRequests();
     });
     connect(&m_model, &AppModel::selectedEventChanged, this, &DashboardView::selectedEventChanged);
-    connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
-        // A sign-out, another window or the account's preferences changed the switched-off cloud
-        // calendars: the page shows the stored set, not the one read when the window opened.
-        if (key == excludedCloudKey) setExcludedCloud(SwitchedOffSet::read(m_defaults, excludedCloudKey));
-        if (key != privateTitlesKey) return;
-        const bool on = m_defaults.boolValue(privateTitlesKey).value_or(false);
-        if (on == m_privateTitles) return;
-        m_privateTitles = on;
-        emit privateTitlesChanged();
-    });
+}
+
+void DashboardView::connectState()
+{
+    connect(m_state, &DashboardState::destinationRequested, this, &DashboardView::setSelection);
+    connect(m_state, &DashboardState::newReminderRequested, this, &DashboardView::createReminder);
+    connect(m_state, &DashboardState::reminderEditorRequested, this, &DashboardView::editReminder);
+    connect(m_state, &DashboardState::reminderDeletionRequested, this, &DashboardView::askToDeleteReminder);
 }
 
 DashboardView::~DashboardView()
 {
     if (m_sheet) delete m_sheet.data();
-}
-
-bool DashboardView::privateTitles() const
-{
-    return m_privateTitles;
 }
 
 QString DashboardView::subtitle(Destination destination)
@@ -211,20 +200,6 @@ QWidget* DashboardView::page(Destination destination) const
     return m_pageWidgets.value(destination);
 }
 
-void DashboardView::setSearchText(const QString& text)
-{
-    if (m_searchText == text) return;
-    m_searchText = text;
-    emit searchTextChanged(text);
-}
-
-void DashboardView::setShowFiltered(bool filtered)
-{
-    if (m_showFiltered == filtered) return;
-    m_showFiltered = filtered;
-    emit showFilteredChanged(filtered);
-}
-
 void DashboardView::setSelection(Destination destination)
 {
     const int row = int(Destinations::allCases().indexOf(destination));
@@ -234,13 +209,6 @@ void DashboardView::setSelection(Destination destination)
     m_pages->setCurrentWidget(page(destination));
     m_subtitle->setText(subtitle(destination));
     emit selectionChanged(destination);
-}
-
-void DashboardView::setExcludedCloud(const QSet<QString>& identifiers)
-{
-    if (m_excludedCloud == identifiers) return;
-    m_excludedCloud = identifiers;
-    emit excludedCloudChanged();
 }
 
 void DashboardView::showEvent(QShowEvent* event)

@@ -6,7 +6,6 @@
 
 #include <QMap>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -26,6 +25,7 @@ class SidebarControls;
 class SidebarList;
 class CalendarsPage;
 class CloudAccount;
+class DashboardState;
 class DisplayPrefs;
 class TodayPage;
 class UrlOpener;
@@ -64,21 +64,17 @@ public:
 
     AppModel& model() const { return m_model; }
 
-    bool privateTitles() const;
-    const QString& searchText() const { return m_searchText; }
-    void setSearchText(const QString& text);
-    bool showFiltered() const { return m_showFiltered; }
-    void setShowFiltered(bool filtered);
+    // What the pages share: the search, the filter, private titles, the switched-off cloud
+    // calendars and the pages' requests, which the dashboard answers.
+    DashboardState& state() const { return *m_state; }
     Destination selection() const { return m_selection; }
     void setSelection(Destination destination);
     const std::optional<CustomReminder>& deletingReminder() const { return m_deletingReminder; }
     bool confirmReminderDeletion() const { return m_confirmReminderDeletion; }
-    const QSet<QString>& excludedCloud() const { return m_excludedCloud; }
-    void setExcludedCloud(const QSet<QString>& identifiers);
 
-    // The pages' way to the desktop's links; null when none was given.
+    // The desktop's links; null when none was given.
     UrlOpener* opener() const { return m_sheets.opener; }
-    // The pages' way to the sheets and the dialog.
+    // The sheets and the dialog.
     void createReminder();
     void editReminder(const CustomReminder& reminder);
     void askToDeleteReminder(const CustomReminder& reminder);
@@ -91,12 +87,8 @@ public:
     QWidget* page(Destination destination) const;
 
 signals:
-    void searchTextChanged(const QString& text);
-    void showFilteredChanged(bool filtered);
     void selectionChanged(Destination destination);
-    void privateTitlesChanged();
     void settingsRequested();
-    void excludedCloudChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -106,6 +98,7 @@ private:
     QWidget* makeDetail();
     void addPages();
     void connectModel();
+    void connectState();
     enum class Sheet { none, eventDetails, reminderEditor, deletion };
 
     void openEditor();
@@ -118,14 +111,11 @@ private:
     AppModel& m_model;
     UserDefaults& m_defaults;
     DashboardSheets m_sheets;
-    bool m_privateTitles = false;
-    QString m_searchText;
-    bool m_showFiltered = false;
+    DashboardState* m_state;
     Destination m_selection = Destination::today;
     std::optional<CustomReminder> m_editingReminder;
     std::optional<CustomReminder> m_deletingReminder;
     bool m_confirmReminderDeletion = false;
-    QSet<QString> m_excludedCloud;
 
     Sheet m_open = Sheet::none;
     QPointer<QDialog> m_sheet;

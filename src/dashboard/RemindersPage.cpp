@@ -4,8 +4,8 @@
 #include "alert/ProminentLabel.h"
 #include "app/AppModel.h"
 #include "dashboard/CalendarPermissionRow.h"
+#include "dashboard/DashboardState.h"
 #include "dashboard/DashboardTexts.h"
-#include "dashboard/DashboardView.h"
 #include "dashboard/ReminderEditor.h"
 #include "dashboard/TileColors.h"
 #include "engine/DateTexts.h"
@@ -48,10 +48,10 @@ QCoro::Task<> refreshModel(QPointer<AppModel> model)
 } // namespace
 
 RemindersPage::RemindersPage(
-    DashboardView& dashboard, CalendarService* calendar, const DisplayPrefs& prefs, QWidget* parent)
+    AppModel& model, DashboardState& state, CalendarService* calendar, const DisplayPrefs& prefs, QWidget* parent)
     : QWidget(parent)
-    , m_dashboard(dashboard)
-    , m_model(dashboard.model())
+    , m_model(model)
+    , m_state(state)
     , m_calendar(calendar)
     , m_access(new InsetGroup(this))
     , m_error(new QLabel(this))
@@ -110,7 +110,7 @@ RemindersPage::RemindersPage(
     create->setContent(new ProminentLabel(tr("New Reminder")));
     create->setAccessibleName(tr("New Reminder"));
     create->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(create, &QPushButton::clicked, &dashboard, &DashboardView::createReminder);
+    connect(create, &QPushButton::clicked, &state, &DashboardState::requestNewReminder);
     empty->addWidget(symbol);
     empty->addWidget(emptyTitle);
     empty->addWidget(emptyDescription);
@@ -197,7 +197,7 @@ void RemindersPage::updateAccess()
     inside->setContentsMargins(0, 0, 0, 0);
     inside->addWidget(row);
     button->setMinimumHeight(row->sizeHint().height());
-    connect(button, &QPushButton::clicked, this, [this] { m_dashboard.setSelection(Destination::calendars); });
+    connect(button, &QPushButton::clicked, this, [this] { m_state.requestDestination(Destination::calendars); });
     m_chooseLists = button;
     m_access->addRow(button);
 }
@@ -309,10 +309,10 @@ RemindersPage::Row RemindersPage::makeRow(const CustomReminder& reminder)
     buttons->addWidget(made.remove);
     const QString id = reminder.id;
     connect(made.edit, &QPushButton::clicked, this, [this, id] {
-        if (const auto current = shown(id)) m_dashboard.editReminder(*current);
+        if (const auto current = shown(id)) m_state.requestReminderEditor(*current);
     });
     connect(made.remove, &QPushButton::clicked, this, [this, id] {
-        if (const auto current = shown(id)) m_dashboard.askToDeleteReminder(*current);
+        if (const auto current = shown(id)) m_state.requestReminderDeletion(*current);
     });
 
     made.row = new SetupRow(QString(), TileColors::yellow, QString(), QString(), true, trailing, m_list);

@@ -15,7 +15,7 @@ namespace vantorel {
 
 class AppModel;
 class CalendarService;
-class DashboardView;
+class DashboardState;
 class DisplayPrefs;
 class InsetGroup;
 class RowDivider;
@@ -31,8 +31,8 @@ class RemindersPage : public QWidget {
 public:
     // Without the calendar service the page shows the reminders only. `prefs` are the desktop's
     // display settings.
-    RemindersPage(
-        DashboardView& dashboard, CalendarService* calendar, const DisplayPrefs& prefs, QWidget* parent = nullptr);
+    RemindersPage(AppModel& model, DashboardState& state, CalendarService* calendar, const DisplayPrefs& prefs,
+        QWidget* parent = nullptr);
 
     // The reminders in the order shown: by first date, earliest first, equal dates in the order
     // of creation.
@@ -72,8 +72,8 @@ private:
     // The reminder a row's button acts on: the one shown now.
     std::optional<CustomReminder> shown(const QString& id) const;
 
-    DashboardView& m_dashboard;
     AppModel& m_model;
+    DashboardState& m_state;
     CalendarService* m_calendar;
     InsetGroup* m_access;
     QWidget* m_chooseDivider = nullptr;

@@ -2,9 +2,9 @@
 
 #include "app/AppModel.h"
 #include "dashboard/AlertPauseControl.h"
-#include "dashboard/HandoffFailureLine.h"
+#include "dashboard/DashboardState.h"
 #include "dashboard/DashboardTexts.h"
-#include "dashboard/DashboardView.h"
+#include "dashboard/HandoffFailureLine.h"
 #include "dashboard/TodayRow.h"
 #include "ui/Heading.h"
 #include "ui/IconTile.h"
@@ -44,18 +44,34 @@ protected:
 
 } // namespace
 
-TodayPage::TodayPage(DashboardView& dashboard, QWidget* parent)
+TodayPage::TodayPage(AppModel& model, DashboardState& state, UrlOpener* opener, QWidget* parent)
     : QWidget(parent)
-    , m_dashboard(dashboard)
-    , m_model(dashboard.model())
+    , m_model(model)
+    , m_state(state)
+    , m_opener(opener)
 {
     setObjectName(QStringLiteral("todayPage"));
     setAttribute(Qt::WA_StaticContents);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
+    column->addWidget(makeStatusCard());
+    column->addLayout(makeHeader());
+    column->addLayout(makeControls());
+    // The list, or the empty state.
+    m_list = new InsetGroup(this);
+    m_list->setObjectName(QStringLiteral("eventList"));
+    column->addWidget(m_list);
+    column->addWidget(makeEmptyState());
+    column->addStretch(1);
 
-    // 1. The status card.
+    connectSources();
+    sync();
+    updateStatus();
+}
+
+QWidget* TodayPage::makeStatusCard()
+{
     auto* card = new InsetGroup(this);
     card->setObjectName(QStringLiteral("statusCard"));
     auto* pause = new AlertPauseControl(m_model, false);
@@ -64,9 +80,11 @@ TodayPage::TodayPage(DashboardView& dashboard, QWidget* parent)
     m_status->setObjectName(QStringLiteral("statusRow"));
     m_status->addBelowTexts(pause->failureLine());
     card->addRow(m_status);
-    column->addWidget(card);
+    return card;
+}
 
-    // 2. The header.
+QLayout* TodayPage::makeHeader()
+{
     auto* header = new QHBoxLayout;
     auto* comingUp = new Heading(QStringLiteral("Coming up"), KitLook::TextStyle::title2, this);
     comingUp->setObjectName(QStringLiteral("comingUpHeading"));
@@ -76,11 +94,28 @@ TodayPage::TodayPage(DashboardView& dashboard, QWidget* parent)
     KitLook::setFont(week, KitLook::TextStyle::callout);
     KitLook::makeSecondary(week);
     header->addWidget(week, 0, Qt::AlignVCenter);
-    column->addLayout(header);
+    return header;
+}
 
-    // 3. Segments, the note of the filtered segment and the search field.
+QLayout* TodayPage::makeControls()
+{
+    // The segments, the note of the filtered segment and the search field.
     auto* controls = new QVBoxLayout;
     controls->setSpacing(12);
+    controls->addWidget(makeSegments());
+    m_note = new QLabel(DashboardTexts::filteredNote, this);
+    m_note->setObjectName(QStringLiteral("filteredNote"));
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->setWordWrap(true);
+    KitLook::setFont(m_note, KitLook::TextStyle::caption);
+    KitLook::makeSecondary(m_note);
+    controls->addWidget(m_note);
+    controls->addWidget(makeSearchField());
+    return controls;
+}
+
+QWidget* TodayPage::makeSegments()
+{
     auto* segments = new QWidget(this);
     segments->setObjectName(QStringLiteral("eventVisibility"));
     segments->setAccessibleName(QStringLiteral("Event visibility"));
@@ -101,20 +136,15 @@ TodayPage::TodayPage(DashboardView& dashboard, QWidget* parent)
     }
     segmentLayout->addStretch(1);
     group->setExclusive(true);
-    m_upcoming->setChecked(!dashboard.showFiltered());
-    m_filtered->setChecked(dashboard.showFiltered());
-    connect(m_upcoming, &QToolButton::clicked, this, [this] { m_dashboard.setShowFiltered(false); });
-    connect(m_filtered, &QToolButton::clicked, this, [this] { m_dashboard.setShowFiltered(true); });
-    controls->addWidget(segments);
+    m_upcoming->setChecked(!m_state.showFiltered());
+    m_filtered->setChecked(m_state.showFiltered());
+    connect(m_upcoming, &QToolButton::clicked, this, [this] { m_state.setShowFiltered(false); });
+    connect(m_filtered, &QToolButton::clicked, this, [this] { m_state.setShowFiltered(true); });
+    return segments;
+}
 
-    m_note = new QLabel(DashboardTexts::filteredNote, this);
-    m_note->setObjectName(QStringLiteral("filteredNote"));
-    m_note->setTextFormat(Qt::PlainText);
-    m_note->setWordWrap(true);
-    KitLook::setFont(m_note, KitLook::TextStyle::caption);
-    KitLook::makeSecondary(m_note);
-    controls->addWidget(m_note);
-
+QWidget* TodayPage::makeSearchField()
+{
     auto* capsule = new SearchCapsule(this);
     capsule->setObjectName(QStringLiteral("searchCapsule"));
     auto* searchRow = new QHBoxLayout(capsule);
@@ -132,7 +162,7 @@ TodayPage::TodayPage(DashboardView& dashboard, QWidget* parent)
     QPalette clear = m_search->palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     m_search->setPalette(clear);
-    m_search->setText(dashboard.searchText());
+    m_search->setText(m_state.searchText());
     searchRow->addWidget(m_search, 1);
     m_clear = new QToolButton(capsule);
     m_clear->setObjectName(QStringLiteral("clearSearchButton"));
@@ -141,15 +171,13 @@ TodayPage::TodayPage(DashboardView& dashboard, QWidget* parent)
     m_clear->setForegroundRole(QPalette::PlaceholderText);
     Symbol::attach(m_clear, QStringLiteral("xmark.circle.fill"));
     searchRow->addWidget(m_clear);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_dashboard.setSearchText(text); });
-    connect(m_clear, &QToolButton::clicked, this, [this] { m_dashboard.setSearchText(QString()); });
-    controls->addWidget(capsule);
-    column->addLayout(controls);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_state.setSearchText(text); });
+    connect(m_clear, &QToolButton::clicked, this, [this] { m_state.setSearchText(QString()); });
+    return capsule;
+}
 
-    // 4. The list, or the empty state.
-    m_list = new InsetGroup(this);
-    m_list->setObjectName(QStringLiteral("eventList"));
-    column->addWidget(m_list);
+QWidget* TodayPage::makeEmptyState()
+{
     m_empty = new QWidget(this);
     m_empty->setObjectName(QStringLiteral("emptyState"));
     m_empty->setMinimumHeight(240);
@@ -174,20 +202,20 @@ TodayPage::TodayPage(DashboardView& dashboard, QWidget* parent)
     emptyLayout->addWidget(emptySymbol);
     emptyLayout->addWidget(m_emptyTitle);
     emptyLayout->addWidget(m_emptyDescription);
-    column->addWidget(m_empty);
-    column->addStretch(1);
+    return m_empty;
+}
 
+void TodayPage::connectSources()
+{
     connect(&m_model, &AppModel::upcomingChanged, this, &TodayPage::sync);
     connect(&m_model, &AppModel::filteredUpcomingChanged, this, &TodayPage::sync);
     connect(&m_model.rules(), &AlertRuleStore::valueChanged, this, &TodayPage::sync);
-    connect(&dashboard, &DashboardView::searchTextChanged, this, &TodayPage::sync);
-    connect(&dashboard, &DashboardView::showFilteredChanged, this, &TodayPage::sync);
-    connect(&dashboard, &DashboardView::privateTitlesChanged, this, &TodayPage::sync);
+    connect(&m_state, &DashboardState::searchTextChanged, this, &TodayPage::sync);
+    connect(&m_state, &DashboardState::showFilteredChanged, this, &TodayPage::sync);
+    connect(&m_state, &DashboardState::privateTitlesChanged, this, &TodayPage::sync);
     connect(&m_model, &AppModel::statusChanged, this, &TodayPage::updateStatus);
     connect(&m_model, &AppModel::pausedUntilChanged, this, &TodayPage::updateStatus);
     connect(&m_model, &AppModel::ticked, this, &TodayPage::followTick);
-    sync();
-    updateStatus();
 }
 
 QList<TodayRow*> TodayPage::rows() const
@@ -197,9 +225,9 @@ QList<TodayRow*> TodayPage::rows() const
 
 void TodayPage::sync()
 {
-    const QList<AlertOccurrence>& source = m_dashboard.showFiltered() ? m_model.filteredUpcoming() : m_model.upcoming();
-    const QString& search = m_dashboard.searchText();
-    const bool privateTitles = m_dashboard.privateTitles();
+    const QList<AlertOccurrence>& source = m_state.showFiltered() ? m_model.filteredUpcoming() : m_model.upcoming();
+    const QString& search = m_state.searchText();
+    const bool privateTitles = m_state.privateTitles();
     const AlertRules& rules = m_model.rules().value();
     const QTimeZone zone = m_model.timeZone();
 
@@ -212,7 +240,7 @@ void TodayPage::sync()
         const QString key = o.occurrenceKey();
         if (kept.contains(key)) continue;
         TodayRow* row = m_rows.take(key);
-        if (!row) row = new TodayRow(m_model, m_dashboard.opener(), m_list);
+        if (!row) row = new TodayRow(m_model, m_opener, m_list);
         row->show(o, privateTitles, rules.eligibilityReason(o, zone), zone);
         kept.insert(key, row);
         order.append(row);
@@ -234,7 +262,7 @@ void TodayPage::sync()
     m_list->setVisible(!empty);
     m_empty->setVisible(empty);
     if (empty) {
-        const bool filtered = m_dashboard.showFiltered();
+        const bool filtered = m_state.showFiltered();
         const bool searching = !search.isEmpty();
         m_emptyTitle->setText(filtered ? QStringLiteral("No filtered events")
                 : searching            ? QStringLiteral("No matching events")
@@ -245,9 +273,9 @@ void TodayPage::sync()
     }
     if (m_search->text() != search) m_search->setText(search);
     m_clear->setVisible(!search.isEmpty());
-    m_note->setVisible(m_dashboard.showFiltered());
-    m_upcoming->setChecked(!m_dashboard.showFiltered());
-    m_filtered->setChecked(m_dashboard.showFiltered());
+    m_note->setVisible(m_state.showFiltered());
+    m_upcoming->setChecked(!m_state.showFiltered());
+    m_filtered->setChecked(m_state.showFiltered());
     updateSegments();
 }
 

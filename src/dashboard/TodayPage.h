@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
@@ -14,10 +15,11 @@ class QVBoxLayout;
 namespace vantorel {
 
 class AppModel;
-class DashboardView;
+class DashboardState;
 class InsetGroup;
 class SetupRow;
 class TodayRow;
+class UrlOpener;
 
 // The Today page: the status card with the pause control, and the next seven days, either the
 // items that will alert or those the rules leave out, searchable by title. Rows are kept by
@@ -27,19 +29,28 @@ class TodayPage : public QWidget {
 public:
     static constexpr int rowLimit = 100;
 
-    TodayPage(DashboardView& dashboard, QWidget* parent = nullptr);
+    // `model` and `state` must outlive the page; without `opener` the rows' links open nothing.
+    TodayPage(AppModel& model, DashboardState& state, UrlOpener* opener, QWidget* parent = nullptr);
 
     // The rows shown, in order.
     QList<TodayRow*> rows() const;
 
 private:
+    QWidget* makeStatusCard();
+    QLayout* makeHeader();
+    QLayout* makeControls();
+    QWidget* makeSegments();
+    QWidget* makeSearchField();
+    QWidget* makeEmptyState();
+    void connectSources();
     void sync();
     void followTick();
     void updateStatus();
     void updateSegments();
 
-    DashboardView& m_dashboard;
     AppModel& m_model;
+    DashboardState& m_state;
+    UrlOpener* m_opener;
     SetupRow* m_status;
     QToolButton* m_upcoming;
     QToolButton* m_filtered;

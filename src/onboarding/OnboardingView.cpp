@@ -37,7 +37,7 @@ namespace vantorel {
 
 namespace {
 
-constexpr int pageCount = 5;
+static_assert(OnboardingPages::count == OnboardingStore::lastStep + 1, "one page for each step");
 
 // The page area: lays its children out by hand, so that pages can move across it.
 class PageArea : public QWidget {
@@ -85,7 +85,7 @@ OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, Cal
     , m_pageArea(new PageArea([this] { layOutPageArea(); }, this))
     , m_scroll(new QScrollArea(m_pageArea))
     , m_column(new QWidget)
-    , m_dots(new PageDots(pageCount))
+    , m_dots(new PageDots(OnboardingPages::count))
     , m_primary(new AlertButton(prefs))
     , m_primaryLabel(new ProminentLabel(QString()))
     , m_secondary(new QPushButton(QStringLiteral("Set Up Later")))
@@ -207,7 +207,7 @@ void OnboardingView::setUpBackButton(const QKeySequence& backKeys)
 void OnboardingView::connectControls(const QKeySequence& backKeys)
 {
     connect(m_primary, &QPushButton::clicked, this, [this] {
-        if (m_onboarding.step() >= OnboardingStore::lastStep)
+        if (currentPage() == OnboardingPage::ready)
             m_onboarding.finish();
         else
             m_onboarding.next();
@@ -239,21 +239,26 @@ void OnboardingView::stepChanged()
     showStep(true);
 }
 
-QWidget* OnboardingView::buildPage(qint64 step)
+OnboardingPage OnboardingView::currentPage() const
 {
-    switch (step) {
-    case 1: return new ConnectionsPage(m_model, m_calendar, m_account, m_defaults, m_opener);
-    case 2: return new SoundPage(m_defaults, m_preview);
-    case 3: return new PreviewPage(m_model, m_defaults);
-    case 4: return new ReadyPage(m_model, m_calendar, m_account, m_defaults);
-    default: return new WelcomePage(m_account); // also any step this flow does not know
+    return OnboardingPages::at(m_onboarding.step());
+}
+
+QWidget* OnboardingView::buildPage(OnboardingPage page)
+{
+    switch (page) {
+    case OnboardingPage::welcome: break;
+    case OnboardingPage::connections: return new ConnectionsPage(m_model, m_calendar, m_account, m_defaults, m_opener);
+    case OnboardingPage::sound: return new SoundPage(m_defaults, m_preview);
+    case OnboardingPage::preview: return new PreviewPage(m_model, m_defaults);
+    case OnboardingPage::ready: return new ReadyPage(m_model, m_calendar, m_account, m_defaults);
     }
+    return new WelcomePage(m_account);
 }
 
 void OnboardingView::showStep(bool animate)
 {
     finishTransition();
-    const qint64 step = m_onboarding.step();
     const bool slide = animate && m_page && isVisible() && m_pageArea->width() > 0;
     if (slide) {
         m_snapshot = new QLabel(m_pageArea);
@@ -264,7 +269,7 @@ void OnboardingView::showStep(bool animate)
         m_snapshot->show();
     }
     delete m_page;
-    m_page = buildPage(step);
+    m_page = buildPage(currentPage());
     m_page->setMaximumWidth(pageMaximumWidth);
     m_page->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* row = static_cast<QHBoxLayout*>(m_column->layout()->itemAt(1)->layout());
@@ -320,15 +325,16 @@ void OnboardingView::layOutPageArea()
 
 void OnboardingView::updateFooter()
 {
-    const qint64 step = m_onboarding.step();
-    m_dots->setCurrent(int(std::clamp<qint64>(step, 0, pageCount - 1)));
-    const QString title = step >= OnboardingStore::lastStep ? QStringLiteral("Get Started") : QStringLiteral("Continue");
+    const OnboardingPage page = currentPage();
+    m_dots->setCurrent(int(page));
+    const bool last = page == OnboardingPage::ready;
+    const QString title = last ? QStringLiteral("Get Started") : QStringLiteral("Continue");
     m_primaryLabel->setText(title);
     m_primary->setAccessibleName(title);
     // The placeholder keeps the footer's height where "Set Up Later" is missing.
-    m_secondary->setVisible(step <= 3);
-    m_placeholder->setVisible(step > 3);
-    m_back->setVisible(step >= 1);
+    m_secondary->setVisible(!last);
+    m_placeholder->setVisible(last);
+    m_back->setVisible(page != OnboardingPage::welcome);
     m_back->raise();
 }
 

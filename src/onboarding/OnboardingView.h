@@ -1,6 +1,7 @@
 #pragma once
 
 #include "alert/AlertSoundPreview.h"
+#include "onboarding/OnboardingPage.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -64,7 +65,8 @@ private:
     void connectControls(const QKeySequence& backKeys);
     void stepChanged();
     void showStep(bool animate);
-    QWidget* buildPage(qint64 step);
+    OnboardingPage currentPage() const;
+    QWidget* buildPage(OnboardingPage page);
     void updateFooter();
     void layOutPageArea();
 

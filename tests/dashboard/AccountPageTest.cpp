@@ -181,14 +181,14 @@ TEST_F(AccountPageTest, ApplyingTheWebsitesPreferencesReachesTheSwitchesAndTheRu
                          R"({"id":"b","name":"Home","provider":"google"}]})"));
     page();
     ASSERT_TRUE(until([&] { return app->account.calendars().size() == 2; }));
-    dashboard().setExcludedCloud({ QStringLiteral("stale") });
+    dashboard().state().setExcludedCloud({ QStringLiteral("stale") });
     server.reply("GET", "/v1/account",
         Reply::json(200, R"({"settings":{"leadMinutes":[10,2],"soundEnabled":false,"selectedCalendars":["a"]}})").held());
     QSignalSpy ticks(&app->model, &AppModel::ticked);
     button("applyButton")->click();
     ASSERT_TRUE(until([&] { return server.heldCount() == 1; }));
     EXPECT_TRUE(button("applyButton")->isEnabled()) << "Apply stays enabled while it runs";
-    EXPECT_EQ(dashboard().excludedCloud(), QSet<QString> { QStringLiteral("stale") }) << "reloaded before the answer";
+    EXPECT_EQ(dashboard().state().excludedCloud(), QSet<QString> { QStringLiteral("stale") }) << "reloaded before the answer";
     const qsizetype before = ticks.size();
     server.releaseHeld();
     // The dashboard follows the stored switches as soon as they are written; the page's own
@@ -197,7 +197,7 @@ TEST_F(AccountPageTest, ApplyingTheWebsitesPreferencesReachesTheSwitchesAndTheRu
     ASSERT_TRUE(until([&] {
         return ticks.size() > before && app->model.rules().value().leadMinutes == QList<qint64> { 2, 10 };
     }));
-    EXPECT_EQ(dashboard().excludedCloud(), QSet<QString> { QStringLiteral("b") });
+    EXPECT_EQ(dashboard().state().excludedCloud(), QSet<QString> { QStringLiteral("b") });
     auto* preferences = accountPage()->findChild<SetupRow*>(QStringLiteral("preferencesRow"));
     EXPECT_EQ(preferences->subtitle(),
         QStringLiteral("Account timing, sound and calendar selection applied. Work hours remain local to this computer."));

@@ -200,7 +200,7 @@ TEST_F(CalendarsPageTest, CloudSwitchesFollowTheStoredSetAndChangeOnlyTheirOwnId
     toggle("g1");
     EXPECT_EQ(stored("excludedCloudCalendars"), (QStringList { "g1", "old" }));
     EXPECT_FALSE(page().cloudSwitch(QStringLiteral("g1"))->isChecked());
-    EXPECT_EQ(dashboard().excludedCloud(), (QSet<QString> { "g1", "old" }));
+    EXPECT_EQ(dashboard().state().excludedCloud(), (QSet<QString> { "g1", "old" }));
 
     // Written elsewhere: the switches show it at once.
     defaults.setList(QStringLiteral("excludedCloudCalendars"), { QStringLiteral("m1"), QStringLiteral("x") });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dashboard/DashboardState.h"
 #include "dashboard/DashboardView.h"
 #include "dashboard/DashboardWindow.h"
 #include "dashboard/TodayPage.h"

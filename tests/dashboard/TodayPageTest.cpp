@@ -75,7 +75,7 @@ TEST_F(TodayPageTest, SegmentSearchAndPrivateTitlesChooseTheRowsAndTheEmptyTexts
         auto* search = window->findChild<QLineEdit*>(QStringLiteral("searchField"));
         search->setText(QString::fromLatin1(c.search));
         QApplication::processEvents();
-        EXPECT_EQ(dashboard().showFiltered(), c.filtered) << name;
+        EXPECT_EQ(dashboard().state().showFiltered(), c.filtered) << name;
         EXPECT_EQ(rowTitles(), c.rows) << name;
         // The counts are the whole lists', whatever the search.
         EXPECT_EQ(button("upcomingSegment")->text(), QStringLiteral("Upcoming (2)")) << name;
@@ -91,7 +91,7 @@ TEST_F(TodayPageTest, SegmentSearchAndPrivateTitlesChooseTheRowsAndTheEmptyTexts
     }
     button("clearSearchButton")->click();
     QApplication::processEvents();
-    EXPECT_EQ(dashboard().searchText(), QString());
+    EXPECT_EQ(dashboard().state().searchText(), QString());
     EXPECT_TRUE(window->findChild<QLineEdit*>(QStringLiteral("searchField"))->text().isEmpty());
 }
 
@@ -179,7 +179,7 @@ TEST_F(TodayPageTest, TheRowMenuOffersTheEventsOwnActionsAndLinks)
             ASSERT_TRUE(event);
             o.arrange(*event);
             QApplication::processEvents();
-            dashboard().setShowFiltered(find(app->model.filteredUpcoming()).has_value());
+            dashboard().state().setShowFiltered(find(app->model.filteredUpcoming()).has_value());
             QApplication::processEvents();
             TodayRow* row = nullptr;
             for (TodayRow* r : today().rows())
@@ -277,7 +277,7 @@ TEST_F(TodayPageTest, RowActionsReachTheModel)
     QApplication::processEvents();
     EXPECT_TRUE(app->model.upcoming().isEmpty());
     ASSERT_EQ(app->model.filteredUpcoming().size(), 1);
-    EXPECT_FALSE(dashboard().showFiltered()) << "the segment changed by itself";
+    EXPECT_FALSE(dashboard().state().showFiltered()) << "the segment changed by itself";
     button("filteredSegment")->click();
     QApplication::processEvents();
     row = today().rows().value(0);

@@ -66,10 +66,10 @@ TEST_F(DashboardPictures, TheDashboard)
         shootWindow(QStringLiteral("dashboard-760x540"), QSize(760, 540), dark);
         shootWindow(QStringLiteral("dashboard-1400x900"), QSize(1400, 900), dark);
         shootWindow(QStringLiteral("today-mixed"), QSize(1100, 1000), dark);
-        dashboard().setShowFiltered(true);
+        dashboard().state().setShowFiltered(true);
         shootWindow(QStringLiteral("today-filtered"), QSize(1100, 800), dark);
         app->model.pause(60);
-        dashboard().setShowFiltered(false);
+        dashboard().state().setShowFiltered(false);
         shootWindow(QStringLiteral("today-paused"), QSize(1100, 700), dark);
         app->model.pause(0);
         window.reset();
@@ -94,8 +94,8 @@ TEST_F(DashboardPictures, EachEmptyState)
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
         open();
         for (const Case& c : cases) {
-            dashboard().setShowFiltered(c.filtered);
-            dashboard().setSearchText(QString::fromLatin1(c.search));
+            dashboard().state().setShowFiltered(c.filtered);
+            dashboard().state().setSearchText(QString::fromLatin1(c.search));
             shootWindow(QString::fromLatin1(c.name), QSize(980, 700), dark);
         }
         window.reset();
