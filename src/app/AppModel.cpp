@@ -151,7 +151,7 @@ void AppModel::installCallbacks()
     m_overlay.onSnoozeUntil
         = [this](const AlertOccurrence& occurrence, TimePoint until) { snoozeUntil(occurrence, until); };
     m_overlay.onCompleteReminder
-        = [this](AlertOccurrence occurrence) { return completeAppleReminder(std::move(occurrence)); };
+        = [this](AlertOccurrence occurrence) { return completeCalendarReminder(std::move(occurrence)); };
 }
 
 void AppModel::snooze(const AlertOccurrence& occurrence, qint64 minutes)
@@ -677,7 +677,7 @@ QCoro::Task<> AppModel::afterReturn(int generation)
     model->tick();
 }
 
-QCoro::Task<bool> AppModel::completeAppleReminder(AlertOccurrence occurrence)
+QCoro::Task<bool> AppModel::completeCalendarReminder(AlertOccurrence occurrence)
 {
     QPointer<AppModel> self(this);
     const bool ok = co_await m_calendar.completeReminder(occurrence);

@@ -183,7 +183,9 @@ public:
     void refreshLoginStatus();
     // Re-reads every source and reconciles; ends when the run covering this request has ended.
     QCoro::Task<> refresh();
-    QCoro::Task<bool> completeAppleReminder(AlertOccurrence occurrence);
+    // Marks the reminder done in its calendar; once it is, its deliveries are dropped and the
+    // sources read again.
+    QCoro::Task<bool> completeCalendarReminder(AlertOccurrence occurrence);
     // Runs once; later calls do nothing.
     void shutdown();
 
