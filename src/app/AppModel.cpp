@@ -3,6 +3,7 @@
 #include "app/AccountFeed.h"
 #include "app/AlertPresenter.h"
 #include "app/AppLog.h"
+#include "app/OnWorker.h"
 #include "app/CalendarFeed.h"
 #include "app/ChimeNotifier.h"
 #include "app/PriorityGrader.h"
@@ -19,13 +20,9 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 #include <QScopeGuard>
 #include <QThreadPool>
-#include <QFutureWatcher>
-#include <QPromise>
 #include <QUuid>
 #include <algorithm>
 #include <cmath>
@@ -40,78 +37,9 @@ namespace {
 const QString preparingText = QStringLiteral("Preparing your calendars\u2026");
 const QString heldText = QStringLiteral("Alerts resume when your display and session are active");
 
-std::optional<QMap<QString, TimePoint>> decodeFiredMap(const QByteArray& data)
-{
-    QJsonParseError error;
-    const auto document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
-    QMap<QString, TimePoint> fired;
-    const auto object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isDouble()) return std::nullopt;
-        fired.insert(it.key(), it.value().toDouble());
-    }
-    return fired;
-}
-
-std::optional<QList<AlertOccurrence>> decodeOccurrences(const QByteArray& data)
-{
-    QJsonParseError error;
-    const auto document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray()) return std::nullopt;
-    QList<AlertOccurrence> list;
-    for (const auto& value : document.array()) {
-        if (!value.isObject()) return std::nullopt;
-        auto occurrence = AlertOccurrence::fromJson(value.toObject());
-        if (!occurrence) return std::nullopt;
-        list.append(std::move(*occurrence));
-    }
-    return list;
-}
-
 QCoro::Task<> nothing()
 {
     co_return;
-}
-
-bool containsKey(const QList<AlertOccurrence>& list, const QString& key)
-{
-    return std::any_of(list.begin(), list.end(), [&](const auto& o) { return o.occurrenceKey() == key; });
-}
-
-// The fired keys among the items that `Scheduler::due` with lead 0 and this grace asks about:
-// only those whose time has come, so that no set of every fired key is built each tick.
-QSet<QString> firedAmong(
-    const DeliveryLedger& ledger, const QList<AlertOccurrence>& items, TimePoint now, double grace)
-{
-    QSet<QString> keys;
-    for (const auto& o : items) {
-        if (!(now >= o.date && now - o.date <= grace)) continue;
-        if (auto key = o.occurrenceKey(); ledger.hasFired(key)) keys.insert(std::move(key));
-    }
-    return keys;
-}
-
-// Runs `work` on a worker, its result the future's, and `done` on the thread of `context` once
-// the future says it ended: a watcher of its own, gone after, so that what it says is of this
-// work only.
-template <typename T, typename Work, typename Done>
-QFuture<T> onWorker(QObject* context, Work work, Done done)
-{
-    auto promise = std::make_shared<QPromise<T>>();
-    QFuture<T> future = promise->future();
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)] {
-        watcher->deleteLater();
-        done();
-    });
-    watcher->setFuture(future);
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)]() mutable {
-        promise->addResult(work());
-        promise->finish();
-    });
-    return future;
 }
 
 } // namespace
@@ -132,6 +60,8 @@ AppModel::AppModel(Services services, QObject* parent)
     , m_chimes(services.defaults)
     , m_loginItem(services.loginItem)
     , m_status(QStringLiteral("Ready when you are."))
+    , m_ledgerKeeper(services.defaults, services.clock, graceSeconds)
+    , m_window(services.priorityClassifier, this)
 {
     m_launchAtLogin = m_loginItem && m_loginItem->status() == LoginItem::Status::enabled;
     // Range-checked like every stored time, and never beyond "until further notice": a pause
@@ -160,7 +90,10 @@ AppModel::AppModel(Services services, QObject* parent)
         }
     }
 
-    restoreLedger();
+    m_ledgerKeeper.restore();
+    m_window.onGraded = [this] {
+        if (!m_isShuttingDown) updateWindowNow();
+    };
     installCallbacks();
     observe();
 
@@ -208,72 +141,17 @@ AppModel::~AppModel()
     m_chimeNotifications.onOpenApp = nullptr;
 }
 
-void AppModel::restoreLedger()
-{
-    // What could not be decoded is ignored; the log says so, since deliveries may then repeat.
-    auto undecodable = [this](const QString& key) {
-        if (m_defaults.contains(key))
-            qCWarning(appLog).noquote() << "Stored" << key << "could not be decoded and is ignored";
-    };
-    if (const auto data = m_defaults.data(legacyFiredKey); auto fired = data ? decodeFiredMap(*data) : std::nullopt)
-        m_ledger.fired = std::move(*fired);
-    else
-        undecodable(legacyFiredKey);
-    if (const auto data = m_defaults.data(legacySnoozedKey); auto snoozed = data ? decodeOccurrences(*data) : std::nullopt)
-        m_ledger.snoozed = std::move(*snoozed);
-    else
-        undecodable(legacySnoozedKey);
-    if (const auto data = m_defaults.data(ledgerKey); auto ledger = data ? DeliveryLedger::decode(*data) : std::nullopt)
-        m_ledger = std::move(*ledger);
-    else
-        undecodable(ledgerKey);
-    const TimePoint now = m_clock.now();
-    if (const qsizetype dropped = m_ledger.dropFutureStamps(now))
-        qCWarning(appLog).noquote() << "Forgot" << dropped << "delivery stamps dated more than a day ahead";
-    // Stamps age from the newest one kept, on the monotonic clock: a clock that is ahead at
-    // start cannot make them old at once, and time spent with the application closed does not
-    // count.
-    m_stampsAgeFrom = { std::min(now, m_ledger.latestStamp().value_or(now)), m_clock.monotonic() };
-    // Saved with the next change.
-    m_ledger.prune(now, grace, stampAge());
-}
-
-TimePoint AppModel::stampAge() const
-{
-    return m_stampsAgeFrom.first + (m_clock.monotonic() - m_stampsAgeFrom.second);
-}
-
-void AppModel::pruneLedger(TimePoint now)
-{
-    const TimePoint steady = stampAge();
-    m_ledger.pruneDeliveries(now, grace, steady);
-    // New stamps are made at the time of staging, so none ages before the oldest held or, with
-    // none held, before the retention from now (a clock set back keeps them a little longer).
-    const TimePoint agedTo = std::min(now, steady);
-    if (agedTo >= m_stampsExpireAt)
-        m_stampsExpireAt = m_ledger.forgetStamps(agedTo).value_or(agedTo + DeliveryLedger::firedRetention);
-    // An item that comes due every second stamps a delivery every tick: its stamps go into runs
-    // now and then, so that the ledger, written at each change, stays small.
-    if (m_ledger.fired.size() >= m_compactStampsAt) {
-        m_ledger.compactStamps(agedTo, grace);
-        m_compactStampsAt = m_ledger.fired.size() + compactStampsEvery;
-    }
-}
-
 void AppModel::installCallbacks()
 {
     // The destructor removes these, so none runs once the model is gone.
     m_chimeNotifications.onOpenApp = [this] { setOpenDashboardRequested(true); };
-    m_overlay.onDismiss = [this](const AlertOccurrence& occurrence) {
-        m_ledger.acknowledge(occurrence);
-        persistLedger();
-    };
+    m_overlay.onDismiss = [this](const AlertOccurrence& occurrence) { m_ledgerKeeper.acknowledge(occurrence); };
     m_overlay.onSnooze
         = [this](const AlertOccurrence& occurrence, qint64 minutes) { snooze(occurrence, minutes); };
     m_overlay.onSnoozeUntil
         = [this](const AlertOccurrence& occurrence, TimePoint until) { snoozeUntil(occurrence, until); };
     m_overlay.onCompleteReminder
-        = [this](AlertOccurrence occurrence) { return completeAppleReminder(std::move(occurrence)); };
+        = [this](AlertOccurrence occurrence) { return completeCalendarReminder(std::move(occurrence)); };
 }
 
 void AppModel::snooze(const AlertOccurrence& occurrence, qint64 minutes)
@@ -282,15 +160,13 @@ void AppModel::snooze(const AlertOccurrence& occurrence, qint64 minutes)
     // In doubles: minutes × 60 cannot overflow, and a date past the representable range is refused.
     const TimePoint until = m_clock.now() + double(minutes) * 60.0;
     if (!TimePoints::isRepresentable(until)) return;
-    m_ledger.snooze(occurrence, until);
-    persistLedger();
+    m_ledgerKeeper.snooze(occurrence, until);
 }
 
 void AppModel::snoozeUntil(const AlertOccurrence& occurrence, TimePoint until)
 {
     if (!std::isfinite(until) || !TimePoints::isRepresentable(until) || !(until > m_clock.now())) return;
-    m_ledger.snooze(occurrence, until);
-    persistLedger();
+    m_ledgerKeeper.snooze(occurrence, until);
 }
 
 void AppModel::defer(std::function<void()> work)
@@ -399,11 +275,12 @@ void AppModel::chimeSchedulesChanged()
         if (found == schedules.end() || !(*found == it.value())) gone.insert(it.value().occurrenceID());
     }
     if (!gone.isEmpty())
-        m_ledger.remove([&](const AlertOccurrence& o) { return gone.contains(o.originalID()); });
+        m_ledgerKeeper.remove([&](const AlertOccurrence& o) { return gone.contains(o.originalID()); });
+    else
+        m_ledgerKeeper.persist();
     m_knownChimes.clear();
     for (const auto& schedule : schedules)
         m_knownChimes.insert(schedule.id, schedule);
-    persistLedger();
     reconcileSources();
     tick();
 }
@@ -411,13 +288,6 @@ void AppModel::chimeSchedulesChanged()
 bool AppModel::paused() const
 {
     return m_pausedUntil.value_or(-distantFuture) > m_clock.now();
-}
-
-void AppModel::persistLedger()
-{
-    m_defaults.setData(ledgerKey, m_ledger.encoded());
-    m_defaults.remove(legacyFiredKey);
-    m_defaults.remove(legacySnoozedKey);
 }
 
 void AppModel::setStatus(const QString& text)
@@ -497,7 +367,7 @@ void AppModel::takeUpVerdicts()
 
 void AppModel::judgedOnWorker(quint64 number)
 {
-    // Taken up already (see `gradedOnWorker`), or the model is going.
+    // Taken up already (see `UpcomingWindow::gradedOnWorker`), or the model is going.
     if (m_isShuttingDown || !m_judging || m_judging->number != number) return;
     reconcileSources();
     tick();
@@ -506,185 +376,7 @@ void AppModel::judgedOnWorker(quint64 number)
 const AppModel::UpcomingItems& AppModel::upcomingItems(
     const QTimeZone& zone, const QList<AlertOccurrence>& reminders)
 {
-    const SourceVerdicts& enabled = verdicts(zone);
-    const bool sameList = m_items.valid && m_items.list == enabled.listRevision();
-    if (sameList && m_items.reminders == reminders) return m_items;
-
-    // Calendar items come first, in the verdicts' order; the reminders are few and made anew.
-    const bool nextList = m_items.valid && m_items.list + 1 == enabled.listRevision();
-    QList<qsizetype> movedTo(m_items.items.size(), -1);
-    for (qsizetype i = 0; i < enabled.size() && (sameList || nextList); ++i)
-        if (const qsizetype was = sameList ? i : enabled.formerIndex(i).value_or(-1); was >= 0)
-            movedTo[was] = i;
-    m_items.reminders = reminders;
-    m_items.calendarCount = enabled.size();
-    QList<const AlertOccurrence*> items;
-    items.reserve(enabled.size() + reminders.size());
-    for (qsizetype i = 0; i < enabled.size(); ++i)
-        items.append(&enabled.occurrence(i));
-    for (const AlertOccurrence& o : std::as_const(m_items.reminders))
-        items.append(&o);
-    // Grading and the overrides change neither dates nor titles: the order is the one of the
-    // graded items. By date, then by position: a stable order. Items that kept their order keep
-    // their places in it, and only the others are sorted in.
-    const auto earlier = [](const UpcomingItems::Span& a, const UpcomingItems::Span& b) {
-        return a.date < b.date || (!(b.date < a.date) && a.index < b.index);
-    };
-    QList<UpcomingItems::Span> byDate;
-    byDate.reserve(items.size());
-    bool ordered = true;
-    qsizetype last = -1;
-    for (const qsizetype to : std::as_const(movedTo)) {
-        if (to < 0) continue;
-        ordered = ordered && to > last;
-        last = to;
-    }
-    if (ordered) {
-        QList<bool> placed(items.size(), false);
-        for (const UpcomingItems::Span& span : std::as_const(m_items.byDate)) {
-            if (span.index >= movedTo.size() || movedTo[span.index] < 0) continue;
-            byDate.append({ movedTo[span.index], span.date, span.endDate });
-            placed[movedTo[span.index]] = true;
-        }
-        const qsizetype kept = byDate.size();
-        for (qsizetype i = 0; i < items.size(); ++i)
-            if (!placed[i]) byDate.append({ i, items[i]->date, items[i]->endDate });
-        std::sort(byDate.begin() + kept, byDate.end(), earlier);
-        std::inplace_merge(byDate.begin(), byDate.begin() + kept, byDate.end(), earlier);
-    } else {
-        for (qsizetype i = 0; i < items.size(); ++i)
-            byDate.append({ i, items[i]->date, items[i]->endDate });
-        std::sort(byDate.begin(), byDate.end(), earlier);
-    }
-    m_items.byDate = std::move(byDate);
-    m_items.rank.resize(items.size());
-    for (qsizetype p = 0; p < m_items.byDate.size(); ++p)
-        m_items.rank[m_items.byDate[p].index] = p;
-    m_items.items = std::move(items);
-    m_items.movedTo = std::move(movedTo);
-    m_items.list = enabled.listRevision();
-    m_items.valid = true;
-    ++m_items.revision;
-    return m_items;
-}
-
-AlertOccurrence AppModel::graded(const UpcomingItems& items, qsizetype i, const AlertRules& rules,
-    const std::function<AlertOccurrence(const AlertOccurrence&)>& grade)
-{
-    if (i >= items.calendarCount) return *items.items[i];
-    AlertOccurrence graded = grade(*items.items[i]);
-    // Without overrides there is nothing to apply; spares a copy.
-    return rules.overrides.isEmpty() ? graded : rules.applyingOverrides(graded);
-}
-
-QList<AlertOccurrence> AppModel::gradedList(const UpcomingItems& items, const QList<qsizetype>& indexes,
-    const AlertRules& rules, const std::function<AlertOccurrence(const AlertOccurrence&)>& grade)
-{
-    QList<AlertOccurrence> list;
-    list.reserve(indexes.size());
-    for (const qsizetype i : indexes)
-        list.append(graded(items, i, rules, grade));
-    return list;
-}
-
-AlertOccurrence AppModel::graded(const UpcomingItems& items, qsizetype i) const
-{
-    return graded(items, i, m_rules.value(), [this](const AlertOccurrence& o) { return m_priorityClassifier.applying(o); });
-}
-
-AppModel::Patch AppModel::patchOf(const QList<AlertOccurrence>& list, const QList<qsizetype>& picksBefore,
-    quint64 beforeRevision, const QList<qsizetype>& after, const UpcomingItems& items) const
-{
-    // The records to drop, and the picks to grade with the place each takes in the new list.
-    // A record is kept only in the new order; one that would move is dropped and graded again.
-    const auto now = [&](qsizetype i) -> qsizetype {
-        if (beforeRevision == items.revision) return i;
-        return beforeRevision + 1 == items.revision ? items.movedTo[i] : -1;
-    };
-    static const QList<qsizetype> none;
-    Patch patch;
-    // The list is always made from the picks; one that is not is made anew.
-    patch.anew = list.size() != picksBefore.size();
-    const QList<qsizetype>& before = patch.anew || list.isEmpty() ? none : picksBefore;
-    qsizetype a = 0;
-    qsizetype b = 0;
-    qsizetype lastKept = -1;
-    while (a < before.size() || b < after.size()) {
-        const qsizetype was = a < before.size() ? now(before[a]) : -1;
-        if (a < before.size() && (was < 0 || items.rank[was] <= lastKept)) {
-            patch.dropped.append(a++);
-            continue;
-        }
-        const qsizetype rankBefore = a < before.size() ? items.rank[was] : std::numeric_limits<qsizetype>::max();
-        const qsizetype rankAfter = b < after.size() ? items.rank[after[b]] : std::numeric_limits<qsizetype>::max();
-        if (rankBefore < rankAfter) {
-            patch.dropped.append(a++);
-        } else if (rankAfter < rankBefore) {
-            patch.added.append(b++);
-        } else {
-            lastKept = rankBefore;
-            ++a;
-            ++b;
-        }
-    }
-    return patch;
-}
-
-bool AppModel::patched(
-    QList<AlertOccurrence>& list, const Patch& patch, const QList<qsizetype>& after, const UpcomingItems& items) const
-{
-    if (patch.anew) list.clear();
-    const QList<qsizetype>& dropped = patch.dropped;
-    const QList<qsizetype>& added = patch.added;
-    if (dropped.isEmpty() && added.isEmpty()) return false;
-    // Only items changed where they stand: each is graded again in its place, the rest stay.
-    if (dropped == added) {
-        for (const qsizetype p : std::as_const(added))
-            list[p] = graded(items, after[p]);
-        return true;
-    }
-
-    // Dropping: a leading run costs nothing, the rest closes up behind the first one dropped.
-    qsizetype lead = 0;
-    while (lead < dropped.size() && dropped[lead] == lead)
-        ++lead;
-    if (lead < dropped.size()) {
-        qsizetype to = dropped[lead];
-        qsizetype next = lead;
-        for (qsizetype from = dropped[lead]; from < list.size(); ++from) {
-            if (next < dropped.size() && dropped[next] == from) {
-                ++next;
-                continue;
-            }
-            list[to++] = std::move(list[from]);
-        }
-        list.resize(to);
-    }
-    if (lead > 0) list.remove(0, lead);
-
-    // Adding to nothing, as after the first read: records are made in place, not made twice.
-    if (list.isEmpty()) {
-        list.reserve(after.size());
-        for (const qsizetype i : after)
-            list.append(graded(items, i));
-        return true;
-    }
-    // Adding: from the back, each kept record after the first one added moves once to its place.
-    qsizetype from = list.size() - 1;
-    // Grown to the size needed and no further: the records are some 440 bytes each, and growing
-    // by resize alone rounds the block up to a power of two.
-    if (after.size() > list.capacity()) list.reserve(after.size());
-    list.resize(after.size());
-    qsizetype k = added.size() - 1;
-    for (qsizetype p = after.size() - 1; k >= 0; --p) {
-        if (p == added[k]) {
-            list[p] = graded(items, after[p]);
-            --k;
-        } else {
-            list[p] = std::move(list[from--]);
-        }
-    }
-    return true;
+    return m_window.updateItems(verdicts(zone), reminders);
 }
 
 void AppModel::tick()
@@ -704,7 +396,7 @@ void AppModel::tick()
     // Shared copies, as brought up to date just above: the lists the items point into stay
     // while the status step reconciles the sources.
     const SourceVerdicts verdicts = m_verdicts;
-    const UpcomingItems items = m_items;
+    const UpcomingItems items = m_window.items();
     updateWindow(now, zone, verdicts, items);
 
     if (!updateStatus(isPaused, zone)) return;
@@ -754,81 +446,9 @@ void AppModel::updateWindow(
         m_priorityClassifier.prepare(items.items, now);
     else
         m_priorityClassifier.cancel();
-
-    const quint64 grades = m_priorityClassifier.revision();
-    const auto& rules = m_rules.value();
-    ListsChanged changed;
-    const auto announce = qScopeGuard([&] {
-        if (changed.upcoming) emit upcomingChanged();
-        if (changed.filtered) emit filteredUpcomingChanged();
-    });
-    // Taken up here as well as when its worker says so: a tick that comes first uses it at once.
-    takeUpGrading(items, grades, rules, changed);
-    // The lists of a grading under way take their place first: a second grading of thousands
-    // of items would only start over what the first is doing.
-    if (m_grading) return;
-
-    // Positions in `items`, in order of start, so that only the lists that changed are built. The
-    // picks of the same items change only when an item crosses an edge of the window: until then
-    // the last ones stand, and a tick does not look at every item.
-    if (m_picks && m_picks->items == items.revision && m_picks->verdicts == verdicts.revision()
-        && m_picks->grades == grades && now >= m_picks->from && now < m_picks->until)
-        return;
-    QList<qsizetype> window;
-    window.reserve(items.byDate.size());
-    TimePoint change = std::numeric_limits<TimePoint>::infinity();
-    for (const auto& o : std::as_const(items.byDate)) {
-        const bool ended = o.endDate && !(*o.endDate > now);
-        const bool recent = o.date > now - grace || (o.endDate && *o.endDate > now);
-        if (recent && !(o.date > now + windowAhead) && !ended) window.append(o.index);
-        for (const TimePoint edge : { o.date + grace, o.endDate.value_or(now), o.date - windowAhead })
-            if (edge > now && edge < change) change = edge;
-    }
-    QList<qsizetype> eligible;
-    QList<qsizetype> filtered;
-    eligible.reserve(window.size());
-    for (const qsizetype i : std::as_const(window)) {
-        const bool excluded = i < items.calendarCount ? bool(verdicts.eligibilityReason(i))
-                                                      : bool(rules.eligibilityReason(*items.items[i], zone));
-        (excluded ? filtered : eligible).append(i);
-    }
-    // Records graded before are kept while the grades and the overrides stay; then only the
-    // items that entered a list are graded, and the lists change only around them.
-    const bool regrade = !m_picks || m_picks->grades != grades || m_picks->overrides != rules.overrides;
-    // A millisecond early: the edges are sums, and the tests above are exact.
-    Picks picks { items.revision, verdicts.revision(), grades, rules.overrides, std::move(eligible),
-        std::move(filtered), now, change - 0.001 };
-    Patch upcomingPatch;
-    Patch filteredPatch;
-    qsizetype toGrade = picks.eligible.size() + picks.filtered.size();
-    if (!regrade) {
-        upcomingPatch = patchOf(m_upcoming, m_picks->eligible, m_picks->items, picks.eligible, items);
-        filteredPatch = patchOf(m_filteredUpcoming, m_picks->filtered, m_picks->items, picks.filtered, items);
-        toGrade = upcomingPatch.added.size() + filteredPatch.added.size();
-    }
-    // Counts only, for whoever follows the main thread's work (vantorel.app.debug=true).
-    if (toGrade >= gradeOnWorkerFrom) {
-        qCDebug(appLog, "grading %lld items on a worker", qlonglong(toGrade));
-        gradeOnWorker(verdicts, items, std::move(picks));
-        return;
-    }
-    if (toGrade > 0) qCDebug(appLog, "grading %lld items on the main thread", qlonglong(toGrade));
-    if (regrade) {
-        const std::function<AlertOccurrence(const AlertOccurrence&)> grade
-            = [this](const AlertOccurrence& o) { return m_priorityClassifier.applying(o); };
-        const auto regraded = [&](const QList<qsizetype>& picks, QList<AlertOccurrence>& list) {
-            QList<AlertOccurrence> fresh = gradedList(items, picks, rules, grade);
-            if (fresh == list) return false;
-            list = std::move(fresh);
-            return true;
-        };
-        changed.upcoming = regraded(picks.eligible, m_upcoming) || changed.upcoming;
-        changed.filtered = regraded(picks.filtered, m_filteredUpcoming) || changed.filtered;
-    } else {
-        changed.upcoming = patched(m_upcoming, upcomingPatch, picks.eligible, items) || changed.upcoming;
-        changed.filtered = patched(m_filteredUpcoming, filteredPatch, picks.filtered, items) || changed.filtered;
-    }
-    m_picks = std::move(picks);
+    const UpcomingWindow::ListsChanged changed = m_window.update(now, zone, verdicts, items, m_rules.value());
+    if (changed.upcoming) emit upcomingChanged();
+    if (changed.filtered) emit filteredUpcomingChanged();
 }
 
 void AppModel::updateWindowNow()
@@ -838,68 +458,8 @@ void AppModel::updateWindowNow()
     upcomingItems(zone, reminderOccurrences(now, zone));
     // Shared copies, as in a tick.
     const SourceVerdicts verdicts = m_verdicts;
-    const UpcomingItems items = m_items;
+    const UpcomingItems items = m_window.items();
     updateWindow(now, zone, verdicts, items);
-}
-
-void AppModel::gradeOnWorker(const SourceVerdicts& verdicts, const UpcomingItems& items, Picks picks)
-{
-    const quint64 number = ++m_gradings;
-    // The worker holds the lists the items point into (not the verdicts: a change of those while
-    // it runs would copy them whole), the rules for their overrides, the grades as they stand
-    // and the lists published now, to tell whether they change.
-    m_grading = Grading { number,
-        onWorker<WorkerGrading>(
-            this,
-            [lists = verdicts.lists(), items, picks = std::move(picks), rules = m_rules.value(),
-                grade = m_priorityClassifier.snapshot(), upcoming = m_upcoming, filtered = m_filteredUpcoming]() mutable {
-                WorkerGrading done;
-                done.upcoming = gradedList(items, picks.eligible, rules, grade);
-                done.filtered = gradedList(items, picks.filtered, rules, grade);
-                done.upcomingChanged = done.upcoming != upcoming;
-                done.filteredChanged = done.filtered != filtered;
-                done.picks = std::move(picks);
-                return done;
-            },
-            [this, number] { gradedOnWorker(number); }) };
-}
-
-void AppModel::takeUpGrading(const UpcomingItems& items, quint64 grades, const AlertRules& rules, ListsChanged& changed)
-{
-    if (!m_grading || !m_grading->future.isFinished()) return;
-    QFuture<WorkerGrading> future = std::move(m_grading->future);
-    m_grading.reset();
-    if (future.resultCount() < 1) return;
-    WorkerGrading done = future.takeResult();
-    // Lists let go hold every record of the window: freed on a worker, like the verdicts' lists.
-    const auto letGo = [](QList<AlertOccurrence> upcoming, QList<AlertOccurrence> filtered) {
-        QThreadPool::globalInstance()->start([upcoming = std::move(upcoming), filtered = std::move(filtered)]() mutable {
-            upcoming = {};
-            filtered = {};
-        });
-    };
-    // The window is brought up to date from these lists as from those of the tick before: only
-    // the items that changed since are graded again.
-    const Picks& from = done.picks;
-    const bool usable = from.grades == grades && from.overrides == rules.overrides
-        && (from.items == items.revision || from.items + 1 == items.revision);
-    if (!usable) {
-        letGo(std::move(done.upcoming), std::move(done.filtered));
-        return;
-    }
-    letGo(std::exchange(m_upcoming, std::move(done.upcoming)), std::exchange(m_filteredUpcoming, std::move(done.filtered)));
-    m_picks = std::move(done.picks);
-    changed.upcoming = changed.upcoming || done.upcomingChanged;
-    changed.filtered = changed.filtered || done.filteredChanged;
-}
-
-void AppModel::gradedOnWorker(quint64 number)
-{
-    // A tick took it up already (its future may even say so twice: once its result is taken, Qt
-    // counts it unfinished again, and the worker letting go of it finishes it once more), or the
-    // model is going.
-    if (m_isShuttingDown || !m_grading || m_grading->number != number) return;
-    updateWindowNow();
 }
 
 bool AppModel::updateStatus(bool isPaused, const QTimeZone& zone)
@@ -930,20 +490,20 @@ QList<AlertOccurrence> AppModel::dueDeliveries(TimePoint now, const QTimeZone& z
     // Only items with an alert time inside the grace can give a due delivery; the order of the
     // rest is kept, so the result is the one of every delivery of every item.
     QList<AlertOccurrence> alerting;
-    for (const qsizetype i : verdicts.alertingWithin(now, grace))
-        alerting.append(graded(items, i));
+    for (const qsizetype i : verdicts.alertingWithin(now, graceSeconds))
+        alerting.append(m_window.graded(items, i, m_rules.value()));
     alerting += reminders;
-    const auto candidates = m_rules.value().deliveries(alerting, zone) + m_ledger.snoozed;
-    auto due = Scheduler::due(candidates, now, 0, firedAmong(m_ledger, candidates, now, grace), grace);
+    const auto candidates = m_rules.value().deliveries(alerting, zone) + m_ledgerKeeper.ledger().snoozed;
+    auto due = Scheduler::due(candidates, now, 0, m_ledgerKeeper.firedAmong(candidates, now, graceSeconds), graceSeconds);
 
     if (m_defaults.value(UserSettings::breaksEnabled)) {
         const auto minutes = m_defaults.value(UserSettings::breakMinutes);
         const auto breaks = Scheduler::breaks(now, minutes, breakHours(), zone);
-        due += Scheduler::due(breaks, now, 0, firedAmong(m_ledger, breaks, now, shortGrace), shortGrace);
+        due += Scheduler::due(breaks, now, 0, m_ledgerKeeper.firedAmong(breaks, now, shortGraceSeconds), shortGraceSeconds);
     }
     if (!m_chimes.schedules().isEmpty()) { // spares reading the system zone each tick
         const auto chimes = m_chimes.occurrences(now);
-        due += Scheduler::due(chimes, now, 0, firedAmong(m_ledger, chimes, now, shortGrace), shortGrace);
+        due += Scheduler::due(chimes, now, 0, m_ledgerKeeper.firedAmong(chimes, now, shortGraceSeconds), shortGraceSeconds);
     }
     return due;
 }
@@ -960,33 +520,24 @@ WorkHours AppModel::breakHours() const
 
 void AppModel::stage(const QList<AlertOccurrence>& due, TimePoint now)
 {
-    const DeliveryLedger before = m_ledger;
-    m_ledger.stageLatest(due, now);
-    // Compared after staging: a copy that staging itself replaced must not come back.
-    const QList<AlertOccurrence> staged = m_ledger.pending;
-    const auto current = m_overlay.current();
-    pruneLedger(now);
-    if (current && !current->isPreview() && (!current->endDate || *current->endDate > now)) {
-        const auto key = current->occurrenceKey();
-        if (containsKey(staged, key) && !containsKey(m_ledger.pending, key)) m_ledger.pending.prepend(*current);
-    }
-    if (!(m_ledger == before)) persistLedger();
-    m_overlay.reconcileScheduled(m_ledger.pending);
+    m_ledgerKeeper.stage(due, now, m_overlay.current());
+    m_overlay.reconcileScheduled(m_ledgerKeeper.ledger().pending);
 }
 
 void AppModel::dispatch()
 {
-    if (m_ledger.pending.isEmpty()) {
+    const auto& ledger = m_ledgerKeeper.ledger();
+    if (ledger.pending.isEmpty()) {
         m_notificationFallbacks.clear();
         return;
     }
     QSet<QString> pendingKeys;
-    for (const auto& p : std::as_const(m_ledger.pending))
+    for (const auto& p : std::as_const(ledger.pending))
         pendingKeys.insert(p.occurrenceKey());
     m_notificationFallbacks.intersect(pendingKeys);
 
     const auto& schedules = m_chimes.schedules();
-    const auto pending = m_ledger.pending;
+    const auto pending = ledger.pending;
     for (const auto& p : pending) {
         const auto originalID = p.originalID();
         const auto schedule = std::find_if(schedules.begin(), schedules.end(),
@@ -1013,10 +564,9 @@ QCoro::Task<> AppModel::deliverTask(AlertOccurrence occurrence)
     const bool delivered = co_await model->m_chimeNotifications.deliver(occurrence);
     if (!model) co_return;
     if (!model->m_isShuttingDown && model->m_session.canPresent() && !model->paused()
-        && containsKey(model->m_ledger.pending, key)) {
+        && model->m_ledgerKeeper.isPending(key)) {
         if (delivered) {
-            model->m_ledger.acknowledge(occurrence);
-            model->persistLedger();
+            model->m_ledgerKeeper.acknowledge(occurrence);
         } else {
             model->m_notificationFallbacks.insert(key);
             model->m_overlay.enqueue(occurrence);
@@ -1079,51 +629,21 @@ bool AppModel::screenAttached() const
 
 void AppModel::reconcileSources()
 {
-    // Every step below works on the pending and snoozed deliveries: with none, an idle tick
-    // has nothing to bring up to date.
-    if (m_ledger.pending.isEmpty() && m_ledger.snoozed.isEmpty()) {
-        m_overlay.reconcileScheduled(m_ledger.pending);
-        return;
+    // Every step of reconciling works on the pending and snoozed deliveries: with none, an idle
+    // tick has nothing to bring up to date.
+    if (m_ledgerKeeper.holdsDeliveries()) {
+        const QTimeZone zone = timeZone();
+        m_ledgerKeeper.reconcile({
+            .enabledChimes = m_chimes.enabledOccurrenceIDs(),
+            .breaksEnabled = m_defaults.value(UserSettings::breaksEnabled),
+            .rules = m_rules.value(),
+            .verdicts = verdicts(zone),
+            .zone = zone,
+            .grade = [this](const AlertOccurrence& o) { return m_priorityClassifier.applying(o); },
+            .sourceReady = [this](const AlertOccurrence& o) { return sourceReady(o); },
+        });
     }
-    const DeliveryLedger before = m_ledger;
-    const QTimeZone zone = timeZone();
-
-    const auto enabledChimes = m_chimes.enabledOccurrenceIDs();
-    m_ledger.remove([&](const AlertOccurrence& o) {
-        const auto originalID = o.originalID();
-        return originalID.startsWith(u"break:chime:") && !enabledChimes.contains(originalID);
-    });
-    m_ledger.reconcileBreaks(m_defaults.value(UserSettings::breaksEnabled));
-
-    const auto& rules = m_rules.value();
-    const SourceVerdicts& verdicts = this->verdicts(zone);
-
-    m_ledger.reconcileLocalRules(
-        rules,
-        [this](const AlertOccurrence& o) { return m_priorityClassifier.applying(o).resolvedPriority(); },
-        zone);
-
-    m_ledger.remove([&](const AlertOccurrence& o) {
-        return sourceReady(o) && !o.id.contains(u":snooze:") && !verdicts.delivers(o);
-    });
-
-    // Fresh copies only of the items the ledger holds: the reconciliation looks for no others.
-    QSet<QString> held;
-    for (const auto* list : { &m_ledger.pending, &m_ledger.snoozed })
-        for (const auto& o : *list)
-            if (sourceReady(o)) held.insert(o.originalID());
-    QList<qsizetype> heldItems;
-    for (const QString& original : std::as_const(held))
-        for (const qsizetype i : verdicts.itemsOf(original))
-            if (!verdicts.exclusionReason(i) && verdicts.occurrence(i).id == original) heldItems.append(i);
-    std::sort(heldItems.begin(), heldItems.end()); // in the sources' order
-    QList<AlertOccurrence> eligible;
-    for (const qsizetype i : std::as_const(heldItems))
-        eligible.append(rules.applyingOverrides(m_priorityClassifier.applying(verdicts.occurrence(i))));
-    m_ledger.reconcile(eligible, [this](const AlertOccurrence& o) { return sourceReady(o); });
-
-    if (!(m_ledger == before)) persistLedger();
-    m_overlay.reconcileScheduled(m_ledger.pending);
+    m_overlay.reconcileScheduled(m_ledgerKeeper.ledger().pending);
 }
 
 void AppModel::departed(DeliverySession::Reason reason)
@@ -1133,7 +653,7 @@ void AppModel::departed(DeliverySession::Reason reason)
         m_session.suspend(reason);
         m_overlay.hideAll();
         m_chimeNotifications.setEnabledIDs({});
-        persistLedger();
+        m_ledgerKeeper.persist();
         if (reason == DeliverySession::Reason::systemSleep) m_events.sleepPrepared();
     });
 }
@@ -1157,15 +677,14 @@ QCoro::Task<> AppModel::afterReturn(int generation)
     model->tick();
 }
 
-QCoro::Task<bool> AppModel::completeAppleReminder(AlertOccurrence occurrence)
+QCoro::Task<bool> AppModel::completeCalendarReminder(AlertOccurrence occurrence)
 {
     QPointer<AppModel> self(this);
     const bool ok = co_await m_calendar.completeReminder(occurrence);
     if (!self) co_return ok;
     if (ok) {
         const auto originalID = occurrence.originalID();
-        m_ledger.remove([&](const AlertOccurrence& o) { return o.originalID() == originalID; });
-        persistLedger();
+        m_ledgerKeeper.remove([&](const AlertOccurrence& o) { return o.originalID() == originalID; });
         co_await refresh();
     }
     co_return ok;
@@ -1182,7 +701,7 @@ void AppModel::shutdown()
     for (const auto& connection : std::as_const(m_observers))
         disconnect(connection);
     m_observers.clear();
-    persistLedger();
+    m_ledgerKeeper.persist();
     m_overlay.hideAll();
     m_account.shutdown();
 }
@@ -1306,9 +825,8 @@ AppModel::Change AppModel::deleteReminder(const QString& reminderID)
 void AppModel::removePendingReminder(const QString& id)
 {
     const QString target = QStringLiteral("custom:") + id;
-    m_ledger.remove([&](const AlertOccurrence& o) { return o.originalID() == target; });
-    persistLedger();
-    m_overlay.reconcileScheduled(m_ledger.pending);
+    m_ledgerKeeper.remove([&](const AlertOccurrence& o) { return o.originalID() == target; });
+    m_overlay.reconcileScheduled(m_ledgerKeeper.ledger().pending);
 }
 
 AppModel::Change AppModel::persistReminders(const QList<CustomReminder>& reminders)
@@ -1345,8 +863,7 @@ AppModel::Change AppModel::pauseUntil(std::optional<TimePoint> until)
         emit pausedUntilChanged();
     }
     if (paused()) {
-        m_ledger.pending.clear();
-        persistLedger();
+        m_ledgerKeeper.clearPending();
         m_overlay.hideAll();
         m_chimeNotifications.setEnabledIDs({});
     }

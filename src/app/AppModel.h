@@ -6,8 +6,10 @@
 #include "app/CustomReminder.h"
 #include "app/Destination.h"
 #include "app/GlobalShortcuts.h"
+#include "app/LedgerKeeper.h"
 #include "app/OnboardingStore.h"
 #include "app/SourceVerdicts.h"
+#include "app/UpcomingWindow.h"
 #include "engine/AlertOccurrence.h"
 #include "engine/AlertTone.h"
 #include "engine/ChimeSchedule.h"
@@ -82,14 +84,13 @@ public:
 
     // A pause "until further notice".
     static constexpr TimePoint distantFuture = 63113904000.0;
-    static constexpr double grace = 300;
-    static constexpr double shortGrace = 10;
-    static constexpr double windowAhead = 604800;
+    // How long after its time an alert is still due.
+    static constexpr double graceSeconds = UpcomingWindow::graceSeconds;
+    // How long after its time a break or a chime is still due.
+    static constexpr double shortGraceSeconds = 10;
+    static constexpr double windowAheadSeconds = UpcomingWindow::windowAheadSeconds;
     static constexpr int refreshEveryTicks = 120;
-    // From so many records to grade at once (a first read of a large folder, new grades over it),
-    // the published lists are made on a worker and take their place when done: the main thread
-    // answers meanwhile.
-    static constexpr qsizetype gradeOnWorkerFrom = 4096;
+    static constexpr qsizetype gradeOnWorkerFrom = UpcomingWindow::gradeOnWorkerFrom;
     // From so many source items, new sources, rules or zone are judged on a worker while the
     // verdicts before stand: a tick does not wait for tens of thousands of items to be compared
     // and judged.
@@ -116,8 +117,8 @@ public:
     bool isRefreshing() const { return m_isRefreshing; }
     bool isShuttingDown() const { return m_isShuttingDown; }
     const QString& status() const { return m_status; }
-    const QList<AlertOccurrence>& upcoming() const { return m_upcoming; }
-    const QList<AlertOccurrence>& filteredUpcoming() const { return m_filteredUpcoming; }
+    const QList<AlertOccurrence>& upcoming() const { return m_window.upcoming(); }
+    const QList<AlertOccurrence>& filteredUpcoming() const { return m_window.filtered(); }
     const QList<CustomReminder>& reminders() const { return m_reminders; }
     const std::optional<TimePoint>& pausedUntil() const { return m_pausedUntil; }
     bool paused() const;
@@ -138,7 +139,7 @@ public:
     TimePoint now() const;
     // The local midnight that begins tomorrow in the model's zone; none when there is no such day.
     std::optional<TimePoint> startOfTomorrow() const;
-    const DeliveryLedger& ledger() const { return m_ledger; }
+    const DeliveryLedger& ledger() const { return m_ledgerKeeper.ledger(); }
     const DeliverySession& session() const { return m_session; }
     qint64 tickCount() const { return m_tickCount; }
 
@@ -182,7 +183,9 @@ public:
     void refreshLoginStatus();
     // Re-reads every source and reconciles; ends when the run covering this request has ended.
     QCoro::Task<> refresh();
-    QCoro::Task<bool> completeAppleReminder(AlertOccurrence occurrence);
+    // Marks the reminder done in its calendar; once it is, its deliveries are dropped and the
+    // sources read again.
+    QCoro::Task<bool> completeCalendarReminder(AlertOccurrence occurrence);
     // Runs once; later calls do nothing.
     void shutdown();
 
@@ -204,30 +207,7 @@ signals:
     void ticked();
 
 private:
-    // Every item of the upcoming window: the enabled calendar occurrences as their sources hold
-    // them (graded, the overrides applied, only where a graded copy is asked for), then the
-    // reminders' occurrences; and their order by start. Rebuilt only when the items changed:
-    // thousands of items are too many to copy, grade and sort every second.
-    struct UpcomingItems {
-        bool valid = false;
-        quint64 list = 0; // of the verdicts
-        quint64 revision = 0;
-        QList<AlertOccurrence> reminders; // graded, the overrides applied
-        qsizetype calendarCount = 0;
-        // Calendar items point into the lists the verdicts hold, reminders into `reminders`.
-        QList<const AlertOccurrence*> items;
-        // Where each item of the revision before is now, when it is still there unchanged; -1
-        // otherwise.
-        QList<qsizetype> movedTo;
-        // Positions in `items` stably sorted by date, with the times the window asks about.
-        struct Span {
-            qsizetype index;
-            TimePoint date;
-            std::optional<TimePoint> endDate;
-        };
-        QList<Span> byDate;
-        QList<qsizetype> rank; // each item's position in `byDate`
-    };
+    using UpcomingItems = UpcomingWindow::Items;
 
     // The steps of a tick, in order.
     // 1. A pause whose end has come ends.
@@ -259,41 +239,13 @@ private:
 
     // Carries out a global shortcut's command.
     void shortcutPressed(ShortcutAction action);
-    void restoreLedger();
-    // The wall time that fired stamps have aged to, counted on the monotonic clock: a wall clock
-    // set ahead for a while must not forget deliveries that come due again once it is back.
-    TimePoint stampAge() const;
-    // Drops what can no longer come due, and the stamps that have aged beyond their retention.
-    void pruneLedger(TimePoint now);
     void installCallbacks();
     void observe();
-    void persistLedger();
     void reconcileSources();
     bool sourceReady(const AlertOccurrence& occurrence) const;
     bool screenAttached() const;
     // The enabled calendar events, then `reminders`.
     const UpcomingItems& upcomingItems(const QTimeZone& zone, const QList<AlertOccurrence>& reminders);
-    // Item i of `items` graded by `grade` and with `rules`' overrides, as the published lists hold it.
-    static AlertOccurrence graded(const UpcomingItems& items, qsizetype i, const AlertRules& rules,
-        const std::function<AlertOccurrence(const AlertOccurrence&)>& grade);
-    AlertOccurrence graded(const UpcomingItems& items, qsizetype i) const;
-    // The items at `indexes`, each graded as above.
-    static QList<AlertOccurrence> gradedList(const UpcomingItems& items, const QList<qsizetype>& indexes,
-        const AlertRules& rules, const std::function<AlertOccurrence(const AlertOccurrence&)>& grade);
-    // What makes a list of the graded items at `picksBefore` the one of the graded items at
-    // `after`, both in the order of `byDate`. `picksBefore` indexes the items of revision
-    // `beforeRevision`: the records of items still there are kept, and only the records around
-    // what changed move.
-    struct Patch {
-        bool anew = false; // the list is not the one of the picks before: it is made anew
-        QList<qsizetype> dropped; // positions in the list
-        QList<qsizetype> added; // positions in `after`
-    };
-    Patch patchOf(const QList<AlertOccurrence>& list, const QList<qsizetype>& picksBefore, quint64 beforeRevision,
-        const QList<qsizetype>& after, const UpcomingItems& items) const;
-    // Applies `patch` to `list`; whether it changed.
-    bool patched(QList<AlertOccurrence>& list, const Patch& patch, const QList<qsizetype>& after,
-        const UpcomingItems& items) const;
     // The enabled sources and the rules' verdicts on them, brought up to date, or the verdicts
     // before while new ones are judged on a worker.
     const SourceVerdicts& verdicts(const QTimeZone& zone);
@@ -361,22 +313,12 @@ private:
     QSet<QString> m_notificationFallbacks;
     QHash<QUuid, ChimeSchedule> m_knownChimes;
     bool m_isRefreshing = false;
-    QList<AlertOccurrence> m_upcoming;
-    QList<AlertOccurrence> m_filteredUpcoming;
     QList<CustomReminder> m_reminders;
     // Stored reminders that could not be read; every save of the list writes them back.
     QJsonArray m_unreadableReminders;
     std::optional<TimePoint> m_pausedUntil;
     QString m_status;
-    DeliveryLedger m_ledger;
-    // A wall time and the monotonic reading at which stamps had aged to it.
-    std::pair<TimePoint, double> m_stampsAgeFrom {};
-    // The age at which the oldest stamp held is forgotten: until stamps have aged so far, a tick
-    // does not look at them.
-    TimePoint m_stampsExpireAt = -std::numeric_limits<TimePoint>::infinity();
-    // The ledger's stamps are looked at for runs once it holds so many more than after the last look.
-    static constexpr qsizetype compactStampsEvery = 256;
-    qsizetype m_compactStampsAt = 0;
+    LedgerKeeper m_ledgerKeeper;
     DeliverySession m_session;
     QList<QMetaObject::Connection> m_observers;
     bool m_isShuttingDown = false;
@@ -392,49 +334,7 @@ private:
     QTimeZone m_systemZone = QTimeZone::systemTimeZone();
     mutable SourceVerdicts m_verdicts;
 
-    UpcomingItems m_items;
-    // The picks from which `upcoming` and `filteredUpcoming` were last built.
-    struct Picks {
-        quint64 items = 0;
-        quint64 verdicts = 0;
-        quint64 grades = 0;
-        QHash<QString, EventAlertOverride> overrides;
-        QList<qsizetype> eligible;
-        QList<qsizetype> filtered;
-        // The picks stand from `from` until just before the first time at which an item enters
-        // the window, stops being recent or ends.
-        TimePoint from = 0;
-        TimePoint until = 0;
-    };
-    std::optional<Picks> m_picks;
-    // The lists graded on a worker, with the picks they were graded from.
-    struct WorkerGrading {
-        Picks picks;
-        QList<AlertOccurrence> upcoming;
-        QList<AlertOccurrence> filtered;
-        bool upcomingChanged = false;
-        bool filteredChanged = false;
-    };
-    // The one grading under way on a worker, numbered: while it runs the window waits for it,
-    // so that a tick never starts a second one, and its result is taken once, by number.
-    struct Grading {
-        quint64 number = 0;
-        QFuture<WorkerGrading> future;
-    };
-    std::optional<Grading> m_grading;
-    quint64 m_gradings = 0;
-    // Which published lists a step changed.
-    struct ListsChanged {
-        bool upcoming = false;
-        bool filtered = false;
-    };
-    // Grades both lists of `picks` anew on a worker; `gradedOnWorker` takes them up when done.
-    void gradeOnWorker(const SourceVerdicts& verdicts, const UpcomingItems& items, Picks picks);
-    // The grading done on the worker, if it is, taken up: in its lists' place when the window
-    // can be brought up to date from it here (the same grades and overrides, the items of this
-    // revision or the one before), let go otherwise.
-    void takeUpGrading(const UpcomingItems& items, quint64 grades, const AlertRules& rules, ListsChanged& changed);
-    void gradedOnWorker(quint64 number);
+    UpcomingWindow m_window;
     // The window's step of a tick alone, over the items brought up to date.
     void updateWindowNow();
 };

@@ -413,7 +413,7 @@ QCoro::Task<> EventDetailsView::complete(EventDetailsView* view, AppModel* model
 {
     QPointer<EventDetailsView> self(view);
     QPointer<AppModel> owner(model);
-    const bool done = co_await model->completeAppleReminder(std::move(event));
+    const bool done = co_await model->completeCalendarReminder(std::move(event));
     // A sheet closed meanwhile (or replaced by another occurrence's) is left alone.
     if (!self || !owner || !self->isVisible()) co_return;
     if (done) {

@@ -339,6 +339,8 @@ AlertOccurrence CalendarService::occurrence(const CalendarStoreEvent& e, const Q
     const OccurrenceSettings& settings, const LinkAnswers& earlier, LinkAnswers& links)
 {
     AlertOccurrence o;
+    // The prefix is kept as it is, whatever the calendar's kind: the stored delivery ledger and
+    // the stored per-event overrides hold identifiers that begin with it.
     o.id = QStringLiteral("apple:") + e->eventIdentifier.value_or(e->calendarItemIdentifier);
     o.title = e->title.value_or(QStringLiteral("Calendar event"));
     o.date = *e->startDate;

@@ -1004,7 +1004,7 @@ TEST_F(AppModelTest, TheUpcomingWindowFollowsTheClockAcrossEveryEdge)
     const QString ends = QStringLiteral("ends");
     const QString enters = QStringLiteral("enters");
     calendar.items = { meeting(ends, T + 100, T + 200), meeting(recent, T - 250),
-        meeting(enters, T + AppModel::windowAhead + 30, T + AppModel::windowAhead + 1800) };
+        meeting(enters, T + AppModel::windowAheadSeconds + 30, T + AppModel::windowAheadSeconds + 1800) };
     clock.set(T);
     start();
     const std::pair<TimePoint, QStringList> steps[] = {
@@ -1089,7 +1089,7 @@ TEST_F(AppModelTest, ListsKeptFromTickToTickEqualTheListsBuiltAfresh)
         { "time past the first items", [&] { clock.set(T + 2700); } },
         { "the cloud user signed out", [&] { account.user.reset(); } },
         { "everything read again", [&] { calendar.items = items; } },
-        { "time past the window's far edge", [&] { clock.set(T + AppModel::windowAhead + 1300); } },
+        { "time past the window's far edge", [&] { clock.set(T + AppModel::windowAheadSeconds + 1300); } },
     };
     for (const auto& [name, change] : steps) {
         SCOPED_TRACE(name);

@@ -1,0 +1,212 @@
+#include "app/LedgerKeeper.h"
+
+#include "app/AppLog.h"
+#include "app/SourceVerdicts.h"
+#include "engine/AlertRules.h"
+#include "platform/Clock.h"
+#include "platform/SettingsKeys.h"
+#include "platform/UserDefaults.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <algorithm>
+
+namespace vantorel {
+
+namespace {
+
+std::optional<QMap<QString, TimePoint>> decodeFiredMap(const QByteArray& data)
+{
+    QJsonParseError error;
+    const auto document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
+    QMap<QString, TimePoint> fired;
+    const auto object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isDouble()) return std::nullopt;
+        fired.insert(it.key(), it.value().toDouble());
+    }
+    return fired;
+}
+
+std::optional<QList<AlertOccurrence>> decodeOccurrences(const QByteArray& data)
+{
+    QJsonParseError error;
+    const auto document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) return std::nullopt;
+    QList<AlertOccurrence> list;
+    for (const auto& value : document.array()) {
+        if (!value.isObject()) return std::nullopt;
+        auto occurrence = AlertOccurrence::fromJson(value.toObject());
+        if (!occurrence) return std::nullopt;
+        list.append(std::move(*occurrence));
+    }
+    return list;
+}
+
+bool containsKey(const QList<AlertOccurrence>& list, const QString& key)
+{
+    return std::any_of(list.begin(), list.end(), [&](const auto& o) { return o.occurrenceKey() == key; });
+}
+
+} // namespace
+
+LedgerKeeper::LedgerKeeper(UserDefaults& defaults, const Clock& clock, double graceSeconds)
+    : m_defaults(defaults)
+    , m_clock(clock)
+    , m_grace(graceSeconds)
+{
+}
+
+void LedgerKeeper::restore()
+{
+    // What could not be decoded is ignored; the log says so, since deliveries may then repeat.
+    auto undecodable = [this](const QString& key) {
+        if (m_defaults.contains(key))
+            qCWarning(appLog).noquote() << "Stored" << key << "could not be decoded and is ignored";
+    };
+    if (const auto data = m_defaults.data(SettingsKeys::legacyFiredOccurrences); auto fired = data ? decodeFiredMap(*data) : std::nullopt)
+        m_ledger.fired = std::move(*fired);
+    else
+        undecodable(SettingsKeys::legacyFiredOccurrences);
+    if (const auto data = m_defaults.data(SettingsKeys::legacySnoozedOccurrences); auto snoozed = data ? decodeOccurrences(*data) : std::nullopt)
+        m_ledger.snoozed = std::move(*snoozed);
+    else
+        undecodable(SettingsKeys::legacySnoozedOccurrences);
+    if (const auto data = m_defaults.data(SettingsKeys::deliveryLedger); auto ledger = data ? DeliveryLedger::decode(*data) : std::nullopt)
+        m_ledger = std::move(*ledger);
+    else
+        undecodable(SettingsKeys::deliveryLedger);
+    const TimePoint now = m_clock.now();
+    if (const qsizetype dropped = m_ledger.dropFutureStamps(now))
+        qCWarning(appLog).noquote() << "Forgot" << dropped << "delivery stamps dated more than a day ahead";
+    // Stamps age from the newest one kept, on the monotonic clock: a clock that is ahead at
+    // start cannot make them old at once, and time spent with the application closed does not
+    // count.
+    m_stampsAgeFrom = { std::min(now, m_ledger.latestStamp().value_or(now)), m_clock.monotonic() };
+    // Saved with the next change.
+    m_ledger.prune(now, m_grace, stampAge());
+}
+
+TimePoint LedgerKeeper::stampAge() const
+{
+    return m_stampsAgeFrom.first + (m_clock.monotonic() - m_stampsAgeFrom.second);
+}
+
+void LedgerKeeper::prune(TimePoint now)
+{
+    const TimePoint steady = stampAge();
+    m_ledger.pruneDeliveries(now, m_grace, steady);
+    // New stamps are made at the time of staging, so none ages before the oldest held or, with
+    // none held, before the retention from now (a clock set back keeps them a little longer).
+    const TimePoint agedTo = std::min(now, steady);
+    if (agedTo >= m_stampsExpireAt)
+        m_stampsExpireAt = m_ledger.forgetStamps(agedTo).value_or(agedTo + DeliveryLedger::firedRetention);
+    // An item that comes due every second stamps a delivery every tick: its stamps go into runs
+    // now and then, so that the ledger, written at each change, stays small.
+    if (m_ledger.fired.size() >= m_compactStampsAt) {
+        m_ledger.compactStamps(agedTo, m_grace);
+        m_compactStampsAt = m_ledger.fired.size() + compactStampsEvery;
+    }
+}
+
+void LedgerKeeper::persist()
+{
+    m_defaults.setData(SettingsKeys::deliveryLedger, m_ledger.encoded());
+    m_defaults.remove(SettingsKeys::legacyFiredOccurrences);
+    m_defaults.remove(SettingsKeys::legacySnoozedOccurrences);
+}
+
+void LedgerKeeper::acknowledge(const AlertOccurrence& occurrence)
+{
+    m_ledger.acknowledge(occurrence);
+    persist();
+}
+
+void LedgerKeeper::snooze(const AlertOccurrence& occurrence, TimePoint until)
+{
+    m_ledger.snooze(occurrence, until);
+    persist();
+}
+
+void LedgerKeeper::remove(const std::function<bool(const AlertOccurrence&)>& predicate)
+{
+    m_ledger.remove(predicate);
+    persist();
+}
+
+void LedgerKeeper::clearPending()
+{
+    m_ledger.pending.clear();
+    persist();
+}
+
+bool LedgerKeeper::isPending(const QString& occurrenceKey) const
+{
+    return containsKey(m_ledger.pending, occurrenceKey);
+}
+
+QSet<QString> LedgerKeeper::firedAmong(const QList<AlertOccurrence>& items, TimePoint now, double grace) const
+{
+    QSet<QString> keys;
+    for (const auto& o : items) {
+        if (!(now >= o.date && now - o.date <= grace)) continue;
+        if (auto key = o.occurrenceKey(); m_ledger.hasFired(key)) keys.insert(std::move(key));
+    }
+    return keys;
+}
+
+void LedgerKeeper::stage(const QList<AlertOccurrence>& due, TimePoint now, const std::optional<AlertOccurrence>& current)
+{
+    const DeliveryLedger before = m_ledger;
+    m_ledger.stageLatest(due, now);
+    // Compared after staging: a copy that staging itself replaced must not come back.
+    const QList<AlertOccurrence> staged = m_ledger.pending;
+    prune(now);
+    if (current && !current->isPreview() && (!current->endDate || *current->endDate > now)) {
+        const auto key = current->occurrenceKey();
+        if (containsKey(staged, key) && !containsKey(m_ledger.pending, key)) m_ledger.pending.prepend(*current);
+    }
+    if (!(m_ledger == before)) persist();
+}
+
+void LedgerKeeper::reconcile(const Sources& sources)
+{
+    const DeliveryLedger before = m_ledger;
+
+    m_ledger.remove([&](const AlertOccurrence& o) {
+        const auto originalID = o.originalID();
+        return originalID.startsWith(u"break:chime:") && !sources.enabledChimes.contains(originalID);
+    });
+    m_ledger.reconcileBreaks(sources.breaksEnabled);
+
+    const AlertRules& rules = sources.rules;
+    const SourceVerdicts& verdicts = sources.verdicts;
+    m_ledger.reconcileLocalRules(
+        rules, [&](const AlertOccurrence& o) { return sources.grade(o).resolvedPriority(); }, sources.zone);
+
+    m_ledger.remove([&](const AlertOccurrence& o) {
+        return sources.sourceReady(o) && !o.id.contains(u":snooze:") && !verdicts.delivers(o);
+    });
+
+    // Fresh copies only of the items the ledger holds: the reconciliation looks for no others.
+    QSet<QString> held;
+    for (const auto* list : { &m_ledger.pending, &m_ledger.snoozed })
+        for (const auto& o : *list)
+            if (sources.sourceReady(o)) held.insert(o.originalID());
+    QList<qsizetype> heldItems;
+    for (const QString& original : std::as_const(held))
+        for (const qsizetype i : verdicts.itemsOf(original))
+            if (!verdicts.exclusionReason(i) && verdicts.occurrence(i).id == original) heldItems.append(i);
+    std::sort(heldItems.begin(), heldItems.end()); // in the sources' order
+    QList<AlertOccurrence> eligible;
+    for (const qsizetype i : std::as_const(heldItems))
+        eligible.append(rules.applyingOverrides(sources.grade(verdicts.occurrence(i))));
+    m_ledger.reconcile(eligible, sources.sourceReady);
+
+    if (!(m_ledger == before)) persist();
+}
+
+} // namespace vantorel

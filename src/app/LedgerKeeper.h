@@ -1,0 +1,92 @@
+#pragma once
+
+#include "engine/AlertOccurrence.h"
+#include "engine/DeliveryLedger.h"
+#include "engine/TimePoint.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QTimeZone>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <utility>
+
+namespace vantorel {
+
+class Clock;
+class SourceVerdicts;
+class UserDefaults;
+struct AlertRules;
+
+// The delivery ledger as the model keeps it: read back at start, stored after every change,
+// staged each tick, pruned as deliveries pass and stamps age, and reconciled with the sources.
+// Main thread only.
+class LedgerKeeper {
+public:
+    // A delivery stays due for `graceSeconds` after its time.
+    LedgerKeeper(UserDefaults& defaults, const Clock& clock, double graceSeconds);
+
+    const DeliveryLedger& ledger() const { return m_ledger; }
+
+    // Reads the stored ledger, or what the keys before it hold; what cannot be decoded is ignored.
+    void restore();
+    // Stores the ledger, and forgets the keys before it.
+    void persist();
+
+    // The user's answers to a delivery, and what the model lets go; each stored at once.
+    void acknowledge(const AlertOccurrence& occurrence);
+    void snooze(const AlertOccurrence& occurrence, TimePoint until);
+    void remove(const std::function<bool(const AlertOccurrence&)>& predicate);
+    void clearPending();
+    // Whether a delivery of this occurrence key waits for the user.
+    bool isPending(const QString& occurrenceKey) const;
+
+    // The fired keys among the items that `Scheduler::due` with lead 0 and this grace asks about:
+    // only those whose time has come, so that no set of every fired key is built each tick.
+    QSet<QString> firedAmong(const QList<AlertOccurrence>& items, TimePoint now, double grace) const;
+
+    // Stages the deliveries due now and prunes; the alert on screen (`current`) stays pending
+    // while it lasts. Stored when it changed.
+    void stage(const QList<AlertOccurrence>& due, TimePoint now, const std::optional<AlertOccurrence>& current);
+
+    // What the pending and snoozed deliveries are reconciled with.
+    struct Sources {
+        QSet<QString> enabledChimes;
+        bool breaksEnabled = false;
+        const AlertRules& rules;
+        const SourceVerdicts& verdicts;
+        QTimeZone zone;
+        std::function<AlertOccurrence(const AlertOccurrence&)> grade;
+        // Whether the source of an occurrence has been read, so that its absence there counts.
+        std::function<bool(const AlertOccurrence&)> sourceReady;
+    };
+    // Whether there is anything to reconcile: with no pending or snoozed delivery there is not.
+    bool holdsDeliveries() const { return !m_ledger.pending.isEmpty() || !m_ledger.snoozed.isEmpty(); }
+    // Drops what the sources no longer deliver and takes up their fresh copies. Stored when it
+    // changed.
+    void reconcile(const Sources& sources);
+
+private:
+    // The wall time that fired stamps have aged to, counted on the monotonic clock: a wall clock
+    // set ahead for a while must not forget deliveries that come due again once it is back.
+    TimePoint stampAge() const;
+    // Drops what can no longer come due, and the stamps that have aged beyond their retention.
+    void prune(TimePoint now);
+
+    UserDefaults& m_defaults;
+    const Clock& m_clock;
+    double m_grace;
+    DeliveryLedger m_ledger;
+    // A wall time and the monotonic reading at which stamps had aged to it.
+    std::pair<TimePoint, double> m_stampsAgeFrom {};
+    // The age at which the oldest stamp held is forgotten: until stamps have aged so far, a tick
+    // does not look at them.
+    TimePoint m_stampsExpireAt = -std::numeric_limits<TimePoint>::infinity();
+    // The ledger's stamps are looked at for runs once it holds so many more than after the last look.
+    static constexpr qsizetype compactStampsEvery = 256;
+    qsizetype m_compactStampsAt = 0;
+};
+
+} // namespace vantorel
