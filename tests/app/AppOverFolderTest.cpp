@@ -76,7 +76,7 @@ struct Application {
             }(),
             std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, clock)
         , calendarFeed(calendar)
-        , account(CloudAccount::standardEnvironment(defaults, clock, opened, api, IdentityClient::shared()))
+        , account(CloudAccount::standardEnvironment(defaults, clock, opened, api, nullptr))
         , accountFeed(account)
         , overlay(clock, defaults, desktop)
         , presenter(overlay)
@@ -93,7 +93,7 @@ struct Application {
     PlatformEvents events;
     CalendarService calendar;
     CalendarServiceFeed calendarFeed;
-    CloudAPIClient api { AppConfiguration::apiURL(), IdentityClient::shared(), &HttpClient::shared() };
+    CloudAPIClient api { AppConfiguration::apiURL(), nullptr, &HttpClient::shared() };
     CloudAccount account;
     CloudAccountFeed accountFeed;
     AlertOverlay overlay;

@@ -65,7 +65,7 @@ struct ModelHarness {
             }(),
             defaults, clock)
         , calendarFeed(calendar)
-        , account(accountEnvironment ? std::move(*accountEnvironment) : CloudAccount::standardEnvironment(defaults, clock, opened, api, IdentityClient::shared()))
+        , account(accountEnvironment ? std::move(*accountEnvironment) : CloudAccount::standardEnvironment(defaults, clock, opened, api, nullptr))
         , accountFeed(account)
         , overlay(clock, defaults, desktop)
         , presenter(overlay)
@@ -94,7 +94,7 @@ struct ModelHarness {
     PlatformEvents events;
     CalendarService calendar;
     CalendarServiceFeed calendarFeed;
-    CloudAPIClient api { AppConfiguration::apiURL(), IdentityClient::shared(), &HttpClient::shared() };
+    CloudAPIClient api { AppConfiguration::apiURL(), nullptr, &HttpClient::shared() };
     CloudAccount account;
     CloudAccountFeed accountFeed;
     AlertOverlay overlay;
