@@ -18,6 +18,7 @@
 #include "platform/DisplayPrefs.h"
 #include "platform/FreedMemory.h"
 #include "platform/HttpClient.h"
+#include "platform/ResourceBundle.h"
 #include "platform/IdentityClient.h"
 #include "platform/KeyGrabber.h"
 #include "platform/Screens.h"
@@ -161,7 +162,7 @@ void VantorelApp::buildModel()
     m_languageModel = std::make_unique<UnavailableLanguageModel>();
     m_classifier = std::make_unique<AlertPriorityClassifier>(*m_languageModel, *m_clock, m_defaults);
     m_notificationCenter = std::make_unique<FreedesktopNotificationCenter>();
-    m_chimeNotifications = std::make_unique<ChimeNotificationService>(*m_notificationCenter, m_defaults);
+    m_chimeNotifications = std::make_unique<ChimeNotificationService>(*m_notificationCenter, m_defaults, ResourceBundle::main());
     m_loginItem = std::make_unique<XdgAutostartLoginItem>();
     m_keyGrabber = KeyGrabber::standard();
 

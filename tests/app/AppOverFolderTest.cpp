@@ -22,6 +22,7 @@
 #include "sources/CalendarService.h"
 #include "platform/HttpClient.h"
 #include "platform/IdentityClient.h"
+#include "platform/ResourceBundle.h"
 #include "sources/AppConfiguration.h"
 #include "sources/CloudAPIClient.h"
 #include "sources/CloudAccount.h"
@@ -82,7 +83,7 @@ struct Application {
         , presenter(overlay)
         , classifier(languageModel, clock, defaults)
         , notificationCenter(bus, {}, 300)
-        , chimeNotifications(notificationCenter, defaults)
+        , chimeNotifications(notificationCenter, defaults, ResourceBundle::main())
         , model(AppModel::Services { defaults, clock, events, calendarFeed, accountFeed, presenter,
               classifier, chimeNotifications, [&screens = desktop.screens] { return !screens.screens().isEmpty(); } })
     {

@@ -22,6 +22,7 @@
 #include "sources/CalendarService.h"
 #include "platform/HttpClient.h"
 #include "platform/IdentityClient.h"
+#include "platform/ResourceBundle.h"
 #include "sources/AppConfiguration.h"
 #include "sources/CloudAPIClient.h"
 #include "sources/CloudAccount.h"
@@ -70,7 +71,7 @@ struct ModelHarness {
         , overlay(clock, defaults, desktop)
         , presenter(overlay)
         , classifier(languageModel, clock, defaults)
-        , chimeNotifications(notificationCenter, defaults)
+        , chimeNotifications(notificationCenter, defaults, ResourceBundle::main())
         , model(AppModel::Services {
               .defaults = defaults,
               .clock = clock,
