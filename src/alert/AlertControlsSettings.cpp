@@ -66,9 +66,10 @@ double dismissSeconds(const UserDefaults& defaults)
     return number(defaults, UserSettings::alertAutoDismissSeconds, 10, 600);
 }
 
-std::shared_ptr<AlertSoundPlayer> sound(const UserDefaults& defaults, const Clock& clock, SoundDevice& device)
+std::shared_ptr<AlertSoundPlayer> sound(
+    const UserDefaults& defaults, const Clock& clock, SoundDevice& device, const ResourceBundle& resources)
 {
-    return AlertSounds::sound(soundName(defaults), volume(defaults), soundLength(defaults), clock, device);
+    return AlertSounds::sound(soundName(defaults), volume(defaults), soundLength(defaults), clock, device, resources);
 }
 
 } // namespace vantorel::AlertControlsSettings

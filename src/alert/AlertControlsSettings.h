@@ -11,6 +11,7 @@
 // call: never failing, never writing.
 namespace vantorel {
 class Clock;
+class ResourceBundle;
 class SoundDevice;
 class UserDefaults;
 } // namespace vantorel
@@ -30,7 +31,9 @@ int snoozeMinutes(const UserDefaults& defaults);
 double shortcutDelay(const UserDefaults& defaults);
 double dismissSeconds(const UserDefaults& defaults);
 
-// A new, not yet started player of the selected sound on `device`; null when none can be built.
-std::shared_ptr<AlertSoundPlayer> sound(const UserDefaults& defaults, const Clock& clock, SoundDevice& device);
+// A new, not yet started player of the selected sound from `resources` on `device`; null when none
+// can be built.
+std::shared_ptr<AlertSoundPlayer> sound(
+    const UserDefaults& defaults, const Clock& clock, SoundDevice& device, const ResourceBundle& resources);
 
 } // namespace vantorel::AlertControlsSettings

@@ -6,6 +6,7 @@
 #include "alert/AlertTicker.h"
 #include "engine/Scheduler.h"
 #include "platform/Clock.h"
+#include "platform/ResourceBundle.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
@@ -77,7 +78,7 @@ void AlertOverlay::showNext()
     // Only a stored false silences: a missing value or one of another type plays.
     const QVariant soundEnabled = m_defaults.object(SettingsKeys::soundEnabled);
     if (soundEnabled.typeId() != QMetaType::Bool || soundEnabled.toBool()) {
-        m_playingSound = AlertControlsSettings::sound(m_defaults, m_clock, m_services.sound);
+        m_playingSound = AlertControlsSettings::sound(m_defaults, m_clock, m_services.sound, ResourceBundle::main());
         if (m_playingSound) m_playingSound->play();
     }
 

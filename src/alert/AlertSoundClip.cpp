@@ -5,15 +5,15 @@
 
 namespace vantorel {
 
-std::optional<QString> AlertSoundClip::url() const
+std::optional<QString> AlertSoundClip::url(const ResourceBundle& resources) const
 {
-    return url(AlertSoundLength::brief);
+    return url(resources, AlertSoundLength::brief);
 }
 
-std::optional<QString> AlertSoundClip::url(AlertSoundLength length) const
+std::optional<QString> AlertSoundClip::url(const ResourceBundle& resources, AlertSoundLength length) const
 {
     AlertResources::load();
-    return ResourceBundle::main().path(QStringLiteral("sounds/") + id + suffix(length), fileExtension);
+    return resources.path(QStringLiteral("sounds/") + id + suffix(length), fileExtension);
 }
 
 } // namespace vantorel

@@ -7,6 +7,8 @@
 
 namespace vantorel {
 
+class ResourceBundle;
+
 // A music cue shipped with the application, in three lengths.
 struct AlertSoundClip {
     // Our cues are PCM WAV files (the synthesiser writes them; every Linux sound stack plays them).
@@ -17,10 +19,10 @@ struct AlertSoundClip {
     double seconds = 0; // length of the brief version
 
     QString filename() const { return id + QLatin1Char('.') + fileExtension; }
-    // The brief file, when the application has it.
-    std::optional<QString> url() const;
-    // The file of that length, when the application has it.
-    std::optional<QString> url(AlertSoundLength length) const;
+    // The brief file, when `resources` have it.
+    std::optional<QString> url(const ResourceBundle& resources) const;
+    // The file of that length, when `resources` have it.
+    std::optional<QString> url(const ResourceBundle& resources, AlertSoundLength length) const;
 
     bool operator==(const AlertSoundClip&) const = default;
 };

@@ -3,6 +3,7 @@
 #include "alert/AlertSoundPreferences.h"
 #include "alert/AlertTextStyle.h"
 #include "alert/AlertThemeEnvironment.h"
+#include "platform/ResourceBundle.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ namespace vantorel {
 AlertSoundPopover::AlertSoundPopover(
     UserDefaults& defaults, const Clock& clock, SoundDevice& device, const DisplayPrefs& prefs, QWidget* parent)
     : QFrame(parent, Qt::Popup)
-    , m_preferences(new AlertSoundPreferences(defaults, clock, device, prefs, this))
+    , m_preferences(new AlertSoundPreferences(defaults, clock, device, ResourceBundle::main(), prefs, this))
 {
     setObjectName(QStringLiteral("soundPopover"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -68,11 +68,11 @@ QWidget* row(const QString& title, const QString& name, QWidget* parent, QHBoxLa
 
 } // namespace
 
-AlertSoundPreferences::AlertSoundPreferences(
-    UserDefaults& defaults, const Clock& clock, SoundDevice& device, const DisplayPrefs& prefs, QWidget* parent)
+AlertSoundPreferences::AlertSoundPreferences(UserDefaults& defaults, const Clock& clock, SoundDevice& device,
+    const ResourceBundle& resources, const DisplayPrefs& prefs, QWidget* parent)
     : QWidget(parent)
     , m_defaults(defaults)
-    , m_preview(new AlertSoundPreview(defaults, clock, device, this))
+    , m_preview(new AlertSoundPreview(defaults, clock, device, resources, this))
 {
     setObjectName(QStringLiteral("alertSoundPreferences"));
     auto* column = new QVBoxLayout(this);

@@ -14,17 +14,19 @@ class AlertButton;
 class AlertSoundPreview;
 class Clock;
 class DisplayPrefs;
+class ResourceBundle;
 class SoundDevice;
 class UserDefaults;
 
 // The editor of the alert sound: on or off, which sound, the length of a music cue and the
-// volume, with a button that previews the choice on `device`. Every change is stored at once.
+// volume, with a button that previews the choice from `resources` on `device`. Every change is
+// stored at once.
 // `prefs` are the desktop's display settings, which the preview button follows.
 class AlertSoundPreferences : public QWidget {
     Q_OBJECT
 public:
-    AlertSoundPreferences(UserDefaults& defaults, const Clock& clock, SoundDevice& device, const DisplayPrefs& prefs,
-        QWidget* parent = nullptr);
+    AlertSoundPreferences(UserDefaults& defaults, const Clock& clock, SoundDevice& device,
+        const ResourceBundle& resources, const DisplayPrefs& prefs, QWidget* parent = nullptr);
     ~AlertSoundPreferences() override;
 
     AlertSoundPreview& preview() const { return *m_preview; }

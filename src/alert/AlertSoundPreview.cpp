@@ -6,12 +6,13 @@
 
 namespace vantorel {
 
-AlertSoundPreview::AlertSoundPreview(
-    const UserDefaults& defaults, const Clock& clock, SoundDevice& device, QObject* parent)
+AlertSoundPreview::AlertSoundPreview(const UserDefaults& defaults, const Clock& clock, SoundDevice& device,
+    const ResourceBundle& resources, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_clock(clock)
     , m_device(device)
+    , m_resources(resources)
 {
 }
 
@@ -26,7 +27,7 @@ void AlertSoundPreview::setState(bool isPlaying, bool failed)
 void AlertSoundPreview::play()
 {
     stop();
-    auto player = AlertControlsSettings::sound(m_defaults, m_clock, m_device);
+    auto player = AlertControlsSettings::sound(m_defaults, m_clock, m_device, m_resources);
     if (!player) {
         setState(false, true);
         return;

@@ -8,18 +8,20 @@
 namespace vantorel {
 
 class Clock;
+class ResourceBundle;
 class SoundDevice;
 class UserDefaults;
 
 // Plays the stored sound once, at the stored volume and length, for the sound settings and the
 // first-run sound page on the desktop's sound device, and says whether a preview plays and
-// whether the last one failed.
+// whether the last one failed. The sounds come from `resources`, which outlive the preview.
 class AlertSoundPreview : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
 public:
-    AlertSoundPreview(const UserDefaults& defaults, const Clock& clock, SoundDevice& device, QObject* parent = nullptr);
+    AlertSoundPreview(const UserDefaults& defaults, const Clock& clock, SoundDevice& device,
+        const ResourceBundle& resources, QObject* parent = nullptr);
 
     bool isPlaying() const { return m_isPlaying; }
     bool failed() const { return m_failed; }
@@ -40,6 +42,7 @@ private:
     const UserDefaults& m_defaults;
     const Clock& m_clock;
     SoundDevice& m_device;
+    const ResourceBundle& m_resources;
     bool m_isPlaying = false;
     bool m_failed = false;
     std::shared_ptr<AlertSoundPlayer> m_player;

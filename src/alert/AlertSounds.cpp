@@ -51,32 +51,32 @@ bool validID(const QString& id)
     return system().contains(id) || clipWithID(id);
 }
 
-std::optional<QString> systemSoundFile(const QString& name)
+std::optional<QString> systemSoundFile(const QString& name, const ResourceBundle& resources)
 {
     AlertResources::load();
-    return ResourceBundle::main().path(
+    return resources.path(
         QStringLiteral("sounds/system/") + name, AlertSoundClip::fileExtension);
 }
 
-std::shared_ptr<AlertSoundPlayer> sound(
-    const QString& id, float volume, AlertSoundLength length, const Clock& clock, SoundDevice& device)
+std::shared_ptr<AlertSoundPlayer> sound(const QString& id, float volume, AlertSoundLength length, const Clock& clock,
+    SoundDevice& device, const ResourceBundle& resources)
 {
     const AlertSoundClip* clip = clipWithID(id);
     const QString systemName = system().contains(id) ? id : QStringLiteral("Glass");
     std::optional<QString> file;
-    if (clip) file = clip->url(length);
-    if (clip && !file) file = clip->url();
-    if (!file) file = systemSoundFile(systemName);
+    if (clip) file = clip->url(resources, length);
+    if (clip && !file) file = clip->url(resources);
+    if (!file) file = systemSoundFile(systemName, resources);
     if (!file) return nullptr;
     auto output = device.open(*file);
     if (!output) return nullptr;
     return std::make_shared<AlertSoundPlayer>(std::move(output), volume, clock);
 }
 
-std::optional<QString> notificationSound(const QString& id)
+std::optional<QString> notificationSound(const QString& id, const ResourceBundle& resources)
 {
     const AlertSoundClip* clip = clipWithID(id);
-    if (clip && clip->url()) return clip->filename();
+    if (clip && clip->url(resources)) return clip->filename();
     return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 namespace vantorel {
+class ResourceBundle;
 class SoundDevice;
 } // namespace vantorel
 
@@ -23,17 +24,17 @@ const QStringList& system();
 // True for a cue id or a system sound name, compared exactly.
 bool validID(const QString& id);
 
-// Where the system sound `name` is, when the application has it.
-std::optional<QString> systemSoundFile(const QString& name);
+// Where the system sound `name` is, when `resources` have it.
+std::optional<QString> systemSoundFile(const QString& name, const ResourceBundle& resources);
 
 // A player of `id` at `length`, not yet playing: a cue's length variant, else its brief file, else
-// the Glass sound; a system sound's own file; the Glass sound for any other id. Null when the file
-// cannot be opened on `device`.
-std::shared_ptr<AlertSoundPlayer> sound(
-    const QString& id, float volume, AlertSoundLength length, const Clock& clock, SoundDevice& device);
+// the Glass sound; a system sound's own file; the Glass sound for any other id, each looked up in
+// `resources`. Null when the file cannot be opened on `device`.
+std::shared_ptr<AlertSoundPlayer> sound(const QString& id, float volume, AlertSoundLength length, const Clock& clock,
+    SoundDevice& device, const ResourceBundle& resources);
 
-// The notification sound for `id`: the cue's file name when the cue's brief file exists; none,
-// meaning the desktop's default notification sound, in every other case.
-std::optional<QString> notificationSound(const QString& id);
+// The notification sound for `id`: the cue's file name when the cue's brief file is in `resources`;
+// none, meaning the desktop's default notification sound, in every other case.
+std::optional<QString> notificationSound(const QString& id, const ResourceBundle& resources);
 
 } // namespace vantorel::AlertSounds

@@ -21,10 +21,11 @@ const QString chimeIDKey = QStringLiteral("chimeID");
 const QString ChimeNotificationService::prefix = QStringLiteral("vantorel.chime.");
 
 ChimeNotificationService::ChimeNotificationService(
-    NotificationCenter& center, const UserDefaults& defaults, QObject* parent)
+    NotificationCenter& center, const UserDefaults& defaults, const ResourceBundle& resources, QObject* parent)
     : QObject(parent)
     , m_center(center)
     , m_defaults(defaults)
+    , m_resources(resources)
 {
     connect(&m_center, &NotificationCenter::opened, this, [this](const QString&) {
         QTimer::singleShot(0, this, [this] {
@@ -119,7 +120,7 @@ NotificationRequest ChimeNotificationService::request(const AlertOccurrence& occ
         .userInfo = { { chimeIDKey, occurrence.originalID() } },
     };
     if (defaults.value(UserSettings::soundEnabled)) {
-        const std::optional<QString> cue = AlertSounds::notificationSound(AlertControlsSettings::soundName(defaults));
+        const std::optional<QString> cue = AlertSounds::notificationSound(AlertControlsSettings::soundName(defaults), m_resources);
         content.sound = NotificationSound { cue.value_or(QString()) };
     }
     return NotificationRequest { prefix + occurrence.occurrenceKey(), content };

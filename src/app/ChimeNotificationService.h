@@ -12,6 +12,7 @@
 
 namespace vantorel {
 
+class ResourceBundle;
 class UserDefaults;
 
 // Sends the chimes whose schedules ask for it as desktop notifications instead of full-screen
@@ -24,8 +25,10 @@ public:
     static const QString prefix;
 
     // The centre must outlive the service.
-    // `defaults` decides the notifications' titles and sound.
-    ChimeNotificationService(NotificationCenter& center, const UserDefaults& defaults, QObject* parent = nullptr);
+    // `defaults` decides the notifications' titles and sound; a cue is named only when `resources`,
+    // which outlive the service, have it.
+    ChimeNotificationService(NotificationCenter& center, const UserDefaults& defaults,
+        const ResourceBundle& resources, QObject* parent = nullptr);
 
     NotificationAuthorization authorization() const { return m_authorization; }
     const std::optional<QString>& error() const { return m_error; }
@@ -52,6 +55,7 @@ private:
 
     NotificationCenter& m_center;
     const UserDefaults& m_defaults;
+    const ResourceBundle& m_resources;
     NotificationAuthorization m_authorization = NotificationAuthorization::notDetermined;
     std::optional<QString> m_error;
     QSet<QString> m_enabledIDs;

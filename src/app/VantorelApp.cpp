@@ -18,6 +18,7 @@
 #include "platform/DisplayPrefs.h"
 #include "platform/FreedMemory.h"
 #include "platform/HttpClient.h"
+#include "platform/ResourceBundle.h"
 #include "platform/IdentityClient.h"
 #include "platform/KeyGrabber.h"
 #include "platform/Screens.h"
@@ -88,7 +89,7 @@ bool VantorelApp::start(const QStringList& arguments)
     connect(m_instance.get(), &SingleInstance::argumentsReceived, this, &VantorelApp::launchedAgain);
 
     m_clock = std::make_unique<Clock>();
-    AppConfiguration::configure(m_defaults, *m_clock, m_reporter);
+    m_identity = AppConfiguration::configure(m_defaults, *m_clock, m_reporter);
     QApplication::setQuitOnLastWindowClosed(false);
     AlertResources::load();
     m_palette = std::make_unique<DesktopPalette>(m_desktop->prefs);
@@ -152,16 +153,16 @@ void VantorelApp::buildModel()
     m_calendar = std::make_unique<CalendarService>(
         std::move(stores), std::make_unique<LinuxSystemHandoff>(), m_defaults, *m_clock);
     m_calendarFeed = std::make_unique<CalendarServiceFeed>(*m_calendar);
-    m_api = std::make_unique<CloudAPIClient>(AppConfiguration::apiURL(), IdentityClient::shared(), &HttpClient::shared());
+    m_api = std::make_unique<CloudAPIClient>(AppConfiguration::apiURL(), m_identity.get(), &HttpClient::shared());
     m_account = std::make_unique<CloudAccount>(CloudAccount::standardEnvironment(m_defaults, *m_clock,
-        [&opener = m_desktop->opener](Url url) { return openInBrowser(opener, std::move(url)); }, *m_api, IdentityClient::shared()));
+        [&opener = m_desktop->opener](Url url) { return openInBrowser(opener, std::move(url)); }, *m_api, m_identity.get()));
     m_accountFeed = std::make_unique<CloudAccountFeed>(*m_account);
     m_overlay = std::make_unique<AlertOverlay>(*m_clock, m_defaults, *m_desktop);
     m_presenter = std::make_unique<OverlayPresenter>(*m_overlay);
     m_languageModel = std::make_unique<UnavailableLanguageModel>();
     m_classifier = std::make_unique<AlertPriorityClassifier>(*m_languageModel, *m_clock, m_defaults);
     m_notificationCenter = std::make_unique<FreedesktopNotificationCenter>();
-    m_chimeNotifications = std::make_unique<ChimeNotificationService>(*m_notificationCenter, m_defaults);
+    m_chimeNotifications = std::make_unique<ChimeNotificationService>(*m_notificationCenter, m_defaults, ResourceBundle::main());
     m_loginItem = std::make_unique<XdgAutostartLoginItem>();
     m_keyGrabber = KeyGrabber::standard();
 

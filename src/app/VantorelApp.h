@@ -29,6 +29,7 @@ class CloudAPIClient;
 class CloudAccount;
 class CloudAccountFeed;
 class CrashReporter;
+class IdentityClient;
 class DesktopPalette;
 class LanguageModel;
 class LoginItem;
@@ -119,6 +120,8 @@ private:
     std::unique_ptr<PlatformEvents> m_events;
     std::unique_ptr<CalendarService> m_calendar;
     std::unique_ptr<CalendarServiceFeed> m_calendarFeed;
+    // Null when the build has no identity configuration.
+    std::unique_ptr<IdentityClient> m_identity;
     std::unique_ptr<CloudAPIClient> m_api;
     std::unique_ptr<CloudAccount> m_account;
     std::unique_ptr<CloudAccountFeed> m_accountFeed;

@@ -11,6 +11,7 @@
 #include "onboarding/SoundPage.h"
 #include "onboarding/WelcomePage.h"
 #include "platform/DisplayPrefs.h"
+#include "platform/ResourceBundle.h"
 #include "ui/EdgeFade.h"
 #include "ui/KitLook.h"
 #include "ui/ShortcutHint.h"
@@ -81,7 +82,7 @@ OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, Cal
     , m_defaults(defaults)
     , m_opener(opener)
     , m_prefs(prefs)
-    , m_preview(defaults, clock, sound)
+    , m_preview(defaults, clock, sound, ResourceBundle::main())
     , m_pageArea(new PageArea([this] { layOutPageArea(); }, this))
     , m_scroll(new QScrollArea(m_pageArea))
     , m_column(new QWidget)

@@ -1,33 +1,8 @@
 #include "platform/IdentityClient.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QTimer>
 
 namespace vantorel {
-
-namespace {
-QPointer<IdentityClient>& sharedClient()
-{
-    static QPointer<IdentityClient> client;
-    return client;
-}
-} // namespace
-
-IdentityClient* IdentityClient::shared()
-{
-    return sharedClient().data();
-}
-
-void IdentityClient::setShared(IdentityClient* client)
-{
-    QPointer<IdentityClient>& current = sharedClient();
-    if (current == client) return;
-    delete current.data();
-    // Owned by the application from here on, so it goes before the event loop does.
-    if (client && !client->parent()) client->setParent(QCoreApplication::instance());
-    current = client;
-}
 
 IdentityClient::ListenerHandle IdentityClient::addStateListener(StateListener listener)
 {

@@ -46,12 +46,6 @@ public:
     {
     }
 
-    // The configured client, or null when the build has no identity configuration.
-    static IdentityClient* shared();
-    // Replaces the process-wide client, deleting the one before; a client without a parent becomes
-    // a child of the application. Null removes it.
-    static void setShared(IdentityClient* client);
-
     virtual std::optional<IdentityUser> currentUser() const = 0;
     // The current user's ID token, refreshed first when it is about to expire (or always, with
     // `forceRefresh`).

@@ -4,20 +4,10 @@
 
 namespace vantorel {
 
-namespace {
-ResourceBundle* g_bundle = nullptr;
-}
-
-ResourceBundle& ResourceBundle::main()
+const ResourceBundle& ResourceBundle::main()
 {
-    if (g_bundle) return *g_bundle;
-    static QtResourceBundle bundle;
+    static const QtResourceBundle bundle;
     return bundle;
-}
-
-void ResourceBundle::setMain(ResourceBundle* bundle)
-{
-    g_bundle = bundle;
 }
 
 std::optional<QString> QtResourceBundle::path(const QString& name, const QString& extension) const

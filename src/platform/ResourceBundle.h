@@ -10,9 +10,8 @@ class ResourceBundle {
 public:
     virtual ~ResourceBundle() = default;
 
-    static ResourceBundle& main();
-    // Replaces the process-wide bundle (tests); null restores the real one.
-    static void setMain(ResourceBundle* bundle);
+    // The application's own, which no one replaces.
+    static const ResourceBundle& main();
 
     // Where the resource `name` with `extension` is ("sounds/VNL_Soft_Arrival", "wav"), or none.
     virtual std::optional<QString> path(const QString& name, const QString& extension) const = 0;

@@ -3,6 +3,7 @@
 #include "alert/AlertSoundPreferences.h"
 #include "app/AppModel.h"
 #include "platform/CrashReporter.h"
+#include "platform/ResourceBundle.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "settings/AlertControlsPreferences.h"
@@ -161,7 +162,7 @@ SettingsForm* PreferencesView::build(const QString& tag)
         form->place(new AlertControlsPreferences(m_defaults));
         form->place(new AlertPriorityPreferences(m_services.priorityClassifier, m_defaults));
     } else if (tag == u"sounds") {
-        form->add(QStringLiteral("Alert sound"), new AlertSoundPreferences(m_defaults, m_services.clock, m_services.sound, m_services.prefs));
+        form->add(QStringLiteral("Alert sound"), new AlertSoundPreferences(m_defaults, m_services.clock, m_services.sound, ResourceBundle::main(), m_services.prefs));
     } else if (tag == u"appearance") {
         form->place(new AppearancePane(m_model, m_defaults, m_services.prefs, m_services.themeDialogs));
     } else {

@@ -259,13 +259,16 @@ void AppConfiguration::updateDiagnostics(const Values& values, bool consent, Cra
         reporter.close();
 }
 
-void AppConfiguration::configure(UserDefaults& defaults, const Clock& clock, CrashReporter& reporter)
+std::unique_ptr<IdentityClient> AppConfiguration::configure(
+    UserDefaults& defaults, const Clock& clock, CrashReporter& reporter)
 {
+    std::unique_ptr<IdentityClient> identity;
     if (const auto bytes = configurationFile(identityConfigurationFileName)) {
         if (const auto configuration = OAuthIdentityClient::Configuration::parse(*bytes))
-            IdentityClient::setShared(new OAuthIdentityClient(*configuration, defaults, clock));
+            identity = std::make_unique<OAuthIdentityClient>(*configuration, defaults, clock);
     }
     updateDiagnostics(values(), defaults.value(UserSettings::shareDiagnostics), reporter);
+    return identity;
 }
 
 } // namespace vantorel

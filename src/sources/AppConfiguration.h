@@ -6,11 +6,13 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace vantorel {
 
 class Clock;
+class IdentityClient;
 class UserDefaults;
 
 enum class DistributionChannel { direct, appStore };
@@ -60,10 +62,10 @@ public:
     // "mailto:" and the support address: the configured one, else the built-in one.
     static Url supportMailURL();
 
-    // Start-up: the identity client (over `defaults` and `clock`, which outlive it) when its
-    // configuration exists, then `reporter` started or closed as the user's consent in `defaults`
-    // says.
-    static void configure(UserDefaults& defaults, const Clock& clock, CrashReporter& reporter);
+    // Start-up: `reporter` started or closed as the user's consent in `defaults` says, and the
+    // identity client (over `defaults` and `clock`, which outlive it) when its configuration
+    // exists, else null.
+    static std::unique_ptr<IdentityClient> configure(UserDefaults& defaults, const Clock& clock, CrashReporter& reporter);
 
     // The addresses used when none is configured. Under the reserved .invalid domain, so that
     // an unconfigured build never sends anything to anyone's host.

@@ -131,23 +131,22 @@ TEST_F(ControlsSettings, SoundBuildsThePlayerOfTheStoredChoice)
 {
     FakeResourceBundle bundle(
         { "sounds/VNL_Clear_Arrival.wav", "sounds/VNL_Clear_Arrival_Gentle.wav", "sounds/system/Glass.wav" });
-    ResourceBundle::setMain(&bundle);
     defaults.setString("alertSound", "VNL_Clear_Arrival");
     defaults.setString("alertSoundLength", "gentle");
     defaults.setDouble("alertSoundVolume", 0.3);
-    auto player = AlertControlsSettings::sound(defaults, clock(), device);
+    auto player = AlertControlsSettings::sound(defaults, clock(), device, bundle);
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(device.last()->path(), "bundle:/sounds/VNL_Clear_Arrival_Gentle.wav");
     EXPECT_FLOAT_EQ(device.last()->volume(), 0.3f);
 
     // The store is read afresh at every call.
     defaults.setString("alertSound", "bogus");
-    auto fallback = AlertControlsSettings::sound(defaults, clock(), device);
+    auto fallback = AlertControlsSettings::sound(defaults, clock(), device, bundle);
     ASSERT_NE(fallback, nullptr);
     EXPECT_EQ(device.last()->path(), "bundle:/sounds/system/Glass.wav") << "the default cue has no file here";
 
     bundle.m_files.clear();
-    EXPECT_EQ(AlertControlsSettings::sound(defaults, clock(), device), nullptr);
+    EXPECT_EQ(AlertControlsSettings::sound(defaults, clock(), device, bundle), nullptr);
 }
 
 } // namespace

@@ -16,11 +16,6 @@ namespace {
 
 class SoundPreview : public AlertFixture {
 protected:
-    void SetUp() override
-    {
-        AlertFixture::SetUp();
-        ResourceBundle::setMain(&bundle);
-    }
     FakeResourceBundle bundle { { "sounds/VNL_Soft_Arrival.wav", "sounds/VNL_Clear_Arrival.wav",
         "sounds/system/Glass.wav", "sounds/system/Tink.wav" } };
 };
@@ -29,7 +24,7 @@ TEST_F(SoundPreview, PlaysTheStoredSoundAndEndsIdle)
 {
     defaults.setString("alertSound", "Tink");
     defaults.setDouble("alertSoundVolume", 0.4);
-    AlertSoundPreview preview(defaults, clock(), device);
+    AlertSoundPreview preview(defaults, clock(), device, bundle);
     preview.play();
     EXPECT_TRUE(preview.isPlaying());
     EXPECT_FALSE(preview.failed());
@@ -44,7 +39,7 @@ TEST_F(SoundPreview, PlaysTheStoredSoundAndEndsIdle)
 
 TEST_F(SoundPreview, FailuresShowAndClear)
 {
-    AlertSoundPreview preview(defaults, clock(), device);
+    AlertSoundPreview preview(defaults, clock(), device, bundle);
     // No file at all: no player can be built.
     bundle.m_files.clear();
     preview.play();
@@ -73,7 +68,7 @@ TEST_F(SoundPreview, FailuresShowAndClear)
 
 TEST_F(SoundPreview, ReplacedPreviewsEndDoesNotTouchTheNewOne)
 {
-    AlertSoundPreview preview(defaults, clock(), device);
+    AlertSoundPreview preview(defaults, clock(), device, bundle);
     preview.play();
     clock().advance(0.5);
     FakeSoundOutput* first = device.last();
@@ -93,7 +88,7 @@ TEST_F(SoundPreview, ReplacedPreviewsEndDoesNotTouchTheNewOne)
 
 TEST_F(SoundPreview, StopClearsAtOnceAndIgnoresTheLaterEnd)
 {
-    AlertSoundPreview preview(defaults, clock(), device);
+    AlertSoundPreview preview(defaults, clock(), device, bundle);
     preview.play();
     clock().advance(1);
     FakeSoundOutput* output = device.last();
@@ -110,7 +105,7 @@ TEST_F(SoundPreview, StopClearsAtOnceAndIgnoresTheLaterEnd)
 
 TEST_F(SoundPreview, VolumeReachesOnlyACurrentPreview)
 {
-    AlertSoundPreview preview(defaults, clock(), device);
+    AlertSoundPreview preview(defaults, clock(), device, bundle);
     preview.updateVolume(); // nothing to do
     preview.play();
     clock().advance(0.5);
@@ -138,7 +133,7 @@ protected:
     }
     void make()
     {
-        view = std::make_unique<AlertSoundPreferences>(defaults, clock(), device, prefs);
+        view = std::make_unique<AlertSoundPreferences>(defaults, clock(), device, bundle, prefs);
         view->show();
     }
     std::unique_ptr<AlertSoundPreferences> view;

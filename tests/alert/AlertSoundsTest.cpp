@@ -99,9 +99,8 @@ TEST_F(Sounds, ResolutionTable)
     };
     for (const Case& c : cases) {
         FakeResourceBundle bundle(c.files);
-        ResourceBundle::setMain(&bundle);
         device.m_opened.clear();
-        const auto player = AlertSounds::sound(c.id, 0.5f, c.length, clock(), device);
+        const auto player = AlertSounds::sound(c.id, 0.5f, c.length, clock(), device, bundle);
         const std::string label = c.id.toStdString() + " " + rawValue(c.length).toStdString();
         if (c.opened) {
             ASSERT_NE(player, nullptr) << label;
@@ -111,16 +110,14 @@ TEST_F(Sounds, ResolutionTable)
             EXPECT_EQ(player, nullptr) << label;
             EXPECT_TRUE(device.m_opened.isEmpty()) << label;
         }
-        ResourceBundle::setMain(nullptr);
     }
 }
 
 TEST_F(Sounds, FileThatCannotBeOpenedGivesNoPlayer)
 {
     FakeResourceBundle bundle({ "sounds/system/Glass.wav" });
-    ResourceBundle::setMain(&bundle);
     device.m_openAll = false;
-    EXPECT_EQ(AlertSounds::sound("Glass", 0.7f, AlertSoundLength::brief, clock(), device), nullptr);
+    EXPECT_EQ(AlertSounds::sound("Glass", 0.7f, AlertSoundLength::brief, clock(), device, bundle), nullptr);
     EXPECT_EQ(device.m_opened, QStringList { "bundle:/sounds/system/Glass.wav" });
 }
 
@@ -128,7 +125,6 @@ TEST_F(Sounds, NotificationSoundTable)
 {
     FakeResourceBundle bundle(
         { "sounds/VNL_Clear_Arrival.wav", "sounds/system/Ping.wav", "sounds/VNL_Soft_Arrival_Extended.wav" });
-    ResourceBundle::setMain(&bundle);
     struct Case {
         QString id;
         std::optional<QString> sound; // none: the default notification sound
@@ -140,7 +136,7 @@ TEST_F(Sounds, NotificationSoundTable)
         { "Unknown", std::nullopt },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AlertSounds::notificationSound(c.id), c.sound) << c.id.toStdString();
+        EXPECT_EQ(AlertSounds::notificationSound(c.id, bundle), c.sound) << c.id.toStdString();
 }
 
 // The cues made at build time: every name of the catalogue is in the application, each a mono

@@ -22,6 +22,7 @@
 #include "sources/CalendarService.h"
 #include "platform/HttpClient.h"
 #include "platform/IdentityClient.h"
+#include "platform/ResourceBundle.h"
 #include "sources/AppConfiguration.h"
 #include "sources/CloudAPIClient.h"
 #include "sources/CloudAccount.h"
@@ -76,13 +77,13 @@ struct Application {
             }(),
             std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, clock)
         , calendarFeed(calendar)
-        , account(CloudAccount::standardEnvironment(defaults, clock, opened, api, IdentityClient::shared()))
+        , account(CloudAccount::standardEnvironment(defaults, clock, opened, api, nullptr))
         , accountFeed(account)
         , overlay(clock, defaults, desktop)
         , presenter(overlay)
         , classifier(languageModel, clock, defaults)
         , notificationCenter(bus, {}, 300)
-        , chimeNotifications(notificationCenter, defaults)
+        , chimeNotifications(notificationCenter, defaults, ResourceBundle::main())
         , model(AppModel::Services { defaults, clock, events, calendarFeed, accountFeed, presenter,
               classifier, chimeNotifications, [&screens = desktop.screens] { return !screens.screens().isEmpty(); } })
     {
@@ -93,7 +94,7 @@ struct Application {
     PlatformEvents events;
     CalendarService calendar;
     CalendarServiceFeed calendarFeed;
-    CloudAPIClient api { AppConfiguration::apiURL(), IdentityClient::shared(), &HttpClient::shared() };
+    CloudAPIClient api { AppConfiguration::apiURL(), nullptr, &HttpClient::shared() };
     CloudAccount account;
     CloudAccountFeed accountFeed;
     AlertOverlay overlay;

@@ -46,14 +46,12 @@ class ChimeBusTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResourceBundle::setMain(&bundle);
         ASSERT_TRUE(bus.isRunning());
     }
     void TearDown() override
     {
         service.reset();
         center.reset();
-        ResourceBundle::setMain(nullptr);
     }
     // The server first, when the test wants one; then the application's side.
     void start(bool withServer = true)
@@ -65,7 +63,7 @@ protected:
         center = std::make_unique<FreedesktopNotificationCenter>(
             bus.connection("app"),
             [](const QString& name) { return std::optional<QString>("/opt/cues/" + name); }, 300);
-        service = std::make_unique<ChimeNotificationService>(*center, defaults);
+        service = std::make_unique<ChimeNotificationService>(*center, defaults, bundle);
         service->onOpenApp = [this] { ++opens; };
     }
     bool deliver(const AlertOccurrence& occurrence) { return QCoro::waitFor(service->deliver(occurrence)); }

@@ -37,18 +37,9 @@ NotificationRequest shown(const QString& identifier, QVariantMap userInfo)
 
 class ChimeServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ResourceBundle::setMain(&bundle);
-    }
-    void TearDown() override
-    {
-        ResourceBundle::setMain(nullptr);
-    }
-
     ChimeNotificationService& service()
     {
-        if (!m_service) m_service = std::make_unique<ChimeNotificationService>(center, defaults);
+        if (!m_service) m_service = std::make_unique<ChimeNotificationService>(center, defaults, bundle);
         return *m_service;
     }
     bool deliver(const AlertOccurrence& occurrence) { return QCoro::waitFor(service().deliver(occurrence)); }

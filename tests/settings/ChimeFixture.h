@@ -4,6 +4,7 @@
 #include "app/ChimeNotificationService.h"
 #include "app/ChimeStore.h"
 #include "engine/ChimeSchedule.h"
+#include "platform/ResourceBundle.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "support/FakeClock.h"
@@ -36,7 +37,7 @@ public:
         chimes.reset();
         SettingsFixture::open();
         chimes = std::make_unique<ChimeStore>(*defaults);
-        notifications = std::make_unique<ChimeNotificationService>(center, *defaults);
+        notifications = std::make_unique<ChimeNotificationService>(center, *defaults, ResourceBundle::main());
     }
 
     // What a fresh process reads from the file.

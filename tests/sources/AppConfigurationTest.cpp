@@ -296,9 +296,9 @@ TEST(AppConfiguration, ConfigureWithoutFilesLeavesIdentityOffAndClosesTheReporte
     const Clock clock {};
     FakeCrashReporter reporter;
 
-    AppConfiguration::configure(defaults, clock, reporter);
+    const auto identity = AppConfiguration::configure(defaults, clock, reporter);
 
-    EXPECT_EQ(IdentityClient::shared(), nullptr);
+    EXPECT_EQ(identity, nullptr);
     EXPECT_TRUE(reporter.starts.isEmpty());
     EXPECT_EQ(reporter.closes, 1);
 }
@@ -340,15 +340,14 @@ TEST(AppConfiguration, ConfigureSetsUpTheIdentityClientFromItsConfiguration)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(packager.write("IdentityConfig.json", c.file));
-        AppConfiguration::configure(defaults, clock, reporter);
+        const auto identity = AppConfiguration::configure(defaults, clock, reporter);
         packager.remove("IdentityConfig.json");
-        EXPECT_EQ(IdentityClient::shared() != nullptr, c.configured);
-        if (IdentityClient::shared()) {
-            EXPECT_FALSE(IdentityClient::shared()->currentUser());
+        EXPECT_EQ(identity != nullptr, c.configured);
+        if (identity) {
+            EXPECT_FALSE(identity->currentUser());
         }
         // Still no cloud: the shipped configuration has no service addresses.
-        EXPECT_FALSE(AppConfiguration::cloudConfigured(IdentityClient::shared() != nullptr));
-        IdentityClient::setShared(nullptr);
+        EXPECT_FALSE(AppConfiguration::cloudConfigured(identity != nullptr));
     }
 }
 

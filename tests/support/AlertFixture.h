@@ -2,7 +2,6 @@
 
 #include "platform/DisplayPrefs.h"
 #include "platform/Clock.h"
-#include "platform/ResourceBundle.h"
 #include "platform/SoundDevice.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowMaterial.h"
@@ -33,7 +32,6 @@ protected:
         // Pending fades end while the test's own objects still exist.
         clock().advance(1);
         settle();
-        ResourceBundle::setMain(nullptr);
     }
 
     // Test members are gone by now; fades they started end here, before the doubles go.

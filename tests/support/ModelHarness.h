@@ -22,6 +22,7 @@
 #include "sources/CalendarService.h"
 #include "platform/HttpClient.h"
 #include "platform/IdentityClient.h"
+#include "platform/ResourceBundle.h"
 #include "sources/AppConfiguration.h"
 #include "sources/CloudAPIClient.h"
 #include "sources/CloudAccount.h"
@@ -65,12 +66,12 @@ struct ModelHarness {
             }(),
             defaults, clock)
         , calendarFeed(calendar)
-        , account(accountEnvironment ? std::move(*accountEnvironment) : CloudAccount::standardEnvironment(defaults, clock, opened, api, IdentityClient::shared()))
+        , account(accountEnvironment ? std::move(*accountEnvironment) : CloudAccount::standardEnvironment(defaults, clock, opened, api, nullptr))
         , accountFeed(account)
         , overlay(clock, defaults, desktop)
         , presenter(overlay)
         , classifier(languageModel, clock, defaults)
-        , chimeNotifications(notificationCenter, defaults)
+        , chimeNotifications(notificationCenter, defaults, ResourceBundle::main())
         , model(AppModel::Services {
               .defaults = defaults,
               .clock = clock,
@@ -94,7 +95,7 @@ struct ModelHarness {
     PlatformEvents events;
     CalendarService calendar;
     CalendarServiceFeed calendarFeed;
-    CloudAPIClient api { AppConfiguration::apiURL(), IdentityClient::shared(), &HttpClient::shared() };
+    CloudAPIClient api { AppConfiguration::apiURL(), nullptr, &HttpClient::shared() };
     CloudAccount account;
     CloudAccountFeed accountFeed;
     AlertOverlay overlay;

@@ -15,6 +15,7 @@
 #include "alert/ProminentLabel.h"
 #include "alert/SampleAlerts.h"
 #include "alert/SymbolImage.h"
+#include "platform/ResourceBundle.h"
 #include "support/AlertFixture.h"
 
 #include <QCoreApplication>
@@ -235,7 +236,7 @@ TEST_F(AlertLookPictures, Components)
         for (const AlertThemeDefinition& d : AlertThemeDefinition::presets())
             addButtons(AlertThemePalette { d });
 
-        column->addWidget(new AlertSoundPreferences(defaults, clock(), device, prefs));
+        column->addWidget(new AlertSoundPreferences(defaults, clock(), device, ResourceBundle::main(), prefs));
         sheet.resize(sheet.sizeHint().expandedTo(QSize(900, 0)));
         const QImage image = compose(sheet, false);
         const QString name = QStringLiteral("%1/components-%2.png")
