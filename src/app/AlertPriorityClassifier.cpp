@@ -271,7 +271,7 @@ void AlertPriorityClassifier::prepare(const QList<const AlertOccurrence*>& occur
         setStatus(statusNotEligible);
         cancel();
         return;
-    case LanguageModel::Availability::appleIntelligenceNotEnabled:
+    case LanguageModel::Availability::modelNotEnabled:
         setStatus(statusNotEnabled);
         cancel();
         return;

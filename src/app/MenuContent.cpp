@@ -5,7 +5,7 @@
 #include "app/AlertIntents.h"
 #include "app/AppModel.h"
 #include "app/LinkFailureDialog.h"
-#include "app/MenuBarText.h"
+#include "app/TrayText.h"
 #include "app/OpeningFailures.h"
 #include "engine/AlertExclusionReason.h"
 #include "engine/DateTexts.h"
@@ -156,7 +156,7 @@ MenuEntry eventSubmenu(AppModel& model, const AlertOccurrence& occurrence, bool 
         children.append(action(QStringLiteral("Pause until this event ends"), QStringLiteral("eventPauseUntilEnd"),
             storing([&model, end] { return model.pauseUntil(end); }, report)));
     }
-    return submenu(date + QStringLiteral(" \u00B7 ") + escaped(MenuBarText::title(occurrence.title, privateTitles, MenuBarText::menuLimit)),
+    return submenu(date + QStringLiteral(" \u00B7 ") + escaped(TrayText::title(occurrence.title, privateTitles, TrayText::menuLimit)),
         QStringLiteral("event:") + occurrence.occurrenceKey(), children);
 }
 
@@ -174,7 +174,7 @@ MenuEntry filteredSubmenu(AppModel& model, const AlertOccurrence& occurrence, bo
     if (override != rules.overrides.constEnd() && override->hidden)
         children.append(action(QStringLiteral("Restore this event\u2019s alerts"), QStringLiteral("eventRestore"),
             storing([&model, event] { return model.restoreEventAlerts(*event); }, report)));
-    return submenu(escaped(MenuBarText::title(occurrence.title, privateTitles, MenuBarText::menuLimit)),
+    return submenu(escaped(TrayText::title(occurrence.title, privateTitles, TrayText::menuLimit)),
         QStringLiteral("filtered:") + occurrence.occurrenceKey(), children);
 }
 

@@ -3,15 +3,15 @@
 #include "alert/AlertOverlay.h"
 #include "alert/AlertResources.h"
 #include "app/AboutBox.h"
+#include "app/AlertOverlayPresenter.h"
 #include "app/AlertPriorityClassifier.h"
 #include "app/AppModel.h"
 #include "app/AutomationService.h"
-#include "app/MenuBarLabel.h"
+#include "app/TrayBell.h"
 #include "app/MenuContent.h"
 #include "app/CalendarServiceFeed.h"
 #include "app/ChimeNotificationService.h"
 #include "app/CloudAccountFeed.h"
-#include "app/OverlayPresenter.h"
 #include "engine/Url.h"
 #include "platform/Clock.h"
 #include "platform/DesktopPalette.h"
@@ -96,7 +96,7 @@ bool VantorelApp::start(const QStringList& arguments)
 
     buildModel();
 
-    m_tray = new QSystemTrayIcon(MenuBarLabel::icon(m_model->paused()), this);
+    m_tray = new QSystemTrayIcon(TrayBell::icon(m_model->paused()), this);
     m_menuContent = std::make_unique<MenuContent>(*m_model, m_defaults,
         MenuContent::Hooks {
             .showMain = [this] { m_model->setOpenDashboardRequested(true); },
@@ -112,7 +112,7 @@ bool VantorelApp::start(const QStringList& arguments)
                 },
         });
     // The window controller carries out the model's requests to open the dashboard.
-    m_label = std::make_unique<MenuBarLabel>(*m_model, m_defaults, *m_tray, nullptr);
+    m_bell = std::make_unique<TrayBell>(*m_model, m_defaults, *m_tray, nullptr);
     m_tray->setContextMenu(m_menuContent->menu());
     m_tray->show();
     const bool trayShown
@@ -158,7 +158,7 @@ void VantorelApp::buildModel()
         [&opener = m_desktop->opener](Url url) { return openInBrowser(opener, std::move(url)); }, *m_api, m_identity.get()));
     m_accountFeed = std::make_unique<CloudAccountFeed>(*m_account);
     m_overlay = std::make_unique<AlertOverlay>(*m_clock, m_defaults, *m_desktop);
-    m_presenter = std::make_unique<OverlayPresenter>(*m_overlay);
+    m_presenter = std::make_unique<AlertOverlayPresenter>(*m_overlay);
     m_languageModel = std::make_unique<UnavailableLanguageModel>();
     m_classifier = std::make_unique<AlertPriorityClassifier>(*m_languageModel, *m_clock, m_defaults);
     m_notificationCenter = std::make_unique<FreedesktopNotificationCenter>();

@@ -14,11 +14,12 @@ class QMenu;
 
 namespace vantorel {
 
+class AlertOverlayPresenter;
 class AlertPriorityClassifier;
 class AppModel;
 class AutomationService;
 class KeyGrabber;
-class MenuBarLabel;
+class TrayBell;
 class MenuContent;
 class ModelIntentTarget;
 class CalendarService;
@@ -34,7 +35,6 @@ class DesktopPalette;
 class LanguageModel;
 class LoginItem;
 class NotificationCenter;
-class OverlayPresenter;
 class PlatformEvents;
 class SingleInstance;
 class UserDefaults;
@@ -126,7 +126,7 @@ private:
     std::unique_ptr<CloudAccount> m_account;
     std::unique_ptr<CloudAccountFeed> m_accountFeed;
     std::unique_ptr<AlertOverlay> m_overlay;
-    std::unique_ptr<OverlayPresenter> m_presenter;
+    std::unique_ptr<AlertOverlayPresenter> m_presenter;
     std::unique_ptr<LanguageModel> m_languageModel;
     std::unique_ptr<AlertPriorityClassifier> m_classifier;
     std::unique_ptr<NotificationCenter> m_notificationCenter;
@@ -142,7 +142,7 @@ private:
     std::unique_ptr<AutomationService> m_automation;
     QSystemTrayIcon* m_tray = nullptr;
     std::unique_ptr<MenuContent> m_menuContent;
-    std::unique_ptr<MenuBarLabel> m_label;
+    std::unique_ptr<TrayBell> m_bell;
     bool m_quitting = false;
     std::function<bool()> m_trayAvailable;
 };

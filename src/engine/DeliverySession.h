@@ -13,7 +13,7 @@ public:
     bool canPresent() const { return m_reasons == 0; }
     bool holds(Reason reason) const { return m_reasons & bit(reason); }
     void suspend(Reason reason) { m_reasons |= bit(reason); }
-    void resume(Reason reason) { m_reasons &= ~bit(reason); }
+    void resume(Reason reason) { m_reasons &= static_cast<std::uint8_t>(~bit(reason)); }
 
     bool operator==(const DeliverySession&) const = default;
 

@@ -29,7 +29,8 @@ public:
     enum class Availability {
         available,
         deviceNotEligible,
-        appleIntelligenceNotEnabled,
+        // The system has a model but keeps it switched off for applications.
+        modelNotEnabled,
         modelNotReady,
         other
     };

@@ -92,7 +92,7 @@ TEST_F(ClassifierTest, GatesDecideTheStatusAndWhetherTheModelIsAsked)
             "Local rules are active. Linux offers no on-device model.", false },
         { "device not eligible", true, true, A::deviceNotEligible,
             "Local rules are active. Linux offers no on-device model on this computer.", false },
-        { "intelligence not enabled", true, true, A::appleIntelligenceNotEnabled,
+        { "model not enabled", true, true, A::modelNotEnabled,
             "Local rules are active. Linux offers no on-device model to use for classification.",
             false },
         { "model not ready", true, true, A::modelNotReady,

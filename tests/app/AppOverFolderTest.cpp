@@ -5,12 +5,12 @@
 #include "alert/AlertOverlay.h"
 #include "alert/AlertPanel.h"
 #include "alert/OverlayView.h"
+#include "app/AlertOverlayPresenter.h"
 #include "app/AlertPriorityClassifier.h"
 #include "app/AppModel.h"
 #include "app/CalendarServiceFeed.h"
 #include "app/ChimeNotificationService.h"
 #include "app/CloudAccountFeed.h"
-#include "app/OverlayPresenter.h"
 #include "engine/AlertRules.h"
 #include "platform/DesktopWindows.h"
 #include "platform/PlatformEvents.h"
@@ -98,7 +98,7 @@ struct Application {
     CloudAccount account;
     CloudAccountFeed accountFeed;
     AlertOverlay overlay;
-    OverlayPresenter presenter;
+    AlertOverlayPresenter presenter;
     UnavailableLanguageModel languageModel;
     AlertPriorityClassifier classifier;
     FreedesktopNotificationCenter notificationCenter;

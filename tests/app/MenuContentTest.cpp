@@ -1,5 +1,5 @@
 #include "app/LinkFailureDialog.h"
-#include "app/MenuBarLabel.h"
+#include "app/TrayBell.h"
 #include "app/MenuContent.h"
 #include "engine/AlertExclusionReason.h"
 #include "platform/SettingsKeys.h"
@@ -458,7 +458,7 @@ TEST(TrayBell, TheDrawnBellReadsOnLightAndDarkPanels)
         QColor(0x30, 0x30, 0x30), QColor(0, 0, 0) };
     for (const auto& desktop : desktops) {
         for (const bool paused : { false, true }) {
-            const QImage bell = MenuBarLabel::icon(paused, desktop.palette).pixmap(22, 22).toImage().convertToFormat(
+            const QImage bell = TrayBell::icon(paused, desktop.palette).pixmap(22, 22).toImage().convertToFormat(
                 QImage::Format_ARGB32);
             ASSERT_FALSE(bell.isNull());
             for (const QColor& panel : panels) {
@@ -496,15 +496,15 @@ TEST_F(MenuContentTest, TheLabelsToolTipAndIcon)
         { true, true, true, false, QStringLiteral("Vantorel — Alerts paused") },
     };
     for (const auto& row : rows)
-        EXPECT_EQ(MenuBarLabel::toolTip(row.paused, &next, row.title, row.countdown, row.privateTitles, T), row.expected);
+        EXPECT_EQ(TrayBell::toolTip(row.paused, &next, row.title, row.countdown, row.privateTitles, T), row.expected);
     next.title = QStringLiteral("<b>1:1</b>");
-    EXPECT_EQ(MenuBarLabel::toolTip(false, &next, true, false, false, T), QStringLiteral("Vantorel — Alerts on\n&lt;b&gt;1:1&lt;/b&gt;"));
-    EXPECT_EQ(MenuBarLabel::toolTip(false, nullptr, true, true, false, T), QStringLiteral("Vantorel — Alerts on"));
-    EXPECT_EQ(MenuBarLabel::accessibleName(true), QStringLiteral("Vantorel, alerts paused"));
-    EXPECT_EQ(MenuBarLabel::accessibleName(false), QStringLiteral("Vantorel, alerts on"));
+    EXPECT_EQ(TrayBell::toolTip(false, &next, true, false, false, T), QStringLiteral("Vantorel — Alerts on\n&lt;b&gt;1:1&lt;/b&gt;"));
+    EXPECT_EQ(TrayBell::toolTip(false, nullptr, true, true, false, T), QStringLiteral("Vantorel — Alerts on"));
+    EXPECT_EQ(TrayBell::accessibleName(true), QStringLiteral("Vantorel, alerts paused"));
+    EXPECT_EQ(TrayBell::accessibleName(false), QStringLiteral("Vantorel, alerts on"));
     // Drawn from our own resources where the theme has no such icon.
-    const QImage bell = MenuBarLabel::icon(false).pixmap(16, 16).toImage();
-    const QImage slashed = MenuBarLabel::icon(true).pixmap(16, 16).toImage();
+    const QImage bell = TrayBell::icon(false).pixmap(16, 16).toImage();
+    const QImage slashed = TrayBell::icon(true).pixmap(16, 16).toImage();
     ASSERT_FALSE(bell.isNull());
     ASSERT_FALSE(slashed.isNull());
     EXPECT_NE(bell, slashed);
@@ -514,7 +514,7 @@ TEST_F(MenuContentTest, TheLabelsToolTipAndIcon)
     launch();
     QSystemTrayIcon tray;
     int opened = 0;
-    MenuBarLabel label(app->model, defaults, tray, [&opened] { ++opened; });
+    TrayBell label(app->model, defaults, tray, [&opened] { ++opened; });
     EXPECT_EQ(tray.toolTip(), QStringLiteral("Vantorel — Alerts on"));
     app->model.pause(10);
     EXPECT_EQ(tray.toolTip(), QStringLiteral("Vantorel — Alerts paused"));
@@ -529,7 +529,7 @@ TEST_F(MenuContentTest, TheLabelsCountdownMovesByTheMinuteAndBackWithTheClock)
     defaults.set(SettingsKeys::showCountdown, true);
     launch();
     QSystemTrayIcon tray;
-    MenuBarLabel label(app->model, defaults, tray, nullptr);
+    TrayBell label(app->model, defaults, tray, nullptr);
     const QString on = QStringLiteral("Vantorel — Alerts on");
     const struct {
         TimePoint at;

@@ -198,7 +198,7 @@ TEST_F(AlertBehaviourPreferencesTest, WithoutAModelTheSwitchIsOffAndDisabledAndT
     } cases[] = {
         { "no model on this system", false, A::available, false },
         { "not eligible", true, A::deviceNotEligible, false },
-        { "not enabled", true, A::appleIntelligenceNotEnabled, false },
+        { "not enabled", true, A::modelNotEnabled, false },
         { "other", true, A::other, false },
         { "getting ready", true, A::modelNotReady, true },
         { "available", true, A::available, true },

@@ -6,12 +6,12 @@
 // window manager, URL opener, notification centre, login item) are doubles. Header only: the
 // programs that include it link the application library.
 #include "alert/AlertOverlay.h"
+#include "app/AlertOverlayPresenter.h"
 #include "app/AlertPriorityClassifier.h"
 #include "app/AppModel.h"
 #include "app/CalendarServiceFeed.h"
 #include "app/ChimeNotificationService.h"
 #include "app/CloudAccountFeed.h"
-#include "app/OverlayPresenter.h"
 #include "engine/AlertRules.h"
 #include "platform/DesktopWindows.h"
 #include "platform/PlatformEvents.h"
@@ -99,7 +99,7 @@ struct ModelHarness {
     CloudAccount account;
     CloudAccountFeed accountFeed;
     AlertOverlay overlay;
-    OverlayPresenter presenter;
+    AlertOverlayPresenter presenter;
     UnavailableLanguageModel languageModel;
     AlertPriorityClassifier classifier;
     FakeNotificationCenter notificationCenter;

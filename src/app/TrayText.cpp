@@ -1,4 +1,4 @@
-#include "app/MenuBarText.h"
+#include "app/TrayText.h"
 
 #include "engine/Text.h"
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <utility>
 
-namespace vantorel::MenuBarText {
+namespace vantorel::TrayText {
 
 QString title(const QString& title, bool privateTitles, int limit)
 {
@@ -50,4 +50,4 @@ TimePoint countdownChanges(TimePoint date, TimePoint now)
     return date - (minutes - 1) * 60;
 }
 
-} // namespace vantorel::MenuBarText
+} // namespace vantorel::TrayText

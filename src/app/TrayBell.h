@@ -19,7 +19,7 @@ class UserDefaults;
 // The bell in the tray: the bell, or the slashed bell while alerts are paused; the next event's
 // title and countdown (when the settings ask for them) in its tooltip with the hover help. It also
 // carries out the model's requests to open the dashboard.
-class MenuBarLabel : public QObject {
+class TrayBell : public QObject {
     Q_OBJECT
 public:
     static inline const QString bellIconName = QStringLiteral("vantorel-symbolic");
@@ -27,7 +27,7 @@ public:
 
     // `openMain` opens the dashboard, or brings it forward when it is open; none leaves the
     // model's open requests to whoever else carries them out.
-    MenuBarLabel(AppModel& model, UserDefaults& defaults, QSystemTrayIcon& tray, std::function<void()> openMain,
+    TrayBell(AppModel& model, UserDefaults& defaults, QSystemTrayIcon& tray, std::function<void()> openMain,
         QObject* parent = nullptr);
 
     // The tooltip: the hover help, then the next event's title and countdown when asked for and

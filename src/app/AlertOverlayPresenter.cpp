@@ -1,4 +1,4 @@
-#include "app/OverlayPresenter.h"
+#include "app/AlertOverlayPresenter.h"
 
 #include "alert/AlertOverlay.h"
 
@@ -13,7 +13,7 @@ QCoro::Task<bool> refused()
 
 } // namespace
 
-OverlayPresenter::OverlayPresenter(AlertOverlay& overlay)
+AlertOverlayPresenter::AlertOverlayPresenter(AlertOverlay& overlay)
     : m_overlay(overlay)
 {
     // Read at the moment of each answer, so that whoever sets them later is reached.
@@ -31,7 +31,7 @@ OverlayPresenter::OverlayPresenter(AlertOverlay& overlay)
     };
 }
 
-OverlayPresenter::~OverlayPresenter()
+AlertOverlayPresenter::~AlertOverlayPresenter()
 {
     m_overlay.onDismiss = nullptr;
     m_overlay.onSnooze = nullptr;
@@ -39,27 +39,27 @@ OverlayPresenter::~OverlayPresenter()
     m_overlay.onCompleteReminder = nullptr;
 }
 
-void OverlayPresenter::enqueue(const AlertOccurrence& occurrence)
+void AlertOverlayPresenter::enqueue(const AlertOccurrence& occurrence)
 {
     m_overlay.enqueue(occurrence);
 }
 
-void OverlayPresenter::reconcileScheduled(const QList<AlertOccurrence>& occurrences)
+void AlertOverlayPresenter::reconcileScheduled(const QList<AlertOccurrence>& occurrences)
 {
     m_overlay.reconcileScheduled(occurrences);
 }
 
-std::optional<AlertOccurrence> OverlayPresenter::current() const
+std::optional<AlertOccurrence> AlertOverlayPresenter::current() const
 {
     return m_overlay.currentOccurrence();
 }
 
-void OverlayPresenter::rebuild()
+void AlertOverlayPresenter::rebuild()
 {
     m_overlay.rebuild();
 }
 
-void OverlayPresenter::hideAll()
+void AlertOverlayPresenter::hideAll()
 {
     m_overlay.hideAll();
 }

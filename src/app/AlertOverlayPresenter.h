@@ -8,11 +8,11 @@ class AlertOverlay;
 
 // The full-screen alert as the application model sees it: calls go to the overlay, and the
 // overlay's answers come back through this presenter's callbacks.
-class OverlayPresenter final : public AlertPresenter {
+class AlertOverlayPresenter final : public AlertPresenter {
 public:
     // `overlay` must outlive the presenter; the presenter owns the overlay's callbacks.
-    explicit OverlayPresenter(AlertOverlay& overlay);
-    ~OverlayPresenter() override;
+    explicit AlertOverlayPresenter(AlertOverlay& overlay);
+    ~AlertOverlayPresenter() override;
 
     void enqueue(const AlertOccurrence& occurrence) override;
     void reconcileScheduled(const QList<AlertOccurrence>& occurrences) override;

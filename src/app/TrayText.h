@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace vantorel::MenuBarText {
+namespace vantorel::TrayText {
 
 // The limits of the menu's event titles and of the tray label's.
 inline constexpr int menuLimit = 48;
@@ -21,4 +21,4 @@ QString countdown(TimePoint date, TimePoint now);
 // never once it says "Now".
 TimePoint countdownChanges(TimePoint date, TimePoint now);
 
-} // namespace vantorel::MenuBarText
+} // namespace vantorel::TrayText

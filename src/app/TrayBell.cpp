@@ -1,7 +1,7 @@
-#include "app/MenuBarLabel.h"
+#include "app/TrayBell.h"
 
 #include "app/AppModel.h"
-#include "app/MenuBarText.h"
+#include "app/TrayText.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 
@@ -25,7 +25,7 @@ static void loadTrayResources()
 
 namespace vantorel {
 
-MenuBarLabel::MenuBarLabel(
+TrayBell::TrayBell(
     AppModel& model, UserDefaults& defaults, QSystemTrayIcon& tray, std::function<void()> openMain, QObject* parent)
     : QObject(parent)
     , m_model(model)
@@ -36,25 +36,25 @@ MenuBarLabel::MenuBarLabel(
     // The tooltip is only set again when its text changes; of the passing time it shows only the
     // countdown's minutes, so a tick builds the text again only once they can have moved.
     for (const auto signal : { &AppModel::upcomingChanged, &AppModel::pausedUntilChanged })
-        connect(&m_model, signal, this, &MenuBarLabel::update);
-    connect(&m_model, &AppModel::ticked, this, &MenuBarLabel::followTick);
+        connect(&m_model, signal, this, &TrayBell::update);
+    connect(&m_model, &AppModel::ticked, this, &TrayBell::followTick);
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::showNextEventTitle || key == SettingsKeys::showCountdown || key == SettingsKeys::privateTitles)
             update();
     });
-    connect(&m_model, &AppModel::openDashboardRequestedChanged, this, &MenuBarLabel::consumeOpenRequest);
+    connect(&m_model, &AppModel::openDashboardRequestedChanged, this, &TrayBell::consumeOpenRequest);
     // The drawn bell follows the desktop's colours.
     qApp->installEventFilter(this);
     update();
     consumeOpenRequest();
 }
 
-QString MenuBarLabel::accessibleName(bool paused)
+QString TrayBell::accessibleName(bool paused)
 {
     return paused ? QStringLiteral("Vantorel, alerts paused") : QStringLiteral("Vantorel, alerts on");
 }
 
-QIcon MenuBarLabel::icon(bool paused, const QPalette& palette)
+QIcon TrayBell::icon(bool paused, const QPalette& palette)
 {
     loadTrayResources();
     const QString name = paused ? pausedIconName : bellIconName;
@@ -90,12 +90,12 @@ QIcon MenuBarLabel::icon(bool paused, const QPalette& palette)
     return icon;
 }
 
-QIcon MenuBarLabel::icon(bool paused)
+QIcon TrayBell::icon(bool paused)
 {
     return icon(paused, QGuiApplication::palette());
 }
 
-bool MenuBarLabel::eventFilter(QObject* watched, QEvent* event)
+bool TrayBell::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
         m_tray.setIcon(icon(m_model.paused()));
@@ -104,19 +104,19 @@ bool MenuBarLabel::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-QString MenuBarLabel::toolTip(
+QString TrayBell::toolTip(
     bool paused, const AlertOccurrence* next, bool showTitle, bool showCountdown, bool privateTitles, TimePoint now)
 {
     QString text = QStringLiteral("Vantorel \u2014 ") + (paused ? QStringLiteral("Alerts paused") : QStringLiteral("Alerts on"));
     if (paused || !next) return text;
     QStringList parts;
-    if (showTitle) parts.append(MenuBarText::title(next->title, privateTitles, MenuBarText::labelLimit).toHtmlEscaped());
-    if (showCountdown) parts.append(MenuBarText::countdown(next->date, now));
+    if (showTitle) parts.append(TrayText::title(next->title, privateTitles, TrayText::labelLimit).toHtmlEscaped());
+    if (showCountdown) parts.append(TrayText::countdown(next->date, now));
     if (!parts.isEmpty()) text += u'\n' + parts.join(QStringLiteral(" \u00B7 "));
     return text;
 }
 
-void MenuBarLabel::update()
+void TrayBell::update()
 {
     const bool paused = m_model.paused();
     if (m_shownPaused != paused) {
@@ -131,21 +131,21 @@ void MenuBarLabel::update()
         m_defaults.value(UserSettings::privateTitles), now);
     m_toolTipFrom = now;
     m_toolTipUntil = paused || !next || !showCountdown ? std::numeric_limits<TimePoint>::infinity()
-                                                       : MenuBarText::countdownChanges(next->date, now);
+                                                       : TrayText::countdownChanges(next->date, now);
     if (tip != m_shownToolTip) {
         m_tray.setToolTip(tip);
         m_shownToolTip = tip;
     }
 }
 
-void MenuBarLabel::followTick()
+void TrayBell::followTick()
 {
     // A clock set back counts the minutes up again.
     const TimePoint now = m_model.now();
     if (now >= m_toolTipUntil || now < m_toolTipFrom || m_shownPaused != m_model.paused()) update();
 }
 
-void MenuBarLabel::consumeOpenRequest()
+void TrayBell::consumeOpenRequest()
 {
     if (!m_openMain || !m_model.openDashboardRequested()) return;
     if (m_openMain) m_openMain();

@@ -1,4 +1,4 @@
-#include "app/MenuBarText.h"
+#include "app/TrayText.h"
 
 #include <cmath>
 #include <limits>
@@ -8,7 +8,7 @@ using namespace vantorel;
 
 namespace {
 
-TEST(MenuBarTextTest, Titles)
+TEST(TrayTextTest, Titles)
 {
     const QString thirty = QStringLiteral("Quarterly planning with design"); // 30 characters
     const QString family = QStringLiteral("👨‍👩‍👧‍👦");
@@ -35,10 +35,10 @@ TEST(MenuBarTextTest, Titles)
         { family.repeated(24), false, 24, family.repeated(24) },
     };
     for (const auto& row : rows)
-        EXPECT_EQ(MenuBarText::title(row.title, row.privateTitles, row.limit), row.expected) << row.title.toStdString();
+        EXPECT_EQ(TrayText::title(row.title, row.privateTitles, row.limit), row.expected) << row.title.toStdString();
 }
 
-TEST(MenuBarTextTest, Countdowns)
+TEST(TrayTextTest, Countdowns)
 {
     const TimePoint now = 800000000;
     const struct {
@@ -51,11 +51,11 @@ TEST(MenuBarTextTest, Countdowns)
         { (2 * 1440 + 3 * 60 + 59) * 60, "2d 3h" }, { 14 * 86400, "14d" },
     };
     for (const auto& row : rows)
-        EXPECT_EQ(MenuBarText::countdown(now + row.seconds, now), QLatin1String(row.expected)) << row.seconds;
-    EXPECT_EQ(MenuBarText::countdown(std::nan(""), now), QStringLiteral("Now"));
+        EXPECT_EQ(TrayText::countdown(now + row.seconds, now), QLatin1String(row.expected)) << row.seconds;
+    EXPECT_EQ(TrayText::countdown(std::nan(""), now), QStringLiteral("Now"));
 }
 
-TEST(MenuBarTextTest, TheCountdownStandsUntilItsNextChange)
+TEST(TrayTextTest, TheCountdownStandsUntilItsNextChange)
 {
     const TimePoint now = 800000000;
     const double inf = std::numeric_limits<double>::infinity();
@@ -68,10 +68,10 @@ TEST(MenuBarTextTest, TheCountdownStandsUntilItsNextChange)
     };
     for (const auto& row : rows) {
         const TimePoint date = now + row.left;
-        const TimePoint changes = MenuBarText::countdownChanges(date, now);
+        const TimePoint changes = TrayText::countdownChanges(date, now);
         EXPECT_EQ(changes - now, row.changes) << row.left;
         if (std::isinf(changes)) continue;
-        EXPECT_EQ(MenuBarText::countdown(date, changes - 0.001), MenuBarText::countdown(date, now)) << row.left;
+        EXPECT_EQ(TrayText::countdown(date, changes - 0.001), TrayText::countdown(date, now)) << row.left;
         EXPECT_EQ(std::ceil((date - changes) / 60), std::ceil((date - now) / 60) - 1) << row.left;
     }
 }
