@@ -32,8 +32,8 @@ const QString taskPrefix = QStringLiteral("tasks/");
 
 // Instances are expanded for a day either side of the asked window, so that the refreshes of the
 // next hours find them; a new look expands again before the window leaves that span.
-constexpr double expansionMargin = 86'400;
-constexpr double expandAhead = 6 * 3600;
+constexpr double expansionMarginSeconds = 86'400;
+constexpr double expandAheadSeconds = 6 * 3600;
 
 // How the store names an item: its calendar and file ("work/event-1.ics"); a file's further items
 // add their UID ("work/export.ics#UID"), or their place in the file when they have none.
@@ -182,7 +182,7 @@ bool CalendarFolderStore::lookIsDue() const
 bool CalendarFolderStore::windowIsExpanded(double from, double to, const QTimeZone& zone) const
 {
     return m_expandedWindow && m_expandedWindow->zone == zone && m_expandedWindow->from <= from
-        && m_expandedWindow->to - expandAhead >= to;
+        && m_expandedWindow->to - expandAheadSeconds >= to;
 }
 
 std::shared_ptr<CalendarFolderStore::Look> CalendarFolderStore::newLook()
@@ -196,7 +196,7 @@ std::shared_ptr<CalendarFolderStore::Look> CalendarFolderStore::newLook()
         look->window = m_expandedWindow;
     else if (m_window)
         look->window
-            = Window { m_window->zone, m_window->from - expansionMargin, m_window->to + expansionMargin };
+            = Window { m_window->zone, m_window->from - expansionMarginSeconds, m_window->to + expansionMarginSeconds };
     look->previousWindow = m_expandedWindow;
     // Only the files the watch named, while it covers every folder and the last look at every
     // file is young enough.
@@ -411,8 +411,8 @@ QList<CalendarStoreEvent> CalendarFolderStore::Answer::make(
                     e = made.get();
                     if (!e || e->zone != zoneId || e->from > start || e->to < end) {
                         made = std::make_shared<const Expanded>(
-                            Expanded { zoneId, start - expansionMargin, end + expansionMargin,
-                                record->expansion(start - expansionMargin, end + expansionMargin, localZone) });
+                            Expanded { zoneId, start - expansionMarginSeconds, end + expansionMarginSeconds,
+                                record->expansion(start - expansionMarginSeconds, end + expansionMarginSeconds, localZone) });
                         e = made.get();
                     }
                 }
