@@ -68,15 +68,14 @@ public:
     std::optional<CalendarStoreReminder> reminder(const QString& identifier) override;
     Fallible<> saveCompletedReminder(const QString& identifier, TimePoint completionDate) override;
 
-    using Collection = CalendarFolderCollection;
-    using FileKey = Collection::FileKey;
-    using Expanded = Collection::Expanded;
-    using FileEntry = Collection::FileEntry;
-    using FileBlock = Collection::FileBlock;
-    using Gathered = Collection::Gathered;
     using Look = CalendarFolderLook;
     using Window = Look::Window;
     using Changes = Look::Changes;
+    using Collection = Look::Collection;
+    using FileKey = Look::FileKey;
+    using Expanded = Look::Expanded;
+    using FileEntry = Look::FileEntry;
+    using FileBlock = Look::FileBlock;
 
 signals:
     // A look at the folder was taken over.
