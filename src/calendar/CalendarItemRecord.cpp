@@ -12,7 +12,7 @@ namespace vantorel {
 
 namespace {
 
-constexpr double day = 86'400;
+constexpr double daySeconds = 86'400;
 
 bool overlaps(double start, double end, double from, double to)
 {
@@ -83,7 +83,7 @@ qint64 key(double moment)
 
 bool ItemInstance::within(double from, double to) const
 {
-    if (fromRule && start < from - ItemBounds::maximumLookBack) return false;
+    if (fromRule && start < from - ItemBounds::maximumLookBackSeconds) return false;
     return overlaps(start, end, from, to);
 }
 
@@ -97,16 +97,16 @@ std::optional<double> CalendarItemRecord::finalEnd(const QTimeZone& local) const
 {
     // Two days cover a time read in another zone than it was meant in, and a last date given
     // in whole days.
-    constexpr double slack = 2 * day;
+    constexpr double slackSeconds = 2 * daySeconds;
     auto lengthOf = [&](const ItemTime& start, const CalendarEntry& e) {
         const Span span = spanOf(start, e, local);
-        return span.days >= 0 ? double(span.days + 1) * day : span.seconds;
+        return span.days >= 0 ? double(span.days + 1) * daySeconds : span.seconds;
     };
     double latest = -std::numeric_limits<double>::infinity();
     auto reach = [&](const ItemTime& start, double length) {
         const auto moment = start.moment(local);
         if (!moment) return false;
-        latest = std::max(latest, *moment + length + slack);
+        latest = std::max(latest, *moment + length + slackSeconds);
         return true;
     };
     double mainLength = 0;
@@ -123,7 +123,7 @@ std::optional<double> CalendarItemRecord::finalEnd(const QTimeZone& local) const
                                                                  std::min(rule.until.second, 59)),
                     QTimeZone::utc());
                 if (!until.isValid()) return std::nullopt;
-                latest = std::max(latest, TimePoints::fromDateTime(until) + mainLength + slack);
+                latest = std::max(latest, TimePoints::fromDateTime(until) + mainLength + slackSeconds);
             }
         }
         for (const ItemTime& t : m.extraDates)
@@ -132,7 +132,7 @@ std::optional<double> CalendarItemRecord::finalEnd(const QTimeZone& local) const
             const auto start = p.start.moment(local);
             const auto end = p.end ? p.end->moment(local) : start;
             if (!start || !end) return std::nullopt;
-            latest = std::max(latest, std::max(*end, *start + double(p.seconds)) + slack);
+            latest = std::max(latest, std::max(*end, *start + double(p.seconds)) + slackSeconds);
         }
     }
     // An override moving every later instance may move the last one later still.
@@ -290,7 +290,7 @@ private:
 
     const ItemTime& first() const { return *m_item.main->start; }
 
-    static double lengthOf(const Span& span) { return span.days >= 0 ? double(span.days + 1) * day : span.seconds; }
+    static double lengthOf(const Span& span) { return span.days >= 0 ? double(span.days + 1) * daySeconds : span.seconds; }
     double longest() const { return m_longest; }
 
     // The instance an override names: for an all-day series the day it names in its own zone,
@@ -489,8 +489,8 @@ private:
     RuleStart startNearWindow(icalrecurrencetype& rule, double firstMoment) const
     {
         RuleStart out { icalWall(first().date, first().time, first().isDate) };
-        const double target = m_from - m_walkBefore - std::min(longest(), ItemBounds::maximumLookBack);
-        const double near = target - day;
+        const double target = m_from - m_walkBefore - std::min(longest(), ItemBounds::maximumLookBackSeconds);
+        const double near = target - daySeconds;
         const qint64 step = latticeStep(rule);
         const bool jumpByCount = step > 0 && (rule.count == 0 || !hasFilters(rule));
         if ((jumpByCount ? target : near) > firstMoment) {

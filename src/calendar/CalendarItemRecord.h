@@ -93,7 +93,7 @@ namespace ItemBounds {
 // Most instances one item gives in one window: the earliest by start are kept.
 inline constexpr int maximumInstances = 1000;
 // How far before the window an instance made by a rule may begin and still be given as running.
-inline constexpr double maximumLookBack = 31 * 86'400.0;
+inline constexpr double maximumLookBackSeconds = 31 * 86'400.0;
 // Most rule steps walked for one window (a rule with a count and filters is walked from its start).
 inline constexpr int maximumSteps = 20'000;
 } // namespace ItemBounds

@@ -56,7 +56,7 @@ bool hasOwnSources()
 constexpr int maximumRereads = 64;
 // The events' view covers the asked window and this much on each side, so that the next
 // refreshes of the day ask nothing new of the service.
-constexpr double windowMargin = 86'400;
+constexpr double windowMarginSeconds = 86'400;
 
 template <typename T> struct GPtr {
     T* p = nullptr;
@@ -858,7 +858,7 @@ QList<CalendarStoreEvent> EdsCalendarStore::Answer::make(const EdsCalendarStore&
         if (!s || s->tasks) continue;
         Calendar& c = calendars[calendarIdentifiers[k]];
         if (c.zone != zoneId || start < c.from || end > c.to)
-            c = Calendar { zoneId, start - windowMargin, end + windowMargin, {} };
+            c = Calendar { zoneId, start - windowMarginSeconds, end + windowMarginSeconds, {} };
         follow(c, *s, localZone);
         places.back().second = &c;
         for (size_t n = 0; n < c.items.size(); ++n) {
@@ -1404,8 +1404,8 @@ QList<CalendarStoreCalendar> EdsCalendarStore::calendars(CalendarEntityType type
 void EdsCalendarStore::ensureWindow(TimePoint start, TimePoint end)
 {
     if (m_windowEnd > m_windowStart && start >= m_windowStart && end <= m_windowEnd) return;
-    m_windowStart = start - windowMargin;
-    m_windowEnd = end + windowMargin;
+    m_windowStart = start - windowMarginSeconds;
+    m_windowEnd = end + windowMarginSeconds;
     for (auto& s : m_sources) {
         if (!s->tasks && s->client) EdsCallbacks::openView(s.get());
     }

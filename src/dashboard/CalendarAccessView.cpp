@@ -199,9 +199,9 @@ void CalendarAccessView::connectActions()
     connect(m_actions[1], &QAbstractButton::clicked, this, &CalendarAccessView::openSubscription);
     connect(m_actions[2], &QAbstractButton::clicked, this, &CalendarAccessView::openImporter);
     connect(m_actions[3], &QAbstractButton::clicked, this,
-        [this] { m_handoffFailure->report(m_calendar.openAppleApp(false)); });
+        [this] { m_handoffFailure->report(m_calendar.openCalendarApplication(false)); });
     connect(m_actions[4], &QAbstractButton::clicked, this,
-        [this] { m_handoffFailure->report(m_calendar.openAppleApp(true)); });
+        [this] { m_handoffFailure->report(m_calendar.openCalendarApplication(true)); });
 }
 
 void CalendarAccessView::addSentences(QVBoxLayout* column)

@@ -735,7 +735,7 @@ QStringList CalendarService::connectedStores(bool reminders) const
     return names;
 }
 
-std::optional<QString> CalendarService::openAppleApp(bool reminders)
+std::optional<QString> CalendarService::openCalendarApplication(bool reminders)
 {
     const auto application = m_handoff->applicationFor(
         reminders ? SystemHandoff::Application::tasks : SystemHandoff::Application::calendar);
@@ -750,7 +750,7 @@ std::optional<QString> CalendarService::openAppleApp(bool reminders)
 
 std::optional<QString> CalendarService::openEvent(const AlertOccurrence& occurrence)
 {
-    return openAppleApp(occurrence.originalID().startsWith(QLatin1String("reminder:")));
+    return openCalendarApplication(occurrence.originalID().startsWith(QLatin1String("reminder:")));
 }
 
 QCoro::Task<std::optional<QString>> CalendarService::openInCalendar(QUrl url)
@@ -809,7 +809,7 @@ QCoro::Task<std::optional<QString>> CalendarService::subscribe(QString address)
         co_return failure;
     }
     m_handoff->setClipboardText(url->text());
-    if (auto failure = openAppleApp(false)) co_return failure;
+    if (auto failure = openCalendarApplication(false)) co_return failure;
     setHandoffStatus(QStringLiteral("Address copied. In ") + DesktopNames::calendarApp()
         + QStringLiteral(" add a new calendar subscription, paste it, and subscribe. Then return here "
                          "and refresh."));

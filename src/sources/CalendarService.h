@@ -104,7 +104,7 @@ public:
     // view that offered it to show in place; the service's own error is left as it is.
     std::optional<QString> openPrivacy(bool reminders);
     std::optional<QString> openInternetAccounts();
-    std::optional<QString> openAppleApp(bool reminders);
+    std::optional<QString> openCalendarApplication(bool reminders);
     std::optional<QString> openEvent(const AlertOccurrence& occurrence);
     // On success the service's guidance says how to finish in the calendar application.
     QCoro::Task<std::optional<QString>> importCalendarFile(QUrl url);

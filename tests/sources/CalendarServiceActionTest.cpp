@@ -241,17 +241,17 @@ TEST_F(ServiceTest, InternetAccounts)
 
 TEST_F(ServiceTest, CalendarAndRemindersApplications)
 {
-    EXPECT_EQ(service->openAppleApp(true), std::nullopt);
+    EXPECT_EQ(service->openCalendarApplication(true), std::nullopt);
     EXPECT_EQ(handoff->applicationQueries.last(), SystemHandoff::Application::tasks);
     EXPECT_EQ(handoff->startedApplications.last(), QStringLiteral("calendar.desktop"));
 
     // The desktop's reason, not a general line.
     handoff->applicationStarts = false;
-    EXPECT_EQ(service->openAppleApp(false), QStringLiteral("Could not open Calendar: It did not start."));
+    EXPECT_EQ(service->openCalendarApplication(false), QStringLiteral("Could not open Calendar: It did not start."));
     handoff->applicationStarts = true;
     handoff->calendarApplication.reset();
     const QString noTasksApp = QStringLiteral("Could not open the tasks app: No application was found for it.");
-    EXPECT_EQ(service->openAppleApp(true), noTasksApp);
+    EXPECT_EQ(service->openCalendarApplication(true), noTasksApp);
     // Told to the caller only.
     EXPECT_EQ(service->error(), std::nullopt);
 
