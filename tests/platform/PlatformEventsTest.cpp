@@ -292,6 +292,11 @@ TEST(SingleInstance, IdleConnectionsAreServedAFewAtATimeAndClosedWhileALinkGetsT
 // through.
 TEST(SingleInstance, AConnectionThatFindsNoDescriptorWaitsAndTheSocketKeepsListening)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime opens a pipe of its own to check memory it reports on; with every
+    // descriptor used up it finds none and reports a fault of its own. The plain build runs it.
+    GTEST_SKIP() << "needs descriptors the sanitizers' runtime takes";
+#endif
     Listening instance;
     ASSERT_TRUE(instance.listens);
     LogCapture log;
