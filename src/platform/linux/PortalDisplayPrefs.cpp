@@ -1,4 +1,5 @@
 #include "platform/linux/PortalDisplayPrefs.h"
+#include "platform/linux/PortalNames.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -11,8 +12,7 @@ namespace vantorel {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+using namespace portal;
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 
 const QString appearance = QStringLiteral("org.freedesktop.appearance");

@@ -1,4 +1,5 @@
 #include "platform/linux/PortalFileChooser.h"
+#include "platform/linux/PortalNames.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -66,10 +67,8 @@ namespace vantorel {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+using namespace portal;
 const QString chooserInterface = QStringLiteral("org.freedesktop.portal.FileChooser");
-const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 
 int nextToken = 0;
 

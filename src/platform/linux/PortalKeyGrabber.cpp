@@ -1,4 +1,5 @@
 #include "platform/linux/PortalKeyGrabber.h"
+#include "platform/linux/PortalNames.h"
 
 #include "platform/linux/KeyPositions.h"
 
@@ -43,10 +44,8 @@ namespace vantorel {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+using namespace portal;
 const QString shortcutsInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString idPrefix = QStringLiteral("vantorel-");
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/linux/PortalOpenUri.h"
+#include "platform/linux/PortalNames.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -10,10 +11,8 @@ namespace vantorel {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+using namespace portal;
 const QString openUriInterface = QStringLiteral("org.freedesktop.portal.OpenURI");
-const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 
 int nextToken = 0;
 
