@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 #include "platform/linux/ClockJumpDetector.h"
+#include "platform/linux/SuspendDetector.h"
 #include "platform/linux/LinuxPlatformEvents.h"
 #include "support/LocalConnection.h"
 #include "support/LogCapture.h"
@@ -55,6 +56,26 @@ TEST(ClockJumpDetector, OnlyAJumpAgainstTheMonotonicClockCounts)
     for (const auto& r : readings) {
         SCOPED_TRACE(r.wall);
         EXPECT_EQ(detector.sample(r.wall, r.monotonic), r.jumped);
+    }
+}
+
+TEST(SuspendDetector, OnlyTimeSuspendedCounts)
+{
+    SuspendDetector detector(1);
+    const struct {
+        double boottime, monotonic;
+        bool suspended;
+    } readings[] = {
+        { 100, 90, false },  // first reading only primes
+        { 110, 100, false }, // both advanced alike
+        { 710, 110, true },  // ten minutes asleep
+        { 720, 120, false }, // the new gap is the reference now
+        { 720.5, 120, false }, // under the threshold
+        { 1000, 400, false }, // a long run awake
+    };
+    for (const auto& r : readings) {
+        SCOPED_TRACE(r.boottime);
+        EXPECT_EQ(detector.sample(r.boottime, r.monotonic), r.suspended);
     }
 }
 
@@ -432,8 +453,16 @@ namespace {
 class FakeLogind : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+    Q_PROPERTY(bool PreparingForSleep READ preparingForSleep)
 public:
     std::atomic<int> inhibitCalls = 0;
+    std::atomic<bool> preparing = false;
+    std::atomic<int> preparingReads = 0;
+    bool preparingForSleep()
+    {
+        ++preparingReads;
+        return preparing;
+    }
 public slots:
     QDBusUnixFileDescriptor Inhibit(const QString&, const QString&, const QString&, const QString&)
     {
@@ -516,6 +545,60 @@ TEST(LinuxPlatformEvents, TranslatesTheDesktopsSignals)
     EXPECT_EQ(back.size(), 1);
     EXPECT_EQ(sleep.size(), 1);
     EXPECT_EQ(wake.size(), 1);
+}
+
+// When logind announces a sleep and never announces its end, the alerts are held only until the
+// machine is evidently awake: logind says it no longer prepares for sleep, or it is gone.
+TEST(LinuxPlatformEvents, ASleepWhoseEndIsNeverAnnouncedEndsOnceTheMachineIsEvidentlyAwake)
+{
+    enum class Then { doneWithoutSaying, logindGone };
+    for (const Then then : { Then::doneWithoutSaying, Then::logindGone }) {
+        SCOPED_TRACE(int(then));
+        test::PrivateBus bus;
+        ASSERT_TRUE(bus.isRunning());
+        QDBusConnection service = bus.connection("fake-logind");
+        QThread serviceThread;
+        FakeLogind logind;
+        logind.moveToThread(&serviceThread);
+        serviceThread.start();
+        auto stopThread = qScopeGuard([&] {
+            serviceThread.quit();
+            serviceThread.wait();
+        });
+        ASSERT_TRUE(service.registerObject("/org/freedesktop/login1", &logind,
+            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+        ASSERT_TRUE(service.registerService("org.freedesktop.login1"));
+
+        LinuxPlatformEvents events(bus.connection("app-system"), bus.connection("app-session"));
+        events.setWakeCheckInterval(std::chrono::milliseconds(20));
+        QSignalSpy sleep(&events, &PlatformEvents::willSleep);
+        QSignalSpy wake(&events, &PlatformEvents::didWake);
+        logind.preparing = true;
+        emitSignal(service, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", { true });
+        ASSERT_TRUE(sleep.wait(test::patienceMs));
+        events.sleepPrepared();
+
+        // While logind says it prepares, the sleep holds, however often it is asked.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return logind.preparingReads >= 3; }, test::patienceMs));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(wake.isEmpty());
+
+        const int inhibitorsBefore = logind.inhibitCalls;
+        if (then == Then::doneWithoutSaying)
+            logind.preparing = false;
+        else
+            ASSERT_TRUE(service.unregisterService("org.freedesktop.login1"));
+        ASSERT_TRUE(wake.wait(test::patienceMs));
+        EXPECT_EQ(wake.size(), 1);
+        // Ready for the next sleep, where logind is there to be asked.
+        if (then == Then::doneWithoutSaying) {
+            EXPECT_EQ(logind.inhibitCalls, inhibitorsBefore + 1);
+        }
+        // Once awake, nothing more is asked.
+        const int reads = logind.preparingReads;
+        QTest::qWait(100);
+        EXPECT_EQ(logind.preparingReads, reads);
+    }
 }
 
 namespace {
