@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -93,6 +94,58 @@ TEST(SingleInstance, ASecondLaunchHandsItsArgumentsOver)
     // Taken while the sender waited for the answer.
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, test::patienceMs));
     EXPECT_EQ(received[0][0].toStringList(), (QStringList { "vantorel", "vantorel://auth?state=s&code=c" }));
+}
+
+// A socket whose file is removed under a running instance (a cleaner of the temporary folder)
+// is made again, and a later launch that finds nobody on it while another process holds the
+// settings folder waits for it rather than run as a second instance.
+TEST(SingleInstance, ASocketRemovedIsMadeAgainAndALaunchNeverBecomesASecondInstance)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("instance.socket");
+    const QString settings = dir.filePath("settings");
+    SingleInstance running(name);
+    ASSERT_EQ(running.holdFolder(settings), SingleInstance::FolderHold::held);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &SingleInstance::argumentsReceived);
+
+    auto laterLaunch = [&](SingleInstance& later) {
+        later.setAnotherRuns([&] { return later.holdFolder(settings) == SingleInstance::FolderHold::heldByAnother; });
+        return later.forwardToRunning({ "vantorel://auth?code=c" });
+    };
+
+    // Removed, and a launch at once: it waits for the socket to come back and hands over.
+    ASSERT_TRUE(QFile::remove(name));
+    SingleInstance later(name);
+    EXPECT_EQ(laterLaunch(later), SingleInstance::Handover::taken);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, test::patienceMs));
+    EXPECT_TRUE(QFileInfo(name).exists());
+
+    // Removed again: made again by itself.
+    ASSERT_TRUE(QFile::remove(name));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(name); }, test::patienceMs));
+    SingleInstance third(name);
+    EXPECT_EQ(laterLaunch(third), SingleInstance::Handover::taken);
+
+    // A process that holds the folder and never listens: the launch gives up, and says so.
+    QTemporaryDir other;
+    std::optional<SingleInstance> holder(std::in_place, other.filePath("never.socket"));
+    ASSERT_EQ(holder->holdFolder(other.filePath("settings")), SingleInstance::FolderHold::held);
+    SingleInstance blocked(other.filePath("never.socket"));
+    blocked.setAnotherRuns(
+        [&] { return blocked.holdFolder(other.filePath("settings")) == SingleInstance::FolderHold::heldByAnother; });
+    EXPECT_EQ(blocked.forwardToRunning({ "x" }), SingleInstance::Handover::unreachable);
+
+    // Once the holder has ended, the next launch takes over.
+    holder.reset();
+    SingleInstance next(other.filePath("never.socket"));
+    next.setAnotherRuns(
+        [&] { return next.holdFolder(other.filePath("settings")) == SingleInstance::FolderHold::heldByAnother; });
+    EXPECT_EQ(next.forwardToRunning({ "x" }), SingleInstance::Handover::noneRunning);
+    EXPECT_EQ(next.holdFolder(other.filePath("settings")), SingleInstance::FolderHold::held);
+    // A folder that cannot be made holds nothing back.
+    SingleInstance nowhere(dir.filePath("n.socket"));
+    EXPECT_EQ(nowhere.holdFolder(dir.filePath("instance.socket/below")), SingleInstance::FolderHold::unavailable);
 }
 
 // An instance listening on a socket of the test's own, and what it receives.
