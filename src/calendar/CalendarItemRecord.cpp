@@ -283,7 +283,10 @@ private:
     // later one takes over.
     struct Range {
         double from = 0; // the moment of the instance it names
-        double shift = 0; // how far it moves them
+        // How far it moves them: days on the calendar and hours on the clock in the series' zone,
+        // as the user moved that instance, whatever clock change lies between.
+        qint64 days = 0;
+        qint64 seconds = 0;
         int entry = 0;
         std::optional<Span> span; // the length it gives them, if it gives one
     };
@@ -375,16 +378,22 @@ private:
             if (!o.thisAndFuture) continue;
             const auto from = recurrenceMoment(o);
             if (!from) continue;
-            Range range { *from, 0, i, std::nullopt };
+            Range range { *from, 0, 0, i, std::nullopt };
             if (o.start) {
                 const auto to = o.start->moment(m_local);
                 if (!to) continue;
-                range.shift = *to - *from;
+                const auto was = wallAt(*from);
+                const auto now = wallAt(*to);
+                range.days = was.first.daysTo(now.first);
+                range.seconds = was.second.secsTo(now.second);
                 if (o.end || o.durationSeconds) range.span = spanOf(*o.start, o, m_local);
             }
             if (range.span) m_longest = std::max(m_longest, lengthOf(*range.span));
-            m_walkBefore = std::max(m_walkBefore, range.shift);
-            m_walkAfter = std::max(m_walkAfter, -range.shift);
+            // An instance moves by the nominal offset, give or take the clock changes between:
+            // a day's slack covers any.
+            const double nominal = double(range.days) * daySeconds + double(range.seconds);
+            if (nominal > 0) m_walkBefore = std::max(m_walkBefore, nominal + daySeconds);
+            if (nominal < 0) m_walkAfter = std::max(m_walkAfter, daySeconds - nominal);
             m_ranges.push_back(range);
         }
         std::stable_sort(m_ranges.begin(), m_ranges.end(), [](const Range& a, const Range& b) { return a.from < b.from; });
@@ -413,14 +422,23 @@ private:
         ItemInstance instance { start, *end, -1, fromRule };
         if (const Range* range = rangeFor(start)) {
             instance.entry = range->entry;
-            instance.start = start + range->shift;
-            instance.end = *end + range->shift;
-            if (range->span) {
-                if (first().isDate) startTime.date = TimePoints::localDate(instance.start, m_local);
+            const auto wall = wallAt(start);
+            const QDateTime moved = QDateTime(wall.first, wall.second, QTimeZone::utc())
+                                        .addDays(range->days)
+                                        .addSecs(range->seconds);
+            startTime.date = moved.date();
+            startTime.time = moved.time();
+            const auto movedStart = startTime.moment(m_local);
+            if (!movedStart) return false;
+            instance.start = *movedStart;
+            if (range->span)
                 end = endOf(startTime, instance.start, *range->span, m_local);
-                if (!end) return false;
-                instance.end = *end;
-            }
+            else if (ownEnd)
+                end = instance.start + (*ownEnd - start);
+            else
+                end = endOf(startTime, instance.start, m_span, m_local);
+            if (!end) return false;
+            instance.end = *end;
         }
         if (!instance.within(m_from, m_to)) return false;
         m_out.instances.append(instance);
