@@ -79,6 +79,20 @@ qint64 key(double moment)
     return qint64(std::floor(moment));
 }
 
+// Whether two RECURRENCE-IDs name one instance. Two revisions may write it in two forms (in
+// the series' zone, or in UTC): times in the system's zones are compared as moments. A date, a
+// floating time or a time in a zone only the file defines is compared as written.
+bool namesOneInstance(const ItemTime& a, const ItemTime& b)
+{
+    auto inSystemZone = [](const ItemTime& t) { return !t.isDate && t.zone && t.zone->system.isValid(); };
+    if (inSystemZone(a) && inSystemZone(b)) {
+        const auto x = a.zone->moment(a.date, a.time);
+        const auto y = b.zone->moment(b.date, b.time);
+        if (x && y) return key(*x) == key(*y);
+    }
+    return a.date == b.date && a.time == b.time;
+}
+
 } // namespace
 
 bool ItemInstance::within(double from, double to) const
@@ -175,9 +189,8 @@ void CalendarItemRecord::add(CalendarEntry entry)
         if (!main || entry.supersedes(*main)) main = std::move(entry);
         return;
     }
-    const auto repeated = std::find_if(overrides.begin(), overrides.end(), [&](const CalendarEntry& o) {
-        return o.recurrenceId->date == entry.recurrenceId->date && o.recurrenceId->time == entry.recurrenceId->time;
-    });
+    const auto repeated = std::find_if(overrides.begin(), overrides.end(),
+        [&](const CalendarEntry& o) { return namesOneInstance(*o.recurrenceId, *entry.recurrenceId); });
     if (repeated != overrides.end()) {
         if (entry.supersedes(*repeated)) *repeated = std::move(entry);
     } else if (overrides.size() < 1000) {

@@ -846,6 +846,20 @@ TEST_F(CalendarFolder, AnItemIsGatheredFromEveryFileOfItsCalendarThatHoldsIt)
             event("UID:p\r\nSEQUENCE:1\r\nSUMMARY:Now\r\nDTSTART:20260310T090000Z\r\n"),
             event("UID:p\r\nSEQUENCE:2\r\nSUMMARY:Moved back\r\nDTSTART:20250310T090000Z\r\n"), {},
             { "work/a.ics Now 2026-03-10T09:00:00Z" } },
+        // The two files name the moved instance in two forms: it is one instance all the same.
+        { "a later revision of a moved instance, named in UTC",
+            event("UID:v\r\nSUMMARY:Series\r\nDTSTART;TZID=Europe/Berlin:20260309T100000\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+                  "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:v\r\nSUMMARY:One\r\nSEQUENCE:1\r\n"
+                  "RECURRENCE-ID;TZID=Europe/Berlin:20260310T100000\r\nDTSTART:20260310T130000Z\r\n"),
+            event("UID:v\r\nSUMMARY:Two\r\nSEQUENCE:2\r\nRECURRENCE-ID:20260310T090000Z\r\nDTSTART:20260310T150000Z\r\n"),
+            { "work/a.ics Two 2026-03-10T15:00:00Z" }, { "work/a.ics One 2026-03-10T13:00:00Z" } },
+        { "an earlier revision of a moved instance, named in its zone",
+            event("UID:v\r\nSUMMARY:Series\r\nDTSTART;TZID=Europe/Berlin:20260309T100000\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+                  "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:v\r\nSUMMARY:Two\r\nSEQUENCE:2\r\n"
+                  "RECURRENCE-ID:20260310T090000Z\r\nDTSTART:20260310T150000Z\r\n"),
+            event("UID:v\r\nSUMMARY:One\r\nSEQUENCE:1\r\nRECURRENCE-ID;TZID=Europe/Berlin:20260310T100000\r\n"
+                  "DTSTART:20260310T130000Z\r\n"),
+            { "work/a.ics Two 2026-03-10T15:00:00Z" }, { "work/a.ics Two 2026-03-10T15:00:00Z" } },
     };
     for (const auto& row : rows) {
         for (const bool notice : { false, true }) {

@@ -314,6 +314,22 @@ const TimingCase timingCases[] = {
               "DTSTART:20260311T150000Z\r\n"),
         "2026-03-10T00:00:00Z", "2026-03-12T00:00:00Z", "UTC",
         S({ { "2026-03-10T09:00:00Z", "2026-03-10T09:00:00Z" }, { "2026-03-11T15:00:00Z", "2026-03-11T15:00:00Z" } }) },
+    // Two revisions of one moved instance that name it in two forms, in the series' zone and in
+    // UTC: one instance, the higher sequence's, whichever is read first.
+    { "moved instance revised, named in another form",
+        event("UID:s\r\nDTSTART;TZID=Europe/Berlin:20240708T110000\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n"
+              "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:s\r\nRECURRENCE-ID;TZID=Europe/Berlin:20240715T110000\r\n"
+              "SEQUENCE:1\r\nDTSTART:20240715T130000Z\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:s\r\n"
+              "RECURRENCE-ID:20240715T090000Z\r\nSEQUENCE:2\r\nDTSTART:20240715T150000Z\r\n"),
+        "2024-07-15T00:00:00Z", "2024-07-16T00:00:00Z", "Europe/Berlin",
+        S({ { "2024-07-15T15:00:00Z", "2024-07-15T16:00:00Z" } }) },
+    { "moved instance revised, named in another form, higher sequence read first",
+        event("UID:s\r\nDTSTART;TZID=Europe/Berlin:20240708T110000\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n"
+              "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:s\r\nRECURRENCE-ID:20240715T090000Z\r\nSEQUENCE:2\r\n"
+              "DTSTART:20240715T150000Z\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:s\r\n"
+              "RECURRENCE-ID;TZID=Europe/Berlin:20240715T110000\r\nSEQUENCE:1\r\nDTSTART:20240715T130000Z\r\n"),
+        "2024-07-15T00:00:00Z", "2024-07-16T00:00:00Z", "Europe/Berlin",
+        S({ { "2024-07-15T15:00:00Z", "2024-07-15T16:00:00Z" } }) },
     { "override without its series stands alone",
         event("UID:o\r\nRECURRENCE-ID:20260310T090000Z\r\nDTSTART:20260310T100000Z\r\nDURATION:PT15M\r\n"),
         "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z", "UTC",
