@@ -85,14 +85,11 @@ bool AutomationClient::reachable()
 
 int AutomationClient::run(const CommandLine::Command& command, QTextStream& out, QTextStream& err)
 {
-    const auto fail = [&err](IntentFailure failure) {
-        err << intentFailureDescription(failure) << Qt::endl;
-        return CommandLine::actionFailed;
-    };
     const auto failWith = [&err](const QString& sentence) {
-        err << sentence << Qt::endl;
+        err << CommandLine::errorLine(sentence) << Qt::flush;
         return CommandLine::actionFailed;
     };
+    const auto fail = [&failWith](IntentFailure failure) { return failWith(intentFailureDescription(failure)); };
 
     QString member;
     QVariantList arguments;

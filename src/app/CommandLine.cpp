@@ -157,4 +157,9 @@ QString versionText()
     return QStringLiteral("vantorel %1\n").arg(QStringLiteral(VANTOREL_VERSION));
 }
 
+QString errorLine(const QString& message)
+{
+    return QStringLiteral("vantorel: ") + message + u'\n';
+}
+
 } // namespace vantorel::CommandLine

@@ -37,6 +37,9 @@ Command parse(const QStringList& arguments);
 
 QString helpText();
 QString versionText();
+// One line for standard error, in the one form every message there takes:
+// "vantorel: <message>", ending the line.
+QString errorLine(const QString& message);
 
 // Exit statuses.
 inline constexpr int success = 0;

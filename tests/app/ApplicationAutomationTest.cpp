@@ -129,7 +129,7 @@ TEST_F(ApplicationAutomation, ACommandWhoseChangeCannotBeSavedFailsWithTheReason
     const QString inAnHour = QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate);
     const Result remind = run({ "remind", "New", "--at", inAnHour });
     EXPECT_EQ(remind.status, 1);
-    EXPECT_TRUE(remind.err.startsWith(QStringLiteral("Vantorel couldn\u2019t save this change: "))) << remind.err.toStdString();
+    EXPECT_TRUE(remind.err.startsWith(QStringLiteral("vantorel: Vantorel couldn\u2019t save this change: "))) << remind.err.toStdString();
     EXPECT_TRUE(remind.err.contains(QStringLiteral("No space left on device"))) << remind.err.toStdString();
     EXPECT_TRUE(remind.out.isEmpty());
 

@@ -26,6 +26,12 @@ const QString minutesSentence = QStringLiteral("Choose a pause between 1 minute 
 const QString reminderSentence = QStringLiteral("Enter a reminder title and a future date.");
 const QString unavailableSentence = QStringLiteral("Open Vantorel and try the shortcut again.");
 
+// A failure as the command prints it on standard error: in the same form as its usage errors.
+QString printedFailure(const QString& sentence)
+{
+    return QStringLiteral("vantorel: ") + sentence;
+}
+
 // 2026-05-04 09:00:00 UTC, as the clock shows.
 const TimePoint now = TimePoints::fromDateTime(QDateTime(QDate(2026, 5, 4), QTime(9, 0), Qt::UTC));
 
@@ -207,7 +213,7 @@ TEST_F(AutomationServiceTest, AChangeThatWasNotSavedIsAFailureWithItsReason)
         EXPECT_EQ(verbs.run(command, out, err), CommandLine::actionFailed);
         err.flush();
         out.flush();
-        EXPECT_EQ(printed.trimmed(), sentence);
+        EXPECT_EQ(printed.trimmed(), printedFailure(sentence));
         EXPECT_TRUE(said.isEmpty());
     }
 
@@ -219,7 +225,7 @@ TEST_F(AutomationServiceTest, AChangeThatWasNotSavedIsAFailureWithItsReason)
     QTextStream out(&said);
     EXPECT_EQ(verbs.run(CommandLine::Pause { 5 }, out, err), CommandLine::actionFailed);
     err.flush();
-    EXPECT_EQ(printed.trimmed(), QStringLiteral("Vantorel couldn\u2019t save this change: disk [31mfull."));
+    EXPECT_EQ(printed.trimmed(), printedFailure(QStringLiteral("Vantorel couldn\u2019t save this change: disk [31mfull.")));
     EXPECT_TRUE(target->pauses.isEmpty());
 }
 
@@ -282,17 +288,17 @@ TEST_F(AutomationServiceTest, ClientVerbsPrintTheSentenceAndGiveTheStatus)
         QString said;
     } rows[] = {
         { CommandLine::Pause { 30 }, 0, QString(), QStringLiteral("Alerts paused until %1.").arg(endText) },
-        { CommandLine::Pause { 0 }, 1, minutesSentence, QString() },
-        { CommandLine::Pause { 1441 }, 1, minutesSentence, QString() },
-        { CommandLine::Pause { qint64(1) << 40 }, 1, minutesSentence, QString() },
+        { CommandLine::Pause { 0 }, 1, printedFailure(minutesSentence), QString() },
+        { CommandLine::Pause { 1441 }, 1, printedFailure(minutesSentence), QString() },
+        { CommandLine::Pause { qint64(1) << 40 }, 1, printedFailure(minutesSentence), QString() },
         { CommandLine::Resume {}, 0, QString(), QStringLiteral("Alerts resumed.") },
         { CommandLine::Remind { QStringLiteral(" Stretch "), QStringLiteral("2026-05-04T10:00:00Z") }, 0, QString(),
             QStringLiteral("Reminder \"Stretch\" added for %1.").arg(dueText) },
         // The title is there: the time is what is wrong, and the line says so.
         { CommandLine::Remind { QStringLiteral("Stretch"), QStringLiteral("2026-05-04T08:00:00Z") }, 1,
-            QStringLiteral("The time given with --at, 2026-05-04T08:00:00Z, is not in the future."), QString() },
+            QStringLiteral("vantorel: The time given with --at, 2026-05-04T08:00:00Z, is not in the future."), QString() },
         { CommandLine::Remind { QString(201, u'x'), QStringLiteral("2026-05-04T10:00:00Z") }, 1,
-            QStringLiteral("The title is longer than 200 characters."), QString() },
+            QStringLiteral("vantorel: The title is longer than 200 characters."), QString() },
     };
     for (const auto& row : rows) {
         QString printed;
@@ -331,7 +337,7 @@ TEST_F(AutomationServiceTest, AVerbStartsTheApplicationWhenItsNameIsMissing)
     AutomationClient silent({ .bus = client, .startApplication = [] { return true; }, .startTimeoutMs = 300 });
     EXPECT_EQ(silent.run(CommandLine::Resume {}, out, err), 1);
     err.flush();
-    EXPECT_EQ(printed.trimmed(), unavailableSentence);
+    EXPECT_EQ(printed.trimmed(), printedFailure(unavailableSentence));
     EXPECT_EQ(target->pauses.size(), 1);
 }
 
@@ -353,7 +359,7 @@ TEST_F(AutomationServiceTest, TheCommandsExitStatus)
             QString() },
         { { "resume" }, 0, QString(), QStringLiteral("Alerts resumed.\n") },
         { { "remind", "Stretch", "--at", "2020-01-01T10:00:00Z" }, 1,
-            QStringLiteral("The time given with --at, 2020-01-01T10:00:00Z, is not in the future."), QString() },
+            QStringLiteral("vantorel: The time given with --at, 2020-01-01T10:00:00Z, is not in the future."), QString() },
         { { "--frobnicate" }, 2, QStringLiteral("vantorel: unknown option \"--frobnicate\""), QString() },
         { { "--help" }, 0, QString(), QStringLiteral("Usage: vantorel") },
         { { "--version" }, 0, QString(), QStringLiteral("vantorel ") },

@@ -57,12 +57,10 @@ int runApplication(int argc, char* argv[])
     });
     if (!app.start(QApplication::arguments().mid(1))) {
         if (app.handover() == SingleInstance::Handover::taken) return CommandLine::success;
-        if (app.handover() == SingleInstance::Handover::unreachable)
-            QTextStream(stderr) << "vantorel: Vantorel is already running but could not be reached; this launch "
-                                   "handed nothing over\n";
-        else
-            QTextStream(stderr) << "vantorel: the running Vantorel refused what this launch handed over (a link is "
-                                   "at most 64 KB, or it did not answer within five minutes)\n";
+        QTextStream(stderr) << CommandLine::errorLine(app.handover() == SingleInstance::Handover::unreachable
+                ? QStringLiteral("Vantorel is already running but could not be reached; this launch handed nothing over")
+                : QStringLiteral("the running Vantorel refused what this launch handed over (a link is at most 64 KB, "
+                                 "or it did not answer within five minutes)"));
         return CommandLine::actionFailed;
     }
 
@@ -157,7 +155,8 @@ int main(int argc, char* argv[])
         return CommandLine::success;
     }
     if (const auto* error = std::get_if<CommandLine::UsageError>(&command)) {
-        QTextStream(stderr) << "vantorel: " << error->message << "\nTry \"vantorel --help\" for more information.\n";
+        QTextStream(stderr) << CommandLine::errorLine(error->message)
+                            << "Try \"vantorel --help\" for more information.\n";
         return CommandLine::usage;
     }
     if (std::holds_alternative<CommandLine::Launch>(command)) {
