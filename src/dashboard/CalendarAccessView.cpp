@@ -17,6 +17,7 @@
 #include "ui/Heading.h"
 #include "ui/InsetGroup.h"
 #include "ui/KitLook.h"
+#include "ui/PillButton.h"
 #include "ui/RowDivider.h"
 #include "ui/SetupRow.h"
 #include "ui/Symbol.h"
@@ -323,7 +324,8 @@ QWidget* CalendarAccessView::listSection(bool reminders, const QList<CalendarCho
     header->addWidget(new Heading(reminders ? DashboardTexts::taskListsHeading : QStringLiteral("Calendars")), 1);
     for (const bool enable : { true, false }) {
         auto* button = new QPushButton(enable ? QStringLiteral("Select All") : QStringLiteral("Deselect All"), box);
-        button->setFlat(true);
+        // A button, as the rows' buttons are, not words beside the heading.
+        PillButton::apply(button);
         button->setAutoDefault(false);
         button->setObjectName(enable ? QStringLiteral("selectAll") : QStringLiteral("deselectAll"));
         button->setAccessibleName((enable ? QStringLiteral("Select all ") : QStringLiteral("Deselect all "))

@@ -10,6 +10,7 @@
 #include "support/FakeSystemHandoff.h"
 #include "ui/InsetGroup.h"
 #include "ui/NativeEditor.h"
+#include "ui/PillButton.h"
 #include "ui/RowDivider.h"
 #include "support/Named.h"
 #include "support/Patience.h"
@@ -83,6 +84,14 @@ TEST_F(CalendarAccessViewTest, ListsCalendarsThenTaskListsWithTheirAccountsAndSw
     EXPECT_EQ(timingControl(&access(), errands), nullptr); // task lists have no alert times of their own
     EXPECT_EQ(listButton("calendarsSection", "selectAll")->accessibleName(), QStringLiteral("Select all calendars"));
     EXPECT_EQ(listButton("taskListsSection", "deselectAll")->accessibleName(), QStringLiteral("Deselect all task lists"));
+    // Drawn as buttons, like those of the rows, not as bare words beside the heading.
+    for (const char* section : { "calendarsSection", "taskListsSection" })
+        for (const char* name : { "selectAll", "deselectAll" }) {
+            QPushButton* button = listButton(section, name);
+            ASSERT_NE(button, nullptr) << section << name;
+            EXPECT_FALSE(button->isFlat()) << section << name;
+            EXPECT_TRUE(PillButton::isApplied(button)) << section << name;
+        }
     EXPECT_FALSE(shown("noCalendarsOrLists"));
 }
 
