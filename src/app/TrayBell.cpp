@@ -6,11 +6,12 @@
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QFile>
+#include <QMenu>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QSystemTrayIcon>
 #include <limits>
 
 // The tray's drawings live in this library's resources, which a static library registers itself.
@@ -43,6 +44,7 @@ TrayBell::TrayBell(
             update();
     });
     connect(&m_model, &AppModel::openDashboardRequestedChanged, this, &TrayBell::consumeOpenRequest);
+    connect(&m_tray, &QSystemTrayIcon::activated, this, &TrayBell::activated);
     // The drawn bell follows the desktop's colours.
     qApp->installEventFilter(this);
     update();
@@ -143,6 +145,16 @@ void TrayBell::followTick()
     // A clock set back counts the minutes up again.
     const TimePoint now = m_model.now();
     if (now >= m_toolTipUntil || now < m_toolTipFrom || m_shownPaused != m_model.paused()) update();
+}
+
+void TrayBell::activated(QSystemTrayIcon::ActivationReason reason)
+{
+    // X11 trays report a left click as Trigger, and so do StatusNotifierItem hosts that call
+    // Activate; the right button's menu is the tray's own to show.
+    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::DoubleClick) return;
+    QMenu* menu = m_tray.contextMenu();
+    if (!menu || menu->isVisible()) return;
+    menu->popup(QCursor::pos());
 }
 
 void TrayBell::consumeOpenRequest()

@@ -7,9 +7,8 @@
 #include <QPalette>
 #include <QObject>
 #include <QString>
+#include <QSystemTrayIcon>
 #include <functional>
-
-class QSystemTrayIcon;
 
 namespace vantorel {
 
@@ -17,8 +16,9 @@ class AppModel;
 class UserDefaults;
 
 // The bell in the tray: the bell, or the slashed bell while alerts are paused; the next event's
-// title and countdown (when the settings ask for them) in its tooltip with the hover help. It also
-// carries out the model's requests to open the dashboard.
+// title and countdown (when the settings ask for them) in its tooltip with the hover help. A click
+// on it opens its menu, as the right button does. It also carries out the model's requests to open
+// the dashboard.
 class TrayBell : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +47,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void activated(QSystemTrayIcon::ActivationReason reason);
     void consumeOpenRequest();
     void followTick();
 

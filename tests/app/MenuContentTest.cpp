@@ -523,6 +523,30 @@ TEST_F(MenuContentTest, TheLabelsToolTipAndIcon)
     EXPECT_FALSE(app->model.openDashboardRequested());
 }
 
+// A left click on the bell (Trigger, from an X11 tray or a StatusNotifierItem host's Activate)
+// opens its menu, as the right button does; the right button's menu is the tray's own to show.
+TEST_F(MenuContentTest, AClickOnTheBellOpensItsMenu)
+{
+    launch();
+    QSystemTrayIcon tray;
+    QMenu* shown = content().menu();
+    tray.setContextMenu(shown);
+    TrayBell label(app->model, defaults, tray, nullptr);
+
+    emit tray.activated(QSystemTrayIcon::Context);
+    EXPECT_FALSE(shown->isVisible());
+    emit tray.activated(QSystemTrayIcon::MiddleClick);
+    EXPECT_FALSE(shown->isVisible());
+    for (const auto reason : { QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick }) {
+        emit tray.activated(reason);
+        EXPECT_TRUE(shown->isVisible()) << reason;
+        // A second click while it is open leaves it as it is.
+        emit tray.activated(reason);
+        EXPECT_TRUE(shown->isVisible()) << reason;
+        shown->close();
+    }
+}
+
 TEST_F(MenuContentTest, TheLabelsCountdownMovesByTheMinuteAndBackWithTheClock)
 {
     writeEvent(QStringLiteral("review"), QStringLiteral("Review"), T + 90 * 60, T + 120 * 60);
