@@ -150,6 +150,24 @@ bool AlertPriorityClassifier::modelExists() const
         || availability == LanguageModel::Availability::modelNotReady;
 }
 
+std::optional<QString> AlertPriorityClassifier::unavailability() const
+{
+    if (!m_model.systemSupported()) return statusOldSystem;
+    switch (m_model.availability()) {
+    case LanguageModel::Availability::available:
+        return std::nullopt;
+    case LanguageModel::Availability::deviceNotEligible:
+        return statusNotEligible;
+    case LanguageModel::Availability::modelNotEnabled:
+        return statusNotEnabled;
+    case LanguageModel::Availability::modelNotReady:
+        return statusNotReady;
+    case LanguageModel::Availability::other:
+        return statusUnavailable;
+    }
+    return statusUnavailable;
+}
+
 QString AlertPriorityClassifier::key(const AlertOccurrence& occurrence)
 {
     return QString::fromLatin1(occurrence.isMeeting() ? "true:" : "false:")
@@ -260,27 +278,8 @@ void AlertPriorityClassifier::prepare(const QList<const AlertOccurrence*>& occur
         setStatus(statusOff);
         return;
     }
-    if (!m_model.systemSupported()) {
-        setStatus(statusOldSystem);
-        return;
-    }
-    switch (m_model.availability()) {
-    case LanguageModel::Availability::available:
-        break;
-    case LanguageModel::Availability::deviceNotEligible:
-        setStatus(statusNotEligible);
-        cancel();
-        return;
-    case LanguageModel::Availability::modelNotEnabled:
-        setStatus(statusNotEnabled);
-        cancel();
-        return;
-    case LanguageModel::Availability::modelNotReady:
-        setStatus(statusNotReady);
-        cancel();
-        return;
-    case LanguageModel::Availability::other:
-        setStatus(statusUnavailable);
+    if (const std::optional<QString> why = unavailability()) {
+        setStatus(*why);
         cancel();
         return;
     }

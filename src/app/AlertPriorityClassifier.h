@@ -42,6 +42,9 @@ public:
     // Whether this system has a model at all (one still getting ready counts); without one the
     // setting cannot be used, whatever it holds.
     bool modelExists() const;
+    // Why the model cannot grade, as the status says it (the system offers none, or it is not
+    // ready); none while it can.
+    std::optional<QString> unavailability() const;
 
     // A copy whose priority is the cached grade of its title, or else the rule grade.
     AlertOccurrence applying(const AlertOccurrence& occurrence) const override;

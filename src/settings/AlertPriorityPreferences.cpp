@@ -93,7 +93,8 @@ void AlertPriorityPreferences::refresh()
     m_toggle->setChecked(exists
         && m_defaults
                .value(UserSettings::onDevicePriorityEnabled));
-    m_status->setText(m_classifier.status());
+    // A switch that cannot be used says why beside it, whatever the classifier last did.
+    m_status->setText(exists ? m_classifier.status() : m_classifier.unavailability().value_or(m_classifier.status()));
 }
 
 } // namespace vantorel

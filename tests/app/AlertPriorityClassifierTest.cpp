@@ -121,7 +121,9 @@ TEST_F(ClassifierTest, TheLinuxModelIsUnavailableAndTheRulesDecide)
 {
     AlertPriorityClassifier k(LanguageModel::systemDefault(), clock, defaults);
     k.prepare({ meeting("Weekly sync", now + 60), reminder("FYI: new badge", now + 60) }, now);
-    EXPECT_EQ(k.status(), "Local rules are active. On-device intelligence is unavailable.");
+    EXPECT_EQ(k.status(), "Local rules are active. Linux offers no on-device model.");
+    EXPECT_EQ(k.unavailability(), k.status());
+    EXPECT_FALSE(k.modelExists());
     EXPECT_EQ(k.applying(meeting("Weekly sync", now + 60)).priority, AlertPriority::timeSensitive);
     EXPECT_EQ(k.applying(reminder("FYI: new badge", now + 60)).priority, AlertPriority::informational);
 }

@@ -8,6 +8,7 @@
 #include "support/FakeLanguageModel.h"
 #include "ui/NativeActionRow.h"
 #include "support/Named.h"
+#include "support/TestPrinters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -195,26 +196,39 @@ TEST_F(AlertBehaviourPreferencesTest, WithoutAModelTheSwitchIsOffAndDisabledAndT
         bool supported;
         A availability;
         bool usable;
+        // Beside a switch that cannot be used: why, in this system's words.
+        const char* why;
     } cases[] = {
-        { "no model on this system", false, A::available, false },
-        { "not eligible", true, A::deviceNotEligible, false },
-        { "not enabled", true, A::modelNotEnabled, false },
-        { "other", true, A::other, false },
-        { "getting ready", true, A::modelNotReady, true },
-        { "available", true, A::available, true },
+        { "no model on this system", false, A::available, false, "Local rules are active. Linux offers no on-device model." },
+        { "not eligible", true, A::deviceNotEligible, false,
+            "Local rules are active. Linux offers no on-device model on this computer." },
+        { "not enabled", true, A::modelNotEnabled, false,
+            "Local rules are active. Linux offers no on-device model to use for classification." },
+        { "other", true, A::other, false, "Local rules are active. On-device intelligence is unavailable." },
+        { "getting ready", true, A::modelNotReady, true, nullptr },
+        { "available", true, A::available, true, nullptr },
     };
-    seed({ { SettingsKeys::onDevicePriorityEnabled, true } });
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        model.supported = c.supported;
-        model.modelAvailability = c.availability;
-        AlertPriorityPreferences priority(*classifier, *defaults);
-        classifier->prepare(QList<AlertOccurrence>(), 0);
-        EXPECT_EQ(priority.toggle()->isEnabled(), c.usable);
-        EXPECT_EQ(priority.toggle()->isChecked(), c.usable);
-        EXPECT_EQ(defaults->object(SettingsKeys::onDevicePriorityEnabled), QVariant(true));
+    for (const bool stored : { true, false }) {
+        seed({ { SettingsKeys::onDevicePriorityEnabled, stored } });
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (stored ? ", stored on" : ", stored off"));
+            model.supported = c.supported;
+            model.modelAvailability = c.availability;
+            classifier.emplace(model, clock, *defaults);
+            AlertPriorityPreferences priority(*classifier, *defaults);
+            auto* status = named<QLabel>(&priority, "priorityStatus");
+            // Said at once, before the classifier has looked at the model, and after.
+            if (c.why) {
+                EXPECT_EQ(status->text(), QString::fromUtf8(c.why));
+            }
+            classifier->prepare(QList<AlertOccurrence>(), 0);
+            EXPECT_EQ(priority.toggle()->isEnabled(), c.usable);
+            EXPECT_EQ(priority.toggle()->isChecked(), c.usable && stored);
+            EXPECT_EQ(status->text(), c.why ? QString::fromUtf8(c.why) : classifier->status());
+            EXPECT_EQ(defaults->object(SettingsKeys::onDevicePriorityEnabled), QVariant(stored));
+        }
+        EXPECT_EQ(writes->count(), 0);
     }
-    EXPECT_EQ(writes->count(), 0);
 }
 
 } // namespace
