@@ -82,17 +82,17 @@ AccountPage::AccountPage(
     };
     // Signed in.
     auto* signOut = pill(QStringLiteral("signOutButton"), QStringLiteral("Sign Out"));
-    connect(signOut, &QPushButton::clicked, this, [this] { m_account.signOut(); });
+    connect(signOut, &QPushButton::clicked, this, [this] { pressed([this] { m_account.signOut(); }); });
     m_group->addRow(row(QStringLiteral("signedInRow"), QStringLiteral("person.crop.circle.fill"), blue, QString(),
         std::nullopt, signOut));
     divider(QStringLiteral("signedInDivider1"));
     auto* apply = pill(QStringLiteral("applyButton"), QStringLiteral("Apply"));
-    connect(apply, &QPushButton::clicked, this, [this] { [[maybe_unused]] auto task = applyPreferences(); });
+    connect(apply, &QPushButton::clicked, this, [this] { pressed([this] { [[maybe_unused]] auto task = applyPreferences(); }); });
     m_group->addRow(row(QStringLiteral("preferencesRow"), QStringLiteral("arrow.down.circle.fill"), teal,
         QStringLiteral("Apply website preferences"), std::nullopt, apply));
     divider(QStringLiteral("signedInDivider2"));
     auto* verify = pill(QStringLiteral("verifyButton"), QStringLiteral("Verify"));
-    connect(verify, &QPushButton::clicked, this, [this] { m_account.signIn(); });
+    connect(verify, &QPushButton::clicked, this, [this] { pressed([this] { m_account.signIn(); }); });
     m_group->addRow(row(QStringLiteral("verifyRow"), QStringLiteral("checkmark.shield.fill"), gray,
         QStringLiteral("Verify sign-in"), QStringLiteral("Sign in again in your browser."), verify));
     divider(QStringLiteral("signedInDivider3"));
@@ -110,7 +110,7 @@ AccountPage::AccountPage(
     m_group->addRow(remove);
     // Signed out.
     auto* signIn = pill(QStringLiteral("signInButton"), QStringLiteral("Sign In"));
-    connect(signIn, &QPushButton::clicked, this, [this] { m_account.signIn(); });
+    connect(signIn, &QPushButton::clicked, this, [this] { pressed([this] { m_account.signIn(); }); });
     m_group->addRow(row(QStringLiteral("signInRow"), QStringLiteral("person.crop.circle.badge.plus"), blue,
         QStringLiteral("Sign in"), std::nullopt, signIn));
     // A browser sign-in under way, in both states.
@@ -124,11 +124,11 @@ AccountPage::AccountPage(
     m_error->setObjectName(QStringLiteral("accountError"));
     KitLook::makeDestructive(m_error);
     section->addWidget(m_error);
-    auto* note = plainLabel(
+    m_note = plainLabel(
         QStringLiteral("Sign in with Apple, Google or Microsoft in your browser."), KitLook::TextStyle::caption, sectionWidget);
-    note->setObjectName(QStringLiteral("accountNote"));
-    KitLook::makeSecondary(note);
-    section->addWidget(note);
+    m_note->setObjectName(QStringLiteral("accountNote"));
+    KitLook::makeSecondary(m_note);
+    section->addWidget(m_note);
     page->addWidget(sectionWidget);
     page->addStretch(1);
 
@@ -136,6 +136,7 @@ AccountPage::AccountPage(
              &CloudAccount::loadingChanged, &CloudAccount::signInPendingChanged, &CloudAccount::preferenceStatusChanged,
              &CloudAccount::cloudProvidersChanged, &CloudAccount::calendarsChanged })
         connect(&account, signal, this, &AccountPage::rebuild);
+    connect(&state, &DashboardState::accountMessagePlaceChanged, this, &AccountPage::rebuild);
     rebuild();
 }
 
@@ -195,19 +196,32 @@ void AccountPage::rebuild()
     remove->setVisible(signedIn);
     remove->setEnabled(!loading);
 
+    // Without a configured web service signing in can only fail: the row says so up front, and
+    // neither the button nor the note below offers it.
+    const bool configured = m_account.configured();
     SetupRow* signIn = setRow("signInRow", !signedIn);
-    signIn->setSubtitle(promise ? QStringLiteral("Optional. Connects your ") + *promise + QStringLiteral(" calendars.")
-                                : QStringLiteral("Optional. Syncs alert settings you save on the website."));
+    signIn->setSubtitle(!configured ? DashboardTexts::signInNeedsService
+            : promise             ? QStringLiteral("Optional. Connects your ") + *promise + QStringLiteral(" calendars.")
+                                  : QStringLiteral("Optional. Syncs alert settings you save on the website."));
     auto* signInButton = static_cast<QPushButton*>(signIn->trailing());
     signInButton->setText(loading ? QStringLiteral("Signing In\u2026") : QStringLiteral("Sign In"));
-    signInButton->setEnabled(!loading);
+    signInButton->setEnabled(configured && !loading);
+    m_note->setVisible(configured);
 
     find("pendingDivider")->setVisible(pending);
     setRow("pendingRow", pending);
 
-    const auto error = m_account.error();
+    // The answer to a press on another page is said there.
+    const auto error = m_state.showsAccountMessage(Destination::account) ? m_account.error() : std::nullopt;
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());
+}
+
+void AccountPage::pressed(const std::function<void()>& work)
+{
+    work();
+    // After the work: a message it says at once is placed here as well as a later one.
+    m_state.accountPressed(Destination::account);
 }
 
 QCoro::Task<> AccountPage::applyPreferences()
@@ -237,9 +251,8 @@ void AccountPage::askToDeleteAccount()
     // signed in any more or a sign-in has started.
     connect(dialog, &QDialog::finished, this, [this, dialog, confirm] {
         m_deletion = nullptr;
-        if (dialog->clickedButton() == confirm) {
-            [[maybe_unused]] auto task = deleteRun(&m_account);
-        }
+        if (dialog->clickedButton() == confirm)
+            pressed([this] { [[maybe_unused]] auto task = deleteRun(&m_account); });
     });
     dialog->open();
 }

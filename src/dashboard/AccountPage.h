@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -45,6 +46,8 @@ private:
     SetupRow* row(const QString& name, const QString& symbol, const QColor& color, const QString& title,
         const std::optional<QString>& subtitle, QPushButton* button);
     QPushButton* pill(const QString& name, const QString& text);
+    // Runs the account's work for a press of this page, whose answer is then shown here only.
+    void pressed(const std::function<void()>& work);
 
     AppModel& m_model;
     DashboardState& m_state;
@@ -52,6 +55,7 @@ private:
     const UserDefaults& m_defaults;
     InsetGroup* m_group = nullptr;
     QLabel* m_error;
+    QLabel* m_note = nullptr;
     QPointer<QMessageBox> m_deletion;
 };
 

@@ -90,6 +90,7 @@ CalendarsPage::CalendarsPage(AppModel& model, DashboardState& state, CalendarSer
     });
     connect(&account, &CloudAccount::errorChanged, this, &CalendarsPage::showAccountError);
     connect(&state, &DashboardState::excludedCloudChanged, this, &CalendarsPage::showCloudSwitches);
+    connect(&state, &DashboardState::accountMessagePlaceChanged, this, &CalendarsPage::showAccountError);
     rebuildCloud();
     showAccountError();
 }
@@ -161,7 +162,11 @@ void CalendarsPage::rebuildCloud()
             connect(m_accountButton, &QPushButton::clicked, this, &CalendarsPage::manage);
         } else {
             m_accountButton->setEnabled(!m_account.loading());
-            connect(m_accountButton, &QPushButton::clicked, this, [this] { m_account.signIn(); });
+            connect(m_accountButton, &QPushButton::clicked, this, [this] {
+                m_account.signIn();
+                // What the account answers this press is said here only.
+                m_state.accountPressed(Destination::calendars);
+            });
         }
         const QString subtitle = signedIn
             ? QStringLiteral("Connected through your Vantorel account. Disconnect providers there at any time.")
@@ -213,7 +218,10 @@ void CalendarsPage::setCloudEnabled(const QString& id, bool enabled)
 
 void CalendarsPage::showAccountError()
 {
-    const std::optional<QString> error = m_account.error() ? m_account.error() : m_openFailure;
+    // The answer to a press on another page is said there.
+    const std::optional<QString> accountError
+        = m_state.showsAccountMessage(Destination::calendars) ? m_account.error() : std::nullopt;
+    const std::optional<QString> error = accountError ? accountError : m_openFailure;
     m_error->setText(error.value_or(QString()));
     m_error->setVisible(error.has_value());
 }

@@ -55,6 +55,20 @@ void DashboardState::setExcludedCloud(const QSet<QString>& identifiers)
     emit excludedCloudChanged();
 }
 
+void DashboardState::accountPressed(Destination page)
+{
+    if (m_accountPress == page) return;
+    m_accountPress = page;
+    emit accountMessagePlaceChanged();
+}
+
+void DashboardState::accountSettled()
+{
+    if (!m_accountPress) return;
+    m_accountPress.reset();
+    emit accountMessagePlaceChanged();
+}
+
 void DashboardState::requestDestination(Destination destination)
 {
     emit destinationRequested(destination);

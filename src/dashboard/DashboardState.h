@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <optional>
 
 namespace vantorel {
 
@@ -30,6 +31,15 @@ public:
     const QSet<QString>& excludedCloud() const { return m_excludedCloud; }
     void setExcludedCloud(const QSet<QString>& identifiers);
 
+    // Where the account's message is shown. The answer to a press (a sign-in that failed) is
+    // said on the page of the press only; a message of the account's own (calendars that could
+    // not refresh) on every page that shows the account.
+    bool showsAccountMessage(Destination page) const { return !m_accountPress || *m_accountPress == page; }
+    // A page has just set the account to work with a press: what the account says next is its.
+    void accountPressed(Destination page);
+    // The account's message was cleared, or its user changed: a later message is its own.
+    void accountSettled();
+
     // The pages' requests; the dashboard decides what each does.
     void requestDestination(Destination destination);
     void requestNewReminder();
@@ -41,6 +51,7 @@ signals:
     void showFilteredChanged(bool filtered);
     void privateTitlesChanged();
     void excludedCloudChanged();
+    void accountMessagePlaceChanged();
     void destinationRequested(Destination destination);
     void newReminderRequested();
     void reminderEditorRequested(const CustomReminder& reminder);
@@ -54,6 +65,7 @@ private:
     QString m_searchText;
     bool m_showFiltered = false;
     QSet<QString> m_excludedCloud;
+    std::optional<Destination> m_accountPress;
 };
 
 } // namespace vantorel

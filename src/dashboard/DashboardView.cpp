@@ -10,6 +10,7 @@
 #include "dashboard/SidebarControls.h"
 #include "dashboard/TodayPage.h"
 #include "platform/DisplayPrefs.h"
+#include "sources/CloudAccount.h"
 #include "ui/KitLook.h"
 #include "ui/ShortcutHint.h"
 #include "ui/SidebarList.h"
@@ -183,6 +184,14 @@ void DashboardView::connectState()
     connect(m_state, &DashboardState::newReminderRequested, this, &DashboardView::createReminder);
     connect(m_state, &DashboardState::reminderEditorRequested, this, &DashboardView::editReminder);
     connect(m_state, &DashboardState::reminderDeletionRequested, this, &DashboardView::askToDeleteReminder);
+    if (CloudAccount* account = m_sheets.account) {
+        // Once the account's message is cleared, or its user changed, the press it answered is
+        // over: what it says later is its own, shown on every page that shows the account.
+        connect(account, &CloudAccount::errorChanged, m_state, [this, account] {
+            if (!account->error()) m_state->accountSettled();
+        });
+        connect(account, &CloudAccount::userIDChanged, m_state, &DashboardState::accountSettled);
+    }
 }
 
 DashboardView::~DashboardView()

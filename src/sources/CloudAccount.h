@@ -65,6 +65,8 @@ public:
     std::optional<QString> preferenceStatus() const { return m_preferenceStatus; }
     const QStringList& cloudProviders() const { return m_cloudProviders; }
     bool signedIn() const { return m_userID.has_value(); }
+    // The build has the web service and identity client that signing in needs.
+    bool configured() const { return m_env.cloudConfigured; }
 
     void signIn();
     void cancelSignIn();

@@ -56,6 +56,13 @@ protected:
     }
 
     QPushButton* button(const char* name) { return accountPage()->findChild<QPushButton*>(QString::fromLatin1(name)); }
+
+    // The red line under the Calendars page's cloud section, as errorLine() reads the Account page's.
+    QString calendarsErrorLine()
+    {
+        auto* label = named<QWidget>(&dashboard(), "calendarsPage")->findChild<QLabel*>(QStringLiteral("accountError"));
+        return label->isHidden() ? QString() : label->text();
+    }
 };
 
 TEST_F(AccountPageTest, RowsFollowTheAccountsStateAndItsProviders)
@@ -259,6 +266,51 @@ TEST_F(AccountPageTest, DeletionIsHandedToTheBrowserOnlyWhenConfirmedForTheSigne
             EXPECT_TRUE(browser.isEmpty());
         }
     }
+}
+
+// A failed sign-in is said beside the button that was pressed, on its page only; a message the
+// account gives of its own accord, with no press of the dashboard's, on both pages.
+TEST_F(AccountPageTest, AnAccountErrorIsShownOnThePageOfItsPressOnly)
+{
+    const QString failure = QStringLiteral("Couldn\u2019t open your browser. Try again after choosing a default browser.");
+    browserOpens = false;
+    page(R"(["google"])");
+    auto* calendarsSignIn = named<QWidget>(&dashboard(), "calendarsPage")->findChild<QPushButton*>(QStringLiteral("accountButton"));
+    ASSERT_NE(calendarsSignIn, nullptr);
+    const struct {
+        const char* press;
+        std::function<void()> act;
+        QString onAccount;
+        QString onCalendars;
+    } presses[] = {
+        { "Sign In on the Account page", [&] { button("signInButton")->click(); }, failure, QString() },
+        { "Sign In on the Calendars page", [&] { calendarsSignIn->click(); }, QString(), failure },
+        { "Sign In on the Account page again", [&] { button("signInButton")->click(); }, failure, QString() },
+        { "a sign-in started elsewhere (the first-run flow)", [&] { app->account.signIn(); }, failure, failure },
+    };
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.press);
+        browser.clear();
+        p.act();
+        ASSERT_TRUE(until([&] { return browser.size() == 1 && !app->account.loading(); }));
+        QApplication::processEvents();
+        EXPECT_EQ(app->account.error(), failure);
+        EXPECT_EQ(errorLine(), p.onAccount);
+        EXPECT_EQ(calendarsErrorLine(), p.onCalendars);
+    }
+}
+
+// Without a configured web service signing in can only fail: the row says why up front, the
+// button cannot be pressed and the note does not offer a browser sign-in.
+TEST_F(AccountPageTest, ABuildWithoutTheWebServiceSaysSoBesideTheDisabledSignIn)
+{
+    accountEnvironment->cloudConfigured = false;
+    page();
+    EXPECT_EQ(shownRows(),
+        QStringList { QStringLiteral("signInRow: Sign in | %1 | Sign In [disabled]").arg(DashboardTexts::signInNeedsService) });
+    EXPECT_TRUE(accountPage()->findChild<QLabel*>(QStringLiteral("accountNote"))->isHidden());
+    EXPECT_EQ(errorLine(), QString());
+    EXPECT_TRUE(browser.isEmpty());
 }
 
 } // namespace
