@@ -4,7 +4,7 @@
 #include "alert/MeetingLinksMenu.h"
 #include "app/AlertIntents.h"
 #include "app/AppModel.h"
-#include "app/LinkFailureDialog.h"
+#include "app/HelpLinks.h"
 #include "app/TrayText.h"
 #include "app/OpeningFailures.h"
 #include "engine/AlertExclusionReason.h"
@@ -48,18 +48,13 @@ std::function<void()> storing(std::function<AppModel::Change()> change, const Me
 }
 
 // The menu has closed by the time the desktop answers: a meeting that did not open is told through
-// `report`, a Help item's page or message in a dialog that holds its address.
+// `report` (a Help item's page or message in a dialog that holds its address: HelpLinks).
 QCoro::Task<> openMeeting(UrlOpener* opener, MenuContent::Report report, Url url)
 {
     const auto opened = co_await opener->open(url);
     if (!opened && report) report(OpeningFailures::meeting(opened.error()));
 }
 
-QCoro::Task<> openHelp(UrlOpener* opener, QString item, Url url)
-{
-    const auto opened = co_await opener->open(url);
-    if (!opened) LinkFailureDialog::present(item, url, opened.error(), nullptr);
-}
 
 // A line that says something and does nothing.
 MenuEntry line(QString text, QString objectName)
@@ -250,7 +245,7 @@ QList<MenuEntry> MenuContent::entries(AppModel& model, bool privateTitles, TimeP
 
     // The address is made when the item is chosen: the menu's entries are made every second.
     const auto open = [opener = hooks.opener](const QString& item, Url (*link)()) {
-        return opener ? std::function<void()>([opener, item, link] { openHelp(opener, item, link()); })
+        return opener ? std::function<void()>([opener, item, link] { HelpLinks::open(*opener, item, link(), nullptr); })
                       : std::function<void()>();
     };
     QList<MenuEntry> help;

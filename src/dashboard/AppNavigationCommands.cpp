@@ -3,7 +3,7 @@
 #include "alert/AlertPreviewMenu.h"
 #include "app/AboutBox.h"
 #include "app/AppModel.h"
-#include "app/LinkFailureDialog.h"
+#include "app/HelpLinks.h"
 #include "dashboard/AlertPauseControl.h"
 #include "dashboard/RefreshCalendarsButton.h"
 #include "platform/UrlOpener.h"
@@ -19,14 +19,6 @@ namespace vantorel {
 
 namespace {
 
-// A page or message that did not open is said over the window whose menu offered it, with its
-// address to copy.
-QCoro::Task<> open(UrlOpener* opener, QPointer<QMenuBar> bar, QString title, Url address)
-{
-    const auto opened = co_await opener->open(address);
-    if (!opened) LinkFailureDialog::present(title, address, opened.error(), bar ? bar->window() : nullptr);
-}
-
 // The address is worked out when the item is chosen: it follows the build's configuration, the
 // same one the tray's Help menu uses.
 QAction* link(QMenu* menu, QMenuBar* bar, UrlOpener* opener, const QString& title, const QString& name, Url (*address)())
@@ -34,7 +26,8 @@ QAction* link(QMenu* menu, QMenuBar* bar, UrlOpener* opener, const QString& titl
     QAction* item = menu->addAction(title);
     item->setObjectName(name);
     QObject::connect(item, &QAction::triggered, menu, [opener, bar = QPointer<QMenuBar>(bar), title, address] {
-        if (opener) open(opener, bar, title, address());
+        // A page or message that did not open is said over the window whose menu offered it.
+        if (opener) HelpLinks::open(*opener, title, address(), bar ? bar->window() : nullptr);
     });
     return item;
 }

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPalette>
 #include <cmath>
+#include <QCursor>
 #include <QSystemTrayIcon>
 
 namespace vantorel::test {
@@ -285,6 +286,18 @@ TEST_F(MenuContentTest, LinksThatDoNotOpenSayWhy)
     EXPECT_EQ(reported.size(), 1);
     dialog->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // While the mail program starts, the pointer says so.
+    opener.hold = true;
+    item(help, QStringLiteral("contactSupport"))->trigger();
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    opener.startApplication();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    opener.release(true);
+    QApplication::processEvents();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(dialogs().isEmpty());
 }
 
 // An item whose change cannot be saved changes nothing and says why through the tray, the menu

@@ -15,6 +15,7 @@
 #include "support/ScreenshotFolder.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -445,6 +446,43 @@ TEST_F(DashboardShellTest, AHelpItemThatDoesNotOpenSaysWhyAndHoldsItsAddress)
     action("privacyPolicyAction")->trigger();
     QApplication::processEvents();
     EXPECT_EQ(window->findChild<LinkFailureDialog*>(), nullptr);
+}
+
+// A mail program may take seconds to show itself: from the choice of the item until the desktop
+// has its application at work, or says that it failed, the pointer shows that it is starting.
+TEST_F(DashboardShellTest, WhileAHelpItemsApplicationStartsThePointerIsBusy)
+{
+    open();
+    const auto busy = [] { return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor; };
+    ASSERT_FALSE(busy());
+    opener.hold = true;
+    const struct {
+        const char* what;
+        bool starts;
+        bool opens;
+    } cases[] = {
+        { "the application starts and holds", true, true },
+        { "it starts, then quits with an error", true, false },
+        { "nothing takes the address", false, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        action("contactSupportAction")->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(busy());
+        if (c.starts) {
+            opener.startApplication();
+            EXPECT_FALSE(busy()) << "its own window is on its way";
+        }
+        opener.release(c.opens);
+        QApplication::processEvents();
+        EXPECT_FALSE(busy());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "taken back exactly once";
+        auto* dialog = window->findChild<LinkFailureDialog*>();
+        EXPECT_EQ(dialog != nullptr, !c.opens);
+        if (dialog) dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // Where a Linux user looks for them: About at the end of Help, Quit at the end of File. About
