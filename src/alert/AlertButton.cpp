@@ -1,5 +1,6 @@
 #include "alert/AlertButton.h"
 
+#include "alert/AlertContrast.h"
 #include "alert/AlertThemeButtonStyle.h"
 #include "alert/AlertThemeEnvironment.h"
 #include "alert/SymbolImage.h"
@@ -92,7 +93,10 @@ QColor AlertButton::fillColor() const
         return AlertThemeButtonStyle { *AlertThemeEnvironment::theme(this), m_style.prominent }.fillColor();
     case AlertButtonStyle::Look::borderedProminent: {
         const QColor accent = palette().color(QPalette::Highlight);
-        return isDown() ? accent.darker(118) : underMouse() ? accent.lighter(108) : accent;
+        // The accent, as deep as its text needs in every state (the desktop's bright blue under
+        // white text reads at 4:1 only).
+        return AlertContrast::readableFill(
+            isDown() ? accent.darker(118) : underMouse() ? accent.lighter(108) : accent, textColor());
     }
     case AlertButtonStyle::Look::bordered:
         return withAlpha(palette().color(QPalette::WindowText), isDown() ? 0.2 : underMouse() ? 0.15 : 0.1);

@@ -1,5 +1,7 @@
 #include "alert/AlertPopupStyle.h"
 
+#include "alert/AlertContrast.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QMenu>
@@ -54,8 +56,11 @@ void apply(QWidget* popup, const QPalette& palette)
     const QString text = rgba(palette.color(QPalette::Active, QPalette::WindowText));
     const QString border = rgba(palette.color(QPalette::Active, QPalette::Mid));
     const QString button = rgba(palette.color(QPalette::Active, QPalette::Button));
-    const QString accent = rgba(palette.color(QPalette::Active, QPalette::Highlight));
-    const QString onAccent = rgba(palette.color(QPalette::Active, QPalette::HighlightedText));
+    // A default button's accent is as deep as its text needs.
+    const QColor onAccentColor = palette.color(QPalette::Active, QPalette::HighlightedText);
+    const QString accent
+        = rgba(AlertContrast::readableFill(palette.color(QPalette::Active, QPalette::Highlight), onAccentColor));
+    const QString onAccent = rgba(onAccentColor);
     const QString dimmed = rgba(palette.color(QPalette::Disabled, QPalette::WindowText));
     const QString buttons = QStringLiteral(
         "QPushButton { background-color: %1; color: %2; border: 1px solid %3; border-radius: 8px;"

@@ -46,6 +46,10 @@ DismissButton::DismissButton(const DisplayPrefs& prefs, QWidget* parent)
 
     m_text->setObjectName(QStringLiteral("dismissText"));
     m_text->setTextFormat(Qt::PlainText);
+    // Inside a button a label draws in the button's text role, which stays dark on a light
+    // alert whatever the fill; these draw in the colour the button gives them.
+    m_text->setForegroundRole(QPalette::WindowText);
+    m_keyCap->setForegroundRole(QPalette::WindowText);
     m_keyCap->setObjectName(QStringLiteral("keyCap"));
     m_keyCap->setTextFormat(Qt::PlainText);
     m_keyCap->setAlignment(Qt::AlignCenter);

@@ -40,6 +40,18 @@ TEST_F(OverlayPictures, AMeetingLinkOpening)
     }
 }
 
+// One of the user's own reminders: Dismiss is the primary button, its text white on the accent.
+TEST_F(OverlayPictures, APrimaryDismiss)
+{
+    AlertOccurrence own = sample(AlertTone::reminder, AlertPriority::gentle);
+    own.id = QStringLiteral("custom:5D2A");
+    own.title = QStringLiteral("Call the bank before noon");
+    for (const char* appearance : { "light", "dark" }) {
+        defaults.setString(QStringLiteral("alertAppearance"), QString::fromLatin1(appearance));
+        shoot(own, QSize(1280, 800), QStringLiteral("own-reminder-") + QString::fromLatin1(appearance));
+    }
+}
+
 TEST_F(OverlayPictures, SurfacesSchemesThemesAndSizes)
 {
     const AlertThemeDefinition theme = AlertThemeDefinition::presets().first();
