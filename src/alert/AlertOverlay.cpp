@@ -190,11 +190,11 @@ OverlayView::Inputs AlertOverlay::inputs()
     return result;
 }
 
-QCoro::Task<bool> AlertOverlay::join(QPointer<AlertOverlay> overlay, UrlOpener& opener, AlertOccurrence copy, Url url)
+QCoro::Task<Fallible<>> AlertOverlay::join(QPointer<AlertOverlay> overlay, UrlOpener& opener, AlertOccurrence copy, Url url)
 {
     // Only links that are safe to offer are ever opened, whatever the view passes.
     const std::optional<Url> safe = Scheduler::safeMeetingURL(url);
-    if (!safe) co_return false;
+    if (!safe) co_return std::unexpected(QStringLiteral("It is not a meeting link that can be opened safely."));
     // The join controls wait on every display while the desktop starts the application; once it
     // is at work the alert makes way for its window, and goes when the opening is known to work.
     const std::shared_ptr<AlertInteractionState> state = overlay ? overlay->m_interaction : nullptr;
@@ -203,14 +203,14 @@ QCoro::Task<bool> AlertOverlay::join(QPointer<AlertOverlay> overlay, UrlOpener& 
     UrlOpener::Started started = [overlay, copy] {
         if (overlay && overlay->isStillCurrent(copy)) overlay->stepAside();
     };
-    const bool opened = (co_await opener.open(*safe, std::move(started))).has_value();
+    const Fallible<> opened = co_await opener.open(*safe, std::move(started));
     if (state) state->setOpeningLink(false);
     // The opener answers later; by then another alert may be on screen, which stays.
     if (!overlay || !overlay->isStillCurrent(copy)) co_return opened;
     if (opened)
         overlay->dismiss(false);
     else if (overlay->m_steppedAside)
-        overlay->comeBack();
+        overlay->comeBack(*safe, opened.error());
     co_return opened;
 }
 
@@ -223,14 +223,14 @@ void AlertOverlay::stepAside()
     closePanels();
 }
 
-void AlertOverlay::comeBack()
+void AlertOverlay::comeBack(const Url& link, const QString& reason)
 {
     m_steppedAside = false;
     rebuild();
     installKeyMonitor();
     // Said on the panel that holds the keyboard: the application quit before it opened the meeting.
     const qsizetype key = keyPanel(selectedScreens());
-    if (key < m_panels.size()) m_panels[key]->view()->showJoinFailure();
+    if (key < m_panels.size()) m_panels[key]->view()->showJoinFailure(link, reason);
 }
 
 QCoro::Task<bool> AlertOverlay::completeReminder(QPointer<AlertOverlay> overlay, AlertOccurrence copy)

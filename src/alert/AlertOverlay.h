@@ -80,9 +80,9 @@ private:
     void stopPresentationEffects();
     void dismiss(bool restoreFocus);
     // Takes the panels away while a meeting's application starts, and brings them back, saying
-    // that it did not open, when it quit with an error.
+    // that `link` did not open and why, when it quit with an error.
     void stepAside();
-    void comeBack();
+    void comeBack(const Url& link, const QString& reason);
     bool isStillCurrent(const AlertOccurrence& copy) const;
     bool isPanelWindow(QObject* object) const;
     void installKeyMonitor();
@@ -90,7 +90,7 @@ private:
     void scheduleRebuildForScreens();
     OverlayView::Inputs inputs();
 
-    static QCoro::Task<bool> join(QPointer<AlertOverlay> overlay, UrlOpener& opener, AlertOccurrence copy, Url url);
+    static QCoro::Task<Fallible<>> join(QPointer<AlertOverlay> overlay, UrlOpener& opener, AlertOccurrence copy, Url url);
     static QCoro::Task<bool> completeReminder(QPointer<AlertOverlay> overlay, AlertOccurrence copy);
 
     const Clock& m_clock;

@@ -2,13 +2,17 @@
 
 #include "alert/AlertContrast.h"
 
+#include <QAbstractButton>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QIcon>
 #include <QEvent>
 #include <QMenu>
 #include <QPainterPath>
 #include <QRegion>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 
 namespace vantorel::AlertPopupStyle {
 
@@ -34,6 +38,25 @@ protected:
         return false;
     }
 };
+
+// A dialog's standard buttons carry the desktop's icons where its icon theme has them, and none
+// otherwise: never the dated pictures the toolkit draws in their place.
+void desktopButtonIcons(QWidget* dialog)
+{
+    static const std::pair<QDialogButtonBox::StandardButton, const char*> themed[] = {
+        { QDialogButtonBox::Ok, "dialog-ok" },
+        { QDialogButtonBox::Cancel, "dialog-cancel" },
+        { QDialogButtonBox::Close, "window-close" },
+    };
+    for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+        for (QAbstractButton* button : box->buttons()) {
+            const QDialogButtonBox::StandardButton which = box->standardButton(button);
+            const auto known = std::find_if(
+                std::begin(themed), std::end(themed), [which](const auto& entry) { return entry.first == which; });
+            if (known == std::end(themed) || !QIcon::hasThemeIcon(QString::fromLatin1(known->second)))
+                button->setIcon(QIcon());
+        }
+}
 
 QString rgba(const QColor& c)
 {
@@ -80,6 +103,7 @@ void apply(QWidget* popup, const QPalette& palette)
                                  .arg(window, text, border, accent, onAccent, dimmed));
         return;
     }
+    if (qobject_cast<QDialog*>(popup)) desktopButtonIcons(popup);
     // The popup's own name picks its frame, so that the rule does not reach its children.
     if (popup->objectName().isEmpty()) popup->setObjectName(QStringLiteral("alertPopup"));
     popup->setAttribute(Qt::WA_StyledBackground, true);
@@ -87,7 +111,12 @@ void apply(QWidget* popup, const QPalette& palette)
     popup->setStyleSheet(QStringLiteral("#%1 { background-color: %2; color: %3; border: 1px solid %4;"
                                         " border-radius: 14px; }")
                              .arg(popup->objectName(), window, text, border)
-        + QStringLiteral("QLabel { color: %1; background: transparent; }").arg(text) + buttons);
+        + QStringLiteral("QLabel { color: %1; background: transparent; }").arg(text)
+        // Text to read and copy (a link) sits on the popup's own ground, in its text colour.
+        + QStringLiteral("QLineEdit[readOnly=\"true\"] { background: transparent; color: %1; border: 1px solid %2;"
+                         " border-radius: 6px; padding: 3px 6px; }")
+              .arg(text, border)
+        + buttons);
 }
 
 void returnKeyboardOnClose(QWidget* popup, QWidget* alert)

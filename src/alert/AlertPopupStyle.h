@@ -7,7 +7,8 @@ class QWidget;
 namespace vantorel::AlertPopupStyle {
 
 // Makes a menu, popover or dialog that the alert opens look like part of the alert: the alert's
-// palette, rounded corners, the alert's button shapes, and no window-manager frame.
+// palette, rounded corners, the alert's button shapes, and no window-manager frame. A dialog's
+// standard buttons carry the desktop's icons, or none.
 void apply(QWidget* popup, const QPalette& palette);
 
 // After a popover or dialog of the alert closes, the keyboard goes back to the alert's window,

@@ -19,6 +19,7 @@
 #include "alert/AlertThemePalette.h"
 #include "alert/CustomSnoozePopover.h"
 #include "alert/DismissButton.h"
+#include "alert/JoinFailureDialog.h"
 #include "alert/MeetingLinkLabel.h"
 #include "alert/SymbolImage.h"
 #include "engine/DateTexts.h"
@@ -499,16 +500,15 @@ void OverlayView::join(const Url& url)
 }
 
 QCoro::Task<> OverlayView::joinTask(
-    QPointer<OverlayView> view, std::function<QCoro::Task<bool>(Url)> join, Url url)
+    QPointer<OverlayView> view, std::function<QCoro::Task<Fallible<>>(Url)> join, Url url)
 {
-    const bool opened = co_await join(std::move(url));
-    if (view && !opened) view->showJoinFailure();
+    const Fallible<> opened = co_await join(url);
+    if (view && !opened) view->showJoinFailure(url, opened.error());
 }
 
-void OverlayView::showJoinFailure()
+void OverlayView::showJoinFailure(const Url& link, const QString& reason)
 {
-    showFailure(QStringLiteral("joinFailedDialog"), QStringLiteral("Couldn’t open this meeting"),
-        QStringLiteral("Check that an app is available to open this meeting link, then try again."));
+    present(new JoinFailureDialog(link, reason, this));
 }
 
 void OverlayView::completeReminder()
@@ -533,11 +533,16 @@ void OverlayView::showFailure(const QString& name, const QString& title, const Q
     box->setObjectName(name);
     box->setTextFormat(Qt::PlainText);
     box->setInformativeText(message);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::WindowModal);
-    AlertPopupStyle::apply(box, schemePalette());
-    AlertPopupStyle::returnKeyboardOnClose(box, this);
-    box->open();
+    present(box);
+}
+
+void OverlayView::present(QDialog* dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    AlertPopupStyle::apply(dialog, schemePalette());
+    AlertPopupStyle::returnKeyboardOnClose(dialog, this);
+    dialog->open();
 }
 
 void OverlayView::openCustomSnooze()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AlertOccurrence.h"
+#include "platform/Fallible.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,6 +11,7 @@
 
 class QAbstractButton;
 class QBoxLayout;
+class QDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -41,8 +43,8 @@ public:
         // Alerts waiting behind this one when the view was built.
         qint64 pendingCount = 0;
         std::function<void()> dismiss;
-        // True when the link opened.
-        std::function<QCoro::Task<bool>(Url)> join;
+        // Succeeds when the link opened; otherwise why it did not, in a sentence.
+        std::function<QCoro::Task<Fallible<>>(Url)> join;
         std::function<void(qint64 minutes)> snooze;
         // Absent when nobody takes a snooze to a time.
         std::function<void(TimePoint)> snoozeUntil;
@@ -91,8 +93,8 @@ public:
     void update(TimePoint now);
     // Presses the control that answers Return, if one is shown and enabled.
     bool triggerDefaultAction();
-    // Says that the meeting's link was not opened.
-    void showJoinFailure();
+    // Says that the meeting's `link` was not opened, and why.
+    void showJoinFailure(const Url& link, const QString& reason);
 
     // The look in force now, from the settings and the desktop.
     bool isDark() const;
@@ -121,13 +123,15 @@ private:
     void openCustomSnooze();
     void openSoundSettings();
     void showFailure(const QString& name, const QString& title, const QString& message);
+    // Draws `dialog` like the alert, shows it over it and gives the keyboard back when it closes.
+    void present(QDialog* dialog);
     QMenu* buildSnoozeMenu();
     void styleMenu(QMenu* menu);
     // The light or dark palette of the alert's own popovers, menus and dialogs.
     QPalette schemePalette() const;
     QMenu* buildOtherLinksMenu();
     static QCoro::Task<> joinTask(
-        QPointer<OverlayView> view, std::function<QCoro::Task<bool>(Url)> join, Url url);
+        QPointer<OverlayView> view, std::function<QCoro::Task<Fallible<>>(Url)> join, Url url);
     static QCoro::Task<> completeTask(
         QPointer<OverlayView> view, std::function<QCoro::Task<bool>()> complete);
 

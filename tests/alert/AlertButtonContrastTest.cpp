@@ -132,7 +132,7 @@ protected:
         OverlayView::Inputs inputs;
         inputs.alert = alert;
         inputs.dismiss = [] {};
-        inputs.join = [](Url) -> QCoro::Task<bool> { co_return true; };
+        inputs.join = [](Url) -> QCoro::Task<Fallible<>> { co_return Fallible<> {}; };
         inputs.snooze = [](qint64) {};
         inputs.snoozeUntil = [](TimePoint) {};
         inputs.completeReminder = []() -> QCoro::Task<bool> { co_return true; };

@@ -1,6 +1,7 @@
 #include "OverlayFixture.h"
 #include "alert/AlertSoundPlayer.h"
 #include "alert/AlertTicker.h"
+#include "alert/JoinFailureDialog.h"
 #include "platform/linux/XdgUrlOpener.h"
 #include "support/FakeOpenUriPortal.h"
 #include "support/Named.h"
@@ -556,7 +557,11 @@ TEST_F(AlertOverlayTest, AJoinThatFailsKeepsTheAlertAndSaysSo)
     control("otherLinksButton")->menu()->actions().first()->trigger();
     EXPECT_EQ(opener.opened, QStringList { "https://video.example.org/x" });
     EXPECT_TRUE(overlay->currentOccurrence());
-    EXPECT_TRUE(view()->findChild<QMessageBox*>(QStringLiteral("joinFailedDialog")));
+    // The reason the desktop gave, and the link that did not open, to copy.
+    auto* dialog = view()->findChild<JoinFailureDialog*>(QStringLiteral("joinFailedDialog"));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->messageLabel()->text().startsWith(QStringLiteral("No application was found for it. ")));
+    EXPECT_EQ(dialog->link()->text(), QStringLiteral("https://video.example.org/x"));
 }
 
 // While the desktop starts the meeting's application the join controls wait on every display, so
@@ -582,7 +587,7 @@ TEST_F(AlertOverlayTest, TheJoinControlsWaitForTheOpeningAndOnlyASuccessClosesTh
         QCoreApplication::processEvents();
         EXPECT_EQ(bool(overlay->currentOccurrence()), !opens);
         if (opens) continue;
-        EXPECT_TRUE(view()->findChild<QMessageBox*>(QStringLiteral("joinFailedDialog")));
+        EXPECT_TRUE(view()->findChild<JoinFailureDialog*>(QStringLiteral("joinFailedDialog")));
         for (qsizetype panel = 0; panel < overlay->panels().size(); ++panel) {
             EXPECT_TRUE(control("joinButton", panel)->isEnabled()) << "the user may try again";
             EXPECT_TRUE(control("otherLinksButton", panel)->isEnabled());
@@ -599,6 +604,7 @@ TEST_F(AlertOverlayTest, TheAlertMakesWayForTheApplicationAndComesBackWhenItFail
 {
     desktop.frontmost = DesktopWindows::Application { .window = 42, .processId = 999'999 };
     desktop.active = true;
+    opener.failure = QStringLiteral("Stand-in failnow quit with an error.");
     for (const bool holds : { false, true }) {
         SCOPED_TRACE(holds ? "the application holds" : "it quits with an error");
         log.clear();
@@ -623,7 +629,10 @@ TEST_F(AlertOverlayTest, TheAlertMakesWayForTheApplicationAndComesBackWhenItFail
             continue;
         }
         ASSERT_EQ(overlay->panels().size(), 3);
-        EXPECT_TRUE(view()->findChild<QMessageBox*>(QStringLiteral("joinFailedDialog")));
+        auto* dialog = view()->findChild<JoinFailureDialog*>(QStringLiteral("joinFailedDialog"));
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->messageLabel()->text().startsWith(QStringLiteral("Stand-in failnow quit with an error. ")));
+        EXPECT_EQ(dialog->link()->text(), QStringLiteral("https://meet.example.com/abc"));
         EXPECT_TRUE(control("joinButton")->isEnabled()) << "the user may try again";
         EXPECT_TRUE(log.isEmpty());
         QTest::keyClick(view(), Qt::Key_Escape);
@@ -671,7 +680,7 @@ TEST_F(AlertOverlayTest, ThroughTheDesktopTheAlertGoesOnlyWhenTheApplicationStar
         shown->findChild<QPushButton*>(QStringLiteral("joinButton"))->click();
         QPointer<OverlayView> watched(shown);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return !watched || watched->findChild<QMessageBox*>(QStringLiteral("joinFailedDialog")); }, 30'000));
+            [&] { return !watched || watched->findChild<JoinFailureDialog*>(QStringLiteral("joinFailedDialog")); }, 30'000));
         EXPECT_EQ(!onDesktop.currentOccurrence(), c.closes);
         if (!c.closes) {
             EXPECT_TRUE(dismissed.isEmpty());
@@ -693,7 +702,7 @@ TEST_F(AlertOverlayTest, AfterAFailedJoinTheDialogClosesAndEscapeDismissesTheAle
     panel->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(panel));
     control("joinButton")->click();
-    auto* box = view()->findChild<QMessageBox*>(QStringLiteral("joinFailedDialog"));
+    auto* box = view()->findChild<JoinFailureDialog*>(QStringLiteral("joinFailedDialog"));
     ASSERT_TRUE(box);
     EXPECT_TRUE(box->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(box->palette().color(QPalette::Window), view()->palette().color(QPalette::Window));
@@ -714,8 +723,8 @@ TEST_F(AlertOverlayTest, JoinNeverOpensAnUnsafeLinkAndALateAnswerClosesNothingEl
     overlay->enqueue(meeting(QStringLiteral("apple:A"), start + 60, { url("https://meet.example.com/abc") }));
     overlay->enqueue(reminder(QStringLiteral("custom:B")));
     bool unsafe = true;
-    QCoro::connect(
-        view()->inputs().join(url("file:///etc/passwd")), &opener, [&unsafe](bool r) { unsafe = r; });
+    QCoro::connect(view()->inputs().join(url("file:///etc/passwd")), &opener,
+        [&unsafe](const Fallible<>& r) { unsafe = r.has_value(); });
     EXPECT_FALSE(unsafe);
     EXPECT_TRUE(opener.opened.isEmpty());
 

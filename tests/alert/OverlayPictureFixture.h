@@ -65,7 +65,7 @@ protected:
         inputs.alert = alert;
         inputs.pendingCount = pending;
         inputs.dismiss = [] {};
-        inputs.join = [](Url) -> QCoro::Task<bool> { co_return true; };
+        inputs.join = [answer = joinAnswer](Url) -> QCoro::Task<Fallible<>> { co_return answer; };
         inputs.snooze = [](qint64) {};
         inputs.snoozeUntil = [](TimePoint) {};
         inputs.completeReminder = []() -> QCoro::Task<bool> { co_return true; };
@@ -98,6 +98,8 @@ protected:
     }
 
     FakeClock wall { now };
+    // What a press of Join meeting hears back.
+    Fallible<> joinAnswer;
 };
 
 } // namespace vantorel::test

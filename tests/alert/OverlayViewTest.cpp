@@ -5,6 +5,7 @@
 #include "alert/AlertSoundPreferences.h"
 #include "alert/AlertThemeEnvironment.h"
 #include "alert/AlertThemePalette.h"
+#include "alert/JoinFailureDialog.h"
 #include "alert/NativeWindowMaterial.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/PortalDisplayPrefs.h"
@@ -15,7 +16,12 @@
 #include "support/PrivateBus.h"
 #include "support/TestPrinters.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -45,7 +51,7 @@ protected:
         inputs.alert = std::move(alert);
         inputs.pendingCount = pending;
         inputs.dismiss = [] {};
-        inputs.join = [](Url) -> QCoro::Task<bool> { co_return true; };
+        inputs.join = [](Url) -> QCoro::Task<Fallible<>> { co_return Fallible<> {}; };
         inputs.snooze = [](qint64) {};
         inputs.snoozeUntil = [](TimePoint) {};
         if (withCompletion) inputs.completeReminder = []() -> QCoro::Task<bool> { co_return true; };
@@ -402,11 +408,34 @@ TEST_F(OverlayViewTest, TheSoundButtonStopsTheSoundThenOpensItsSettings)
     EXPECT_FALSE(popover->isVisible());
 }
 
+// A style under which dialog buttons carry icons, as on desktops whose theme says so: where the
+// icon theme has none for a button, the toolkit would draw its own dated picture.
+class IconButtonsStyle : public QProxyStyle {
+public:
+    IconButtonsStyle()
+        : QProxyStyle(QApplication::style()->name())
+    {
+    }
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* ret) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+
+// A join that failed says why (as the desktop said it) and gives the link to copy; a completion
+// that failed says what to check. Their OK is the desktop's button, without a picture of the
+// toolkit's own.
 TEST_F(OverlayViewTest, FailuresAreReportedInADialogWithTheirOwnWords)
 {
+    struct StyleForTheTest {
+        QString before = QApplication::style()->name();
+        StyleForTheTest() { QApplication::setStyle(new IconButtonsStyle); }
+        ~StyleForTheTest() { QApplication::setStyle(before); }
+    } iconButtons;
     OverlayView::Inputs inputs;
     AlertOccurrence alert = item(QStringLiteral("reminder:R"));
-    alert.joinURL = link("https://meet.example.com/a");
+    alert.joinURL = link("https://meet.example.com/a?pwd=1");
     inputs.alert = alert;
     inputs.interaction = interaction;
     inputs.clock = &wall;
@@ -414,18 +443,34 @@ TEST_F(OverlayViewTest, FailuresAreReportedInADialogWithTheirOwnWords)
     inputs.prefs = displayPrefs;
     inputs.material = &material;
     inputs.sound = &device;
-    inputs.join = [](Url) -> QCoro::Task<bool> { co_return false; };
+    inputs.join = [](Url) -> QCoro::Task<Fallible<>> {
+        co_return std::unexpected(QStringLiteral("Stand-in failnow quit with an error."));
+    };
     inputs.completeReminder = []() -> QCoro::Task<bool> { co_return false; };
     OverlayView view(std::move(inputs), start);
+    const bool themeHasOk = QIcon::hasThemeIcon(QStringLiteral("dialog-ok"));
 
     view.findChild<QPushButton*>(QStringLiteral("joinButton"))->click();
-    auto* joinFailed = view.findChild<QMessageBox*>(QStringLiteral("joinFailedDialog"));
+    auto* joinFailed = view.findChild<JoinFailureDialog*>(QStringLiteral("joinFailedDialog"));
     ASSERT_TRUE(joinFailed);
-    EXPECT_EQ(joinFailed->text(), QStringLiteral("Couldn’t open this meeting"));
-    EXPECT_EQ(joinFailed->informativeText(),
-        QStringLiteral("Check that an app is available to open this meeting link, then try again."));
-    ASSERT_EQ(joinFailed->buttons().size(), 1);
-    EXPECT_EQ(joinFailed->buttons().first()->text().remove(u'&'), QStringLiteral("OK"));
+    EXPECT_TRUE(joinFailed->isVisible());
+    EXPECT_EQ(joinFailed->findChild<QLabel*>(QStringLiteral("joinFailedTitle"))->text(),
+        QStringLiteral("Couldn’t open this meeting"));
+    EXPECT_EQ(joinFailed->messageLabel()->text(),
+        QStringLiteral("Stand-in failnow quit with an error. Check that an app is available to open this meeting "
+                       "link, then try again."));
+    EXPECT_EQ(joinFailed->messageLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(joinFailed->link()->text(), QStringLiteral("https://meet.example.com/a?pwd=1"));
+    EXPECT_TRUE(joinFailed->link()->isReadOnly());
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    joinFailed->copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://meet.example.com/a?pwd=1"));
+    EXPECT_TRUE(joinFailed->isVisible()) << "copying keeps the link in sight";
+    QPushButton* ok = joinFailed->buttons()->button(QDialogButtonBox::Ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->icon().isNull(), !themeHasOk);
+    ok->click();
+    EXPECT_FALSE(joinFailed->isVisible());
 
     view.findChild<QPushButton*>(QStringLiteral("completeButton"))->click();
     auto* completionFailed = view.findChild<QMessageBox*>(QStringLiteral("completionFailedDialog"));
@@ -434,6 +479,19 @@ TEST_F(OverlayViewTest, FailuresAreReportedInADialogWithTheirOwnWords)
     EXPECT_EQ(completionFailed->informativeText(),
         QStringLiteral("The reminder hasn’t been dismissed. Check that the calendar folder can be written "
                        "and try again."));
+    ASSERT_EQ(completionFailed->buttons().size(), 1);
+    EXPECT_EQ(completionFailed->buttons().first()->text().remove(u'&'), QStringLiteral("OK"));
+    EXPECT_EQ(completionFailed->buttons().first()->icon().isNull(), !themeHasOk);
+}
+
+// Without a reason from the desktop the dialog still says what to do.
+TEST(JoinFailureDialog, TheReasonComesFirstWhenThereIsOne)
+{
+    const QString advice = QStringLiteral("Check that an app is available to open this meeting link, then try again.");
+    EXPECT_EQ(JoinFailureDialog::message(QString()), advice);
+    EXPECT_EQ(JoinFailureDialog::message(QStringLiteral("  ")), advice);
+    EXPECT_EQ(JoinFailureDialog::message(QStringLiteral("No application was found for it.")),
+        QStringLiteral("No application was found for it. ") + advice);
 }
 
 TEST_F(OverlayViewTest, ACustomThemeOrIncreasedContrastChangesTheLookAtOnce)

@@ -2,8 +2,12 @@
 // look at: every tone at every priority, and one alert on glass and solid, light and dark, with
 // and without a custom theme, at two screen sizes.
 #include "OverlayPictureFixture.h"
+#include "alert/JoinFailureDialog.h"
 #include "engine/AlertThemeDefinition.h"
 
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace vantorel::test {
@@ -49,6 +53,30 @@ TEST_F(OverlayPictures, APrimaryDismiss)
     for (const char* appearance : { "light", "dark" }) {
         defaults.setString(QStringLiteral("alertAppearance"), QString::fromLatin1(appearance));
         shoot(own, QSize(1280, 800), QStringLiteral("own-reminder-") + QString::fromLatin1(appearance));
+    }
+}
+
+// A join whose application quit with an error: the dialog says why and holds the link to copy.
+TEST_F(OverlayPictures, AJoinThatFailed)
+{
+    joinAnswer = std::unexpected(QStringLiteral("Stand-in failnow quit with an error."));
+    for (const char* appearance : { "light", "dark" }) {
+        defaults.setString(QStringLiteral("alertAppearance"), QString::fromLatin1(appearance));
+        auto shown = panel(sample(AlertTone::startingNow, AlertPriority::timeSensitive), QSize(1280, 800));
+        shown->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
+        shown->findChild<QPushButton*>(QStringLiteral("joinButton"))->click();
+        auto* dialog = shown->findChild<JoinFailureDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QImage image = picture(*shown);
+        QPainter painter(&image);
+        const QPoint corner((image.width() - dialog->width()) / 2, (image.height() - dialog->height()) / 2);
+        painter.setClipRegion(dialog->mask().translated(corner));
+        painter.drawImage(corner, dialog->grab().toImage());
+        painter.end();
+        save(image, QStringLiteral("join-failed-") + QString::fromLatin1(appearance));
+        dialog->close();
     }
 }
 
