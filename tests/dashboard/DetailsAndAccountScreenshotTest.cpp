@@ -110,6 +110,24 @@ TEST_F(DetailsAndAccountScreenshotTest, AccountSignedInPendingAndWithAnError)
     }
 }
 
+// A build without the web service: Sign In cannot be pressed, and the row says why.
+TEST_F(DetailsAndAccountScreenshotTest, AccountOnABuildWithoutTheWebService)
+{
+    accountEnvironment->cloudConfigured = false;
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        openWindow();
+        window->resize(980, 700);
+        dashboard().setSelection(Destination::account);
+        QApplication::processEvents();
+        EXPECT_EQ(shownRows(), QStringList { "signInRow" });
+        EXPECT_FALSE(button("signInButton")->isEnabled());
+        shoot(window.get(), QStringLiteral("account-unconfigured"), dark);
+        window.reset();
+    }
+}
+
 TEST_F(DetailsAndAccountScreenshotTest, DetailsWithThreeLinksAndCustomTimes)
 {
     writeEvent(QStringLiteral("review"), QStringLiteral("Quarterly review with the leadership team"), T + 3600, T + 7200,
