@@ -23,8 +23,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -153,7 +153,7 @@ int runAlert(bool joinFails)
     // Which window holds the keyboard, whenever that changes, marking a failure dialog.
     QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, [](QWindow* window) {
         const QWidget* widget = QApplication::activeWindow();
-        const bool dialog = window && qobject_cast<const QMessageBox*>(widget) && widget->windowHandle() == window;
+        const bool dialog = window && qobject_cast<const QDialog*>(widget) && widget->windowHandle() == window;
         report(QStringLiteral("key %1%2").arg(window ? window->winId() : 0).arg(dialog ? QStringLiteral(" dialog") : QString()));
     });
     const int result = QApplication::exec();
