@@ -2,14 +2,7 @@
 
 #include "app/OpeningFailures.h"
 
-#include <QClipboard>
-#include <QDialogButtonBox>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QStyle>
-#include <QVBoxLayout>
+#include <QUrl>
 
 namespace vantorel {
 
@@ -32,45 +25,13 @@ QString LinkFailureDialog::copyable(const Url& address)
 }
 
 LinkFailureDialog::LinkFailureDialog(const QString& item, const Url& address, const QString& reason, QWidget* parent)
-    : QDialog(parent)
-    , m_message(new QLabel(isMail(address) ? OpeningFailures::mail(reason) : OpeningFailures::page(reason)))
-    , m_address(new QLineEdit(copyable(address)))
-    , m_copy(new QPushButton(QStringLiteral("Copy Address")))
+    : AddressFailureDialog({ .message = isMail(address) ? OpeningFailures::mail(reason) : OpeningFailures::page(reason),
+                               .copy = QStringLiteral("Copy Address"),
+                               .addressName = QStringLiteral("Address") },
+        copyable(address), parent)
 {
     setObjectName(QStringLiteral("linkFailureDialog"));
     setWindowTitle(QString(item).remove(u'&'));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 16);
-    column->setSpacing(14);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(14);
-    auto* icon = new QLabel;
-    const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(size, size));
-    top->addWidget(icon, 0, Qt::AlignTop);
-    m_message->setObjectName(QStringLiteral("linkFailureMessage"));
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
-    m_message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_message->setMinimumWidth(380);
-    top->addWidget(m_message, 1);
-    column->addLayout(top);
-    m_address->setObjectName(QStringLiteral("linkFailureAddress"));
-    m_address->setReadOnly(true);
-    m_address->setAccessibleName(QStringLiteral("Address"));
-    column->addWidget(m_address);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
-    m_copy->setObjectName(QStringLiteral("copyAddressButton"));
-    m_copy->setAutoDefault(false);
-    buttons->addButton(m_copy, QDialogButtonBox::ActionRole);
-    column->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    // Copied, the dialog stays: the address is still there to read.
-    connect(m_copy, &QPushButton::clicked, this, [this] {
-        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(m_address->text());
-        m_copy->setText(QStringLiteral("Copied"));
-    });
 }
 
 LinkFailureDialog* LinkFailureDialog::present(const QString& item, const Url& address, const QString& reason, QWidget* window)

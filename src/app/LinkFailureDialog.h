@@ -1,18 +1,13 @@
 #pragma once
 
+#include "alert/AddressFailureDialog.h"
 #include "engine/Url.h"
-
-#include <QDialog>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace vantorel {
 
 // Says that a Help item's page or email message could not be opened: the failure with the reason
 // the desktop gave, and the address, which can be selected or copied to open it another way.
-class LinkFailureDialog : public QDialog {
+class LinkFailureDialog : public AddressFailureDialog {
     Q_OBJECT
 public:
     // `item` is the menu item that was chosen ("Contact support").
@@ -22,15 +17,6 @@ public:
     static LinkFailureDialog* present(const QString& item, const Url& address, const QString& reason, QWidget* window);
     // What can be copied: the email address of a mailto: address, else the address itself.
     static QString copyable(const Url& address);
-
-    QLabel* message() const { return m_message; }
-    QLineEdit* address() const { return m_address; }
-    QPushButton* copyButton() const { return m_copy; }
-
-private:
-    QLabel* m_message;
-    QLineEdit* m_address;
-    QPushButton* m_copy;
 };
 
 } // namespace vantorel

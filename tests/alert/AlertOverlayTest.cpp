@@ -560,8 +560,8 @@ TEST_F(AlertOverlayTest, AJoinThatFailsKeepsTheAlertAndSaysSo)
     // The reason the desktop gave, and the link that did not open, to copy.
     auto* dialog = view()->findChild<JoinFailureDialog*>(QStringLiteral("joinFailedDialog"));
     ASSERT_TRUE(dialog);
-    EXPECT_TRUE(dialog->messageLabel()->text().startsWith(QStringLiteral("No application was found for it. ")));
-    EXPECT_EQ(dialog->link()->text(), QStringLiteral("https://video.example.org/x"));
+    EXPECT_TRUE(dialog->message()->text().startsWith(QStringLiteral("No application was found for it. ")));
+    EXPECT_EQ(dialog->address()->text(), QStringLiteral("https://video.example.org/x"));
 }
 
 // While the desktop starts the meeting's application the join controls wait on every display, so
@@ -631,8 +631,8 @@ TEST_F(AlertOverlayTest, TheAlertMakesWayForTheApplicationAndComesBackWhenItFail
         ASSERT_EQ(overlay->panels().size(), 3);
         auto* dialog = view()->findChild<JoinFailureDialog*>(QStringLiteral("joinFailedDialog"));
         ASSERT_TRUE(dialog);
-        EXPECT_TRUE(dialog->messageLabel()->text().startsWith(QStringLiteral("Stand-in failnow quit with an error. ")));
-        EXPECT_EQ(dialog->link()->text(), QStringLiteral("https://meet.example.com/abc"));
+        EXPECT_TRUE(dialog->message()->text().startsWith(QStringLiteral("Stand-in failnow quit with an error. ")));
+        EXPECT_EQ(dialog->address()->text(), QStringLiteral("https://meet.example.com/abc"));
         EXPECT_TRUE(control("joinButton")->isEnabled()) << "the user may try again";
         EXPECT_TRUE(log.isEmpty());
         QTest::keyClick(view(), Qt::Key_Escape);

@@ -454,14 +454,14 @@ TEST_F(OverlayViewTest, FailuresAreReportedInADialogWithTheirOwnWords)
     auto* joinFailed = view.findChild<JoinFailureDialog*>(QStringLiteral("joinFailedDialog"));
     ASSERT_TRUE(joinFailed);
     EXPECT_TRUE(joinFailed->isVisible());
-    EXPECT_EQ(joinFailed->findChild<QLabel*>(QStringLiteral("joinFailedTitle"))->text(),
+    EXPECT_EQ(joinFailed->findChild<QLabel*>(QStringLiteral("addressFailureHeading"))->text(),
         QStringLiteral("Couldn’t open this meeting"));
-    EXPECT_EQ(joinFailed->messageLabel()->text(),
+    EXPECT_EQ(joinFailed->message()->text(),
         QStringLiteral("Stand-in failnow quit with an error. Check that an app is available to open this meeting "
                        "link, then try again."));
-    EXPECT_EQ(joinFailed->messageLabel()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(joinFailed->link()->text(), QStringLiteral("https://meet.example.com/a?pwd=1"));
-    EXPECT_TRUE(joinFailed->link()->isReadOnly());
+    EXPECT_EQ(joinFailed->message()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(joinFailed->address()->text(), QStringLiteral("https://meet.example.com/a?pwd=1"));
+    EXPECT_TRUE(joinFailed->address()->isReadOnly());
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     joinFailed->copyButton()->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://meet.example.com/a?pwd=1"));

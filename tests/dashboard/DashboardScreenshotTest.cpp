@@ -70,7 +70,7 @@ TEST_F(DashboardScreenshotTest, LinksThatDidNotOpen)
             QApplication::processEvents();
             auto* dialog = window->findChild<LinkFailureDialog*>();
             ASSERT_NE(dialog, nullptr);
-            EXPECT_FALSE(named<QLineEdit>(dialog, "linkFailureAddress")->text().isEmpty());
+            EXPECT_FALSE(dialog->address()->text().isEmpty());
             EXPECT_TRUE(dialog->grab().toImage().save(
                 screenshotFile(QStringLiteral("help-") + QString::fromLatin1(item).remove(QStringLiteral("Action")), dark)));
             dialog->close();

@@ -56,6 +56,15 @@ protected:
         return line->isHidden() ? QString() : line->text();
     }
     QPushButton* button(const char* name) { return accountPage()->findChild<QPushButton*>(QString::fromLatin1(name)); }
+
+    // The main window on the Account page, in the palette of the picture.
+    void openAccount(bool dark)
+    {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        openWindow();
+        window->resize(980, 700);
+        dashboard().setSelection(Destination::account);
+    }
 };
 
 TEST_F(DetailsAndAccountScreenshotTest, AccountSignedInPendingAndWithAnError)
@@ -66,10 +75,7 @@ TEST_F(DetailsAndAccountScreenshotTest, AccountSignedInPendingAndWithAnError)
     const QStringList signedIn { "signedInRow", "preferencesRow", "verifyRow", "deleteAccountButton" };
     for (const bool dark : { false, true }) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
-        openWindow();
-        window->resize(980, 700);
-        dashboard().setSelection(Destination::account);
+        openAccount(dark);
         // A refresh of the account that succeeds clears its error: the failure pictured with the
         // other palette is gone once one has run.
         QCoro::waitFor(app->account.refresh());
@@ -116,10 +122,7 @@ TEST_F(DetailsAndAccountScreenshotTest, AccountOnABuildWithoutTheWebService)
     accountEnvironment->cloudConfigured = false;
     for (const bool dark : { false, true }) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
-        openWindow();
-        window->resize(980, 700);
-        dashboard().setSelection(Destination::account);
+        openAccount(dark);
         QApplication::processEvents();
         EXPECT_EQ(shownRows(), QStringList { "signInRow" });
         EXPECT_FALSE(button("signInButton")->isEnabled());
