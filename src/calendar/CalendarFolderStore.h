@@ -106,10 +106,19 @@ private:
     bool load(const Located& found);
     std::optional<Located> locate(const QString& identifier);
     CalendarStoreReminder reminderOf(const Collection& c, const FileEntry& f) const;
+    // What lies at a folder's path: none, or the folder with its mount. Another folder there
+    // (mounted over, bound over, unmounted, made anew) is another place.
+    struct Place {
+        quint64 mount = 0; // the mount's id where the system gives it
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const Place&) const = default;
+        static std::optional<Place> of(const QString& path);
+    };
     void watch();
     void readNotices();
-    // True when a folder watched is gone or another file system lies there now (unmounted, or
-    // mounted over): the watch cannot say so.
+    // True when a folder watched, the root, or the folder watched while the root does not exist
+    // lies elsewhere now (unmounted, mounted or bound over, made): the watch cannot say so.
     bool foldersMoved() const;
     void onMountsChanged();
     void onDiskChange();
@@ -181,7 +190,12 @@ private:
     int m_notify = -1;
     QHash<int, QString> m_watches; // watch descriptor to folder
     QHash<int, QStringList> m_watchedCollections; // watch descriptor to the collections it shows
-    QHash<QString, quint64> m_watchedDevices; // the device of each folder watched, when watched
+    // The place of the root and of each folder watched, as last watched (none: nothing there).
+    QHash<QString, std::optional<Place>> m_places;
+    // While the root does not exist: the watch on the nearest folder above it, and the name in that
+    // folder that leads to the root.
+    int m_ancestorWatch = -1;
+    QByteArray m_awaitedName;
     int m_mounts = -1; // the mount table, which signals its changes
     std::unique_ptr<QSocketNotifier> m_mountsNotifier;
     bool m_watchComplete = false;
