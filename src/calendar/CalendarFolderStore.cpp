@@ -242,6 +242,7 @@ void CalendarFolderStore::takeOver(const std::shared_ptr<Look>& look)
     m_collections = std::make_shared<const std::vector<Collection>>(std::move(look->collections));
     m_extraExpanded.clear();
     reportUnknownZones(look->unknownZones);
+    noteSkipped(*look);
     m_lookedChanges = look->changes;
     m_lastLook.start();
     if (look->everyFile) m_lastFullLook.start();
@@ -279,6 +280,34 @@ void CalendarFolderStore::reportUnknownZones(const QList<std::pair<QString, QByt
             "defines: its times are read in the user's own zone.",
             qUtf8Printable(collection), qUtf8Printable(name));
     }
+}
+
+void CalendarFolderStore::noteSkipped(const Look& look)
+{
+    QHash<QString, QString> skipped;
+    QHash<QString, QStringList> byCollection;
+    for (const Collection& c : *m_collections) {
+        for (const auto& block : c.blocks) {
+            for (const FileEntry& f : block->files) {
+                if (!f.skipped || f.further) continue;
+                const QString file = c.name + u'/' + f.name;
+                // Said by the look that read it, or by an earlier one when it is kept unchanged.
+                QString sentence = look.skipped.value(file, m_skipped.value(file));
+                if (sentence.isEmpty()) sentence = file + QStringLiteral(" is not read.");
+                byCollection[c.name].append(sentence);
+                skipped.insert(file, std::move(sentence));
+            }
+        }
+    }
+    for (auto it = skipped.cbegin(); it != skipped.cend(); ++it) {
+        if (m_skipped.value(it.key()) == it.value()) continue;
+        QString line = it.value();
+        for (QChar& c : line)
+            if (!c.isPrint()) c = u'?';
+        qCWarning(platformLog, "In the calendar folder %s, %s", qUtf8Printable(m_root), qUtf8Printable(line));
+    }
+    m_skipped = std::move(skipped);
+    m_skippedByCollection = std::move(byCollection);
 }
 
 void CalendarFolderStore::ensureScanned()
@@ -328,6 +357,10 @@ QList<CalendarStoreCalendar> CalendarFolderStore::calendars(CalendarEntityType t
         // Named by the folder it comes from: every collection shares the root's account.
         result.append({ (type == CalendarEntityType::event ? eventPrefix : taskPrefix) + c.name, c.title,
             m_sourceTitle + u'/' + c.name, false, c.writable });
+        // Its files not read whole are named once: with its events, else with its to-dos.
+        const bool listedAsEvents = c.hasEvents || !c.hasTodos;
+        if (type == CalendarEntityType::event || !listedAsEvents)
+            result.back().skippedFiles = m_skippedByCollection.value(c.name);
     }
     return result;
 }

@@ -68,6 +68,8 @@ struct CalendarStoreCalendar {
     std::optional<QString> color; // "#rrggbb" as the store gives it
     // Why its items cannot be read now (those read before are still given); none while they can.
     std::optional<QString> unreadableReason;
+    // One sentence for each of its files that is not read whole, naming the file and saying why.
+    QStringList skippedFiles;
 
     bool operator==(const CalendarStoreCalendar&) const = default;
 };

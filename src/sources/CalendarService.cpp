@@ -444,7 +444,7 @@ QStringList CalendarService::Listing::keep(CalendarStore* store, CalendarEntityT
         if (owners.contains(c.identifier)) continue;
         owners.insert(c.identifier, store);
         choices.append({ c.identifier, c.title, type == CalendarEntityType::reminder, c.sourceTitle,
-            c.isSubscribed, c.unreadableReason });
+            c.isSubscribed, c.unreadableReason, c.skippedFiles });
         if (!excluded.contains(c.identifier)) kept.append(c.identifier);
     }
     return kept;
