@@ -280,12 +280,8 @@ TEST_P(BadFolders, ReadsTheRest)
     EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadFolders, ::testing::ValuesIn(badInputs), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadFolders, ::testing::ValuesIn(badInputs), [](const auto& info) { return caseName(info.param.name); });
 
 TEST_F(CalendarFolder, UnreadableFileIsSkipped)
 {

@@ -77,12 +77,8 @@ TEST_P(FolderMadeLater, IsReadAtOnce)
     EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList { "Meeting" });
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FolderMadeLater, ::testing::ValuesIn(madeLater), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FolderMadeLater, ::testing::ValuesIn(madeLater), [](const auto& info) { return caseName(info.param.name); });
 
 // Names beside the way to the root do not count: a busy folder above it costs nothing.
 TEST_F(CalendarFolder, OnlyTheWayToAMissingRootIsFollowed)

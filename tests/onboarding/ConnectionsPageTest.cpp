@@ -10,6 +10,7 @@
 #include "sources/CalendarService.h"
 #include "support/FakeCalendarStore.h"
 #include "support/FakeSystemHandoff.h"
+#include "support/TwoFakeStores.h"
 #include "ui/SetupRow.h"
 #include "dashboard/PermissionRowParts.h"
 
@@ -294,17 +295,8 @@ TEST_F(Connections, NothingThereIsNotShownAsConnected)
 {
     launch();
     DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
-    auto f = std::make_unique<vantorel::testing::FakeCalendarStore>();
-    auto d = std::make_unique<vantorel::testing::FakeCalendarStore>();
-    auto* folder = f.get();
-    auto* desktop = d.get();
-    folder->folderPath = root;
-    folder->eventStatus = folder->reminderStatus = CalendarAuthorizationStatus::notDetermined;
-    desktop->present = false; // it refuses nothing, but does not run
-    std::vector<CalendarServiceStore> stores;
-    stores.push_back({ std::move(f), QStringLiteral("the calendar folder") });
-    stores.push_back({ std::move(d), QStringLiteral("the desktop calendar service") });
-    CalendarService service(std::move(stores), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall);
+    TwoFakeStores stores(root, defaults, wall);
+    CalendarService& service = *stores.service;
     QCoro::waitFor(service.refresh());
     ConnectionsPage page(app->model, service, app->account, defaults, opener);
     page.show();
@@ -319,8 +311,8 @@ TEST_F(Connections, NothingThereIsNotShownAsConnected)
         QStringLiteral("The calendar folder does not exist yet and the desktop calendar service is not running. Add a "
                        "task list in the tasks app, or put to-dos in the calendar folder."));
 
-    desktop->present = true;
-    desktop->eventCalendars = { { "eds:personal", "Personal", "On This Computer", false, true } };
+    stores.desktop->present = true;
+    stores.desktop->eventCalendars = { { "eds:personal", "Personal", "On This Computer", false, true } };
     QCoro::waitFor(service.refresh());
     QApplication::processEvents();
     EXPECT_EQ(calendars->subtitle(),

@@ -8,6 +8,7 @@
 #include "support/FakeCalendarStore.h"
 #include "support/FakeClock.h"
 #include "support/FakeSystemHandoff.h"
+#include "support/TwoFakeStores.h"
 #include "support/Patience.h"
 #include "ui/InsetGroup.h"
 
@@ -145,15 +146,10 @@ TEST(CalendarPermissionRowReach, SaysWhatEachStoreHolds)
     DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
     UserDefaults defaults { QString() };
     FakeClock clock;
-    auto f = std::make_unique<FakeCalendarStore>();
-    auto d = std::make_unique<FakeCalendarStore>();
-    FakeCalendarStore* folder = f.get();
-    FakeCalendarStore* desktop = d.get();
-    folder->folderPath = QStringLiteral("/home/user/.local/share/vantorel/calendars");
-    std::vector<CalendarServiceStore> stores;
-    stores.push_back({ std::move(f), QStringLiteral("the calendar folder") });
-    stores.push_back({ std::move(d), QStringLiteral("the desktop calendar service") });
-    CalendarService service(std::move(stores), std::make_unique<FakeSystemHandoff>(), defaults, clock);
+    TwoFakeStores stores(QStringLiteral("/home/user/.local/share/vantorel/calendars"), defaults, clock);
+    FakeCalendarStore* folder = stores.folder;
+    FakeCalendarStore* desktop = stores.desktop;
+    CalendarService& service = *stores.service;
     CalendarPermissionRows rows(&service, [] () -> QCoro::Task<> { co_return; });
     const QList<CalendarStoreCalendar> two { { "events/work", "Work", "calendars", false, true },
         { "events/home", "Home", "calendars", false, true } };

@@ -6,7 +6,7 @@
 #include "app/AppModel.h"
 #include "dashboard/CalendarTimingPopover.h"
 #include "dashboard/ReminderEditor.h"
-#include "support/FakeCalendarStore.h"
+#include "support/TwoFakeStores.h"
 #include "support/FakeSystemHandoff.h"
 #include "support/KitPalette.h"
 #include "support/Named.h"
@@ -268,15 +268,8 @@ TEST_F(CalendarsPictures, FilesNotReadAndNothingThere)
         window.reset();
     }
 
-    auto f = std::make_unique<vantorel::testing::FakeCalendarStore>();
-    auto d = std::make_unique<vantorel::testing::FakeCalendarStore>();
-    f->folderPath = root + QStringLiteral("/missing");
-    f->eventStatus = f->reminderStatus = CalendarAuthorizationStatus::notDetermined;
-    d->present = false;
-    std::vector<CalendarServiceStore> stores;
-    stores.push_back({ std::move(f), QStringLiteral("the calendar folder") });
-    stores.push_back({ std::move(d), QStringLiteral("the desktop calendar service") });
-    CalendarService service(std::move(stores), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall);
+    TwoFakeStores nothing(root + QStringLiteral("/missing"), defaults, wall);
+    CalendarService& service = *nothing.service;
     QCoro::waitFor(service.refresh());
     for (const bool dark : { false, true }) {
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());

@@ -3,9 +3,7 @@
 #include "OnboardingFixture.h"
 #include "onboarding/ConnectionsPage.h"
 #include "platform/SettingsKeys.h"
-#include "sources/CalendarService.h"
-#include "support/FakeCalendarStore.h"
-#include "support/FakeSystemHandoff.h"
+#include "support/TwoFakeStores.h"
 #include "support/KitPalette.h"
 #include "support/ScreenshotFolder.h"
 
@@ -40,15 +38,8 @@ TEST_F(OnboardingPictures, EachPage)
 TEST_F(OnboardingPictures, ConnectionsWithNothingThere)
 {
     launch();
-    auto f = std::make_unique<vantorel::testing::FakeCalendarStore>();
-    auto d = std::make_unique<vantorel::testing::FakeCalendarStore>();
-    f->folderPath = root;
-    f->eventStatus = f->reminderStatus = CalendarAuthorizationStatus::notDetermined;
-    d->present = false;
-    std::vector<CalendarServiceStore> stores;
-    stores.push_back({ std::move(f), QStringLiteral("the calendar folder") });
-    stores.push_back({ std::move(d), QStringLiteral("the desktop calendar service") });
-    CalendarService service(std::move(stores), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall);
+    TwoFakeStores nothing(root, defaults, wall);
+    CalendarService& service = *nothing.service;
     QCoro::waitFor(service.refresh());
     for (const bool dark : { false, true }) {
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
