@@ -60,6 +60,7 @@ AppModel::AppModel(Services services, QObject* parent)
     , m_chimes(services.defaults)
     , m_loginItem(services.loginItem)
     , m_status(QStringLiteral("Ready when you are."))
+    , m_rulesInForce(m_rules.value())
     , m_ledgerKeeper(services.defaults, services.clock, graceSeconds)
     , m_window(services.priorityClassifier, this)
 {
@@ -184,6 +185,11 @@ void AppModel::observe()
     add(connect(&m_chimes, &ChimeStore::schedulesChanged, this,
         [this] { defer([this] { chimeSchedulesChanged(); }); }));
     add(connect(&m_rules, &AlertRuleStore::valueChanged, this, [this] {
+        // Noted at once, before any tick can stage what the new rules make.
+        if (!(m_rules.value() == m_rulesInForce)) {
+            m_ledgerKeeper.rulesChanged(m_rulesInForce, m_clock.now(), timeZone());
+            m_rulesInForce = m_rules.value();
+        }
         defer([this] {
             reconcileSources();
             tick();

@@ -11,6 +11,7 @@
 #include "app/SourceVerdicts.h"
 #include "app/UpcomingWindow.h"
 #include "engine/AlertOccurrence.h"
+#include "engine/AlertRules.h"
 #include "engine/AlertTone.h"
 #include "engine/ChimeSchedule.h"
 #include "engine/DeliveryLedger.h"
@@ -318,6 +319,8 @@ private:
     QJsonArray m_unreadableReminders;
     std::optional<TimePoint> m_pausedUntil;
     QString m_status;
+    // The rules as the last change left them, to tell the ledger what a change replaced.
+    AlertRules m_rulesInForce;
     LedgerKeeper m_ledgerKeeper;
     DeliverySession m_session;
     QList<QMetaObject::Connection> m_observers;

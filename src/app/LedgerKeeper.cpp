@@ -158,10 +158,51 @@ QSet<QString> LedgerKeeper::firedAmong(const QList<AlertOccurrence>& items, Time
     return keys;
 }
 
+void LedgerKeeper::rulesChanged(const AlertRules& before, TimePoint at, const QTimeZone& zone)
+{
+    m_rulesChanges.removeIf([&](const RulesChange& change) { return !(at - change.at <= rulesChangeReach); });
+    m_rulesChanges.append({ at, std::make_shared<const AlertRules>(before), zone });
+}
+
+bool LedgerKeeper::madeAfterTheFact(const AlertOccurrence& delivery) const
+{
+    // Snoozed copies, breaks and chimes are not made by the alert rules.
+    if (m_rulesChanges.isEmpty() || delivery.isPreview() || delivery.id.contains(u":snooze:")
+        || delivery.originalID().startsWith(u"break"))
+        return false;
+    const QString key = delivery.occurrenceKey();
+    AlertOccurrence source = delivery;
+    source.id = delivery.originalID();
+    source.date = delivery.eventDate();
+    source.scheduledDate.reset();
+    // From the latest change back to the one that made the delivery, if one did.
+    for (auto change = m_rulesChanges.crbegin(); change != m_rulesChanges.crend(); ++change) {
+        const QList<AlertOccurrence> madeBefore = change->before->deliveries({ source }, change->zone);
+        if (std::any_of(madeBefore.cbegin(), madeBefore.cend(), [&](const AlertOccurrence& d) { return d.occurrenceKey() == key; }))
+            continue;
+        if (delivery.date < change->at) return true;
+        return std::any_of(madeBefore.cbegin(), madeBefore.cend(), [&](const AlertOccurrence& d) {
+            const auto stamp = m_ledger.fired.constFind(d.occurrenceKey());
+            return stamp != m_ledger.fired.constEnd() ? *stamp <= change->at : m_ledger.hasFired(d.occurrenceKey());
+        });
+    }
+    return false;
+}
+
 void LedgerKeeper::stage(const QList<AlertOccurrence>& due, TimePoint now, const std::optional<AlertOccurrence>& current)
 {
     const DeliveryLedger before = m_ledger;
-    m_ledger.stageLatest(due, now);
+    QList<AlertOccurrence> staging;
+    staging.reserve(due.size());
+    for (const AlertOccurrence& delivery : due) {
+        // Stamped, so that it is never due again, and never shown.
+        if (madeAfterTheFact(delivery))
+            m_ledger.fired.insert(delivery.occurrenceKey(), now);
+        else
+            staging.append(delivery);
+    }
+    m_ledger.stageLatest(staging, now);
+    if (current && !current->isPreview()) m_ledger.markShown(*current, now);
     // Compared after staging: a copy that staging itself replaced must not come back.
     const QList<AlertOccurrence> staged = m_ledger.pending;
     prune(now);

@@ -10,6 +10,7 @@
 #include <QTimeZone>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -47,9 +48,15 @@ public:
     // only those whose time has come, so that no set of every fired key is built each tick.
     QSet<QString> firedAmong(const QList<AlertOccurrence>& items, TimePoint now, double grace) const;
 
-    // Stages the deliveries due now and prunes; the alert on screen (`current`) stays pending
-    // while it lasts. Stored when it changed.
+    // Stages the deliveries due now and prunes; the alert on screen (`current`) is noted as shown
+    // and stays pending while it lasts. A delivery that only a later change of the rules made is
+    // stamped without being staged when its moment had passed before the change, or when its
+    // instance had alerted by then: an added alert time never brings back what the user saw or
+    // answered. Stored when it changed.
     void stage(const QList<AlertOccurrence>& due, TimePoint now, const std::optional<AlertOccurrence>& current);
+
+    // The alert rules changed at `at`; `before` were the rules until then, in `zone`.
+    void rulesChanged(const AlertRules& before, TimePoint at, const QTimeZone& zone);
 
     // What the pending and snoozed deliveries are reconciled with.
     struct Sources {
@@ -69,6 +76,18 @@ public:
     void reconcile(const Sources& sources);
 
 private:
+    struct RulesChange {
+        TimePoint at;
+        std::shared_ptr<const AlertRules> before;
+        QTimeZone zone;
+    };
+    // Whether a change of the rules made `delivery` after its moment, or for an instance that had
+    // alerted before the change.
+    bool madeAfterTheFact(const AlertOccurrence& delivery) const;
+    // A change can make a delivery due as long as its lead times reach: the longest lead time,
+    // and the grace, after it.
+    static constexpr double rulesChangeReach = 1440 * 60 + 300;
+
     // The wall time that fired stamps have aged to, counted on the monotonic clock: a wall clock
     // set ahead for a while must not forget deliveries that come due again once it is back.
     TimePoint stampAge() const;
@@ -87,6 +106,8 @@ private:
     // The ledger's stamps are looked at for runs once it holds so many more than after the last look.
     static constexpr qsizetype compactStampsEvery = 256;
     qsizetype m_compactStampsAt = 0;
+    // The changes of the rules within their reach, oldest first.
+    QList<RulesChange> m_rulesChanges;
 };
 
 } // namespace vantorel

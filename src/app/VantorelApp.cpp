@@ -38,6 +38,9 @@
 #include "sources/CloudAccount.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -71,6 +74,19 @@ VantorelApp::~VantorelApp() = default;
 bool VantorelApp::start(const QStringList& arguments)
 {
     m_instance = std::make_unique<SingleInstance>();
+    // One process per settings folder and session, whatever became of the launch socket: one
+    // that holds the folder, or the application's name on the bus, runs, and this launch hands
+    // its arguments to it once its socket is back.
+    const QString settingsFolder
+        = m_defaults.filePath().isEmpty() ? QString() : QFileInfo(m_defaults.filePath()).absolutePath();
+    m_instance->setAnotherRuns([this, settingsFolder] {
+        if (!settingsFolder.isEmpty()
+            && m_instance->holdFolder(settingsFolder) == SingleInstance::FolderHold::heldByAnother)
+            return true;
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        return bus.isConnected() && bus.interface()
+            && bus.interface()->isServiceRegistered(AutomationService::serviceName).value();
+    });
     QStringList handedOver = arguments;
     // The desktop's token for activating a window: the running instance opens the window.
     for (const char* variable : { "XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID" }) {
@@ -80,10 +96,11 @@ bool VantorelApp::start(const QStringList& arguments)
             break;
         }
     }
-    if (const auto handover = m_instance->forwardToRunning(handedOver); handover != SingleInstance::Handover::noneRunning) {
-        m_handedOver = handover == SingleInstance::Handover::taken;
-        return false;
-    }
+    m_handover = m_instance->forwardToRunning(handedOver);
+    if (m_handover != SingleInstance::Handover::noneRunning) return false;
+    if (!settingsFolder.isEmpty()) m_instance->holdFolder(settingsFolder);
+    // Nobody else writes these settings now: what a killed write left is of no use.
+    m_defaults.removeLeftovers();
     m_instance->listen();
     m_desktop.emplace(m_reachDesktop());
     connect(m_instance.get(), &SingleInstance::argumentsReceived, this, &VantorelApp::launchedAgain);

@@ -2,6 +2,7 @@
 
 #include "alert/AlertOverlay.h"
 #include "app/AlertIntents.h"
+#include "platform/SingleInstance.h"
 
 #include <QObject>
 #include <QStringList>
@@ -36,7 +37,6 @@ class LanguageModel;
 class LoginItem;
 class NotificationCenter;
 class PlatformEvents;
-class SingleInstance;
 class UserDefaults;
 
 // The running application: configuration, the one instance per user, the one application model
@@ -54,10 +54,10 @@ public:
         QObject* parent = nullptr);
     ~VantorelApp() override;
 
-    // False means another instance runs and this process should end: `handedOver()` says
+    // False means another instance runs and this process should end: `handover()` says
     // whether that instance took the arguments.
     bool start(const QStringList& arguments);
-    bool handedOver() const { return m_handedOver; }
+    SingleInstance::Handover handover() const { return m_handover; }
 
     // The address the launcher's "New reminder" action opens.
     static inline const QString newReminderLink = QStringLiteral("vantorel://new-reminder");
@@ -103,7 +103,7 @@ signals:
     void mainWindowRequested();
 
 private:
-    bool m_handedOver = false;
+    SingleInstance::Handover m_handover = SingleInstance::Handover::noneRunning;
     void buildModel();
     // A later launch: its sign-in redirects reach the account; a launch without one opens the
     // dashboard.

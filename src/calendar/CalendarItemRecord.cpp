@@ -79,6 +79,20 @@ qint64 key(double moment)
     return qint64(std::floor(moment));
 }
 
+// Whether two RECURRENCE-IDs name one instance. Two revisions may write it in two forms (in
+// the series' zone, or in UTC): times in the system's zones are compared as moments. A date, a
+// floating time or a time in a zone only the file defines is compared as written.
+bool namesOneInstance(const ItemTime& a, const ItemTime& b)
+{
+    auto inSystemZone = [](const ItemTime& t) { return !t.isDate && t.zone && t.zone->system.isValid(); };
+    if (inSystemZone(a) && inSystemZone(b)) {
+        const auto x = a.zone->moment(a.date, a.time);
+        const auto y = b.zone->moment(b.date, b.time);
+        if (x && y) return key(*x) == key(*y);
+    }
+    return a.date == b.date && a.time == b.time;
+}
+
 } // namespace
 
 bool ItemInstance::within(double from, double to) const
@@ -175,9 +189,8 @@ void CalendarItemRecord::add(CalendarEntry entry)
         if (!main || entry.supersedes(*main)) main = std::move(entry);
         return;
     }
-    const auto repeated = std::find_if(overrides.begin(), overrides.end(), [&](const CalendarEntry& o) {
-        return o.recurrenceId->date == entry.recurrenceId->date && o.recurrenceId->time == entry.recurrenceId->time;
-    });
+    const auto repeated = std::find_if(overrides.begin(), overrides.end(),
+        [&](const CalendarEntry& o) { return namesOneInstance(*o.recurrenceId, *entry.recurrenceId); });
     if (repeated != overrides.end()) {
         if (entry.supersedes(*repeated)) *repeated = std::move(entry);
     } else if (overrides.size() < 1000) {
@@ -283,7 +296,10 @@ private:
     // later one takes over.
     struct Range {
         double from = 0; // the moment of the instance it names
-        double shift = 0; // how far it moves them
+        // How far it moves them: days on the calendar and hours on the clock in the series' zone,
+        // as the user moved that instance, whatever clock change lies between.
+        qint64 days = 0;
+        qint64 seconds = 0;
         int entry = 0;
         std::optional<Span> span; // the length it gives them, if it gives one
     };
@@ -375,16 +391,22 @@ private:
             if (!o.thisAndFuture) continue;
             const auto from = recurrenceMoment(o);
             if (!from) continue;
-            Range range { *from, 0, i, std::nullopt };
+            Range range { *from, 0, 0, i, std::nullopt };
             if (o.start) {
                 const auto to = o.start->moment(m_local);
                 if (!to) continue;
-                range.shift = *to - *from;
+                const auto was = wallAt(*from);
+                const auto now = wallAt(*to);
+                range.days = was.first.daysTo(now.first);
+                range.seconds = was.second.secsTo(now.second);
                 if (o.end || o.durationSeconds) range.span = spanOf(*o.start, o, m_local);
             }
             if (range.span) m_longest = std::max(m_longest, lengthOf(*range.span));
-            m_walkBefore = std::max(m_walkBefore, range.shift);
-            m_walkAfter = std::max(m_walkAfter, -range.shift);
+            // An instance moves by the nominal offset, give or take the clock changes between:
+            // a day's slack covers any.
+            const double nominal = double(range.days) * daySeconds + double(range.seconds);
+            if (nominal > 0) m_walkBefore = std::max(m_walkBefore, nominal + daySeconds);
+            if (nominal < 0) m_walkAfter = std::max(m_walkAfter, daySeconds - nominal);
             m_ranges.push_back(range);
         }
         std::stable_sort(m_ranges.begin(), m_ranges.end(), [](const Range& a, const Range& b) { return a.from < b.from; });
@@ -413,14 +435,23 @@ private:
         ItemInstance instance { start, *end, -1, fromRule };
         if (const Range* range = rangeFor(start)) {
             instance.entry = range->entry;
-            instance.start = start + range->shift;
-            instance.end = *end + range->shift;
-            if (range->span) {
-                if (first().isDate) startTime.date = TimePoints::localDate(instance.start, m_local);
+            const auto wall = wallAt(start);
+            const QDateTime moved = QDateTime(wall.first, wall.second, QTimeZone::utc())
+                                        .addDays(range->days)
+                                        .addSecs(range->seconds);
+            startTime.date = moved.date();
+            startTime.time = moved.time();
+            const auto movedStart = startTime.moment(m_local);
+            if (!movedStart) return false;
+            instance.start = *movedStart;
+            if (range->span)
                 end = endOf(startTime, instance.start, *range->span, m_local);
-                if (!end) return false;
-                instance.end = *end;
-            }
+            else if (ownEnd)
+                end = instance.start + (*ownEnd - start);
+            else
+                end = endOf(startTime, instance.start, m_span, m_local);
+            if (!end) return false;
+            instance.end = *end;
         }
         if (!instance.within(m_from, m_to)) return false;
         m_out.instances.append(instance);

@@ -2,6 +2,8 @@
 
 #include "engine/TimePoint.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <libical/ical.h>
 
@@ -48,18 +50,40 @@ CalendarTimeZones::~CalendarTimeZones()
 
 namespace {
 
-// A zone of the system's database by that exact name. (QTimeZone alone would also read any
-// text as a POSIX rule, so "Office" would become a zone without offset.) Every file of a calendar
-// names the same few zones: one zone object per name serves the whole process, its copies share
-// it. Only names of the database are kept, so the files cannot make the table grow past it.
+// Whether the system's zone database holds a zone by that exact name: its current names and the
+// older ones it keeps as links ("US/Eastern", "Asia/Calcutta", "GMT"), which Qt reads but does
+// not list. Only a name whose file is a compiled zone passes: QTimeZone alone would also read any
+// text as a POSIX rule, so "Office" would become a zone without offset.
+bool inZoneDatabase(const QByteArray& id)
+{
+    static constexpr char directory[] = "/usr/share/zoneinfo/"; // where Qt reads zones by name
+    // The database's names are words of letters, digits and "_+-" between slashes; a dot (and so
+    // any way out of the folder) never stands in one. "localtime" is the machine's zone, no name.
+    if (id.isEmpty() || id.startsWith('/') || id.endsWith('/') || id.contains("//") || id == "localtime")
+        return false;
+    for (const char c : id) {
+        const bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+            || c == '_' || c == '+' || c == '-' || c == '/';
+        if (!word) return false;
+    }
+    QFile file(QLatin1String(directory) + QLatin1String(id));
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+    return file.read(4) == "TZif";
+}
+
+// A zone of the system's database by that exact name. Every file of a calendar names the same
+// few zones: one zone object per name serves the whole process, its copies share it. Only names
+// of the database are kept, so the files cannot make the table grow past it.
 QTimeZone named(const QByteArray& id)
 {
     static QMutex mutex;
     static QHash<QByteArray, QTimeZone> known;
     const QMutexLocker lock(&mutex);
     if (const auto it = known.constFind(id); it != known.constEnd()) return *it;
-    if (!QTimeZone::isTimeZoneIdAvailable(id)) return {};
-    return *known.insert(id, QTimeZone(id));
+    if (!QTimeZone::isTimeZoneIdAvailable(id) && !inZoneDatabase(id)) return {};
+    QTimeZone zone(id);
+    if (!zone.isValid()) return {};
+    return *known.insert(id, zone);
 }
 
 QTimeZone systemZone(const QByteArray& tzid)
@@ -79,6 +103,11 @@ QTimeZone systemZone(const QByteArray& tzid)
 }
 
 } // namespace
+
+bool CalendarTimeZones::isSystemZone(const QByteArray& tzid)
+{
+    return systemZone(tzid).isValid();
+}
 
 void CalendarTimeZones::dropIndex()
 {

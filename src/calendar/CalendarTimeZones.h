@@ -35,6 +35,10 @@ public:
     CalendarTimeZones(const CalendarTimeZones&) = delete;
     CalendarTimeZones& operator=(const CalendarTimeZones&) = delete;
 
+    // Whether a TZID names a zone of the system: a name of its database, current or older, a
+    // Windows name, or one of those behind a writer's own path. Such a name needs no definition.
+    static bool isSystemZone(const QByteArray& tzid);
+
     const CalendarZone* utc() const { return m_utc.get(); }
     // The zone a TZID names; `definition` is the file's VTIMEZONE of that TZID, if any. A name
     // that is neither a system zone nor defined gives none: its times are floating.

@@ -274,7 +274,7 @@ struct EdsCalendarStore::Source {
             const char* name = parameter ? icalparameter_get_tzid(parameter) : nullptr;
             if (!name || !*name) continue;
             const QByteArray tzid(name);
-            if (!zones.contains(tzid) && !QTimeZone::isTimeZoneIdAvailable(tzid)) unknown.insert(tzid);
+            if (!zones.contains(tzid) && !CalendarTimeZones::isSystemZone(tzid)) unknown.insert(tzid);
         }
         for (icalcomponent* inner = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); inner;
              inner = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))

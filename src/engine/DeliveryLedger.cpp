@@ -5,6 +5,7 @@
 #include "engine/Text.h"
 
 #include <QHash>
+#include <QSet>
 #include <QJsonArray>
 #include <algorithm>
 #include <cmath>
@@ -209,10 +210,19 @@ void DeliveryLedger::stageLatest(const QList<AlertOccurrence>& occurrences, Time
     sortByDate(pending);
 }
 
+void DeliveryLedger::markShown(const AlertOccurrence& occurrence, TimePoint at)
+{
+    const QString key = occurrence.occurrenceKey();
+    if (shown.contains(key)) return;
+    if (std::any_of(pending.cbegin(), pending.cend(), [&](const AlertOccurrence& item) { return item.occurrenceKey() == key; }))
+        shown.insert(key, at);
+}
+
 void DeliveryLedger::acknowledge(const AlertOccurrence& occurrence)
 {
     const QString key = occurrence.occurrenceKey();
     pending.removeIf([&](const AlertOccurrence& item) { return item.occurrenceKey() == key; });
+    shown.remove(key);
 }
 
 void DeliveryLedger::snooze(const AlertOccurrence& occurrence, TimePoint until)
@@ -234,10 +244,24 @@ void DeliveryLedger::pruneDeliveries(TimePoint now, double grace, std::optional<
     // passed it.
     const TimePoint agedTo = steady ? std::min(now, *steady) : now;
     auto endedBy = [](const AlertOccurrence& o, TimePoint time) { return o.endDate && *o.endDate <= time; };
+    // An alert waiting behind another, or held while the screens slept, is still the user's to
+    // answer however long that took; only one that was on screen and left goes after the grace.
+    // Breaks and chimes come again soon: a later one stands for one that waited too long.
+    auto isBreakOrChime = [](const AlertOccurrence& o) { return o.originalID().startsWith(u"break"); };
     pending.removeIf([&](const AlertOccurrence& item) {
-        const auto stamp = fired.constFind(item.occurrenceKey());
-        return stamp == fired.constEnd() || now - *stamp > grace || endedBy(item, now);
+        const QString key = item.occurrenceKey();
+        const auto stamp = fired.constFind(key);
+        if (!hasFired(key) || endedBy(item, now)) return true;
+        if (isBreakOrChime(item)) return stamp == fired.constEnd() || now - *stamp > grace;
+        const auto seen = shown.constFind(key);
+        return seen != shown.constEnd() && now - *seen > grace;
     });
+    if (!shown.isEmpty()) {
+        QSet<QString> waiting;
+        for (const AlertOccurrence& item : std::as_const(pending))
+            waiting.insert(item.occurrenceKey());
+        shown.removeIf([&](const QMap<QString, TimePoint>::iterator& it) { return !waiting.contains(it.key()); });
+    }
     snoozed.removeIf([&](const AlertOccurrence& item) {
         return item.date < agedTo - grace || hasFired(item.occurrenceKey()) || endedBy(item, agedTo);
     });
@@ -361,6 +385,8 @@ qsizetype DeliveryLedger::dropFutureStamps(TimePoint now)
     for (auto& runs : firedRuns)
         dropped += runs.removeIf([&](const FiredRun& run) { return ahead(run.stamp); });
     firedRuns.removeIf([](const QMap<QString, QList<FiredRun>>::iterator& it) { return it.value().isEmpty(); });
+    // Shown under the same wrong clock: the alert counts as not yet seen.
+    shown.removeIf([&](const QMap<QString, TimePoint>::iterator& it) { return ahead(it.value()); });
     return dropped;
 }
 
@@ -384,6 +410,12 @@ QJsonObject DeliveryLedger::toJson() const
     }
     o.insert(u"pending", toArray(pending));
     o.insert(u"snoozed", toArray(snoozed));
+    if (!shown.isEmpty()) {
+        QJsonObject seen;
+        for (auto it = shown.begin(); it != shown.end(); ++it)
+            seen.insert(it.key(), Json::fromTime(it.value()));
+        o.insert(u"shown", seen);
+    }
     return o;
 }
 
@@ -400,6 +432,7 @@ std::optional<DeliveryLedger> DeliveryLedger::fromJson(const QJsonObject& object
     ledger.firedRuns = r.optional(u"firedRuns", toRuns).value_or(QMap<QString, QList<FiredRun>> {});
     ledger.pending = r.required(u"pending", Json::listOf(toOccurrence));
     ledger.snoozed = r.required(u"snoozed", Json::listOf(toOccurrence));
+    ledger.shown = r.optional(u"shown", toStamps).value_or(QMap<QString, TimePoint> {});
     if (!r.ok()) return std::nullopt;
     return ledger;
 }

@@ -48,6 +48,9 @@ struct DeliveryLedger {
     QMap<QString, QList<FiredRun>> firedRuns;
     QList<AlertOccurrence> pending; // ascending by date after each staging
     QList<AlertOccurrence> snoozed;
+    // By occurrenceKey: when a pending delivery first came on screen. One that has not (it waits
+    // behind another alert, or was held while the screens slept) is not dropped for its age.
+    QMap<QString, TimePoint> shown;
 
     bool operator==(const DeliveryLedger&) const = default;
 
@@ -59,12 +62,16 @@ struct DeliveryLedger {
     // Stamps every due delivery that has not fired, but makes only the latest of each event
     // pending, in place of the event's pending deliveries that are not later.
     void stageLatest(const QList<AlertOccurrence>& occurrences, TimePoint at);
+    // Notes that the pending delivery came on screen at `at`, unless it had before.
+    void markShown(const AlertOccurrence& occurrence, TimePoint at);
     // Removes the delivery from the pending list.
     void acknowledge(const AlertOccurrence& occurrence);
     // Acknowledges the delivery and, unless it is a preview, keeps a copy due at `until`.
     void snooze(const AlertOccurrence& occurrence, TimePoint until);
-    // Drops pending deliveries older than `grace` or whose event ended, snoozed copies that
-    // were staged, ended or missed by more than `grace`, and stamps older than the retention.
+    // Drops pending deliveries whose event ended, those on screen more than `grace` ago and left
+    // unanswered, breaks and chimes staged more than `grace` ago (a later one stands for them),
+    // snoozed copies that were staged, ended or missed by more than `grace`, and stamps older
+    // than the retention. A meeting or reminder that has not been on screen waits for the user.
     // Stamps and snoozed copies are read against `now` and, when given, `steady` too, and go
     // only when both have passed them: `steady` is a wall time that does not follow the clock
     // being set, so that a clock set ahead for a while loses no answer of the user's once it

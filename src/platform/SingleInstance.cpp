@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileSystemWatcher>
 #include <QFile>
 #include <QLocalSocket>
 #include <QSocketNotifier>
@@ -13,6 +14,8 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -85,10 +88,27 @@ SingleInstance::SingleInstance(QString name, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
+    if (m_folderLock >= 0) ::close(m_folderLock);
     if (m_listener < 0) return;
     delete m_waiting;
     ::close(m_listener);
     ::unlink(QFile::encodeName(m_path).constData());
+}
+
+SingleInstance::FolderHold SingleInstance::holdFolder(const QString& folder)
+{
+    if (m_folderLock >= 0) return FolderHold::held;
+    if (!QDir().mkpath(folder)) return FolderHold::unavailable;
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/instance.lock"));
+    const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (descriptor < 0) return FolderHold::unavailable;
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(descriptor);
+        return error == EWOULDBLOCK ? FolderHold::heldByAnother : FolderHold::unavailable;
+    }
+    m_folderLock = descriptor;
+    return FolderHold::held;
 }
 
 QString SingleInstance::defaultName()
@@ -109,6 +129,8 @@ SingleInstance::Handover SingleInstance::forwardToRunning(const QStringList& arg
         fits = fits && argument.toUtf8().size() <= maximumArgumentBytes;
 
     const QDeadlineTimer deadline(limitMs);
+    // While the socket of one that runs is gone, until it is made again.
+    std::optional<QDeadlineTimer> reappearing;
     for (;;) {
         QLocalSocket socket;
         socket.connectToServer(m_name);
@@ -116,7 +138,9 @@ SingleInstance::Handover SingleInstance::forwardToRunning(const QStringList& arg
             // The instance's queue is full: it lives, but takes no one up just now.
             socket.abort();
         } else if (socket.state() != QLocalSocket::ConnectedState) {
-            return Handover::noneRunning;
+            if (!m_anotherRuns || !m_anotherRuns()) return Handover::noneRunning;
+            if (!reappearing) reappearing = QDeadlineTimer(reappearLimitMs);
+            if (reappearing->hasExpired()) return Handover::unreachable;
         } else {
             // It would be refused unread.
             if (!fits) return Handover::refused;
@@ -155,7 +179,33 @@ bool SingleInstance::listen()
     m_path = path;
     m_waiting = new QSocketNotifier(qintptr(descriptor), QSocketNotifier::Read, this);
     connect(m_waiting, &QSocketNotifier::activated, this, &SingleInstance::acceptWaiting);
+    if (!m_socketFile) {
+        m_socketFile = new QFileSystemWatcher(this);
+        connect(m_socketFile, &QFileSystemWatcher::fileChanged, this, &SingleInstance::socketFileChanged);
+    }
+    m_socketFile->addPath(path);
     return true;
+}
+
+void SingleInstance::socketFileChanged()
+{
+    if (m_listener < 0) return;
+    struct stat info { };
+    if (::lstat(QFile::encodeName(m_path).constData(), &info) == 0) {
+        // Still there (its times or mode changed): watched on.
+        if (!m_socketFile->files().contains(m_path)) m_socketFile->addPath(m_path);
+        return;
+    }
+    // Gone: nobody can reach this process until the socket is made again. Connections taken up
+    // are served on.
+    qCWarning(platformLog).noquote() << "The launch socket" << m_path << "was removed; it is made again";
+    delete m_waiting;
+    m_waiting = nullptr;
+    ::close(m_listener);
+    m_listener = -1;
+    m_socketFile->removePath(m_path);
+    if (!listen())
+        qCWarning(platformLog).noquote() << "The launch socket" << m_path << "could not be made again";
 }
 
 void SingleInstance::acceptWaiting()

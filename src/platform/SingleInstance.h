@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <QTimer>
 #include <expected>
+#include <functional>
 
+class QFileSystemWatcher;
 class QIODevice;
 class QLocalSocket;
 class QSocketNotifier;
@@ -15,6 +17,11 @@ namespace vantorel {
 // One running application per user: the first process listens on a socket only its user can
 // reach; a later one hands its arguments over and learns that it should exit, and whether the
 // running one took them (it answers each message with one byte).
+//
+// The socket's file can go (a cleaner of the temporary folder, a user): the running process
+// makes it again as soon as it is gone. A later process that finds nobody on the socket while
+// another one holds the settings folder (`holdFolder`) or otherwise runs waits for the socket to
+// come back rather than become a second instance.
 //
 // Whoever connects is outside input: a few connections are served at a time, each closed unless
 // its whole message arrives within a second of being taken up, and the rest wait in the
@@ -39,17 +46,34 @@ public:
     static constexpr int messageWaitMs = 1000;
     // How long a later process waits for a running one that is busy: five minutes.
     static constexpr int handoverLimitMs = 5 * 60 * 1000;
+    // How long a later process waits for the socket of one that runs to come back.
+    static constexpr int reappearLimitMs = 10 * 1000;
 
     enum class Handover {
         noneRunning, // nobody listens: this process may become the one that does
         taken,
         refused, // too large, not understood, or not answered within the limit
+        unreachable, // another process runs, but its socket did not come back in time
     };
+
+    enum class FolderHold {
+        held, // by this process, until it ends
+        heldByAnother,
+        unavailable, // no lock could be made there (a folder that cannot be written)
+    };
+    // Holds `folder` (the settings folder) for this process with an advisory lock on a file in
+    // it, which the system releases however the process ends.
+    FolderHold holdFolder(const QString& folder);
+    // Asked when nobody is on the socket: whether another process runs all the same (it holds
+    // the settings folder, or the application's name on the bus), whose socket is gone for now.
+    void setAnotherRuns(std::function<bool()> runs) { m_anotherRuns = std::move(runs); }
+
     // Hands `arguments` to the running instance and waits for its answer, running the event
     // loop, for as long as the instance lives, up to `limitMs` (-1: no limit). A connection the
     // instance closes unanswered is made again, so one that ended meanwhile leaves this process
     // to take over.
     Handover forwardToRunning(const QStringList& arguments, int limitMs = handoverLimitMs);
+    // Listens on the socket, and makes it again whenever its file goes.
     bool listen();
 
     // The connections open now (tests).
@@ -67,6 +91,8 @@ signals:
 
 private:
     void acceptWaiting();
+    // The socket's file changed: made again when it is gone.
+    void socketFileChanged();
     void serve(int descriptor);
     void readFrom(QLocalSocket* socket);
     void drop(QLocalSocket* socket);
@@ -79,6 +105,9 @@ private:
     QTimer m_retry;
     bool m_exhaustionSaid = false;
     QSet<QLocalSocket*> m_connections;
+    QFileSystemWatcher* m_socketFile = nullptr;
+    int m_folderLock = -1;
+    std::function<bool()> m_anotherRuns;
 };
 
 } // namespace vantorel

@@ -1,7 +1,9 @@
 #include "platform/SmallFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -202,6 +204,25 @@ Fallible<void, ReplaceFailure> replaceAsRead(
     const QString& path, const QByteArray& bytes, const Snapshot& read)
 {
     return writeThrough(path, bytes, read.status.st_mode & 07777, &read.status);
+}
+
+qsizetype removeLeftovers(const QString& folder, const std::function<bool(const QString& name)>& ours)
+{
+    // mkostemp's six letters and digits.
+    constexpr qsizetype suffix = 6;
+    qsizetype removed = 0;
+    for (const QString& entry : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!entry.startsWith(u'.') || entry.size() < suffix + 3 || entry[entry.size() - suffix - 1] != u'.') continue;
+        const QStringView random = QStringView(entry).last(suffix);
+        if (!std::all_of(random.begin(), random.end(), [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); }))
+            continue;
+        if (!ours(entry.mid(1, entry.size() - suffix - 2))) continue;
+        const QByteArray path = QFile::encodeName(folder + u'/' + entry);
+        struct stat st { };
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        if (::unlink(path.constData()) == 0) ++removed;
+    }
+    return removed;
 }
 
 Fallible<std::optional<QString>> keepAside(const QString& path, const QDateTime& time)

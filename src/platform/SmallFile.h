@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 
@@ -60,6 +61,12 @@ struct ReplaceFailure {
 // file itself.
 Fallible<void, ReplaceFailure> replaceAsRead(
     const QString& path, const QByteArray& bytes, const Snapshot& read);
+
+// Removes from `folder` the temporary files that a replacement cut short by the end of its
+// process left behind: regular files named as `writeAtomically` names them beside a file
+// ".<name>.XXXXXX", for the names `ours` accepts. Only while no other process writes there.
+// How many were removed.
+qsizetype removeLeftovers(const QString& folder, const std::function<bool(const QString& name)>& ours);
 
 // Moves a regular file that could not be used out of the way, next to it, under a name that
 // holds `time` ("settings.json.unreadable-20260301T101500Z"), readable by the user only, so

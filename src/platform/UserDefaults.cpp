@@ -404,6 +404,18 @@ QString UserDefaults::largeValueFolder() const
     return folder;
 }
 
+qsizetype UserDefaults::removeLeftovers()
+{
+    if (m_path.isEmpty()) return 0;
+    const QString settings = QFileInfo(m_path).fileName();
+    // The large values' folder is the store's own: whatever it wrote there.
+    const qsizetype removed = SmallFile::removeLeftovers(QFileInfo(m_path).absolutePath(), [&](const QString& name) { return name == settings; })
+        + SmallFile::removeLeftovers(largeValueFolder(), [](const QString&) { return true; });
+    if (removed > 0)
+        qCInfo(platformLog).noquote() << "Removed" << removed << "temporary files that unfinished writes left in" << QFileInfo(m_path).absolutePath();
+    return removed;
+}
+
 QString UserDefaults::largeValuePath(const QString& key) const
 {
     return largeValueFolder() + u'/' + largeValueFileName(key);

@@ -85,6 +85,10 @@ public:
     // before the key is next written or removed, the stored value is kept aside as it is, under
     // "<key>.unreadable-<UTC time>", in the same write. Nothing happens when nothing is stored.
     void markUnreadable(const QString& key);
+    // Removes the temporary files that a write cut short by the end of the process (a kill, a
+    // crash, a power loss) left beside the settings and in the large values' folder. Only while
+    // no other process writes these settings. How many were removed.
+    qsizetype removeLeftovers();
     // The keys under which values were kept aside, for tests and for the log.
     QStringList keptAsideKeys() const;
 

@@ -362,6 +362,100 @@ TEST_F(AppModelTest, AnAlertOnScreenPastTheGraceStaysPending)
     EXPECT_FALSE(overlay.shown);
 }
 
+// Whoever is away from the desk with an alert up finds every alert that came due meanwhile: each
+// waits behind the one on screen for as long as that stays, and comes up as soon as it goes,
+// unless its event has ended.
+TEST_F(AppModelTest, AlertsThatComeDueBehindAnotherWaitForItHoweverLong)
+{
+    calendar.items = { meeting(QStringLiteral("B"), T, T + 3600), meeting(QStringLiteral("C"), T + 120, T + 3600),
+        meeting(QStringLiteral("D"), T + 240, T + 3600), meeting(QStringLiteral("short"), T + 300, T + 900) };
+    start();
+    ASSERT_EQ(overlay.shownIDs, QStringList { QStringLiteral("apple:B") });
+    for (TimePoint t = T + 10; t <= T + 1200; t += 10)
+        at(t);
+    EXPECT_EQ(pendingIDs(), (QStringList { QStringLiteral("apple:B"), QStringLiteral("apple:C"), QStringLiteral("apple:D") }));
+    overlay.dismiss();
+    EXPECT_EQ(overlay.shownIDs, (QStringList { QStringLiteral("apple:B"), QStringLiteral("apple:C") }));
+    for (TimePoint t = T + 1201; t <= T + 1800; t += 10)
+        at(t);
+    overlay.dismiss();
+    EXPECT_EQ(overlay.shownIDs,
+        (QStringList { QStringLiteral("apple:B"), QStringLiteral("apple:C"), QStringLiteral("apple:D") }));
+    overlay.dismiss();
+    at(T + 1801);
+    EXPECT_TRUE(pendingIDs().isEmpty());
+    EXPECT_FALSE(overlay.shown);
+
+    // Shown, then taken off the screen unanswered (the screens slept): that one goes after the
+    // grace; the one still waiting behind it does not.
+    model.reset();
+    overlay = FakeOverlay();
+    defaults.remove(AppModel::ledgerKey);
+    clock.set(T + 7200);
+    calendar.items = { meeting(QStringLiteral("E"), T + 7200, T + 10800), meeting(QStringLiteral("F"), T + 7260, T + 10800) };
+    start();
+    at(T + 7260);
+    ASSERT_EQ(overlay.shownIDs, QStringList { QStringLiteral("apple:E") });
+    emit events.screensDidSleep();
+    settle();
+    clock.set(T + 7800);
+    emit events.screensDidWake();
+    settle();
+    EXPECT_EQ(overlay.shownIDs, (QStringList { QStringLiteral("apple:E"), QStringLiteral("apple:F") }));
+    EXPECT_EQ(pendingIDs(), QStringList { QStringLiteral("apple:F") });
+}
+
+// An alert time added or changed after the fact never brings back a meeting the user already saw
+// or answered, nor makes a "before" alert for a moment that had passed when it was added; alert
+// times added ahead of time work as ever.
+TEST_F(AppModelTest, AnAlertTimeAddedLaterNeverBringsBackWhatPassedOrWasAnswered)
+{
+    struct Case {
+        const char* name;
+        TimePoint start; // the meeting's
+        QList<qint64> leadsBefore;
+        TimePoint changedAt;
+        QList<qint64> leadsAfter;
+        // Dismissed as it is shown, before the change.
+        bool answerFirst;
+        QStringList shown; // from start to an hour after the meeting
+    };
+    const Case cases[] = {
+        { "minutes before, added once the meeting started and was dismissed", T, { 0 }, T + 90, { 2, 0 }, true,
+            { QStringLiteral("apple:pair") } },
+        { "minutes before, added once that moment had passed", T + 60, { 0 }, T, { 5, 0 }, false,
+            { QStringLiteral("apple:pair") } },
+        { "an alert time changed for a meeting already alerted", T + 1200, { 10 }, T + 660, { 5 }, true,
+            { QStringLiteral("apple:pair:alert:10") } },
+        { "an alert time added ahead of time", T + 1200, { 10 }, T + 60, { 10, 5 }, true,
+            { QStringLiteral("apple:pair:alert:10"), QStringLiteral("apple:pair:alert:5") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.reset();
+        overlay = FakeOverlay();
+        defaults.remove(AppModel::ledgerKey);
+        setLeadMinutes(c.leadsBefore);
+        clock.set(T - 1);
+        calendar.items = { meeting(QStringLiteral("pair"), c.start, c.start + 3600) };
+        start();
+        bool changed = false;
+        for (TimePoint t = T; t <= c.start + 3600; t += 30) {
+            if (!changed && t >= c.changedAt) {
+                clock.set(c.changedAt);
+                AlertRules rules = model->rules().value();
+                rules.leadMinutes = c.leadsAfter;
+                model->rules().setValue(rules);
+                settle();
+                changed = true;
+            }
+            at(t);
+            if (overlay.shown && c.answerFirst) overlay.dismiss();
+        }
+        EXPECT_EQ(overlay.shownIDs, c.shown);
+    }
+}
+
 TEST_F(AppModelTest, ALaterLeadCopyReplacesTheCopyOnScreenWithoutBringingItBack)
 {
     setLeadMinutes({ 10, 5 });

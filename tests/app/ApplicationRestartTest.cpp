@@ -2,8 +2,13 @@
 #include "engine/TimePoint.h"
 #include "platform/UserDefaults.h"
 #include "support/ApplicationEnvironment.h"
+#include "support/Patience.h"
+#include "support/PrivateBus.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QFileInfo>
+#include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -20,15 +25,16 @@ namespace {
 // runtime folder and buses all inside one temporary folder.
 class RunningApplication {
 public:
-    explicit RunningApplication(const QString& home)
+    // No desktop services unless a session bus of the test's own is given: nothing leaves the test.
+    explicit RunningApplication(const QString& home, const QString& sessionBus = QString())
         : m_home(home)
+        , m_sessionBus(sessionBus.isEmpty() ? "unix:path=" + home + "/no-session-bus" : sessionBus)
     {
     }
 
     void start(const QStringList& arguments = {})
     {
-        // No desktop services: nothing leaves the test.
-        m_process.setProcessEnvironment(test::applicationEnvironment(m_home, "unix:path=" + m_home + "/no-session-bus"));
+        m_process.setProcessEnvironment(test::applicationEnvironment(m_home, m_sessionBus));
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start(QStringLiteral(VANTOREL_EXECUTABLE), arguments);
@@ -79,8 +85,29 @@ public:
 
 private:
     QString m_home;
+    QString m_sessionBus;
     QProcess m_process;
 };
+
+// A home with the runtime folder private, as the desktop makes it: else Qt falls back to the
+// user's shared runtime folder, where the sockets of other tests running at the same time lie.
+void makeHome(const QString& home)
+{
+    ASSERT_TRUE(QDir().mkpath(home + "/calendars/work"));
+    ASSERT_TRUE(QDir().mkpath(home + "/runtime"));
+    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// The temporary files that a write of the settings left: hidden, named after what they replace.
+QStringList temporaryFiles(const QString& folder)
+{
+    QStringList found;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (name.startsWith(u'.')) found.append(name);
+    return found;
+}
+
+const char* const writerVariable = "VANTOREL_TEST_KILLED_WRITER";
 
 QString stamp(const QDateTime& time)
 {
@@ -179,4 +206,110 @@ TEST(ApplicationRestart, ASecondLaunchLeavesAtOnceAndTerminationEndsTheFirstClea
     const auto saved = first.ledger();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->pending.size(), 1);
+}
+
+// A running application whose launch socket a cleaner removed stays the only one: a later launch
+// hands over to it (its socket is made again) instead of running beside it and saving the settings
+// from a memory of its own, and what the command line adds afterwards stays.
+TEST(ApplicationRestart, WithItsSocketRemovedTheApplicationStaysTheOnlyOneAndKeepsWhatItIsGiven)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    makeHome(home.path());
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    RunningApplication first(home.path(), bus.address());
+    first.start();
+    const QString socket = home.path() + "/runtime/vantorel.socket";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, 60000));
+
+    for (const bool waitForIt : { false, true }) {
+        SCOPED_TRACE(waitForIt ? "socket made again before the launch" : "launched at once");
+        ASSERT_TRUE(QFile::remove(socket));
+        if (waitForIt) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, test::patienceMs));
+        }
+        RunningApplication second(home.path(), bus.address());
+        second.start();
+        ASSERT_TRUE(second.waitForExit(60000)) << "a second instance kept running";
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_TRUE(first.running());
+    }
+
+    QProcess remind;
+    remind.setProcessEnvironment(test::applicationEnvironment(home.path(), bus.address()));
+    remind.setProcessChannelMode(QProcess::MergedChannels);
+    const QString when = QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate);
+    remind.start(QStringLiteral(VANTOREL_EXECUTABLE), { "remind", "Call the bank", "--at", when });
+    ASSERT_TRUE(remind.waitForFinished(60000));
+    ASSERT_EQ(remind.exitCode(), 0) << remind.readAll().toStdString();
+
+    auto reminderStored = [&] {
+        const UserDefaults settings(home.path() + "/config/vantorel/settings.json");
+        const auto data = settings.data(QStringLiteral("customReminders"));
+        return data && data->contains("Call the bank");
+    };
+    EXPECT_TRUE(reminderStored());
+    EXPECT_TRUE(first.terminate());
+    EXPECT_TRUE(reminderStored());
+}
+
+// Run only by the test below, which kills it: writes a large setting again and again.
+TEST(ApplicationRestartChild, WritesTheSettingsUntilKilled)
+{
+    const QString folder = qEnvironmentVariable(writerVariable);
+    if (folder.isEmpty()) GTEST_SKIP() << "runs only as the writer that the leftovers test kills";
+    UserDefaults settings(folder + "/settings.json");
+    QByteArray value(4 << 20, 'x');
+    for (int i = 0;; ++i) {
+        value[0] = char('a' + i % 26);
+        ASSERT_TRUE(settings.setData(QStringLiteral("bulk"), value));
+        ASSERT_TRUE(settings.setInteger(QStringLiteral("count"), i));
+    }
+}
+
+// A kill between a write's temporary file and its rename leaves that file behind; the next start
+// removes it, and only it.
+TEST(ApplicationRestart, TemporaryFilesThatAKilledWriteLeftAreRemovedAtTheNextStart)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    makeHome(home.path());
+    const QString settings = home.path() + "/config/vantorel";
+    ASSERT_TRUE(QDir().mkpath(settings));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(writerVariable), settings);
+
+    // Killed as soon as a write is under way, until one was cut short.
+    for (int attempt = 0; attempt < 50 && temporaryFiles(settings + "/settings.d").isEmpty()
+         && temporaryFiles(settings).filter(QStringLiteral(".settings.json.")).isEmpty();
+         ++attempt) {
+        QProcess writer;
+        writer.setProcessEnvironment(environment);
+        writer.setStandardOutputFile(QProcess::nullDevice());
+        writer.start(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=ApplicationRestartChild.WritesTheSettingsUntilKilled") });
+        ASSERT_TRUE(writer.waitForStarted(10000));
+        // After a first write has finished, so that there is something to read afterwards.
+        (void)QTest::qWaitFor([&] {
+            return QFileInfo::exists(settings + "/settings.json") && !temporaryFiles(settings + "/settings.d").isEmpty();
+        }, 5000);
+        writer.kill();
+        writer.waitForFinished(10000);
+    }
+    const QStringList left = temporaryFiles(settings + "/settings.d") + temporaryFiles(settings);
+    ASSERT_FALSE(left.isEmpty()) << "no write was cut short";
+    // A file of the user's own beside the settings stays.
+    QFile own(settings + "/.notes");
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+    own.close();
+
+    RunningApplication application(home.path());
+    application.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(home.path() + "/runtime/vantorel.socket"); }, 60000));
+    EXPECT_TRUE(temporaryFiles(settings + "/settings.d").isEmpty()) << temporaryFiles(settings + "/settings.d").join(' ').toStdString();
+    EXPECT_EQ(temporaryFiles(settings), QStringList { QStringLiteral(".notes") });
+    // What the last finished write saved is read.
+    const UserDefaults saved(settings + "/settings.json");
+    EXPECT_TRUE(saved.data(QStringLiteral("bulk")).has_value());
 }

@@ -843,6 +843,20 @@ TEST_F(CalendarFolder, AnItemIsGatheredFromEveryFileOfItsCalendarThatHoldsIt)
             event("UID:p\r\nSEQUENCE:1\r\nSUMMARY:Now\r\nDTSTART:20260310T090000Z\r\n"),
             event("UID:p\r\nSEQUENCE:2\r\nSUMMARY:Moved back\r\nDTSTART:20250310T090000Z\r\n"), {},
             { "work/a.ics Now 2026-03-10T09:00:00Z" } },
+        // The two files name the moved instance in two forms: it is one instance all the same.
+        { "a later revision of a moved instance, named in UTC",
+            event("UID:v\r\nSUMMARY:Series\r\nDTSTART;TZID=Europe/Berlin:20260309T100000\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+                  "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:v\r\nSUMMARY:One\r\nSEQUENCE:1\r\n"
+                  "RECURRENCE-ID;TZID=Europe/Berlin:20260310T100000\r\nDTSTART:20260310T130000Z\r\n"),
+            event("UID:v\r\nSUMMARY:Two\r\nSEQUENCE:2\r\nRECURRENCE-ID:20260310T090000Z\r\nDTSTART:20260310T150000Z\r\n"),
+            { "work/a.ics Two 2026-03-10T15:00:00Z" }, { "work/a.ics One 2026-03-10T13:00:00Z" } },
+        { "an earlier revision of a moved instance, named in its zone",
+            event("UID:v\r\nSUMMARY:Series\r\nDTSTART;TZID=Europe/Berlin:20260309T100000\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+                  "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:v\r\nSUMMARY:Two\r\nSEQUENCE:2\r\n"
+                  "RECURRENCE-ID:20260310T090000Z\r\nDTSTART:20260310T150000Z\r\n"),
+            event("UID:v\r\nSUMMARY:One\r\nSEQUENCE:1\r\nRECURRENCE-ID;TZID=Europe/Berlin:20260310T100000\r\n"
+                  "DTSTART:20260310T130000Z\r\n"),
+            { "work/a.ics Two 2026-03-10T15:00:00Z" }, { "work/a.ics Two 2026-03-10T15:00:00Z" } },
     };
     for (const auto& row : rows) {
         for (const bool notice : { false, true }) {
@@ -873,6 +887,54 @@ TEST_F(CalendarFolder, AnItemIsGatheredFromEveryFileOfItsCalendarThatHoldsIt)
             await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
             EXPECT_EQ(described(eventsIn(*store, at(from), at(to))), good + row.firstAlone);
         }
+    }
+}
+
+// A TZID the system's zone database holds is read in that zone, an older name it keeps as a link
+// too, and so is a Windows name whose usual zone is such a name. Any other name floats: read in
+// the user's zone (here east of UTC) and named in the log. Text that the system would read as a
+// rule of offsets, a path, or the machine's own zone is no name of the database.
+TEST_F(CalendarFolder, ZoneNamesTheSystemHoldsAreReadInTheirZone)
+{
+    const struct {
+        QByteArray tzid;
+        const char* start; // of 12:00 on 10 July 2024 in that zone (a floating time is read in Berlin)
+        bool floats;
+    } rows[] = {
+        { "Europe/Kyiv", "2024-07-10T09:00:00Z", false },
+        { "Europe/Kiev", "2024-07-10T09:00:00Z", false },
+        { "FLE Standard Time", "2024-07-10T09:00:00Z", false },
+        { "US/Eastern", "2024-07-10T16:00:00Z", false },
+        { "EST5EDT", "2024-07-10T16:00:00Z", false },
+        { "Etc/UTC", "2024-07-10T12:00:00Z", false },
+        { "GMT", "2024-07-10T12:00:00Z", false },
+        { "Asia/Calcutta", "2024-07-10T06:30:00Z", false },
+        { "India Standard Time", "2024-07-10T06:30:00Z", false },
+        { "/example.org/2005_1/US/Eastern", "2024-07-10T16:00:00Z", false },
+        { "Customized Time Zone", "2024-07-10T10:00:00Z", true },
+        { "EST5EDT,M3.2.0,M11.1.0", "2024-07-10T10:00:00Z", true },
+        { "ABC3", "2024-07-10T10:00:00Z", true },
+        { "Europe/../Etc/UTC", "2024-07-10T10:00:00Z", true },
+        { "localtime", "2024-07-10T10:00:00Z", true },
+    };
+    test::LogCapture log;
+    int n = 0;
+    for (const auto& row : rows) {
+        ++n;
+        write(QStringLiteral("work/%1.ics").arg(n),
+            event("UID:" + QByteArray::number(n) + "\r\nSUMMARY:" + row.tzid + "\r\nDTSTART;TZID=\"" + row.tzid
+                + "\":20240710T120000\r\n"));
+    }
+    auto store = open();
+    QHash<QString, QString> starts;
+    const QTimeZone berlin("Europe/Berlin");
+    for (const auto& e : eventsIn(*store, at("2024-07-10T00:00:00Z"), at("2024-07-11T00:00:00Z"), berlin))
+        starts.insert(e->title.value_or(QString()), iso(*e->startDate));
+    for (const auto& row : rows) {
+        const QString name = QString::fromLatin1(row.tzid);
+        SCOPED_TRACE(row.tzid.toStdString());
+        EXPECT_EQ(starts.value(name), QString::fromLatin1(row.start));
+        EXPECT_EQ(log.containing(u'"' + name + u'"').size(), row.floats ? 1 : 0);
     }
 }
 

@@ -234,6 +234,47 @@ const TimingCase timingCases[] = {
         S({ { "2024-09-13T09:00:00Z", "2024-09-13T11:00:00Z" }, { "2024-09-15T16:00:00Z", "2024-09-15T17:00:00Z" },
             { "2024-09-17T09:00:00Z", "2024-09-17T11:00:00Z" }, { "2024-09-19T15:00:00Z", "2024-09-19T15:30:00Z" },
             { "2024-09-21T15:00:00Z", "2024-09-21T15:30:00Z" } }) },
+    // Over a clock change the later instances move by days on the calendar and hours on the clock
+    // in the series' zone, as the user moved the one named: an all-day instance stays a whole day.
+    { "this and future all-day over a clock change",
+        event("UID:t\r\nDTSTART;VALUE=DATE:20240315\r\nRRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:t\r\n"
+              "RECURRENCE-ID;VALUE=DATE;RANGE=THISANDFUTURE:20240329\r\n"
+              "DTSTART;VALUE=DATE:20240401\r\nDTEND;VALUE=DATE:20240402\r\n"),
+        "2024-03-31T00:00:00Z", "2024-04-10T00:00:00Z", "Europe/Berlin",
+        S({ { "2024-03-31T22:00:00Z", "2024-04-01T22:00:00Z" }, { "2024-04-07T22:00:00Z", "2024-04-08T22:00:00Z" } }) },
+    { "this and future all-day over a clock change in New York",
+        event("UID:t\r\nDTSTART;VALUE=DATE:20240301\r\nRRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:t\r\n"
+              "RECURRENCE-ID;VALUE=DATE;RANGE=THISANDFUTURE:20240308\r\nDTSTART;VALUE=DATE:20240311\r\n"),
+        "2024-03-17T00:00:00Z", "2024-03-20T00:00:00Z", "America/New_York",
+        S({ { "2024-03-18T04:00:00Z", "2024-03-19T04:00:00Z" } }) },
+    { "this and future timed over a clock change",
+        event("UID:t\r\nDTSTART;TZID=Europe/Berlin:20240315T090000\r\nDTEND;TZID=Europe/Berlin:20240315T100000\r\n"
+              "RRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:t\r\n"
+              "RECURRENCE-ID;TZID=Europe/Berlin;RANGE=THISANDFUTURE:20240329T090000\r\n"
+              "DTSTART;TZID=Europe/Berlin:20240401T090000\r\nDTEND;TZID=Europe/Berlin:20240401T100000\r\n"),
+        "2024-04-07T00:00:00Z", "2024-04-10T00:00:00Z", "Europe/Berlin",
+        S({ { "2024-04-08T07:00:00Z", "2024-04-08T08:00:00Z" } }) },
+    { "this and future timed, moved before a clock change",
+        event("UID:t\r\nDTSTART;TZID=Europe/Berlin:20240315T090000\r\nDTEND;TZID=Europe/Berlin:20240315T100000\r\n"
+              "RRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:t\r\n"
+              "RECURRENCE-ID;TZID=Europe/Berlin;RANGE=THISANDFUTURE:20240322T090000\r\n"
+              "DTSTART;TZID=Europe/Berlin:20240325T090000\r\nDTEND;TZID=Europe/Berlin:20240325T100000\r\n"),
+        "2024-03-31T00:00:00Z", "2024-04-02T00:00:00Z", "Europe/Berlin",
+        S({ { "2024-04-01T07:00:00Z", "2024-04-01T08:00:00Z" } }) },
+    { "this and future timed over a clock change in New York, read in Berlin",
+        event("UID:t\r\nDTSTART;TZID=America/New_York:20240301T090000\r\nDURATION:PT1H\r\n"
+              "RRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:t\r\n"
+              "RECURRENCE-ID;TZID=America/New_York;RANGE=THISANDFUTURE:20240308T090000\r\n"
+              "DTSTART;TZID=America/New_York:20240311T090000\r\n"),
+        "2024-03-17T00:00:00Z", "2024-03-20T00:00:00Z", "Europe/Berlin",
+        S({ { "2024-03-18T13:00:00Z", "2024-03-18T14:00:00Z" } }) },
+    { "this and future moved earlier over a clock change",
+        event("UID:t\r\nDTSTART;TZID=Europe/Berlin:20240318T090000\r\nDURATION:PT1H\r\n"
+              "RRULE:FREQ=WEEKLY\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:t\r\n"
+              "RECURRENCE-ID;TZID=Europe/Berlin;RANGE=THISANDFUTURE:20240401T090000\r\n"
+              "DTSTART;TZID=Europe/Berlin:20240329T090000\r\n"),
+        "2024-04-05T00:00:00Z", "2024-04-06T00:00:00Z", "Europe/Berlin",
+        S({ { "2024-04-05T07:00:00Z", "2024-04-05T08:00:00Z" } }) },
     // An all-day series whose moved day is named by its midnight in the writer's zone: the day
     // named is the one moved, whatever the user's zone.
     { "all-day override named by a midnight west of its zone",
@@ -273,6 +314,22 @@ const TimingCase timingCases[] = {
               "DTSTART:20260311T150000Z\r\n"),
         "2026-03-10T00:00:00Z", "2026-03-12T00:00:00Z", "UTC",
         S({ { "2026-03-10T09:00:00Z", "2026-03-10T09:00:00Z" }, { "2026-03-11T15:00:00Z", "2026-03-11T15:00:00Z" } }) },
+    // Two revisions of one moved instance that name it in two forms, in the series' zone and in
+    // UTC: one instance, the higher sequence's, whichever is read first.
+    { "moved instance revised, named in another form",
+        event("UID:s\r\nDTSTART;TZID=Europe/Berlin:20240708T110000\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n"
+              "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:s\r\nRECURRENCE-ID;TZID=Europe/Berlin:20240715T110000\r\n"
+              "SEQUENCE:1\r\nDTSTART:20240715T130000Z\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:s\r\n"
+              "RECURRENCE-ID:20240715T090000Z\r\nSEQUENCE:2\r\nDTSTART:20240715T150000Z\r\n"),
+        "2024-07-15T00:00:00Z", "2024-07-16T00:00:00Z", "Europe/Berlin",
+        S({ { "2024-07-15T15:00:00Z", "2024-07-15T16:00:00Z" } }) },
+    { "moved instance revised, named in another form, higher sequence read first",
+        event("UID:s\r\nDTSTART;TZID=Europe/Berlin:20240708T110000\r\nDURATION:PT1H\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n"
+              "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:s\r\nRECURRENCE-ID:20240715T090000Z\r\nSEQUENCE:2\r\n"
+              "DTSTART:20240715T150000Z\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:s\r\n"
+              "RECURRENCE-ID;TZID=Europe/Berlin:20240715T110000\r\nSEQUENCE:1\r\nDTSTART:20240715T130000Z\r\n"),
+        "2024-07-15T00:00:00Z", "2024-07-16T00:00:00Z", "Europe/Berlin",
+        S({ { "2024-07-15T15:00:00Z", "2024-07-15T16:00:00Z" } }) },
     { "override without its series stands alone",
         event("UID:o\r\nRECURRENCE-ID:20260310T090000Z\r\nDTSTART:20260310T100000Z\r\nDURATION:PT15M\r\n"),
         "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z", "UTC",

@@ -249,9 +249,10 @@ TEST_F(DesktopCalendars, GivesTheSameInstancesAsTheCalendarFolder)
 
 // Repeating items as other programs write them read the same through the service as from a
 // calendar folder: a rule ending at a UTC moment, extra periods, an all-day series whose moved
-// day is named by a midnight in the writer's zone, and a zone nobody defines. (An override of
-// this and every later instance is not among them: the service, taking one in, ends the series
-// before it itself.)
+// day is named by a midnight in the writer's zone, zones the system knows by an older or a Windows
+// name, two revisions naming one moved instance in two forms, and a zone nobody defines, the only
+// one the service is asked for. (An override of this and every later instance is not among them:
+// the service, taking one in, ends the series before it itself.)
 TEST_F(DesktopCalendars, ReadsRepeatingItemsAsTheirWritersMeanThem)
 {
     const QByteArray texts[] = {
@@ -265,16 +266,28 @@ TEST_F(DesktopCalendars, ReadsRepeatingItemsAsTheirWritersMeanThem)
                  "DTSTART;VALUE=DATE:20260313\r\nDTEND;VALUE=DATE:20260314\r\nEND:VEVENT\r\n"),
         event("UID:unknown\r\nSUMMARY:Unknown zone\r\nDTSTART;TZID=Customized Time Zone:20260310T090000\r\n"
               "DTEND;TZID=Customized Time Zone:20260310T100000\r\n"),
+        event("UID:linked\r\nSUMMARY:Older zone name\r\nDTSTART;TZID=Asia/Calcutta:20260310T090000\r\n"),
+        event("UID:windows\r\nSUMMARY:Windows zone name\r\nDTSTART;TZID=FLE Standard Time:20260310T090000\r\n"),
+        calendar("BEGIN:VEVENT\r\nUID:revised\r\nSUMMARY:Revised\r\nDTSTART;TZID=Europe/Berlin:20260309T100000\r\n"
+                 "DURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:revised\r\n"
+                 "SUMMARY:Revised (1)\r\nSEQUENCE:1\r\nRECURRENCE-ID;TZID=Europe/Berlin:20260310T100000\r\n"
+                 "DTSTART:20260310T130000Z\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:revised\r\nSUMMARY:Revised (2)\r\n"
+                 "SEQUENCE:2\r\nRECURRENCE-ID:20260310T090000Z\r\nDTSTART:20260310T150000Z\r\nEND:VEVENT\r\n"),
     };
     const QStringList expected {
         "All day (moved) 2026-03-13T04:00:00Z 2026-03-14T04:00:00Z",
+        "Older zone name 2026-03-10T03:30:00Z 2026-03-10T03:30:00Z",
         "Periods 2026-03-12T12:00:00Z 2026-03-12T13:00:00Z",
         "Periods 2026-03-13T12:00:00Z 2026-03-13T15:00:00Z",
         "Periods 2026-03-14T12:00:00Z 2026-03-14T14:00:00Z",
+        "Revised (2) 2026-03-10T15:00:00Z 2026-03-10T16:00:00Z",
+        "Revised 2026-03-09T09:00:00Z 2026-03-09T10:00:00Z",
+        "Revised 2026-03-11T09:00:00Z 2026-03-11T10:00:00Z",
         "Unknown zone 2026-03-10T13:00:00Z 2026-03-10T14:00:00Z",
         "Until 2026-03-09T03:00:00Z 2026-03-09T03:00:00Z",
         "Until 2026-03-10T03:00:00Z 2026-03-10T03:00:00Z",
         "Until 2026-03-11T03:00:00Z 2026-03-11T03:00:00Z",
+        "Windows zone name 2026-03-10T07:00:00Z 2026-03-10T07:00:00Z",
     };
     const QTimeZone newYork("America/New_York");
 
@@ -291,8 +304,11 @@ TEST_F(DesktopCalendars, ReadsRepeatingItemsAsTheirWritersMeanThem)
     }
     CalendarFolderStore folder(dir.path());
     EXPECT_EQ(summary(folder.events(from, to, { QStringLiteral("events/written") }, newYork)), expected);
+    test::LogCapture log;
     auto store = open(from, to);
     EXPECT_EQ(summary(store->events(from, to, { QStringLiteral("eds:") + uid }, newYork)), expected);
+    EXPECT_EQ(log.containing(QStringLiteral("could not read a time zone")).size(), 1)
+        << log.lines().join(u'\n').toStdString();
 }
 
 TEST_F(DesktopCalendars, AnInstanceMovedOutOfTheWindowLeavesAGapInItsSeries)

@@ -123,19 +123,38 @@ TEST(DeliveryLedgerTest, Prune)
         return o;
     };
     DeliveryLedger ledger;
+    // On screen since the grace, and a thousandth of a second longer.
     const AlertOccurrence atGrace = item(u"apple:A"_qs, now - 400);
     const AlertOccurrence pastGrace = item(u"apple:B"_qs, now - 400);
     const AlertOccurrence unstamped = item(u"apple:C"_qs, now);
     const AlertOccurrence endedNow = ending(item(u"apple:D"_qs, now - 10), now);
     const AlertOccurrence running = ending(item(u"apple:E"_qs, now - 10), now + 1);
-    ledger.pending = { atGrace, pastGrace, unstamped, endedNow, running };
+    // Staged long ago behind another alert and never on screen: it waits for the user.
+    const AlertOccurrence waiting = ending(item(u"apple:W"_qs, now - 900), now + 1800);
+    const AlertOccurrence waitingReminder = item(u"custom:R"_qs, now - 3600);
+    // Breaks and chimes go with the grace from their staging, shown or not.
+    const AlertOccurrence oldBreak = item(u"break"_qs, now - 400);
+    const AlertOccurrence oldChime = item(u"break:chime:C"_qs, now - 400);
+    const AlertOccurrence freshChime = item(u"break:chime:C"_qs, now - 5);
+    ledger.pending = { atGrace, pastGrace, unstamped, endedNow, running, waiting, waitingReminder, oldBreak, oldChime,
+        freshChime };
     ledger.fired = {
-        { atGrace.occurrenceKey(), now - 300 },
-        { pastGrace.occurrenceKey(), now - 300.001 },
+        { atGrace.occurrenceKey(), now - 400 },
+        { pastGrace.occurrenceKey(), now - 400 },
         { endedNow.occurrenceKey(), now - 10 },
         { running.occurrenceKey(), now - 10 },
+        { waiting.occurrenceKey(), now - 900 },
+        { waitingReminder.occurrenceKey(), now - 3600 },
+        { oldBreak.occurrenceKey(), now - 300.001 },
+        { oldChime.occurrenceKey(), now - 300.001 },
+        { freshChime.occurrenceKey(), now - 5 },
         { u"old|1"_qs, now - 1209600 },
         { u"young|1"_qs, now - 1209599 },
+    };
+    ledger.shown = {
+        { atGrace.occurrenceKey(), now - 300 },
+        { pastGrace.occurrenceKey(), now - 300.001 },
+        { u"apple:gone|1"_qs, now }, // answered: no longer pending
     };
     const AlertOccurrence snoozeAtGrace = item(u"apple:S:snooze:1"_qs, now - 300, now - 900);
     const AlertOccurrence snoozeMissed = item(u"apple:S:snooze:2"_qs, now - 300.001, now - 900);
@@ -146,11 +165,13 @@ TEST(DeliveryLedgerTest, Prune)
     ledger.fired.insert(snoozeStaged.occurrenceKey(), now);
 
     ledger.prune(now, grace);
-    EXPECT_EQ(ids(ledger.pending), (Ids { "apple:A", "apple:E" }));
+    EXPECT_EQ(ids(ledger.pending), (Ids { "apple:A", "apple:E", "apple:W", "custom:R", "break:chime:C" }));
     EXPECT_EQ(ids(ledger.snoozed), (Ids { "apple:S:snooze:1", "apple:S:snooze:5" }));
     EXPECT_FALSE(ledger.fired.contains(u"old|1"_qs));
     EXPECT_TRUE(ledger.fired.contains(u"young|1"_qs));
-    EXPECT_EQ(ledger.fired.size(), 6);
+    EXPECT_EQ(ledger.fired.size(), 11);
+    // Only what is still pending keeps its time on screen.
+    EXPECT_EQ(ledger.shown.keys(), QStringList { atGrace.occurrenceKey() });
 }
 
 TEST(DeliveryLedgerTest, StampsAndSnoozedCopiesGoOnlyOnceBothClocksHavePassedThem)
@@ -329,6 +350,7 @@ TEST(DeliveryLedgerTest, JsonRoundTripKeepsEverything)
     ledger.stageLatest({ full }, T - 599.75);
     ledger.snooze(lead(5), T + 120);
     ledger.fired.insert(u"custom:X|978307200"_qs, -0.125);
+    ledger.markShown(full, T - 500.5);
 
     const QByteArray bytes = ledger.encoded();
     const auto decoded = DeliveryLedger::decode(bytes);
@@ -339,6 +361,10 @@ TEST(DeliveryLedgerTest, JsonRoundTripKeepsEverything)
     EXPECT_EQ(object.value(u"fired").toObject().value(u"custom:X|978307200").toDouble(), -0.125);
     EXPECT_EQ(object.value(u"pending").toArray().size(), 1);
     EXPECT_EQ(object.value(u"snoozed").toArray().size(), 1);
+    EXPECT_EQ(object.value(u"shown").toObject().value(full.occurrenceKey()).toDouble(), T - 500.5);
+    // Left out while nothing pending has been on screen: the form earlier versions wrote.
+    ledger.acknowledge(full);
+    EXPECT_FALSE(ledger.toJson().contains(u"shown"));
 }
 
 TEST(DeliveryLedgerTest, DecodingIsStrict)
@@ -368,6 +394,8 @@ TEST(DeliveryLedgerTest, DecodingIsStrict)
         R"({"fired":{},"pending":[],"snoozed":[{"id":"a","title":"T","date":0,"source":"S","joinURL":"not a url"}]})",
         R"([])",
         R"({"fired":{},"pending":[],"snoozed":[])",
+        R"({"fired":{},"pending":[],"snoozed":[],"shown":[]})",
+        R"({"fired":{},"pending":[],"snoozed":[],"shown":{"k":"1"}})",
         "",
     };
     for (const char* json : rejected)

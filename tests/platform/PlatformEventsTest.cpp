@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 #include "platform/linux/ClockJumpDetector.h"
+#include "platform/linux/SuspendDetector.h"
 #include "platform/linux/LinuxPlatformEvents.h"
 #include "support/LocalConnection.h"
 #include "support/LogCapture.h"
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -58,6 +60,26 @@ TEST(ClockJumpDetector, OnlyAJumpAgainstTheMonotonicClockCounts)
     }
 }
 
+TEST(SuspendDetector, OnlyTimeSuspendedCounts)
+{
+    SuspendDetector detector(1);
+    const struct {
+        double boottime, monotonic;
+        bool suspended;
+    } readings[] = {
+        { 100, 90, false },  // first reading only primes
+        { 110, 100, false }, // both advanced alike
+        { 710, 110, true },  // ten minutes asleep
+        { 720, 120, false }, // the new gap is the reference now
+        { 720.5, 120, false }, // under the threshold
+        { 1000, 400, false }, // a long run awake
+    };
+    for (const auto& r : readings) {
+        SCOPED_TRACE(r.boottime);
+        EXPECT_EQ(detector.sample(r.boottime, r.monotonic), r.suspended);
+    }
+}
+
 TEST(SingleInstance, ASecondLaunchHandsItsArgumentsOver)
 {
     QTemporaryDir dir;
@@ -72,6 +94,58 @@ TEST(SingleInstance, ASecondLaunchHandsItsArgumentsOver)
     // Taken while the sender waited for the answer.
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, test::patienceMs));
     EXPECT_EQ(received[0][0].toStringList(), (QStringList { "vantorel", "vantorel://auth?state=s&code=c" }));
+}
+
+// A socket whose file is removed under a running instance (a cleaner of the temporary folder)
+// is made again, and a later launch that finds nobody on it while another process holds the
+// settings folder waits for it rather than run as a second instance.
+TEST(SingleInstance, ASocketRemovedIsMadeAgainAndALaunchNeverBecomesASecondInstance)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("instance.socket");
+    const QString settings = dir.filePath("settings");
+    SingleInstance running(name);
+    ASSERT_EQ(running.holdFolder(settings), SingleInstance::FolderHold::held);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &SingleInstance::argumentsReceived);
+
+    auto laterLaunch = [&](SingleInstance& later) {
+        later.setAnotherRuns([&] { return later.holdFolder(settings) == SingleInstance::FolderHold::heldByAnother; });
+        return later.forwardToRunning({ "vantorel://auth?code=c" });
+    };
+
+    // Removed, and a launch at once: it waits for the socket to come back and hands over.
+    ASSERT_TRUE(QFile::remove(name));
+    SingleInstance later(name);
+    EXPECT_EQ(laterLaunch(later), SingleInstance::Handover::taken);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, test::patienceMs));
+    EXPECT_TRUE(QFileInfo(name).exists());
+
+    // Removed again: made again by itself.
+    ASSERT_TRUE(QFile::remove(name));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(name); }, test::patienceMs));
+    SingleInstance third(name);
+    EXPECT_EQ(laterLaunch(third), SingleInstance::Handover::taken);
+
+    // A process that holds the folder and never listens: the launch gives up, and says so.
+    QTemporaryDir other;
+    std::optional<SingleInstance> holder(std::in_place, other.filePath("never.socket"));
+    ASSERT_EQ(holder->holdFolder(other.filePath("settings")), SingleInstance::FolderHold::held);
+    SingleInstance blocked(other.filePath("never.socket"));
+    blocked.setAnotherRuns(
+        [&] { return blocked.holdFolder(other.filePath("settings")) == SingleInstance::FolderHold::heldByAnother; });
+    EXPECT_EQ(blocked.forwardToRunning({ "x" }), SingleInstance::Handover::unreachable);
+
+    // Once the holder has ended, the next launch takes over.
+    holder.reset();
+    SingleInstance next(other.filePath("never.socket"));
+    next.setAnotherRuns(
+        [&] { return next.holdFolder(other.filePath("settings")) == SingleInstance::FolderHold::heldByAnother; });
+    EXPECT_EQ(next.forwardToRunning({ "x" }), SingleInstance::Handover::noneRunning);
+    EXPECT_EQ(next.holdFolder(other.filePath("settings")), SingleInstance::FolderHold::held);
+    // A folder that cannot be made holds nothing back.
+    SingleInstance nowhere(dir.filePath("n.socket"));
+    EXPECT_EQ(nowhere.holdFolder(dir.filePath("instance.socket/below")), SingleInstance::FolderHold::unavailable);
 }
 
 // An instance listening on a socket of the test's own, and what it receives.
@@ -432,8 +506,16 @@ namespace {
 class FakeLogind : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+    Q_PROPERTY(bool PreparingForSleep READ preparingForSleep)
 public:
     std::atomic<int> inhibitCalls = 0;
+    std::atomic<bool> preparing = false;
+    std::atomic<int> preparingReads = 0;
+    bool preparingForSleep()
+    {
+        ++preparingReads;
+        return preparing;
+    }
 public slots:
     QDBusUnixFileDescriptor Inhibit(const QString&, const QString&, const QString&, const QString&)
     {
@@ -516,6 +598,60 @@ TEST(LinuxPlatformEvents, TranslatesTheDesktopsSignals)
     EXPECT_EQ(back.size(), 1);
     EXPECT_EQ(sleep.size(), 1);
     EXPECT_EQ(wake.size(), 1);
+}
+
+// When logind announces a sleep and never announces its end, the alerts are held only until the
+// machine is evidently awake: logind says it no longer prepares for sleep, or it is gone.
+TEST(LinuxPlatformEvents, ASleepWhoseEndIsNeverAnnouncedEndsOnceTheMachineIsEvidentlyAwake)
+{
+    enum class Then { doneWithoutSaying, logindGone };
+    for (const Then then : { Then::doneWithoutSaying, Then::logindGone }) {
+        SCOPED_TRACE(int(then));
+        test::PrivateBus bus;
+        ASSERT_TRUE(bus.isRunning());
+        QDBusConnection service = bus.connection("fake-logind");
+        QThread serviceThread;
+        FakeLogind logind;
+        logind.moveToThread(&serviceThread);
+        serviceThread.start();
+        auto stopThread = qScopeGuard([&] {
+            serviceThread.quit();
+            serviceThread.wait();
+        });
+        ASSERT_TRUE(service.registerObject("/org/freedesktop/login1", &logind,
+            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
+        ASSERT_TRUE(service.registerService("org.freedesktop.login1"));
+
+        LinuxPlatformEvents events(bus.connection("app-system"), bus.connection("app-session"));
+        events.setWakeCheckInterval(std::chrono::milliseconds(20));
+        QSignalSpy sleep(&events, &PlatformEvents::willSleep);
+        QSignalSpy wake(&events, &PlatformEvents::didWake);
+        logind.preparing = true;
+        emitSignal(service, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", { true });
+        ASSERT_TRUE(sleep.wait(test::patienceMs));
+        events.sleepPrepared();
+
+        // While logind says it prepares, the sleep holds, however often it is asked.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return logind.preparingReads >= 3; }, test::patienceMs));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(wake.isEmpty());
+
+        const int inhibitorsBefore = logind.inhibitCalls;
+        if (then == Then::doneWithoutSaying)
+            logind.preparing = false;
+        else
+            ASSERT_TRUE(service.unregisterService("org.freedesktop.login1"));
+        ASSERT_TRUE(wake.wait(test::patienceMs));
+        EXPECT_EQ(wake.size(), 1);
+        // Ready for the next sleep, where logind is there to be asked.
+        if (then == Then::doneWithoutSaying) {
+            EXPECT_EQ(logind.inhibitCalls, inhibitorsBefore + 1);
+        }
+        // Once awake, nothing more is asked.
+        const int reads = logind.preparingReads;
+        QTest::qWait(100);
+        EXPECT_EQ(logind.preparingReads, reads);
+    }
 }
 
 namespace {

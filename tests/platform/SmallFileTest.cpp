@@ -252,3 +252,39 @@ TEST(SmallFile, KeepingAsideOnAReadOnlyDiskFailsAndSaysWhy)
     EXPECT_FALSE(SmallFile::writeAtomically(path, "new").has_value());
     EXPECT_EQ(contentOf(path), "held");
 }
+
+// What a write cut short by a kill leaves is named as the write names its temporary file; only
+// such files, of the names asked for, and only regular files, are removed.
+TEST(SmallFile, LeftoversOfWritesCutShortAreRemovedAndNothingElse)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        bool removed;
+    } files[] = {
+        { ".settings.json.Ab12Cd", true },
+        { ".settings.json.zzzzzz", true },
+        { "settings.json", false },
+        { "settings.json.Ab12Cd", false }, // not hidden
+        { ".settings.json.Ab12C", false }, // five characters
+        { ".settings.json.Ab1-Cd", false },
+        { ".settings.json.Ab12Cde", false },
+        { ".other.json.Ab12Cd", false }, // not a name asked for
+        { ".settings.json.unreadable-20260301T101500Z", false },
+    };
+    for (const auto& f : files)
+        ASSERT_TRUE(writeFile(dir.filePath(f.name), "partial"));
+    // A folder and a link of that form stay too.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".settings.json.Folder"));
+    ASSERT_TRUE(QFile::link(dir.filePath("settings.json"), dir.filePath(".settings.json.Linked")));
+
+    const qsizetype removed
+        = SmallFile::removeLeftovers(dir.path(), [](const QString& name) { return name == u"settings.json"; });
+    EXPECT_EQ(removed, 2);
+    for (const auto& f : files)
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(f.name)), !f.removed) << f.name;
+    EXPECT_TRUE(QFileInfo(dir.filePath(".settings.json.Folder")).isDir());
+    EXPECT_TRUE(QFileInfo(dir.filePath(".settings.json.Linked")).isSymLink());
+
+}

@@ -56,9 +56,13 @@ int runApplication(int argc, char* argv[])
             .sound = SoundDevice::standard() };
     });
     if (!app.start(QApplication::arguments().mid(1))) {
-        if (app.handedOver()) return CommandLine::success;
-        QTextStream(stderr) << "vantorel: the running Vantorel refused what this launch handed over (a link is at "
-                               "most 64 KB, or it did not answer within five minutes)\n";
+        if (app.handover() == SingleInstance::Handover::taken) return CommandLine::success;
+        if (app.handover() == SingleInstance::Handover::unreachable)
+            QTextStream(stderr) << "vantorel: Vantorel is already running but could not be reached; this launch "
+                                   "handed nothing over\n";
+        else
+            QTextStream(stderr) << "vantorel: the running Vantorel refused what this launch handed over (a link is "
+                                   "at most 64 KB, or it did not answer within five minutes)\n";
         return CommandLine::actionFailed;
     }
 

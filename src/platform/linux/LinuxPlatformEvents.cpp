@@ -96,6 +96,9 @@ LinuxPlatformEvents::LinuxPlatformEvents(QDBusConnection systemBus, QDBusConnect
     connect(zone, &SystemZoneWatcher::changed, this, &PlatformEvents::timeZoneChanged);
 
     m_jumps.sample(m_clock.now(), m_clock.monotonic());
+    m_suspends.sampleNow();
+    m_wakeCheck.setInterval(5'000);
+    connect(&m_wakeCheck, &QTimer::timeout, this, &LinuxPlatformEvents::checkAwake);
     m_jumpTimer.setInterval(10'000);
     connect(&m_jumpTimer, &QTimer::timeout, this, &LinuxPlatformEvents::sampleClocks);
     m_jumpTimer.start();
@@ -141,13 +144,67 @@ void LinuxPlatformEvents::sleepPrepared()
 void LinuxPlatformEvents::onPrepareForSleep(bool start)
 {
     if (start) {
+        m_asleep = true;
+        m_asleepSince = m_clock.monotonic();
+        ++m_sleeps;
+        m_suspends.sampleNow();
+        m_wakeCheck.start();
         emit willSleep();
     } else {
-        takeSleepInhibitor();
-        m_jumps.sample(m_clock.now(), m_clock.monotonic());
-        rereadLockState();
-        emit didWake();
+        woke();
     }
+}
+
+void LinuxPlatformEvents::woke()
+{
+    m_asleep = false;
+    ++m_sleeps; // an answer still under way is of no use now
+    m_wakeCheck.stop();
+    takeSleepInhibitor();
+    m_jumps.sample(m_clock.now(), m_clock.monotonic());
+    m_suspends.sampleNow();
+    rereadLockState();
+    emit didWake();
+}
+
+void LinuxPlatformEvents::setWakeCheckInterval(std::chrono::milliseconds interval)
+{
+    m_wakeCheck.setInterval(interval);
+}
+
+void LinuxPlatformEvents::checkAwake()
+{
+    if (!m_asleep) return;
+    // Running after time suspended: the machine woke, whatever logind said or did not say.
+    if (m_suspends.sampleNow()) return woke();
+    if (!m_system.isConnected()) return;
+    QDBusMessage get = QDBusMessage::createMethodCall(login1, login1Path, dbusProperties, QStringLiteral("Get"));
+    get.setArguments({ login1Manager, QStringLiteral("PreparingForSleep") });
+    const quint64 sleep = m_sleeps;
+    auto* watcher = new QDBusPendingCallWatcher(m_system.asyncCall(get, lockReadTimeoutMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, sleep](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        if (!m_asleep || sleep != m_sleeps) return;
+        const QDBusMessage reply = w->reply();
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            QVariant value = reply.arguments().constFirst();
+            if (value.canConvert<QDBusVariant>()) value = value.value<QDBusVariant>().variant();
+            if (value.typeId() == QMetaType::Bool) {
+                // logind no longer prepares for a sleep, and the machine has not slept: the
+                // sleep failed or its end was not announced.
+                if (!value.toBool()) woke();
+                return;
+            }
+        }
+        // No logind on the bus: nobody is putting the machine to sleep.
+        const QString error = reply.errorName();
+        if (error == QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")
+            || error == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"))
+            return woke();
+        // No telling answer: a machine that still runs this long after the announcement has not
+        // gone to sleep.
+        if (m_clock.monotonic() - m_asleepSince > unansweredSleepSeconds) woke();
+    });
 }
 
 void LinuxPlatformEvents::onScreenSaverActiveChanged(bool active)
@@ -310,8 +367,14 @@ void LinuxPlatformEvents::onSignalFd()
 
 void LinuxPlatformEvents::sampleClocks()
 {
-    if (m_jumps.sample(m_clock.now(), m_clock.monotonic()))
+    const bool jumped = m_jumps.sample(m_clock.now(), m_clock.monotonic());
+    // A suspend nobody announced counts as a sleep and a wake.
+    const bool suspended = m_suspends.sampleNow();
+    if (m_asleep) {
+        if (suspended) woke();
+    } else if (jumped || suspended) {
         emit didWake();
+    }
 }
 
 void LinuxPlatformEvents::watchScreens()

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/PlatformEvents.h"
 #include "platform/linux/ClockJumpDetector.h"
+#include "platform/linux/SuspendDetector.h"
 
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
@@ -20,6 +21,11 @@ namespace vantorel {
 // `SystemZoneWatcher`), Qt's screen list, and SIGTERM/SIGINT.
 // Absent services are simply silent.
 //
+// A sleep ends with logind's PrepareForSleep(false), or as soon as the machine is evidently
+// awake without it (logind restarted, a suspend that failed, a signal lost): while asleep the
+// application looks every `wakeCheckInterval` whether the kernel's suspended time grew, which
+// only a real suspend does, and asks logind whether it still prepares for sleep.
+//
 // The screens count as asleep while any of the three lock sources says so. Their real state is
 // read again whenever one of them reports a return (unlock, session active, wake) and every
 // `lockRereadInterval`, so that a lost unlock signal cannot hold the alerts back for good. A
@@ -36,6 +42,11 @@ public:
 
     // How often the lock state is read again while nothing is reported; about a minute.
     void setLockRereadInterval(std::chrono::milliseconds interval);
+    // How often a sleep announced and not ended is looked at; five seconds.
+    void setWakeCheckInterval(std::chrono::milliseconds interval);
+    // With no answer from logind, how long after the sleep was announced the machine counts as
+    // awake if it has not been suspended.
+    static constexpr double unansweredSleepSeconds = 60;
     bool screensAsleep() const { return m_screensAsleep; }
 
 private slots:
@@ -48,6 +59,9 @@ private slots:
 
 private:
     void takeSleepInhibitor();
+    // The sleep announced is over: the machine runs.
+    void woke();
+    void checkAwake();
     void armClockTimer();
     void onClockFd();
     void onSignalFd();
@@ -79,6 +93,13 @@ private:
     QTimer m_jumpTimer;
     Clock m_clock;
     ClockJumpDetector m_jumps;
+    SuspendDetector m_suspends;
+    // Between PrepareForSleep(true) and the wake: since when (on the boot-time clock), and a
+    // count that tells a late answer from logind from a current one.
+    bool m_asleep = false;
+    double m_asleepSince = 0;
+    quint64 m_sleeps = 0;
+    QTimer m_wakeCheck;
 };
 
 } // namespace vantorel
