@@ -46,12 +46,15 @@ struct CalendarFolderCollection {
         QString name; // once its block is made, a view of the block's `names`
         FileKey key;
         // Ten thousand files keep an entry each: the bits share one word.
-        quint64 revision : 61 = 0; // new at every parse
+        quint64 revision : 60 = 0; // new at every parse
         bool duplicate : 1 = false; // an earlier entry of the collection has its UID
         bool further : 1 = false; // not the first item of its file
         // Other entries of the collection have its UID: the item is gathered from all of them
         // (the collection's `gathered`), and none is let go.
         bool gathered : 1 = false;
+        // The file (on its first entry) is not read whole: too large, unreadable, not iCalendar,
+        // or an item of it passes a bound. The look that read it says why.
+        bool skipped : 1 = false;
         // A file read and kept as its record (which keeps the zones it points into alive) and
         // its instances.
         struct Held {

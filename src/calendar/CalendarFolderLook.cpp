@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <latch>
+#include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -54,6 +55,33 @@ bool rootIsReadable(const QString& root)
     struct stat info { };
     return ::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode)
         && ::access(native.constData(), R_OK | X_OK) == 0;
+}
+
+// The end of a sentence that begins with a file's name.
+QString notRead(const QString& why)
+{
+    return QStringLiteral(" is not read: ") + why + u'.';
+}
+
+QString tooLarge()
+{
+    return notRead(QStringLiteral("it is larger than %1 MB").arg(CalendarItemParser::maximumFileBytes / (1024 * 1024)));
+}
+
+// None for a file that went or kept changing while read: the next look reads it again.
+QString notReadBecause(const SmallFile::ReadFailure& failure)
+{
+    switch (failure.kind) {
+    case SmallFile::ReadError::missing:
+    case SmallFile::ReadError::changing:
+        return {};
+    case SmallFile::ReadError::tooLarge:
+        return tooLarge();
+    case SmallFile::ReadError::unreadable:
+        break;
+    }
+    if (failure.systemError == 0) return notRead(QStringLiteral("it is not a regular file"));
+    return notRead(QStringLiteral("it could not be read (%1)").arg(qt_error_string(failure.systemError)));
 }
 
 // Runs `work(0 … count-1)` on this thread and the pool's threads at once; returns when all ran.
@@ -227,8 +255,12 @@ void CalendarFolderLook::readAgain(Collection& c, const QString& name, const QSt
     entry.key = key;
     FileBlock& block = blockFor(c);
     if (!target.isEmpty()) block.targets.emplace_back(quint32(block.files.size()), target);
-    if (key.size <= CalendarItemParser::maximumFileBytes)
+    if (key.size <= CalendarItemParser::maximumFileBytes) {
         m_toParse.push_back({ collections.size() - 1, &block, block.files.size() });
+    } else {
+        entry.skipped = true;
+        skipped.insert(c.name + u'/' + name, c.name + u'/' + name + tooLarge());
+    }
     block.files.push_back(std::move(entry));
 }
 
@@ -460,9 +492,15 @@ void CalendarFolderLook::readListed(QThreadPool& workers)
         }
         zones->dropIndex();
     });
-    for (size_t i = 0; i < reads.size(); ++i)
+    for (size_t i = 0; i < reads.size(); ++i) {
+        const Place& p = m_toParse[i];
+        const QString& collection = collections[p.collection].name;
         for (const QByteArray& zone : reads[i].unknownZones)
-            unknownZones.append({ collections[m_toParse[i].collection].name, zone });
+            unknownZones.append({ collection, zone });
+        if (reads[i].skipped.isEmpty()) continue;
+        const QString file = collection + u'/' + p.block->files[p.file].name;
+        skipped.insert(file, file + reads[i].skipped);
+    }
     placeFurtherItems(reads);
 }
 
@@ -511,15 +549,31 @@ CalendarFolderLook::Read CalendarFolderLook::read(
     const QString& path, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones)
 {
     Read out;
+    // Files near the bound are read one at a time: each holds many times its size while parsed.
+    static std::mutex largeFiles;
+    std::unique_lock<std::mutex> large(largeFiles, std::defer_lock);
+    if (entry.key.size > CalendarItemParser::maximumFileBytes / 8) large.lock();
     const auto file = SmallFile::readSnapshot(path, CalendarItemParser::maximumFileBytes);
     if (!file) {
         entry.key = FileKey::afterFailure(path, file.error()).value_or(FileKey {});
+        out.skipped = notReadBecause(file.error());
+        entry.skipped = !out.skipped.isEmpty();
         return out;
     }
     entry.key = FileKey::of(file->status);
     // Notes are deflated only for the records kept.
     auto parsed = CalendarItemParser::parse(file->bytes, *zones, user, CalendarItemParser::Notes::plain);
+    if (large.owns_lock()) large.unlock();
     out.unknownZones = std::move(parsed.unknownZones);
+    if (!parsed.calendar) {
+        out.skipped = notRead(QStringLiteral("it is not an iCalendar file"));
+    } else if (!parsed.leftOut.isEmpty()) {
+        const qsizetype n = parsed.leftOut.size();
+        out.skipped = (n == 1 ? QStringLiteral(" is read without one of its items, which ")
+                              : QStringLiteral(" is read without %1 of its items; the first ").arg(n))
+            + CalendarItemParser::describe(parsed.leftOut.front()) + u'.';
+    }
+    entry.skipped = !out.skipped.isEmpty();
     if (parsed.items.isEmpty()) return out;
     out.further.reserve(size_t(parsed.items.size() - 1));
     for (qsizetype i = 0; i < parsed.items.size(); ++i) {

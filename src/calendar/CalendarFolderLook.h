@@ -54,6 +54,9 @@ struct CalendarFolderLook {
     std::optional<double> endedThrough;
     // The zones named in files read that neither the system nor the file knows, by collection.
     QList<std::pair<QString, QByteArray>> unknownZones;
+    // Why each file this look read is not read whole, as a sentence, by its collection and name
+    // ("work/export.ics").
+    QHash<QString, QString> skipped;
 
     void run(QThreadPool& workers);
 
@@ -70,6 +73,7 @@ private:
     struct Read {
         std::vector<FileEntry> further; // the file's other items
         QList<QByteArray> unknownZones;
+        QString skipped; // why the file is not read whole, the end of a sentence about it
     };
     Read read(const QString& path, FileEntry& entry, const std::shared_ptr<CalendarTimeZones>& zones);
     void hold(FileEntry& entry, CalendarItemRecord record, const std::shared_ptr<CalendarTimeZones>& zones) const;

@@ -21,6 +21,7 @@
 #include <libical/ical.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace vantorel {
@@ -241,6 +242,7 @@ void CalendarFolderStore::takeOver(const std::shared_ptr<Look>& look)
     m_collections = std::make_shared<const std::vector<Collection>>(std::move(look->collections));
     m_extraExpanded.clear();
     reportUnknownZones(look->unknownZones);
+    noteSkipped(*look);
     m_lookedChanges = look->changes;
     m_lastLook.start();
     if (look->everyFile) m_lastFullLook.start();
@@ -278,6 +280,34 @@ void CalendarFolderStore::reportUnknownZones(const QList<std::pair<QString, QByt
             "defines: its times are read in the user's own zone.",
             qUtf8Printable(collection), qUtf8Printable(name));
     }
+}
+
+void CalendarFolderStore::noteSkipped(const Look& look)
+{
+    QHash<QString, QString> skipped;
+    QHash<QString, QStringList> byCollection;
+    for (const Collection& c : *m_collections) {
+        for (const auto& block : c.blocks) {
+            for (const FileEntry& f : block->files) {
+                if (!f.skipped || f.further) continue;
+                const QString file = c.name + u'/' + f.name;
+                // Said by the look that read it, or by an earlier one when it is kept unchanged.
+                QString sentence = look.skipped.value(file, m_skipped.value(file));
+                if (sentence.isEmpty()) sentence = file + QStringLiteral(" is not read.");
+                byCollection[c.name].append(sentence);
+                skipped.insert(file, std::move(sentence));
+            }
+        }
+    }
+    for (auto it = skipped.cbegin(); it != skipped.cend(); ++it) {
+        if (m_skipped.value(it.key()) == it.value()) continue;
+        QString line = it.value();
+        for (QChar& c : line)
+            if (!c.isPrint()) c = u'?';
+        qCWarning(platformLog, "In the calendar folder %s, %s", qUtf8Printable(m_root), qUtf8Printable(line));
+    }
+    m_skipped = std::move(skipped);
+    m_skippedByCollection = std::move(byCollection);
 }
 
 void CalendarFolderStore::ensureScanned()
@@ -327,6 +357,10 @@ QList<CalendarStoreCalendar> CalendarFolderStore::calendars(CalendarEntityType t
         // Named by the folder it comes from: every collection shares the root's account.
         result.append({ (type == CalendarEntityType::event ? eventPrefix : taskPrefix) + c.name, c.title,
             m_sourceTitle + u'/' + c.name, false, c.writable });
+        // Its files not read whole are named once: with its events, else with its to-dos.
+        const bool listedAsEvents = c.hasEvents || !c.hasTodos;
+        if (type == CalendarEntityType::event || !listedAsEvents)
+            result.back().skippedFiles = m_skippedByCollection.value(c.name);
     }
     return result;
 }
@@ -635,6 +669,16 @@ Fallible<> CalendarFolderStore::saveCompletedReminder(const QString& identifier,
     return {};
 }
 
+std::optional<CalendarFolderStore::Place> CalendarFolderStore::Place::of(const QString& path)
+{
+    struct statx info { };
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_STATX_SYNC_AS_STAT, STATX_INO | STATX_MNT_ID, &info)
+        != 0)
+        return std::nullopt;
+    return Place { (info.stx_mask & STATX_MNT_ID) ? quint64(info.stx_mnt_id) : 0,
+        quint64(makedev(info.stx_dev_major, info.stx_dev_minor)), quint64(info.stx_ino) };
+}
+
 void CalendarFolderStore::watch()
 {
     if (m_notify < 0) {
@@ -645,17 +689,39 @@ void CalendarFolderStore::watch()
     // moved in or out, removed, or changed in their attributes.
     constexpr uint32_t folderEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE
         | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+    // A folder above a root that does not exist yet: the next folder on the way made or moved in.
+    constexpr uint32_t ancestorEvents = IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
     QStringList wanted;
+    QString ancestor;
+    m_awaitedName.clear();
     if (QFileInfo(m_root).isDir()) {
         wanted.append(m_root);
         for (const QString& name : Look::entriesOf(m_root)) {
             const QString path = m_root + u'/' + name;
             if (QFileInfo(path).isDir()) wanted.append(path);
         }
+    } else {
+        // Watched until the root is made, so that a folder made at any time is read at once.
+        QString below = m_root;
+        ancestor = QFileInfo(m_root).absolutePath();
+        while (!QFileInfo(ancestor).isDir() && ancestor != QFileInfo(ancestor).absolutePath()) {
+            below = ancestor;
+            ancestor = QFileInfo(ancestor).absolutePath();
+        }
+        m_awaitedName = QFile::encodeName(QFileInfo(below).fileName());
     }
+    // Where each folder lies now; one that lies elsewhere than it did is watched anew.
+    const QHash<QString, std::optional<Place>> before = std::exchange(m_places, {});
+    m_places.insert(m_root, Place::of(m_root));
+    for (const QString& folder : wanted)
+        m_places.insert(folder, Place::of(folder));
+    if (!ancestor.isEmpty()) m_places.insert(ancestor, Place::of(ancestor));
     for (auto it = m_watches.begin(); it != m_watches.end();) {
-        if (!wanted.contains(it.value())) {
+        const bool kept = (wanted.contains(it.value()) || it.value() == ancestor)
+            && before.value(it.value()) == m_places.value(it.value());
+        if (!kept) {
             ::inotify_rm_watch(m_notify, it.key());
+            m_watchedCollections.remove(it.key());
             it = m_watches.erase(it);
         } else {
             ++it;
@@ -663,7 +729,6 @@ void CalendarFolderStore::watch()
     }
     bool complete = !wanted.isEmpty();
     m_watchedCollections.clear();
-    m_watchedDevices.clear();
     for (const QString& folder : wanted) {
         // Adding a folder again gives its descriptor again; a folder replaced gets a new one.
         const int wd = ::inotify_add_watch(m_notify, QFile::encodeName(folder).constData(), folderEvents);
@@ -672,10 +737,13 @@ void CalendarFolderStore::watch()
             continue;
         }
         m_watches.insert(wd, folder);
-        struct stat info { };
-        if (::stat(QFile::encodeName(folder).constData(), &info) == 0) m_watchedDevices.insert(folder, quint64(info.st_dev));
         // Two names may lead to one folder: its notices are about both collections.
         if (folder != m_root) m_watchedCollections[wd].append(QFileInfo(folder).fileName());
+    }
+    m_ancestorWatch = -1;
+    if (!ancestor.isEmpty()) {
+        m_ancestorWatch = ::inotify_add_watch(m_notify, QFile::encodeName(ancestor).constData(), ancestorEvents);
+        if (m_ancestorWatch >= 0) m_watches.insert(m_ancestorWatch, ancestor);
     }
     m_watchComplete = complete;
 }
@@ -703,8 +771,13 @@ void CalendarFolderStore::readNotices()
                 everything = true;
                 continue;
             }
-            // Temporary files of sync tools (hidden names) count only once renamed.
             const QByteArray name = event->len ? QByteArray(event->name) : QByteArray();
+            // Above a root that does not exist: only the way to it counts (which may be hidden).
+            if (event->wd == m_ancestorWatch) {
+                if (name.isEmpty() || name == m_awaitedName) everything = true;
+                continue;
+            }
+            // Temporary files of sync tools (hidden names) count only once renamed.
             if (name.startsWith('.')) continue;
             relevant = true;
             // A calendar file in a collection: only that name is looked at again. Anything else
@@ -726,11 +799,8 @@ void CalendarFolderStore::readNotices()
 
 bool CalendarFolderStore::foldersMoved() const
 {
-    for (auto it = m_watchedDevices.cbegin(); it != m_watchedDevices.cend(); ++it) {
-        struct stat info { };
-        if (::stat(QFile::encodeName(it.key()).constData(), &info) != 0 || quint64(info.st_dev) != it.value())
-            return true;
-    }
+    for (auto it = m_places.cbegin(); it != m_places.cend(); ++it)
+        if (Place::of(it.key()) != it.value()) return true;
     return false;
 }
 

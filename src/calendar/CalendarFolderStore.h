@@ -20,14 +20,16 @@ namespace vantorel {
 // one sub-folder per calendar or reminder list, one .ics file per item (or a file of many, as
 // exports are), optional "displayname" file. Each file is parsed once and each item in it kept as
 // a compact record until the file's size, time or inode changes. Files that cannot be read are
-// skipped; the rest is kept.
+// skipped, and named with their calendar and once in the log; the rest is kept.
 //
 // Looking at the folder (listing, reading, parsing, and expanding the items for the window last
 // asked) runs on a pool of worker threads; its result is taken over on the main thread. The
 // workers read the folder and the records and share nothing they change. Every folder is
 // watched for files written, moved, removed or changed in their attributes; after a notice only
 // the files it named are looked at again. Every file is looked at when the watch cannot say
-// what changed (a new calendar, lost notices) and once the last such look has aged.
+// what changed (a new calendar, lost notices, a folder that lies elsewhere after the mounts
+// changed) and once the last such look has aged. While the root does not exist, the nearest
+// folder above it is watched for the way to it.
 class CalendarFolderStore : public CalendarStore {
     Q_OBJECT
 public:
@@ -102,14 +104,26 @@ private:
     void takeOver(const std::shared_ptr<Look>& look);
     // Logs each zone name a calendar's files use that nobody defines, once per calendar.
     void reportUnknownZones(const QList<std::pair<QString, QByteArray>>& zones);
+    // Takes over why each file of the folder not read whole is not, and logs each file once
+    // while it stays so.
+    void noteSkipped(const Look& look);
     // Reads and parses one file found again; false when it could not be read whole (not kept).
     bool load(const Located& found);
     std::optional<Located> locate(const QString& identifier);
     CalendarStoreReminder reminderOf(const Collection& c, const FileEntry& f) const;
+    // What lies at a folder's path: none, or the folder with its mount. Another folder there
+    // (mounted over, bound over, unmounted, made anew) is another place.
+    struct Place {
+        quint64 mount = 0; // the mount's id where the system gives it
+        quint64 device = 0;
+        quint64 inode = 0;
+        bool operator==(const Place&) const = default;
+        static std::optional<Place> of(const QString& path);
+    };
     void watch();
     void readNotices();
-    // True when a folder watched is gone or another file system lies there now (unmounted, or
-    // mounted over): the watch cannot say so.
+    // True when a folder watched, the root, or the folder watched while the root does not exist
+    // lies elsewhere now (unmounted, mounted or bound over, made): the watch cannot say so.
     bool foldersMoved() const;
     void onMountsChanged();
     void onDiskChange();
@@ -125,6 +139,9 @@ private:
     // Expansions made on this thread for records a look did not expand.
     QHash<const CalendarItemRecord*, std::shared_ptr<const Expanded>> m_extraExpanded;
     QHash<QString, QSet<QByteArray>> m_unknownZonesLogged; // by collection
+    // Why each file not read whole is not, as a sentence, by collection and name ("work/a.ics").
+    QHash<QString, QString> m_skipped;
+    QHash<QString, QStringList> m_skippedByCollection; // the same sentences, by collection
     QHash<QString, FileKey> m_handedOut; // file state of each reminder when `reminder` last read it
 
     // Looks: a change notice raises the change count; a look taken over records the count at its
@@ -181,7 +198,12 @@ private:
     int m_notify = -1;
     QHash<int, QString> m_watches; // watch descriptor to folder
     QHash<int, QStringList> m_watchedCollections; // watch descriptor to the collections it shows
-    QHash<QString, quint64> m_watchedDevices; // the device of each folder watched, when watched
+    // The place of the root and of each folder watched, as last watched (none: nothing there).
+    QHash<QString, std::optional<Place>> m_places;
+    // While the root does not exist: the watch on the nearest folder above it, and the name in that
+    // folder that leads to the root.
+    int m_ancestorWatch = -1;
+    QByteArray m_awaitedName;
     int m_mounts = -1; // the mount table, which signals its changes
     std::unique_ptr<QSocketNotifier> m_mountsNotifier;
     bool m_watchComplete = false;

@@ -3,6 +3,7 @@
 #include "platform/CalendarStore.h"
 
 #include <QHash>
+#include <QLocale>
 #include <libical/ical.h>
 #include <memory>
 
@@ -80,6 +81,8 @@ public:
 
     // The names of zones read as floating, for the caller to report.
     QList<QByteArray>& unknownZones() const { return m_unknown; }
+    // The bound the entry read last passed, if it passed one.
+    std::optional<Overflow> takeOverflow() const { return std::exchange(m_overflow, std::nullopt); }
 
     CalendarEntry read(icalcomponent* c) const
     {
@@ -146,19 +149,32 @@ public:
                 break;
             case ICAL_RRULE_PROPERTY:
                 if (e.rule.isEmpty()) {
-                    if (const char* rule = icalproperty_get_value_as_string(p))
-                        e.rule = QByteArray(rule).left(1024);
+                    if (const char* rule = icalproperty_get_value_as_string(p)) {
+                        const QByteArray text(rule);
+                        if (text.size() > maximumRuleBytes)
+                            m_overflow = Overflow::rule;
+                        else
+                            e.rule = text;
+                    }
                 }
                 break;
             case ICAL_RDATE_PROPERTY:
-                if (e.extraDates.size() + e.extraPeriods.size() >= 1000) break;
+                if (e.extraDates.size() + e.extraPeriods.size() >= maximumExtraDates) {
+                    m_overflow = Overflow::extraDates;
+                    break;
+                }
                 if (auto period = this->period(p))
                     e.extraPeriods.append(*period);
                 else if (auto t = time(p))
                     e.extraDates.append(*t);
                 break;
             case ICAL_EXDATE_PROPERTY:
-                if (auto t = time(p); t && e.excludedDates.size() < 10000) e.excludedDates.append(*t);
+                if (auto t = time(p)) {
+                    if (e.excludedDates.size() >= maximumExcludedDates)
+                        m_overflow = Overflow::excludedDates;
+                    else
+                        e.excludedDates.append(*t);
+                }
                 break;
             case ICAL_STATUS_PROPERTY:
                 switch (icalproperty_get_status(p)) {
@@ -256,6 +272,7 @@ private:
     const QHash<QByteArray, icalcomponent*>& m_definitions;
     const QSet<QString>& m_user;
     mutable QList<QByteArray> m_unknown;
+    mutable std::optional<Overflow> m_overflow;
 };
 
 // The VCALENDARs of the parsed text: the root itself, or each calendar of a file holding several.
@@ -299,16 +316,25 @@ public:
             if (!uid.isEmpty()) m_byUid.insert(uid, items.size());
             items.append(std::move(record));
             items.back().add(m_reader.read(c));
+            noteOverflow(items.size() - 1);
             return;
         }
         CalendarItemRecord& record = items[*known];
         if ((kind == ICAL_VTODO_COMPONENT) != record.isTodo) return;
         record.add(m_reader.read(c));
+        noteOverflow(*known);
     }
 
     QList<CalendarItemRecord> items;
+    QHash<qsizetype, Overflow> overflowing; // the items an entry of which passed a bound, by index
 
 private:
+    void noteOverflow(qsizetype item)
+    {
+        if (const auto overflow = m_reader.takeOverflow(); overflow && !overflowing.contains(item))
+            overflowing.insert(item, *overflow);
+    }
+
     const EntryReader& m_reader;
     QHash<QString, qsizetype> m_byUid;
 };
@@ -360,6 +386,20 @@ QString normalizedAddress(const QString& address)
     return a.toLower();
 }
 
+QString describe(Overflow overflow)
+{
+    const QLocale english(QLocale::English);
+    switch (overflow) {
+    case Overflow::excludedDates:
+        return QStringLiteral("excludes more than %1 dates").arg(english.toString(maximumExcludedDates));
+    case Overflow::extraDates:
+        return QStringLiteral("adds more than %1 dates").arg(english.toString(maximumExtraDates));
+    case Overflow::rule:
+        return QStringLiteral("has a rule longer than %1 characters").arg(english.toString(maximumRuleBytes));
+    }
+    return {};
+}
+
 ParsedFile parse(const QByteArray& text, CalendarTimeZones& zones, const QSet<QString>& userAddresses, Notes notes)
 {
     if (text.size() > maximumFileBytes || text.isEmpty() || !nestingIsSound(text)) return {};
@@ -388,7 +428,14 @@ ParsedFile parse(const QByteArray& text, CalendarTimeZones& zones, const QSet<QS
              c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT))
             gatherer.add(c);
     }
-    ParsedFile out { std::move(gatherer.items), std::move(reader.unknownZones()) };
+    ParsedFile out { {}, std::move(reader.unknownZones()), true, {} };
+    out.items.reserve(gatherer.items.size() - gatherer.overflowing.size());
+    for (qsizetype i = 0; i < gatherer.items.size(); ++i) {
+        if (const auto overflow = gatherer.overflowing.constFind(i); overflow != gatherer.overflowing.cend())
+            out.leftOut.append(*overflow);
+        else
+            out.items.append(std::move(gatherer.items[i]));
+    }
     for (CalendarItemRecord& record : out.items) {
         shareSeriesTexts(record);
         if (notes == Notes::compact) record.compactNotes();
@@ -398,13 +445,17 @@ ParsedFile parse(const QByteArray& text, CalendarTimeZones& zones, const QSet<QS
 
 std::optional<CalendarItemRecord> read(const QList<icalcomponent*>& entries,
     const QHash<QByteArray, icalcomponent*>& zoneDefinitions, CalendarTimeZones& zones,
-    const QSet<QString>& userAddresses)
+    const QSet<QString>& userAddresses, std::optional<Overflow>* leftOut)
 {
     const EntryReader reader(zones, zoneDefinitions, userAddresses);
     ItemGatherer gatherer(reader);
     for (icalcomponent* c : entries)
         gatherer.add(c);
     if (gatherer.items.isEmpty()) return std::nullopt;
+    if (const auto overflow = gatherer.overflowing.constFind(0); overflow != gatherer.overflowing.cend()) {
+        if (leftOut) *leftOut = *overflow;
+        return std::nullopt;
+    }
     // The service hands over the entries of one UID: the first item is the one asked for.
     CalendarItemRecord record = std::move(gatherer.items.front());
     shareSeriesTexts(record);

@@ -14,8 +14,19 @@ typedef struct icalcomponent_impl icalcomponent;
 
 namespace vantorel::CalendarItemParser {
 
-// Largest calendar file read; larger files are skipped.
-inline constexpr qsizetype maximumFileBytes = 4 * 1024 * 1024;
+// Largest calendar file read; larger files are skipped, and named. A bound on memory, not on
+// calendars: parsing holds about sixteen times the file's size for a moment (half a gigabyte at
+// the bound), where a year's export of a busy calendar is a few megabytes.
+inline constexpr qsizetype maximumFileBytes = 32 * 1024 * 1024;
+
+// What one entry may hold. An item with an entry that holds more is left out whole: read in part,
+// it would alert at instances its writer excluded.
+inline constexpr qsizetype maximumExcludedDates = 10'000;
+inline constexpr qsizetype maximumExtraDates = 1'000;
+inline constexpr qsizetype maximumRuleBytes = 1'024;
+enum class Overflow { excludedDates, extraDates, rule };
+// Why an item was left out, as the end of a sentence about it ("excludes more than 10,000 dates").
+QString describe(Overflow overflow);
 
 // The address of a calendar user ("mailto:" removed, trimmed, lower case).
 QString normalizedAddress(const QString& address);
@@ -32,6 +43,8 @@ enum class Notes { compact, plain };
 struct ParsedFile {
     QList<CalendarItemRecord> items; // in the order their first entries stand in the file
     QList<QByteArray> unknownZones; // TZIDs neither the system nor the file knows, read as floating
+    bool calendar = false; // the text is iCalendar, whether or not it holds an item
+    QList<Overflow> leftOut; // why each item left out was, in the order they stand
 };
 
 // Parses the text of one calendar file: every event and to-do in it, one item per UID, whose
@@ -42,9 +55,10 @@ ParsedFile parse(const QByteArray& text, CalendarTimeZones& zones, const QSet<QS
     Notes notes = Notes::compact);
 
 // The same for an item already parsed, as the desktop calendar service hands it over: its
-// events or to-dos (one UID), and the VTIMEZONEs of the zones they name by TZID.
+// events or to-dos (one UID), and the VTIMEZONEs of the zones they name by TZID. None when there is
+// no item, or when it passes a bound (then `leftOut` says which, when given).
 std::optional<CalendarItemRecord> read(const QList<icalcomponent*>& entries,
     const QHash<QByteArray, icalcomponent*>& zoneDefinitions, CalendarTimeZones& zones,
-    const QSet<QString>& userAddresses);
+    const QSet<QString>& userAddresses, std::optional<Overflow>* leftOut = nullptr);
 
 } // namespace vantorel::CalendarItemParser

@@ -356,8 +356,12 @@ struct EdsCalendarStore::Source {
             addZoneDefinitions(c, definitions);
         }
         definitions.removeIf([](const auto& d) { return d.value() == nullptr; });
-        auto record
-            = CalendarItemParser::read(entries, definitions, store->m_zones, store->addressesFor(*this));
+        std::optional<CalendarItemParser::Overflow> leftOut;
+        auto record = CalendarItemParser::read(
+            entries, definitions, store->m_zones, store->addressesFor(*this), &leftOut);
+        if (leftOut)
+            qCWarning(platformLog, "An item of the calendar \"%s\" of the desktop calendar service is not read: it %s.",
+                qUtf8Printable(title), qUtf8Printable(CalendarItemParser::describe(*leftOut)));
         if (record && record->isTodo == tasks)
             items.insert(itemUid, std::make_shared<const CalendarItemRecord>(std::move(*record)));
         else

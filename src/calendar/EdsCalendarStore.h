@@ -51,6 +51,8 @@ public:
     void setChangeDelay(int milliseconds) { m_notify.setInterval(milliseconds); }
 
     int authorizationStatus(CalendarEntityType type) const override;
+    // Only while the service runs: one that does not run refuses nothing, but offers nothing.
+    bool isPresent() const override { return m_state == State::ready; }
     QCoro::Task<CalendarAccessResult> requestFullAccess(CalendarEntityType type) override;
     QList<CalendarStoreCalendar> calendars(CalendarEntityType type) override;
     QList<CalendarStoreEvent> events(TimePoint start, TimePoint end, const QStringList& calendarIdentifiers,

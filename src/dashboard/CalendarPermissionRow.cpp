@@ -40,6 +40,7 @@ CalendarPermissionRow::CalendarPermissionRow(
     , m_settings(new QPushButton(tr("Open Settings"), trailing()))
     , m_progress(new QProgressBar(trailing()))
     , m_checkmark(new QLabel(trailing()))
+    , m_nothing(new QLabel(trailing()))
     , m_settingsFailure(new HandoffFailureLine(QStringLiteral("settingsFailure")))
 {
     const QString kind = reminders ? QStringLiteral("reminders") : QStringLiteral("calendar");
@@ -75,6 +76,15 @@ CalendarPermissionRow::CalendarPermissionRow(
     Symbol::attach(m_checkmark, QStringLiteral("checkmark.circle.fill"), 22);
     controls->addWidget(m_checkmark);
 
+    // Access, and nothing to read: no success to show.
+    m_nothing->setObjectName(QStringLiteral("nothingToRead"));
+    m_nothing->setAccessibleName(name + tr(": nothing to read yet"));
+    QPalette warning = m_nothing->palette();
+    warning.setColor(QPalette::WindowText, orange);
+    m_nothing->setPalette(warning);
+    Symbol::attach(m_nothing, QStringLiteral("exclamationmark.circle"), 22);
+    controls->addWidget(m_nothing);
+
     connect(m_request, &QPushButton::clicked, this, &CalendarPermissionRow::request);
     addBelowTexts(m_settingsFailure);
     m_settingsFailure->clearWhenLeaving(this);
@@ -83,7 +93,8 @@ CalendarPermissionRow::CalendarPermissionRow(
     });
     for (auto signal :
         { &CalendarService::calendarPermissionChanged, &CalendarService::remindersPermissionChanged,
-            &CalendarService::requestingCalendarsChanged, &CalendarService::requestingRemindersChanged })
+            &CalendarService::requestingCalendarsChanged, &CalendarService::requestingRemindersChanged,
+            &CalendarService::calendarsChanged })
         connect(calendar, signal, this, &CalendarPermissionRow::update);
     update();
 }
@@ -111,9 +122,10 @@ void CalendarPermissionRow::update()
         = m_reminders ? m_calendar->remindersPermission() : m_calendar->calendarPermission();
     const bool own = m_reminders ? m_calendar->requestingReminders() : m_calendar->requestingCalendars();
     const bool any = m_calendar->requestingCalendars() || m_calendar->requestingReminders();
-    // With access it says what it reads.
-    setSubtitle(state == CalendarPermission::allowed ? SettingsTexts::connected(m_calendar->connectedStores(m_reminders), m_reminders)
-                                                     : detail(state, m_reminders));
+    // With access it says what each store holds.
+    const bool allowed = state == CalendarPermission::allowed;
+    setSubtitle(allowed ? SettingsTexts::connected(m_calendar->reach(m_reminders), m_reminders) : detail(state, m_reminders));
+    const bool reads = allowed && m_calendar->readsAny(m_reminders);
 
     const bool asks
         = !own && (state == CalendarPermission::notRequested || state == CalendarPermission::writeOnly);
@@ -124,7 +136,8 @@ void CalendarPermissionRow::update()
     m_settings->setVisible(settings);
     // The sentence belongs to the button: it goes with it.
     if (!settings) m_settingsFailure->report(std::nullopt);
-    m_checkmark->setVisible(!own && state == CalendarPermission::allowed);
+    m_checkmark->setVisible(!own && reads);
+    m_nothing->setVisible(!own && allowed && !reads);
 
     m_request->setText(state == CalendarPermission::writeOnly ? tr("Allow Full Access") : tr("Allow"));
     // A request on either row blocks both buttons; the other row keeps its (greyed) button.

@@ -18,7 +18,8 @@ class HandoffFailureLine;
 
 // The access row of one kind (the calendars or the task lists): its state in a sentence and the
 // one control that fits it: a request button, "Open Settings", a progress indicator while a
-// request runs, or a green checkmark. It keeps no state: it redraws from the service. When
+// request runs, a green checkmark while it reads calendars, or an orange mark while it may read
+// but nothing is there. It keeps no state: it redraws from the service. When
 // "Open Settings" cannot open anything, the row says so under its sentence.
 class CalendarPermissionRow : public SetupRow {
     Q_OBJECT
@@ -46,6 +47,7 @@ private:
     QPushButton* m_settings;
     QProgressBar* m_progress;
     QLabel* m_checkmark;
+    QLabel* m_nothing;
     HandoffFailureLine* m_settingsFailure;
 };
 

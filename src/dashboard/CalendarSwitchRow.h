@@ -11,7 +11,7 @@ namespace vantorel {
 class CalendarTimingControl;
 
 // One calendar or task list in a list of switches: its title over a caption and, while its items
-// cannot be read, why; the calendar's own alert-times control where it has one, and its switch,
+// or some of its files cannot be read, why; the calendar's own alert-times control where it has one, and its switch,
 // whose visible label is left out.
 class CalendarSwitchRow : public QWidget {
     Q_OBJECT
@@ -24,7 +24,7 @@ public:
     QCheckBox* toggle() const { return m_toggle; }
     CalendarTimingControl* timing() const { return m_timing; }
     QLabel* caption() const { return m_caption; }
-    // Null while the calendar can be read.
+    // Null while the calendar and every file of it can be read.
     QLabel* unreadable() const { return m_unreadable; }
 
 private:

@@ -18,15 +18,44 @@ QString accessName(bool reminders, bool application)
     return reminders ? DesktopNames::tasksApp() : DesktopNames::calendarApp();
 }
 
-QString connected(const QStringList& stores, bool reminders)
+QString connected(const QList<CalendarService::StoreReach>& stores, bool reminders)
 {
-    QString where;
-    for (qsizetype i = 0; i < stores.size(); ++i)
-        where += (i == 0 ? QString() : i + 1 == stores.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + stores[i];
-    const QString alerts
-        = reminders ? QStringLiteral("Due reminders will alert you.") : QStringLiteral("Your meetings will alert you.");
-    return (where.isEmpty() ? QStringLiteral("Connected. ") : QStringLiteral("Connected to ") + where + QStringLiteral(". "))
-        + alerts;
+    using State = CalendarService::StoreReach::State;
+    QStringList clauses;
+    qsizetype total = 0;
+    bool folder = false;
+    for (const CalendarService::StoreReach& s : stores) {
+        total += s.calendars;
+        folder = folder || s.folder;
+        switch (s.state) {
+        case State::present:
+            clauses.append(s.name + QStringLiteral(" has ")
+                + (s.calendars == 0 ? (reminders ? QStringLiteral("no task lists") : QStringLiteral("no calendars"))
+                                    : Text::counted(s.calendars, reminders ? u"task list" : u"calendar",
+                                          reminders ? u"task lists" : u"calendars")));
+            break;
+        case State::absent:
+            clauses.append(s.name + (s.folder ? QStringLiteral(" does not exist yet") : QStringLiteral(" is not running")));
+            break;
+        case State::unreadable:
+            clauses.append(s.name + QStringLiteral(" cannot be read"));
+            break;
+        }
+    }
+    QString said;
+    for (qsizetype i = 0; i < clauses.size(); ++i)
+        said += (i == 0 ? QString() : i + 1 == clauses.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + clauses[i];
+    if (!said.isEmpty()) said = DesktopNames::capitalized(said) + QStringLiteral(". ");
+    if (total > 0 || stores.isEmpty())
+        return said
+            + (reminders ? QStringLiteral("Due reminders will alert you.") : QStringLiteral("Your meetings will alert you."));
+    // Nothing to read: where calendars come from.
+    QString todo = reminders ? QStringLiteral("Add a task list in ") + DesktopNames::tasksApp()
+                             : QStringLiteral("Add a calendar in ") + DesktopNames::calendarApp();
+    if (folder)
+        todo += reminders ? QStringLiteral(", or put to-dos in the calendar folder")
+                          : QStringLiteral(", or put its .ics files in the calendar folder");
+    return said + todo + u'.';
 }
 
 QString calendarsNotRequested()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sources/CalendarService.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +16,10 @@ namespace vantorel::SettingsTexts {
 QString accessTitle(bool reminders, bool application);
 // The same name inside a sentence ("Calendar", "the tasks app", "calendars").
 QString accessName(bool reminders, bool application);
-// What a row with access says: what it reads ("the calendar folder"), and that it will alert.
-QString connected(const QStringList& stores, bool reminders);
+// What a row with access says: what each store holds ("The calendar folder has 2 calendars and
+// the desktop calendar service is not running."), then that it will alert, or, with nothing to
+// read, what to do.
+QString connected(const QList<CalendarService::StoreReach>& stores, bool reminders);
 // What the calendar row says before access was asked for.
 QString calendarsNotRequested();
 // The help of "Open Settings" for refused and for restricted access.

@@ -116,6 +116,7 @@ ReadyPage::ReadyPage(AppModel& model, CalendarService& calendar, CloudAccount& a
     // Each status follows its service.
     connect(&calendar, &CalendarService::calendarPermissionChanged, this, &ReadyPage::rebuild);
     connect(&calendar, &CalendarService::remindersPermissionChanged, this, &ReadyPage::rebuild);
+    connect(&calendar, &CalendarService::calendarsChanged, this, &ReadyPage::rebuild);
     connect(&account, &CloudAccount::cloudProvidersChanged, this, &ReadyPage::rebuild);
     connect(&account, &CloudAccount::calendarsChanged, this, &ReadyPage::rebuild);
     connect(&account, &CloudAccount::userIDChanged, this, &ReadyPage::rebuild);
@@ -154,10 +155,10 @@ void ReadyPage::rebuild()
 {
     qDeleteAll(m_group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     m_group->addRow(statusRow(SettingsTexts::accessTitle(false, m_calendar.offersApplication(false)), QStringLiteral("calendar"), OnboardingColors::red,
-        m_calendar.calendarAccess()));
+        m_calendar.calendarAccess() && m_calendar.readsAny(false)));
     m_group->addRow(new RowDivider);
     m_group->addRow(statusRow(SettingsTexts::accessTitle(true, m_calendar.offersApplication(true)), QStringLiteral("checklist"), OnboardingColors::orange,
-        m_calendar.remindersAccess()));
+        m_calendar.remindersAccess() && m_calendar.readsAny(true)));
     if (m_account.offersCloudCalendars()) {
         m_group->addRow(new RowDivider);
         m_group->addRow(statusRow(m_account.providerNames(QStringLiteral("Google"), QStringLiteral("Microsoft")).join(QStringLiteral(" & ")),

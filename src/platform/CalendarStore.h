@@ -68,6 +68,8 @@ struct CalendarStoreCalendar {
     std::optional<QString> color; // "#rrggbb" as the store gives it
     // Why its items cannot be read now (those read before are still given); none while they can.
     std::optional<QString> unreadableReason;
+    // One sentence for each of its files that is not read whole, naming the file and saying why.
+    QStringList skippedFiles;
 
     bool operator==(const CalendarStoreCalendar&) const = default;
 };
@@ -172,6 +174,12 @@ public:
     virtual std::optional<QString> unavailableReason() const { return std::nullopt; }
     // The folder the store reads, for a store over a folder; none otherwise.
     virtual std::optional<QString> folder() const { return std::nullopt; }
+    // Whether there is anything to read: the folder exists, the service runs. A store may refuse
+    // nothing and still hold nothing (a calendar service that does not run).
+    virtual bool isPresent() const
+    {
+        return authorizationStatus(CalendarEntityType::event) == CalendarAuthorizationStatus::fullAccess;
+    }
     virtual QCoro::Task<CalendarAccessResult> requestFullAccess(CalendarEntityType type) = 0;
 
     // Calendars or reminder lists, in the store's order.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace vantorel {
@@ -14,6 +15,8 @@ struct CalendarChoice {
     bool isSubscribed = false;
     // Why its items cannot be read now, as the store says it; none while they can.
     std::optional<QString> unreadableReason;
+    // Its files not read whole, one sentence each, as the store says it.
+    QStringList skippedFiles;
 
     bool operator==(const CalendarChoice&) const = default;
 };

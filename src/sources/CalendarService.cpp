@@ -444,7 +444,7 @@ QStringList CalendarService::Listing::keep(CalendarStore* store, CalendarEntityT
         if (owners.contains(c.identifier)) continue;
         owners.insert(c.identifier, store);
         choices.append({ c.identifier, c.title, type == CalendarEntityType::reminder, c.sourceTitle,
-            c.isSubscribed, c.unreadableReason });
+            c.isSubscribed, c.unreadableReason, c.skippedFiles });
         if (!excluded.contains(c.identifier)) kept.append(c.identifier);
     }
     return kept;
@@ -725,14 +725,29 @@ bool CalendarService::offersImport() const
     return application && m_handoff->opens(*application, QUrl::fromLocalFile(QStringLiteral("/calendar.ics")));
 }
 
-QStringList CalendarService::connectedStores(bool reminders) const
+QList<CalendarService::StoreReach> CalendarService::reach(bool reminders) const
 {
-    QStringList names;
-    for (const CalendarServiceStore& s : m_stores)
-        if (s.store->authorizationStatus(reminders ? CalendarEntityType::reminder : CalendarEntityType::event)
-            == CalendarAuthorizationStatus::fullAccess)
-            names.append(s.name);
-    return names;
+    const CalendarEntityType type = reminders ? CalendarEntityType::reminder : CalendarEntityType::event;
+    QList<StoreReach> out;
+    for (const CalendarServiceStore& s : m_stores) {
+        StoreReach r { s.name, s.store->folder().has_value() };
+        const int status = s.store->authorizationStatus(type);
+        if (status == CalendarAuthorizationStatus::fullAccess)
+            r.state = s.store->isPresent() ? StoreReach::State::present : StoreReach::State::absent;
+        else if (status != CalendarAuthorizationStatus::notDetermined)
+            r.state = StoreReach::State::unreadable;
+        if (r.state == StoreReach::State::present)
+            for (const CalendarChoice& c : m_calendars)
+                if (c.isReminder == reminders && m_owners.value(c.id) == s.store.get()) ++r.calendars;
+        out.append(r);
+    }
+    return out;
+}
+
+bool CalendarService::readsAny(bool reminders) const
+{
+    const QList<StoreReach> stores = reach(reminders);
+    return std::any_of(stores.cbegin(), stores.cend(), [](const StoreReach& r) { return r.calendars > 0; });
 }
 
 std::optional<QString> CalendarService::openCalendarApplication(bool reminders)

@@ -98,8 +98,19 @@ public:
     // application takes calendar files.
     bool offersApplication(bool reminders) const;
     bool offersImport() const;
-    // The stores that can be read for the kind, as their names read in a sentence.
-    QStringList connectedStores(bool reminders) const;
+    // What one store holds of a kind, for the access rows: whether it is there at all, and how
+    // many calendars (or task lists) of it the last refresh listed.
+    struct StoreReach {
+        enum class State { absent, unreadable, present };
+        QString name; // as it reads in a sentence
+        bool folder = false; // a folder (else a service)
+        State state = State::absent;
+        qsizetype calendars = 0;
+        bool operator==(const StoreReach&) const = default;
+    };
+    QList<StoreReach> reach(bool reminders) const;
+    // Whether the last refresh listed any calendar (or task list) that can be read.
+    bool readsAny(bool reminders) const;
     // Hand-offs to the desktop. Each gives its failure sentence (none when it worked), for the
     // view that offered it to show in place; the service's own error is left as it is.
     std::optional<QString> openPrivacy(bool reminders);

@@ -1,4 +1,5 @@
 #include "CalendarFolderFixture.h"
+#include "calendar/CalendarItemParser.h"
 #include "support/LogCapture.h"
 #include "support/Patience.h"
 #include "support/Unprivileged.h"
@@ -219,9 +220,9 @@ const BadInput badInputs[] = {
                 "work/x.ics", event("UID:d\r\nSUMMARY:Bad\r\nDTSTART:20261345T990000Z\r\n"));
         },
         {} },
-    { "file over 4 MiB",
+    { "file over the bound",
         [](CalendarFolder& f) {
-            QByteArray notes = "DESCRIPTION:" + QByteArray(4 * 1024 * 1024, 'a') + "\r\n";
+            QByteArray notes = "DESCRIPTION:" + QByteArray(CalendarItemParser::maximumFileBytes, 'a') + "\r\n";
             static_cast<BadFolders&>(f).put(
                 "work/x.ics", event("UID:big\r\nSUMMARY:Big\r\nDTSTART:20260310T100000Z\r\n" + notes));
         },
@@ -279,12 +280,8 @@ TEST_P(BadFolders, ReadsTheRest)
     EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadFolders, ::testing::ValuesIn(badInputs), [](const auto& info) {
-    std::string n = info.param.name;
-    for (char& ch : n)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadFolders, ::testing::ValuesIn(badInputs), [](const auto& info) { return caseName(info.param.name); });
 
 TEST_F(CalendarFolder, UnreadableFileIsSkipped)
 {

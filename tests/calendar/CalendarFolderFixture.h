@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cctype>
 #include <memory>
+#include <string>
 
 namespace vantorel::testing {
 
@@ -45,6 +47,15 @@ inline QByteArray event(const QByteArray& lines)
 inline QByteArray todo(const QByteArray& lines)
 {
     return calendar("BEGIN:VTODO\r\n" + lines + "END:VTODO\r\n");
+}
+
+// A test's name for a case of a table: its `name`, every character but letters and digits as '_'.
+inline std::string caseName(const char* name)
+{
+    std::string n = name;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
 }
 
 template <typename T> T await(QCoro::Task<T> task)

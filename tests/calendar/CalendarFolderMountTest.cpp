@@ -41,20 +41,30 @@ class CalendarFolderMountChild : public CalendarFolder { };
 
 } // namespace
 
+enum class MountAt { root, oneCalendar, aboveRoot };
+
 // The folder mounted, unmounted (lazily, as a share that went away) and mounted again with its
 // files: they are read again as soon as it is back, whether the store notices by itself or a
-// refresh asks at once; the same when only one calendar's folder is the mount.
+// refresh asks at once; the same when only one calendar's folder is the mount, and when the mount
+// is a folder above the root, whose unmounting leaves no root at all.
 TEST_F(CalendarFolderMountChild, AFolderThatComesBackIsReadAgain)
 {
     if (qgetenv(childVariable) != "1") GTEST_SKIP() << "runs only inside the mount namespace CalendarFolderMounts makes";
     const QByteArray meeting = event("UID:m\r\nSUMMARY:Meeting\r\nDTSTART:20260310T090000Z\r\n");
-    for (const bool wholeRoot : { true, false }) {
+    const QString share = dir.path() + QStringLiteral("/share");
+    for (const MountAt place : { MountAt::root, MountAt::oneCalendar, MountAt::aboveRoot }) {
         for (const bool askedAtOnce : { false, true }) {
-            SCOPED_TRACE(std::string(wholeRoot ? "the root is the mount" : "one calendar is the mount")
+            const bool wholeRoot = place != MountAt::oneCalendar;
+            SCOPED_TRACE(std::string(place == MountAt::root ? "the root is the mount"
+                        : place == MountAt::oneCalendar  ? "one calendar is the mount"
+                                                         : "a folder above the root is the mount")
                 + (askedAtOnce ? ", a refresh asks at once" : ", noticed by the store"));
+            root = place == MountAt::aboveRoot ? share + QStringLiteral("/calendars") : dir.path() + QStringLiteral("/calendars");
             // Beside the mount, another calendar.
             if (!wholeRoot) write(QStringLiteral("home/h.ics"), event("UID:h\r\nSUMMARY:Home\r\nDTSTART:20260310T080000Z\r\n"));
-            const QString mountPoint = wholeRoot ? root : root + QStringLiteral("/work");
+            const QString mountPoint = place == MountAt::root ? root
+                : place == MountAt::oneCalendar             ? root + QStringLiteral("/work")
+                                                            : share;
             QDir().mkpath(mountPoint);
             ASSERT_TRUE(mountTmpfs(mountPoint));
             write(QStringLiteral("work/m.ics"), meeting);
@@ -62,7 +72,10 @@ TEST_F(CalendarFolderMountChild, AFolderThatComesBackIsReadAgain)
             QTemporaryDir staging;
             ASSERT_TRUE(staging.isValid());
             ASSERT_TRUE(mountTmpfs(staging.path()));
-            const QString stagedFile = staging.path() + (wholeRoot ? QStringLiteral("/work/m.ics") : QStringLiteral("/m.ics"));
+            const QString stagedFile = staging.path()
+                + (place == MountAt::root ? QStringLiteral("/work/m.ics")
+                        : place == MountAt::oneCalendar ? QStringLiteral("/m.ics")
+                                                        : QStringLiteral("/calendars/work/m.ics"));
             QDir().mkpath(QFileInfo(stagedFile).absolutePath());
             {
                 QFile f(stagedFile);
@@ -100,8 +113,61 @@ TEST_F(CalendarFolderMountChild, AFolderThatComesBackIsReadAgain)
     }
 }
 
-// Runs the test above in a mount namespace of its own; skipped where one cannot be made.
-TEST(CalendarFolderMounts, AFolderThatComesBackIsReadAgain)
+// A folder of the same file system bound over the root or over one calendar's folder: the device
+// stays the same, the folder is another, and what it holds is read at once.
+TEST_F(CalendarFolderMountChild, AFolderBoundOverTheCalendarsIsRead)
+{
+    if (qgetenv(childVariable) != "1") GTEST_SKIP() << "runs only inside the mount namespace CalendarFolderMounts makes";
+    for (const bool wholeRoot : { true, false }) {
+        for (const bool askedAtOnce : { false, true }) {
+            SCOPED_TRACE(std::string(wholeRoot ? "bound over the root" : "bound over one calendar")
+                + (askedAtOnce ? ", a refresh asks at once" : ", noticed by the store"));
+            QTemporaryDir other(dir.path() + QStringLiteral("/other-XXXXXX"));
+            ASSERT_TRUE(other.isValid());
+            write(QStringLiteral("work/old.ics"), event("UID:o\r\nSUMMARY:Old\r\nDTSTART:20260310T080000Z\r\n"));
+            const QString bound = other.path() + (wholeRoot ? QStringLiteral("/work/m.ics") : QStringLiteral("/m.ics"));
+            QDir().mkpath(QFileInfo(bound).absolutePath());
+            {
+                QFile f(bound);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(event("UID:m\r\nSUMMARY:Meeting\r\nDTSTART:20260310T090000Z\r\n"));
+            }
+            auto store = open();
+            store->setWatchedScanLifetime(3'600'000);
+            store->setScanLifetime(3'600'000);
+            store->setChangeDelay(20);
+            await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+            EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList { "Old" });
+
+            QSignalSpy spy(store.get(), &CalendarStore::changed);
+            const QString over = wholeRoot ? root : root + QStringLiteral("/work");
+            ASSERT_TRUE(bind(other.path(), over));
+            if (!askedAtOnce) {
+                ASSERT_TRUE(spy.wait(10'000)) << "the folder bound over it was not noticed";
+            }
+            await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+            EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList { "Meeting" });
+
+            // Files written in the folder bound over it are seen as those of the folder itself.
+            spy.clear();
+            {
+                QFile f(root + QStringLiteral("/work/n.ics"));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(event("UID:n\r\nSUMMARY:Next\r\nDTSTART:20260310T100000Z\r\n"));
+            }
+            ASSERT_TRUE(spy.wait(10'000)) << "a file written in the folder bound over it was not noticed";
+            await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+            EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), (QStringList { "Meeting", "Next" }));
+
+            store.reset();
+            ASSERT_TRUE(detach(over));
+            QFile::remove(root + QStringLiteral("/work/old.ics"));
+        }
+    }
+}
+
+// Runs a test above in a mount namespace of its own; skipped where one cannot be made.
+static void runInMountNamespace(const char* test)
 {
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     if (::geteuid() != 0 || unshare.isEmpty())
@@ -121,6 +187,16 @@ TEST(CalendarFolderMounts, AFolderThatComesBackIsReadAgain)
     EXPECT_TRUE(test::childPasses(unshare,
         namespaceArguments
             + QStringList { QCoreApplication::applicationFilePath(),
-                QStringLiteral("--gtest_filter=CalendarFolderMountChild.*") },
+                QStringLiteral("--gtest_filter=CalendarFolderMountChild.") + QString::fromLatin1(test) },
         environment));
+}
+
+TEST(CalendarFolderMounts, AFolderThatComesBackIsReadAgain)
+{
+    runInMountNamespace("AFolderThatComesBackIsReadAgain");
+}
+
+TEST(CalendarFolderMounts, AFolderBoundOverTheCalendarsIsRead)
+{
+    runInMountNamespace("AFolderBoundOverTheCalendarsIsRead");
 }

@@ -279,6 +279,52 @@ TEST_F(CalendarAccessViewTest, ACalendarThatCannotBeReadSaysWhyOnItsRow)
     EXPECT_EQ(rowOf("team")->unreadable(), nullptr);
 }
 
+// Files of the folder that are not read whole are named on their calendar's row with the reason:
+// a file over the bound and an item cut short by one; past a few, how many more there are.
+TEST_F(CalendarAccessViewTest, FilesNotReadWholeAreNamedOnTheirCalendarsRow)
+{
+    writeFolder();
+    const auto put = [&](const QString& name, const QByteArray& text) {
+        QFile f(root + QStringLiteral("/work/") + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    {
+        QFile f(root + QStringLiteral("/work/year.ics"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(40 * 1024 * 1024));
+    }
+    QByteArray excluded = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:x\r\n"
+                          "DTSTART:20260101T100000Z\r\nRRULE:FREQ=HOURLY\r\n";
+    for (int n = 0; n <= 10'000; ++n)
+        excluded += "EXDATE:" + QDateTime(QDate(2026, 1, 1), QTime(10, 0), QTimeZone::utc()).addSecs(3600 * n)
+            .toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1() + "\r\n";
+    put(QStringLiteral("series.ics"), excluded + "END:VEVENT\r\nEND:VCALENDAR\r\n");
+    launch();
+    openCalendars();
+    const auto noteOf = [&](const char* id) -> QString {
+        for (auto* row : access().findChildren<CalendarSwitchRow*>())
+            if (row->property("calendarId").toString() == QLatin1String(id) && row->isVisibleTo(&access()))
+                return row->unreadable() ? row->unreadable()->text() : QStringLiteral("<no note>");
+        return QStringLiteral("<no row>");
+    };
+    EXPECT_EQ(noteOf("events/work"),
+        QStringLiteral("work/series.ics is read without one of its items, which excludes more than 10,000 dates.\n"
+                       "work/year.ics is not read: it is larger than 32 MB."));
+    EXPECT_EQ(noteOf("events/team"), QStringLiteral("<no note>"));
+
+    for (const char* name : { "a.ics", "b.ics", "c.ics" })
+        put(QString::fromLatin1(name), "not a calendar");
+    settleAll();
+    QCoro::waitFor(app->model.refresh());
+    settleAll();
+    const QStringList lines = noteOf("events/work").split(u'\n');
+    EXPECT_EQ(lines, (QStringList { "work/a.ics is not read: it is not an iCalendar file.",
+                         "work/b.ics is not read: it is not an iCalendar file.",
+                         "work/c.ics is not read: it is not an iCalendar file.",
+                         "2 more files are not read whole." }));
+}
+
 // Granting access from its row reads the calendars again: the sentence for an empty folder shows
 // without another refresh.
 TEST_F(CalendarAccessViewTest, AnAccessRequestRefreshesTheLists)

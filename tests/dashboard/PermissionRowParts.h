@@ -37,6 +37,12 @@ inline QLabel* checkmark(const CalendarPermissionRow* row)
     return named<QLabel>(row, QStringLiteral("connected"));
 }
 
+// Shown in the checkmark's place while access is allowed but nothing can be read.
+inline QLabel* nothingToRead(const CalendarPermissionRow* row)
+{
+    return named<QLabel>(row, QStringLiteral("nothingToRead"));
+}
+
 inline HandoffFailureLine* settingsFailure(const CalendarPermissionRow* row)
 {
     return named<HandoffFailureLine>(row, QStringLiteral("settingsFailure"));

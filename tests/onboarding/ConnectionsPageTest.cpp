@@ -5,10 +5,12 @@
 #include "dashboard/InternetAccountsHint.h"
 #include "onboarding/ConnectionsPage.h"
 #include "onboarding/WelcomePage.h"
+#include "platform/DesktopNames.h"
 #include "platform/SettingsKeys.h"
 #include "sources/CalendarService.h"
 #include "support/FakeCalendarStore.h"
 #include "support/FakeSystemHandoff.h"
+#include "support/TwoFakeStores.h"
 #include "ui/SetupRow.h"
 #include "dashboard/PermissionRowParts.h"
 
@@ -189,11 +191,14 @@ TEST_F(Connections, TheCalendarListAppearsOnceAccessIsGrantedAndListed)
     ASSERT_TRUE(until([&] { return !app->calendar.requestingCalendars() && !app->model.isRefreshing(); }));
     settle();
     EXPECT_EQ(app->calendar.calendarPermission(), CalendarPermission::allowed);
-    EXPECT_TRUE(checkmark(row)->isVisible());
+    // An empty folder: access, and nothing to read yet.
+    EXPECT_FALSE(checkmark(row)->isVisible());
+    EXPECT_TRUE(nothingToRead(row)->isVisible());
     writeCalendar(QStringLiteral("work"), QStringLiteral("Work"));
     writeEvent(QStringLiteral("standup"), QStringLiteral("Standup"), T + 600, T + 1200);
     QCoro::waitFor(app->model.refresh());
     settle();
+    EXPECT_TRUE(checkmark(row)->isVisible());
     ASSERT_NE(page.calendarsDisclosure(), nullptr);
     EXPECT_TRUE(window->findChild<QWidget*>(QStringLiteral("calendarsGroup"))->isVisible());
     EXPECT_FALSE(page.calendarSwitches().first()->isVisible()) << "collapsed at first";
@@ -282,6 +287,40 @@ TEST_F(Connections, SwitchesAndRefreshesKeepTheListOpenItsSwitchesAndTheFocus)
     settle();
     EXPECT_TRUE(until([&] { return home.isNull(); }));
     EXPECT_EQ(page.calendarSwitches().size(), 2);
+}
+
+// No calendar folder and no calendar service running: the page says so and what to do, with no
+// checkmark; once the service runs with a calendar, it says that, with its checkmark.
+TEST_F(Connections, NothingThereIsNotShownAsConnected)
+{
+    launch();
+    DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
+    TwoFakeStores stores(root, defaults, wall);
+    CalendarService& service = *stores.service;
+    QCoro::waitFor(service.refresh());
+    ConnectionsPage page(app->model, service, app->account, defaults, opener);
+    page.show();
+    QApplication::processEvents();
+    const CalendarPermissionRow* calendars = page.permissionRows()->calendarRow();
+    EXPECT_EQ(calendars->subtitle(),
+        QStringLiteral("The calendar folder does not exist yet and the desktop calendar service is not running. Add a "
+                       "calendar in Calendar, or put its .ics files in the calendar folder."));
+    EXPECT_TRUE(checkmark(calendars)->isHidden());
+    EXPECT_FALSE(nothingToRead(calendars)->isHidden());
+    EXPECT_EQ(page.permissionRows()->remindersRow()->subtitle(),
+        QStringLiteral("The calendar folder does not exist yet and the desktop calendar service is not running. Add a "
+                       "task list in the tasks app, or put to-dos in the calendar folder."));
+
+    stores.desktop->present = true;
+    stores.desktop->eventCalendars = { { "eds:personal", "Personal", "On This Computer", false, true } };
+    QCoro::waitFor(service.refresh());
+    QApplication::processEvents();
+    EXPECT_EQ(calendars->subtitle(),
+        QStringLiteral("The calendar folder does not exist yet and the desktop calendar service has 1 calendar. Your "
+                       "meetings will alert you."));
+    EXPECT_FALSE(checkmark(calendars)->isHidden());
+    EXPECT_TRUE(nothingToRead(calendars)->isHidden());
+    DesktopNames::reset();
 }
 
 // A calendar that cannot be read says why under its own switch, and only while it cannot.

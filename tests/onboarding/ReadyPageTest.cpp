@@ -39,14 +39,16 @@ protected:
     }
 };
 
+// Connected only with access and something to read: a calendar, a task list.
 TEST_F(Ready, OnlyFullAccessCountsAsConnected)
 {
-    enum class Folder { missing, readable, notADirectory };
+    enum class Folder { missing, empty, readable, notADirectory };
     const struct {
         Folder folder;
         const char* state;
     } cases[] = {
         { Folder::missing, "notConnected" },
+        { Folder::empty, "notConnected" },
         { Folder::readable, "connected" },
         { Folder::notADirectory, "notConnected" }, // refused
     };
@@ -56,8 +58,16 @@ TEST_F(Ready, OnlyFullAccessCountsAsConnected)
         app.reset();
         QDir(root).removeRecursively();
         QFile::remove(root);
-        if (c.folder == Folder::readable) {
+        if (c.folder == Folder::empty) {
             ASSERT_TRUE(QDir().mkpath(root));
+        }
+        if (c.folder == Folder::readable) {
+            writeCalendar(QStringLiteral("work"), QStringLiteral("Work"));
+            QDir().mkpath(root + QStringLiteral("/chores"));
+            QFile todo(root + QStringLiteral("/chores/t.ics"));
+            ASSERT_TRUE(todo.open(QIODevice::WriteOnly));
+            todo.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//EN\r\nBEGIN:VTODO\r\nUID:t\r\nSUMMARY:T\r\n"
+                       "END:VTODO\r\nEND:VCALENDAR\r\n");
         }
         if (c.folder == Folder::notADirectory) {
             QFile file(root);

@@ -8,6 +8,7 @@
 #include "support/FakeCalendarStore.h"
 #include "support/FakeClock.h"
 #include "support/FakeSystemHandoff.h"
+#include "support/TwoFakeStores.h"
 #include "support/Patience.h"
 #include "ui/InsetGroup.h"
 
@@ -38,6 +39,9 @@ protected:
         handoff = h.get();
         store->eventStatus = Status::notDetermined;
         store->reminderStatus = Status::notDetermined;
+        store->eventCalendars = { { "events/work", "Work", "calendars", false, true } };
+        store->reminderLists = { { "tasks/home", "Home", "calendars", false, true },
+            { "tasks/shop", "Shop", "calendars", false, true } };
         service = std::make_unique<CalendarService>(std::move(s), std::move(h), defaults, clock);
     }
     void TearDown() override
@@ -79,6 +83,7 @@ protected:
         if (!settingsButton(&row)->isHidden()) shown << settingsButton(&row)->text();
         if (!progress(&row)->isHidden()) shown << QStringLiteral("progress");
         if (!checkmark(&row)->isHidden()) shown << QStringLiteral("checkmark");
+        if (!nothingToRead(&row)->isHidden()) shown << QStringLiteral("nothing");
         return shown.join(u'+');
     }
 
@@ -102,8 +107,8 @@ TEST_F(CalendarPermissionRowTest, EachStateShowsItsSentenceAndControl)
     const Case cases[] = {
         { Status::notDetermined, "Google, Microsoft and CalDAV calendars added in Online Accounts.",
             "Alerts for due items in your lists.", "Allow", nullptr },
-        { Status::fullAccess, "Connected to the calendar folder. Your meetings will alert you.",
-            "Connected to the calendar folder. Due reminders will alert you.", "checkmark", nullptr },
+        { Status::fullAccess, "The calendar folder has 1 calendar. Your meetings will alert you.",
+            "The calendar folder has 2 task lists. Due reminders will alert you.", "checkmark", nullptr },
         { Status::denied, "Turned off. Check that the calendar folder can be read.",
             "Turned off. Check that the calendar folder can be read.", "Open Settings",
             "Check that the calendar folder can be read." },
@@ -132,6 +137,79 @@ TEST_F(CalendarPermissionRowTest, EachStateShowsItsSentenceAndControl)
     }
     EXPECT_EQ(settingsButton(rows.remindersRow())->toolTip(),
         QStringLiteral("Check that the task lists in the calendar folder can be read."));
+}
+
+// The folder and the desktop's calendar service side by side: a row with access says what each
+// holds, and shows its checkmark only when something can be read; else it says what to do.
+TEST(CalendarPermissionRowReach, SaysWhatEachStoreHolds)
+{
+    DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
+    UserDefaults defaults { QString() };
+    FakeClock clock;
+    TwoFakeStores stores(QStringLiteral("/home/user/.local/share/vantorel/calendars"), defaults, clock);
+    FakeCalendarStore* folder = stores.folder;
+    FakeCalendarStore* desktop = stores.desktop;
+    CalendarService& service = *stores.service;
+    CalendarPermissionRows rows(&service, [] () -> QCoro::Task<> { co_return; });
+    const QList<CalendarStoreCalendar> two { { "events/work", "Work", "calendars", false, true },
+        { "events/home", "Home", "calendars", false, true } };
+    const QList<CalendarStoreCalendar> three { { "eds:a", "A", "Online", false, true }, { "eds:b", "B", "Online", false, true },
+        { "eds:c", "C", "Online", false, true } };
+    const struct {
+        const char* name;
+        int folder;
+        QList<CalendarStoreCalendar> folderCalendars;
+        bool serviceRuns;
+        int service;
+        QList<CalendarStoreCalendar> serviceCalendars;
+        const char* sentence;
+        bool checkmark;
+    } cases[] = {
+        { "neither there", Status::notDetermined, {}, false, Status::fullAccess, {},
+            "The calendar folder does not exist yet and the desktop calendar service is not running. Add a calendar "
+            "in Calendar, or put its .ics files in the calendar folder.",
+            false },
+        { "an empty folder", Status::fullAccess, {}, false, Status::fullAccess, {},
+            "The calendar folder has no calendars and the desktop calendar service is not running. Add a calendar in "
+            "Calendar, or put its .ics files in the calendar folder.",
+            false },
+        { "the folder's calendars", Status::fullAccess, two, false, Status::fullAccess, {},
+            "The calendar folder has 2 calendars and the desktop calendar service is not running. Your meetings "
+            "will alert you.",
+            true },
+        { "the service's calendars", Status::notDetermined, {}, true, Status::fullAccess, three,
+            "The calendar folder does not exist yet and the desktop calendar service has 3 calendars. Your "
+            "meetings will alert you.",
+            true },
+        { "both", Status::fullAccess, two, true, Status::fullAccess, three,
+            "The calendar folder has 2 calendars and the desktop calendar service has 3 calendars. Your meetings "
+            "will alert you.",
+            true },
+        { "the service refuses", Status::fullAccess, {}, true, Status::denied, three,
+            "The calendar folder has no calendars and the desktop calendar service cannot be read. Add a calendar "
+            "in Calendar, or put its .ics files in the calendar folder.",
+            false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder->eventStatus = c.folder;
+        folder->eventCalendars = c.folderCalendars;
+        desktop->eventStatus = c.service;
+        desktop->present = c.serviceRuns;
+        desktop->eventCalendars = c.serviceCalendars;
+        QCoro::waitFor(service.refresh());
+        EXPECT_EQ(rows.calendarRow()->subtitle(), QString::fromUtf8(c.sentence));
+        EXPECT_EQ(!checkmark(rows.calendarRow())->isHidden(), c.checkmark);
+        EXPECT_EQ(!nothingToRead(rows.calendarRow())->isHidden(), !c.checkmark);
+    }
+    // Task lists are counted as such.
+    folder->reminderStatus = Status::fullAccess;
+    folder->reminderLists = { { "tasks/home", "Home", "calendars", false, true } };
+    QCoro::waitFor(service.refresh());
+    EXPECT_EQ(rows.remindersRow()->subtitle(),
+        QStringLiteral("The calendar folder has 1 task list and the desktop calendar service has no task lists. "
+                       "Due reminders will alert you."));
+    DesktopNames::reset();
 }
 
 TEST_F(CalendarPermissionRowTest, RowsNameTheirKindAndSitInsetOrInAForm)
@@ -175,8 +253,8 @@ TEST_F(CalendarPermissionRowTest, WithoutTheDesktopsApplicationsTheRowsNameWhatT
     EXPECT_EQ(rows.remindersRow()->title(), QStringLiteral("Task lists"));
     EXPECT_EQ(requestButton(rows.calendarRow())->accessibleName(), QStringLiteral("Allow full access to calendars"));
     setStates(Status::fullAccess, Status::fullAccess);
-    EXPECT_EQ(rows.calendarRow()->subtitle(), QStringLiteral("Connected to the calendar folder. Your meetings will alert you."));
-    EXPECT_EQ(rows.remindersRow()->subtitle(), QStringLiteral("Connected to the calendar folder. Due reminders will alert you."));
+    EXPECT_EQ(rows.calendarRow()->subtitle(), QStringLiteral("The calendar folder has 1 calendar. Your meetings will alert you."));
+    EXPECT_EQ(rows.remindersRow()->subtitle(), QStringLiteral("The calendar folder has 2 task lists. Due reminders will alert you."));
     EXPECT_EQ(checkmark(rows.remindersRow())->accessibleName(), QStringLiteral("task lists connected"));
     InsetGroup group;
     group.addRow(new CalendarPermissionRows(service.get(), countingRefresh()));
@@ -203,7 +281,7 @@ TEST_F(CalendarPermissionRowTest, ARequestShowsProgressBlocksTheOtherRowThenRefr
 
     release();
     EXPECT_EQ(control(*rows.calendarRow()), QStringLiteral("checkmark"));
-    EXPECT_EQ(rows.calendarRow()->subtitle(), QStringLiteral("Connected to the calendar folder. Your meetings will alert you."));
+    EXPECT_EQ(rows.calendarRow()->subtitle(), QStringLiteral("The calendar folder has 1 calendar. Your meetings will alert you."));
     EXPECT_TRUE(requestButton(rows.remindersRow())->isEnabled());
     EXPECT_EQ(refreshes, 1);
 }

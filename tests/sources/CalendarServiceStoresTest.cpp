@@ -116,7 +116,8 @@ TEST_F(TwoStores, AccessWhileOneStoreCanBeReadAndSentencesNameTheMissingStore)
         CalendarPermission permission;
         std::optional<QString> notice;
         QStringList occurrences;
-        QStringList connected; // what the access rows name
+        QStringList reach; // what the access rows say of each store's calendars
+        std::optional<QStringList> listReach; // of its task lists, where it differs
     };
     const QString folderName = QStringLiteral("the calendar folder");
     const QString desktopName = QStringLiteral("the desktop calendar service");
@@ -125,17 +126,34 @@ TEST_F(TwoStores, AccessWhileOneStoreCanBeReadAndSentencesNameTheMissingStore)
     constexpr int unknown = CalendarAuthorizationStatus::notDetermined;
     const Case cases[] = {
         { "both", full, full, std::nullopt, CalendarPermission::allowed, std::nullopt, { "apple:a", "apple:b" },
-            { folderName, desktopName } },
+            { "the calendar folder: present, 1", "the desktop calendar service: present, 1" } },
         { "service down", full, denied, QStringLiteral("The name is not activatable"), CalendarPermission::allowed,
             QStringLiteral("The desktop calendar service could not be read: The name is not activatable."),
-            { "apple:a" }, { folderName } },
+            { "apple:a" }, { "the calendar folder: present, 1", "the desktop calendar service: unreadable" } },
         { "folder unreadable", denied, full, std::nullopt, CalendarPermission::allowed,
-            QStringLiteral("The calendar folder could not be read."), { "apple:b" }, { desktopName } },
+            QStringLiteral("The calendar folder could not be read."), { "apple:b" },
+            // The desktop's copy of the folder's calendar is listed now.
+            { "the calendar folder: unreadable", "the desktop calendar service: present, 2" },
+            QStringList { "the calendar folder: unreadable", "the desktop calendar service: present, 1" } },
         // A folder nobody made is no fault.
         { "no folder", unknown, full, std::nullopt, CalendarPermission::allowed, std::nullopt, { "apple:b" },
-            { desktopName } },
-        { "neither", denied, denied, std::nullopt, CalendarPermission::denied, std::nullopt, {}, {} },
-        { "none yet", unknown, denied, std::nullopt, CalendarPermission::notRequested, std::nullopt, {}, {} },
+            { "the calendar folder: absent", "the desktop calendar service: present, 2" },
+            QStringList { "the calendar folder: absent", "the desktop calendar service: present, 1" } },
+        { "neither", denied, denied, std::nullopt, CalendarPermission::denied, std::nullopt, {},
+            { "the calendar folder: unreadable", "the desktop calendar service: unreadable" } },
+        { "none yet", unknown, denied, std::nullopt, CalendarPermission::notRequested, std::nullopt, {},
+            { "the calendar folder: absent", "the desktop calendar service: unreadable" } },
+    };
+    const auto reach = [&](bool reminders) {
+        QStringList said;
+        for (const CalendarService::StoreReach& r : service->reach(reminders)) {
+            using State = CalendarService::StoreReach::State;
+            said.append(r.name + QStringLiteral(": ")
+                + (r.state == State::present ? QStringLiteral("present, %1").arg(r.calendars)
+                        : r.state == State::absent ? QStringLiteral("absent")
+                                                   : QStringLiteral("unreadable")));
+        }
+        return said;
     };
     folder->storedEvents = { storeEvent("a", "events/work", at("2026-03-10T15:00:00Z")) };
     desktop->storedEvents = { storeEvent("b", "eds:personal", at("2026-03-10T16:00:00Z")) };
@@ -149,9 +167,20 @@ TEST_F(TwoStores, AccessWhileOneStoreCanBeReadAndSentencesNameTheMissingStore)
         EXPECT_EQ(service->calendarAccess(), c.permission == CalendarPermission::allowed);
         EXPECT_EQ(service->storeNotice(), c.notice);
         EXPECT_EQ(ids(), c.occurrences);
-        EXPECT_EQ(service->connectedStores(false), c.connected);
-        EXPECT_EQ(service->connectedStores(true), c.connected);
+        EXPECT_EQ(reach(false), c.reach);
+        EXPECT_EQ(reach(true), c.listReach.value_or(c.reach));
     }
+
+    // A service that refuses nothing but does not run is not there, whatever its access says.
+    folder->eventStatus = folder->reminderStatus = unknown;
+    desktop->eventStatus = desktop->reminderStatus = full;
+    desktop->present = false;
+    desktop->eventCalendars.clear();
+    desktop->reminderLists.clear();
+    await(service->refresh());
+    EXPECT_TRUE(service->calendarAccess());
+    EXPECT_EQ(reach(false), (QStringList { "the calendar folder: absent", "the desktop calendar service: absent" }));
+    EXPECT_FALSE(service->readsAny(false));
 }
 
 TEST_F(TwoStores, RefusedAccessNamesTheStoresThatCannotBeRead)

@@ -36,6 +36,8 @@ public:
 
     std::optional<QString> saveError;
     std::optional<QString> reason; // why the store cannot be read
+    std::optional<QString> folderPath; // a store over a folder reads this one
+    std::optional<bool> present; // none: there while it grants full access
 
     QList<CalendarEntityType> accessRequests;
     QList<EventQuery> eventQueries;
@@ -48,6 +50,8 @@ public:
 
     int authorizationStatus(CalendarEntityType type) const override;
     std::optional<QString> unavailableReason() const override { return reason; }
+    std::optional<QString> folder() const override { return folderPath; }
+    bool isPresent() const override { return present.value_or(CalendarStore::isPresent()); }
     QCoro::Task<CalendarAccessResult> requestFullAccess(CalendarEntityType type) override;
     QList<CalendarStoreCalendar> calendars(CalendarEntityType type) override;
     QList<CalendarStoreEvent> events(TimePoint start, TimePoint end, const QStringList& calendarIdentifiers,

@@ -6,6 +6,7 @@
 #include "app/AppModel.h"
 #include "dashboard/CalendarTimingPopover.h"
 #include "dashboard/ReminderEditor.h"
+#include "support/TwoFakeStores.h"
 #include "support/FakeSystemHandoff.h"
 #include "support/KitPalette.h"
 #include "support/Named.h"
@@ -15,6 +16,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -242,6 +244,42 @@ TEST_F(CalendarsPictures, TheCalendarsPage)
         openCalendars();
         shootPage(QStringLiteral("calendars-no-access"), dark);
         window.reset();
+    }
+}
+
+// Files of the folder not read whole, named under their calendar; and the access view over a
+// calendar folder that does not exist and a calendar service that does not run.
+TEST_F(CalendarsPictures, FilesNotReadAndNothingThere)
+{
+    writeFolder();
+    {
+        QFile huge(root + QStringLiteral("/work/year.ics"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(40 * 1024 * 1024));
+        QFile card(root + QStringLiteral("/work/contact.ics"));
+        ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+        card.write("BEGIN:VCARD\r\nFN:x\r\nEND:VCARD\r\n");
+    }
+    launch();
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        openCalendars();
+        shootPage(QStringLiteral("calendars-files-not-read"), dark);
+        window.reset();
+    }
+
+    TwoFakeStores nothing(root + QStringLiteral("/missing"), defaults, wall);
+    CalendarService& service = *nothing.service;
+    QCoro::waitFor(service.refresh());
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        CalendarAccessView view(service, app->model, defaults);
+        view.setFixedWidth(760);
+        view.show();
+        QApplication::processEvents();
+        view.setFixedHeight(view.layout()->minimumHeightForWidth(760));
+        QApplication::processEvents();
+        save(&view, QStringLiteral("calendars-nothing-there"), dark);
     }
 }
 

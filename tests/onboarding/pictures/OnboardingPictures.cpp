@@ -1,7 +1,10 @@
 // Pictures of each page of the first-run flow for people to look at, in light and dark palettes,
 // written into the build folder (tests/onboarding/screenshots).
 #include "OnboardingFixture.h"
+#include "onboarding/ConnectionsPage.h"
 #include "platform/SettingsKeys.h"
+#include "support/TwoFakeStores.h"
+#include "support/KitPalette.h"
 #include "support/ScreenshotFolder.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +31,25 @@ TEST_F(OnboardingPictures, EachPage)
             const QString name = QStringLiteral("flow-") + QString::fromLatin1(names[step]);
             ASSERT_TRUE(window->grab().toImage().save(screenshotFile(name, dark))) << name.toStdString();
         }
+    }
+}
+
+// The connections page with no calendar folder and no calendar service running.
+TEST_F(OnboardingPictures, ConnectionsWithNothingThere)
+{
+    launch();
+    TwoFakeStores nothing(root, defaults, wall);
+    CalendarService& service = *nothing.service;
+    QCoro::waitFor(service.refresh());
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        ConnectionsPage page(app->model, service, app->account, defaults, opener);
+        page.resize(560, page.sizeHint().height());
+        page.show();
+        QApplication::processEvents();
+        page.resize(560, page.sizeHint().height());
+        QApplication::processEvents();
+        ASSERT_TRUE(page.grab().toImage().save(screenshotFile(QStringLiteral("connections-nothing-there"), dark)));
     }
 }
 

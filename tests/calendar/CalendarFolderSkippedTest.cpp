@@ -1,0 +1,129 @@
+// Files the folder store does not read whole are named, with the reason, under their calendar
+// and once in the log; a large export is read whole, and an item cut short by a bound is left out
+// rather than read in part.
+#include "CalendarFolderFixture.h"
+#include "calendar/CalendarItemParser.h"
+#include "support/LogCapture.h"
+
+using namespace vantorel;
+using namespace vantorel::testing;
+
+namespace {
+
+const char* from = "2026-03-10T00:00:00Z";
+const char* to = "2026-03-11T00:00:00Z";
+
+// A year's export of a busy calendar: thousands of past events, and one meeting in the window.
+QByteArray export_(qsizetype bytes)
+{
+    QByteArray body;
+    for (int n = 0; body.size() < bytes; ++n)
+        body += "BEGIN:VEVENT\r\nUID:past-" + QByteArray::number(n)
+            + "\r\nSUMMARY:Past\r\nDTSTART:20250101T090000Z\r\nDTEND:20250101T093000Z\r\n"
+              "DESCRIPTION:Notes of a meeting long gone\\, kept by the export as they were.\r\nEND:VEVENT\r\n";
+    return calendar(body + "BEGIN:VEVENT\r\nUID:m\r\nSUMMARY:Meeting\r\nDTSTART:20260310T090000Z\r\nEND:VEVENT\r\n");
+}
+
+// A daily series with `count` dates excluded (every day from 1 January 2026, the 10 March one
+// among them) and, beside it in the file, an item that is read.
+QByteArray excluding(int count)
+{
+    QByteArray lines = "UID:series\r\nSUMMARY:Daily\r\nDTSTART:20260101T100000Z\r\nRRULE:FREQ=DAILY\r\n";
+    const QDate first(2026, 1, 1);
+    for (int n = 0; n < count; ++n)
+        lines += "EXDATE:" + first.addDays(n).toString(QStringLiteral("yyyyMMdd")).toLatin1() + "T100000Z\r\n";
+    return calendar("BEGIN:VEVENT\r\n" + lines
+        + "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:other\r\nSUMMARY:Other\r\nDTSTART:20260310T120000Z\r\nEND:VEVENT\r\n");
+}
+
+QStringList skippedIn(CalendarFolderStore& store, const QString& calendar)
+{
+    for (const CalendarStoreCalendar& c : store.calendars(CalendarEntityType::event))
+        if (c.title == calendar) return c.skippedFiles;
+    return { QStringLiteral("<no calendar %1>").arg(calendar) };
+}
+
+} // namespace
+
+TEST_F(CalendarFolder, AYearsExportPastTheOldBoundIsReadWhole)
+{
+    const QByteArray text = export_(5 * 1024 * 1024);
+    ASSERT_GT(text.size(), 5 * 1024 * 1024);
+    write(QStringLiteral("home/export.ics"), text);
+    auto store = open();
+    QStringList titles = sortedTitles(eventsIn(*store, at(from), at(to)));
+    EXPECT_EQ(titles, QStringList { "Meeting" });
+    EXPECT_TRUE(skippedIn(*store, QStringLiteral("home")).isEmpty());
+}
+
+TEST_F(CalendarFolder, FilesNotReadWholeAreNamedOnceWithTheReason)
+{
+    test::LogCapture log;
+    write(QStringLiteral("home/good.ics"), event("UID:g\r\nSUMMARY:Good\r\nDTSTART:20260310T080000Z\r\n"));
+    {
+        // Past the bound by a byte: never read, so its content does not matter.
+        QFile f(root + QStringLiteral("/home/huge.ics"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(CalendarItemParser::maximumFileBytes + 1));
+    }
+    write(QStringLiteral("home/card.ics"), "BEGIN:VCARD\r\nFN:x\r\nEND:VCARD\r\n");
+    write(QStringLiteral("home/excluding.ics"), excluding(int(CalendarItemParser::maximumExcludedDates) + 1));
+    // Each weekday of each week of the year, counted from its end: over 1,300 characters.
+    QByteArray weekdays = "FREQ=YEARLY;BYDAY=";
+    for (const char* day : { "MO", "TU", "WE", "TH", "FR" })
+        for (int week = 1; week <= 53; ++week)
+            weekdays += "-" + QByteArray::number(week) + day + ",";
+    weekdays.chop(1);
+    write(QStringLiteral("home/rule.ics"),
+        event("UID:r\r\nSUMMARY:Ruled\r\nDTSTART:20260310T070000Z\r\nRRULE:" + weekdays + "\r\n"));
+    QByteArray dates;
+    for (int n = 0; n <= CalendarItemParser::maximumExtraDates; ++n)
+        dates += "RDATE:" + QDate(2026, 3, 10).addDays(-n).toString(QStringLiteral("yyyyMMdd")).toLatin1() + "T110000Z\r\n";
+    write(QStringLiteral("home/dates.ics"), event("UID:d\r\nSUMMARY:Dated\r\nDTSTART:20200101T110000Z\r\n" + dates));
+    // A series excluding as many dates as it may is read, its exclusions with it.
+    write(QStringLiteral("work/full.ics"), excluding(int(CalendarItemParser::maximumExcludedDates)));
+
+    auto store = open();
+    // Nothing of the items cut short, not even their instances left unexcluded.
+    EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), (QStringList { "Good", "Other", "Other" }));
+    const QStringList expected {
+        "home/card.ics is not read: it is not an iCalendar file.",
+        "home/dates.ics is read without one of its items, which adds more than 1,000 dates.",
+        "home/excluding.ics is read without one of its items, which excludes more than 10,000 dates.",
+        "home/huge.ics is not read: it is larger than 32 MB.",
+        "home/rule.ics is read without one of its items, which has a rule longer than 1,024 characters.",
+    };
+    QStringList skipped = skippedIn(*store, QStringLiteral("home"));
+    skipped.sort();
+    EXPECT_EQ(skipped, expected);
+    EXPECT_TRUE(skippedIn(*store, QStringLiteral("work")).isEmpty());
+    for (const QString& sentence : expected)
+        EXPECT_EQ(log.containing(sentence).size(), 1) << sentence.toStdString();
+
+    // Looked at again: said again, logged no more.
+    write(QStringLiteral("home/good.ics"), event("UID:g\r\nSUMMARY:Better\r\nDTSTART:20260310T080000Z\r\n"));
+    eventsIn(*store, at(from), at(to));
+    skipped = skippedIn(*store, QStringLiteral("home"));
+    skipped.sort();
+    EXPECT_EQ(skipped, expected);
+    for (const QString& sentence : expected)
+        EXPECT_EQ(log.containing(sentence).size(), 1) << sentence.toStdString();
+
+    // Mended: read, and no longer named.
+    write(QStringLiteral("home/card.ics"), event("UID:c\r\nSUMMARY:Card\r\nDTSTART:20260310T130000Z\r\n"));
+    ASSERT_TRUE(QFile::remove(root + QStringLiteral("/home/huge.ics")));
+    EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), (QStringList { "Better", "Card", "Other", "Other" }));
+    EXPECT_EQ(skippedIn(*store, QStringLiteral("home")).size(), 3);
+}
+
+// A list of to-dos alone names its files with the list.
+TEST_F(CalendarFolder, AListNamesItsFilesNotRead)
+{
+    write(QStringLiteral("chores/t.ics"), todo("UID:t\r\nSUMMARY:Task\r\nDUE:20260310T100000Z\r\n"));
+    write(QStringLiteral("chores/broken.ics"), "not a calendar");
+    auto store = open();
+    const QList<CalendarStoreCalendar> lists = store->calendars(CalendarEntityType::reminder);
+    ASSERT_EQ(lists.size(), 1);
+    EXPECT_EQ(lists[0].skippedFiles, QStringList { "chores/broken.ics is not read: it is not an iCalendar file." });
+    EXPECT_TRUE(store->calendars(CalendarEntityType::event).isEmpty());
+}
