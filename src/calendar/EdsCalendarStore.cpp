@@ -1,5 +1,6 @@
 // clang-format off
-#include "calendar/EdsLibrary.h" // the service's headers come before Qt's
+#include "calendar/EdsCalendarSource.h" // the service's headers come before Qt's
+#include "calendar/EdsCallbacks.h"
 // clang-format on
 
 #include "calendar/EdsCalendarStore.h"
@@ -15,18 +16,16 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <QDateTime>
 #include <QDir>
 #include <QPointer>
 #include <QStandardPaths>
-#include <libical/ical.h>
 #include <map>
 
 namespace vantorel {
 
 namespace {
 
-const QString prefix = QStringLiteral("eds:");
+using Source = EdsCalendarSource;
 
 // The service's list of calendars; the rest of the service starts with it.
 const QString registryName = QStringLiteral("org.gnome.evolution.dataserver.Sources5");
@@ -37,12 +36,6 @@ const QString factoryName = QStringLiteral("org.gnome.evolution.dataserver.Calen
 // Waits before connecting a lost calendar again: doubled from the first to the last.
 constexpr int firstRetryMs = 500;
 constexpr int lastRetryMs = 30'000;
-
-// Tells callbacks whether the source or client they started for is still the one.
-quint64 serials = 0;
-
-// The client library, once loaded; everything below that calls it runs only after.
-const EdsLibrary* eds = nullptr;
 
 // Whether this user keeps calendars or accounts in the service: its sources folder holds one.
 bool hasOwnSources()
@@ -75,704 +68,7 @@ template <typename T> struct GPtr {
     T** out() { return &p; }
 };
 
-struct ErrorPtr {
-    GError* e = nullptr;
-    ~ErrorPtr()
-    {
-        if (e) g_error_free(e);
-    }
-    GError** out() { return &e; }
-    QString message() const { return e ? QString::fromUtf8(e->message) : QString(); }
-};
-
-// Whether an error says only that the item is no longer there (removed meanwhile).
-bool isGone(const GError* error)
-{
-    return error && error->domain == eds->e_cal_client_error_quark()
-        && error->code == E_CAL_CLIENT_ERROR_OBJECT_NOT_FOUND;
-}
-
-void connectSignal(gpointer instance, const char* name, GCallback callback, gpointer data)
-{
-    eds->g_signal_connect_data(instance, name, callback, data, nullptr, GConnectFlags(0));
-}
-
-void disconnectSignals(gpointer instance, gpointer data)
-{
-    eds->g_signal_handlers_disconnect_matched(instance, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, data);
-}
-
-// One line for a call to the service that failed: what was asked, of which calendar, and the
-// service's reason (never an item's content).
-void logFailure(const char* what, const QString& calendar, const QString& why)
-{
-    qCWarning(platformLog, "The desktop calendar service could not %s the calendar %s: %s", what,
-        qUtf8Printable(calendar), qUtf8Printable(why));
-}
-
-QString fromUtf8(const gchar* text)
-{
-    return text ? QString::fromUtf8(text) : QString();
-}
-
-QByteArray ownedText(gchar* text)
-{
-    if (!text) return {};
-    QByteArray out(text);
-    g_free(text);
-    return out;
-}
-
-// The TZIDs an iCalendar text names (folded lines joined first).
-QList<QByteArray> zoneNames(QByteArray text)
-{
-    text.replace("\r\n ", "").replace("\r\n\t", "").replace("\n ", "").replace("\n\t", "");
-    QList<QByteArray> names;
-    qsizetype at = 0;
-    while ((at = text.indexOf(";TZID=", at)) >= 0) {
-        at += 6;
-        qsizetype end = at;
-        if (end < text.size() && text[end] == '"') {
-            end = text.indexOf('"', at + 1);
-            if (end < 0) break;
-            const QByteArray name = text.mid(at + 1, end - at - 1);
-            if (!names.contains(name)) names.append(name);
-            at = end;
-            continue;
-        }
-        while (end < text.size() && text[end] != ':' && text[end] != ';' && text[end] != '\r'
-            && text[end] != '\n')
-            ++end;
-        const QByteArray name = text.mid(at, end - at);
-        if (!name.isEmpty() && !names.contains(name)) names.append(name);
-        at = end;
-    }
-    return names;
-}
-
-QByteArray utcStamp(double moment)
-{
-    const QDateTime t = TimePoints::toDateTime(moment, QTimeZone::utc());
-    return t.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
-}
-
 } // namespace
-
-struct EdsCalendarStore::Source {
-    EdsCalendarStore* store = nullptr;
-    ESource* source = nullptr;
-    quint64 serial = 0; // tells a callback whether the source it started for is still this one
-    QString uid;
-    bool tasks = false;
-    QString title;
-    QString account;
-    std::optional<QString> color;
-    bool subscribed = false;
-    bool readOnly = false;
-    QString address; // the calendar's own address, normalised; empty when unknown
-    GCancellable* cancellable = eds->g_cancellable_new();
-    ECalClient* client = nullptr;
-    ECalClientView* view = nullptr;
-    enum class State { connecting, reading, ready, failed } state = State::connecting;
-    QString failure;
-    bool lost = false; // its client went with the service: connected again after a wait
-    int retries = 0; // connections tried since it was lost
-    quint64 retry = 0; // the wait under way; a newer one (or a connection) makes it moot
-    bool viewPending = false; // a view for a new window was asked for
-    QByteArray query; // the view's, for the first read of what it matches
-    quint64 reads = 0; // tells the first read's answer whether its view is still the one
-    bool initial = false; // the view runs and what it matches is being read
-    GSList* held = nullptr; // that read's parts (owned), until the zones they name are in
-    QHash<QString, std::shared_ptr<const CalendarItemRecord>> items; // by UID
-    QSet<QString> rereads; // items to read again by UID
-    QSet<QString> reading; // items being read again
-    QHash<QByteArray, ICalTimezone*> zones; // the service's zone by TZID (a reference); none for the system's
-    QHash<QByteArray, QSet<QString>> zoneWaiters; // zones being read, and the items to read again then
-    QHash<QString, QByteArray> handedOut; // to-do text as `reminder` last read it, by UID
-
-    ~Source()
-    {
-        eds->g_cancellable_cancel(cancellable);
-        dropView();
-        dropHeld();
-        dropZones();
-        dropClient();
-        if (source) eds->g_object_unref(source);
-        eds->g_object_unref(cancellable);
-    }
-
-    void dropView()
-    {
-        if (!view) return;
-        disconnectSignals(view, this);
-        eds->e_cal_client_view_stop(view, nullptr);
-        eds->g_object_unref(view);
-        view = nullptr;
-    }
-
-    void dropClient()
-    {
-        if (!client) return;
-        disconnectSignals(client, this);
-        eds->g_object_unref(client);
-        client = nullptr;
-    }
-
-    void dropHeld()
-    {
-        g_slist_free_full(held, GDestroyNotify(eds->g_object_unref));
-        held = nullptr;
-    }
-
-    void dropZones()
-    {
-        for (ICalTimezone* zone : std::as_const(zones)) {
-            if (zone) eds->g_object_unref(zone);
-        }
-        zones.clear();
-    }
-
-    // Forgets the client and everything asked of it: answers still under way are for an older
-    // serial and are dropped. The items stay until a new view has been read.
-    void forgetClient()
-    {
-        eds->g_cancellable_cancel(cancellable);
-        eds->g_object_unref(cancellable);
-        cancellable = eds->g_cancellable_new();
-        serial = ++serials;
-        dropView();
-        dropHeld();
-        dropClient();
-        dropZones();
-        viewPending = false;
-        initial = false;
-        rereads.unite(reading);
-        reading.clear();
-        for (const QSet<QString>& waiting : std::as_const(zoneWaiters))
-            rereads.unite(waiting);
-        rereads.remove(QString()); // a held first read: the next view reads again
-        zoneWaiters.clear();
-    }
-
-    QString calendarIdentifier() const { return prefix + uid; }
-    QString itemIdentifier(const QString& itemUid) const { return prefix + uid + u'/' + itemUid; }
-
-    // The service's definition of a TZID the system does not know, as read before; none for the
-    // system's own zones, for those the service does not know and for those not read yet.
-    ICalTimezone* zone(const QByteArray& tzid) const { return zones.value(tzid, nullptr); }
-
-    // Asks the service for a zone; the item is read again once it is in.
-    void readZone(const QByteArray& tzid, const QString& itemUid);
-
-    // TZIDs a component and the ones inside it name that neither the system knows nor the
-    // service was asked for yet.
-    void addUnknownZones(icalcomponent* c, QSet<QByteArray>& unknown) const
-    {
-        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
-             p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
-            icalparameter* parameter = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
-            const char* name = parameter ? icalparameter_get_tzid(parameter) : nullptr;
-            if (!name || !*name) continue;
-            const QByteArray tzid(name);
-            if (!zones.contains(tzid) && !CalendarTimeZones::isSystemZone(tzid)) unknown.insert(tzid);
-        }
-        for (icalcomponent* inner = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); inner;
-             inner = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
-            addUnknownZones(inner, unknown);
-    }
-
-    // The VTIMEZONE text of a TZID the system does not know, as the service holds it.
-    QByteArray zoneText(const QByteArray& tzid)
-    {
-        QByteArray text;
-        if (ICalTimezone* z = zone(tzid)) {
-            if (ICalComponent* c = eds->i_cal_timezone_get_component(z)) {
-                text = ownedText(eds->i_cal_component_as_ical_string(c));
-                eds->g_object_unref(c);
-            }
-        }
-        return text;
-    }
-
-    // One calendar text holding the given parts of an item and the zones they name.
-    QByteArray calendarText(const QList<QByteArray>& parts)
-    {
-        QByteArray zones;
-        QList<QByteArray> named;
-        for (const QByteArray& p : parts) {
-            for (const QByteArray& name : zoneNames(p)) {
-                if (named.contains(name)) continue;
-                named.append(name);
-                zones += zoneText(name);
-            }
-        }
-        QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Vantorel//EN\r\n" + zones;
-        for (const QByteArray& p : parts)
-            text += p;
-        return text + "END:VCALENDAR\r\n";
-    }
-
-    // The definitions of the zones a component and the ones inside it name, for those the
-    // system does not know.
-    void addZoneDefinitions(icalcomponent* c, QHash<QByteArray, icalcomponent*>& definitions)
-    {
-        for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_ANY_PROPERTY); p;
-             p = icalcomponent_get_next_property(c, ICAL_ANY_PROPERTY)) {
-            icalparameter* parameter = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
-            if (!parameter) continue;
-            const char* name = icalparameter_get_tzid(parameter);
-            if (!name || !*name || definitions.contains(name)) continue;
-            const QByteArray tzid(name);
-            ICalTimezone* z = zone(tzid);
-            auto* native
-                = z ? static_cast<icaltimezone*>(eds->i_cal_object_get_native(I_CAL_OBJECT(z))) : nullptr;
-            definitions.insert(tzid, native ? icaltimezone_get_component(native) : nullptr);
-        }
-        for (icalcomponent* inner = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); inner;
-             inner = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT))
-            addZoneDefinitions(inner, definitions);
-    }
-
-    // Keeps an item from every part of it, as the service parsed them. An item naming zones the
-    // service has not given yet is read again once they are in.
-    void keep(const QString& itemUid, const QList<ICalComponent*>& parts)
-    {
-        QSet<QByteArray> unknown;
-        for (ICalComponent* part : parts) {
-            if (auto* c = static_cast<icalcomponent*>(eds->i_cal_object_get_native(I_CAL_OBJECT(part))))
-                addUnknownZones(c, unknown);
-        }
-        if (!unknown.isEmpty() && client) {
-            for (const QByteArray& tzid : std::as_const(unknown))
-                readZone(tzid, itemUid);
-            return;
-        }
-        QList<icalcomponent*> entries;
-        QHash<QByteArray, icalcomponent*> definitions;
-        for (ICalComponent* part : parts) {
-            auto* c = static_cast<icalcomponent*>(eds->i_cal_object_get_native(I_CAL_OBJECT(part)));
-            if (!c) continue;
-            entries.append(c);
-            addZoneDefinitions(c, definitions);
-        }
-        definitions.removeIf([](const auto& d) { return d.value() == nullptr; });
-        std::optional<CalendarItemParser::Overflow> leftOut;
-        auto record = CalendarItemParser::read(
-            entries, definitions, store->m_zones, store->addressesFor(*this), &leftOut);
-        if (leftOut)
-            qCWarning(platformLog, "An item of the calendar \"%s\" of the desktop calendar service is not read: it %s.",
-                qUtf8Printable(title), qUtf8Printable(CalendarItemParser::describe(*leftOut)));
-        if (record && record->isTodo == tasks)
-            items.insert(itemUid, std::make_shared<const CalendarItemRecord>(std::move(*record)));
-        else
-            items.remove(itemUid);
-    }
-
-    // Keeps an item from every part of it the service gave.
-    void keepParts(const QString& itemUid, GSList* components)
-    {
-        QList<ICalComponent*> parts;
-        for (GSList* l = components; l; l = l->next) {
-            if (ICalComponent* c = eds->e_cal_component_get_icalcomponent(E_CAL_COMPONENT(l->data)))
-                parts.append(c);
-        }
-        keep(itemUid, parts);
-    }
-
-    // Reads every part of an item again, waiting for the answer: only for `reminder` and
-    // `saveCompletedReminder`, whose answers the caller takes at once.
-    void reread(const QString& itemUid)
-    {
-        GSList* components = nullptr;
-        const QByteArray id = itemUid.toUtf8();
-        ErrorPtr error;
-        if (eds->e_cal_client_get_objects_for_uid_sync(client, id.constData(), &components, nullptr, error.out())) {
-            keepParts(itemUid, components);
-        } else {
-            if (!isGone(error.e)) logFailure("read an item of", title, error.message());
-            items.remove(itemUid); // gone (or unreadable: not shown rather than shown stale)
-        }
-        g_slist_free_full(components, GDestroyNotify(eds->g_object_unref));
-    }
-
-    // Whether a component is one part of several: a repeating item, or a moved instance of one.
-    static bool isParted(ICalComponent* component)
-    {
-        auto* c = static_cast<icalcomponent*>(eds->i_cal_object_get_native(I_CAL_OBJECT(component)));
-        if (!c) return false;
-        for (const icalproperty_kind kind :
-            { ICAL_RECURRENCEID_PROPERTY, ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY }) {
-            if (icalcomponent_get_first_property(c, kind)) return true;
-        }
-        return false;
-    }
-
-    // Objects the view added or changed: a single item is kept as given and a repeating one is
-    // read again whole by UID. While the first read is under way, every item changed is read
-    // again after it: its answer may be older than the change.
-    void take(const GSList* objects)
-    {
-        for (const GSList* l = objects; l; l = l->next) {
-            ICalComponent* c = I_CAL_COMPONENT(l->data);
-            const QString itemUid = fromUtf8(eds->i_cal_component_get_uid(c));
-            if (itemUid.isEmpty()) continue;
-            if (initial || isParted(c))
-                rereads.insert(itemUid);
-            else if (!rereads.contains(itemUid))
-                keep(itemUid, { c });
-        }
-        store->m_reread.start();
-        store->scheduleNotify();
-    }
-
-    // What the view matches, read once it runs: every part of every item, so that each is kept
-    // whole. Zones the service has not given yet are asked for first, once for the whole read,
-    // and the parts held until they are in. Items the read does not hold lie outside the window
-    // (or went meanwhile).
-    void keepFirstRead()
-    {
-        QSet<QByteArray> unknown;
-        for (GSList* l = held; l; l = l->next) {
-            if (auto* c = static_cast<icalcomponent*>(eds->i_cal_object_get_native(I_CAL_OBJECT(l->data))))
-                addUnknownZones(c, unknown);
-        }
-        if (!unknown.isEmpty() && client) {
-            for (const QByteArray& tzid : std::as_const(unknown))
-                readZone(tzid, QString()); // no item: the held read waits
-            return;
-        }
-        QHash<QString, QList<ICalComponent*>> parts;
-        QStringList order;
-        for (GSList* l = held; l; l = l->next) {
-            ICalComponent* c = I_CAL_COMPONENT(l->data);
-            const QString itemUid = fromUtf8(eds->i_cal_component_get_uid(c));
-            if (itemUid.isEmpty()) continue;
-            auto& list = parts[itemUid];
-            if (list.isEmpty()) order.append(itemUid);
-            list.append(c);
-        }
-        for (const QString& itemUid : std::as_const(order)) {
-            if (!rereads.contains(itemUid) && !reading.contains(itemUid)) keep(itemUid, parts.value(itemUid));
-        }
-        items.removeIf([&](const auto& item) {
-            return !parts.contains(item.key()) && !rereads.contains(item.key())
-                && !reading.contains(item.key());
-        });
-        dropHeld();
-        initial = false;
-        state = State::ready;
-        answered();
-        // What a view matches comes in one answer, not in a burst of changes: once every
-        // calendar has its own, it is told at once rather than after the quiet time, so that
-        // the calendars are shown the sooner after start-up.
-        if (store->isSettled()) {
-            store->m_notify.stop();
-            emit store->changed();
-        }
-    }
-
-    // After an answer: the items waiting for it are read again, and what changed is told.
-    void answered()
-    {
-        store->processRereads();
-        store->scheduleNotify();
-        store->checkSettled();
-    }
-};
-
-// The static functions GLib calls back.
-struct EdsCallbacks {
-    // What an asynchronous call started for; checked before anything is touched.
-    struct Ticket {
-        QPointer<EdsCalendarStore> store;
-        quint64 serial = 0;
-        QString uid;
-        quint64 read = 0; // the first read of a view: which one
-    };
-
-    static EdsCalendarStore::Source* sourceOf(const Ticket& t)
-    {
-        if (!t.store) return nullptr;
-        for (auto& s : t.store->m_sources) {
-            if (s->serial == t.serial) return s.get();
-        }
-        return nullptr;
-    }
-
-    static void registryReady(GObject*, GAsyncResult* result, gpointer data)
-    {
-        std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
-        ErrorPtr error;
-        ESourceRegistry* registry = eds->e_source_registry_new_finish(result, error.out());
-        // A reading of the list made moot by the list going again.
-        if (!ticket->store || ticket->serial != ticket->store->m_registryReading) {
-            if (registry) eds->g_object_unref(registry);
-            return;
-        }
-        ticket->store->onRegistryReady(registry, error.message());
-    }
-
-    static void sourcesChanged(ESourceRegistry*, ESource*, gpointer data)
-    {
-        static_cast<EdsCalendarStore*>(data)->syncSources();
-    }
-
-    static void connected(GObject*, GAsyncResult* result, gpointer data)
-    {
-        std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
-        ErrorPtr error;
-        EClient* client = eds->e_cal_client_connect_finish(result, error.out());
-        EdsCalendarStore::Source* s = sourceOf(*ticket);
-        if (!s) {
-            if (client) eds->g_object_unref(client);
-            return;
-        }
-        if (!client) {
-            // The calendar factory learns of a new calendar a little after the list of calendars
-            // does, later still when the list has just started again: asked again until it
-            // knows it, and said once.
-            const bool notKnownYet = error.e && error.e->domain == eds->g_io_error_quark()
-                && error.e->code == G_IO_ERROR_NOT_FOUND;
-            if (!notKnownYet || s->retries == 0) logFailure("connect to", s->title, error.message());
-            s->state = EdsCalendarStore::Source::State::failed;
-            s->failure = error.message();
-            if (s->lost || notKnownYet) s->store->retryLater(s);
-            s->store->checkSettled();
-            s->store->scheduleNotify();
-            return;
-        }
-        if (s->client) { // connected twice (a wait ended as the factory came back): keep one
-            eds->g_object_unref(client);
-            return;
-        }
-        s->client = E_CAL_CLIENT(client);
-        connectSignal(client, "backend-died", G_CALLBACK(&EdsCallbacks::backendDied), s);
-        connectSignal(client, "backend-error", G_CALLBACK(&EdsCallbacks::backendError), s);
-        if (s->lost) {
-            qCWarning(platformLog,
-                "The desktop calendar service's calendar %s is back after %d attempts: read again",
-                qUtf8Printable(s->title), s->retries);
-            s->lost = false;
-        }
-        s->retries = 0;
-        s->readOnly = eds->e_client_is_readonly(client);
-        // Items say whether the user is invited by this address: read before the items.
-        eds->e_client_get_backend_property(client, E_CAL_BACKEND_PROPERTY_CAL_EMAIL_ADDRESS, s->cancellable,
-            &EdsCallbacks::addressRead, new Ticket { s->store, s->serial });
-    }
-
-    static void addressRead(GObject* object, GAsyncResult* result, gpointer data)
-    {
-        std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
-        gchar* address = nullptr;
-        ErrorPtr error;
-        const bool ok = eds->e_client_get_backend_property_finish(E_CLIENT(object), result, &address, error.out());
-        const QString text = fromUtf8(address);
-        g_free(address);
-        EdsCalendarStore::Source* s = sourceOf(*ticket);
-        if (!s) return;
-        if (ok)
-            s->address = CalendarItemParser::normalizedAddress(text);
-        else
-            qCWarning(platformLog, "The desktop calendar service could not say the address of the calendar %s: %s",
-                qUtf8Printable(s->title), qUtf8Printable(error.message()));
-        s->state = EdsCalendarStore::Source::State::reading;
-        openView(s);
-    }
-
-    static void zoneRead(GObject* object, GAsyncResult* result, gpointer data)
-    {
-        std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
-        ICalTimezone* zone = nullptr; // owned by the client: a reference is kept
-        ErrorPtr error;
-        const bool ok = eds->e_cal_client_get_timezone_finish(E_CAL_CLIENT(object), result, &zone, error.out());
-        EdsCalendarStore::Source* s = sourceOf(*ticket);
-        if (!s) return;
-        const QByteArray tzid = ticket->uid.toUtf8();
-        if (ok && zone)
-            (eds->g_object_ref)(zone);
-        else
-            qCWarning(platformLog, "The desktop calendar service could not read a time zone of the calendar %s: %s",
-                qUtf8Printable(s->title), qUtf8Printable(error.message()));
-        s->zones.insert(tzid, ok ? zone : nullptr);
-        QSet<QString> waiting = s->zoneWaiters.take(tzid);
-        const bool firstRead = waiting.remove(QString());
-        s->rereads.unite(waiting);
-        if (firstRead && s->held) s->keepFirstRead();
-        s->store->m_reread.start();
-        s->store->checkSettled();
-    }
-
-    static void backendDied(EClient*, gpointer data)
-    {
-        auto* s = static_cast<EdsCalendarStore::Source*>(data);
-        s->store->lose(s, QStringLiteral("its backend stopped"));
-    }
-
-    static void backendError(EClient*, const gchar* message, gpointer data)
-    {
-        auto* s = static_cast<EdsCalendarStore::Source*>(data);
-        qCWarning(platformLog, "The desktop calendar service's calendar %s reports an error: %s",
-            qUtf8Printable(s->title), message ? message : "");
-    }
-
-    static void openView(EdsCalendarStore::Source* s)
-    {
-        EdsCalendarStore* store = s->store;
-        QByteArray query;
-        if (s->tasks) {
-            query = "(not (is-completed?))";
-        } else {
-            if (store->m_windowEnd <= store->m_windowStart) return; // no window asked yet
-            // Every part of every repeating item comes with the view (an instance moved out of
-            // the window still takes its time out of the series), so nothing is asked again.
-            query = "(or (has-recurrences?) (occur-in-time-range? (make-time \""
-                + utcStamp(store->m_windowStart) + "\") (make-time \"" + utcStamp(store->m_windowEnd)
-                + "\")))";
-        }
-        s->viewPending = true;
-        s->query = query;
-        eds->e_cal_client_get_view(s->client, query.constData(), s->cancellable, &EdsCallbacks::viewReady,
-            new Ticket { store, s->serial });
-    }
-
-    static void viewReady(GObject* object, GAsyncResult* result, gpointer data)
-    {
-        std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
-        ErrorPtr error;
-        ECalClientView* view = nullptr;
-        const bool ok = eds->e_cal_client_get_view_finish(E_CAL_CLIENT(object), result, &view, error.out());
-        EdsCalendarStore::Source* s = sourceOf(*ticket);
-        if (!s) {
-            if (view) eds->g_object_unref(view);
-            return;
-        }
-        s->viewPending = false;
-        if (!ok || !view) {
-            logFailure("open a view of", s->title, error.message());
-            if (s->state != EdsCalendarStore::Source::State::ready) {
-                s->state = EdsCalendarStore::Source::State::failed;
-                s->failure = error.message();
-            }
-            s->store->checkSettled();
-            return;
-        }
-        // The old view stops here; what changed since is in the first read of the new one.
-        // The view gives only changes, and what it matches is read once it runs: the service
-        // may tell a view of changes before it runs, which the library drops, and then leave
-        // those items out of the view's own first objects.
-        s->dropView();
-        s->dropHeld();
-        s->view = view;
-        s->initial = true;
-        connectSignal(view, "objects-added", G_CALLBACK(&EdsCallbacks::objectsChanged), s);
-        connectSignal(view, "objects-modified", G_CALLBACK(&EdsCallbacks::objectsChanged), s);
-        connectSignal(view, "objects-removed", G_CALLBACK(&EdsCallbacks::objectsRemoved), s);
-        ErrorPtr startError;
-        eds->e_cal_client_view_set_flags(view, E_CAL_CLIENT_VIEW_FLAGS_NONE, startError.out());
-        if (!startError.e) eds->e_cal_client_view_start(view, startError.out());
-        if (startError.e) {
-            logFailure("start the view of", s->title, startError.message());
-            s->dropView();
-            s->initial = false;
-            s->state = EdsCalendarStore::Source::State::failed;
-            s->failure = startError.message();
-            s->store->checkSettled();
-            return;
-        }
-        eds->e_cal_client_get_object_list(s->client, s->query.constData(), s->cancellable,
-            &EdsCallbacks::firstRead, new Ticket { s->store, s->serial, {}, ++s->reads });
-    }
-
-    static void objectsChanged(ECalClientView*, const GSList* objects, gpointer data)
-    {
-        static_cast<EdsCalendarStore::Source*>(data)->take(objects);
-    }
-
-    static void objectsRemoved(ECalClientView*, const GSList* ids, gpointer data)
-    {
-        auto* s = static_cast<EdsCalendarStore::Source*>(data);
-        for (const GSList* l = ids; l; l = l->next) {
-            const auto* id = static_cast<const ECalComponentId*>(l->data);
-            const QString itemUid = fromUtf8(eds->e_cal_component_id_get_uid(id));
-            const gchar* rid = eds->e_cal_component_id_get_rid(id);
-            if (rid && *rid)
-                s->rereads.insert(itemUid); // one instance went: the item itself may stay
-            else if (s->initial || s->reading.contains(itemUid))
-                s->rereads.insert(itemUid); // the answer under way may be older than the removal
-            else
-                s->items.remove(itemUid);
-        }
-        s->store->m_reread.start();
-        s->store->scheduleNotify();
-    }
-
-    static void reread(EdsCalendarStore::Source* s, const QString& uid)
-    {
-        s->reading.insert(uid);
-        const QByteArray id = uid.toUtf8();
-        eds->e_cal_client_get_objects_for_uid(s->client, id.constData(), s->cancellable,
-            &EdsCallbacks::reread, new Ticket { s->store, s->serial, uid });
-    }
-
-    static void reread(GObject* object, GAsyncResult* result, gpointer data)
-    {
-        std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
-        GSList* components = nullptr;
-        ErrorPtr error;
-        const bool ok = eds->e_cal_client_get_objects_for_uid_finish(
-            E_CAL_CLIENT(object), result, &components, error.out());
-        EdsCalendarStore::Source* s = sourceOf(*ticket);
-        if (s) {
-            if (!ok && !isGone(error.e)) logFailure("read an item of", s->title, error.message());
-            s->reading.remove(ticket->uid);
-            // An item changed again meanwhile is read once more; this answer may be older.
-            if (!s->rereads.contains(ticket->uid)) {
-                if (ok)
-                    s->keepParts(ticket->uid, components);
-                else
-                    s->items.remove(ticket->uid); // gone (or unreadable: not shown rather than stale)
-            }
-            s->answered();
-        }
-        g_slist_free_full(components, GDestroyNotify(eds->g_object_unref));
-    }
-
-    static void firstRead(GObject* object, GAsyncResult* result, gpointer data)
-    {
-        std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
-        GSList* components = nullptr;
-        ErrorPtr error;
-        const bool ok = eds->e_cal_client_get_object_list_finish(
-            E_CAL_CLIENT(object), result, &components, error.out());
-        EdsCalendarStore::Source* s = sourceOf(*ticket);
-        // A newer view's read answers for it.
-        if (s && s->initial && ticket->read == s->reads) {
-            if (ok) {
-                s->held = std::exchange(components, nullptr);
-                s->keepFirstRead();
-            } else {
-                logFailure("read", s->title, error.message());
-                s->initial = false;
-                if (s->state != EdsCalendarStore::Source::State::ready) {
-                    s->state = EdsCalendarStore::Source::State::failed;
-                    s->failure = error.message();
-                }
-                s->answered();
-            }
-        }
-        g_slist_free_full(components, GDestroyNotify(eds->g_object_unref));
-    }
-};
-
-void EdsCalendarStore::Source::readZone(const QByteArray& tzid, const QString& itemUid)
-{
-    const bool asked = zoneWaiters.contains(tzid);
-    zoneWaiters[tzid].insert(itemUid);
-    if (asked) return;
-    eds->e_cal_client_get_timezone(client, tzid.constData(), cancellable, &EdsCallbacks::zoneRead,
-        new EdsCallbacks::Ticket { store, serial, QString::fromUtf8(tzid) });
-}
 
 struct EdsCalendarStore::Answer {
     // One item of a calendar and its instances over the calendar's span.
@@ -938,7 +234,7 @@ EdsCalendarStore::~EdsCalendarStore()
         eds->g_object_unref(m_cancellable);
     }
     if (m_registry) {
-        disconnectSignals(m_registry, this);
+        eds->disconnectSignals(m_registry, this);
         eds->g_object_unref(m_registry);
     }
 }
@@ -997,9 +293,8 @@ void EdsCalendarStore::connectToService()
         onRegistryReady(nullptr, QStringLiteral("its library could not be loaded (%1)").arg(library.error()));
         return;
     }
-    eds = *library;
     m_cancellable = eds->g_cancellable_new();
-    m_registryReading = ++serials;
+    m_registryReading = EdsCallbacks::newSerial();
     eds->e_source_registry_new(G_CANCELLABLE(m_cancellable), &EdsCallbacks::registryReady,
         new EdsCallbacks::Ticket { this, m_registryReading });
 }
@@ -1039,7 +334,7 @@ void EdsCalendarStore::onRegistryReady(void* registry, const QString& error)
     auto* r = static_cast<ESourceRegistry*>(registry);
     for (const char* name :
         { "source-added", "source-removed", "source-changed", "source-enabled", "source-disabled" })
-        connectSignal(r, name, G_CALLBACK(&EdsCallbacks::sourcesChanged), this);
+        eds->connectSignal(r, name, G_CALLBACK(&EdsCallbacks::sourcesChanged), this);
     syncSources();
     emit changed();
 }
@@ -1076,7 +371,7 @@ void EdsCalendarStore::syncSources()
             registry, tasks ? E_SOURCE_EXTENSION_TASK_LIST : E_SOURCE_EXTENSION_CALENDAR);
         for (GList* l = enabled; l; l = l->next) {
             ESource* source = E_SOURCE(l->data);
-            const QString uid = fromUtf8(eds->e_source_get_uid(source));
+            const QString uid = EdsLibrary::fromUtf8(eds->e_source_get_uid(source));
             std::unique_ptr<Source> s;
             for (auto& old : m_sources) {
                 if (old && old->uid == uid && old->tasks == tasks) s = std::move(old);
@@ -1085,22 +380,22 @@ void EdsCalendarStore::syncSources()
             if (fresh) {
                 s = std::make_unique<Source>();
                 s->store = this;
-                s->serial = ++serials;
+                s->serial = EdsCallbacks::newSerial();
                 s->uid = uid;
                 s->tasks = tasks;
                 s->source = E_SOURCE((eds->g_object_ref)(source));
             }
-            s->title = fromUtf8(eds->e_source_get_display_name(source));
+            s->title = EdsLibrary::fromUtf8(eds->e_source_get_display_name(source));
             s->account.clear();
             if (const gchar* parent = eds->e_source_get_parent(source)) {
                 if (ESource* p = eds->e_source_registry_ref_source(registry, parent)) {
-                    s->account = fromUtf8(eds->e_source_get_display_name(p));
+                    s->account = EdsLibrary::fromUtf8(eds->e_source_get_display_name(p));
                     eds->g_object_unref(p);
                 }
             }
             auto* extension = static_cast<ESourceSelectable*>(eds->e_source_get_extension(
                 source, tasks ? E_SOURCE_EXTENSION_TASK_LIST : E_SOURCE_EXTENSION_CALENDAR));
-            const QString color = fromUtf8(eds->e_source_selectable_get_color(extension));
+            const QString color = EdsLibrary::fromUtf8(eds->e_source_selectable_get_color(extension));
             s->color = color.isEmpty() ? std::nullopt : std::optional<QString>(color);
             s->subscribed
                 = qstrcmp(eds->e_source_backend_get_backend_name(E_SOURCE_BACKEND(extension)), "webcal") == 0;
@@ -1121,7 +416,7 @@ void EdsCalendarStore::syncSources()
 
 void EdsCalendarStore::connectClient(Source* s)
 {
-    s->retry = ++serials; // a wait under way has nothing left to do
+    s->retry = EdsCallbacks::newSerial(); // a wait under way has nothing left to do
     s->state = Source::State::connecting;
     // Wait (guint32) -1: a local calendar then answers at once, where 0 was seen to wait for
     // ever and 30 to wait the whole 30 seconds.
@@ -1150,7 +445,7 @@ void EdsCalendarStore::retryLater(Source* s)
 {
     const int wait = std::min(lastRetryMs, firstRetryMs << std::min(s->retries, 10));
     ++s->retries;
-    const quint64 retry = s->retry = ++serials;
+    const quint64 retry = s->retry = EdsCallbacks::newSerial();
     const quint64 serial = s->serial;
     QTimer::singleShot(wait, this, [this, serial, retry] {
         for (auto& s : m_sources) {
@@ -1180,7 +475,7 @@ void EdsCalendarStore::serviceOwnerChanged(const QString& name, bool running)
         qCWarning(platformLog, "The desktop calendar service's list of calendars stopped: reading it again");
         forgetRegistry();
         m_registryConnecting = false;
-        m_registryReading = ++serials; // a reading under way is of the list that went
+        m_registryReading = EdsCallbacks::newSerial(); // a reading under way is of the list that went
         reconnectRegistryLater();
         return;
     }
@@ -1194,16 +489,16 @@ void EdsCalendarStore::forgetRegistry()
     // were until a new list is read.
     m_registryGone = true;
     if (!m_registry) return;
-    disconnectSignals(m_registry, this);
+    eds->disconnectSignals(m_registry, this);
     eds->g_object_unref(m_registry);
     m_registry = nullptr;
 }
 
 void EdsCalendarStore::reconnectRegistry()
 {
-    m_registryRetry = ++serials; // a wait under way has nothing left to do
+    m_registryRetry = EdsCallbacks::newSerial(); // a wait under way has nothing left to do
     m_registryConnecting = true;
-    m_registryReading = ++serials;
+    m_registryReading = EdsCallbacks::newSerial();
     eds->e_source_registry_new(G_CANCELLABLE(m_cancellable), &EdsCallbacks::registryReady,
         new EdsCallbacks::Ticket { this, m_registryReading });
 }
@@ -1211,7 +506,7 @@ void EdsCalendarStore::reconnectRegistry()
 void EdsCalendarStore::reconnectRegistryLater()
 {
     const int wait = std::min(lastRetryMs, firstRetryMs << std::min(m_registryRetries, 10));
-    const quint64 retry = m_registryRetry = ++serials;
+    const quint64 retry = m_registryRetry = EdsCallbacks::newSerial();
     QTimer::singleShot(wait, this, [this, retry] {
         if (m_registryRetry == retry && !m_registryConnecting && !m_registry) startRegistry();
     });
@@ -1229,7 +524,7 @@ void EdsCalendarStore::startRegistry()
         reconnectRegistryLater();
         return;
     }
-    const quint64 retry = m_registryRetry = ++serials;
+    const quint64 retry = m_registryRetry = EdsCallbacks::newSerial();
     auto* started = new QDBusPendingCallWatcher(
         bus.interface()->asyncCall(QStringLiteral("StartServiceByName"), registryName, 0u), this);
     connect(started, &QDBusPendingCallWatcher::finished, this, [this, started, retry] {
@@ -1284,7 +579,7 @@ QStringList EdsCalendarStore::accountAddresses() const
             auto* identity = static_cast<ESourceMailIdentity*>(
                 eds->e_source_get_extension(E_SOURCE(l->data), E_SOURCE_EXTENSION_MAIL_IDENTITY));
             const QString a = CalendarItemParser::normalizedAddress(
-                fromUtf8(eds->e_source_mail_identity_get_address(identity)));
+                EdsLibrary::fromUtf8(eds->e_source_mail_identity_get_address(identity)));
             if (!a.isEmpty() && !out.contains(a)) out.append(a);
         }
         g_list_free_full(identities, GDestroyNotify(eds->g_object_unref));
@@ -1366,7 +661,7 @@ QCoro::Task<CalendarAccessResult> EdsCalendarStore::requestFullAccess(CalendarEn
     co_return CalendarAccessResult { true, std::nullopt };
 }
 
-EdsCalendarStore::Source* EdsCalendarStore::sourceOf(const QString& calendarIdentifier) const
+Source* EdsCalendarStore::sourceOf(const QString& calendarIdentifier) const
 {
     for (const auto& s : m_sources) {
         if (s->calendarIdentifier() == calendarIdentifier) return s.get();
@@ -1374,10 +669,10 @@ EdsCalendarStore::Source* EdsCalendarStore::sourceOf(const QString& calendarIden
     return nullptr;
 }
 
-std::pair<EdsCalendarStore::Source*, QString> EdsCalendarStore::itemOf(const QString& identifier) const
+std::pair<Source*, QString> EdsCalendarStore::itemOf(const QString& identifier) const
 {
     for (const auto& s : m_sources) {
-        const QString start = prefix + s->uid + u'/';
+        const QString start = Source::prefix + s->uid + u'/';
         if (identifier.startsWith(start)) return { s.get(), identifier.mid(start.size()) };
     }
     return { nullptr, QString() };
@@ -1450,13 +745,13 @@ std::optional<CalendarStoreReminder> EdsCalendarStore::reminder(const QString& i
     // The text handed out, to tell at saving whether the to-do changed meanwhile.
     ICalComponent* todo = nullptr;
     const QByteArray id = uid.toUtf8();
-    ErrorPtr error;
+    EdsLibrary::Error error;
     if (eds->e_cal_client_get_object_sync(s->client, id.constData(), nullptr, &todo, nullptr, error.out())
         && todo) {
-        s->handedOut.insert(uid, ownedText(eds->i_cal_component_as_ical_string(todo)));
+        s->handedOut.insert(uid, EdsLibrary::ownedText(eds->i_cal_component_as_ical_string(todo)));
         eds->g_object_unref(todo);
-    } else if (!isGone(error.e)) {
-        logFailure("read a reminder of", s->title, error.message());
+    } else if (!error.isGone()) {
+        s->logFailure("read a reminder of", error.message());
     }
     scheduleNotify();
     return CalendarRecordItems::reminder(
@@ -1471,17 +766,17 @@ Fallible<> EdsCalendarStore::saveCompletedReminder(const QString& identifier, Ti
         return std::unexpected(QStringLiteral("The reminder is no longer in the desktop calendar service."));
     }
     auto fail = [&](const QString& why) {
-        logFailure("write a reminder of", s->title, why);
+        s->logFailure("write a reminder of", why);
         return std::unexpected(why);
     };
     const QByteArray id = uid.toUtf8();
     ICalComponent* current = nullptr;
-    ErrorPtr readError;
+    EdsLibrary::Error readError;
     if (!eds->e_cal_client_get_object_sync(
             s->client, id.constData(), nullptr, &current, nullptr, readError.out())
         || !current)
         return fail(QStringLiteral("The reminder is no longer in the desktop calendar service."));
-    const QByteArray text = ownedText(eds->i_cal_component_as_ical_string(current));
+    const QByteArray text = EdsLibrary::ownedText(eds->i_cal_component_as_ical_string(current));
     eds->g_object_unref(current);
     if (auto it = s->handedOut.constFind(uid); it != s->handedOut.constEnd() && *it != text)
         return fail(QStringLiteral("The reminder changed since it was read."));
@@ -1492,7 +787,7 @@ Fallible<> EdsCalendarStore::saveCompletedReminder(const QString& identifier, Ti
     if (!calendar.get()) return fail(QStringLiteral("The reminder could not be written."));
     GPtr<ICalComponent> todo(eds->i_cal_component_get_first_component(calendar.get(), I_CAL_VTODO_COMPONENT));
     if (!todo.get()) return fail(QStringLiteral("The reminder could not be written."));
-    ErrorPtr error;
+    EdsLibrary::Error error;
     if (!eds->e_cal_client_modify_object_sync(
             s->client, todo.get(), E_CAL_OBJ_MOD_ALL, E_CAL_OPERATION_FLAG_NONE, nullptr, error.out()))
         return fail(QStringLiteral("The reminder could not be written: %1").arg(error.message()));

@@ -14,6 +14,8 @@ class QDBusServiceWatcher;
 
 namespace vantorel {
 
+struct EdsCalendarSource;
+
 // The calendar store over the desktop's calendar service (Evolution Data Server), which the
 // desktop's online accounts, its calendar application, imports and subscriptions feed. Every
 // enabled calendar and task list is read through a client view that follows a window around
@@ -66,9 +68,6 @@ signals:
     // The service answered, or every calendar finished its first read.
     void settledChanged();
 
-public:
-    struct Source; // one calendar or task list and its client (GLib types stay in the source file)
-
 private:
     void start();
     void serviceAppeared();
@@ -83,19 +82,22 @@ private:
     void reconnectRegistry();
     void reconnectRegistryLater();
     void startRegistry();
-    void connectClient(Source* s);
+    void connectClient(EdsCalendarSource* s);
     // A calendar whose client went with the service: shown as it was, marked unreadable, and
     // connected again after a wait that doubles up to a bound.
-    void lose(Source* s, const QString& why);
-    void retryLater(Source* s);
+    void lose(EdsCalendarSource* s, const QString& why);
+    void retryLater(EdsCalendarSource* s);
     void ensureWindow(TimePoint start, TimePoint end);
     void scheduleNotify();
     void processRereads();
-    Source* sourceOf(const QString& calendarIdentifier) const;
-    std::pair<Source*, QString> itemOf(const QString& identifier) const;
-    QSet<QString> addressesFor(const Source& s) const;
+    EdsCalendarSource* sourceOf(const QString& calendarIdentifier) const;
+    std::pair<EdsCalendarSource*, QString> itemOf(const QString& identifier) const;
+    QSet<QString> addressesFor(const EdsCalendarSource& s) const;
     void checkSettled();
 
+    // One calendar or task list each, with its client (GLib's types stay in their files), and
+    // the callbacks of the service's answers.
+    friend struct EdsCalendarSource;
     friend struct EdsCallbacks;
 
     void* m_registry = nullptr; // ESourceRegistry
@@ -109,7 +111,7 @@ private:
     quint64 m_registryRetry = 0; // the wait under way; a newer one (or a reading) makes it moot
     quint64 m_registryReading = 0; // the reading of the list under way; answers to older ones are dropped
     QString m_failure;
-    std::vector<std::unique_ptr<Source>> m_sources;
+    std::vector<std::unique_ptr<EdsCalendarSource>> m_sources;
     QSet<QString> m_override; // normalised addresses; empty: each calendar's own
     CalendarTimeZones m_zones;
     double m_windowStart = 0;

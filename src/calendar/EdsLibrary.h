@@ -78,6 +78,33 @@ struct EdsLibrary {
     // The library with every function found, loaded on the first call (and kept: GLib's types
     // cannot be unloaded); why not, when it is missing or lacks one.
     static std::expected<const EdsLibrary*, QString> load();
+
+    // An error a call of the library may leave, freed with its holder.
+    struct Error {
+        GError* e = nullptr;
+        Error() = default;
+        Error(const Error&) = delete;
+        Error& operator=(const Error&) = delete;
+        ~Error()
+        {
+            if (e) g_error_free(e);
+        }
+        GError** out() { return &e; }
+        QString message() const { return e ? QString::fromUtf8(e->message) : QString(); }
+        // Whether it says only that the item is no longer there (removed meanwhile).
+        bool isGone() const;
+    };
+
+    // Handlers of an object's signal, told apart by their data: disconnected all at once.
+    void connectSignal(gpointer instance, const char* name, GCallback callback, gpointer data) const;
+    void disconnectSignals(gpointer instance, gpointer data) const;
+
+    // A text the library lends; one it hands over, freed once copied.
+    static QString fromUtf8(const gchar* text);
+    static QByteArray ownedText(gchar* text);
 };
+
+// The library once `EdsLibrary::load` found it; everything that calls it runs only after.
+extern const EdsLibrary* eds;
 
 } // namespace vantorel
