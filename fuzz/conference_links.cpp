@@ -3,7 +3,6 @@
 // text as raw UTF-16, so unpaired surrogates reach the scanner too.
 #include "engine/ConferenceLinks.h"
 #include "engine/ConferenceURLPattern.h"
-#include "engine/Scheduler.h"
 #include "platform/LinkDetector.h"
 
 #include <QByteArray>
@@ -52,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QList<Url> links = ConferenceLinks::allURLs(direct, text, domains, patterns, LinkDetector::links);
     check(links.size() <= ConferenceLinks::maximumDetectedLinks + 1);
     for (const Url& link : links) {
-        check(Scheduler::safeMeetingURL(link).has_value());
+        check(ConferenceLinks::safeMeetingURL(link).has_value());
         check(link.text().toUtf8().size() <= ConferenceLinks::maximumURLBytes);
     }
     check(ConferenceLinks::uniqueSafeURLs(links) == links);

@@ -4,7 +4,7 @@
 #include "alert/AlertInteractionState.h"
 #include "alert/AlertPanel.h"
 #include "alert/AlertTicker.h"
-#include "engine/Scheduler.h"
+#include "engine/ConferenceLinks.h"
 #include "platform/Clock.h"
 #include "platform/ResourceBundle.h"
 #include "platform/SettingsKeys.h"
@@ -193,7 +193,7 @@ OverlayView::Inputs AlertOverlay::inputs()
 QCoro::Task<Fallible<>> AlertOverlay::join(QPointer<AlertOverlay> overlay, UrlOpener& opener, AlertOccurrence copy, Url url)
 {
     // Only links that are safe to offer are ever opened, whatever the view passes.
-    const std::optional<Url> safe = Scheduler::safeMeetingURL(url);
+    const std::optional<Url> safe = ConferenceLinks::safeMeetingURL(url);
     if (!safe) co_return std::unexpected(QStringLiteral("It is not a meeting link that can be opened safely."));
     // The join controls wait on every display while the desktop starts the application; once it
     // is at work the alert makes way for its window, and goes when the opening is known to work.

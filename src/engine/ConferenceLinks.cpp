@@ -1,7 +1,6 @@
 #include "engine/ConferenceLinks.h"
 
 #include "engine/ConferenceURLPattern.h"
-#include "engine/Scheduler.h"
 #include "engine/Text.h"
 
 #include <QSet>
@@ -212,6 +211,21 @@ std::optional<Url> firstURL(const std::optional<Url>& direct, const QString& tex
     return all.first();
 }
 
+std::optional<Url> safeMeetingURL(const std::optional<Url>& url)
+{
+    if (!url)
+        return std::nullopt;
+    const QString scheme = url->scheme().value_or(QString()).toLower();
+    if (scheme != u"https" && scheme != u"http" && scheme != u"zoommtg" && scheme != u"msteams")
+        return std::nullopt;
+    if (url->user() || url->password())
+        return std::nullopt;
+    const auto host = url->host();
+    if (!host || host->isEmpty())
+        return std::nullopt;
+    return url;
+}
+
 QList<Url> uniqueSafeURLs(const QList<Url>& urls)
 {
     QList<Url> out;
@@ -219,7 +233,7 @@ QList<Url> uniqueSafeURLs(const QList<Url>& urls)
     for (const Url& url : urls) {
         // Counting UTF-8 bytes without converting: every UTF-16 unit is 1 to 3 bytes.
         if (url.text().size() * 3 > maximumURLBytes && url.text().toUtf8().size() > maximumURLBytes) continue;
-        if (!Scheduler::safeMeetingURL(url)) continue;
+        if (!safeMeetingURL(url)) continue;
         const QString key = deduplicationKey(url);
         if (seen.contains(key)) continue;
         seen.insert(key);

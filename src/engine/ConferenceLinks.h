@@ -39,6 +39,10 @@ QList<Url> allURLs(const std::optional<Url>& direct, const QString& text, const 
 std::optional<Url> firstURL(const std::optional<Url>& direct, const QString& text,
     const QStringList& customDomains, const QStringList& customPatterns, const LinkFinder& finder);
 
+// The URL unchanged when it may be offered as a meeting link: scheme https, http, zoommtg or
+// msteams (any case), no user or password, a non-empty host. None otherwise.
+std::optional<Url> safeMeetingURL(const std::optional<Url>& url);
+
 // The safe links of the list, in first-seen order, each kept once: links that differ only in
 // the case of scheme and host or in a default port count as the same.
 QList<Url> uniqueSafeURLs(const QList<Url>& urls);

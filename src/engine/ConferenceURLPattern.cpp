@@ -1,7 +1,6 @@
 #include "engine/ConferenceURLPattern.h"
 
 #include "engine/ConferenceLinks.h"
-#include "engine/Scheduler.h"
 #include "engine/Text.h"
 
 namespace vantorel {
@@ -98,7 +97,7 @@ bool ConferenceURLPattern::matches(const Url& url) const
 
 bool ConferenceURLPattern::matches(const Url& url, const QString& urlHost) const
 {
-    if (!Scheduler::safeMeetingURL(url)) return false;
+    if (!ConferenceLinks::safeMeetingURL(url)) return false;
     if (url.scheme().value_or(QString()).toLower() != scheme) return false;
     if (urlHost.isEmpty()) return false;
     if (const auto port = url.port(); port && *port != (scheme == u"https" ? 443 : 80)) return false;

@@ -20,8 +20,6 @@ public:
     bool anyRuleMatches(OccurrenceTexts& texts) const;
     // Whether a line of the excluded words is found in the title, the location or the notes.
     bool anyKeywordMatches(OccurrenceTexts& texts) const;
-    // Whether any test reads the texts at all.
-    bool readsTexts() const { return !m_rules.isEmpty() || !m_keywords.isEmpty(); }
 
     // The same tests one by one: the rules first, then the words. Each has a name that stays
     // the same in the tests of other rules that hold it, so that what it found in an item may

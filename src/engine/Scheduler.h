@@ -2,7 +2,6 @@
 
 #include "engine/AlertOccurrence.h"
 #include "engine/TimePoint.h"
-#include "engine/Url.h"
 #include "engine/WorkHours.h"
 
 #include <QList>
@@ -22,9 +21,5 @@ QList<AlertOccurrence> due(const QList<AlertOccurrence>& items, TimePoint now, q
 // One break every `minutes` (at least 5) over two days counted from today's local midnight, kept
 // where the work hours include it; in time order.
 QList<AlertOccurrence> breaks(TimePoint now, qint64 minutes, const WorkHours& hours, const QTimeZone& zone);
-
-// The URL unchanged when it may be offered as a meeting link: scheme https, http, zoommtg or
-// msteams (any case), no user or password, a non-empty host. None otherwise.
-std::optional<Url> safeMeetingURL(const std::optional<Url>& url);
 
 } // namespace vantorel::Scheduler

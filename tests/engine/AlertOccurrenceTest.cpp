@@ -1,7 +1,6 @@
 #include "engine/AlertOccurrence.h"
 #include "engine/ConferenceLinks.h"
 #include "engine/Json.h"
-#include "engine/Scheduler.h"
 
 #include "support/TestPrinters.h"
 
@@ -156,13 +155,13 @@ TEST(AlertOccurrence, SafeMeetingURL)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto result = Scheduler::safeMeetingURL(url(c.text));
+        const auto result = ConferenceLinks::safeMeetingURL(url(c.text));
         EXPECT_EQ(result.has_value(), c.safe);
         if (result) {
             EXPECT_EQ(result->text(), c.text); // returned unchanged
         }
     }
-    EXPECT_FALSE(Scheduler::safeMeetingURL(std::nullopt));
+    EXPECT_FALSE(ConferenceLinks::safeMeetingURL(std::nullopt));
 }
 
 TEST(AlertOccurrence, JsonWritesOnlyWhatIsPresent)

@@ -1,7 +1,6 @@
 #include "platform/LinkDetector.h"
 
 #include "engine/ConferenceLinks.h"
-#include "engine/Scheduler.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -34,7 +33,7 @@ void expectSafe(const QList<Url>& urls)
 {
     EXPECT_LE(urls.size(), ConferenceLinks::maximumDetectedLinks);
     for (const Url& u : urls) {
-        EXPECT_TRUE(Scheduler::safeMeetingURL(u)) << u.text().left(200).toStdString();
+        EXPECT_TRUE(ConferenceLinks::safeMeetingURL(u)) << u.text().left(200).toStdString();
         EXPECT_LE(u.text().toUtf8().size(), ConferenceLinks::maximumURLBytes);
     }
     EXPECT_EQ(ConferenceLinks::uniqueSafeURLs(urls), urls);
