@@ -19,7 +19,8 @@ public:
     }
 
     // The file type a theme is read from and written as, for file dialogs.
-    static QString nameFilter() { return QStringLiteral("Theme (*.json)"); }
+    static QString filterName() { return QStringLiteral("Theme"); }
+    static QString filterPattern() { return QStringLiteral("*.json"); }
 
     // Reads the file at `path`. Anything but a regular file is a schema error; a file larger than
     // the limit fails on its size before any of it is read.

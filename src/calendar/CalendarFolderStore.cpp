@@ -132,7 +132,7 @@ void CalendarFolderStore::setUserAddresses(const QStringList& addresses)
     changedEverything();
 }
 
-int CalendarFolderStore::authorizationStatus(CalendarEntityType) const
+CalendarAuthorizationStatus CalendarFolderStore::authorizationStatus(CalendarEntityType) const
 {
     // Asked every second. While the watch covers the root, its notices (attributes changed,
     // removed, moved) say when the answer may have changed; what they cannot see (a folder above
@@ -142,7 +142,7 @@ int CalendarFolderStore::authorizationStatus(CalendarEntityType) const
         return m_access->status;
     const QByteArray native = QFile::encodeName(m_root);
     struct stat info { };
-    int status = CalendarAuthorizationStatus::fullAccess;
+    CalendarAuthorizationStatus status = CalendarAuthorizationStatus::fullAccess;
     if (::stat(native.constData(), &info) != 0)
         status = errno == ENOENT ? CalendarAuthorizationStatus::notDetermined : CalendarAuthorizationStatus::denied;
     else if (!S_ISDIR(info.st_mode) || ::access(native.constData(), R_OK | X_OK) != 0)
@@ -154,7 +154,7 @@ int CalendarFolderStore::authorizationStatus(CalendarEntityType) const
 
 QCoro::Task<CalendarAccessResult> CalendarFolderStore::requestFullAccess(CalendarEntityType type)
 {
-    const int status = authorizationStatus(type);
+    const CalendarAuthorizationStatus status = authorizationStatus(type);
     if (status == CalendarAuthorizationStatus::fullAccess)
         co_return CalendarAccessResult { true, std::nullopt };
     if (status != CalendarAuthorizationStatus::notDetermined)

@@ -53,7 +53,7 @@ public:
     // Quiet time after the last change on disk before `changed` is sent.
     void setChangeDelay(int milliseconds) { m_debounce.setInterval(milliseconds); }
 
-    int authorizationStatus(CalendarEntityType type) const override;
+    CalendarAuthorizationStatus authorizationStatus(CalendarEntityType type) const override;
     QCoro::Task<CalendarAccessResult> requestFullAccess(CalendarEntityType type) override;
     QList<CalendarStoreCalendar> calendars(CalendarEntityType type) override;
     // Looks at the folder on the workers when it may have changed, or when the window is not
@@ -187,7 +187,7 @@ private:
     // The folder's access as last read, at the change count of then.
     static constexpr qint64 accessLifetimeMs = 10'000;
     struct Access {
-        int status = 0;
+        CalendarAuthorizationStatus status = CalendarAuthorizationStatus::notDetermined;
         quint64 changes = 0;
         QElapsedTimer read;
     };

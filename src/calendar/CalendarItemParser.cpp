@@ -244,7 +244,7 @@ private:
         return address && !m_user.isEmpty() && m_user.contains(normalizedAddress(QString::fromUtf8(address)));
     }
 
-    static int participation(icalproperty* attendee)
+    static ParticipantStatus participation(icalproperty* attendee)
     {
         icalparameter* p = icalproperty_get_first_parameter(attendee, ICAL_PARTSTAT_PARAMETER);
         if (!p) return ParticipantStatus::pending; // the default participation is NEEDS-ACTION

@@ -3,6 +3,7 @@
 #include "engine/Url.h"
 #include "calendar/CalendarTimeZones.h"
 #include "engine/CompactText.h"
+#include "platform/CalendarStore.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -52,11 +53,11 @@ struct CalendarEntry {
     qint64 stamp = 0;
     int sequence = 0;
     bool thisAndFuture = false; // an override that moves its instance and every later one
-    int status = 0;
-    int availability = 0;
+    EventStatus status = EventStatus::none;
+    EventAvailability availability = EventAvailability::busy;
     bool hasAlarms = false;
     bool organizerIsCurrentUser = false;
-    QList<int> currentUserStatuses;
+    QList<ParticipantStatus> currentUserStatuses;
     bool completed = false;
     bool cancelled = false;
 

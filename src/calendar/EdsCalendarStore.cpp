@@ -634,7 +634,7 @@ void EdsCalendarStore::scheduleNotify()
     if (!m_notify.isActive()) m_notify.start();
 }
 
-int EdsCalendarStore::authorizationStatus(CalendarEntityType) const
+CalendarAuthorizationStatus EdsCalendarStore::authorizationStatus(CalendarEntityType) const
 {
     switch (m_state) {
     case State::ready:

@@ -52,7 +52,7 @@ public:
     // Quiet time after the last change before `changed` is sent.
     void setChangeDelay(int milliseconds) { m_notify.setInterval(milliseconds); }
 
-    int authorizationStatus(CalendarEntityType type) const override;
+    CalendarAuthorizationStatus authorizationStatus(CalendarEntityType type) const override;
     // Only while the service runs: one that does not run refuses nothing, but offers nothing.
     bool isPresent() const override { return m_state == State::ready; }
     QCoro::Task<CalendarAccessResult> requestFullAccess(CalendarEntityType type) override;

@@ -11,6 +11,7 @@
 #include "dashboard/SubscriptionSheet.h"
 #include "dashboard/SwitchedOffSet.h"
 #include "dashboard/TileColors.h"
+#include "platform/FileChooser.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "sources/CalendarService.h"
@@ -25,7 +26,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -97,11 +97,13 @@ QCoro::Task<> refreshModel(QPointer<AppModel> model)
 
 } // namespace
 
-CalendarAccessView::CalendarAccessView(CalendarService& calendar, AppModel& model, UserDefaults& defaults, QWidget* parent)
+CalendarAccessView::CalendarAccessView(
+    CalendarService& calendar, AppModel& model, UserDefaults& defaults, FileChooser* files, QWidget* parent)
     : QWidget(parent)
     , m_calendar(calendar)
     , m_model(model)
     , m_defaults(defaults)
+    , m_files(files)
     , m_excluded(SwitchedOffSet::read(defaults, excludedKey))
 {
     setObjectName(QStringLiteral("calendarAccessView"));
@@ -241,7 +243,6 @@ void CalendarAccessView::addSentences(QVBoxLayout* column)
 CalendarAccessView::~CalendarAccessView()
 {
     if (m_sheet) delete m_sheet.data();
-    if (m_importer) delete m_importer.data();
 }
 
 void CalendarAccessView::showEvent(QShowEvent* event)
@@ -425,21 +426,16 @@ void CalendarAccessView::openSubscription()
 
 void CalendarAccessView::openImporter()
 {
-    if (m_importer) return;
-    auto* dialog = new QFileDialog(window(), QStringLiteral("Import an .ics file"));
-    dialog->setObjectName(QStringLiteral("calendarImporter"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilter(QStringLiteral("iCalendar files (*.ics)"));
+    if (!m_files) return;
     // A cancelled choice changes nothing; a chosen file goes to the service, which hands it to the
-    // application registered for calendar files.
-    connect(dialog, &QFileDialog::urlSelected, this, [this](const QUrl& url) {
-        if (!url.isEmpty()) importFile(QPointer<CalendarAccessView>(this), url);
-    });
-    m_importer = dialog;
-    dialog->open();
+    // application registered for calendar files. The dialog goes with the view.
+    m_files->choose(this,
+        { .title = QStringLiteral("Import an .ics file"),
+            .filterName = QStringLiteral("iCalendar files"),
+            .filterPattern = QStringLiteral("*.ics") },
+        [self = QPointer<CalendarAccessView>(this)](const QString& path) {
+            if (self) importFile(self, QUrl::fromLocalFile(path));
+        });
 }
 
 QCoro::Task<> CalendarAccessView::importFile(QPointer<CalendarAccessView> self, QUrl file)

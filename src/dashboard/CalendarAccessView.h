@@ -11,7 +11,6 @@
 
 class QAbstractButton;
 class QCheckBox;
-class QFileDialog;
 class QLabel;
 class QVBoxLayout;
 
@@ -20,6 +19,7 @@ namespace vantorel {
 class AppModel;
 class CalendarService;
 class CalendarTimingControl;
+class FileChooser;
 class HandoffFailureLine;
 class RowDivider;
 class SubscriptionSheet;
@@ -32,8 +32,9 @@ class UserDefaults;
 class CalendarAccessView : public QWidget {
     Q_OBJECT
 public:
-    // Each must outlive the view.
-    CalendarAccessView(CalendarService& calendar, AppModel& model, UserDefaults& defaults, QWidget* parent = nullptr);
+    // Each must outlive the view; without `files` the import asks for no file.
+    CalendarAccessView(
+        CalendarService& calendar, AppModel& model, UserDefaults& defaults, FileChooser* files, QWidget* parent = nullptr);
     ~CalendarAccessView() override;
 
     const QSet<QString>& excluded() const { return m_excluded; }
@@ -76,6 +77,7 @@ private:
     CalendarService& m_calendar;
     AppModel& m_model;
     UserDefaults& m_defaults;
+    FileChooser* m_files;
     QSet<QString> m_excluded;
     QString m_address;
     bool m_opening = false;
@@ -95,7 +97,6 @@ private:
     QLabel* m_error;
     HandoffFailureLine* m_handoffFailure;
     QPointer<SubscriptionSheet> m_sheet;
-    QPointer<QFileDialog> m_importer;
 };
 
 } // namespace vantorel

@@ -50,6 +50,7 @@ CalendarPermissionRow::CalendarPermissionRow(
     auto* controls = new QHBoxLayout(trailing());
     controls->setContentsMargins(0, 0, 0, 0);
 
+    m_request->setText(tr("Allow"));
     m_request->setObjectName(QStringLiteral("allow-") + kind + QStringLiteral("-access"));
     m_request->setAccessibleName(tr("Allow full access to ") + name);
     PillButton::apply(m_request);
@@ -107,8 +108,6 @@ QString CalendarPermissionRow::detail(CalendarPermission permission, bool remind
     case CalendarPermission::allowed:
         return SettingsTexts::connected({}, reminders);
     case CalendarPermission::denied:
-    case CalendarPermission::restricted:
-    case CalendarPermission::writeOnly:
         break;
     }
     // The same sentence for both kinds, as the service words it.
@@ -127,10 +126,8 @@ void CalendarPermissionRow::update()
     setSubtitle(allowed ? SettingsTexts::connected(m_calendar->reach(m_reminders), m_reminders) : detail(state, m_reminders));
     const bool reads = allowed && m_calendar->readsAny(m_reminders);
 
-    const bool asks
-        = !own && (state == CalendarPermission::notRequested || state == CalendarPermission::writeOnly);
-    const bool settings
-        = !own && (state == CalendarPermission::denied || state == CalendarPermission::restricted);
+    const bool asks = !own && state == CalendarPermission::notRequested;
+    const bool settings = !own && state == CalendarPermission::denied;
     m_progress->setVisible(own);
     m_request->setVisible(asks);
     m_settings->setVisible(settings);
@@ -139,11 +136,9 @@ void CalendarPermissionRow::update()
     m_checkmark->setVisible(!own && reads);
     m_nothing->setVisible(!own && allowed && !reads);
 
-    m_request->setText(state == CalendarPermission::writeOnly ? tr("Allow Full Access") : tr("Allow"));
     // A request on either row blocks both buttons; the other row keeps its (greyed) button.
     m_request->setEnabled(!any);
-    m_settings->setToolTip(state == CalendarPermission::restricted ? SettingsTexts::restrictedHelp()
-                                                                   : SettingsTexts::deniedHelp(m_reminders));
+    m_settings->setToolTip(SettingsTexts::deniedHelp(m_reminders));
 }
 
 void CalendarPermissionRow::request()

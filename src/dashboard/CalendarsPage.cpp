@@ -43,7 +43,7 @@ QString webHost()
 } // namespace
 
 CalendarsPage::CalendarsPage(AppModel& model, DashboardState& state, CalendarService& calendar, CloudAccount& account,
-    UserDefaults& defaults, UrlOpener* opener, QWidget* parent)
+    UserDefaults& defaults, UrlOpener* opener, FileChooser* files, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_state(state)
@@ -57,7 +57,7 @@ CalendarsPage::CalendarsPage(AppModel& model, DashboardState& state, CalendarSer
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(24);
 
-    column->addWidget(new CalendarAccessView(calendar, m_model, defaults, this));
+    column->addWidget(new CalendarAccessView(calendar, m_model, defaults, files, this));
 
     auto* cloudColumn = new QVBoxLayout;
     cloudColumn->setSpacing(8);

@@ -20,6 +20,7 @@ class CloudAccount;
 class DashboardState;
 class InternetAccountsHint;
 class SetupRow;
+class FileChooser;
 class UrlOpener;
 class UserDefaults;
 
@@ -29,9 +30,10 @@ class UserDefaults;
 class CalendarsPage : public QWidget {
     Q_OBJECT
 public:
-    // Each must outlive the page; without `opener` the account's web page does not open.
+    // Each must outlive the page; without `opener` the account's web page does not open, without
+    // `files` the import asks for no file.
     CalendarsPage(AppModel& model, DashboardState& state, CalendarService& calendar, CloudAccount& account,
-        UserDefaults& defaults, UrlOpener* opener, QWidget* parent = nullptr);
+        UserDefaults& defaults, UrlOpener* opener, FileChooser* files, QWidget* parent = nullptr);
 
     // The Internet accounts hint or the account row; null while the other is shown.
     InternetAccountsHint* hint() const { return m_hint; }

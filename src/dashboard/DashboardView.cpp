@@ -141,8 +141,8 @@ void DashboardView::addPages()
     m_pageWidgets.insert(Destination::today, m_today);
     m_pages->addWidget(m_today);
     if (m_sheets.calendar && m_sheets.account) {
-        m_calendars = new CalendarsPage(
-            m_model, *m_state, *m_sheets.calendar, *m_sheets.account, m_defaults, m_sheets.opener, m_pages);
+        m_calendars = new CalendarsPage(m_model, *m_state, *m_sheets.calendar, *m_sheets.account, m_defaults,
+            m_sheets.opener, m_sheets.files, m_pages);
         m_pageWidgets.insert(Destination::calendars, m_calendars);
         m_pages->addWidget(m_calendars);
     }

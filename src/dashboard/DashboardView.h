@@ -28,6 +28,7 @@ class CloudAccount;
 class DashboardState;
 class DisplayPrefs;
 class TodayPage;
+class FileChooser;
 class UrlOpener;
 class UserDefaults;
 
@@ -43,6 +44,8 @@ struct DashboardSheets {
     CloudAccount* account = nullptr;
     // Where meeting and web links go; none opens nothing.
     UrlOpener* opener = nullptr;
+    // The desktop's file dialog, which the calendar import asks; none: the import asks for nothing.
+    FileChooser* files = nullptr;
     // The desktop's display settings, which the alert-styled buttons follow; none: the desktop
     // asks for nothing.
     const DisplayPrefs* prefs = nullptr;

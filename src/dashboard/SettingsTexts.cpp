@@ -81,12 +81,6 @@ QString deniedHelp(bool reminders)
                      : QStringLiteral("Check that the calendar folder can be read.");
 }
 
-QString restrictedHelp()
-{
-    return QString::fromUtf8(
-        "Access may need to be changed by this computer’s administrator or parental controls.");
-}
-
 QString accessHeader()
 {
     return QStringLiteral("Access on this computer");

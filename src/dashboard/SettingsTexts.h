@@ -22,9 +22,8 @@ QString accessName(bool reminders, bool application);
 QString connected(const QList<CalendarService::StoreReach>& stores, bool reminders);
 // What the calendar row says before access was asked for.
 QString calendarsNotRequested();
-// The help of "Open Settings" for refused and for restricted access.
+// The help of "Open Settings" for refused access.
 QString deniedHelp(bool reminders);
-QString restrictedHelp();
 // The header and the note of the access section.
 QString accessHeader();
 QString accessNote();

@@ -21,42 +21,20 @@ namespace vantorel {
 
 enum class CalendarEntityType { event = 0, reminder = 1 };
 
-// Authorisation values as the calendar store reports them. Other values may arrive and must be
-// treated as no access.
-namespace CalendarAuthorizationStatus {
-inline constexpr int notDetermined = 0;
-inline constexpr int restricted = 1;
-inline constexpr int denied = 2;
-inline constexpr int fullAccess = 3;
-inline constexpr int writeOnly = 4;
-} // namespace CalendarAuthorizationStatus
+// Whether a store may be read: not known yet (its folder is not there yet, its service has not
+// answered yet), refused (the folder cannot be read, the service cannot be reached), or full
+// access.
+enum class CalendarAuthorizationStatus { notDetermined, denied, fullAccess };
 
-// Participation statuses of an attendee, numbered as the calendar store numbers them.
-namespace ParticipantStatus {
-inline constexpr int unknown = 0;
-inline constexpr int pending = 1;
-inline constexpr int accepted = 2;
-inline constexpr int declined = 3;
-inline constexpr int tentative = 4;
-inline constexpr int delegated = 5;
-inline constexpr int completed = 6;
-inline constexpr int inProcess = 7;
-} // namespace ParticipantStatus
+// The participation of an attendee that is the user, as the item's PARTSTAT gives it (unknown:
+// a value it does not name).
+enum class ParticipantStatus { unknown, pending, accepted, declined, tentative, delegated, completed, inProcess };
 
-namespace EventStatus {
-inline constexpr int none = 0;
-inline constexpr int confirmed = 1;
-inline constexpr int tentative = 2;
-inline constexpr int cancelled = 3;
-} // namespace EventStatus
+// An event's STATUS (none: it gives none).
+enum class EventStatus { none, confirmed, tentative, cancelled };
 
-namespace EventAvailability {
-inline constexpr int notSupported = -1;
-inline constexpr int busy = 0;
-inline constexpr int free = 1;
-inline constexpr int tentative = 2;
-inline constexpr int unavailable = 3;
-} // namespace EventAvailability
+// Whether an event takes the user's time: busy unless its TRANSP says transparent.
+enum class EventAvailability { busy, free };
 
 // One calendar (events) or reminder list (to-dos).
 struct CalendarStoreCalendar {
@@ -89,15 +67,15 @@ public:
         std::optional<TimePoint> startDate;
         std::optional<TimePoint> endDate;
         bool isAllDay = false;
-        int status = EventStatus::none;
-        int availability = EventAvailability::busy;
+        EventStatus status = EventStatus::none;
+        EventAvailability availability = EventAvailability::busy;
         std::optional<Url> url;
         std::optional<QString> location;
         std::optional<CompactText> notes; // as the store keeps them: instances of one entry share them
         bool hasAlarms = false;
         bool organizerIsCurrentUser = false;
         // Statuses of the attendees that are the current user, in attendee order.
-        QList<int> currentUserAttendeeStatuses;
+        QList<ParticipantStatus> currentUserAttendeeStatuses;
         // Names the content of this entry of the item: two events with the same item identifier
         // and revision have the same texts and link. 0 when the store gives none.
         quint64 revision = 0;
@@ -169,7 +147,7 @@ class CalendarStore : public QObject {
 public:
     using QObject::QObject;
 
-    virtual int authorizationStatus(CalendarEntityType type) const = 0;
+    virtual CalendarAuthorizationStatus authorizationStatus(CalendarEntityType type) const = 0;
     // Why the store cannot be read, when it can say; none otherwise.
     virtual std::optional<QString> unavailableReason() const { return std::nullopt; }
     // The folder the store reads, for a store over a folder; none otherwise.

@@ -1,8 +1,18 @@
 #include "platform/IdentityClient.h"
 
+#include "platform/linux/OAuthIdentityClient.h"
+
 #include <QTimer>
 
 namespace vantorel {
+
+std::unique_ptr<IdentityClient> IdentityClient::fromConfiguration(
+    const QByteArray& configuration, UserDefaults& defaults, const Clock& clock)
+{
+    const auto parsed = OAuthIdentityClient::Configuration::parse(configuration);
+    if (!parsed) return nullptr;
+    return std::make_unique<OAuthIdentityClient>(*parsed, defaults, clock);
+}
 
 IdentityClient::ListenerHandle IdentityClient::addStateListener(StateListener listener)
 {

@@ -6,9 +6,13 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace vantorel {
+
+class Clock;
+class UserDefaults;
 
 // The signed-in user as the identity service names it.
 struct IdentityUser {
@@ -45,6 +49,12 @@ public:
         : QObject(parent)
     {
     }
+
+    // The desktop's client of the service that a configuration file (IdentityConfig.json)
+    // describes, keeping the user in `defaults` and the keyring and reading `clock` (both outlive
+    // it); null when the configuration is not valid.
+    static std::unique_ptr<IdentityClient> fromConfiguration(
+        const QByteArray& configuration, UserDefaults& defaults, const Clock& clock);
 
     virtual std::optional<IdentityUser> currentUser() const = 0;
     // The current user's ID token, refreshed first when it is about to expire (or always, with

@@ -5,7 +5,7 @@
 #include "engine/DateTexts.h"
 #include "engine/Text.h"
 #include "engine/TimePoint.h"
-#include "platform/linux/LinuxSystemHandoff.h"
+#include "platform/SystemHandoff.h"
 #include "settings/WorkHoursEditor.h"
 #include "ui/AdaptiveGridLayout.h"
 #include "ui/CountSuffix.h"
@@ -87,13 +87,12 @@ void alignFormColumns(QWidget* root)
 } // namespace
 
 ChimeEditor::ChimeEditor(ChimeStore& store, ChimeNotificationService& notifications, const ChimeSchedule& schedule,
-    SystemHandoff* handoff, QWidget* parent)
+    SystemHandoff& handoff, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_notifications(notifications)
     , m_schedule(schedule)
-    , m_ownHandoff(handoff ? nullptr : std::make_unique<LinuxSystemHandoff>())
-    , m_handoff(handoff ? handoff : m_ownHandoff.get())
+    , m_handoff(handoff)
     , m_editor(new NativeEditor(tr("Chime schedule"), width, height, this))
     , m_cancel(new QPushButton(ShortcutHint::actionText(tr("Cancel"))))
     , m_save(new QPushButton(ShortcutHint::actionText(tr("Save"))))
@@ -192,7 +191,7 @@ void ChimeEditor::buildReminder()
     });
     connect(m_allow, &QPushButton::clicked, this, [this] { m_notifications.requestAccess(); });
     connect(m_checkAgain, &QPushButton::clicked, this, [this] { m_notifications.refreshAuthorization(); });
-    connect(m_openSettings, &QPushButton::clicked, this, [this] { m_handoff->openSettings(SystemHandoff::Settings::notifications); });
+    connect(m_openSettings, &QPushButton::clicked, this, [this] { m_handoff.openSettings(SystemHandoff::Settings::notifications); });
 }
 
 void ChimeEditor::buildWhen()

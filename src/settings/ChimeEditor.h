@@ -32,9 +32,9 @@ public:
     static constexpr int height = 660;
     static constexpr qsizetype maximumTitleCharacters = 200;
 
-    // `handoff` opens the notification settings; null uses the desktop's own.
+    // `handoff` opens the notification settings.
     ChimeEditor(ChimeStore& store, ChimeNotificationService& notifications, const ChimeSchedule& schedule,
-        SystemHandoff* handoff = nullptr, QWidget* parent = nullptr);
+        SystemHandoff& handoff, QWidget* parent = nullptr);
     ~ChimeEditor() override;
 
     const ChimeSchedule& schedule() const { return m_schedule; }
@@ -71,8 +71,7 @@ private:
     ChimeStore& m_store;
     ChimeNotificationService& m_notifications;
     ChimeSchedule m_schedule;
-    std::unique_ptr<SystemHandoff> m_ownHandoff;
-    SystemHandoff* m_handoff;
+    SystemHandoff& m_handoff;
     bool m_opened = false;
 
     NativeEditor* m_editor;

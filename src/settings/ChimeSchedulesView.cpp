@@ -40,11 +40,13 @@ const ChimeSchedule* findSchedule(const QList<ChimeSchedule>& list, const QUuid&
 } // namespace
 
 ChimeSchedulesView::ChimeSchedulesView(
-    ChimeStore& store, ChimeNotificationService& notifications, const Clock& clock, QWidget* parent)
+    ChimeStore& store, ChimeNotificationService& notifications, const Clock& clock, SystemHandoff& handoff,
+    QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_notifications(notifications)
     , m_clock(clock)
+    , m_handoff(handoff)
     , m_rows(new QVBoxLayout)
     , m_empty(plainLabel(tr("Add reminders to hydrate, stretch, or take a timed break."), KitLook::TextStyle::body, this))
     , m_add(new QPushButton(ShortcutHint::actionText(tr("Add chime")), this))

@@ -26,13 +26,11 @@ class SystemHandoff;
 class ChimeSchedulesView : public QWidget {
     Q_OBJECT
 public:
-    // "Add chime" takes the current time from `clock`.
+    // "Add chime" takes the current time from `clock`; the editor opens the notification settings
+    // through `handoff`.
     ChimeSchedulesView(ChimeStore& store, ChimeNotificationService& notifications, const Clock& clock,
-        QWidget* parent = nullptr);
+        SystemHandoff& handoff, QWidget* parent = nullptr);
     ~ChimeSchedulesView() override;
-
-    // Opens the notification settings for the editor; the desktop's own unless set.
-    void setHandoff(SystemHandoff* handoff) { m_handoff = handoff; }
 
     // The one-line description under a schedule's title.
     static QString summary(const ChimeSchedule& schedule);
@@ -64,7 +62,7 @@ private:
     ChimeStore& m_store;
     ChimeNotificationService& m_notifications;
     const Clock& m_clock;
-    SystemHandoff* m_handoff = nullptr;
+    SystemHandoff& m_handoff;
     std::optional<ChimeSchedule> m_editing;
     std::optional<ChimeSchedule> m_deleting;
     QVBoxLayout* m_rows;

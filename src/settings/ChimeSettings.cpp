@@ -77,11 +77,11 @@ bool isOurs(const QString& key)
 
 } // namespace
 
-ChimeSettings::ChimeSettings(
-    ChimeStore& store, ChimeNotificationService& notifications, UserDefaults* defaults, const Clock& clock, QWidget* parent)
+ChimeSettings::ChimeSettings(ChimeStore& store, ChimeNotificationService& notifications, UserDefaults* defaults,
+    const Clock& clock, SystemHandoff& handoff, QWidget* parent)
     : QWidget(parent)
     , m_defaults(*defaults)
-    , m_schedules(new ChimeSchedulesView(store, notifications, clock))
+    , m_schedules(new ChimeSchedulesView(store, notifications, clock, handoff))
     , m_breaks(new QCheckBox(ShortcutHint::actionText(tr("Enable recurring break reminders"))))
     , m_interval(new QComboBox)
     , m_workHours(new QCheckBox(ShortcutHint::actionText(tr("Only during my work hours"))))

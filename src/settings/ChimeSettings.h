@@ -15,6 +15,7 @@ class ChimeStore;
 class NativeActionRow;
 class NativeWeekdayPicker;
 class Clock;
+class SystemHandoff;
 class UserDefaults;
 
 // The chimes pane: the chime schedules, then the quick break reminder kept in plain settings
@@ -27,9 +28,9 @@ public:
     // The interval choices of "Remind me every", in minutes.
     static constexpr int intervals[] = { 15, 30, 45, 60, 90, 120 };
 
-    // `clock` gives "Add chime" its current time.
+    // `clock` gives "Add chime" its current time; `handoff` opens the notification settings.
     ChimeSettings(ChimeStore& store, ChimeNotificationService& notifications, UserDefaults* defaults,
-        const Clock& clock, QWidget* parent = nullptr);
+        const Clock& clock, SystemHandoff& handoff, QWidget* parent = nullptr);
 
     // The stored workdays as their readers take them: missing, or not a list of integers only,
     // gives Monday to Friday; an empty list gives no day.

@@ -1,10 +1,8 @@
 #include "settings/DesktopThemeDialogs.h"
 
 #include "alert/AlertThemeDocument.h"
-#include "platform/linux/PortalFileChooser.h"
 
 #include <QColorDialog>
-#include <QFileDialog>
 
 namespace vantorel {
 
@@ -18,64 +16,33 @@ void openModal(QDialog* dialog)
     dialog->open();
 }
 
-QFileDialog* themeFileDialog(QWidget* parent, const QString& title, std::function<void(const QString&)> chosen)
+// A theme file: the theme document's filter, ".json" added to a name typed without it.
+FileChooser::Request themeFile(bool save, const QString& title, const QString& suggestedName)
 {
-    auto* dialog = new QFileDialog(parent, title);
-    dialog->setNameFilter(AlertThemeDocument::nameFilter());
-    dialog->setDefaultSuffix(QStringLiteral("json"));
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
-        [chosen = std::move(chosen)](const QString& path) {
-            if (!path.isEmpty()) chosen(path);
-        });
-    return dialog;
+    return { .save = save,
+        .title = title,
+        .currentName = suggestedName.isEmpty() ? QString() : suggestedName + QStringLiteral(".json"),
+        .filterName = AlertThemeDocument::filterName(),
+        .filterPattern = AlertThemeDocument::filterPattern(),
+        .defaultSuffix = QStringLiteral("json") };
 }
-
-const QString importTitle = QStringLiteral("Import Theme");
-const QString exportTitle = QStringLiteral("Export Theme");
 
 } // namespace
 
 DesktopThemeDialogs::DesktopThemeDialogs(QDBusConnection bus)
-    : m_bus(std::move(bus))
+    : m_files(std::move(bus))
 {
-}
-
-bool DesktopThemeDialogs::choosePortalFile(QWidget* parent, bool save, const QString& title,
-    const QString& suggestedName, std::function<void(const QString&)>& chosen)
-{
-    if (!PortalFileChooser::offered(m_bus)) return false;
-    // A child of the parent: closing the parent closes the portal's dialog too.
-    auto* chooser = new PortalFileChooser(m_bus, parent);
-    QObject::connect(chooser, &PortalFileChooser::finished, chooser, &QObject::deleteLater);
-    PortalFileChooser::Request request;
-    request.save = save;
-    request.title = title;
-    request.currentName = suggestedName + QStringLiteral(".json");
-    request.filterName = QStringLiteral("Theme");
-    request.filterPattern = QStringLiteral("*.json");
-    request.parentWindow = PortalFileChooser::windowIdentifier(parent);
-    chooser->choose(request, std::move(chosen));
-    return true;
 }
 
 void DesktopThemeDialogs::chooseImportFile(QWidget* parent, std::function<void(const QString& path)> chosen)
 {
-    if (choosePortalFile(parent, false, importTitle, QString(), chosen)) return;
-    QFileDialog* dialog = themeFileDialog(parent, importTitle, std::move(chosen));
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    openModal(dialog);
+    m_files.choose(parent, themeFile(false, QStringLiteral("Import Theme"), QString()), std::move(chosen));
 }
 
 void DesktopThemeDialogs::chooseExportFile(
     QWidget* parent, const QString& suggestedName, std::function<void(const QString& path)> chosen)
 {
-    if (choosePortalFile(parent, true, exportTitle, suggestedName, chosen)) return;
-    QFileDialog* dialog = themeFileDialog(parent, exportTitle, std::move(chosen));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->selectFile(suggestedName + QStringLiteral(".json"));
-    openModal(dialog);
+    m_files.choose(parent, themeFile(true, QStringLiteral("Export Theme"), suggestedName), std::move(chosen));
 }
 
 void DesktopThemeDialogs::chooseColor(

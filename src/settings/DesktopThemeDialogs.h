@@ -1,13 +1,14 @@
 #pragma once
 
+#include "platform/linux/DesktopFileChooser.h"
 #include "settings/ThemeDialogs.h"
 
 #include <QDBusConnection>
 
 namespace vantorel {
 
-// The desktop's own dialogs: file choices through the desktop portal where the session has one,
-// else the file dialog of the platform theme; colours through the platform theme's colour dialog.
+// The desktop's own dialogs: file choices through the desktop's file chooser (its portal where
+// the session has one); colours through the platform theme's colour dialog.
 class DesktopThemeDialogs final : public ThemeDialogs {
 public:
     explicit DesktopThemeDialogs(QDBusConnection bus = QDBusConnection::sessionBus());
@@ -19,11 +20,7 @@ public:
         std::function<void(const QColor&)> chosen) override;
 
 private:
-    // Asks the portal when there is one; false when the caller must show a dialog of its own.
-    bool choosePortalFile(QWidget* parent, bool save, const QString& title, const QString& suggestedName,
-        std::function<void(const QString&)>& chosen);
-
-    QDBusConnection m_bus;
+    DesktopFileChooser m_files;
 };
 
 } // namespace vantorel

@@ -166,7 +166,8 @@ SettingsForm* PreferencesView::build(const QString& tag)
     } else if (tag == u"appearance") {
         form->place(new AppearancePane(m_model, m_defaults, m_services.prefs, m_services.themeDialogs));
     } else {
-        form->place(new ChimeSettings(m_model.chimes(), m_services.chimeNotifications, &m_defaults, m_services.clock));
+        form->place(new ChimeSettings(
+            m_model.chimes(), m_services.chimeNotifications, &m_defaults, m_services.clock, m_services.handoff));
     }
     return form;
 }

@@ -21,6 +21,7 @@ class CrashReporter;
 class DisplayPrefs;
 class KeyboardLayout;
 class SoundDevice;
+class SystemHandoff;
 class ThemeDialogs;
 class UrlOpener;
 class UserDefaults;
@@ -49,14 +50,15 @@ public:
         // The time "Add chime" starts from, and the sound preview's fades.
         const Clock& clock;
         // The desktop's: where links open, its display settings, the sound device the previews
-        // play on, the theme editor's dialogs, the crash reporter and the keyboard the shortcut
-        // recorder reads.
+        // play on, the theme editor's dialogs, the crash reporter, the keyboard the shortcut
+        // recorder reads, and the hand-off to its notification settings.
         UrlOpener& opener;
         const DisplayPrefs& prefs;
         SoundDevice& sound;
         ThemeDialogs& themeDialogs;
         CrashReporter& crashReporter;
         const KeyboardLayout& keyboardLayout;
+        SystemHandoff& handoff;
     };
 
     PreferencesView(AppModel& model, UserDefaults& defaults, const QString& selection, Services services,

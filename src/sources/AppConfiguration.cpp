@@ -4,7 +4,6 @@
 #include "platform/IdentityClient.h"
 #include "platform/SmallFile.h"
 #include "platform/UserDefaults.h"
-#include "platform/linux/OAuthIdentityClient.h"
 #include "platform/SettingsKeys.h"
 
 #include <QCoreApplication>
@@ -263,10 +262,8 @@ std::unique_ptr<IdentityClient> AppConfiguration::configure(
     UserDefaults& defaults, const Clock& clock, CrashReporter& reporter)
 {
     std::unique_ptr<IdentityClient> identity;
-    if (const auto bytes = configurationFile(identityConfigurationFileName)) {
-        if (const auto configuration = OAuthIdentityClient::Configuration::parse(*bytes))
-            identity = std::make_unique<OAuthIdentityClient>(*configuration, defaults, clock);
-    }
+    if (const auto bytes = configurationFile(identityConfigurationFileName))
+        identity = IdentityClient::fromConfiguration(*bytes, defaults, clock);
     updateDiagnostics(values(), defaults.value(UserSettings::shareDiagnostics), reporter);
     return identity;
 }

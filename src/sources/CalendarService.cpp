@@ -67,25 +67,17 @@ std::optional<QString> attendance(const CalendarStoreEvent& e)
         return QStringLiteral("tentative");
     case ParticipantStatus::delegated:
         return QStringLiteral("delegated");
-    default:
-        return std::nullopt;
+    case ParticipantStatus::unknown:
+    case ParticipantStatus::completed:
+    case ParticipantStatus::inProcess:
+        break;
     }
+    return std::nullopt;
 }
 
-std::optional<QString> availability(int value)
+QString availability(EventAvailability value)
 {
-    switch (value) {
-    case EventAvailability::busy:
-        return QStringLiteral("busy");
-    case EventAvailability::free:
-        return QStringLiteral("free");
-    case EventAvailability::tentative:
-        return QStringLiteral("tentative");
-    case EventAvailability::unavailable:
-        return QStringLiteral("unavailable");
-    default:
-        return std::nullopt;
-    }
+    return value == EventAvailability::free ? QStringLiteral("free") : QStringLiteral("busy");
 }
 
 // Account and title joined, compared as the user's locale orders names: case-insensitive,
@@ -137,13 +129,13 @@ CalendarService::CalendarService(std::vector<CalendarServiceStore> stores, std::
         connect(s.store.get(), &CalendarStore::changed, this, &CalendarService::storeChanged);
 }
 
-int CalendarService::authorizationStatus(CalendarEntityType type) const
+CalendarAuthorizationStatus CalendarService::authorizationStatus(CalendarEntityType type) const
 {
     // Full access from any store; else a store still to be asked; else the first store's answer.
-    std::optional<int> first;
+    std::optional<CalendarAuthorizationStatus> first;
     bool undetermined = false;
     for (const CalendarServiceStore& s : m_stores) {
-        const int status = s.store->authorizationStatus(type);
+        const CalendarAuthorizationStatus status = s.store->authorizationStatus(type);
         if (status == CalendarAuthorizationStatus::fullAccess) return status;
         undetermined = undetermined || status == CalendarAuthorizationStatus::notDetermined;
         if (!first) first = status;
@@ -553,7 +545,7 @@ QStringList CalendarService::storeNotices() const
     QStringList notices;
     if (m_stores.size() < 2 || !(calendarAccess() || remindersAccess())) return notices;
     for (const CalendarServiceStore& s : m_stores) {
-        const int status = s.store->authorizationStatus(CalendarEntityType::event);
+        const CalendarAuthorizationStatus status = s.store->authorizationStatus(CalendarEntityType::event);
         if (status == CalendarAuthorizationStatus::fullAccess || status == CalendarAuthorizationStatus::notDetermined)
             continue;
         QString sentence = s.name + QStringLiteral(" could not be read");
@@ -731,7 +723,7 @@ QList<CalendarService::StoreReach> CalendarService::reach(bool reminders) const
     QList<StoreReach> out;
     for (const CalendarServiceStore& s : m_stores) {
         StoreReach r { s.name, s.store->folder().has_value() };
-        const int status = s.store->authorizationStatus(type);
+        const CalendarAuthorizationStatus status = s.store->authorizationStatus(type);
         if (status == CalendarAuthorizationStatus::fullAccess)
             r.state = s.store->isPresent() ? StoreReach::State::present : StoreReach::State::absent;
         else if (status != CalendarAuthorizationStatus::notDetermined)

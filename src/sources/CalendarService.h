@@ -139,7 +139,7 @@ private:
     QCoro::Task<> requestAccess(CalendarEntityType type);
     QCoro::Task<std::optional<QString>> openInCalendar(QUrl url);
     void updatePermissions();
-    int authorizationStatus(CalendarEntityType type) const;
+    CalendarAuthorizationStatus authorizationStatus(CalendarEntityType type) const;
     CalendarStore* ownerOf(const std::optional<QString>& calendarIdentifier) const;
     void setError(std::optional<QString> error);
     void setHandoffStatus(const QString& status);

@@ -101,7 +101,7 @@ TEST_F(CalendarFolder, EventFieldsMapToWhatTheServiceReads)
     EXPECT_TRUE(a->hasAlarms);
     EXPECT_FALSE(a->organizerIsCurrentUser);
     EXPECT_EQ(a->currentUserAttendeeStatuses,
-        QList<int>({ ParticipantStatus::tentative, ParticipantStatus::pending }));
+        QList<ParticipantStatus>({ ParticipantStatus::tentative, ParticipantStatus::pending }));
     EXPECT_FALSE(a->isAllDay);
 
     const CalendarStoreEvent& b = events[1];
@@ -109,7 +109,7 @@ TEST_F(CalendarFolder, EventFieldsMapToWhatTheServiceReads)
     EXPECT_EQ(b->status, EventStatus::cancelled);
     EXPECT_EQ(b->availability, EventAvailability::busy);
     EXPECT_TRUE(b->organizerIsCurrentUser);
-    EXPECT_EQ(b->currentUserAttendeeStatuses, QList<int>({ ParticipantStatus::unknown }));
+    EXPECT_EQ(b->currentUserAttendeeStatuses, QList<ParticipantStatus>({ ParticipantStatus::unknown }));
     EXPECT_FALSE(b->hasAlarms);
     EXPECT_EQ(b->url, std::nullopt);
 
@@ -409,7 +409,7 @@ TEST_F(CalendarFolder, AccessFollowsTheWatchedFolderAtOnce)
     write(QStringLiteral("work/a.ics"), plain);
     CalendarFolderStore store(root);
     store.setChangeDelay(60'000);
-    const auto becomes = [&store](int status) {
+    const auto becomes = [&store](CalendarAuthorizationStatus status) {
         return QTest::qWaitFor(
             [&] { return store.authorizationStatus(CalendarEntityType::event) == status; }, test::patienceMs);
     };

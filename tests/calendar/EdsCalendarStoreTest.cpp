@@ -162,7 +162,7 @@ QStringList describe(const QList<CalendarStoreEvent>& events)
         out.append(QStringLiteral("%1 | %2 | %3 | %4 | %5")
                        .arg(e->title.value_or(QString()), iso(*e->startDate), iso(*e->endDate),
                            e->isAllDay ? QStringLiteral("all day") : QStringLiteral("timed"))
-                       .arg(e->status));
+                       .arg(int(e->status)));
     out.sort();
     return out;
 }
@@ -604,7 +604,7 @@ TEST_F(DesktopCalendars, WhoTheUserIs)
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             events = store->events(from, to, ids, QTimeZone::utc());
-            return events.size() == 1 && events[0]->currentUserAttendeeStatuses == QList<int> { ParticipantStatus::declined };
+            return events.size() == 1 && events[0]->currentUserAttendeeStatuses == QList<ParticipantStatus> { ParticipantStatus::declined };
         },
         test::patienceMs));
 

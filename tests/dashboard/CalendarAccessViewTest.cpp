@@ -17,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -226,7 +225,7 @@ TEST_F(CalendarAccessViewTest, ASubscribedCalendarSaysSoAndEachKindNeedsItsOwnAc
     fake->reminderStatus = CalendarAuthorizationStatus::denied;
     CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall);
     QCoro::waitFor(service.refresh());
-    CalendarAccessView view(service, app->model, defaults);
+    CalendarAccessView view(service, app->model, defaults, &files);
     auto* row = view.findChild<QWidget*>(QStringLiteral("calendarSwitchRow"));
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("calendarCaption"))->text(), QStringLiteral("Feeds · Subscription"));
@@ -251,7 +250,7 @@ TEST_F(CalendarAccessViewTest, ACalendarThatCannotBeReadSaysWhyOnItsRow)
         { "home", "Home", "Personal", false, true } };
     CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall);
     QCoro::waitFor(service.refresh());
-    CalendarAccessView view(service, app->model, defaults);
+    CalendarAccessView view(service, app->model, defaults, &files);
     view.setFixedWidth(420);
     view.show();
     QApplication::processEvents();
@@ -463,16 +462,18 @@ TEST_F(CalendarAccessViewTest, AChosenFileGoesToTheCalendarApplicationAndACancel
 
     // Cancelled: nothing is handed over and nothing is said.
     click(named<QAbstractButton>(&access(), "importRow"));
-    ASSERT_NE(importer(), nullptr);
-    importer()->reject();
+    ASSERT_TRUE(files.isOpen());
+    EXPECT_EQ(files.requests.last().filterPattern, QStringLiteral("*.ics"));
+    EXPECT_FALSE(files.requests.last().save);
+    files.cancel();
     QApplication::processEvents();
     EXPECT_TRUE(app->handoff->openedWithApplication.isEmpty());
     EXPECT_FALSE(label("calendarError")->isVisibleTo(&access()));
     EXPECT_FALSE(label("handoffFailure")->isVisibleTo(&access()));
 
     click(named<QAbstractButton>(&access(), "importRow"));
-    ASSERT_NE(importer(), nullptr);
-    emit importer()->urlSelected(QUrl::fromLocalFile(file));
+    ASSERT_TRUE(files.isOpen());
+    files.answer(file);
     QApplication::processEvents();
     ASSERT_EQ(app->handoff->openedWithApplication.size(), 1);
     EXPECT_EQ(app->handoff->openedWithApplication[0], QList<QUrl> { QUrl::fromLocalFile(file) });
@@ -515,9 +516,8 @@ TEST_F(CalendarAccessViewTest, FailedHandOffsSayWhyWhereTheyWerePressed)
         c.prepare();
         click(named<QAbstractButton>(&access(), c.row));
         // The import asks for its file first.
-        if (QFileDialog* chooser = importer()) {
-            emit chooser->urlSelected(QUrl::fromLocalFile(file));
-            chooser->reject();
+        if (files.isOpen()) {
+            files.answer(file);
             QApplication::processEvents();
         }
         QLabel* failure = label("handoffFailure");

@@ -18,7 +18,6 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QTest>
 
 namespace vantorel::test {
@@ -172,10 +171,9 @@ protected:
     }
 
     CalendarAccessView& access() { return *named<CalendarAccessView>(&dashboard(), "calendarAccessView"); }
-    // The subscription sheet and the file chooser the access view opens over its window; null
-    // while closed (a closed one may linger until deleted).
+    // The subscription sheet the access view opens over its window; null while closed (a closed
+    // one may linger until deleted).
     SubscriptionSheet* subscriptionSheet() { return shownOverWindow<SubscriptionSheet>("subscriptionSheet"); }
-    QFileDialog* importer() { return shownOverWindow<QFileDialog>("calendarImporter"); }
     template <class W> W* shownOverWindow(const char* name)
     {
         for (W* shown : access().window()->findChildren<W*>(QString::fromLatin1(name)))

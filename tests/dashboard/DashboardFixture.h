@@ -5,6 +5,7 @@
 #include "dashboard/DashboardWindow.h"
 #include "dashboard/TodayPage.h"
 #include "dashboard/TodayRow.h"
+#include "support/FakeFileChooser.h"
 #include "support/ModelHarness.h"
 #include "support/Named.h"
 
@@ -31,6 +32,7 @@ protected:
         if (!sheets.account) sheets.account = &app->account;
         if (!sheets.opener) sheets.opener = &opener;
         if (!sheets.prefs) sheets.prefs = &prefs;
+        if (!sheets.files) sheets.files = &files;
         window = std::make_unique<DashboardWindow>(app->model, defaults, std::move(sheets));
         window->show();
         QApplication::processEvents();
@@ -100,6 +102,7 @@ protected:
         return label ? label->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
     }
 
+    FakeFileChooser files; // the import's dialog
     std::unique_ptr<DashboardWindow> window;
 };
 

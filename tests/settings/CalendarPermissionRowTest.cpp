@@ -25,7 +25,7 @@ using vantorel::testing::FakeSystemHandoff;
 
 namespace {
 
-namespace Status = CalendarAuthorizationStatus;
+using Status = CalendarAuthorizationStatus;
 
 // The calendar service over a fake store, its access states set by the store's answers.
 class CalendarPermissionRowTest : public ::testing::Test {
@@ -50,7 +50,7 @@ protected:
         DesktopNames::reset();
     }
 
-    void setStates(int events, int reminders)
+    void setStates(Status events, Status reminders)
     {
         store->eventStatus = events;
         store->reminderStatus = reminders;
@@ -98,7 +98,7 @@ protected:
 TEST_F(CalendarPermissionRowTest, EachStateShowsItsSentenceAndControl)
 {
     struct Case {
-        int status;
+        Status status;
         const char* calendarSentence;
         const char* remindersSentence;
         const char* control;
@@ -112,18 +112,10 @@ TEST_F(CalendarPermissionRowTest, EachStateShowsItsSentenceAndControl)
         { Status::denied, "Turned off. Check that the calendar folder can be read.",
             "Turned off. Check that the calendar folder can be read.", "Open Settings",
             "Check that the calendar folder can be read." },
-        { Status::restricted, "Restricted by this computer’s management or parental controls.",
-            "Restricted by this computer’s management or parental controls.", "Open Settings",
-            "Access may need to be changed by this computer’s administrator or parental controls." },
-        { Status::writeOnly, "Needs full access to read your events.",
-            "Needs full access to read your events.", "Allow Full Access", nullptr },
-        { 99, "Turned off. Check that the calendar folder can be read.",
-            "Turned off. Check that the calendar folder can be read.", "Open Settings",
-            "Check that the calendar folder can be read." },
     };
     CalendarPermissionRows rows(service.get(), countingRefresh());
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.status);
+        SCOPED_TRACE(int(c.status));
         setStates(c.status, c.status);
         for (const CalendarPermissionRow* row : { rows.calendarRow(), rows.remindersRow() }) {
             const bool reminders = row->reminders();
@@ -157,10 +149,10 @@ TEST(CalendarPermissionRowReach, SaysWhatEachStoreHolds)
         { "eds:c", "C", "Online", false, true } };
     const struct {
         const char* name;
-        int folder;
+        Status folder;
         QList<CalendarStoreCalendar> folderCalendars;
         bool serviceRuns;
-        int service;
+        Status service;
         QList<CalendarStoreCalendar> serviceCalendars;
         const char* sentence;
         bool checkmark;
@@ -300,10 +292,10 @@ TEST_F(CalendarPermissionRowTest, AnOpenSettingsOrCheckmarkRowIsUnaffectedByTheO
 
 TEST_F(CalendarPermissionRowTest, TheRowMayGoWhileItsRequestRuns)
 {
-    setStates(Status::writeOnly, Status::writeOnly);
+    setStates(Status::notDetermined, Status::notDetermined);
     store->holdAccessRequests = true;
     auto rows = std::make_unique<CalendarPermissionRows>(service.get(), countingRefresh());
-    EXPECT_EQ(requestButton(rows->calendarRow())->text(), QStringLiteral("Allow Full Access"));
+    EXPECT_EQ(requestButton(rows->calendarRow())->text(), QStringLiteral("Allow"));
     QTest::mouseClick(requestButton(rows->calendarRow()), Qt::LeftButton);
     rows.reset();
     release();

@@ -29,7 +29,7 @@ class ChimeEditorTest : public ChimeFixture {
 public:
     std::unique_ptr<ChimeEditor> open(const ChimeSchedule& schedule)
     {
-        auto editor = std::make_unique<ChimeEditor>(*chimes, *notifications, schedule, &handoff);
+        auto editor = std::make_unique<ChimeEditor>(*chimes, *notifications, schedule, handoff);
         editor->show();
         QCoreApplication::processEvents();
         return editor;

@@ -38,8 +38,7 @@ public:
 TEST_F(ChimeEngineTest, TheNextTickFollowsThePane)
 {
     ModelHarness& h = launch();
-    ChimeSettings pane(h.model.chimes(), h.chimeNotifications, &defaults, wall);
-    pane.schedules()->setHandoff(&handoff);
+    ChimeSettings pane(h.model.chimes(), h.chimeNotifications, &defaults, wall, handoff);
     const QString breakID = QStringLiteral("break");
     constexpr TimePoint one = T + 1000; // Thursday 14:30 UTC, inside the default work hours
 

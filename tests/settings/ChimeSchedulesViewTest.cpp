@@ -28,9 +28,7 @@ class ChimeListTest : public ChimeFixture {
 public:
     std::unique_ptr<ChimeSchedulesView> view()
     {
-        auto v = std::make_unique<ChimeSchedulesView>(*chimes, *notifications, clock);
-        v->setHandoff(&handoff);
-        return v;
+        return std::make_unique<ChimeSchedulesView>(*chimes, *notifications, clock, handoff);
     }
 
     static QString rowText(ChimeSchedulesView& view, const QUuid& id, const char* name)

@@ -23,9 +23,7 @@ class ChimePaneTest : public ChimeFixture {
 public:
     std::unique_ptr<ChimeSettings> pane()
     {
-        auto p = std::make_unique<ChimeSettings>(*chimes, *notifications, defaults.get(), clock);
-        p->schedules()->setHandoff(&handoff);
-        return p;
+        return std::make_unique<ChimeSettings>(*chimes, *notifications, defaults.get(), clock, handoff);
     }
 
     static QVariantList list(std::initializer_list<QVariant> values) { return QVariantList(values); }

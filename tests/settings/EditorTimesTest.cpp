@@ -60,7 +60,7 @@ protected:
     Saved saveChime(ChimeSchedule schedule, bool step)
     {
         testing::FakeSystemHandoff handoff;
-        ChimeEditor editor(app->model.chimes(), app->chimeNotifications, schedule, &handoff);
+        ChimeEditor editor(app->model.chimes(), app->chimeNotifications, schedule, handoff);
         editor.show();
         QApplication::processEvents();
         auto* field = named<QDateTimeEdit>(&editor, QStringLiteral("anchor"));
@@ -162,7 +162,8 @@ TEST_F(EditorTimesTest, EveryEditorStoresTheTimeItShows)
         std::function<Saved()> save;
     };
     const auto added = [this](bool step) {
-        ChimeSchedulesView view(app->model.chimes(), app->chimeNotifications, wall);
+        testing::FakeSystemHandoff handoff;
+        ChimeSchedulesView view(app->model.chimes(), app->chimeNotifications, wall, handoff);
         return saveChime(view.newSchedule(), step);
     };
     const Case cases[] = {

@@ -7,6 +7,7 @@
 #include "support/FakeCrashReporter.h"
 #include "support/FakeKeyGrabber.h"
 #include "support/FakeKeyboardLayout.h"
+#include "support/FakeSystemHandoff.h"
 #include "support/KitPalette.h"
 #include "support/ModelHarness.h"
 
@@ -52,7 +53,7 @@ protected:
     PreferencesView::Services services(CalendarService& calendar)
     {
         return { calendar, app->classifier, app->chimeNotifications, clock(), opener, prefs, device, themeDialogs,
-            crashReporter, keyboard };
+            crashReporter, keyboard, handoff };
     }
 
     template <typename T> T* find(const QString& name) const { return view->findChild<T*>(name); }
@@ -71,6 +72,7 @@ protected:
     FakeKeyboardLayout keyboard;
     FakeThemeDialogs themeDialogs;
     FakeCrashReporter crashReporter;
+    testing::FakeSystemHandoff handoff;
     std::unique_ptr<PreferencesView> view;
     std::unique_ptr<QSignalSpy> writes;
     QStringList opened;

@@ -148,9 +148,9 @@ TEST_F(Completion, ChecksInOrder)
         bool saves;
     };
     const Case cases[] = {
-        { "write-only access",
+        { "no access",
             [](Completion& t, AlertOccurrence&) {
-                t.store->reminderStatus = CalendarAuthorizationStatus::writeOnly;
+                t.store->reminderStatus = CalendarAuthorizationStatus::denied;
             },
             false, QStringLiteral("Allow access to the task lists before marking a reminder complete."), false,
             false },
@@ -202,7 +202,7 @@ TEST_F(Completion, ChecksInOrder)
         EXPECT_EQ(store->saved.size(), c.saves ? 1 : 0) << c.name;
         // Refused for access: the published permission is read again.
         if (store->reminderStatus != CalendarAuthorizationStatus::fullAccess) {
-            EXPECT_EQ(service->remindersPermission(), CalendarPermission::writeOnly) << c.name;
+            EXPECT_EQ(service->remindersPermission(), CalendarPermission::denied) << c.name;
         }
     }
 }

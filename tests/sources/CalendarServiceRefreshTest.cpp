@@ -30,18 +30,14 @@ QStringList choiceIds(const QList<CalendarChoice>& list)
 
 TEST(CalendarPermissionTest, FromStoreStatusAndDescriptions)
 {
-    const std::pair<int, CalendarPermission> table[] = { { 0, CalendarPermission::notRequested },
-        { 1, CalendarPermission::restricted }, { 2, CalendarPermission::denied },
-        { 3, CalendarPermission::allowed }, { 4, CalendarPermission::writeOnly },
-        { 7, CalendarPermission::denied }, { -1, CalendarPermission::denied } };
+    using Status = CalendarAuthorizationStatus;
+    const std::pair<Status, CalendarPermission> table[] = { { Status::notDetermined, CalendarPermission::notRequested },
+        { Status::denied, CalendarPermission::denied }, { Status::fullAccess, CalendarPermission::allowed } };
     for (auto [status, permission] : table)
-        EXPECT_EQ(calendarPermission(status), permission) << status;
+        EXPECT_EQ(calendarPermission(status), permission) << int(status);
     EXPECT_EQ(
         description(CalendarPermission::denied), QStringLiteral("Turned off. Check that the calendar folder can be read."));
-    EXPECT_EQ(description(CalendarPermission::restricted),
-        QStringLiteral("Restricted by this computer’s management or parental controls."));
-    EXPECT_EQ(
-        description(CalendarPermission::writeOnly), QStringLiteral("Needs full access to read your events."));
+    EXPECT_EQ(description(CalendarPermission::notRequested), std::nullopt);
     EXPECT_EQ(description(CalendarPermission::allowed), std::nullopt);
 }
 
@@ -49,11 +45,11 @@ TEST_F(ServiceTest, CreationReadsPermissionsWithoutAsking)
 {
     auto s = std::make_unique<FakeCalendarStore>();
     s->eventStatus = CalendarAuthorizationStatus::fullAccess;
-    s->reminderStatus = CalendarAuthorizationStatus::writeOnly;
+    s->reminderStatus = CalendarAuthorizationStatus::denied;
     FakeCalendarStore* raw = s.get();
     CalendarService fresh(std::move(s), std::make_unique<FakeSystemHandoff>(), defaults, clock);
     EXPECT_EQ(fresh.calendarPermission(), CalendarPermission::allowed);
-    EXPECT_EQ(fresh.remindersPermission(), CalendarPermission::writeOnly);
+    EXPECT_EQ(fresh.remindersPermission(), CalendarPermission::denied);
     EXPECT_FALSE(fresh.hasRefreshed());
     EXPECT_TRUE(raw->accessRequests.isEmpty());
     QSignalSpy spy(&fresh, &CalendarService::storeChanged);
@@ -66,17 +62,18 @@ TEST_F(ServiceTest, AccessDecidesWhatIsReadAndPublished)
     store->storedEvents = { storeEvent("e", "work", clock.now() + 3600) };
     store->storedReminders
         = { storeReminder("r", "errands", { QDate(2026, 3, 10), QTime(15, 0), std::nullopt }) };
+    using Status = CalendarAuthorizationStatus;
     struct Case {
-        int events;
-        int reminders;
+        Status events;
+        Status reminders;
         QStringList calendars;
         QStringList occurrences;
     };
     const Case cases[] = {
-        { 3, 3, { "errands", "work" }, { "apple:e", "reminder:r" } },
-        { 3, 4, { "work" }, { "apple:e" } },
-        { 4, 3, { "errands" }, { "reminder:r" } },
-        { 2, 0, {}, {} },
+        { Status::fullAccess, Status::fullAccess, { "errands", "work" }, { "apple:e", "reminder:r" } },
+        { Status::fullAccess, Status::denied, { "work" }, { "apple:e" } },
+        { Status::denied, Status::fullAccess, { "errands" }, { "reminder:r" } },
+        { Status::denied, Status::notDetermined, {}, {} },
     };
     for (const Case& c : cases) {
         store->eventStatus = c.events;
@@ -85,10 +82,10 @@ TEST_F(ServiceTest, AccessDecidesWhatIsReadAndPublished)
         store->reminderQueries.clear();
         await(service->refresh());
         EXPECT_TRUE(service->hasRefreshed());
-        EXPECT_EQ(choiceIds(service->calendars()), c.calendars) << c.events << c.reminders;
-        EXPECT_EQ(ids(service->occurrences()), c.occurrences) << c.events << c.reminders;
-        EXPECT_EQ(store->eventQueries.size(), c.events == 3 ? 1 : 0);
-        EXPECT_EQ(store->reminderQueries.size(), c.reminders == 3 ? 1 : 0);
+        EXPECT_EQ(choiceIds(service->calendars()), c.calendars) << int(c.events) << int(c.reminders);
+        EXPECT_EQ(ids(service->occurrences()), c.occurrences) << int(c.events) << int(c.reminders);
+        EXPECT_EQ(store->eventQueries.size(), c.events == Status::fullAccess ? 1 : 0);
+        EXPECT_EQ(store->reminderQueries.size(), c.reminders == Status::fullAccess ? 1 : 0);
         EXPECT_EQ(service->calendarPermission(), calendarPermission(c.events));
         EXPECT_EQ(service->remindersPermission(), calendarPermission(c.reminders));
     }
@@ -140,12 +137,11 @@ TEST_F(ServiceTest, EventsBecomeOccurrences)
     full.url = Url::parse(QStringLiteral("https://example.com/not-a-meeting"));
     full.isAllDay = false;
     full.hasAlarms = true;
-    full.availability = EventAvailability::unavailable;
+    full.availability = EventAvailability::free;
     CalendarStoreEvent::Content bare = storeEvent("bare", "work", clock.now() + 7200);
     bare.eventIdentifier.reset();
     bare.title.reset();
     bare.endDate.reset();
-    bare.availability = EventAvailability::notSupported;
     store->storedEvents = { full, bare };
     await(service->refresh());
     ASSERT_EQ(service->occurrences().size(), 2);
@@ -163,7 +159,7 @@ TEST_F(ServiceTest, EventsBecomeOccurrences)
     EXPECT_EQ(a.source, QStringLiteral("Title of work"));
     EXPECT_EQ(a.calendarID, QStringLiteral("work"));
     EXPECT_EQ(a.isAllDay, false);
-    EXPECT_EQ(a.availability, QStringLiteral("unavailable"));
+    EXPECT_EQ(a.availability, QStringLiteral("free"));
     EXPECT_EQ(a.location, full.location);
     EXPECT_EQ(a.notes, full.notes);
     EXPECT_EQ(a.hasAlarms, true);
@@ -177,7 +173,7 @@ TEST_F(ServiceTest, EventsBecomeOccurrences)
     EXPECT_EQ(b.endDate, std::nullopt);
     EXPECT_EQ(b.joinURL, std::nullopt);
     EXPECT_EQ(b.joinURLs, QList<Url>());
-    EXPECT_EQ(b.availability, std::nullopt);
+    EXPECT_EQ(b.availability, QStringLiteral("busy")); // the store gives busy unless told otherwise
     EXPECT_EQ(b.location, std::nullopt);
 }
 
@@ -384,24 +380,24 @@ TEST_F(ServiceTest, AttendanceAvailabilityAndDroppedEvents)
     struct Case {
         const char* name;
         bool organizer;
-        QList<int> statuses;
-        int status;
+        QList<ParticipantStatus> statuses;
+        EventStatus status;
         std::optional<QString> attendance; // none with dropped = true means dropped
         bool dropped;
     };
     const Case cases[] = {
         { "organizer", true, {}, EventStatus::none, "organizer", false },
-        { "pending", false, { 1 }, EventStatus::none, "pending", false },
-        { "accepted", false, { 2 }, EventStatus::confirmed, "accepted", false },
-        { "tentative", false, { 4, 2 }, EventStatus::tentative, "tentative", false },
-        { "delegated", false, { 5 }, EventStatus::none, "delegated", false },
-        { "unknown status", false, { 0 }, EventStatus::none, std::nullopt, false },
-        { "completed status", false, { 6 }, EventStatus::none, std::nullopt, false },
+        { "pending", false, { ParticipantStatus::pending }, EventStatus::none, "pending", false },
+        { "accepted", false, { ParticipantStatus::accepted }, EventStatus::confirmed, "accepted", false },
+        { "tentative", false, { ParticipantStatus::tentative, ParticipantStatus::accepted }, EventStatus::tentative, "tentative", false },
+        { "delegated", false, { ParticipantStatus::delegated }, EventStatus::none, "delegated", false },
+        { "unknown status", false, { ParticipantStatus::unknown }, EventStatus::none, std::nullopt, false },
+        { "completed status", false, { ParticipantStatus::completed }, EventStatus::none, std::nullopt, false },
         { "not invited", false, {}, EventStatus::none, std::nullopt, false },
-        { "declined", false, { 3 }, EventStatus::none, std::nullopt, true },
-        { "declined in a later entry", false, { 2, 3 }, EventStatus::none, std::nullopt, true },
-        { "organizer who declined", true, { 3 }, EventStatus::none, std::nullopt, true },
-        { "cancelled", false, { 2 }, EventStatus::cancelled, std::nullopt, true },
+        { "declined", false, { ParticipantStatus::declined }, EventStatus::none, std::nullopt, true },
+        { "declined in a later entry", false, { ParticipantStatus::accepted, ParticipantStatus::declined }, EventStatus::none, std::nullopt, true },
+        { "organizer who declined", true, { ParticipantStatus::declined }, EventStatus::none, std::nullopt, true },
+        { "cancelled", false, { ParticipantStatus::accepted }, EventStatus::cancelled, std::nullopt, true },
     };
     for (const Case& c : cases) {
         CalendarStoreEvent::Content e = storeEvent("e", "work", clock.now());
@@ -417,14 +413,14 @@ TEST_F(ServiceTest, AttendanceAvailabilityAndDroppedEvents)
         ASSERT_EQ(service->occurrences().size(), 1) << c.name;
         EXPECT_EQ(service->occurrences()[0].attendance, c.attendance) << c.name;
     }
-    const std::pair<int, std::optional<QString>> availability[] = { { 0, "busy" }, { 1, "free" },
-        { 2, "tentative" }, { 3, "unavailable" }, { -1, std::nullopt }, { 9, std::nullopt } };
+    const std::pair<EventAvailability, std::optional<QString>> availability[]
+        = { { EventAvailability::busy, "busy" }, { EventAvailability::free, "free" } };
     for (auto [value, text] : availability) {
         CalendarStoreEvent::Content e = storeEvent("e", "work", clock.now());
         e.availability = value;
         store->storedEvents = { e };
         await(service->refresh());
-        EXPECT_EQ(service->occurrences()[0].availability, text) << value;
+        EXPECT_EQ(service->occurrences()[0].availability, text) << int(value);
     }
 }
 

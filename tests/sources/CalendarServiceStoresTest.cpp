@@ -110,8 +110,8 @@ TEST_F(TwoStores, AccessWhileOneStoreCanBeReadAndSentencesNameTheMissingStore)
 {
     struct Case {
         const char* name;
-        int folder;
-        int desktop;
+        CalendarAuthorizationStatus folder;
+        CalendarAuthorizationStatus desktop;
         std::optional<QString> desktopReason;
         CalendarPermission permission;
         std::optional<QString> notice;
@@ -121,9 +121,9 @@ TEST_F(TwoStores, AccessWhileOneStoreCanBeReadAndSentencesNameTheMissingStore)
     };
     const QString folderName = QStringLiteral("the calendar folder");
     const QString desktopName = QStringLiteral("the desktop calendar service");
-    constexpr int full = CalendarAuthorizationStatus::fullAccess;
-    constexpr int denied = CalendarAuthorizationStatus::denied;
-    constexpr int unknown = CalendarAuthorizationStatus::notDetermined;
+    constexpr auto full = CalendarAuthorizationStatus::fullAccess;
+    constexpr auto denied = CalendarAuthorizationStatus::denied;
+    constexpr auto unknown = CalendarAuthorizationStatus::notDetermined;
     const Case cases[] = {
         { "both", full, full, std::nullopt, CalendarPermission::allowed, std::nullopt, { "apple:a", "apple:b" },
             { "the calendar folder: present, 1", "the desktop calendar service: present, 1" } },
@@ -208,8 +208,8 @@ TEST_F(TwoStores, RefusedAccessNamesTheStoresThatCannotBeRead)
 // and only those: the row above it already says that access is off.
 TEST_F(TwoStores, PrivacySettingsThatCannotOpenNameTheStoresThatRefuse)
 {
-    constexpr int full = CalendarAuthorizationStatus::fullAccess;
-    constexpr int denied = CalendarAuthorizationStatus::denied;
+    constexpr auto full = CalendarAuthorizationStatus::fullAccess;
+    constexpr auto denied = CalendarAuthorizationStatus::denied;
     const QString lead = QStringLiteral("There are no privacy settings to open here.");
     folder->eventStatus = folder->reminderStatus = denied;
     desktop->eventStatus = desktop->reminderStatus = denied;

@@ -5,7 +5,7 @@
 
 namespace vantorel::testing {
 
-int FakeCalendarStore::authorizationStatus(CalendarEntityType type) const
+CalendarAuthorizationStatus FakeCalendarStore::authorizationStatus(CalendarEntityType type) const
 {
     return type == CalendarEntityType::event ? eventStatus : reminderStatus;
 }

@@ -19,8 +19,8 @@ public:
         QStringList calendars;
     };
 
-    int eventStatus = CalendarAuthorizationStatus::fullAccess;
-    int reminderStatus = CalendarAuthorizationStatus::fullAccess;
+    CalendarAuthorizationStatus eventStatus = CalendarAuthorizationStatus::fullAccess;
+    CalendarAuthorizationStatus reminderStatus = CalendarAuthorizationStatus::fullAccess;
     QList<CalendarStoreCalendar> eventCalendars;
     QList<CalendarStoreCalendar> reminderLists;
     QList<CalendarStoreEvent> storedEvents; // returned for their calendars, window left to the test
@@ -28,7 +28,7 @@ public:
 
     // Access requests: the answer, and the status each kind has once the answer is given.
     CalendarAccessResult accessAnswer { true, std::nullopt };
-    std::optional<int> statusAfterAnswer;
+    std::optional<CalendarAuthorizationStatus> statusAfterAnswer;
     bool holdAccessRequests = false;
     bool holdReminderFetches = false;
     // Runs while a reminder fetch is under way (before it is held or answered).
@@ -48,7 +48,7 @@ public:
     // Lets held requests and fetches go on.
     void release() { emit released(); }
 
-    int authorizationStatus(CalendarEntityType type) const override;
+    CalendarAuthorizationStatus authorizationStatus(CalendarEntityType type) const override;
     std::optional<QString> unavailableReason() const override { return reason; }
     std::optional<QString> folder() const override { return folderPath; }
     bool isPresent() const override { return present.value_or(CalendarStore::isPresent()); }

@@ -13,6 +13,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/DesktopWindows.h"
 #include "platform/DisplayPrefs.h"
+#include "platform/FileChooser.h"
 #include "platform/CrashReporter.h"
 #include "platform/DescriptorLimit.h"
 #include "platform/FreedMemory.h"
@@ -21,6 +22,7 @@
 #include "platform/SoundDevice.h"
 #include "platform/WindowMaterial.h"
 #include "ui/KitLook.h"
+#include "platform/linux/LinuxSystemHandoff.h"
 #include "platform/linux/SessionPlatform.h"
 
 #include <QApplication>
@@ -65,6 +67,7 @@ int runApplication(int argc, char* argv[])
     }
 
     UrlOpener& opener = UrlOpener::standard();
+    LinuxSystemHandoff handoff; // the settings' way to the desktop's notification settings
     DisplayPrefs& prefs = DisplayPrefs::standard();
     SoundDevice& sound = SoundDevice::standard();
     // The kit draws its borders from the desktop's contrast setting.
@@ -79,14 +82,15 @@ int runApplication(int argc, char* argv[])
     sheets.reminderEditor = &vantorel::ReminderEditor::sheet;
     sheets.eventDetails = vantorel::EventDetailsView::builder(*app.calendar(), opener);
     sheets.opener = &opener;
+    sheets.files = &FileChooser::standard();
     sheets.prefs = &prefs;
     vantorel::WindowController windows(*app.model(), defaults, std::move(sheets));
     QObject::connect(&app, &vantorel::VantorelApp::activationTokenReceived, &windows,
         &vantorel::WindowController::setActivationToken);
-    windows.setSettingsContent([&app, &windows, &defaults, &opener, &prefs, &sound] {
+    windows.setSettingsContent([&app, &windows, &defaults, &opener, &prefs, &sound, &handoff] {
         auto* view = new vantorel::PreferencesView(*app.model(), defaults, QStringLiteral("general"),
             { *app.calendar(), *app.priorityClassifier(), *app.chimeNotifications(), app.clock(), opener, prefs, sound,
-                ThemeDialogs::standard(), CrashReporter::shared(), KeyboardLayout::standard() });
+                ThemeDialogs::standard(), CrashReporter::shared(), KeyboardLayout::standard(), handoff });
         view->openWindow = [&windows](const QString& id) {
             if (id == u"main") windows.showDashboard();
         };

@@ -273,7 +273,7 @@ TEST_F(CalendarsPictures, FilesNotReadAndNothingThere)
     QCoro::waitFor(service.refresh());
     for (const bool dark : { false, true }) {
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
-        CalendarAccessView view(service, app->model, defaults);
+        CalendarAccessView view(service, app->model, defaults, &files);
         view.setFixedWidth(760);
         view.show();
         QApplication::processEvents();

@@ -98,7 +98,7 @@ TEST_F(EditorPictures, Chime)
     center.authorization = NotificationAuthorization::denied;
     ChimeSchedule denied = chime(QStringLiteral("Drink water"));
     denied.presentation = ChimeSchedule::Presentation::notification;
-    auto editor = std::make_unique<ChimeEditor>(*chimes, *notifications, denied, &handoff);
+    auto editor = std::make_unique<ChimeEditor>(*chimes, *notifications, denied, handoff);
     editor->show();
     QCoreApplication::processEvents();
     shoot(editor.get(), QStringLiteral("chime-editor-notifications-denied"), QSize(ChimeEditor::width, ChimeEditor::height));
@@ -107,7 +107,7 @@ TEST_F(EditorPictures, Chime)
     ChimeSchedule hourly = chime(QStringLiteral("Stand up"));
     hourly.mode = ChimeSchedule::Mode::hourly;
     hourly.minutesOfHour = { 0, 15, 30, 45 };
-    editor = std::make_unique<ChimeEditor>(*chimes, *notifications, hourly, &handoff);
+    editor = std::make_unique<ChimeEditor>(*chimes, *notifications, hourly, handoff);
     editor->resize(ChimeEditor::width, ChimeEditor::height);
     editor->show();
     QCoreApplication::processEvents();

@@ -57,7 +57,7 @@ TEST_F(PanePictures, Chimes)
     defaults->setInteger(SettingsKeys::workEnd, 9);
 
     QScrollArea frame;
-    auto* p = new ChimeSettings(*chimes, *notifications, defaults.get(), clock);
+    auto* p = new ChimeSettings(*chimes, *notifications, defaults.get(), clock, handoff);
     frame.setWidget(p);
     frame.setWidgetResizable(true);
     shoot(&frame, QStringLiteral("chimes-pane"), QSize(640, 980));
@@ -139,24 +139,23 @@ TEST_F(PanePictures, CalendarAlertsWithOverridesAndAnError)
 // The access rows in three states, and the section while a request runs and after it was refused.
 TEST_F(PanePictures, CalendarAccess)
 {
-    namespace Status = CalendarAuthorizationStatus;
+    using Status = CalendarAuthorizationStatus;
     DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
     auto owned = std::make_unique<vantorel::testing::FakeCalendarStore>();
     vantorel::testing::FakeCalendarStore* calendars = owned.get();
     CalendarService service(std::move(owned), std::make_unique<vantorel::testing::FakeSystemHandoff>(), *defaults, clock);
     const auto refresh = []() -> QCoro::Task<> { co_return; };
-    const auto setStates = [&](int events, int reminders) {
+    const auto setStates = [&](Status events, Status reminders) {
         calendars->eventStatus = events;
         calendars->reminderStatus = reminders;
         QCoro::waitFor(service.refresh());
     };
     const struct {
-        int events, reminders;
+        Status events, reminders;
         const char* name;
     } states[] = {
-        { Status::notDetermined, Status::writeOnly, "permission-rows-ask" },
+        { Status::notDetermined, Status::notDetermined, "permission-rows-ask" },
         { Status::fullAccess, Status::denied, "permission-rows-allowed-denied" },
-        { Status::restricted, Status::fullAccess, "permission-rows-restricted" },
     };
     for (const auto& s : states) {
         setStates(s.events, s.reminders);
