@@ -494,7 +494,7 @@ void serviceRefresh(benchmark::State& state)
         }
         void setClipboardText(const QString&) override { }
     };
-    CalendarService service(std::move(store), std::make_unique<NoHandoff>(), defaults, clock);
+    CalendarService service(std::move(store), std::make_unique<NoHandoff>(), defaults, clock, DesktopNames::running());
     service.setTimeZone(berlin);
     QCoro::waitFor(service.refresh());
     for (auto _ : state)

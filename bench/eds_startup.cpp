@@ -382,7 +382,8 @@ void unchangedRefresh(benchmark::State& state)
         desktop = store.get();
         stores.push_back({ std::move(store), QStringLiteral("the desktop calendar service") });
     }
-    CalendarService service(std::move(stores), std::make_unique<testing::FakeSystemHandoff>(), defaults, clock);
+    CalendarService service(std::move(stores), std::make_unique<testing::FakeSystemHandoff>(), defaults, clock,
+        DesktopNames::running());
     // Read until the week is in: the service's store reads it once asked for the window.
     const bool read = QTest::qWaitFor(
         [&] {

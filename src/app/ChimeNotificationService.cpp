@@ -1,6 +1,5 @@
 #include "app/ChimeNotificationService.h"
 
-#include "platform/DesktopNames.h"
 #include "alert/AlertControlsSettings.h"
 #include "alert/AlertSounds.h"
 #include "platform/UserDefaults.h"
@@ -21,11 +20,13 @@ const QString chimeIDKey = QStringLiteral("chimeID");
 const QString ChimeNotificationService::prefix = QStringLiteral("vantorel.chime.");
 
 ChimeNotificationService::ChimeNotificationService(
-    NotificationCenter& center, const UserDefaults& defaults, const ResourceBundle& resources, QObject* parent)
+    NotificationCenter& center, const UserDefaults& defaults, const ResourceBundle& resources, DesktopNames desktop,
+    QObject* parent)
     : QObject(parent)
     , m_center(center)
     , m_defaults(defaults)
     , m_resources(resources)
+    , m_desktop(desktop)
 {
     connect(&m_center, &NotificationCenter::opened, this, [this](const QString&) {
         QTimer::singleShot(0, this, [this] {
@@ -58,16 +59,16 @@ QString ChimeNotificationService::status() const
     case NotificationAuthorization::notDetermined:
         return QStringLiteral("Notification access hasn\u2019t been requested.");
     case NotificationAuthorization::denied:
-        return QStringLiteral("Notifications are off. Enable Vantorel in ") + DesktopNames::notificationSettings() + u'.';
+        return QStringLiteral("Notifications are off. Enable Vantorel in ") + m_desktop.notificationSettings() + u'.';
     case NotificationAuthorization::authorized:
         return QStringLiteral(
             "Notification access is allowed. Do Not Disturb and notification settings still apply.");
     case NotificationAuthorization::provisional:
-        return QStringLiteral("Notifications are delivered quietly until enabled in ") + DesktopNames::notificationSettings() + u'.';
+        return QStringLiteral("Notifications are delivered quietly until enabled in ") + m_desktop.notificationSettings() + u'.';
     case NotificationAuthorization::ephemeral:
         break;
     }
-    return QStringLiteral("Check ") + DesktopNames::notificationSettings() + QStringLiteral(" for access.");
+    return QStringLiteral("Check ") + m_desktop.notificationSettings() + QStringLiteral(" for access.");
 }
 
 void ChimeNotificationService::setEnabledIDs(const QSet<QString>& ids)

@@ -2,6 +2,7 @@
 
 #include "app/ChimeNotifier.h"
 #include "engine/AlertOccurrence.h"
+#include "platform/DesktopNames.h"
 #include "platform/NotificationCenter.h"
 
 #include <QObject>
@@ -26,9 +27,9 @@ public:
 
     // The centre must outlive the service.
     // `defaults` decides the notifications' titles and sound; a cue is named only when `resources`,
-    // which outlive the service, have it.
+    // which outlive the service, have it. `desktop` names where its notification settings are.
     ChimeNotificationService(NotificationCenter& center, const UserDefaults& defaults,
-        const ResourceBundle& resources, QObject* parent = nullptr);
+        const ResourceBundle& resources, DesktopNames desktop, QObject* parent = nullptr);
 
     NotificationAuthorization authorization() const { return m_authorization; }
     const std::optional<QString>& error() const { return m_error; }
@@ -56,6 +57,7 @@ private:
     NotificationCenter& m_center;
     const UserDefaults& m_defaults;
     const ResourceBundle& m_resources;
+    DesktopNames m_desktop;
     NotificationAuthorization m_authorization = NotificationAuthorization::notDetermined;
     std::optional<QString> m_error;
     QSet<QString> m_enabledIDs;

@@ -60,11 +60,12 @@ QCoro::Task<bool> openInBrowser(UrlOpener& opener, Url url)
 
 } // namespace
 
-VantorelApp::VantorelApp(
-    UserDefaults& defaults, CrashReporter& reporter, std::function<AlertOverlay::Services()> desktop, QObject* parent)
+VantorelApp::VantorelApp(UserDefaults& defaults, CrashReporter& reporter, DesktopNames names,
+    std::function<AlertOverlay::Services()> desktop, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
     , m_reporter(reporter)
+    , m_names(names)
     , m_reachDesktop(std::move(desktop))
 {
 }
@@ -168,7 +169,7 @@ void VantorelApp::buildModel()
     stores.push_back({ std::move(folder), QStringLiteral("the calendar folder") });
     stores.push_back({ std::move(desktop), QStringLiteral("the desktop calendar service") });
     m_calendar = std::make_unique<CalendarService>(
-        std::move(stores), std::make_unique<LinuxSystemHandoff>(), m_defaults, *m_clock);
+        std::move(stores), std::make_unique<LinuxSystemHandoff>(), m_defaults, *m_clock, m_names);
     m_calendarFeed = std::make_unique<CalendarServiceFeed>(*m_calendar);
     m_api = std::make_unique<CloudAPIClient>(AppConfiguration::apiURL(), m_identity.get(), &HttpClient::shared());
     m_account = std::make_unique<CloudAccount>(CloudAccount::standardEnvironment(m_defaults, *m_clock,
@@ -179,7 +180,8 @@ void VantorelApp::buildModel()
     m_languageModel = std::make_unique<UnavailableLanguageModel>();
     m_classifier = std::make_unique<AlertPriorityClassifier>(*m_languageModel, *m_clock, m_defaults);
     m_notificationCenter = std::make_unique<FreedesktopNotificationCenter>();
-    m_chimeNotifications = std::make_unique<ChimeNotificationService>(*m_notificationCenter, m_defaults, ResourceBundle::main());
+    m_chimeNotifications = std::make_unique<ChimeNotificationService>(
+        *m_notificationCenter, m_defaults, ResourceBundle::main(), m_names);
     m_loginItem = std::make_unique<XdgAutostartLoginItem>();
     m_keyGrabber = KeyGrabber::standard();
 

@@ -2,6 +2,7 @@
 
 #include "alert/AlertOverlay.h"
 #include "app/AlertIntents.h"
+#include "platform/DesktopNames.h"
 #include "platform/SingleInstance.h"
 
 #include <QObject>
@@ -46,12 +47,13 @@ class VantorelApp : public QObject {
     Q_OBJECT
 public:
     // `defaults` holds the user's settings; `reporter` records crashes once the user agrees, and
-    // outlives the application; `desktop` gives the desktop the application works on:
+    // outlives the application; `names` names the desktop's applications and places in texts;
+    // `desktop` gives the desktop the application works on:
     // its screens, window manager, link opener, display settings, window material and sound
     // device, each outliving the application. It is asked only once this process is the running
     // instance: a launch that hands over to the running one reaches nothing of the desktop.
-    VantorelApp(UserDefaults& defaults, CrashReporter& reporter, std::function<AlertOverlay::Services()> desktop,
-        QObject* parent = nullptr);
+    VantorelApp(UserDefaults& defaults, CrashReporter& reporter, DesktopNames names,
+        std::function<AlertOverlay::Services()> desktop, QObject* parent = nullptr);
     ~VantorelApp() override;
 
     // False means another instance runs and this process should end: `handover()` says
@@ -112,6 +114,7 @@ private:
 
     UserDefaults& m_defaults;
     CrashReporter& m_reporter;
+    DesktopNames m_names;
     std::function<AlertOverlay::Services()> m_reachDesktop;
     std::optional<AlertOverlay::Services> m_desktop;
     std::unique_ptr<SingleInstance> m_instance;

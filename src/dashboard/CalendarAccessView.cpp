@@ -138,7 +138,7 @@ QWidget* CalendarAccessView::makeAccessSection()
     // After an access request the model reads the calendars again, so a new grant shows at once.
     QPointer<AppModel> owner(&m_model);
     accessGroup->addRow(new CalendarPermissionRows(&m_calendar, [owner] { return refreshModel(owner); }));
-    QWidget* access = section(DashboardTexts::onThisComputer, DashboardTexts::accessFooter(), accessGroup);
+    QWidget* access = section(DashboardTexts::onThisComputer, DashboardTexts::accessFooter(m_calendar.desktop()), accessGroup);
     if (const auto folder = m_calendar.calendarFolder()) {
         // The folder's rows name their sub-folders; this says where those are.
         QString shown = QDir::cleanPath(*folder);
@@ -165,13 +165,13 @@ QWidget* CalendarAccessView::makeAddingSection()
         const char* name;
     } actions[] = {
         { "person.crop.circle.badge.plus", TileColors::blue, QStringLiteral("Add a calendar account"),
-            DashboardTexts::addAccountSubtitle(), "addAccountRow" },
-        { "link", TileColors::green, QStringLiteral("Subscribe to a calendar"), DashboardTexts::subscribeSubtitle(),
+            DashboardTexts::addAccountSubtitle(m_calendar.desktop()), "addAccountRow" },
+        { "link", TileColors::green, QStringLiteral("Subscribe to a calendar"), DashboardTexts::subscribeSubtitle(m_calendar.desktop()),
             "subscribeRow" },
         { "square.and.arrow.down", TileColors::gray, QStringLiteral("Import an .ics file"),
-            DashboardTexts::importSubtitle(), "importRow" },
-        { "calendar", TileColors::red, DashboardTexts::openCalendarTitle(), std::nullopt, "openCalendarRow" },
-        { "checklist", TileColors::orange, DashboardTexts::openTasksTitle(), std::nullopt, "openTasksRow" },
+            DashboardTexts::importSubtitle(m_calendar.desktop()), "importRow" },
+        { "calendar", TileColors::red, DashboardTexts::openCalendarTitle(m_calendar.desktop()), std::nullopt, "openCalendarRow" },
+        { "checklist", TileColors::orange, DashboardTexts::openTasksTitle(m_calendar.desktop()), std::nullopt, "openTasksRow" },
     };
     for (const auto& a : actions) {
         QAbstractButton* row = actionRow(QString::fromLatin1(a.symbol), a.color, a.title, a.subtitle);
@@ -311,7 +311,7 @@ void CalendarAccessView::rebuildLists()
             if (QWidget* s = listSection(reminders, items)) layout->addWidget(s);
         }
     } else if (calendarAccess || remindersAccess) {
-        auto* none = note(DashboardTexts::noCalendarsOrLists(), KitLook::TextStyle::callout, lists);
+        auto* none = note(DashboardTexts::noCalendarsOrLists(m_calendar.desktop()), KitLook::TextStyle::callout, lists);
         none->setObjectName(QStringLiteral("noCalendarsOrLists"));
         layout->addWidget(none);
     }
@@ -325,7 +325,7 @@ QWidget* CalendarAccessView::listSection(bool reminders, const QList<CalendarCho
 {
     if (items.isEmpty()) {
         if (!(reminders ? m_shownRemindersAccess : m_shownCalendarAccess)) return nullptr;
-        auto* none = note(reminders ? DashboardTexts::noTaskLists() : DashboardTexts::noCalendars(),
+        auto* none = note(reminders ? DashboardTexts::noTaskLists(m_calendar.desktop()) : DashboardTexts::noCalendars(m_calendar.desktop()),
             KitLook::TextStyle::callout, nullptr);
         none->setObjectName(reminders ? QStringLiteral("noTaskLists") : QStringLiteral("noCalendars"));
         return none;
@@ -415,7 +415,7 @@ void CalendarAccessView::showSentences()
 void CalendarAccessView::openSubscription()
 {
     if (m_sheet) return;
-    auto* sheet = new SubscriptionSheet(m_address, window());
+    auto* sheet = new SubscriptionSheet(m_address, m_calendar.desktop(), window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setOpening(m_opening);
     connect(sheet, &SubscriptionSheet::addressEdited, this, [this](const QString& text) { m_address = text; });

@@ -26,12 +26,18 @@ bool hasApplication(CalendarService* calendar, bool reminders)
     return calendar && calendar->offersApplication(reminders);
 }
 
+// The desktop's names as the service has them; without a service, the general words.
+DesktopNames namesOf(const CalendarService* calendar)
+{
+    return calendar ? calendar->desktop() : DesktopNames(DesktopNames::Desktop::other);
+}
+
 } // namespace
 
 CalendarPermissionRow::CalendarPermissionRow(
     CalendarService* calendar, bool reminders, bool inset, Refresh onRefresh, QWidget* parent)
     : SetupRow(reminders ? QStringLiteral("checklist") : QStringLiteral("calendar"), reminders ? orange : red,
-        SettingsTexts::accessTitle(reminders, hasApplication(calendar, reminders)), std::nullopt, inset, new QWidget,
+        SettingsTexts::accessTitle(namesOf(calendar), reminders, hasApplication(calendar, reminders)), std::nullopt, inset, new QWidget,
         parent)
     , m_calendar(calendar)
     , m_reminders(reminders)
@@ -45,7 +51,7 @@ CalendarPermissionRow::CalendarPermissionRow(
 {
     const QString kind = reminders ? QStringLiteral("reminders") : QStringLiteral("calendar");
     setObjectName(kind + QStringLiteral("-permission"));
-    const QString name = SettingsTexts::accessName(reminders, hasApplication(calendar, reminders));
+    const QString name = SettingsTexts::accessName(namesOf(calendar), reminders, hasApplication(calendar, reminders));
 
     auto* controls = new QHBoxLayout(trailing());
     controls->setContentsMargins(0, 0, 0, 0);
@@ -100,13 +106,13 @@ CalendarPermissionRow::CalendarPermissionRow(
     update();
 }
 
-QString CalendarPermissionRow::detail(CalendarPermission permission, bool reminders)
+QString CalendarPermissionRow::detail(const DesktopNames& desktop, CalendarPermission permission, bool reminders)
 {
     switch (permission) {
     case CalendarPermission::notRequested:
-        return reminders ? tr("Alerts for due items in your lists.") : SettingsTexts::calendarsNotRequested();
+        return reminders ? tr("Alerts for due items in your lists.") : SettingsTexts::calendarsNotRequested(desktop);
     case CalendarPermission::allowed:
-        return SettingsTexts::connected({}, reminders);
+        return SettingsTexts::connected(desktop, {}, reminders);
     case CalendarPermission::denied:
         break;
     }
@@ -123,7 +129,8 @@ void CalendarPermissionRow::update()
     const bool any = m_calendar->requestingCalendars() || m_calendar->requestingReminders();
     // With access it says what each store holds.
     const bool allowed = state == CalendarPermission::allowed;
-    setSubtitle(allowed ? SettingsTexts::connected(m_calendar->reach(m_reminders), m_reminders) : detail(state, m_reminders));
+    setSubtitle(allowed ? SettingsTexts::connected(m_calendar->desktop(), m_calendar->reach(m_reminders), m_reminders)
+                          : detail(m_calendar->desktop(), state, m_reminders));
     const bool reads = allowed && m_calendar->readsAny(m_reminders);
 
     const bool asks = !own && state == CalendarPermission::notRequested;

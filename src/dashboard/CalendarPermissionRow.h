@@ -14,6 +14,7 @@ class QPushButton;
 namespace vantorel {
 
 class CalendarService;
+class DesktopNames;
 class HandoffFailureLine;
 
 // The access row of one kind (the calendars or the task lists): its state in a sentence and the
@@ -32,7 +33,7 @@ public:
 
     bool reminders() const { return m_reminders; }
     // The status sentence of `permission` for this kind of row.
-    static QString detail(CalendarPermission permission, bool reminders);
+    static QString detail(const DesktopNames& desktop, CalendarPermission permission, bool reminders);
 
 
 private:

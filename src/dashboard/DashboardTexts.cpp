@@ -15,10 +15,10 @@ QString subtitle(Destination destination)
     return {};
 }
 
-QString internetAccountsSubtitle()
+QString internetAccountsSubtitle(const DesktopNames& desktop)
 {
     // The place keeps the original's separator between a settings window and its page.
-    QString place = DesktopNames::onlineAccounts();
+    QString place = desktop.onlineAccounts();
     place.replace(QStringLiteral(" → "), QStringLiteral(" › "));
     return QStringLiteral("Add the account in ") + place
         + QStringLiteral(" and its calendars appear here automatically.");
@@ -30,20 +30,20 @@ QString accountsElsewhereSubtitle()
                           "and its calendars appear here automatically.");
 }
 
-QString internetAccountsButton()
+QString internetAccountsButton(const DesktopNames& desktop)
 {
-    return QStringLiteral("Open ") + DesktopNames::onlineAccountsPanel() + QStringLiteral("…");
+    return QStringLiteral("Open ") + desktop.onlineAccountsPanel() + QStringLiteral("…");
 }
 
 namespace {
 
 // Where the desktop's accounts are added: its online accounts on GNOME and KDE; elsewhere the
 // calendar service or the calendar folder, as the desktop has no such place.
-QString accountsAddedIn()
+QString accountsAddedIn(const DesktopNames& desktop)
 {
-    switch (DesktopNames::current()) {
-    case DesktopNames::Desktop::gnome: return QStringLiteral("in ") + DesktopNames::onlineAccountsPanel();
-    case DesktopNames::Desktop::kde: return QStringLiteral("in ") + DesktopNames::onlineAccounts();
+    switch (desktop.desktop()) {
+    case DesktopNames::Desktop::gnome: return QStringLiteral("in ") + desktop.onlineAccountsPanel();
+    case DesktopNames::Desktop::kde: return QStringLiteral("in ") + desktop.onlineAccounts();
     case DesktopNames::Desktop::other: break;
     }
     return QStringLiteral("to your desktop’s calendar service or synced into the calendar folder");
@@ -51,9 +51,9 @@ QString accountsAddedIn()
 
 } // namespace
 
-QString accessFooter()
+QString accessFooter(const DesktopNames& desktop)
 {
-    return QStringLiteral("Google, Microsoft, Nextcloud, CalDAV and subscribed calendars added ") + accountsAddedIn()
+    return QStringLiteral("Google, Microsoft, Nextcloud, CalDAV and subscribed calendars added ") + accountsAddedIn(desktop)
         + QStringLiteral(". Calendar content stays on this computer.");
 }
 
@@ -67,88 +67,88 @@ QString folderNote(const QString& folder)
     return QStringLiteral("Vantorel reads the calendar folder ") + folder + u'.';
 }
 
-QString noCalendarsOrLists()
+QString noCalendarsOrLists(const DesktopNames& desktop)
 {
     return QStringLiteral("No calendars or task lists are available yet. Add an account in ")
-        + DesktopNames::onlineAccounts() + QStringLiteral(", let it sync, then refresh.");
+        + desktop.onlineAccounts() + QStringLiteral(", let it sync, then refresh.");
 }
 
-QString noCalendars()
+QString noCalendars(const DesktopNames& desktop)
 {
-    return QStringLiteral("No calendars are available. Add a calendar in ") + DesktopNames::calendarApp()
+    return QStringLiteral("No calendars are available. Add a calendar in ") + desktop.calendarApp()
         + QStringLiteral(", let it sync, then refresh.");
 }
 
-QString noTaskLists()
+QString noTaskLists(const DesktopNames& desktop)
 {
-    return QStringLiteral("No task lists are available. Create a list in ") + DesktopNames::tasksApp()
+    return QStringLiteral("No task lists are available. Create a list in ") + desktop.tasksApp()
         + QStringLiteral(", let it sync, then refresh.");
 }
 
-QString addAccountSubtitle()
+QString addAccountSubtitle(const DesktopNames& desktop)
 {
-    return QStringLiteral("Google, Microsoft, Nextcloud or CalDAV in ") + DesktopNames::onlineAccounts();
+    return QStringLiteral("Google, Microsoft, Nextcloud or CalDAV in ") + desktop.onlineAccounts();
 }
 
-QString subscribeSubtitle()
+QString subscribeSubtitle(const DesktopNames& desktop)
 {
-    return QStringLiteral("Add an iCalendar feed through ") + DesktopNames::calendarApp();
+    return QStringLiteral("Add an iCalendar feed through ") + desktop.calendarApp();
 }
 
-QString importSubtitle()
+QString importSubtitle(const DesktopNames& desktop)
 {
-    return QStringLiteral("Add its events to ") + DesktopNames::calendarApp();
+    return QStringLiteral("Add its events to ") + desktop.calendarApp();
 }
 
-QString openCalendarTitle()
+QString openCalendarTitle(const DesktopNames& desktop)
 {
-    return QStringLiteral("Open ") + DesktopNames::calendarApp();
+    return QStringLiteral("Open ") + desktop.calendarApp();
 }
 
-QString openTasksTitle()
+QString openTasksTitle(const DesktopNames& desktop)
 {
-    return QStringLiteral("Open ") + DesktopNames::tasksApp();
+    return QStringLiteral("Open ") + desktop.tasksApp();
 }
 
-QString subscriptionGuide()
+QString subscriptionGuide(const DesktopNames& desktop)
 {
-    return DesktopNames::capitalized(DesktopNames::calendarApp())
+    return DesktopNames::capitalized(desktop.calendarApp())
         + QStringLiteral(" manages feed subscriptions and refreshes. Finish subscribing there, allow calendar "
                          "access here, then select the new calendar for vantorel alerts.");
 }
 
-QString secureAddressNote()
+QString secureAddressNote(const DesktopNames& desktop)
 {
-    return QStringLiteral("Your secure address will be copied. In ") + DesktopNames::calendarApp()
+    return QStringLiteral("Your secure address will be copied. In ") + desktop.calendarApp()
         + QStringLiteral(" add a new calendar subscription and paste it. The HTTPS connection is preserved.");
 }
 
-QString openInCalendar()
+QString openInCalendar(const DesktopNames& desktop)
 {
-    return QStringLiteral("Open in ") + DesktopNames::calendarApp();
+    return QStringLiteral("Open in ") + desktop.calendarApp();
 }
 
-QString copyAndOpenCalendar()
+QString copyAndOpenCalendar(const DesktopNames& desktop)
 {
-    return QStringLiteral("Copy address & open ") + DesktopNames::calendarApp();
+    return QStringLiteral("Copy address & open ") + desktop.calendarApp();
 }
 
-QString markCompleted()
+QString markCompleted(const DesktopNames& desktop)
 {
-    return QStringLiteral("Mark completed in ") + DesktopNames::tasksApp();
+    return QStringLiteral("Mark completed in ") + desktop.tasksApp();
 }
 
-QStringList all()
+QStringList all(const DesktopNames& desktop)
 {
     QStringList texts { statusSubtitle, filteredNote, filteredEmptyDescription };
     texts << chooseListsSubtitle << remindersEmptyDescription << reminderStorage;
-    texts << preferencesExplanation << deletionMessage << markCompleted();
+    texts << preferencesExplanation << deletionMessage << markCompleted(desktop);
     for (const Destination d : Destinations::allCases()) texts.append(subtitle(d));
-    texts << internetAccountsSubtitle() << accountsElsewhereSubtitle() << internetAccountsButton();
-    texts << onThisComputer << taskListsHeading << accessFooter() << folderNote(QString()) << noCalendarsOrLists() << noCalendars()
-          << noTaskLists() << addAccountSubtitle() << subscribeSubtitle() << importSubtitle() << openCalendarTitle()
-          << openTasksTitle() << subscriptionGuide() << secureAddressNote() << openInCalendar()
-          << copyAndOpenCalendar();
+    texts << internetAccountsSubtitle(desktop) << accountsElsewhereSubtitle() << internetAccountsButton(desktop);
+    texts << onThisComputer << taskListsHeading << accessFooter(desktop) << folderNote(QString()) << noCalendarsOrLists(desktop) << noCalendars(desktop)
+          << noTaskLists(desktop) << addAccountSubtitle(desktop) << subscribeSubtitle(desktop) << importSubtitle(desktop) << openCalendarTitle(desktop)
+          << openTasksTitle(desktop) << subscriptionGuide(desktop) << secureAddressNote(desktop) << openInCalendar(desktop)
+          << copyAndOpenCalendar(desktop);
     return texts;
 }
 

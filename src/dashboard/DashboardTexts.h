@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/Destination.h"
+#include "platform/DesktopNames.h"
 
 #include <QString>
 #include <QStringList>
 
-// The dashboard's texts that name the user's computer or its places, in their Linux wording.
+// The dashboard's texts that name the user's computer or its places, in their Linux wording; those
+// that name the desktop's applications or places take its names.
 namespace vantorel::DashboardTexts {
 
 inline const QString statusSubtitle = QStringLiteral(
@@ -23,7 +25,7 @@ inline const QString remindersEmptyDescription
 inline const QString reminderStorage = QStringLiteral("Stored on this computer");
 
 // The details sheet's buttons that hand an item to the desktop's calendar or tasks app.
-QString markCompleted();
+QString markCompleted(const DesktopNames& desktop);
 
 // The Account page's texts about what stays on this computer.
 inline const QString preferencesExplanation = QStringLiteral(
@@ -39,33 +41,33 @@ inline const QString deletionMessage = QStringLiteral(
 QString subtitle(Destination destination);
 
 // The hint row that sends users of Google or Outlook to the desktop's online accounts.
-QString internetAccountsSubtitle();
+QString internetAccountsSubtitle(const DesktopNames& desktop);
 // The hint's subtitle where the desktop has no online accounts settings.
 QString accountsElsewhereSubtitle();
-QString internetAccountsButton();
+QString internetAccountsButton(const DesktopNames& desktop);
 
 // The calendar access screen.
 inline const QString onThisComputer = QStringLiteral("On this computer");
 inline const QString taskListsHeading = QStringLiteral("Task lists");
-QString accessFooter();
+QString accessFooter(const DesktopNames& desktop);
 // What a listed item is: "calendar" or "task list".
 QString kindWord(bool reminders);
 // Which folder is read, under the access rows.
 QString folderNote(const QString& folder);
-QString noCalendarsOrLists();
-QString noCalendars();
-QString noTaskLists();
-QString addAccountSubtitle();
-QString subscribeSubtitle();
-QString importSubtitle();
-QString openCalendarTitle();
-QString openTasksTitle();
-QString subscriptionGuide();
-QString secureAddressNote();
-QString openInCalendar();
-QString copyAndOpenCalendar();
+QString noCalendarsOrLists(const DesktopNames& desktop);
+QString noCalendars(const DesktopNames& desktop);
+QString noTaskLists(const DesktopNames& desktop);
+QString addAccountSubtitle(const DesktopNames& desktop);
+QString subscribeSubtitle(const DesktopNames& desktop);
+QString importSubtitle(const DesktopNames& desktop);
+QString openCalendarTitle(const DesktopNames& desktop);
+QString openTasksTitle(const DesktopNames& desktop);
+QString subscriptionGuide(const DesktopNames& desktop);
+QString secureAddressNote(const DesktopNames& desktop);
+QString openInCalendar(const DesktopNames& desktop);
+QString copyAndOpenCalendar(const DesktopNames& desktop);
 
 // Every text above, for the check that none names another system's places.
-QStringList all();
+QStringList all(const DesktopNames& desktop);
 
 } // namespace vantorel::DashboardTexts

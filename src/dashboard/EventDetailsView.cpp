@@ -168,7 +168,7 @@ NativeSection* EventDetailsView::buildFacts()
     const QString original = m_event.originalID();
     // Offered only where the desktop has a calendar application to open.
     if (original.startsWith(QLatin1String("apple:")) && m_calendar.offersApplication(false)) {
-        auto* open = sheetButton(buttonText(DashboardTexts::openCalendarTitle()), QStringLiteral("openCalendarButton"));
+        auto* open = sheetButton(buttonText(DashboardTexts::openCalendarTitle(m_calendar.desktop())), QStringLiteral("openCalendarButton"));
         facts->content()->addWidget(open, 0, Qt::AlignLeft);
         // Its failure shows here, under the button, for as long as the sheet is open.
         auto* failure = new HandoffFailureLine(QStringLiteral("openCalendarFailure"));
@@ -176,7 +176,7 @@ NativeSection* EventDetailsView::buildFacts()
         connect(open, &QPushButton::clicked, this, [this, failure] { failure->report(m_calendar.openEvent(m_event)); });
     }
     if (original.startsWith(QLatin1String("reminder:"))) {
-        m_complete = sheetButton(buttonText(DashboardTexts::markCompleted()), QStringLiteral("markCompletedButton"));
+        m_complete = sheetButton(buttonText(DashboardTexts::markCompleted(m_calendar.desktop())), QStringLiteral("markCompletedButton"));
         connect(m_complete, &QPushButton::clicked, this, &EventDetailsView::markCompleted);
         facts->content()->addWidget(m_complete, 0, Qt::AlignLeft);
         m_calendarError = plainLabel(QString(), KitLook::TextStyle::callout);

@@ -23,13 +23,13 @@ InternetAccountsHint::InternetAccountsHint(CalendarService& calendar, QWidget* p
     // row says where such accounts come from instead.
     const bool offered = calendar.offersOnlineAccounts();
     if (offered) {
-        m_open = new QPushButton(DashboardTexts::internetAccountsButton());
+        m_open = new QPushButton(DashboardTexts::internetAccountsButton(calendar.desktop()));
         m_open->setObjectName(QStringLiteral("openInternetAccounts"));
         PillButton::apply(m_open);
         connect(m_open, &QPushButton::clicked, this, [this] { m_failure->report(m_calendar.openInternetAccounts()); });
     }
     m_row = new SetupRow(QStringLiteral("at"), TileColors::blue, QStringLiteral("Use Google or Outlook?"),
-        offered ? DashboardTexts::internetAccountsSubtitle() : DashboardTexts::accountsElsewhereSubtitle(), true,
+        offered ? DashboardTexts::internetAccountsSubtitle(calendar.desktop()) : DashboardTexts::accountsElsewhereSubtitle(), true,
         m_open, this);
     m_row->setObjectName(QStringLiteral("internetAccountsRow"));
     auto* layout = new QVBoxLayout(this);

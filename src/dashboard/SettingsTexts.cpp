@@ -7,18 +7,18 @@
 
 namespace vantorel::SettingsTexts {
 
-QString accessTitle(bool reminders, bool application)
+QString accessTitle(const DesktopNames& desktop, bool reminders, bool application)
 {
-    return DesktopNames::capitalized(accessName(reminders, application));
+    return DesktopNames::capitalized(accessName(desktop, reminders, application));
 }
 
-QString accessName(bool reminders, bool application)
+QString accessName(const DesktopNames& desktop, bool reminders, bool application)
 {
     if (!application) return reminders ? QStringLiteral("task lists") : QStringLiteral("calendars");
-    return reminders ? DesktopNames::tasksApp() : DesktopNames::calendarApp();
+    return reminders ? desktop.tasksApp() : desktop.calendarApp();
 }
 
-QString connected(const QList<CalendarService::StoreReach>& stores, bool reminders)
+QString connected(const DesktopNames& desktop, const QList<CalendarService::StoreReach>& stores, bool reminders)
 {
     using State = CalendarService::StoreReach::State;
     QStringList clauses;
@@ -50,23 +50,23 @@ QString connected(const QList<CalendarService::StoreReach>& stores, bool reminde
         return said
             + (reminders ? QStringLiteral("Due reminders will alert you.") : QStringLiteral("Your meetings will alert you."));
     // Nothing to read: where calendars come from.
-    QString todo = reminders ? QStringLiteral("Add a task list in ") + DesktopNames::tasksApp()
-                             : QStringLiteral("Add a calendar in ") + DesktopNames::calendarApp();
+    QString todo = reminders ? QStringLiteral("Add a task list in ") + desktop.tasksApp()
+                             : QStringLiteral("Add a calendar in ") + desktop.calendarApp();
     if (folder)
         todo += reminders ? QStringLiteral(", or put to-dos in the calendar folder")
                           : QStringLiteral(", or put its .ics files in the calendar folder");
     return said + todo + u'.';
 }
 
-QString calendarsNotRequested()
+QString calendarsNotRequested(const DesktopNames& desktop)
 {
-    switch (DesktopNames::current()) {
+    switch (desktop.desktop()) {
     case DesktopNames::Desktop::gnome:
         return QStringLiteral("Google, Microsoft and CalDAV calendars added in ")
-            + DesktopNames::onlineAccountsPanel() + u'.';
+            + desktop.onlineAccountsPanel() + u'.';
     case DesktopNames::Desktop::kde:
         return QStringLiteral("Google, Microsoft and CalDAV calendars added in ")
-            + DesktopNames::onlineAccounts() + u'.';
+            + desktop.onlineAccounts() + u'.';
     case DesktopNames::Desktop::other:
         break;
     }

@@ -13,15 +13,15 @@ namespace vantorel::SettingsTexts {
 // The name of the calendar or the task kind of access, as a row title: the desktop's application
 // for it where it has one ("Calendar", "The tasks app"), else what the row is about ("Calendars",
 // "Task lists"), since no application of that name exists.
-QString accessTitle(bool reminders, bool application);
+QString accessTitle(const DesktopNames& desktop, bool reminders, bool application);
 // The same name inside a sentence ("Calendar", "the tasks app", "calendars").
-QString accessName(bool reminders, bool application);
+QString accessName(const DesktopNames& desktop, bool reminders, bool application);
 // What a row with access says: what each store holds ("The calendar folder has 2 calendars and
 // the desktop calendar service is not running."), then that it will alert, or, with nothing to
 // read, what to do.
-QString connected(const QList<CalendarService::StoreReach>& stores, bool reminders);
+QString connected(const DesktopNames& desktop, const QList<CalendarService::StoreReach>& stores, bool reminders);
 // What the calendar row says before access was asked for.
-QString calendarsNotRequested();
+QString calendarsNotRequested(const DesktopNames& desktop);
 // The help of "Open Settings" for refused access.
 QString deniedHelp(bool reminders);
 // The header and the note of the access section.

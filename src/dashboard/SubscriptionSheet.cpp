@@ -25,8 +25,9 @@ QLabel* sentence(const QString& text, QWidget* parent)
 
 } // namespace
 
-SubscriptionSheet::SubscriptionSheet(const QString& address, QWidget* parent)
+SubscriptionSheet::SubscriptionSheet(const QString& address, const DesktopNames& desktop, QWidget* parent)
     : QDialog(parent, Qt::Sheet)
+    , m_desktop(desktop)
     , m_editor(new NativeEditor(QStringLiteral("Subscribe to a calendar"), idealWidth, idealHeight))
     , m_field(new QLineEdit(address))
 {
@@ -37,7 +38,7 @@ SubscriptionSheet::SubscriptionSheet(const QString& address, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_editor);
 
-    auto* guide = sentence(DashboardTexts::subscriptionGuide(), m_editor);
+    auto* guide = sentence(DashboardTexts::subscriptionGuide(m_desktop), m_editor);
     guide->setObjectName(QStringLiteral("subscriptionGuide"));
     KitLook::makeSecondary(guide);
     // The form reads from the top; the editor's own stretch stays below it.
@@ -50,7 +51,7 @@ SubscriptionSheet::SubscriptionSheet(const QString& address, QWidget* parent)
     m_field->setClearButtonEnabled(false);
     m_editor->content()->insertWidget(at++, m_field);
 
-    m_secure = sentence(DashboardTexts::secureAddressNote(), m_editor);
+    m_secure = sentence(DashboardTexts::secureAddressNote(m_desktop), m_editor);
     m_secure->setObjectName(QStringLiteral("secureAddressNote"));
     KitLook::setFont(m_secure, KitLook::TextStyle::callout);
     KitLook::makeSecondary(m_secure);
@@ -109,7 +110,8 @@ void SubscriptionSheet::update()
     const auto url = CalendarService::subscriptionURL(m_field->text());
     const QString scheme = url ? url->scheme().value_or(QString()) : QString();
     // A webcal address opens the calendar application itself; any other is copied first.
-    const QString label = scheme == u"webcal" ? DashboardTexts::openInCalendar() : DashboardTexts::copyAndOpenCalendar();
+    const QString label = scheme == u"webcal" ? DashboardTexts::openInCalendar(m_desktop)
+                                              : DashboardTexts::copyAndOpenCalendar(m_desktop);
     // "&" is shown as written, not taken as a keyboard mnemonic.
     m_primary->setText(QString(label).replace(u'&', QStringLiteral("&&")));
     m_primary->setAccessibleName(label);

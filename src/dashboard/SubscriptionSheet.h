@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DesktopNames.h"
+
 #include <QDialog>
 #include <optional>
 
@@ -21,7 +23,8 @@ public:
     static constexpr int idealWidth = 560;
     static constexpr int idealHeight = 440;
 
-    SubscriptionSheet(const QString& address, QWidget* parent);
+    // `desktop` names the calendar application the sheet sends the user to.
+    SubscriptionSheet(const QString& address, const DesktopNames& desktop, QWidget* parent);
 
     QString address() const;
     // While a hand-off runs the primary button stays disabled.
@@ -43,6 +46,7 @@ private:
 
     bool m_opening = false;
     std::optional<QString> m_failure;
+    DesktopNames m_desktop;
     NativeEditor* m_editor;
     QLineEdit* m_field;
     QLabel* m_secure;

@@ -1,15 +1,13 @@
 #include "onboarding/OnboardingTexts.h"
 
-#include "platform/DesktopNames.h"
 #include "sources/CloudAccount.h"
 
 namespace vantorel::OnboardingTexts {
 
 namespace {
-QString trayName()
+QString trayName(const DesktopNames& desktop)
 {
-    return DesktopNames::current() == DesktopNames::Desktop::gnome ? QStringLiteral("top bar")
-                                                                   : QStringLiteral("system tray");
+    return desktop.desktop() == DesktopNames::Desktop::gnome ? QStringLiteral("top bar") : QStringLiteral("system tray");
 }
 } // namespace
 
@@ -29,11 +27,11 @@ QString connectionsPrivacy()
     return QStringLiteral("Calendar and task details never leave this computer.");
 }
 
-QString trayTitle() { return QStringLiteral("Find it in your ") + trayName(); }
+QString trayTitle(const DesktopNames& desktop) { return QStringLiteral("Find it in your ") + trayName(desktop); }
 
-QString trayDetail()
+QString trayDetail(const DesktopNames& desktop)
 {
-    return QStringLiteral("Vantorel runs from the bell in your ") + trayName()
+    return QStringLiteral("Vantorel runs from the bell in your ") + trayName(desktop)
         + QStringLiteral(". Keep it running and your computer awake to get alerts.");
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DesktopNames.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +14,8 @@ QString meetingPromise(const QStringList& providerLabels);
 QString remindersPromise();
 QString connectionsPrivacy();
 // Where the bell lives: the top bar on GNOME, the system tray elsewhere.
-QString trayTitle();
-QString trayDetail();
+QString trayTitle(const DesktopNames& desktop);
+QString trayDetail(const DesktopNames& desktop);
 QString soundFailed();
 // The appearance choice that follows the desktop.
 QString matchSystem();

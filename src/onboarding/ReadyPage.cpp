@@ -94,11 +94,11 @@ ReadyPage::ReadyPage(AppModel& model, CalendarService& calendar, CloudAccount& a
     cardLayout->addWidget(trayIcon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* trayTitle = new QLabel(OnboardingTexts::trayTitle(), card);
+    auto* trayTitle = new QLabel(OnboardingTexts::trayTitle(m_calendar.desktop()), card);
     trayTitle->setObjectName(QStringLiteral("trayTitle"));
     trayTitle->setTextFormat(Qt::PlainText);
     KitLook::setFont(trayTitle, KitLook::TextStyle::headline, QFont::DemiBold);
-    auto* trayDetail = new QLabel(OnboardingTexts::trayDetail(), card);
+    auto* trayDetail = new QLabel(OnboardingTexts::trayDetail(m_calendar.desktop()), card);
     trayDetail->setObjectName(QStringLiteral("trayDetail"));
     trayDetail->setTextFormat(Qt::PlainText);
     trayDetail->setWordWrap(true);
@@ -154,10 +154,10 @@ SetupRow* ReadyPage::statusRow(const QString& title, const QString& symbol, cons
 void ReadyPage::rebuild()
 {
     qDeleteAll(m_group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-    m_group->addRow(statusRow(SettingsTexts::accessTitle(false, m_calendar.offersApplication(false)), QStringLiteral("calendar"), OnboardingColors::red,
+    m_group->addRow(statusRow(SettingsTexts::accessTitle(m_calendar.desktop(), false, m_calendar.offersApplication(false)), QStringLiteral("calendar"), OnboardingColors::red,
         m_calendar.calendarAccess() && m_calendar.readsAny(false)));
     m_group->addRow(new RowDivider);
-    m_group->addRow(statusRow(SettingsTexts::accessTitle(true, m_calendar.offersApplication(true)), QStringLiteral("checklist"), OnboardingColors::orange,
+    m_group->addRow(statusRow(SettingsTexts::accessTitle(m_calendar.desktop(), true, m_calendar.offersApplication(true)), QStringLiteral("checklist"), OnboardingColors::orange,
         m_calendar.remindersAccess() && m_calendar.readsAny(true)));
     if (m_account.offersCloudCalendars()) {
         m_group->addRow(new RowDivider);

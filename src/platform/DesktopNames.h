@@ -4,35 +4,44 @@
 
 namespace vantorel {
 
-// The one table of the places and applications of the user's desktop that texts name. The
-// desktop is the one running (XDG_CURRENT_DESKTOP): GNOME and KDE Plasma have their own names;
-// any other desktop gets general words.
+// The one table of the places and applications of the user's desktop that texts name. GNOME and
+// KDE Plasma have their own names; any other desktop gets general words. The desktop that runs
+// is read once by the program's start and handed to whatever words such texts.
 class DesktopNames {
 public:
     enum class Desktop { gnome, kde, other };
 
-    static Desktop current();
-    // Replaces the running desktop (tests); `reset` goes back to the environment's.
-    static void setCurrent(Desktop desktop);
-    static void reset();
+    explicit DesktopNames(Desktop desktop)
+        : m_desktop(desktop)
+    {
+    }
+    // The desktop that runs (XDG_CURRENT_DESKTOP).
+    static DesktopNames running();
+
+    Desktop desktop() const { return m_desktop; }
 
     // "Calendar" / "the calendar app" / "your calendar app"
-    static QString calendarApp();
+    QString calendarApp() const;
     // "the tasks app" / "the tasks app" / "your tasks app"
-    static QString tasksApp();
+    QString tasksApp() const;
     // "Settings → Online Accounts" / "System Settings → Online Accounts" / "your desktop’s online accounts"
-    static QString onlineAccounts();
+    QString onlineAccounts() const;
     // "Online Accounts" / "Online Accounts" / "your desktop’s online accounts"
-    static QString onlineAccountsPanel();
+    QString onlineAccountsPanel() const;
     // "Settings → Notifications" / "System Settings → Notifications" / "your desktop’s notification settings"
-    static QString notificationSettings();
+    QString notificationSettings() const;
     // "Power Saver mode" / "power save mode" / "power saving"
-    static QString powerSaving();
+    QString powerSaving() const;
     // "High Contrast (Settings → Accessibility)" / "a high-contrast colour scheme" / "high contrast"
-    static QString highContrast();
+    QString highContrast() const;
 
     // The same name at the start of a sentence.
     static QString capitalized(const QString& name);
+
+private:
+    QString pick(const char* gnome, const char* kde, const char* other) const;
+
+    Desktop m_desktop;
 };
 
 } // namespace vantorel

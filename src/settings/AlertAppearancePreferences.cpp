@@ -14,7 +14,7 @@
 
 namespace vantorel {
 
-AlertAppearancePreferences::AlertAppearancePreferences(UserDefaults& defaults, QWidget* parent)
+AlertAppearancePreferences::AlertAppearancePreferences(UserDefaults& defaults, const DesktopNames& desktop, QWidget* parent)
     : QWidget(parent)
     , m_defaults(defaults)
 {
@@ -39,7 +39,7 @@ AlertAppearancePreferences::AlertAppearancePreferences(UserDefaults& defaults, Q
     motion->addWidget(m_motion);
     motion->addWidget(formCaption(
         QStringLiteral("Motion follows alert priority and respects accessibility settings and %1.")
-            .arg(DesktopNames::powerSaving()),
+            .arg(desktop.powerSaving()),
         QStringLiteral("motionCaption"), motion));
     column->addWidget(motion);
 

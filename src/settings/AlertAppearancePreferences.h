@@ -7,6 +7,7 @@ class QComboBox;
 
 namespace vantorel {
 
+class DesktopNames;
 class UserDefaults;
 
 // The alert's background: translucent glass or solid, and whether its colours move slowly.
@@ -14,7 +15,8 @@ class UserDefaults;
 class AlertAppearancePreferences : public QWidget {
     Q_OBJECT
 public:
-    explicit AlertAppearancePreferences(UserDefaults& defaults, QWidget* parent = nullptr);
+    // `desktop` names the desktop's power saving.
+    AlertAppearancePreferences(UserDefaults& defaults, const DesktopNames& desktop, QWidget* parent = nullptr);
 
     QComboBox* surfacePicker() const { return m_surface; }
     QCheckBox* motionToggle() const { return m_motion; }

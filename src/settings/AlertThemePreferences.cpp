@@ -67,7 +67,7 @@ QPushButton* button(const QString& title, const QString& name, QWidget* parent)
 } // namespace
 
 AlertThemePreferences::AlertThemePreferences(
-    UserDefaults& defaults, const DisplayPrefs& prefs, ThemeDialogs& dialogs, QWidget* parent)
+    UserDefaults& defaults, const DisplayPrefs& prefs, ThemeDialogs& dialogs, const DesktopNames& desktop, QWidget* parent)
     : QWidget(parent)
     , m_defaults(defaults)
     , m_prefs(prefs)
@@ -93,7 +93,7 @@ AlertThemePreferences::AlertThemePreferences(
     m_disclosure->setAutoRaise(true);
     section->addWidget(m_disclosure);
     section->addWidget(makeEditor(section));
-    addNotes(section);
+    addNotes(section, desktop);
     connectControls();
     refresh();
 }
@@ -180,17 +180,17 @@ QWidget* AlertThemePreferences::makeActions()
     return actions;
 }
 
-void AlertThemePreferences::addNotes(NativeSection* section)
+void AlertThemePreferences::addNotes(NativeSection* section, const DesktopNames& desktop)
 {
     section->addWidget(formCaption(
         QStringLiteral("Custom themes use opaque colors with readable text and controls. %1 uses the "
                        "system appearance. Themes affect fullscreen alerts; notification appearance is controlled by "
                        "the system.")
-            .arg(DesktopNames::capitalized(DesktopNames::highContrast())),
+            .arg(DesktopNames::capitalized(desktop.highContrast())),
         QStringLiteral("themeNote"), section));
     m_contrast = new QLabel(
         QStringLiteral("%1 is enabled. Your theme is saved, but system colors are currently used.")
-            .arg(DesktopNames::capitalized(DesktopNames::highContrast())),
+            .arg(DesktopNames::capitalized(desktop.highContrast())),
         section);
     m_contrast->setObjectName(QStringLiteral("contrastNote"));
     m_contrast->setTextFormat(Qt::PlainText);

@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace vantorel {
 
 class DisplayPrefs;
+class DesktopNames;
 class ThemeDialogs;
 class UserDefaults;
 
@@ -34,9 +35,9 @@ public:
     enum class ColorField { background, text, accent };
 
     // `prefs` says whether the desktop asks for more contrast; the files and colours are chosen in
-    // `dialogs`. Both outlive the section.
-    AlertThemePreferences(
-        UserDefaults& defaults, const DisplayPrefs& prefs, ThemeDialogs& dialogs, QWidget* parent = nullptr);
+    // `dialogs`. Both outlive the section. `desktop` names its high-contrast setting.
+    AlertThemePreferences(UserDefaults& defaults, const DisplayPrefs& prefs, ThemeDialogs& dialogs,
+        const DesktopNames& desktop, QWidget* parent = nullptr);
 
     const AlertThemeDefinition& draft() const { return m_draft; }
     // The status or failure sentence under the section; none when it shows nothing.
@@ -68,7 +69,7 @@ private:
     void addColorWells(QVBoxLayout* editor);
     QLabel* makeValidation();
     QWidget* makeActions();
-    void addNotes(NativeSection* section);
+    void addNotes(NativeSection* section, const DesktopNames& desktop);
     void connectControls();
     QString& field(ColorField which);
     void loadStored();

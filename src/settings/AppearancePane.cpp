@@ -19,8 +19,8 @@
 
 namespace vantorel {
 
-AppearancePane::AppearancePane(
-    SampleAlerts& samples, UserDefaults& defaults, const DisplayPrefs& prefs, ThemeDialogs& dialogs, QWidget* parent)
+AppearancePane::AppearancePane(SampleAlerts& samples, UserDefaults& defaults, const DisplayPrefs& prefs,
+    ThemeDialogs& dialogs, const DesktopNames& desktop, QWidget* parent)
     : QWidget(parent)
     , m_defaults(defaults)
 {
@@ -57,9 +57,9 @@ AppearancePane::AppearancePane(
     preview->addWidget(m_gallery);
     column->addWidget(preview);
 
-    m_background = new AlertAppearancePreferences(m_defaults, this);
+    m_background = new AlertAppearancePreferences(m_defaults, desktop, this);
     column->addWidget(m_background);
-    m_theme = new AlertThemePreferences(m_defaults, prefs, dialogs, this);
+    m_theme = new AlertThemePreferences(m_defaults, prefs, dialogs, desktop, this);
     column->addWidget(m_theme);
     column->addStretch(1);
 

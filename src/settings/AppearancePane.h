@@ -9,6 +9,7 @@ class QPushButton;
 namespace vantorel {
 
 class DisplayPrefs;
+class DesktopNames;
 class ThemeDialogs;
 class UserDefaults;
 
@@ -24,9 +25,9 @@ class AppearancePane : public QWidget {
     Q_OBJECT
 public:
     // `samples` (the application model) must outlive the pane.
-    // `prefs` and `dialogs` are the desktop's and outlive the pane.
+    // `prefs` and `dialogs` are the desktop's and outlive the pane; `desktop` names its settings.
     AppearancePane(SampleAlerts& samples, UserDefaults& defaults, const DisplayPrefs& prefs, ThemeDialogs& dialogs,
-        QWidget* parent = nullptr);
+        const DesktopNames& desktop, QWidget* parent = nullptr);
 
     QComboBox* appearancePicker() const { return m_appearance; }
     QCheckBox* artworkToggle() const { return m_artwork; }

@@ -17,7 +17,7 @@
 namespace vantorel {
 
 GeneralPane::GeneralPane(AppModel& model, UserDefaults& defaults, std::function<void(const QString&)> openWindow,
-    const KeyboardLayout& layout, QWidget* parent)
+    const KeyboardLayout& layout, const DesktopNames& desktop, QWidget* parent)
     : SettingsForm(parent)
     , m_model(model)
     , m_openWindow(std::move(openWindow))
@@ -44,7 +44,7 @@ GeneralPane::GeneralPane(AppModel& model, UserDefaults& defaults, std::function<
     connect(&model, &AppModel::loginMessageChanged, this, &GeneralPane::showLogin);
     showLogin();
 
-    NativeSection* tray = section(traySectionTitle());
+    NativeSection* tray = section(traySectionTitle(desktop));
     tray->setObjectName(QStringLiteral("traySection"));
     tray->addWidget(new SettingsToggle(QStringLiteral("Show next event title"), defaults,
         UserSettings::showNextEventTitle, tray));
@@ -64,10 +64,9 @@ GeneralPane::GeneralPane(AppModel& model, UserDefaults& defaults, std::function<
     keys->addWidget(commands);
 }
 
-QString GeneralPane::traySectionTitle()
+QString GeneralPane::traySectionTitle(const DesktopNames& desktop)
 {
-    return DesktopNames::current() == DesktopNames::Desktop::gnome ? QStringLiteral("Top bar")
-                                                                  : QStringLiteral("System tray");
+    return desktop.desktop() == DesktopNames::Desktop::gnome ? QStringLiteral("Top bar") : QStringLiteral("System tray");
 }
 
 void GeneralPane::showSetupGuide()

@@ -11,6 +11,7 @@ class QPushButton;
 namespace vantorel {
 
 class AppModel;
+class DesktopNames;
 class GlobalShortcutPreferences;
 class KeyboardLayout;
 class UserDefaults;
@@ -27,12 +28,13 @@ public:
     static inline const QString shortcutsCaption = QStringLiteral(
         "Pause alerts, resume them, or create reminders with the vantorel command and the launcher’s actions.");
 
-    // `openWindow` opens a window by its identifier ("main"). `layout` as for `ShortcutRecorder`.
+    // `openWindow` opens a window by its identifier ("main"). `layout` as for `ShortcutRecorder`;
+    // `desktop` names where the tray is.
     GeneralPane(AppModel& model, UserDefaults& defaults, std::function<void(const QString&)> openWindow,
-        const KeyboardLayout& layout, QWidget* parent = nullptr);
+        const KeyboardLayout& layout, const DesktopNames& desktop, QWidget* parent = nullptr);
 
     // The title of the section about the tray: the place the desktop shows it in.
-    static QString traySectionTitle();
+    static QString traySectionTitle(const DesktopNames& desktop);
 
     QLabel* loginMessage() const { return m_loginMessage; }
     // None when the model has no global shortcuts.

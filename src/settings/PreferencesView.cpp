@@ -16,6 +16,7 @@
 #include "settings/PrivacyPane.h"
 #include "settings/SettingsForm.h"
 #include "sources/AppConfiguration.h"
+#include "sources/CalendarService.h"
 #include "ui/KitLook.h"
 
 #include <QHBoxLayout>
@@ -149,7 +150,7 @@ SettingsForm* PreferencesView::build(const QString& tag)
             [this](const QString& id) {
                 if (openWindow) openWindow(id);
             },
-            m_services.keyboardLayout);
+            m_services.keyboardLayout, m_services.calendar.desktop());
 
     // Each view of a pane is placed with one line; the views draw their own sections.
     auto* form = new SettingsForm;
@@ -164,7 +165,8 @@ SettingsForm* PreferencesView::build(const QString& tag)
     } else if (tag == u"sounds") {
         form->add(QStringLiteral("Alert sound"), new AlertSoundPreferences(m_defaults, m_services.clock, m_services.sound, ResourceBundle::main(), m_services.prefs));
     } else if (tag == u"appearance") {
-        form->place(new AppearancePane(m_model, m_defaults, m_services.prefs, m_services.themeDialogs));
+        form->place(new AppearancePane(
+            m_model, m_defaults, m_services.prefs, m_services.themeDialogs, m_services.calendar.desktop()));
     } else {
         form->place(new ChimeSettings(
             m_model.chimes(), m_services.chimeNotifications, &m_defaults, m_services.clock, m_services.handoff));

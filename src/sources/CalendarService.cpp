@@ -23,10 +23,10 @@ namespace {
 constexpr double eventLookBack = 600;
 constexpr double lookAhead = 604'800;
 
-QString internetAccountsText()
+QString internetAccountsText(const DesktopNames& desktop)
 {
-    return QStringLiteral("Could not open ") + DesktopNames::onlineAccountsPanel() + QStringLiteral(". Open ")
-        + DesktopNames::onlineAccounts() + QStringLiteral(" to add your calendar account.");
+    return QStringLiteral("Could not open ") + desktop.onlineAccountsPanel() + QStringLiteral(". Open ")
+        + desktop.onlineAccounts() + QStringLiteral(" to add your calendar account.");
 }
 
 QString textSetting(const UserDefaults& defaults, const QString& key)
@@ -110,18 +110,19 @@ std::vector<CalendarServiceStore> one(std::unique_ptr<CalendarStore> store)
 } // namespace
 
 CalendarService::CalendarService(std::unique_ptr<CalendarStore> store, std::unique_ptr<SystemHandoff> handoff,
-    const UserDefaults& defaults, const Clock& clock, QObject* parent)
-    : CalendarService(one(std::move(store)), std::move(handoff), defaults, clock, parent)
+    const UserDefaults& defaults, const Clock& clock, DesktopNames desktop, QObject* parent)
+    : CalendarService(one(std::move(store)), std::move(handoff), defaults, clock, desktop, parent)
 {
 }
 
 CalendarService::CalendarService(std::vector<CalendarServiceStore> stores, std::unique_ptr<SystemHandoff> handoff,
-    const UserDefaults& defaults, const Clock& clock, QObject* parent)
+    const UserDefaults& defaults, const Clock& clock, DesktopNames desktop, QObject* parent)
     : QObject(parent)
     , m_stores(std::move(stores))
     , m_handoff(std::move(handoff))
     , m_defaults(defaults)
     , m_clock(clock)
+    , m_desktop(desktop)
 {
     m_calendarPermission = vantorel::calendarPermission(authorizationStatus(CalendarEntityType::event));
     m_remindersPermission = vantorel::calendarPermission(authorizationStatus(CalendarEntityType::reminder));
@@ -701,7 +702,7 @@ std::optional<QString> CalendarService::openInternetAccounts()
     const auto opened = m_handoff->openSettings(SystemHandoff::Settings::onlineAccounts);
     if (opened) return std::nullopt;
     qCWarning(sourcesLog) << "Online accounts settings not opened:" << opened.error();
-    return internetAccountsText();
+    return internetAccountsText(m_desktop);
 }
 
 bool CalendarService::offersApplication(bool reminders) const
@@ -751,7 +752,7 @@ std::optional<QString> CalendarService::openCalendarApplication(bool reminders)
     if (opened) return std::nullopt;
     qCWarning(sourcesLog) << "The" << (reminders ? "tasks" : "calendar") << "application not opened:" << opened.error();
     // The desktop's own reason: a general line would leave the user guessing.
-    return QStringLiteral("Could not open ") + (reminders ? DesktopNames::tasksApp() : DesktopNames::calendarApp())
+    return QStringLiteral("Could not open ") + (reminders ? m_desktop.tasksApp() : m_desktop.calendarApp())
         + QStringLiteral(": ") + opened.error();
 }
 
@@ -762,12 +763,13 @@ std::optional<QString> CalendarService::openEvent(const AlertOccurrence& occurre
 
 QCoro::Task<std::optional<QString>> CalendarService::openInCalendar(QUrl url)
 {
+    // Named before the wait: the sentence after it needs nothing of the service.
+    const QString calendarApp = m_desktop.calendarApp();
     const auto application = m_handoff->applicationFor(SystemHandoff::Application::calendar);
-    if (!application)
-        co_return QStringLiteral("Could not open ") + DesktopNames::calendarApp() + QStringLiteral(": ") + noApplication();
+    if (!application) co_return QStringLiteral("Could not open ") + calendarApp + QStringLiteral(": ") + noApplication();
     const QList<QUrl> urls { url }; // (a braced list inside co_await trips GCC 12)
     const auto opened = co_await m_handoff->open(urls, *application);
-    if (!opened) co_return QStringLiteral("Could not open ") + DesktopNames::calendarApp() + QStringLiteral(": ") + opened.error();
+    if (!opened) co_return QStringLiteral("Could not open ") + calendarApp + QStringLiteral(": ") + opened.error();
     co_return std::nullopt;
 }
 
@@ -778,8 +780,8 @@ QCoro::Task<std::optional<QString>> CalendarService::importCalendarFile(QUrl url
         co_return QString::fromUtf8("Choose an iCalendar (.ics) file.");
     const auto failure = co_await openInCalendar(url);
     if (!failure && self)
-        setHandoffStatus(QStringLiteral("Finish importing in ") + DesktopNames::calendarApp()
-            + QStringLiteral(". Imported events appear here when ") + DesktopNames::calendarApp()
+        setHandoffStatus(QStringLiteral("Finish importing in ") + m_desktop.calendarApp()
+            + QStringLiteral(". Imported events appear here when ") + m_desktop.calendarApp()
             + QStringLiteral(" finishes syncing."));
     co_return failure;
 }
@@ -811,13 +813,13 @@ QCoro::Task<std::optional<QString>> CalendarService::subscribe(QString address)
     if (url->scheme() == u"webcal") {
         const auto failure = co_await openInCalendar(QUrl(url->text(), QUrl::StrictMode));
         if (!failure && self)
-            setHandoffStatus(QStringLiteral("Finish subscribing in ") + DesktopNames::calendarApp()
+            setHandoffStatus(QStringLiteral("Finish subscribing in ") + m_desktop.calendarApp()
                 + QStringLiteral(", then return here and choose the new calendar."));
         co_return failure;
     }
     m_handoff->setClipboardText(url->text());
     if (auto failure = openCalendarApplication(false)) co_return failure;
-    setHandoffStatus(QStringLiteral("Address copied. In ") + DesktopNames::calendarApp()
+    setHandoffStatus(QStringLiteral("Address copied. In ") + m_desktop.calendarApp()
         + QStringLiteral(" add a new calendar subscription, paste it, and subscribe. Then return here "
                          "and refresh."));
     co_return std::nullopt;

@@ -4,6 +4,7 @@
 #include "engine/Url.h"
 #include "platform/CalendarStore.h"
 #include "platform/Clock.h"
+#include "platform/DesktopNames.h"
 #include "platform/SystemHandoff.h"
 #include "sources/CalendarChoice.h"
 #include "sources/CalendarPermission.h"
@@ -47,15 +48,19 @@ class CalendarService : public QObject {
     Q_PROPERTY(bool requestingReminders READ requestingReminders NOTIFY requestingRemindersChanged)
     Q_PROPERTY(std::optional<QString> storeNotice READ storeNotice NOTIFY storeNoticeChanged)
 public:
-    // `defaults` (the user's settings it reads) and `clock` must outlive the service.
+    // `defaults` (the user's settings it reads) and `clock` must outlive the service; `desktop`
+    // names the desktop's applications and places its sentences send the user to.
     CalendarService(std::unique_ptr<CalendarStore> store, std::unique_ptr<SystemHandoff> handoff,
-        const UserDefaults& defaults, const Clock& clock, QObject* parent = nullptr);
+        const UserDefaults& defaults, const Clock& clock, DesktopNames desktop, QObject* parent = nullptr);
     // Several stores read side by side. Their calendars are listed together (a calendar whose
     // identifier an earlier store already gave is left out); access is granted while at least
     // one store can be read.
     CalendarService(std::vector<CalendarServiceStore> stores, std::unique_ptr<SystemHandoff> handoff,
-        const UserDefaults& defaults, const Clock& clock, QObject* parent = nullptr);
+        const UserDefaults& defaults, const Clock& clock, DesktopNames desktop, QObject* parent = nullptr);
     ~CalendarService() override;
+
+    // The desktop's names, for the windows that word texts beside the service's.
+    const DesktopNames& desktop() const { return m_desktop; }
 
     const QList<CalendarChoice>& calendars() const { return m_calendars; }
     const QList<AlertOccurrence>& occurrences() const { return m_occurrences; }
@@ -231,6 +236,7 @@ private:
     std::unique_ptr<SystemHandoff> m_handoff;
     const UserDefaults& m_defaults;
     const Clock& m_clock;
+    DesktopNames m_desktop;
     std::optional<QTimeZone> m_zone;
     QList<CalendarChoice> m_calendars;
     QList<AlertOccurrence> m_occurrences; // the same list as `m_made.occurrences`

@@ -75,7 +75,7 @@ struct Application {
                 store->setWatchedScanLifetime(0);
                 return store;
             }(),
-            std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, clock)
+            std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, clock, DesktopNames(DesktopNames::Desktop::other))
         , calendarFeed(calendar)
         , account(CloudAccount::standardEnvironment(defaults, clock, opened, api, nullptr))
         , accountFeed(account)
@@ -83,7 +83,7 @@ struct Application {
         , presenter(overlay)
         , classifier(languageModel, clock, defaults)
         , notificationCenter(bus, {}, 300)
-        , chimeNotifications(notificationCenter, defaults, ResourceBundle::main())
+        , chimeNotifications(notificationCenter, defaults, ResourceBundle::main(), DesktopNames(DesktopNames::Desktop::other))
         , model(AppModel::Services { defaults, clock, events, calendarFeed, accountFeed, presenter,
               classifier, chimeNotifications, [&screens = desktop.screens] { return !screens.screens().isEmpty(); } })
     {

@@ -63,7 +63,7 @@ protected:
         center = std::make_unique<FreedesktopNotificationCenter>(
             bus.connection("app"),
             [](const QString& name) { return std::optional<QString>("/opt/cues/" + name); }, 300);
-        service = std::make_unique<ChimeNotificationService>(*center, defaults, bundle);
+        service = std::make_unique<ChimeNotificationService>(*center, defaults, bundle, DesktopNames(DesktopNames::Desktop::gnome));
         service->onOpenApp = [this] { ++opens; };
     }
     bool deliver(const AlertOccurrence& occurrence) { return QCoro::waitFor(service->deliver(occurrence)); }
@@ -168,9 +168,7 @@ TEST_F(ChimeBusTest, NoServerMeansNoPermission)
     service->setEnabledIDs({ chimeA });
     EXPECT_FALSE(deliver(chime(chimeA)));
     EXPECT_EQ(service->authorization(), NotificationAuthorization::denied);
-    DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
     EXPECT_EQ(service->status(), "Notifications are off. Enable Vantorel in Settings → Notifications.");
-    DesktopNames::reset();
     EXPECT_EQ(service->error(), std::nullopt);
 
     QCoro::waitFor(service->requestAccess());

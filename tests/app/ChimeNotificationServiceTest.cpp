@@ -39,7 +39,7 @@ class ChimeServiceTest : public ::testing::Test {
 protected:
     ChimeNotificationService& service()
     {
-        if (!m_service) m_service = std::make_unique<ChimeNotificationService>(center, defaults, bundle);
+        if (!m_service) m_service = std::make_unique<ChimeNotificationService>(center, defaults, bundle, desktop);
         return *m_service;
     }
     bool deliver(const AlertOccurrence& occurrence) { return QCoro::waitFor(service().deliver(occurrence)); }
@@ -48,6 +48,7 @@ protected:
     FakeNotificationCenter center;
     // The cues the application has; "VNL_Glass_Horizon" is missing.
     test::FakeResourceBundle bundle { { "sounds/VNL_Soft_Arrival.wav", "sounds/VNL_Clear_Arrival.wav" } };
+    DesktopNames desktop { DesktopNames::Desktop::other }; // the service's, when it is made
     std::unique_ptr<ChimeNotificationService> m_service;
 };
 
@@ -139,8 +140,7 @@ TEST_F(ChimeServiceTest, PermissionDecidesAndNamesItsState)
             "Notifications are delivered quietly until enabled in System Settings → Notifications." },
         { A::ephemeral, false, "Check System Settings → Notifications for access." },
     };
-    DesktopNames::setCurrent(DesktopNames::Desktop::kde);
-    auto desktop = qScopeGuard([] { DesktopNames::reset(); });
+    desktop = DesktopNames(DesktopNames::Desktop::kde);
     service().setEnabledIDs({ chimeID });
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.authorization));

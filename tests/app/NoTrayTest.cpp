@@ -55,7 +55,7 @@ TEST_F(StartedApplication, WithoutATrayTheMainWindowIsRequestedAtStartAndOnEvery
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desktop);
         test::FakeCrashReporter reporter;
-        VantorelApp app(defaults, reporter, [this] { return desktopServices(); });
+        VantorelApp app(defaults, reporter, DesktopNames(DesktopNames::Desktop::other), [this] { return desktopServices(); });
         app.setTrayAvailability([&c] { return c.trayAvailable; });
         QSignalSpy requested(&app, &VantorelApp::mainWindowRequested);
         ASSERT_TRUE(app.start({}));

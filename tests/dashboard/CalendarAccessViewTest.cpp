@@ -223,7 +223,8 @@ TEST_F(CalendarAccessViewTest, ASubscribedCalendarSaysSoAndEachKindNeedsItsOwnAc
     auto* fake = store.get();
     fake->eventCalendars = { { "holidays", "Holidays", "Feeds", true, false } };
     fake->reminderStatus = CalendarAuthorizationStatus::denied;
-    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall);
+    CalendarService service(
+        std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall, desktopNames);
     QCoro::waitFor(service.refresh());
     CalendarAccessView view(service, app->model, defaults, &files);
     auto* row = view.findChild<QWidget*>(QStringLiteral("calendarSwitchRow"));
@@ -248,7 +249,8 @@ TEST_F(CalendarAccessViewTest, ACalendarThatCannotBeReadSaysWhyOnItsRow)
         "cannot be read until it is renewed.");
     fake->eventCalendars = { { "team", "Team", "Work account", false, true, std::nullopt, reason },
         { "home", "Home", "Personal", false, true } };
-    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall);
+    CalendarService service(
+        std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall, desktopNames);
     QCoro::waitFor(service.refresh());
     CalendarAccessView view(service, app->model, defaults, &files);
     view.setFixedWidth(420);

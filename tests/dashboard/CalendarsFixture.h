@@ -99,13 +99,12 @@ protected:
     {
         DashboardFixture::SetUp();
         // Texts name GNOME's places, whatever desktop runs the tests.
-        DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
+        desktopNames = DesktopNames(DesktopNames::Desktop::gnome);
     }
     void TearDown() override
     {
         window.reset();
         cloud.reset();
-        DesktopNames::reset();
         DashboardFixture::TearDown();
     }
 

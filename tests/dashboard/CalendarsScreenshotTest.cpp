@@ -129,7 +129,7 @@ TEST_F(CalendarsScreenshotTest, AnUnreadableCalendarAndFailedHandOffsWhereTheyHa
         { "home", "Home", "Personal", false, true } };
     store->reminderStatus = CalendarAuthorizationStatus::denied;
     handoff->applicationStarts = false;
-    CalendarService service(std::move(store), std::move(handoff), defaults, wall);
+    CalendarService service(std::move(store), std::move(handoff), defaults, wall, desktopNames);
     QCoro::waitFor(service.refresh());
     for (const bool dark : { false, true }) {
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());

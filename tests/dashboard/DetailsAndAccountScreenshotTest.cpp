@@ -206,7 +206,7 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithAFailedHandOff)
                 dark);
             EXPECT_TRUE(fullyShown(open));
             EXPECT_TRUE(fullyShown(failure));
-            EXPECT_TRUE(failure->text().startsWith(QStringLiteral("Could not open ") + DesktopNames::calendarApp() + QStringLiteral(": ")))
+            EXPECT_TRUE(failure->text().startsWith(QStringLiteral("Could not open ") + app->calendar.desktop().calendarApp() + QStringLiteral(": ")))
                 << failure->text().toStdString();
             EXPECT_TRUE(joinFailure->text().startsWith(QStringLiteral("Couldn’t open this meeting."))) << joinFailure->text().toStdString();
         }

@@ -402,10 +402,10 @@ TEST_F(EventDetailsTest, EachKindOfItemGetsItsOwnButtons)
         EXPECT_EQ(open != nullptr, c.openCalendar);
         EXPECT_EQ(complete != nullptr, c.markCompleted);
         if (open) {
-            EXPECT_EQ(open->text(), DashboardTexts::openCalendarTitle());
+            EXPECT_EQ(open->text(), DashboardTexts::openCalendarTitle(app->calendar.desktop()));
         }
         if (complete) {
-            EXPECT_EQ(complete->text(), DashboardTexts::markCompleted());
+            EXPECT_EQ(complete->text(), DashboardTexts::markCompleted(app->calendar.desktop()));
         }
         view->cancel();
         QApplication::processEvents();
@@ -468,7 +468,7 @@ TEST_F(EventDetailsTest, OpeningTheCalendarAppSaysInTheSheetWhenItFails)
     QTest::mouseClick(open, Qt::LeftButton);
     EXPECT_TRUE(failure->isVisible());
     EXPECT_EQ(failure->text(),
-        QStringLiteral("Could not open ") + DesktopNames::calendarApp() + QStringLiteral(": No application was found for it."));
+        QStringLiteral("Could not open ") + app->calendar.desktop().calendarApp() + QStringLiteral(": No application was found for it."));
     EXPECT_EQ(app->calendar.error(), std::nullopt) << "not for the other pages";
 
     app->handoff->calendarApplication = QStringLiteral("calendar.desktop");

@@ -7,6 +7,8 @@
 #include "ui/IconTile.h"
 #include "ui/PillButton.h"
 #include "ui/SetupRow.h"
+#include "support/FakeCalendarStore.h"
+#include "support/FakeSystemHandoff.h"
 #include "support/Named.h"
 
 #include <QPushButton>
@@ -17,14 +19,7 @@
 namespace vantorel::test {
 namespace {
 
-class InternetAccountsHintTest : public DashboardFixture {
-protected:
-    void TearDown() override
-    {
-        DesktopNames::reset();
-        DashboardFixture::TearDown();
-    }
-};
+class InternetAccountsHintTest : public DashboardFixture { };
 
 TEST_F(InternetAccountsHintTest, NamesTheRunningDesktopsOnlineAccounts)
 {
@@ -44,8 +39,9 @@ TEST_F(InternetAccountsHintTest, NamesTheRunningDesktopsOnlineAccounts)
     launch();
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.desktop));
-        DesktopNames::setCurrent(c.desktop);
-        InternetAccountsHint hint(app->calendar);
+        CalendarService service(std::make_unique<vantorel::testing::FakeCalendarStore>(),
+            std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall, DesktopNames(c.desktop));
+        InternetAccountsHint hint(service);
         EXPECT_EQ(hint.row()->title(), QStringLiteral("Use Google or Outlook?"));
         EXPECT_EQ(hint.row()->subtitle(), QString::fromUtf8(c.subtitle));
         EXPECT_EQ(named<QPushButton>(&hint, "openInternetAccounts")->text(), QString::fromUtf8(c.button));
@@ -58,7 +54,7 @@ TEST_F(InternetAccountsHintTest, NamesTheRunningDesktopsOnlineAccounts)
 
 TEST_F(InternetAccountsHintTest, AFailureShowsUnderTheButtonUntilTheNextSuccessOrLeaving)
 {
-    DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
+    desktopNames = DesktopNames(DesktopNames::Desktop::gnome);
     launch();
     QWidget page;
     auto* hint = new InternetAccountsHint(app->calendar, &page);
@@ -90,7 +86,7 @@ TEST_F(InternetAccountsHintTest, AFailureShowsUnderTheButtonUntilTheNextSuccessO
 
 TEST_F(InternetAccountsHintTest, WithoutOnlineAccountsSettingsTheRowSaysWhereAccountsComeFromInstead)
 {
-    DesktopNames::setCurrent(DesktopNames::Desktop::other);
+    desktopNames = DesktopNames(DesktopNames::Desktop::other);
     launch();
     app->handoff->onlineAccounts = false;
     InternetAccountsHint hint(app->calendar);

@@ -6,6 +6,7 @@
 #include "ui/InsetGroup.h"
 #include "ui/RowDivider.h"
 #include "ui/SetupRow.h"
+#include "platform/DesktopNames.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -432,9 +433,11 @@ TEST_F(TodayPageTest, TheStatusCardShowsThePause)
 
 TEST(DashboardTextsTest, NoTextNamesAnotherSystemsPlaces)
 {
-    for (const QString& text : DashboardTexts::all())
-        for (const char* word : { "Mac", "macOS", "System Settings", "\u2318", "Reminders list", "reminder list" })
-            EXPECT_FALSE(text.contains(QString::fromUtf8(word))) << text.toStdString();
+    // KDE's own settings are "System Settings": checked on the other desktops.
+    for (const auto desktop : { DesktopNames::Desktop::gnome, DesktopNames::Desktop::other })
+        for (const QString& text : DashboardTexts::all(DesktopNames(desktop)))
+            for (const char* word : { "Mac", "macOS", "System Settings", "\u2318", "Reminders list", "reminder list" })
+                EXPECT_FALSE(text.contains(QString::fromUtf8(word))) << text.toStdString();
 }
 
 } // namespace

@@ -294,7 +294,6 @@ TEST_F(Connections, SwitchesAndRefreshesKeepTheListOpenItsSwitchesAndTheFocus)
 TEST_F(Connections, NothingThereIsNotShownAsConnected)
 {
     launch();
-    DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
     TwoFakeStores stores(root, defaults, wall);
     CalendarService& service = *stores.service;
     QCoro::waitFor(service.refresh());
@@ -320,7 +319,6 @@ TEST_F(Connections, NothingThereIsNotShownAsConnected)
                        "meetings will alert you."));
     EXPECT_FALSE(checkmark(calendars)->isHidden());
     EXPECT_TRUE(nothingToRead(calendars)->isHidden());
-    DesktopNames::reset();
 }
 
 // A calendar that cannot be read says why under its own switch, and only while it cannot.
@@ -332,7 +330,8 @@ TEST_F(Connections, ACalendarThatCannotBeReadSaysWhyUnderItsSwitch)
     const QString reason = QStringLiteral("The desktop calendar service could not read it.");
     fake->eventCalendars = { { "team", "Team", "Work account", false, true, std::nullopt, reason },
         { "home", "Home", "Personal", false, true } };
-    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall);
+    CalendarService service(
+        std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall, DesktopNames(DesktopNames::Desktop::other));
     QCoro::waitFor(service.refresh());
     ConnectionsPage page(app->model, service, app->account, defaults, opener);
     page.setFixedWidth(360);

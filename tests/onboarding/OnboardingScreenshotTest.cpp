@@ -174,7 +174,8 @@ TEST_F(OnboardingScreenshot, AnUnreadableCalendarInTheChooserAtBothSizes)
                                   QStringLiteral("Failed to connect to caldav.example.com: the server's certificate has "
                                                  "expired.") },
         { "home", "Home", "Personal", false, true } };
-    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall);
+    CalendarService service(
+        std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall, DesktopNames(DesktopNames::Desktop::other));
     QCoro::waitFor(service.refresh());
     for (const bool dark : { false, true }) {
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());

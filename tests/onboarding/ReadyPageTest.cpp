@@ -76,8 +76,8 @@ TEST_F(Ready, OnlyFullAccessCountsAsConnected)
         ReadyPage& page = openReady();
         const auto rows = page.rows();
         ASSERT_GE(rows.size(), 2);
-        EXPECT_EQ(rows[0]->title(), SettingsTexts::accessTitle(false, true));
-        EXPECT_EQ(rows[1]->title(), SettingsTexts::accessTitle(true, true));
+        EXPECT_EQ(rows[0]->title(), SettingsTexts::accessTitle(app->calendar.desktop(), false, true));
+        EXPECT_EQ(rows[1]->title(), SettingsTexts::accessTitle(app->calendar.desktop(), true, true));
         EXPECT_EQ(state(rows[0]), QString::fromLatin1(c.state));
         EXPECT_EQ(state(rows[1]), QString::fromLatin1(c.state));
     }
@@ -86,14 +86,14 @@ TEST_F(Ready, OnlyFullAccessCountsAsConnected)
 TEST_F(Ready, TheCloudRowShowsOnlyWhereTheAccountOffersCloudCalendars)
 {
     ReadyPage& page = openReady();
-    EXPECT_EQ(titles(page), (QStringList { SettingsTexts::accessTitle(false, true), SettingsTexts::accessTitle(true, true),
+    EXPECT_EQ(titles(page), (QStringList { SettingsTexts::accessTitle(app->calendar.desktop(), false, true), SettingsTexts::accessTitle(app->calendar.desktop(), true, true),
                                  "Google & Microsoft", "Alert sound", "Open at login" }));
     EXPECT_EQ(state(page.rows()[2]), QStringLiteral("notConnected"));
 
     serveProviders({});
     QCoro::waitFor(app->account.refresh());
     settle();
-    EXPECT_EQ(titles(page), (QStringList { SettingsTexts::accessTitle(false, true), SettingsTexts::accessTitle(true, true),
+    EXPECT_EQ(titles(page), (QStringList { SettingsTexts::accessTitle(app->calendar.desktop(), false, true), SettingsTexts::accessTitle(app->calendar.desktop(), true, true),
                                  "Alert sound", "Open at login" }));
     // No divider is left over where the cloud row was.
     auto* group = page.findChild<QWidget*>(QStringLiteral("readyStatus"));

@@ -30,10 +30,11 @@ TEST(DesktopNames, EachDesktopHasItsOwnNamesAndOthersTheGeneralWords)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variable);
         qputenv("XDG_CURRENT_DESKTOP", c.variable);
-        EXPECT_EQ(DesktopNames::current(), c.desktop);
-        EXPECT_EQ(DesktopNames::calendarApp(), QString::fromUtf8(c.calendar));
-        EXPECT_EQ(DesktopNames::notificationSettings(), QString::fromUtf8(c.notifications));
-        EXPECT_EQ(DesktopNames::onlineAccounts(), QString::fromUtf8(c.accounts));
+        const DesktopNames names = DesktopNames::running();
+        EXPECT_EQ(names.desktop(), c.desktop);
+        EXPECT_EQ(names.calendarApp(), QString::fromUtf8(c.calendar));
+        EXPECT_EQ(names.notificationSettings(), QString::fromUtf8(c.notifications));
+        EXPECT_EQ(names.onlineAccounts(), QString::fromUtf8(c.accounts));
     }
     EXPECT_EQ(DesktopNames::capitalized(QStringLiteral("your calendar app")), QStringLiteral("Your calendar app"));
 }

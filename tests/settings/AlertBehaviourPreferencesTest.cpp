@@ -9,6 +9,7 @@
 #include "ui/NativeActionRow.h"
 #include "support/Named.h"
 #include "support/TestPrinters.h"
+#include "platform/DesktopNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,7 +42,7 @@ protected:
 TEST_F(AlertBehaviourPreferencesTest, AnEmptyStoreShowsTheDefaultsAndWritesNothing)
 {
     AlertControlsPreferences controls(*defaults);
-    AlertAppearancePreferences appearance(*defaults);
+    AlertAppearancePreferences appearance(*defaults, DesktopNames(DesktopNames::Desktop::other));
     AlertPriorityPreferences priority(*classifier, *defaults);
     controls.show();
     appearance.show();
@@ -64,7 +65,7 @@ TEST_F(AlertBehaviourPreferencesTest, AnEmptyStoreShowsTheDefaultsAndWritesNothi
 TEST_F(AlertBehaviourPreferencesTest, EachControlWritesItsKeyWithItsTypeAndTheValueSurvivesAReopen)
 {
     AlertControlsPreferences controls(*defaults);
-    AlertAppearancePreferences appearance(*defaults);
+    AlertAppearancePreferences appearance(*defaults, DesktopNames(DesktopNames::Desktop::other));
     AlertPriorityPreferences priority(*classifier, *defaults);
     struct Case {
         const char* name;
@@ -146,7 +147,7 @@ TEST_F(AlertBehaviourPreferencesTest, OddStoredValuesAreShownWithoutBeingWritten
     });
     const QByteArray before = fileBytes();
     AlertControlsPreferences controls(*defaults);
-    AlertAppearancePreferences appearance(*defaults);
+    AlertAppearancePreferences appearance(*defaults, DesktopNames(DesktopNames::Desktop::other));
     AlertPriorityPreferences priority(*classifier, *defaults);
     controls.show();
     appearance.show();

@@ -7,6 +7,7 @@
 #include "support/FakeDisplayPrefs.h"
 #include "support/Named.h"
 #include "support/Unprivileged.h"
+#include "platform/DesktopNames.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -45,7 +46,7 @@ protected:
     // Builds the section as the pane does when it is shown.
     AlertThemePreferences& open()
     {
-        view = std::make_unique<AlertThemePreferences>(*defaults, display, dialogs);
+        view = std::make_unique<AlertThemePreferences>(*defaults, display, dialogs, DesktopNames(DesktopNames::Desktop::other));
         view->show();
         view->disclosure()->click();
         return *view;

@@ -8,6 +8,7 @@
 #include "settings/AlertThemePreferences.h"
 #include "settings/AppearancePane.h"
 #include "support/FakeDisplayPrefs.h"
+#include "platform/DesktopNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,11 +33,12 @@ protected:
     FakeDisplayPrefs display;
     FakeThemeDialogs dialogs;
     RecordedSamples samples;
+    DesktopNames desktop { DesktopNames::Desktop::other };
 };
 
 TEST_F(AppearancePaneTest, AFreshInstallationShowsTheDefaultsAndWritesNothing)
 {
-    AppearancePane pane(samples, *defaults, display, dialogs);
+    AppearancePane pane(samples, *defaults, display, dialogs, desktop);
     pane.show();
     EXPECT_EQ(pane.appearancePicker()->currentText(), "Match system");
     EXPECT_TRUE(pane.artworkToggle()->isChecked());
@@ -47,7 +49,7 @@ TEST_F(AppearancePaneTest, AFreshInstallationShowsTheDefaultsAndWritesNothing)
 
 TEST_F(AppearancePaneTest, ChoosingDarkStoresItAndThePreviewFollows)
 {
-    AppearancePane pane(samples, *defaults, display, dialogs);
+    AppearancePane pane(samples, *defaults, display, dialogs, desktop);
     pane.show();
     QTest::keyClick(pane.appearancePicker(), Qt::Key_End);
     EXPECT_EQ(reopenedValue(SettingsKeys::alertAppearance), QVariant(QString("dark")));
@@ -63,7 +65,7 @@ TEST_F(AppearancePaneTest, ChoosingDarkStoresItAndThePreviewFollows)
 
 TEST_F(AppearancePaneTest, MatchingTheSystemFollowsTheDesktopIntoDarkMode)
 {
-    AppearancePane pane(samples, *defaults, display, dialogs);
+    AppearancePane pane(samples, *defaults, display, dialogs, desktop);
     pane.show();
     const auto cardColor = [&] { return pane.gallery()->card()->palette().color(QPalette::Window); };
     const QColor dark = AlertSchemePalette::palette(AlertColorScheme::dark).color(QPalette::Window);
@@ -84,7 +86,7 @@ TEST_F(AppearancePaneTest, MatchingTheSystemFollowsTheDesktopIntoDarkMode)
 TEST_F(AppearancePaneTest, AnUnknownAppearanceShowsNoChoiceUntilTheUserPicks)
 {
     seed({ { SettingsKeys::alertAppearance, QString("sepia") }, { SettingsKeys::showAlertArtwork, QString("no") } });
-    AppearancePane pane(samples, *defaults, display, dialogs);
+    AppearancePane pane(samples, *defaults, display, dialogs, desktop);
     pane.show();
     EXPECT_EQ(pane.appearancePicker()->currentIndex(), -1);
     EXPECT_TRUE(pane.artworkToggle()->isChecked());

@@ -30,24 +30,24 @@ using Status = CalendarAuthorizationStatus;
 // The calendar service over a fake store, its access states set by the store's answers.
 class CalendarPermissionRowTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    // Texts name GNOME's places, whatever desktop runs the tests.
+    void SetUp() override { service = serviceOn(DesktopNames::Desktop::gnome, &store, &handoff); }
+    void TearDown() override { service.reset(); }
+
+    // A service over a store not asked for access yet, on the given desktop.
+    std::unique_ptr<CalendarService> serviceOn(
+        DesktopNames::Desktop desktop, FakeCalendarStore** fakeStore = nullptr, FakeSystemHandoff** fakeHandoff = nullptr)
     {
-        DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
         auto s = std::make_unique<FakeCalendarStore>();
         auto h = std::make_unique<FakeSystemHandoff>();
-        store = s.get();
-        handoff = h.get();
-        store->eventStatus = Status::notDetermined;
-        store->reminderStatus = Status::notDetermined;
-        store->eventCalendars = { { "events/work", "Work", "calendars", false, true } };
-        store->reminderLists = { { "tasks/home", "Home", "calendars", false, true },
+        if (fakeStore) *fakeStore = s.get();
+        if (fakeHandoff) *fakeHandoff = h.get();
+        s->eventStatus = Status::notDetermined;
+        s->reminderStatus = Status::notDetermined;
+        s->eventCalendars = { { "events/work", "Work", "calendars", false, true } };
+        s->reminderLists = { { "tasks/home", "Home", "calendars", false, true },
             { "tasks/shop", "Shop", "calendars", false, true } };
-        service = std::make_unique<CalendarService>(std::move(s), std::move(h), defaults, clock);
-    }
-    void TearDown() override
-    {
-        service.reset();
-        DesktopNames::reset();
+        return std::make_unique<CalendarService>(std::move(s), std::move(h), defaults, clock, DesktopNames(desktop));
     }
 
     void setStates(Status events, Status reminders)
@@ -135,7 +135,6 @@ TEST_F(CalendarPermissionRowTest, EachStateShowsItsSentenceAndControl)
 // holds, and shows its checkmark only when something can be read; else it says what to do.
 TEST(CalendarPermissionRowReach, SaysWhatEachStoreHolds)
 {
-    DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
     UserDefaults defaults { QString() };
     FakeClock clock;
     TwoFakeStores stores(QStringLiteral("/home/user/.local/share/vantorel/calendars"), defaults, clock);
@@ -201,7 +200,6 @@ TEST(CalendarPermissionRowReach, SaysWhatEachStoreHolds)
     EXPECT_EQ(rows.remindersRow()->subtitle(),
         QStringLiteral("The calendar folder has 1 task list and the desktop calendar service has no task lists. "
                        "Due reminders will alert you."));
-    DesktopNames::reset();
 }
 
 TEST_F(CalendarPermissionRowTest, RowsNameTheirKindAndSitInsetOrInAForm)
@@ -225,8 +223,8 @@ TEST_F(CalendarPermissionRowTest, RowsNameTheirKindAndSitInsetOrInAForm)
     EXPECT_FALSE(section.remindersRow()->inset());
     EXPECT_EQ(section.title(), QStringLiteral("Access on this computer"));
 
-    DesktopNames::setCurrent(DesktopNames::Desktop::other);
-    CalendarPermissionRows other(service.get(), countingRefresh());
+    const auto elsewhere = serviceOn(DesktopNames::Desktop::other);
+    CalendarPermissionRows other(elsewhere.get(), countingRefresh());
     EXPECT_EQ(other.calendarRow()->title(), QStringLiteral("Your calendar app"));
     EXPECT_EQ(other.calendarRow()->subtitle(),
         QString::fromUtf8(
@@ -237,7 +235,7 @@ TEST_F(CalendarPermissionRowTest, RowsNameTheirKindAndSitInsetOrInAForm)
 // application that is not there, and with access they say what is connected.
 TEST_F(CalendarPermissionRowTest, WithoutTheDesktopsApplicationsTheRowsNameWhatTheyRead)
 {
-    DesktopNames::setCurrent(DesktopNames::Desktop::other);
+    service = serviceOn(DesktopNames::Desktop::other, &store, &handoff);
     handoff->absent = { SystemHandoff::Application::calendar, SystemHandoff::Application::tasks };
     setStates(Status::notDetermined, Status::notDetermined);
     CalendarPermissionRows rows(service.get(), countingRefresh());

@@ -37,7 +37,7 @@ public:
         chimes.reset();
         SettingsFixture::open();
         chimes = std::make_unique<ChimeStore>(*defaults);
-        notifications = std::make_unique<ChimeNotificationService>(center, *defaults, ResourceBundle::main());
+        notifications = std::make_unique<ChimeNotificationService>(center, *defaults, ResourceBundle::main(), DesktopNames(DesktopNames::Desktop::other));
     }
 
     // What a fresh process reads from the file.

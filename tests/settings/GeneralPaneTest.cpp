@@ -39,7 +39,7 @@ TEST_F(GeneralPaneTest, TrayTogglesStartOffAndWriteTheirKeyAsBooleans)
         defaults.setBool(key, false);
         EXPECT_FALSE(toggle->isChecked());
     }
-    EXPECT_EQ(find<NativeSection>("traySection")->title(), GeneralPane::traySectionTitle());
+    EXPECT_EQ(find<NativeSection>("traySection")->title(), GeneralPane::traySectionTitle(app->calendar.desktop()));
 }
 
 TEST_F(GeneralPaneTest, StartAtLoginShowsWhatTheSystemAnswered)
@@ -112,10 +112,8 @@ TEST(GeneralPaneWording, TheTraySectionIsNamedAfterWhereTheDesktopShowsIt)
     using D = DesktopNames::Desktop;
     for (const auto& [desktop, title] : { std::pair { D::gnome, "Top bar" }, std::pair { D::kde, "System tray" },
              std::pair { D::other, "System tray" } }) {
-        DesktopNames::setCurrent(desktop);
-        EXPECT_EQ(GeneralPane::traySectionTitle(), QString::fromLatin1(title));
+        EXPECT_EQ(GeneralPane::traySectionTitle(DesktopNames(desktop)), QString::fromLatin1(title));
     }
-    DesktopNames::reset();
 }
 
 } // namespace

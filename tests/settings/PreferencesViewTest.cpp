@@ -139,7 +139,8 @@ TEST_F(PreferencesViewTest, AFailedOpenSettingsIsSaidOnItsRowAtTheIdealAndTheSma
     auto store = std::make_unique<vantorel::testing::FakeCalendarStore>();
     store->eventStatus = CalendarAuthorizationStatus::denied;
     store->reminderStatus = CalendarAuthorizationStatus::fullAccess;
-    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall);
+    CalendarService service(
+        std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall, DesktopNames(DesktopNames::Desktop::other));
     QCoro::waitFor(service.refresh());
     view = std::make_unique<PreferencesView>(app->model, defaults, QStringLiteral("calendars"),
         services(service));

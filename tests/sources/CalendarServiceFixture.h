@@ -57,8 +57,6 @@ class ServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Texts name the desktop's places: GNOME's, whatever desktop runs the tests.
-        DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
         clock.set(at("2026-03-10T12:00:00Z"));
         auto s = std::make_unique<FakeCalendarStore>();
         auto h = std::make_unique<FakeSystemHandoff>();
@@ -66,13 +64,13 @@ protected:
         handoff = h.get();
         store->eventCalendars = { { "work", "Work", "Office", false, true } };
         store->reminderLists = { { "errands", "Errands", "Office", false, true } };
-        service = std::make_unique<CalendarService>(std::move(s), std::move(h), defaults, clock);
+        // Texts name the desktop's places: GNOME's, whatever desktop runs the tests.
+        service = std::make_unique<CalendarService>(std::move(s), std::move(h), defaults, clock, DesktopNames(DesktopNames::Desktop::gnome));
         service->setTimeZone(QTimeZone("Europe/Berlin"));
     }
     void TearDown() override
     {
         service.reset();
-        DesktopNames::reset();
     }
 
 public:

@@ -39,7 +39,7 @@ protected:
         store->setScanLifetime(0);
         store->setWatchedScanLifetime(0);
         service = std::make_unique<CalendarService>(
-            std::move(store), std::make_unique<FakeSystemHandoff>(), defaults, clock);
+            std::move(store), std::make_unique<FakeSystemHandoff>(), defaults, clock, DesktopNames(DesktopNames::Desktop::other));
         service->setTimeZone(QTimeZone("Europe/Berlin"));
     }
     void TearDown() override

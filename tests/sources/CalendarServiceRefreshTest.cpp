@@ -47,7 +47,7 @@ TEST_F(ServiceTest, CreationReadsPermissionsWithoutAsking)
     s->eventStatus = CalendarAuthorizationStatus::fullAccess;
     s->reminderStatus = CalendarAuthorizationStatus::denied;
     FakeCalendarStore* raw = s.get();
-    CalendarService fresh(std::move(s), std::make_unique<FakeSystemHandoff>(), defaults, clock);
+    CalendarService fresh(std::move(s), std::make_unique<FakeSystemHandoff>(), defaults, clock, DesktopNames(DesktopNames::Desktop::gnome));
     EXPECT_EQ(fresh.calendarPermission(), CalendarPermission::allowed);
     EXPECT_EQ(fresh.remindersPermission(), CalendarPermission::denied);
     EXPECT_FALSE(fresh.hasRefreshed());
@@ -363,7 +363,7 @@ TEST_F(ServiceTest, ARefreshSaysWhichOccurrencesItKeptAndMakesTheSameAsAFreshRea
         freshStore->reminderLists = store->reminderLists;
         freshStore->storedEvents = store->storedEvents;
         freshStore->storedReminders = store->storedReminders;
-        CalendarService fresh(std::move(freshStore), std::make_unique<FakeSystemHandoff>(), defaults, clock);
+        CalendarService fresh(std::move(freshStore), std::make_unique<FakeSystemHandoff>(), defaults, clock, DesktopNames(DesktopNames::Desktop::gnome));
         fresh.setTimeZone(service->timeZone());
         await(fresh.refresh());
         EXPECT_EQ(service->occurrences(), fresh.occurrences()) << step.name;

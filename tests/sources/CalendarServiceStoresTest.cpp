@@ -35,7 +35,7 @@ protected:
         stores.push_back({ std::move(f), QStringLiteral("the calendar folder") });
         stores.push_back({ std::move(d), QStringLiteral("the desktop calendar service") });
         service = std::make_unique<CalendarService>(
-            std::move(stores), std::make_unique<FakeSystemHandoff>(), defaults, clock);
+            std::move(stores), std::make_unique<FakeSystemHandoff>(), defaults, clock, DesktopNames(DesktopNames::Desktop::other));
         service->setTimeZone(QTimeZone("Europe/Berlin"));
     }
     void TearDown() override
@@ -268,7 +268,7 @@ TEST(DesktopServiceMissing, TheFolderKeepsWorkingAndTheReasonIsGiven)
     stores.push_back({ std::make_unique<CalendarFolderStore>(root), QStringLiteral("the calendar folder") });
     stores.push_back({ std::move(desktop), QStringLiteral("the desktop calendar service") });
     {
-        CalendarService service(std::move(stores), std::make_unique<FakeSystemHandoff>(), defaults, clock);
+        CalendarService service(std::move(stores), std::make_unique<FakeSystemHandoff>(), defaults, clock, DesktopNames(DesktopNames::Desktop::other));
         await(service.refresh());
         EXPECT_EQ(service.calendarPermission(), CalendarPermission::allowed);
         ASSERT_EQ(service.occurrences().size(), 1);

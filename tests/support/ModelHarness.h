@@ -51,7 +51,8 @@ struct ModelHarness {
     // Without an account environment the account is the application's own, not signed in.
     ModelHarness(const QString& root, UserDefaults& defaults, const Clock& clock, AlertOverlay::Services desktop,
         LoginItem* loginItem,
-        KeyGrabber* keyGrabber = nullptr, std::optional<CloudAccount::Environment> accountEnvironment = std::nullopt)
+        KeyGrabber* keyGrabber = nullptr, std::optional<CloudAccount::Environment> accountEnvironment = std::nullopt,
+        DesktopNames names = DesktopNames(DesktopNames::Desktop::other))
         : calendar(
             [&] {
                 auto store = std::make_unique<CalendarFolderStore>(root);
@@ -64,14 +65,14 @@ struct ModelHarness {
                 handoff = fake.get();
                 return fake;
             }(),
-            defaults, clock)
+            defaults, clock, names)
         , calendarFeed(calendar)
         , account(accountEnvironment ? std::move(*accountEnvironment) : CloudAccount::standardEnvironment(defaults, clock, opened, api, nullptr))
         , accountFeed(account)
         , overlay(clock, defaults, desktop)
         , presenter(overlay)
         , classifier(languageModel, clock, defaults)
-        , chimeNotifications(notificationCenter, defaults, ResourceBundle::main())
+        , chimeNotifications(notificationCenter, defaults, ResourceBundle::main(), names)
         , model(AppModel::Services {
               .defaults = defaults,
               .clock = clock,
@@ -152,7 +153,8 @@ protected:
     ModelHarness& launch()
     {
         app.reset();
-        app = std::make_unique<ModelHarness>(root, defaults, wall, desktopServices(), &login, keyGrabber, accountEnvironment);
+        app = std::make_unique<ModelHarness>(
+            root, defaults, wall, desktopServices(), &login, keyGrabber, accountEnvironment, desktopNames);
         QCoro::waitFor(app->model.refresh());
         settle();
         return *app;
@@ -180,6 +182,8 @@ protected:
     QTemporaryDir dir;
     QString root;
     FakeClock wall { T };
+    // The desktop whose places the next launch's texts name.
+    DesktopNames desktopNames { DesktopNames::Desktop::other };
     FakeScreens screens;
     FakeDesktopWindows desktop;
     FakeUrlOpener opener;

@@ -13,7 +13,9 @@ namespace vantorel::test {
 // the desktop's calendar service. As at a first start with neither there: the folder not made
 // yet, the service refusing nothing but not running. Tests change the fakes and refresh.
 struct TwoFakeStores {
-    TwoFakeStores(const QString& folder, const UserDefaults& defaults, const Clock& clock)
+    // Texts name GNOME's places unless `names` says otherwise, whatever desktop runs the tests.
+    TwoFakeStores(const QString& folder, const UserDefaults& defaults, const Clock& clock,
+        DesktopNames names = DesktopNames(DesktopNames::Desktop::gnome))
     {
         auto f = std::make_unique<vantorel::testing::FakeCalendarStore>();
         auto d = std::make_unique<vantorel::testing::FakeCalendarStore>();
@@ -26,7 +28,7 @@ struct TwoFakeStores {
         stores.push_back({ std::move(f), QStringLiteral("the calendar folder") });
         stores.push_back({ std::move(d), QStringLiteral("the desktop calendar service") });
         service = std::make_unique<CalendarService>(
-            std::move(stores), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, clock);
+            std::move(stores), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, clock, names);
     }
 
     vantorel::testing::FakeCalendarStore* folder = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/DesktopWindows.h"
+#include "platform/DesktopNames.h"
 #include "platform/DisplayPrefs.h"
 #include "platform/FileChooser.h"
 #include "platform/CrashReporter.h"
@@ -49,7 +50,7 @@ int runApplication(int argc, char* argv[])
     // The one place that opens the user's settings and reaches the desktop: everything else is
     // handed them.
     UserDefaults& defaults = UserDefaults::standard();
-    VantorelApp app(defaults, CrashReporter::shared(), [] {
+    VantorelApp app(defaults, CrashReporter::shared(), DesktopNames::running(), [] {
         return AlertOverlay::Services { .screens = Screens::standard(),
             .windows = DesktopWindows::standard(),
             .opener = UrlOpener::standard(),

@@ -38,7 +38,7 @@ TEST_F(OnboardingPictures, EachPage)
 TEST_F(OnboardingPictures, ConnectionsWithNothingThere)
 {
     launch();
-    TwoFakeStores nothing(root, defaults, wall);
+    TwoFakeStores nothing(root, defaults, wall, DesktopNames(DesktopNames::Desktop::other));
     CalendarService& service = *nothing.service;
     QCoro::waitFor(service.refresh());
     for (const bool dark : { false, true }) {

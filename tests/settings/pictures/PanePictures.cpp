@@ -77,14 +77,14 @@ TEST_F(PanePictures, AppearanceAndTheThemeEditor)
     FakeDisplayPrefs display;
     FakeThemeDialogs dialogs;
     NoSamples samples;
-    AppearancePane pane(samples, *defaults, display, dialogs);
+    AppearancePane pane(samples, *defaults, display, dialogs, DesktopNames(DesktopNames::Desktop::other));
     for (const bool dark : { false, true }) {
         display.setDarkAppearance(dark);
         shoot(&pane, QStringLiteral("appearance-pane"), QSize(760, pane.sizeHint().height()), dark);
     }
     QApplication::setPalette(KitPalette::light());
 
-    AlertThemePreferences theme(*defaults, display, dialogs);
+    AlertThemePreferences theme(*defaults, display, dialogs, DesktopNames(DesktopNames::Desktop::other));
     theme.show();
     theme.disclosure()->click();
     shoot(&theme, QStringLiteral("theme-editor-valid"), QSize(640, theme.sizeHint().height()));
@@ -140,10 +140,10 @@ TEST_F(PanePictures, CalendarAlertsWithOverridesAndAnError)
 TEST_F(PanePictures, CalendarAccess)
 {
     using Status = CalendarAuthorizationStatus;
-    DesktopNames::setCurrent(DesktopNames::Desktop::gnome);
     auto owned = std::make_unique<vantorel::testing::FakeCalendarStore>();
     vantorel::testing::FakeCalendarStore* calendars = owned.get();
-    CalendarService service(std::move(owned), std::make_unique<vantorel::testing::FakeSystemHandoff>(), *defaults, clock);
+    CalendarService service(std::move(owned), std::make_unique<vantorel::testing::FakeSystemHandoff>(), *defaults, clock,
+        DesktopNames(DesktopNames::Desktop::gnome));
     const auto refresh = []() -> QCoro::Task<> { co_return; };
     const auto setStates = [&](Status events, Status reminders) {
         calendars->eventStatus = events;
@@ -173,7 +173,6 @@ TEST_F(PanePictures, CalendarAccess)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !service.requestingCalendars(); }, 30000));
     QCoreApplication::processEvents();
     shoot(&section, QStringLiteral("permission-section-error"), QSize(560, section.sizeHint().height()));
-    DesktopNames::reset();
 }
 
 } // namespace
