@@ -29,8 +29,8 @@ FileChooser::Request themeFile(bool save, const QString& title, const QString& s
 
 } // namespace
 
-DesktopThemeDialogs::DesktopThemeDialogs(QDBusConnection bus)
-    : m_files(std::move(bus))
+DesktopThemeDialogs::DesktopThemeDialogs(FileChooser& files)
+    : m_files(files)
 {
 }
 

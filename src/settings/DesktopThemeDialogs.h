@@ -1,17 +1,15 @@
 #pragma once
 
-#include "platform/linux/DesktopFileChooser.h"
+#include "platform/FileChooser.h"
 #include "settings/ThemeDialogs.h"
-
-#include <QDBusConnection>
 
 namespace vantorel {
 
-// The desktop's own dialogs: file choices through the desktop's file chooser (its portal where
-// the session has one); colours through the platform theme's colour dialog.
+// The desktop's own dialogs: file choices through the desktop's file chooser, which outlives
+// them; colours through the platform theme's colour dialog.
 class DesktopThemeDialogs final : public ThemeDialogs {
 public:
-    explicit DesktopThemeDialogs(QDBusConnection bus = QDBusConnection::sessionBus());
+    explicit DesktopThemeDialogs(FileChooser& files);
 
     void chooseImportFile(QWidget* parent, std::function<void(const QString& path)> chosen) override;
     void chooseExportFile(
@@ -20,7 +18,7 @@ public:
         std::function<void(const QColor&)> chosen) override;
 
 private:
-    DesktopFileChooser m_files;
+    FileChooser& m_files;
 };
 
 } // namespace vantorel

@@ -1,5 +1,6 @@
 #include "platform/linux/PortalFileChooser.h"
 
+#include "platform/linux/DesktopFileChooser.h"
 #include "settings/DesktopThemeDialogs.h"
 #include "support/Patience.h"
 #include "support/PrivateBus.h"
@@ -170,7 +171,8 @@ TEST_F(PortalFileChooserTest, OfferedOnlyWhereAPortalAnswers)
 
 TEST_F(PortalFileChooserTest, AThemeExportAsksForAJsonFileAndHandsBackOnlyALocalChoice)
 {
-    DesktopThemeDialogs dialogs(client);
+    DesktopFileChooser files(client);
+    DesktopThemeDialogs dialogs(files);
     QWidget window;
     QStringList chosen;
     dialogs.chooseExportFile(&window, "Vantorel Theme", [&](const QString& path) { chosen << path; });
@@ -215,7 +217,8 @@ TEST_F(PortalFileChooserTest, AThemeExportAsksForAJsonFileAndHandsBackOnlyALocal
 
 TEST_F(PortalFileChooserTest, ClosingTheWindowClosesTheDialogAndDropsALateAnswer)
 {
-    DesktopThemeDialogs dialogs(client);
+    DesktopFileChooser files(client);
+    DesktopThemeDialogs dialogs(files);
     auto window = std::make_unique<QWidget>();
     bool called = false;
     dialogs.chooseImportFile(window.get(), [&](const QString&) { called = true; });
