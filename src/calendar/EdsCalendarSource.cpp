@@ -169,7 +169,8 @@ void EdsCalendarSource::addZoneDefinitions(icalcomponent* c, QHash<QByteArray, i
         if (!name || !*name || definitions.contains(name)) continue;
         const QByteArray tzid(name);
         ICalTimezone* z = zone(tzid);
-        auto* native = z ? static_cast<icaltimezone*>(eds->i_cal_object_get_native(I_CAL_OBJECT(z))) : nullptr;
+        auto* native
+            = z ? static_cast<icaltimezone*>(eds->i_cal_object_get_native(I_CAL_OBJECT(z))) : nullptr;
         definitions.insert(tzid, native ? icaltimezone_get_component(native) : nullptr);
     }
     for (icalcomponent* inner = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); inner;
@@ -199,10 +200,11 @@ void EdsCalendarSource::keep(const QString& itemUid, const QList<ICalComponent*>
     }
     definitions.removeIf([](const auto& d) { return d.value() == nullptr; });
     std::optional<CalendarItemParser::Overflow> leftOut;
-    auto record
-        = CalendarItemParser::read(entries, definitions, store->m_zones, store->addressesFor(*this), &leftOut);
+    auto record = CalendarItemParser::read(
+        entries, definitions, store->m_zones, store->addressesFor(*this), &leftOut);
     if (leftOut)
-        qCWarning(platformLog, "An item of the calendar \"%s\" of the desktop calendar service is not read: it %s.",
+        qCWarning(platformLog,
+            "An item of the calendar \"%s\" of the desktop calendar service is not read: it %s.",
             qUtf8Printable(title), qUtf8Printable(CalendarItemParser::describe(*leftOut)));
     if (record && record->isTodo == tasks)
         items.insert(itemUid, std::make_shared<const CalendarItemRecord>(std::move(*record)));
@@ -225,7 +227,8 @@ void EdsCalendarSource::reread(const QString& itemUid)
     GSList* components = nullptr;
     const QByteArray id = itemUid.toUtf8();
     EdsLibrary::Error error;
-    if (eds->e_cal_client_get_objects_for_uid_sync(client, id.constData(), &components, nullptr, error.out())) {
+    if (eds->e_cal_client_get_objects_for_uid_sync(
+            client, id.constData(), &components, nullptr, error.out())) {
         keepParts(itemUid, components);
     } else {
         if (!error.isGone()) logFailure("read an item of", error.message());

@@ -66,8 +66,8 @@ void EdsCallbacks::connected(GObject*, GAsyncResult* result, gpointer data)
         // The calendar factory learns of a new calendar a little after the list of calendars
         // does, later still when the list has just started again: asked again until it
         // knows it, and said once.
-        const bool notKnownYet = error.e && error.e->domain == eds->g_io_error_quark()
-            && error.e->code == G_IO_ERROR_NOT_FOUND;
+        const bool notKnownYet
+            = error.e && error.e->domain == eds->g_io_error_quark() && error.e->code == G_IO_ERROR_NOT_FOUND;
         if (!notKnownYet || s->retries == 0) s->logFailure("connect to", error.message());
         s->state = EdsCalendarSource::State::failed;
         s->failure = error.message();
@@ -101,7 +101,8 @@ void EdsCallbacks::addressRead(GObject* object, GAsyncResult* result, gpointer d
     std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
     gchar* address = nullptr;
     EdsLibrary::Error error;
-    const bool ok = eds->e_client_get_backend_property_finish(E_CLIENT(object), result, &address, error.out());
+    const bool ok
+        = eds->e_client_get_backend_property_finish(E_CLIENT(object), result, &address, error.out());
     const QString text = EdsLibrary::fromUtf8(address);
     g_free(address);
     EdsCalendarSource* s = sourceOf(*ticket);
@@ -109,7 +110,8 @@ void EdsCallbacks::addressRead(GObject* object, GAsyncResult* result, gpointer d
     if (ok)
         s->address = CalendarItemParser::normalizedAddress(text);
     else
-        qCWarning(platformLog, "The desktop calendar service could not say the address of the calendar %s: %s",
+        qCWarning(platformLog,
+            "The desktop calendar service could not say the address of the calendar %s: %s",
             qUtf8Printable(s->title), qUtf8Printable(error.message()));
     s->state = EdsCalendarSource::State::reading;
     openView(s);
@@ -127,7 +129,8 @@ void EdsCallbacks::zoneRead(GObject* object, GAsyncResult* result, gpointer data
     if (ok && zone)
         (eds->g_object_ref)(zone);
     else
-        qCWarning(platformLog, "The desktop calendar service could not read a time zone of the calendar %s: %s",
+        qCWarning(platformLog,
+            "The desktop calendar service could not read a time zone of the calendar %s: %s",
             qUtf8Printable(s->title), qUtf8Printable(error.message()));
     s->zones.insert(tzid, ok ? zone : nullptr);
     QSet<QString> waiting = s->zoneWaiters.take(tzid);
@@ -161,9 +164,8 @@ void EdsCallbacks::openView(EdsCalendarSource* s)
         if (store->m_windowEnd <= store->m_windowStart) return; // no window asked yet
         // Every part of every repeating item comes with the view (an instance moved out of
         // the window still takes its time out of the series), so nothing is asked again.
-        query = "(or (has-recurrences?) (occur-in-time-range? (make-time \""
-            + utcStamp(store->m_windowStart) + "\") (make-time \"" + utcStamp(store->m_windowEnd)
-            + "\")))";
+        query = "(or (has-recurrences?) (occur-in-time-range? (make-time \"" + utcStamp(store->m_windowStart)
+            + "\") (make-time \"" + utcStamp(store->m_windowEnd) + "\")))";
     }
     s->viewPending = true;
     s->query = query;
@@ -246,8 +248,8 @@ void EdsCallbacks::reread(EdsCalendarSource* s, const QString& uid)
 {
     s->reading.insert(uid);
     const QByteArray id = uid.toUtf8();
-    eds->e_cal_client_get_objects_for_uid(s->client, id.constData(), s->cancellable,
-        &EdsCallbacks::reread, new Ticket { s->store, s->serial, uid });
+    eds->e_cal_client_get_objects_for_uid(s->client, id.constData(), s->cancellable, &EdsCallbacks::reread,
+        new Ticket { s->store, s->serial, uid });
 }
 
 void EdsCallbacks::reread(GObject* object, GAsyncResult* result, gpointer data)
@@ -278,8 +280,8 @@ void EdsCallbacks::firstRead(GObject* object, GAsyncResult* result, gpointer dat
     std::unique_ptr<Ticket> ticket(static_cast<Ticket*>(data));
     GSList* components = nullptr;
     EdsLibrary::Error error;
-    const bool ok = eds->e_cal_client_get_object_list_finish(
-        E_CAL_CLIENT(object), result, &components, error.out());
+    const bool ok
+        = eds->e_cal_client_get_object_list_finish(E_CAL_CLIENT(object), result, &components, error.out());
     EdsCalendarSource* s = sourceOf(*ticket);
     // A newer view's read answers for it.
     if (s && s->initial && ticket->read == s->reads) {

@@ -29,7 +29,9 @@ public:
     // The desktop's, for the program's start to hand to what it builds.
     static FileChooser& standard();
 
-    virtual void choose(QWidget* parent, const Request& request, std::function<void(const QString& path)> chosen) = 0;
+    virtual void choose(
+        QWidget* parent, const Request& request, std::function<void(const QString& path)> chosen)
+        = 0;
 };
 
 } // namespace vantorel

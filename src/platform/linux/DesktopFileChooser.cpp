@@ -11,20 +11,14 @@ DesktopFileChooser::DesktopFileChooser(QDBusConnection bus)
 {
 }
 
-void DesktopFileChooser::choose(QWidget* parent, const Request& request, std::function<void(const QString& path)> chosen)
+void DesktopFileChooser::choose(
+    QWidget* parent, const Request& request, std::function<void(const QString& path)> chosen)
 {
     if (PortalFileChooser::offered(m_bus)) {
         // A child of the parent: closing the parent closes the portal's dialog too.
         auto* chooser = new PortalFileChooser(m_bus, parent);
         QObject::connect(chooser, &PortalFileChooser::finished, chooser, &QObject::deleteLater);
-        PortalFileChooser::Request asked;
-        asked.save = request.save;
-        asked.title = request.title;
-        asked.currentName = request.currentName;
-        asked.filterName = request.filterName;
-        asked.filterPattern = request.filterPattern;
-        asked.parentWindow = PortalFileChooser::windowIdentifier(parent);
-        chooser->choose(asked, std::move(chosen));
+        chooser->choose(request, PortalFileChooser::windowIdentifier(parent), std::move(chosen));
         return;
     }
     auto* dialog = new QFileDialog(parent, request.title);
@@ -33,9 +27,10 @@ void DesktopFileChooser::choose(QWidget* parent, const Request& request, std::fu
     dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (request.save && !request.currentName.isEmpty()) dialog->selectFile(request.currentName);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen = std::move(chosen)](const QString& path) {
-        if (!path.isEmpty()) chosen(path);
-    });
+    QObject::connect(
+        dialog, &QFileDialog::fileSelected, dialog, [chosen = std::move(chosen)](const QString& path) {
+            if (!path.isEmpty()) chosen(path);
+        });
     // Window-modal, shown without a nested event loop, gone when closed or with its parent.
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);

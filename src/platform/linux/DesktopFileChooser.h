@@ -12,7 +12,8 @@ class DesktopFileChooser final : public FileChooser {
 public:
     explicit DesktopFileChooser(QDBusConnection bus = QDBusConnection::sessionBus());
 
-    void choose(QWidget* parent, const Request& request, std::function<void(const QString& path)> chosen) override;
+    void choose(
+        QWidget* parent, const Request& request, std::function<void(const QString& path)> chosen) override;
 
 private:
     QDBusConnection m_bus;

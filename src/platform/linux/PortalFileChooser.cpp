@@ -124,7 +124,8 @@ void PortalFileChooser::listen(const QString& path)
         SLOT(response(uint, QVariantMap)));
 }
 
-void PortalFileChooser::choose(const Request& request, std::function<void(const QString& path)> chosen)
+void PortalFileChooser::choose(
+    const FileChooser::Request& request, const QString& parentWindow, std::function<void(const QString& path)> chosen)
 {
     m_chosen = std::move(chosen);
     const QString token = QStringLiteral("vantorel_file_%1").arg(++nextToken);
@@ -141,7 +142,7 @@ void PortalFileChooser::choose(const Request& request, std::function<void(const 
     if (request.save) options.insert(QStringLiteral("current_name"), request.currentName);
     QDBusMessage call = QDBusMessage::createMethodCall(
         portalService, portalPath, chooserInterface, request.save ? QStringLiteral("SaveFile") : QStringLiteral("OpenFile"));
-    call << request.parentWindow << request.title << options;
+    call << parentWindow << request.title << options;
 
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileChooser.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
@@ -13,18 +15,6 @@ namespace vantorel {
 class PortalFileChooser : public QObject {
     Q_OBJECT
 public:
-    struct Request {
-        bool save = false;
-        QString title;
-        // The name a save dialog proposes.
-        QString currentName;
-        // One filter, such as "Theme" with "*.json".
-        QString filterName;
-        QString filterPattern;
-        // How the portal names the window the dialog belongs to ("x11:1a00004"); empty when unknown.
-        QString parentWindow;
-    };
-
     explicit PortalFileChooser(QDBusConnection bus, QObject* parent = nullptr);
     ~PortalFileChooser() override;
 
@@ -33,8 +23,10 @@ public:
     // The portal's name for the top-level window of `widget`, where the windowing system has one.
     static QString windowIdentifier(const class QWidget* widget);
 
-    // Shows the dialog; one request at a time.
-    void choose(const Request& request, std::function<void(const QString& path)> chosen);
+    // Shows the dialog over the window the portal names `parentWindow` ("x11:1a00004"; empty when
+    // unknown); one request at a time.
+    void choose(const FileChooser::Request& request, const QString& parentWindow,
+        std::function<void(const QString& path)> chosen);
 
 signals:
     // The request has ended, whatever its outcome.
