@@ -14,6 +14,7 @@
 #include "engine/AlertRules.h"
 #include "engine/Scheduler.h"
 #include "platform/PlatformEvents.h"
+#include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/UnavailableLanguageModel.h"
 #include "support/FakeClock.h"
@@ -183,7 +184,7 @@ struct Fixture {
                 o.id += QStringLiteral(":alert:10");
                 ledger.fired.insert(o.occurrenceKey(), o.date);
             }
-        defaults.setData(AppModel::ledgerKey, ledger.encoded());
+        defaults.setData(SettingsKeys::deliveryLedger, ledger.encoded());
         model = std::make_unique<AppModel>(AppModel::Services { defaults, clock, events, calendar, account,
             presenter, classifier, notifier, [] { return true; } });
         model->setTimeZone(zone);

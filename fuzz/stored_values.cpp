@@ -7,6 +7,7 @@
 #include "engine/AlertRules.h"
 #include "engine/ChimeSchedule.h"
 #include "engine/Json.h"
+#include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "sources/AlertRuleStore.h"
 
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             [](const AlertRules& rules) { return std::optional(QJsonDocument(rules.toJson()).toJson()); });
         // The store reads the same data as the application does, falling back when it must.
         UserDefaults defaults({});
-        defaults.setData(AlertRuleStore::rulesKey, stored);
+        defaults.setData(SettingsKeys::alertRules, stored);
         AlertRuleStore store(&defaults);
         (void)store.value();
         break;

@@ -8,9 +8,13 @@
 
 namespace vantorel::AlertControlsSettings {
 
-double number(const UserDefaults& defaults, const QString& key, double fallback, double low, double high)
+namespace {
+
+template <class T>
+double clampedNumber(const UserDefaults& defaults, const Setting<T>& setting, double low, double high)
 {
-    const QVariant stored = defaults.object(key);
+    const auto fallback = double(setting.fallback);
+    const QVariant stored = defaults.object(QString(setting.key));
     double value = fallback;
     switch (stored.typeId()) {
     case QMetaType::Bool:
@@ -29,9 +33,16 @@ double number(const UserDefaults& defaults, const QString& key, double fallback,
     return std::clamp(value, low, high);
 }
 
+} // namespace
+
 double number(const UserDefaults& defaults, const Setting<double>& setting, double low, double high)
 {
-    return number(defaults, setting.key, setting.fallback, low, high);
+    return clampedNumber(defaults, setting, low, high);
+}
+
+double number(const UserDefaults& defaults, const Setting<qint64>& setting, double low, double high)
+{
+    return clampedNumber(defaults, setting, low, high);
 }
 
 QString soundName(const UserDefaults& defaults)
@@ -42,8 +53,10 @@ QString soundName(const UserDefaults& defaults)
 
 AlertSoundLength soundLength(const UserDefaults& defaults)
 {
-    const QString stored = defaults.string(SettingsKeys::alertSoundLength).value_or(QString());
-    return alertSoundLengthFromRawValue(stored).value_or(AlertSoundLength::brief);
+    // A text that names no length reads as the default, which always names one.
+    return alertSoundLengthFromRawValue(defaults.value(UserSettings::alertSoundLength))
+        .or_else([] { return alertSoundLengthFromRawValue(QString(UserSettings::alertSoundLength.fallback)); })
+        .value();
 }
 
 float volume(const UserDefaults& defaults)

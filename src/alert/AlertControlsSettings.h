@@ -18,10 +18,11 @@ class UserDefaults;
 
 namespace vantorel::AlertControlsSettings {
 
-// The number stored under `key` (a Boolean counts as 1 or 0; text never counts), clamped into
-// [low, high]; `fallback` when it is missing, of another type, NaN or infinite.
-double number(const UserDefaults& defaults, const QString& key, double fallback, double low, double high);
+// The number stored for `setting` (an integer or a fraction as itself, a Boolean as 1 or 0; text
+// never counts), clamped into [low, high]; the setting's default, as it is, when nothing of
+// these types is stored or the number is NaN or infinite.
 double number(const UserDefaults& defaults, const Setting<double>& setting, double low, double high);
+double number(const UserDefaults& defaults, const Setting<qint64>& setting, double low, double high);
 
 // The selected sound id, always one the sound catalogue accepts.
 QString soundName(const UserDefaults& defaults);

@@ -76,8 +76,7 @@ void AlertOverlay::showNext()
     m_ticker->start();
 
     // Only a stored false silences: a missing value or one of another type plays.
-    const QVariant soundEnabled = m_defaults.object(SettingsKeys::soundEnabled);
-    if (soundEnabled.typeId() != QMetaType::Bool || soundEnabled.toBool()) {
+    if (m_defaults.value(UserSettings::soundEnabled)) {
         m_playingSound = AlertControlsSettings::sound(m_defaults, m_clock, m_services.sound, ResourceBundle::main());
         if (m_playingSound) m_playingSound->play();
     }

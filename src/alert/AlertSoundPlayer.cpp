@@ -1,5 +1,7 @@
 #include "alert/AlertSoundPlayer.h"
 
+#include "platform/SettingsKeys.h"
+
 #include <cmath>
 
 namespace vantorel {
@@ -28,7 +30,7 @@ AlertSoundPlayer::~AlertSoundPlayer()
 
 float AlertSoundPlayer::clampedVolume(float volume)
 {
-    if (!std::isfinite(volume)) return 0.7f;
+    if (!std::isfinite(volume)) return float(UserSettings::alertSoundVolume.fallback);
     return std::clamp(volume, 0.0f, 1.0f);
 }
 

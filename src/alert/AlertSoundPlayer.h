@@ -37,7 +37,7 @@ public:
     static void stopAll();
     static AlertSoundPlayer* active() { return s_active; }
 
-    // Non-finite gives 0.7, the rest is clamped to 0...1.
+    // Non-finite gives the volume setting's default, the rest is clamped to 0...1.
     static float clampedVolume(float volume);
 
 private:

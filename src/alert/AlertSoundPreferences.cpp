@@ -153,19 +153,18 @@ AlertSoundPreferences::AlertSoundPreferences(UserDefaults& defaults, const Clock
     m_lastVolume = storedVolume();
 
     connect(m_enabled, &QCheckBox::toggled, this, [this](bool on) {
-        if (!m_refreshing) m_defaults.setBool(SettingsKeys::soundEnabled, on);
+        if (!m_refreshing) m_defaults.set(UserSettings::soundEnabled, on);
     });
     connect(m_sound, &QComboBox::activated, this, [this](int index) {
         const QString id = m_sound->itemData(index).toString();
-        if (!id.isEmpty()) m_defaults.setString(SettingsKeys::alertSound, id);
+        if (!id.isEmpty()) m_defaults.set(UserSettings::alertSound, id);
     });
     connect(m_length, &QComboBox::activated, this, [this](int index) {
-        m_defaults.setString(
-            SettingsKeys::alertSoundLength, m_length->itemData(index).toString());
+        m_defaults.set(UserSettings::alertSoundLength, m_length->itemData(index).toString());
     });
     connect(m_volume, &QSlider::valueChanged, this, [this](int value) {
         if (!m_refreshing)
-            m_defaults.setDouble(SettingsKeys::alertSoundVolume, double(value) / sliderSteps);
+            m_defaults.set(UserSettings::alertSoundVolume, double(value) / sliderSteps);
     });
     connect(m_play, &QPushButton::clicked, this, &AlertSoundPreferences::previewPressed);
     connect(m_preview, &AlertSoundPreview::changed, this, &AlertSoundPreferences::refresh);
@@ -210,10 +209,9 @@ bool AlertSoundPreferences::isMusic() const
 void AlertSoundPreferences::repair()
 {
     if (!AlertSounds::validID(storedSound()))
-        m_defaults.setString(SettingsKeys::alertSound, QString(UserSettings::alertSound.fallback));
+        m_defaults.set(UserSettings::alertSound, QString(UserSettings::alertSound.fallback));
     if (!alertSoundLengthFromRawValue(storedLength()))
-        m_defaults.setString(
-            SettingsKeys::alertSoundLength, QString(UserSettings::alertSoundLength.fallback));
+        m_defaults.set(UserSettings::alertSoundLength, QString(UserSettings::alertSoundLength.fallback));
 }
 
 void AlertSoundPreferences::changeEvent(QEvent* event)

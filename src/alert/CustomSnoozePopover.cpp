@@ -80,7 +80,7 @@ void CustomSnoozePopover::submit()
 {
     const std::optional<qint64> value = minutes();
     if (!value || *value < 1 || *value > 1440) return;
-    m_defaults.setInteger(SettingsKeys::customSnoozeMinutes, *value);
+    m_defaults.set(UserSettings::customSnoozeMinutes, *value);
     const auto snooze = m_onSnooze;
     close();
     if (snooze) snooze(*value);

@@ -612,8 +612,7 @@ void OverlayView::applyLook()
     if (defaults.value(UserSettings::customAlertThemeEnabled)
         && !increasedContrast) {
         // A stored theme that does not read gives the standard look; nothing is reported.
-        const auto definition = AlertThemeDefinition::decode(
-            defaults.data(SettingsKeys::alertThemeData).value_or(QByteArray()));
+        const auto definition = AlertThemeDefinition::decode(defaults.value(UserSettings::alertThemeData));
         if (definition) theme = AlertThemePalette { *definition };
     }
 

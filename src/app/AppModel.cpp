@@ -67,27 +67,27 @@ AppModel::AppModel(Services services, QObject* parent)
     m_launchAtLogin = m_loginItem && m_loginItem->status() == LoginItem::Status::enabled;
     // Range-checked like every stored time, and never beyond "until further notice": a pause
     // that could not be shown with its date would never end.
-    if (const auto until = m_defaults.number(pausedUntilKey);
+    if (const auto until = m_defaults.stored(UserSettings::pausedUntil);
         until && TimePoints::isRepresentable(*until) && *until <= distantFuture)
         m_pausedUntil = *until;
 
-    m_meetingPatterns = m_defaults.string(SettingsKeys::customMeetingPatterns).value_or(QString());
-    m_meetingDomains = m_defaults.string(SettingsKeys::customMeetingDomains).value_or(QString());
-    m_allDayHours = { m_defaults.integer(SettingsKeys::allDayEventHour).value_or(0),
-        m_defaults.integer(SettingsKeys::allDayReminderHour).value_or(0) };
+    m_meetingPatterns = m_defaults.value(UserSettings::customMeetingPatterns);
+    m_meetingDomains = m_defaults.value(UserSettings::customMeetingDomains);
+    m_allDayHours
+        = { m_defaults.value(UserSettings::allDayEventHour), m_defaults.value(UserSettings::allDayReminderHour) };
 
     for (const auto& schedule : m_chimes.schedules())
         m_knownChimes.insert(schedule.id, schedule);
 
-    if (m_defaults.contains(remindersKey)) {
-        const auto data = m_defaults.data(remindersKey);
+    if (m_defaults.contains(UserSettings::customReminders)) {
+        const auto data = m_defaults.stored(UserSettings::customReminders);
         if (auto stored = data ? CustomReminder::decodeList(*data) : std::nullopt) {
             m_reminders = std::move(stored->reminders);
             m_unreadableReminders = std::move(stored->unreadable);
         } else {
             // Kept aside, as stored, by the first save of the list.
             qCWarning(appLog) << "Stored reminders could not be read; the list starts empty";
-            m_defaults.markUnreadable(remindersKey);
+            m_defaults.markUnreadable(UserSettings::customReminders);
         }
     }
 
@@ -260,10 +260,11 @@ void AppModel::observe()
 
 void AppModel::settingChanged()
 {
-    const std::array<qint64, 2> hours { m_defaults.integer(SettingsKeys::allDayEventHour).value_or(0),
-        m_defaults.integer(SettingsKeys::allDayReminderHour).value_or(0) };
-    const auto domains = m_defaults.string(SettingsKeys::customMeetingDomains).value_or(QString());
-    const auto patterns = m_defaults.string(SettingsKeys::customMeetingPatterns).value_or(QString());
+    // Read as the calendar sources read them: a change of what they would use starts a refresh.
+    const std::array<qint64, 2> hours { m_defaults.value(UserSettings::allDayEventHour),
+        m_defaults.value(UserSettings::allDayReminderHour) };
+    const auto domains = m_defaults.value(UserSettings::customMeetingDomains);
+    const auto patterns = m_defaults.value(UserSettings::customMeetingPatterns);
     if (hours == m_allDayHours && domains == m_meetingDomains && patterns == m_meetingPatterns) return;
     m_allDayHours = hours;
     m_meetingDomains = domains;
@@ -316,14 +317,14 @@ const SourceVerdicts& AppModel::verdicts(const QTimeZone& zone)
     if (m_judging) return m_verdicts;
     // Read once, not at every tick: the lists are settings the user rarely changes.
     if (!m_excludedCalendars) {
-        const auto strings = [this](const QString& key) {
+        const auto strings = [this](const Setting<QVariantList>& setting) {
             QSet<QString> set;
-            if (const auto list = m_defaults.list(key))
-                for (const auto& value : *list)
-                    if (value.typeId() == QMetaType::QString) set.insert(value.toString());
+            for (const auto& value : m_defaults.value(setting))
+                if (value.typeId() == QMetaType::QString) set.insert(value.toString());
             return set;
         };
-        m_excludedCalendars = { strings(SettingsKeys::excludedCalendars), strings(SettingsKeys::excludedCloudCalendars) };
+        m_excludedCalendars
+            = { strings(UserSettings::excludedCalendars), strings(UserSettings::excludedCloudCalendars) };
     }
     SourceVerdicts::Sources sources {
         .calendar = m_calendar.occurrences(),
@@ -414,7 +415,7 @@ void AppModel::expirePause()
 {
     if (!m_pausedUntil || *m_pausedUntil > m_clock.now()) return;
     m_pausedUntil.reset();
-    m_defaults.remove(pausedUntilKey);
+    m_defaults.remove(UserSettings::pausedUntil);
     emit pausedUntilChanged();
 }
 
@@ -520,7 +521,7 @@ WorkHours AppModel::breakHours() const
     hours.enabled = m_defaults.value(UserSettings::workHoursEnabled);
     hours.startHour = m_defaults.value(UserSettings::workStart);
     hours.endHour = m_defaults.value(UserSettings::workEnd);
-    hours.weekdays = WorkHours::storedWeekdays(m_defaults.list(SettingsKeys::workdays));
+    hours.weekdays = WorkHours::storedWeekdays(m_defaults.stored(UserSettings::workdays));
     return hours;
 }
 
@@ -837,7 +838,8 @@ void AppModel::removePendingReminder(const QString& id)
 
 AppModel::Change AppModel::persistReminders(const QList<CustomReminder>& reminders)
 {
-    const auto saved = m_defaults.setData(remindersKey, CustomReminder::encodeList(reminders, m_unreadableReminders));
+    const auto saved
+        = m_defaults.set(UserSettings::customReminders, CustomReminder::encodeList(reminders, m_unreadableReminders));
     if (!saved) return std::unexpected(ChangeError { ChangeError::Kind::notSaved, saved.error() });
     if (reminders != m_reminders) {
         m_reminders = reminders;
@@ -862,7 +864,8 @@ AppModel::Change AppModel::pauseUntil(std::optional<TimePoint> until)
 {
     if (until && (!std::isfinite(*until) || !TimePoints::isRepresentable(*until))) return std::unexpected(ChangeError {});
     // Saved first: a pause a restart would forget is not taken.
-    const auto saved = until ? m_defaults.setDouble(pausedUntilKey, *until) : m_defaults.remove(pausedUntilKey);
+    const auto saved
+        = until ? m_defaults.set(UserSettings::pausedUntil, *until) : m_defaults.remove(UserSettings::pausedUntil);
     if (!saved) return std::unexpected(ChangeError { ChangeError::Kind::notSaved, saved.error() });
     if (m_pausedUntil != until) {
         m_pausedUntil = until;

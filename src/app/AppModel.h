@@ -99,12 +99,6 @@ public:
     // The longest pause a number of minutes can ask for: one day.
     static constexpr qint64 maximumPauseMinutes = 1440;
 
-    static inline const QString ledgerKey = SettingsKeys::deliveryLedger;
-    static inline const QString legacyFiredKey = SettingsKeys::legacyFiredOccurrences;
-    static inline const QString legacySnoozedKey = SettingsKeys::legacySnoozedOccurrences;
-    static inline const QString remindersKey = SettingsKeys::customReminders;
-    static inline const QString pausedUntilKey = SettingsKeys::pausedUntil;
-
     explicit AppModel(Services services, QObject* parent = nullptr);
     ~AppModel() override;
 

@@ -15,7 +15,6 @@ namespace vantorel {
 
 namespace {
 
-const QString storageKey = SettingsKeys::chimeSchedules;
 // 0001-01-01 00:00:00 UTC: older than any cache.
 constexpr TimePoint distantPast = -63114076800.0;
 constexpr double cacheSeconds = 30;
@@ -148,16 +147,15 @@ ChimeStore::ChimeStore(UserDefaults& defaults, QObject* parent)
 
 void ChimeStore::load()
 {
-    if (!m_defaults.contains(storageKey)) return;
-    const auto data = m_defaults.data(storageKey).value_or(QByteArray());
-    if (auto list = decode(data)) {
+    if (!m_defaults.contains(UserSettings::chimeSchedules)) return;
+    if (auto list = decode(m_defaults.value(UserSettings::chimeSchedules))) {
         m_schedules = std::move(*list);
         return;
     }
     // What was stored is kept aside by the next successful save.
     m_error = unreadableMessage();
     qCWarning(appLog) << "Stored chime schedules could not be read; none apply until they are changed";
-    m_defaults.markUnreadable(storageKey);
+    m_defaults.markUnreadable(UserSettings::chimeSchedules);
 }
 
 void ChimeStore::setError(const std::optional<QString>& error)
@@ -229,7 +227,7 @@ bool ChimeStore::persist(const QList<ChimeSchedule>& list)
         return false;
     }
     // Not on disk: the store has taken it back, and the schedules stay as they were.
-    if (const auto saved = m_defaults.setData(storageKey, *data); !saved) {
+    if (const auto saved = m_defaults.set(UserSettings::chimeSchedules, *data); !saved) {
         setError(notStoredMessage(saved.error()));
         return false;
     }

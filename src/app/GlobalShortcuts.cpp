@@ -3,6 +3,7 @@
 #include "app/AppLog.h"
 #include "engine/Json.h"
 #include "platform/KeyGrabber.h"
+#include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 
 #include <QJsonDocument>
@@ -84,13 +85,13 @@ GlobalShortcuts::~GlobalShortcuts()
 
 void GlobalShortcuts::load()
 {
-    if (!m_defaults.contains(storageKey)) return;
-    const auto data = m_defaults.data(storageKey);
+    if (!m_defaults.contains(UserSettings::globalShortcuts)) return;
+    const auto data = m_defaults.stored(UserSettings::globalShortcuts);
     const auto stored = data ? decode(*data) : std::nullopt;
     if (!stored) {
         // None apply; what was stored is kept aside by the first save.
         qCWarning(appLog) << "Stored global shortcuts could not be read; none are set until they are changed";
-        m_defaults.markUnreadable(storageKey);
+        m_defaults.markUnreadable(UserSettings::globalShortcuts);
         return;
     }
     for (const auto action : ShortcutActions::all) {
@@ -116,7 +117,7 @@ bool GlobalShortcuts::assign(const std::optional<ShortcutBinding>& binding, Shor
             next.insert(key, *binding);
         else
             next.remove(key);
-        const auto result = m_defaults.setData(storageKey, encode(next));
+        const auto result = m_defaults.set(UserSettings::globalShortcuts, encode(next));
         if (!result) setError(notSavedPrefix + result.error() + u'.');
         return result.has_value();
     };

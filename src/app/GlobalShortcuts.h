@@ -45,7 +45,6 @@ struct ShortcutBinding {
 class GlobalShortcuts : public QObject {
     Q_OBJECT
 public:
-    static inline const QString storageKey = QStringLiteral("globalShortcuts");
     // "VNLL", first character in the high byte: marks this application's registrations.
     static constexpr quint32 signature = 0x564E4C4C;
 

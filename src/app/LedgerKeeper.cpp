@@ -63,22 +63,22 @@ LedgerKeeper::LedgerKeeper(UserDefaults& defaults, const Clock& clock, double gr
 void LedgerKeeper::restore()
 {
     // What could not be decoded is ignored; the log says so, since deliveries may then repeat.
-    auto undecodable = [this](const QString& key) {
-        if (m_defaults.contains(key))
-            qCWarning(appLog).noquote() << "Stored" << key << "could not be decoded and is ignored";
+    auto undecodable = [this](const Setting<QByteArray>& setting) {
+        if (m_defaults.contains(setting))
+            qCWarning(appLog).noquote() << "Stored" << setting.key << "could not be decoded and is ignored";
     };
-    if (const auto data = m_defaults.data(SettingsKeys::legacyFiredOccurrences); auto fired = data ? decodeFiredMap(*data) : std::nullopt)
+    if (const auto data = m_defaults.stored(UserSettings::legacyFiredOccurrences); auto fired = data ? decodeFiredMap(*data) : std::nullopt)
         m_ledger.fired = std::move(*fired);
     else
-        undecodable(SettingsKeys::legacyFiredOccurrences);
-    if (const auto data = m_defaults.data(SettingsKeys::legacySnoozedOccurrences); auto snoozed = data ? decodeOccurrences(*data) : std::nullopt)
+        undecodable(UserSettings::legacyFiredOccurrences);
+    if (const auto data = m_defaults.stored(UserSettings::legacySnoozedOccurrences); auto snoozed = data ? decodeOccurrences(*data) : std::nullopt)
         m_ledger.snoozed = std::move(*snoozed);
     else
-        undecodable(SettingsKeys::legacySnoozedOccurrences);
-    if (const auto data = m_defaults.data(SettingsKeys::deliveryLedger); auto ledger = data ? DeliveryLedger::decode(*data) : std::nullopt)
+        undecodable(UserSettings::legacySnoozedOccurrences);
+    if (const auto data = m_defaults.stored(UserSettings::deliveryLedger); auto ledger = data ? DeliveryLedger::decode(*data) : std::nullopt)
         m_ledger = std::move(*ledger);
     else
-        undecodable(SettingsKeys::deliveryLedger);
+        undecodable(UserSettings::deliveryLedger);
     const TimePoint now = m_clock.now();
     if (const qsizetype dropped = m_ledger.dropFutureStamps(now))
         qCWarning(appLog).noquote() << "Forgot" << dropped << "delivery stamps dated more than a day ahead";
@@ -114,9 +114,9 @@ void LedgerKeeper::prune(TimePoint now)
 
 void LedgerKeeper::persist()
 {
-    m_defaults.setData(SettingsKeys::deliveryLedger, m_ledger.encoded());
-    m_defaults.remove(SettingsKeys::legacyFiredOccurrences);
-    m_defaults.remove(SettingsKeys::legacySnoozedOccurrences);
+    m_defaults.set(UserSettings::deliveryLedger, m_ledger.encoded());
+    m_defaults.remove(UserSettings::legacyFiredOccurrences);
+    m_defaults.remove(UserSettings::legacySnoozedOccurrences);
 }
 
 void LedgerKeeper::acknowledge(const AlertOccurrence& occurrence)

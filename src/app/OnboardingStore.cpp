@@ -10,33 +10,39 @@
 namespace vantorel {
 
 namespace {
-const QString stepKey = SettingsKeys::onboardingStep;
-const QString completedKey = SettingsKeys::onboardingCompleted;
 
-// Reads a stored number as a whole number, as a settings integer reader does (0 when absent).
-qint64 storedInteger(const UserDefaults& defaults, const QString& key)
+// Reads the stored step as a whole number, as a settings integer reader does (the default when
+// absent).
+qint64 storedStep(const UserDefaults& defaults)
 {
-    if (const auto integer = defaults.integer(key)) return *integer;
-    const double number = defaults.number(key).value_or(0);
-    return std::isfinite(number) ? qint64(std::clamp(number, -1e15, 1e15)) : 0;
+    if (const auto integer = defaults.stored(UserSettings::onboardingStep)) return *integer;
+    const auto number = defaults.number(UserSettings::onboardingStep);
+    return number && std::isfinite(*number) ? qint64(std::clamp(*number, -1e15, 1e15))
+                                            : UserSettings::onboardingStep.fallback;
 }
+
+// A stored value of another type starts the flow from its default; it is kept aside by the
+// first save of its key.
+template <class T> void keepAsideUnreadable(UserDefaults& defaults, const Setting<T>& setting, bool readable)
+{
+    if (defaults.contains(setting) && !readable) {
+        qCWarning(appLog).noquote() << "Stored first-run progress" << setting.key << "could not be read";
+        defaults.markUnreadable(setting);
+    }
+}
+
 } // namespace
 
 OnboardingStore::OnboardingStore(UserDefaults& defaults, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
-    , m_step(std::clamp<qint64>(storedInteger(defaults, stepKey), 0, lastStep))
-    , m_completed(defaults.boolValue(completedKey).value_or(false))
+    , m_step(std::clamp<qint64>(storedStep(defaults), 0, lastStep))
+    , m_completed(defaults.value(UserSettings::onboardingCompleted))
 {
-    // A stored value of another type starts the flow from its default; it is kept aside by the
-    // first save of its key.
-    for (const QString& key : { stepKey, completedKey }) {
-        const bool readable = key == stepKey ? defaults.number(key).has_value() : defaults.boolValue(key).has_value();
-        if (defaults.contains(key) && !readable) {
-            qCWarning(appLog).noquote() << "Stored first-run progress" << key << "could not be read";
-            defaults.markUnreadable(key);
-        }
-    }
+    keepAsideUnreadable(
+        defaults, UserSettings::onboardingStep, defaults.number(UserSettings::onboardingStep).has_value());
+    keepAsideUnreadable(
+        defaults, UserSettings::onboardingCompleted, defaults.stored(UserSettings::onboardingCompleted).has_value());
 }
 
 bool OnboardingStore::saved(const std::expected<void, QString>& result)
@@ -81,7 +87,7 @@ bool OnboardingStore::restart()
 
 bool OnboardingStore::setStep(qint64 value)
 {
-    if (!saved(m_defaults.setInteger(stepKey, value))) return false; // written even when unchanged
+    if (!saved(m_defaults.set(UserSettings::onboardingStep, value))) return false; // written even when unchanged
     if (value == m_step) return true;
     m_step = value;
     emit stepChanged();
@@ -90,7 +96,7 @@ bool OnboardingStore::setStep(qint64 value)
 
 bool OnboardingStore::setCompleted(bool value)
 {
-    if (!saved(m_defaults.setBool(completedKey, value))) return false;
+    if (!saved(m_defaults.set(UserSettings::onboardingCompleted, value))) return false;
     if (value == m_completed) return true;
     m_completed = value;
     emit completedChanged();

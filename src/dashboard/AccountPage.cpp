@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "dashboard/DashboardState.h"
 #include "dashboard/DashboardTexts.h"
+#include "dashboard/SwitchedOffSet.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "sources/CloudAccount.h"
@@ -37,11 +38,7 @@ QCoro::Task<> applyRun(AccountPage* page, AppModel* model, DashboardState* state
     co_await account->applyAccountPreferences();
     if (!self) co_return;
     // The website's choice of cloud calendars, for the Calendars page's switches.
-    QSet<QString> excluded;
-    if (const auto list = defaults->list(SettingsKeys::excludedCloudCalendars))
-        for (const QVariant& value : *list)
-            if (value.typeId() == QMetaType::QString) excluded.insert(value.toString());
-    state->setExcludedCloud(excluded);
+    state->setExcludedCloud(SwitchedOffSet::read(*defaults, UserSettings::excludedCloudCalendars));
     // The new lead times reach the upcoming list now, not at the next second.
     model->tick();
 }

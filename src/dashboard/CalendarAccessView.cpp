@@ -37,8 +37,6 @@ namespace vantorel {
 
 namespace {
 
-const QString excludedKey = SettingsKeys::excludedCalendars;
-
 // A button over a whole row: the row is its label, and its whole rectangle takes clicks.
 class RowButton : public QAbstractButton {
 public:
@@ -104,7 +102,7 @@ CalendarAccessView::CalendarAccessView(
     , m_model(model)
     , m_defaults(defaults)
     , m_files(files)
-    , m_excluded(SwitchedOffSet::read(defaults, excludedKey))
+    , m_excluded(SwitchedOffSet::read(defaults, UserSettings::excludedCalendars))
 {
     setObjectName(QStringLiteral("calendarAccessView"));
     auto* column = new QVBoxLayout(this);
@@ -125,7 +123,7 @@ CalendarAccessView::CalendarAccessView(
     connect(&calendar, &CalendarService::errorChanged, this, &CalendarAccessView::showSentences);
     // Another page, window or the first-run flow may change the set while this one is shown.
     connect(&defaults, &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == excludedKey) reloadExcluded();
+        if (key == SettingsKeys::excludedCalendars) reloadExcluded();
     });
     rebuildLists();
     showSentences();
@@ -255,7 +253,7 @@ void CalendarAccessView::showEvent(QShowEvent* event)
 
 void CalendarAccessView::reloadExcluded()
 {
-    const QSet<QString> stored = SwitchedOffSet::read(m_defaults, excludedKey);
+    const QSet<QString> stored = SwitchedOffSet::read(m_defaults, UserSettings::excludedCalendars);
     if (stored == m_excluded) return;
     m_excluded = stored;
     showSwitches();
@@ -265,7 +263,7 @@ void CalendarAccessView::setEnabled(const QList<CalendarChoice>& choices, bool e
 {
     QStringList ids;
     for (const CalendarChoice& choice : choices) ids.append(choice.id);
-    m_excluded = SwitchedOffSet::write(m_defaults, excludedKey, ids, enabled);
+    m_excluded = SwitchedOffSet::write(m_defaults, UserSettings::excludedCalendars, ids, enabled);
     showSwitches();
     RefreshCalendarsButton::refresh(m_model);
 }

@@ -33,8 +33,6 @@ namespace vantorel {
 
 namespace {
 
-const QString excludedCloudKey = SettingsKeys::excludedCloudCalendars;
-
 QString webHost()
 {
     return AppConfiguration::webURL(QString()).host().value_or(QString());
@@ -212,7 +210,7 @@ void CalendarsPage::showCloudSwitches()
 
 void CalendarsPage::setCloudEnabled(const QString& id, bool enabled)
 {
-    m_state.setExcludedCloud(SwitchedOffSet::write(m_defaults, excludedCloudKey, { id }, enabled));
+    m_state.setExcludedCloud(SwitchedOffSet::write(m_defaults, UserSettings::excludedCloudCalendars, { id }, enabled));
     RefreshCalendarsButton::refresh(m_model);
 }
 

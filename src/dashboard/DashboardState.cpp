@@ -6,18 +6,11 @@
 
 namespace vantorel {
 
-namespace {
-
-const QString privateTitlesKey = SettingsKeys::privateTitles;
-const QString excludedCloudKey = SettingsKeys::excludedCloudCalendars;
-
-} // namespace
-
 DashboardState::DashboardState(const UserDefaults& defaults, QObject* parent)
     : QObject(parent)
     , m_defaults(defaults)
-    , m_privateTitles(defaults.boolValue(privateTitlesKey).value_or(false))
-    , m_excludedCloud(SwitchedOffSet::read(defaults, excludedCloudKey))
+    , m_privateTitles(defaults.value(UserSettings::privateTitles))
+    , m_excludedCloud(SwitchedOffSet::read(defaults, UserSettings::excludedCloudCalendars))
 {
     connect(&defaults, &UserDefaults::changed, this, &DashboardState::settingChanged);
 }
@@ -26,9 +19,10 @@ void DashboardState::settingChanged(const QString& key)
 {
     // A sign-out, another window or the account's preferences changed the switched-off cloud
     // calendars: the page shows the stored set, not the one read when the window opened.
-    if (key == excludedCloudKey) setExcludedCloud(SwitchedOffSet::read(m_defaults, excludedCloudKey));
-    if (key != privateTitlesKey) return;
-    const bool on = m_defaults.boolValue(privateTitlesKey).value_or(false);
+    if (key == SettingsKeys::excludedCloudCalendars)
+        setExcludedCloud(SwitchedOffSet::read(m_defaults, UserSettings::excludedCloudCalendars));
+    if (key != SettingsKeys::privateTitles) return;
+    const bool on = m_defaults.value(UserSettings::privateTitles);
     if (on == m_privateTitles) return;
     m_privateTitles = on;
     emit privateTitlesChanged();

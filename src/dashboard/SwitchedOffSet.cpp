@@ -7,21 +7,20 @@
 
 namespace vantorel {
 
-QSet<QString> SwitchedOffSet::read(const UserDefaults& defaults, const QString& key)
+QSet<QString> SwitchedOffSet::read(const UserDefaults& defaults, const Setting<QVariantList>& setting)
 {
     QSet<QString> ids;
-    const auto list = defaults.list(key);
-    if (!list) return ids;
-    for (const QVariant& value : *list) {
+    for (const QVariant& value : defaults.value(setting)) {
         // One entry of another type does not spoil the rest.
         if (value.typeId() == QMetaType::QString) ids.insert(value.toString());
     }
     return ids;
 }
 
-QSet<QString> SwitchedOffSet::write(UserDefaults& defaults, const QString& key, const QStringList& ids, bool enabled)
+QSet<QString> SwitchedOffSet::write(
+    UserDefaults& defaults, const Setting<QVariantList>& setting, const QStringList& ids, bool enabled)
 {
-    QSet<QString> set = read(defaults, key);
+    QSet<QString> set = read(defaults, setting);
     for (const QString& id : ids) {
         if (enabled)
             set.remove(id);
@@ -34,7 +33,7 @@ QSet<QString> SwitchedOffSet::write(UserDefaults& defaults, const QString& key, 
     QVariantList values;
     values.reserve(sorted.size());
     for (const QString& id : sorted) values.append(id);
-    defaults.setList(key, values);
+    defaults.set(setting, values);
     return set;
 }
 

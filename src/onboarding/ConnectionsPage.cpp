@@ -4,6 +4,7 @@
 #include "dashboard/CalendarPermissionRows.h"
 #include "dashboard/DashboardTexts.h"
 #include "dashboard/InternetAccountsHint.h"
+#include "dashboard/SwitchedOffSet.h"
 #include "onboarding/OnboardingColors.h"
 #include "onboarding/OnboardingTexts.h"
 #include "onboarding/PageHeader.h"
@@ -31,21 +32,6 @@
 #include <QVBoxLayout>
 
 namespace vantorel {
-
-namespace {
-
-const QString excludedKey = SettingsKeys::excludedCalendars;
-
-QSet<QString> storedExclusions(const UserDefaults& defaults)
-{
-    QSet<QString> excluded;
-    if (const auto list = defaults.list(excludedKey))
-        for (const QVariant& value : *list)
-            if (value.typeId() == QMetaType::QString) excluded.insert(value.toString());
-    return excluded;
-}
-
-} // namespace
 
 ConnectionsPage::ConnectionsPage(AppModel& model, CalendarService& calendar, CloudAccount& account,
     UserDefaults& defaults, UrlOpener& opener, QWidget* parent)
@@ -96,7 +82,7 @@ ConnectionsPage::ConnectionsPage(AppModel& model, CalendarService& calendar, Clo
     connect(&account, &CloudAccount::loadingChanged, this, &ConnectionsPage::updateCloudRow);
     // Switches elsewhere (the dashboard's calendar list) show here at once.
     connect(&defaults, &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == excludedKey) updateSwitches();
+        if (key == SettingsKeys::excludedCalendars) updateSwitches();
     });
     rebuildGroup();
     updateCalendars();
@@ -280,7 +266,7 @@ QList<QCheckBox*> ConnectionsPage::calendarSwitches() const
 
 void ConnectionsPage::updateSwitches()
 {
-    const QSet<QString> excluded = storedExclusions(m_defaults);
+    const QSet<QString> excluded = SwitchedOffSet::read(m_defaults, UserSettings::excludedCalendars);
     for (QCheckBox* toggle : calendarSwitches()) {
         const QSignalBlocker block(toggle);
         toggle->setChecked(!excluded.contains(toggle->property("calendarId").toString()));
@@ -289,16 +275,9 @@ void ConnectionsPage::updateSwitches()
 
 void ConnectionsPage::switchCalendar(const QString& id, bool on)
 {
-    // Read afresh: a copy taken when the page was built would undo switches made since in the
-    // dashboard. Only this calendar's identifier changes.
-    QSet<QString> excluded = storedExclusions(m_defaults);
-    if (on)
-        excluded.remove(id);
-    else
-        excluded.insert(id);
-    QVariantList list;
-    for (const QString& entry : std::as_const(excluded)) list.append(entry);
-    m_defaults.setList(excludedKey, list);
+    // Changes the stored set: a copy taken when the page was built would undo switches made
+    // since in the dashboard. Only this calendar's identifier changes.
+    SwitchedOffSet::write(m_defaults, UserSettings::excludedCalendars, { id }, on);
     // Not awaited: the model merges refreshes that overlap.
     [[maybe_unused]] auto task = m_model.refresh();
 }

@@ -106,7 +106,6 @@ QComboBox* PreviewPage::picker(const QString& name, const Setting<QLatin1StringV
     box->setAccessibleName(name);
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const auto& [title, value] : choices) box->addItem(title, value);
-    const QString key = setting.key;
     auto select = [this, box, setting] {
         // A stored value that is none of the choices selects none.
         const QString stored = m_defaults.value(setting);
@@ -114,11 +113,11 @@ QComboBox* PreviewPage::picker(const QString& name, const Setting<QLatin1StringV
         box->setCurrentIndex(box->findData(stored));
     };
     select();
-    connect(box, &QComboBox::activated, this, [this, box, key](int index) {
-        m_defaults.setString(key, box->itemData(index).toString());
+    connect(box, &QComboBox::activated, this, [this, box, setting](int index) {
+        m_defaults.set(setting, box->itemData(index).toString());
     });
-    connect(&m_defaults, &UserDefaults::changed, box, [key, select](const QString& changed) {
-        if (changed == key) select();
+    connect(&m_defaults, &UserDefaults::changed, box, [setting, select](const QString& changed) {
+        if (changed == setting.key) select();
     });
     return box;
 }

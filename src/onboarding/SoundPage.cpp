@@ -75,7 +75,7 @@ SoundPage::SoundPage(UserDefaults& defaults, AlertSoundPreview& preview, QWidget
 
     layout->addWidget(m_failed);
 
-    connect(m_switch, &QCheckBox::toggled, this, [this](bool on) { m_defaults.setBool(SettingsKeys::soundEnabled, on); });
+    connect(m_switch, &QCheckBox::toggled, this, [this](bool on) { m_defaults.set(UserSettings::soundEnabled, on); });
     connect(&m_defaults, &UserDefaults::changed, this, &SoundPage::settingChanged);
     connect(&m_preview, &AlertSoundPreview::changed, this, &SoundPage::updateRows);
     rebuildRows();
@@ -132,7 +132,7 @@ QString SoundPage::volumeValue(double volume)
 void SoundPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!AlertSounds::validID(sound())) m_defaults.setString(SettingsKeys::alertSound, QString(UserSettings::alertSound.fallback));
+    if (!AlertSounds::validID(sound())) m_defaults.set(UserSettings::alertSound, QString(UserSettings::alertSound.fallback));
 }
 
 void SoundPage::rebuildRows()
@@ -176,7 +176,7 @@ void SoundPage::rebuildRows()
             content->addStretch(1);
             for (QWidget* child : row->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
             connect(row, &QPushButton::clicked, this, [this, id = clip.id] {
-                m_defaults.setString(SettingsKeys::alertSound, id);
+                m_defaults.set(UserSettings::alertSound, id);
                 m_preview.play();
                 updateRows();
             });
@@ -198,7 +198,7 @@ void SoundPage::rebuildRows()
         m_slider->setValue(std::isfinite(v) ? qRound(std::clamp(v, 0.0, 1.0) * sliderSteps) : 0);
         AccessibleValue::set(m_slider, volumeValue(v), QAccessible::Slider);
         connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
-            m_defaults.setDouble(SettingsKeys::alertSoundVolume, double(value) / sliderSteps);
+            m_defaults.set(UserSettings::alertSoundVolume, double(value) / sliderSteps);
         });
         volumeLayout->addWidget(symbol(QStringLiteral("speaker.fill"), KitLook::secondary(palette()), m_volumeRow));
         volumeLayout->addWidget(m_slider, 1);

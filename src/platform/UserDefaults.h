@@ -42,6 +42,10 @@ public:
 
     const QString& filePath() const { return m_path; }
 
+    // By key: for the store's own work and for tests that store what the application never
+    // would. The application reads and writes each setting through its entry of the table
+    // (`UserSettings`), with the overloads further down.
+
     // The stored value with its own type, or an invalid QVariant when nothing is stored.
     // Types: bool, qlonglong, double, QString, QVariantList, QVariantMap, QByteArray.
     QVariant object(const QString& key) const { return m_values.value(key); }
@@ -56,13 +60,45 @@ public:
     std::optional<QVariantList> list(const QString& key) const;
     std::optional<QVariantMap> dictionary(const QString& key) const;
 
-    // A setting the user controls, or its default when nothing of its type is stored.
-    bool value(const Setting<bool>& setting) const { return boolValue(setting.key).value_or(setting.fallback); }
-    qint64 value(const Setting<qint64>& setting) const { return integer(setting.key).value_or(setting.fallback); }
-    double value(const Setting<double>& setting) const { return number(setting.key).value_or(setting.fallback); }
-    QString value(const Setting<QLatin1StringView>& setting) const
+    // A setting of the table (`UserSettings`): its stored value when it has the setting's type,
+    // else nothing.
+    template <class T, class Key> std::optional<SettingValue<T>> stored(const Setting<T, Key>& setting) const
     {
-        return string(setting.key).value_or(QString(setting.fallback));
+        const QString key(setting.key);
+        if constexpr (std::is_same_v<T, bool>)
+            return boolValue(key);
+        else if constexpr (std::is_same_v<T, qint64>)
+            return integer(key);
+        else if constexpr (std::is_same_v<T, double>)
+            return number(key);
+        else if constexpr (std::is_same_v<T, QLatin1StringView>)
+            return string(key);
+        else if constexpr (std::is_same_v<T, QByteArray>)
+            return data(key);
+        else if constexpr (std::is_same_v<T, QVariantList>)
+            return list(key);
+        else {
+            static_assert(std::is_same_v<T, QVariantMap>, "not a type the store keeps");
+            return dictionary(key);
+        }
+    }
+    // A setting of the table, or its default when nothing of its type is stored.
+    template <class T, class Key> SettingValue<T> value(const Setting<T, Key>& setting) const
+    {
+        if constexpr (settingDefaultsEmpty<T>)
+            return stored(setting).value_or(T());
+        else
+            return stored(setting).value_or(SettingValue<T>(setting.fallback));
+    }
+    // A whole-number setting as a number: a stored integer, or a fraction stored by hand, for
+    // the readers that take both.
+    template <class Key> std::optional<double> number(const Setting<qint64, Key>& setting) const
+    {
+        return number(QString(setting.key));
+    }
+    template <class T, class Key> bool contains(const Setting<T, Key>& setting) const
+    {
+        return contains(QString(setting.key));
     }
 
     // Whether a change reached the disk; when not, why (a sentence of the system's, such as
@@ -81,10 +117,25 @@ public:
     Saved set(const QString& key, const QVariant& value);
     Saved remove(const QString& key);
 
+    // Writes a setting of the table in its own type, so that its readers find it; the same
+    // result as any write.
+    template <class T, class Key> Saved set(const Setting<T, Key>& setting, const SettingValue<T>& value)
+    {
+        if constexpr (std::is_same_v<T, qint64>)
+            return set(QString(setting.key), QVariant(qlonglong(value)));
+        else
+            return set(QString(setting.key), QVariant(value));
+    }
+    template <class T, class Key> Saved remove(const Setting<T, Key>& setting) { return remove(QString(setting.key)); }
+
     // The owner of `key` could not read what is stored there (and has said so in its log):
     // before the key is next written or removed, the stored value is kept aside as it is, under
     // "<key>.unreadable-<UTC time>", in the same write. Nothing happens when nothing is stored.
     void markUnreadable(const QString& key);
+    template <class T, class Key> void markUnreadable(const Setting<T, Key>& setting)
+    {
+        markUnreadable(QString(setting.key));
+    }
     // Removes the temporary files that a write cut short by the end of the process (a kill, a
     // crash, a power loss) left beside the settings and in the large values' folder. Only while
     // no other process writes these settings. How many were removed.

@@ -45,10 +45,10 @@ AlertAppearancePreferences::AlertAppearancePreferences(UserDefaults& defaults, c
 
     refresh();
     connect(m_surface, &QComboBox::activated, this, [this](int index) {
-        m_defaults.setString(SettingsKeys::alertSurface, m_surface->itemData(index).toString());
+        m_defaults.set(UserSettings::alertSurface, m_surface->itemData(index).toString());
     });
     connect(m_motion, &QCheckBox::clicked, this,
-        [this](bool on) { m_defaults.setBool(SettingsKeys::animatedAlertBackground, on); });
+        [this](bool on) { m_defaults.set(UserSettings::animatedAlertBackground, on); });
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::alertSurface || key == SettingsKeys::animatedAlertBackground) refresh();
     });

@@ -1,5 +1,6 @@
 #include "settings/AlertControlsPreferences.h"
 
+#include "alert/AlertControlsSettings.h"
 #include "engine/Text.h"
 #include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
@@ -13,20 +14,12 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace vantorel {
 
 namespace {
 
 constexpr double delayChoices[] = { 0, 1, 2, 3, 5, 10 };
-
-// A stored number as a control can show it: the default when missing or not finite, else clamped.
-double shownNumber(const UserDefaults& defaults, const Setting<double>& setting, double low, double high)
-{
-    const double value = defaults.value(setting);
-    return std::isfinite(value) ? std::clamp(value, low, high) : setting.fallback;
-}
 
 QSpinBox* stepper(const QString& name, const QString& prefix, const QString& suffix, int low, int high,
     int step, QWidget* parent)
@@ -94,18 +87,18 @@ AlertControlsPreferences::AlertControlsPreferences(UserDefaults& defaults, QWidg
     // Only the user's actions write; `refresh` sets the controls without passing their values on.
     UserDefaults& store = m_defaults;
     connect(m_display, &QComboBox::activated, this, [this](int index) {
-        m_defaults.setString(SettingsKeys::alertDisplay, m_display->itemData(index).toString());
+        m_defaults.set(UserSettings::alertDisplay, m_display->itemData(index).toString());
     });
     connect(m_snooze, &QSpinBox::valueChanged, this, [this](int minutes) {
-        if (!m_refreshing) m_defaults.setInteger(SettingsKeys::customSnoozeMinutes, minutes);
+        if (!m_refreshing) m_defaults.set(UserSettings::customSnoozeMinutes, minutes);
     });
     connect(m_delay, &QComboBox::activated, this, [this](int index) {
-        m_defaults.setDouble(SettingsKeys::alertShortcutDelay, m_delay->itemData(index).toDouble());
+        m_defaults.set(UserSettings::alertShortcutDelay, m_delay->itemData(index).toDouble());
     });
     connect(m_autoDismiss, &QCheckBox::clicked, this,
-        [this](bool on) { m_defaults.setBool(SettingsKeys::alertAutoDismissEnabled, on); });
+        [this](bool on) { m_defaults.set(UserSettings::alertAutoDismissEnabled, on); });
     connect(m_dismiss, &QSpinBox::valueChanged, this, [this](int seconds) {
-        if (!m_refreshing) m_defaults.setDouble(SettingsKeys::alertAutoDismissSeconds, seconds);
+        if (!m_refreshing) m_defaults.set(UserSettings::alertAutoDismissSeconds, seconds);
     });
     connect(&store, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::alertDisplay || key == SettingsKeys::customSnoozeMinutes
@@ -122,14 +115,14 @@ void AlertControlsPreferences::refresh()
     // A choice the picker does not offer shows no selection.
     m_display->setCurrentIndex(m_display->findData(
         store.value(UserSettings::alertDisplay)));
-    m_snooze->setValue(int(shownNumber(store, UserSettings::customSnoozeMinutes, 1, 1440)));
+    // The steppers show the numbers the alert uses.
+    m_snooze->setValue(AlertControlsSettings::snoozeMinutes(store));
     const double delay = store.value(UserSettings::alertShortcutDelay);
     m_delay->setCurrentIndex(m_delay->findData(delay));
     const bool autoDismiss
         = store.value(UserSettings::alertAutoDismissEnabled);
     m_autoDismiss->setChecked(autoDismiss);
-    m_dismiss->setValue(
-        int(shownNumber(store, UserSettings::alertAutoDismissSeconds, 10, 600)));
+    m_dismiss->setValue(int(AlertControlsSettings::dismissSeconds(store)));
     m_dismiss->setEnabled(autoDismiss);
     m_refreshing = false;
 }

@@ -78,7 +78,7 @@ AlertPriorityPreferences::AlertPriorityPreferences(
 
     refresh();
     connect(m_toggle, &QCheckBox::clicked, this,
-        [this](bool on) { m_defaults.setBool(SettingsKeys::onDevicePriorityEnabled, on); });
+        [this](bool on) { m_defaults.set(UserSettings::onDevicePriorityEnabled, on); });
     connect(&m_classifier, &AlertPriorityClassifier::statusChanged, this, &AlertPriorityPreferences::refresh);
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::onDevicePriorityEnabled) refresh();

@@ -207,7 +207,7 @@ void AlertThemePreferences::connectControls()
         if (on)
             apply();
         else
-            m_defaults.setBool(SettingsKeys::customAlertThemeEnabled, false);
+            m_defaults.set(UserSettings::customAlertThemeEnabled, false);
         refresh();
     });
     connect(m_disclosure, &QToolButton::clicked, this, [this] {
@@ -258,20 +258,20 @@ void AlertThemePreferences::showEvent(QShowEvent* event)
 void AlertThemePreferences::loadStored()
 {
     UserDefaults& store = m_defaults;
-    const auto stored = AlertThemeDefinition::decode(store.data(SettingsKeys::alertThemeData).value_or(QByteArray()));
+    const auto stored = AlertThemeDefinition::decode(store.value(UserSettings::alertThemeData));
     if (stored) {
         m_draft = *stored;
         refresh();
         return;
     }
-    if (store.contains(SettingsKeys::alertThemeData)) {
+    if (store.contains(UserSettings::alertThemeData)) {
         // Kept aside, as stored, by the next theme applied.
         qCWarning(settingsLog) << "The stored alert theme could not be read";
-        store.markUnreadable(SettingsKeys::alertThemeData);
+        store.markUnreadable(UserSettings::alertThemeData);
     }
     if (store.value(UserSettings::customAlertThemeEnabled)) {
         // The alert cannot draw a theme it cannot read: the switch must not say it does.
-        store.setBool(SettingsKeys::customAlertThemeEnabled, false);
+        store.set(UserSettings::customAlertThemeEnabled, false);
         setMessage(QStringLiteral("The saved theme couldn’t be read. System appearance has been restored."));
     }
     refresh();
@@ -286,8 +286,8 @@ void AlertThemePreferences::apply()
         return;
     }
     UserDefaults& store = m_defaults;
-    auto saved = store.setData(SettingsKeys::alertThemeData, *bytes);
-    if (saved) saved = store.setBool(SettingsKeys::customAlertThemeEnabled, true);
+    auto saved = store.set(UserSettings::alertThemeData, *bytes);
+    if (saved) saved = store.set(UserSettings::customAlertThemeEnabled, true);
     if (!saved) {
         setMessage(QStringLiteral("The theme couldn\u2019t be saved: %1.").arg(saved.error()));
         refresh();
@@ -305,7 +305,7 @@ void AlertThemePreferences::choosePreset(const AlertThemeDefinition& preset)
 
 void AlertThemePreferences::useSystemAppearance()
 {
-    m_defaults.setBool(SettingsKeys::customAlertThemeEnabled, false);
+    m_defaults.set(UserSettings::customAlertThemeEnabled, false);
     setMessage(std::nullopt);
     refresh();
 }

@@ -65,10 +65,10 @@ AppearancePane::AppearancePane(SampleAlerts& samples, UserDefaults& defaults, co
 
     refresh();
     connect(m_appearance, &QComboBox::activated, this, [this](int index) {
-        m_defaults.setString(SettingsKeys::alertAppearance, m_appearance->itemData(index).toString());
+        m_defaults.set(UserSettings::alertAppearance, m_appearance->itemData(index).toString());
     });
     connect(m_artwork, &QCheckBox::clicked, this,
-        [this](bool on) { m_defaults.setBool(SettingsKeys::showAlertArtwork, on); });
+        [this](bool on) { m_defaults.set(UserSettings::showAlertArtwork, on); });
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
         if (key == SettingsKeys::alertAppearance || key == SettingsKeys::showAlertArtwork) refresh();
     });

@@ -138,9 +138,9 @@ void CalendarAlertPreferences::addAllDay()
     m_dateOnlyReminderHour->setObjectName(QStringLiteral("allDayReminderHour"));
     allDay->addWidget(labelled(tr("Date-only reminder time"), m_dateOnlyReminderHour, allDay));
     connect(m_allDayEventHour, &QComboBox::activated, this,
-        [this](int index) { pickHour(SettingsKeys::allDayEventHour, index); });
+        [this](int index) { pickHour(UserSettings::allDayEventHour, index); });
     connect(m_dateOnlyReminderHour, &QComboBox::activated, this,
-        [this](int index) { pickHour(SettingsKeys::allDayReminderHour, index); });
+        [this](int index) { pickHour(UserSettings::allDayReminderHour, index); });
 }
 
 void CalendarAlertPreferences::addFilters()
@@ -313,29 +313,29 @@ void CalendarAlertPreferences::refresh()
 
 void CalendarAlertPreferences::refreshHours()
 {
-    showHour(m_allDayEventHour, SettingsKeys::allDayEventHour);
-    showHour(m_dateOnlyReminderHour, SettingsKeys::allDayReminderHour);
+    showHour(m_allDayEventHour, UserSettings::allDayEventHour);
+    showHour(m_dateOnlyReminderHour, UserSettings::allDayReminderHour);
 }
 
-void CalendarAlertPreferences::showHour(QComboBox* picker, const QString& key)
+void CalendarAlertPreferences::showHour(QComboBox* picker, const Setting<qint64>& setting)
 {
     // Missing is the default hour; a stored value that is no hour of the day shows no choice and
     // stays as it is until the user picks one.
     int index = -1;
-    if (!m_defaults->contains(key)) {
-        index = 9;
-    } else if (const auto hour = m_defaults->integer(key); hour && *hour >= 0 && *hour <= 23) {
+    if (!m_defaults->contains(setting)) {
+        index = int(setting.fallback);
+    } else if (const auto hour = m_defaults->stored(setting); hour && *hour >= 0 && *hour <= 23) {
         index = int(*hour);
     }
     const QSignalBlocker block(picker);
     picker->setCurrentIndex(index);
 }
 
-void CalendarAlertPreferences::pickHour(const QString& key, int hour)
+void CalendarAlertPreferences::pickHour(const Setting<qint64>& setting, int hour)
 {
     if (hour < 0 || hour > 23) return;
-    if (m_defaults->contains(key) && m_defaults->integer(key) == hour) return;
-    m_defaults->setInteger(key, hour);
+    if (m_defaults->stored(setting) == hour) return;
+    m_defaults->set(setting, hour);
 }
 
 void CalendarAlertPreferences::confirmReset()

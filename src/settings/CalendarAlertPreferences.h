@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Setting.h"
 #include "sources/AlertRuleStore.h"
 
 #include <QMessageBox>
@@ -70,8 +71,8 @@ private:
     // Shows the store's rules, writing nothing.
     void refresh();
     void refreshHours();
-    void showHour(QComboBox* picker, const QString& key);
-    void pickHour(const QString& key, int hour);
+    void showHour(QComboBox* picker, const Setting<qint64>& setting);
+    void pickHour(const Setting<qint64>& setting, int hour);
     void confirmReset();
     template <class Field, class Value> void write(Field field, const Value& value);
 

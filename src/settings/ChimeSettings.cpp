@@ -134,16 +134,16 @@ ChimeSettings::ChimeSettings(ChimeStore& store, ChimeNotificationService& notifi
     refresh();
     // Only the user's actions write; `refresh` sets the controls with their signals blocked.
     connect(m_breaks, &QCheckBox::clicked, this,
-        [this](bool on) { m_defaults.setBool(SettingsKeys::breaksEnabled, on); });
+        [this](bool on) { m_defaults.set(UserSettings::breaksEnabled, on); });
     connect(m_interval, &QComboBox::activated, this, [this](int index) {
-        m_defaults.setInteger(SettingsKeys::breakMinutes, m_interval->itemData(index).toLongLong());
+        m_defaults.set(UserSettings::breakMinutes, m_interval->itemData(index).toLongLong());
     });
     connect(m_workHours, &QCheckBox::clicked, this,
-        [this](bool on) { m_defaults.setBool(SettingsKeys::workHoursEnabled, on); });
+        [this](bool on) { m_defaults.set(UserSettings::workHoursEnabled, on); });
     connect(m_from, &QComboBox::activated, this,
-        [this](int index) { m_defaults.setInteger(SettingsKeys::workStart, m_from->itemData(index).toLongLong()); });
+        [this](int index) { m_defaults.set(UserSettings::workStart, m_from->itemData(index).toLongLong()); });
     connect(m_until, &QComboBox::activated, this,
-        [this](int index) { m_defaults.setInteger(SettingsKeys::workEnd, m_until->itemData(index).toLongLong()); });
+        [this](int index) { m_defaults.set(UserSettings::workEnd, m_until->itemData(index).toLongLong()); });
     connect(m_days, &NativeWeekdayPicker::selectionChanged, this, &ChimeSettings::writeDays);
     // Changes from elsewhere show at once.
     connect(&m_defaults, &UserDefaults::changed, this, [this](const QString& key) {
@@ -154,7 +154,7 @@ ChimeSettings::ChimeSettings(ChimeStore& store, ChimeNotificationService& notifi
 QSet<int> ChimeSettings::storedWorkdays(const UserDefaults& defaults)
 {
     QSet<int> days;
-    for (const qint64 day : WorkHours::storedWeekdays(defaults.list(SettingsKeys::workdays))) {
+    for (const qint64 day : WorkHours::storedWeekdays(defaults.stored(UserSettings::workdays))) {
         // A number no weekday toggle can hold is left out of the view; the stored list keeps it
         // until the user changes the days.
         if (day >= std::numeric_limits<int>::min() && day <= std::numeric_limits<int>::max()) days.insert(int(day));
@@ -209,7 +209,7 @@ void ChimeSettings::writeDays(const QSet<int>& days)
     std::sort(sorted.begin(), sorted.end());
     QVariantList list;
     for (const int day : sorted) list.append(qlonglong(day));
-    m_defaults.setList(SettingsKeys::workdays, list);
+    m_defaults.set(UserSettings::workdays, list);
 }
 
 QString ChimeSettings::note() const

@@ -76,7 +76,7 @@ MeetingListPreferences::MeetingListPreferences(Kind kind, UserDefaults* defaults
 
 QString MeetingListPreferences::saved() const
 {
-    return m_defaults->string(m_kind.key).value_or(QString());
+    return m_defaults->value(m_kind.setting);
 }
 
 QString MeetingListPreferences::draft() const
@@ -111,7 +111,7 @@ void MeetingListPreferences::save()
     if (!m_save->isEnabled()) return;
     const QString text = normalizedDraft();
     m_loaded = text;
-    m_defaults->setString(m_kind.key, text);
+    m_defaults->set(m_kind.setting, text);
     m_text->setPlainText(text);
     update();
 }
@@ -132,7 +132,7 @@ void MeetingListPreferences::update()
 
 void MeetingListPreferences::savedChanged(const QString& key)
 {
-    if (key != m_kind.key) return;
+    if (key != m_kind.setting.key) return;
     const QString now = saved();
     // Unsaved edits stay; an untouched draft follows the new list, the cursor where it was.
     if (draft() == m_loaded && now != m_loaded) {
@@ -148,7 +148,7 @@ void MeetingListPreferences::savedChanged(const QString& key)
 
 MeetingDomainPreferences::MeetingDomainPreferences(UserDefaults* defaults, QWidget* parent)
     : MeetingListPreferences(
-          { SettingsKeys::customMeetingDomains, tr("Custom video-call domains"),
+          { UserSettings::customMeetingDomains, tr("Custom video-call domains"),
               tr("meet.example.com, one domain per line"),
               tr("Recognize links on your private meeting server in event URLs, locations and notes. Enter "
                  "hostnames only, without https:// or paths. Subdomains are included."),
@@ -167,7 +167,7 @@ bool MeetingDomainPreferences::invalid(const QString& text)
 
 MeetingPatternPreferences::MeetingPatternPreferences(UserDefaults* defaults, QWidget* parent)
     : MeetingListPreferences(
-          { SettingsKeys::customMeetingPatterns, tr("Custom meeting URL patterns"),
+          { UserSettings::customMeetingPatterns, tr("Custom meeting URL patterns"),
               tr("https://*.example.com/meeting/*, one pattern per line"),
               tr("Use an exact http:// or https:// prefix and host. A host written as *.example.org matches "
                  "subdomains. In the path and query, * matches any text and ? matches one character. Links open "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Setting.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -10,13 +12,13 @@ namespace vantorel {
 
 class UserDefaults;
 
-// A list of the user's own meeting-link entries kept as one text under a settings key, one
+// A list of the user's own meeting-link entries kept as one text setting, one
 // normalised entry per line. The text is edited as a draft and written only by the save button.
 class MeetingListPreferences : public QWidget {
     Q_OBJECT
 public:
     struct Kind {
-        QString key;
+        Setting<QLatin1StringView> setting;
         QString heading;
         QString prompt;
         QString help;
@@ -39,7 +41,7 @@ public:
     // The red message, or an empty text while the draft is valid.
     QString message() const;
 
-    // Loads the draft from the key, as happens each time the editor comes on screen.
+    // Loads the draft from the setting, as happens each time the editor comes on screen.
     void reload();
     void save();
 

@@ -12,7 +12,7 @@ SettingsToggle::SettingsToggle(const QString& text, UserDefaults& defaults, Sett
     setObjectName(m_setting.key);
     setChecked(storedValue());
     // `clicked` comes from the user only: showing the switch writes nothing.
-    connect(this, &QCheckBox::clicked, this, [this](bool on) { m_defaults.setBool(m_setting.key, on); });
+    connect(this, &QCheckBox::clicked, this, [this](bool on) { m_defaults.set(m_setting, on); });
     connect(&m_defaults, &UserDefaults::changed, this, &SettingsToggle::settingChanged);
 }
 

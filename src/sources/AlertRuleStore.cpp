@@ -13,22 +13,22 @@ namespace {
 // The single lead time older versions stored: any number, cut towards zero; 0 without one.
 qint64 legacyLeadMinutes(const UserDefaults& defaults)
 {
-    if (const auto whole = defaults.integer(AlertRuleStore::legacyLeadMinutesKey)) return *whole;
-    const auto number = defaults.number(AlertRuleStore::legacyLeadMinutesKey);
+    if (const auto whole = defaults.stored(UserSettings::legacyLeadMinutes)) return *whole;
+    const auto number = defaults.number(UserSettings::legacyLeadMinutes);
     if (!number || !(std::abs(*number) < 0x1p63)) // not finite, or beyond 64 bits
-        return 0;
+        return UserSettings::legacyLeadMinutes.fallback;
     return qint64(std::trunc(*number));
 }
 
 AlertRules load(UserDefaults& defaults)
 {
-    if (const auto data = defaults.data(AlertRuleStore::rulesKey))
+    if (const auto data = defaults.stored(UserSettings::alertRules))
         if (const auto object = Json::parseObject(*data))
             if (auto rules = AlertRules::fromJson(*object)) return std::move(*rules);
-    if (defaults.contains(AlertRuleStore::rulesKey)) {
+    if (defaults.contains(UserSettings::alertRules)) {
         // The defaults below apply, but what was stored is kept aside by the next save.
         qCWarning(sourcesLog) << "Stored alert rules could not be read; the default rules apply until they are changed";
-        defaults.markUnreadable(AlertRuleStore::rulesKey);
+        defaults.markUnreadable(UserSettings::alertRules);
     }
     AlertRules rules;
     rules.leadMinutes = { legacyLeadMinutes(defaults) };
@@ -46,7 +46,7 @@ AlertRuleStore::AlertRuleStore(UserDefaults* defaults, QObject* parent)
 
 UserDefaults::Saved AlertRuleStore::setValue(const AlertRules& rules)
 {
-    const UserDefaults::Saved saved = m_defaults->setData(rulesKey, Json::compact(rules.toJson()));
+    const UserDefaults::Saved saved = m_defaults->set(UserSettings::alertRules, Json::compact(rules.toJson()));
     if (saved) m_value = rules;
     emit valueChanged();
     return saved;

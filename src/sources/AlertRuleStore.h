@@ -33,9 +33,6 @@ public:
     // apply again), keeping its other choices.
     UserDefaults::Saved update(const AlertOccurrence& occurrence, bool hidden, const std::optional<QList<qint64>>& times);
 
-    static inline const QString rulesKey = SettingsKeys::alertRules;
-    static inline const QString legacyLeadMinutesKey = SettingsKeys::legacyLeadMinutes;
-
 signals:
     void valueChanged();
 

@@ -29,11 +29,6 @@ QString internetAccountsText(const DesktopNames& desktop)
         + desktop.onlineAccounts() + QStringLiteral(" to add your calendar account.");
 }
 
-QString textSetting(const UserDefaults& defaults, const QString& key)
-{
-    return defaults.string(key).value_or(QString());
-}
-
 bool readable(CalendarStore* store, CalendarEntityType type)
 {
     return store->authorizationStatus(type) == CalendarAuthorizationStatus::fullAccess;
@@ -42,9 +37,7 @@ bool readable(CalendarStore* store, CalendarEntityType type)
 QSet<QString> excludedCalendars(const UserDefaults& defaults)
 {
     QSet<QString> out;
-    const auto list = defaults.list(SettingsKeys::excludedCalendars);
-    if (!list) return out;
-    for (const QVariant& v : *list) {
+    for (const QVariant& v : defaults.value(UserSettings::excludedCalendars)) {
         if (v.typeId() != QMetaType::QString) return {}; // a list of anything but text counts as missing
         out.insert(v.toString());
     }
@@ -313,8 +306,8 @@ CalendarService::OccurrenceSettings CalendarService::occurrenceSettings() const
     return {
         .allDayEventHour = m_defaults.value(UserSettings::allDayEventHour),
         .allDayReminderHour = m_defaults.value(UserSettings::allDayReminderHour),
-        .domains = textSetting(m_defaults, SettingsKeys::customMeetingDomains),
-        .patterns = textSetting(m_defaults, SettingsKeys::customMeetingPatterns),
+        .domains = m_defaults.value(UserSettings::customMeetingDomains),
+        .patterns = m_defaults.value(UserSettings::customMeetingPatterns),
     };
 }
 

@@ -23,13 +23,8 @@ namespace vantorel {
 
 namespace {
 
-const QString providersKey = SettingsKeys::cloudCalendarProviders;
-const QString excludedKey = SettingsKeys::excludedCloudCalendars;
-const QString cachePrefix = SettingsKeys::cloudCachePrefix;
 constexpr double signInLimitSeconds = 600;
 constexpr double keptEventLateness = 300;
-
-QString cacheKey(const QString& uid) { return cachePrefix + uid; }
 
 std::optional<QString> queryValue(const std::optional<QString>& query, QStringView name, bool* present)
 {
@@ -82,11 +77,9 @@ CloudAccount::CloudAccount(Environment environment, QObject* parent)
     });
     if (!m_env.cloudConfigured)
         return;
-    if (const auto stored = m_env.defaults->list(providersKey)) {
-        for (const QVariant& entry : *stored)
-            if (entry.typeId() == QMetaType::QString)
-                m_cloudProviders.append(entry.toString());
-    }
+    for (const QVariant& entry : m_env.defaults->value(UserSettings::cloudCalendarProviders))
+        if (entry.typeId() == QMetaType::QString)
+            m_cloudProviders.append(entry.toString());
     if (!m_env.identity)
         return;
     const auto user = m_env.identity->currentUser();
@@ -125,8 +118,8 @@ void CloudAccount::acceptIdentity(const std::optional<QString>& uid, const std::
     const bool same = uid == m_userID;
     if (!same) {
         if (m_userID) {
-            m_env.defaults->remove(cacheKey(*m_userID));
-            m_env.defaults->remove(excludedKey);
+            m_env.defaults->remove(UserSettings::cloudCache(*m_userID));
+            m_env.defaults->remove(UserSettings::excludedCloudCalendars);
         }
         setEvents({});
         setCalendars({});
@@ -138,7 +131,7 @@ void CloudAccount::acceptIdentity(const std::optional<QString>& uid, const std::
     if (same)
         return;
     if (uid) {
-        const auto data = m_env.defaults->data(cacheKey(*uid));
+        const auto data = m_env.defaults->stored(UserSettings::cloudCache(*uid));
         const auto array = data ? Json::parseArray(*data) : std::nullopt;
         if (array) {
             QList<AlertOccurrence> cached;
@@ -354,7 +347,7 @@ void CloudAccount::applyProviders(const QStringList& providers)
     if (m_stopped || normalized == m_cloudProviders)
         return;
     m_cloudProviders = normalized;
-    m_env.defaults->setList(providersKey, QVariantList(normalized.begin(), normalized.end()));
+    m_env.defaults->set(UserSettings::cloudCalendarProviders, QVariantList(normalized.begin(), normalized.end()));
     emit cloudProvidersChanged();
 }
 
@@ -387,9 +380,8 @@ QCoro::Task<> CloudAccount::fetchCalendars()
 
     const qint64 allDayHour = m_env.defaults->value(UserSettings::allDayEventHour);
     const CloudEvent::LinkSearch links {
-        ConferenceLinks::customDomains(m_env.defaults->string(SettingsKeys::customMeetingDomains).value_or(QString())),
-        ConferenceLinks::customPatterns(
-            m_env.defaults->string(SettingsKeys::customMeetingPatterns).value_or(QString())),
+        ConferenceLinks::customDomains(m_env.defaults->value(UserSettings::customMeetingDomains)),
+        ConferenceLinks::customPatterns(m_env.defaults->value(UserSettings::customMeetingPatterns)),
     };
     const QTimeZone zone = m_env.zone();
     QList<AlertOccurrence> fresh;
@@ -429,7 +421,7 @@ QCoro::Task<> CloudAccount::fetchCalendars()
         QJsonArray array;
         for (const AlertOccurrence& event : std::as_const(m_events))
             array.append(event.toJson());
-        m_env.defaults->setData(cacheKey(*current), Json::compact(array));
+        m_env.defaults->set(UserSettings::cloudCache(*current), Json::compact(array));
     }
 }
 
@@ -458,13 +450,13 @@ QCoro::Task<> CloudAccount::applyAccountPreferences()
         store.setValue(rules);
     }
     emit accountAlertPreferencesApplied();
-    m_env.defaults->setBool(SettingsKeys::soundEnabled, reply->settings.soundEnabled);
+    m_env.defaults->set(UserSettings::soundEnabled, reply->settings.soundEnabled);
     QVariantList excluded;
     if (!reply->settings.selectedCalendars.isEmpty())
         for (const CloudCalendar& calendar : std::as_const(m_calendars))
             if (!reply->settings.selectedCalendars.contains(calendar.id))
                 excluded.append(calendar.id);
-    m_env.defaults->setList(excludedKey, excluded);
+    m_env.defaults->set(UserSettings::excludedCloudCalendars, excluded);
     setPreferenceStatus(QString::fromUtf8(
         "Account timing, sound and calendar selection applied. Work hours remain local to this computer."));
     co_await refresh();

@@ -68,12 +68,13 @@ TEST_F(ControlsSettings, NumbersAreDefaultedAndClamped)
 
 TEST_F(ControlsSettings, NumberReturnsTheFallbackUnclampedForNonFiniteValues)
 {
+    const Setting<double> anything { QLatin1StringView("anything"), 99 };
     defaults.setDouble("anything", nan);
     // The fallback lies outside the range and is still returned as it is.
-    EXPECT_EQ(AlertControlsSettings::number(defaults, "anything", 99, 0, 1), 99);
+    EXPECT_EQ(AlertControlsSettings::number(defaults, anything, 0, 1), 99);
     defaults.setDouble("anything", 0.5);
-    EXPECT_EQ(AlertControlsSettings::number(defaults, "anything", 99, 0, 1), 0.5);
-    EXPECT_EQ(AlertControlsSettings::number(defaults, "missing", -4, 0, 1), -4);
+    EXPECT_EQ(AlertControlsSettings::number(defaults, anything, 0, 1), 0.5);
+    EXPECT_EQ(AlertControlsSettings::number(defaults, Setting<double> { QLatin1StringView("missing"), -4 }, 0, 1), -4);
 }
 
 TEST_F(ControlsSettings, SoundNameIsAlwaysACatalogueSound)

@@ -1,5 +1,6 @@
 // The model's operations that views, menus and shortcuts call: reminders, pause, samples,
 // navigation requests, per-event alerts and the login item, over the real services.
+#include "platform/SettingsKeys.h"
 #include "support/ModelHarness.h"
 
 #include <QSignalSpy>
@@ -51,14 +52,14 @@ TEST_F(AppModelOperations, RefusedRemindersChangeNothingAndKeepTheStoreUntouched
     for (const Case& c : refused) {
         model.addReminder(c.title, c.date, 0, QString());
         EXPECT_TRUE(model.reminders().isEmpty()) << c.name;
-        EXPECT_FALSE(defaults.data(AppModel::remindersKey).has_value()) << c.name;
+        EXPECT_FALSE(defaults.data(SettingsKeys::customReminders).has_value()) << c.name;
     }
 
     model.addReminder(QStringLiteral("  Water the plants \n"), T + 600, 0, QString());
     ASSERT_EQ(model.reminders().size(), 1);
     EXPECT_EQ(model.reminders().first().title, QStringLiteral("Water the plants"));
     EXPECT_EQ(model.reminders().first().notes, QString());
-    const auto stored = CustomReminder::decodeList(*defaults.data(AppModel::remindersKey));
+    const auto stored = CustomReminder::decodeList(*defaults.data(SettingsKeys::customReminders));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->reminders, model.reminders());
     // The tick followed at once.
@@ -88,7 +89,7 @@ TEST_F(AppModelOperations, ChangingAReminderKeepsItsPlaceAndWithdrawsItsAlert)
     // The same due second has fired already: no second alert for it.
     at(T + 11);
     EXPECT_EQ(onScreen(), std::nullopt);
-    EXPECT_EQ(CustomReminder::decodeList(*defaults.data(AppModel::remindersKey))->reminders, model.reminders());
+    EXPECT_EQ(CustomReminder::decodeList(*defaults.data(SettingsKeys::customReminders))->reminders, model.reminders());
 }
 
 TEST_F(AppModelOperations, ARepeatingReminderMayKeepItsPastFirstDateWhenChanged)
@@ -141,10 +142,10 @@ TEST_F(AppModelOperations, DeletingRemovesTheReminderAndStillSavesWhenNothingMat
     EXPECT_EQ(onScreen(), std::nullopt);
     EXPECT_TRUE(model.upcoming().isEmpty());
 
-    defaults.remove(AppModel::remindersKey);
+    defaults.remove(SettingsKeys::customReminders);
     const qint64 ticks = model.tickCount();
     model.deleteReminder(QStringLiteral("GONE"));
-    EXPECT_TRUE(defaults.data(AppModel::remindersKey).has_value());
+    EXPECT_TRUE(defaults.data(SettingsKeys::customReminders).has_value());
     EXPECT_EQ(model.tickCount(), ticks + 1);
 }
 
@@ -167,7 +168,7 @@ TEST_F(AppModelOperations, PauseMinutesAreRangeCheckedBeforeAnyArithmetic)
     for (const Case& c : cases) {
         model.pause(c.minutes);
         EXPECT_EQ(model.pausedUntil(), c.until) << c.minutes;
-        EXPECT_EQ(defaults.number(AppModel::pausedUntilKey), c.until) << c.minutes;
+        EXPECT_EQ(defaults.number(SettingsKeys::pausedUntil), c.until) << c.minutes;
         EXPECT_EQ(model.paused(), c.until.has_value()) << c.minutes;
     }
     // Larger values are refused whoever passes them; the running pause stays as it was.
@@ -211,13 +212,13 @@ TEST_F(AppModelOperations, PausingHidesTheAlertKeepsSnoozesAndResumingDeliversAg
 
     model.pause(0);
     EXPECT_FALSE(model.paused());
-    EXPECT_FALSE(defaults.number(AppModel::pausedUntilKey).has_value());
+    EXPECT_FALSE(defaults.number(SettingsKeys::pausedUntil).has_value());
     EXPECT_EQ(onScreen(), QStringLiteral("Review")) << "the resume's tick delivers what is due in grace";
 
     // A pause whose end has passed is stored, changes nothing and goes with the same tick.
     model.pauseUntil(T - 10);
     EXPECT_FALSE(model.pausedUntil().has_value());
-    EXPECT_FALSE(defaults.number(AppModel::pausedUntilKey).has_value());
+    EXPECT_FALSE(defaults.number(SettingsKeys::pausedUntil).has_value());
 }
 
 TEST_F(AppModelOperations, UntilTomorrowIsTheNextLocalMidnightAlsoOnClockChangeDays)

@@ -1,4 +1,5 @@
 #include "app/AlertIntents.h"
+#include "platform/SettingsKeys.h"
 #include "support/FakeKeyGrabber.h"
 #include "support/ModelHarness.h"
 
@@ -12,7 +13,7 @@ protected:
     {
         ModelFixture::SetUp();
         keyGrabber = &grabber;
-        defaults.setData(GlobalShortcuts::storageKey,
+        defaults.setData(SettingsKeys::globalShortcuts,
             R"({"openDashboard":{"keyCode":2,"modifiers":4352,"label":"D"},)"
             R"("newReminder":{"keyCode":45,"modifiers":4352,"label":"N"},)"
             R"("togglePause":{"keyCode":35,"modifiers":4352,"label":"P"}})");
@@ -64,7 +65,7 @@ TEST_F(AppModelShortcuts, ShutdownReleasesTheShortcuts)
     press(ShortcutAction::togglePause);
     EXPECT_FALSE(model.paused());
     // The stored combinations stay for the next start.
-    EXPECT_TRUE(defaults.data(GlobalShortcuts::storageKey));
+    EXPECT_TRUE(defaults.data(SettingsKeys::globalShortcuts));
 }
 
 TEST_F(AppModelShortcuts, WithoutAKeyGrabLayerThereAreNoShortcuts)

@@ -9,6 +9,7 @@
 #include "engine/EventExclusionRule.h"
 #include "platform/Clock.h"
 #include "platform/PlatformEvents.h"
+#include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "support/LogCapture.h"
 #include "support/FakeClock.h"
@@ -390,7 +391,7 @@ TEST_F(AppModelTest, AlertsThatComeDueBehindAnotherWaitForItHoweverLong)
     // grace; the one still waiting behind it does not.
     model.reset();
     overlay = FakeOverlay();
-    defaults.remove(AppModel::ledgerKey);
+    defaults.remove(SettingsKeys::deliveryLedger);
     clock.set(T + 7200);
     calendar.items = { meeting(QStringLiteral("E"), T + 7200, T + 10800), meeting(QStringLiteral("F"), T + 7260, T + 10800) };
     start();
@@ -434,7 +435,7 @@ TEST_F(AppModelTest, AnAlertTimeAddedLaterNeverBringsBackWhatPassedOrWasAnswered
         SCOPED_TRACE(c.name);
         model.reset();
         overlay = FakeOverlay();
-        defaults.remove(AppModel::ledgerKey);
+        defaults.remove(SettingsKeys::deliveryLedger);
         setLeadMinutes(c.leadsBefore);
         clock.set(T - 1);
         calendar.items = { meeting(QStringLiteral("pair"), c.start, c.start + 3600) };
@@ -482,7 +483,7 @@ TEST_F(AppModelTest, DisplaySleepHidesTheAlertAndTheReturnOffersItWhileInGrace)
         SCOPED_TRACE(c.asleep);
         model.reset();
         overlay = FakeOverlay();
-        defaults.remove(AppModel::ledgerKey);
+        defaults.remove(SettingsKeys::deliveryLedger);
         clock.set(T);
         calendar.items = { meeting(QStringLiteral("sync"), T, T + 3600) };
         start();
@@ -568,8 +569,8 @@ TEST_F(AppModelTest, AnsweredAlertsStayAnsweredWhenTheClockIsSetAheadAndBack)
         SCOPED_TRACE(c.name);
         model.reset();
         overlay = FakeOverlay();
-        defaults.remove(AppModel::ledgerKey);
-        defaults.remove(AppModel::remindersKey);
+        defaults.remove(SettingsKeys::deliveryLedger);
+        defaults.remove(SettingsKeys::customReminders);
         clock.set(T);
         calendar.items = { meeting(QStringLiteral("retro"), T + 60, T + 3600) };
         start();
@@ -632,7 +633,7 @@ TEST_F(AppModelTest, NotificationChimesFallBackToTheOverlayWhenNotDelivered)
         overlay = FakeOverlay();
         notifier = FakeNotifier();
         notifier.deliverResult = server;
-        defaults.remove(AppModel::ledgerKey);
+        defaults.remove(SettingsKeys::deliveryLedger);
         defaults.remove(QStringLiteral("chimeSchedules"));
         clock.set(T);
         start();
@@ -669,7 +670,7 @@ TEST_F(AppModelTest, CloudAlertsWaitForTheAccountToKnowItsUser)
     DeliveryLedger ledger;
     ledger.fired.insert(cloud.occurrenceKey(), T + 55);
     ledger.pending = { cloud };
-    defaults.setData(AppModel::ledgerKey, ledger.encoded());
+    defaults.setData(SettingsKeys::deliveryLedger, ledger.encoded());
     clock.set(T + 60);
 
     struct Case {
@@ -687,7 +688,7 @@ TEST_F(AppModelTest, CloudAlertsWaitForTheAccountToKnowItsUser)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        defaults.setData(AppModel::ledgerKey, ledger.encoded());
+        defaults.setData(SettingsKeys::deliveryLedger, ledger.encoded());
         model.reset();
         account.known = c.known;
         account.user = c.user;
@@ -704,8 +705,8 @@ TEST_F(AppModelTest, RestoresLegacyKeysAndTheCurrentLedgerReplacesThem)
     snoozed.id += QStringLiteral(":snooze:ABC");
     const QByteArray fired = QJsonDocument(QJsonObject { { QStringLiteral("k|1"), T - 60 } }).toJson();
     const QByteArray snoozedList = QJsonDocument(QJsonArray { snoozed.toJson() }).toJson();
-    defaults.setData(AppModel::legacyFiredKey, fired);
-    defaults.setData(AppModel::legacySnoozedKey, snoozedList);
+    defaults.setData(SettingsKeys::legacyFiredOccurrences, fired);
+    defaults.setData(SettingsKeys::legacySnoozedOccurrences, snoozedList);
     calendar.gate = new Gate; // keep the first refresh from touching the ledger
     std::unique_ptr<Gate> gate(calendar.gate);
 
@@ -715,14 +716,14 @@ TEST_F(AppModelTest, RestoresLegacyKeysAndTheCurrentLedgerReplacesThem)
 
     DeliveryLedger current;
     current.fired.insert(QStringLiteral("k|2"), T - 30);
-    defaults.setData(AppModel::ledgerKey, current.encoded());
+    defaults.setData(SettingsKeys::deliveryLedger, current.encoded());
     model.reset();
     start();
     EXPECT_EQ(model->ledger(), current);
 
     model->shutdown();
-    EXPECT_FALSE(defaults.contains(AppModel::legacyFiredKey));
-    EXPECT_FALSE(defaults.contains(AppModel::legacySnoozedKey));
+    EXPECT_FALSE(defaults.contains(SettingsKeys::legacyFiredOccurrences));
+    EXPECT_FALSE(defaults.contains(SettingsKeys::legacySnoozedOccurrences));
     gate->open();
     settle();
 }
@@ -736,7 +737,7 @@ TEST_F(AppModelTest, StampsDatedMoreThanADayAheadAreForgottenOnLoadAndLogged)
     stored.fired.insert(farAhead.occurrenceKey(), T + 86400 + 1);
     stored.fired.insert(withinADay.occurrenceKey(), T + 86400);
     stored.fired.insert(QStringLiteral("legacy|1"), T - 60);
-    defaults.setData(AppModel::ledgerKey, stored.encoded());
+    defaults.setData(SettingsKeys::deliveryLedger, stored.encoded());
     calendar.gate = new Gate; // keep the first refresh from touching the ledger
     std::unique_ptr<Gate> gate(calendar.gate);
     test::LogCapture log;
@@ -755,7 +756,7 @@ TEST_F(AppModelTest, StampsDatedMoreThanADayAheadAreForgottenOnLoadAndLogged)
 
 TEST_F(AppModelTest, AStoredLedgerThatCannotBeDecodedIsLogged)
 {
-    defaults.setData(AppModel::ledgerKey, QByteArray("{\"fired\":{}}"));
+    defaults.setData(SettingsKeys::deliveryLedger, QByteArray("{\"fired\":{}}"));
     calendar.gate = new Gate;
     std::unique_ptr<Gate> gate(calendar.gate);
     test::LogCapture log;
@@ -764,7 +765,7 @@ TEST_F(AppModelTest, AStoredLedgerThatCannotBeDecodedIsLogged)
     const QStringList said = log.containing("could not be decoded");
     ASSERT_EQ(said.size(), 1) << log.lines().join('\n').toStdString();
     EXPECT_TRUE(said.first().startsWith("vantorel.app: "));
-    EXPECT_TRUE(said.first().contains(AppModel::ledgerKey));
+    EXPECT_TRUE(said.first().contains(SettingsKeys::deliveryLedger));
     gate->open();
     settle();
 }
@@ -793,7 +794,7 @@ TEST_F(AppModelTest, OnlyAllDayHoursAndMeetingPatternsTriggerARefresh)
     start();
     const int before = calendar.refreshes;
     defaults.setString(QStringLiteral("alertSound"), QStringLiteral("chime"));
-    defaults.setInteger(QStringLiteral("allDayEventHour"), 0); // the value read before
+    defaults.setInteger(QStringLiteral("allDayEventHour"), 9); // the default read before
     settle();
     EXPECT_EQ(calendar.refreshes, before);
     defaults.setInteger(QStringLiteral("allDayReminderHour"), 10);
@@ -854,11 +855,11 @@ TEST_F(AppModelTest, ShutdownSavesStopsAndRunsOnce)
     calendar.items = { meeting(QStringLiteral("wrap"), T, T + 600) };
     start();
     ASSERT_TRUE(overlay.shown);
-    defaults.remove(AppModel::ledgerKey);
+    defaults.remove(SettingsKeys::deliveryLedger);
 
     emit events.terminateRequested();
     EXPECT_TRUE(model->isShuttingDown());
-    EXPECT_TRUE(defaults.contains(AppModel::ledgerKey));
+    EXPECT_TRUE(defaults.contains(SettingsKeys::deliveryLedger));
     EXPECT_FALSE(overlay.shown);
     EXPECT_EQ(account.shutdowns, 1);
     EXPECT_TRUE(notifier.enabled.isEmpty());
@@ -876,7 +877,7 @@ TEST_F(AppModelTest, ShutdownSavesStopsAndRunsOnce)
 
 TEST_F(AppModelTest, ExpiredPauseIsClearedAndTheTickCountsRefreshes)
 {
-    defaults.setDouble(AppModel::pausedUntilKey, T + 30);
+    defaults.setDouble(SettingsKeys::pausedUntil, T + 30);
     calendar.items = { meeting(QStringLiteral("paused"), T, T + 600) };
     start();
     EXPECT_TRUE(model->paused());
@@ -884,7 +885,7 @@ TEST_F(AppModelTest, ExpiredPauseIsClearedAndTheTickCountsRefreshes)
     EXPECT_TRUE(model->status().startsWith(QStringLiteral("Paused until ")));
     at(T + 30);
     EXPECT_FALSE(model->pausedUntil());
-    EXPECT_FALSE(defaults.contains(AppModel::pausedUntilKey));
+    EXPECT_FALSE(defaults.contains(SettingsKeys::pausedUntil));
     EXPECT_EQ(overlay.shownIDs, QStringList { QStringLiteral("apple:paused") });
 
     const int refreshes = calendar.refreshes;
@@ -944,9 +945,9 @@ TEST_F(AppModelTest, AStoredPauseOutOfRangeIsIgnored)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         model.reset();
-        defaults.remove(AppModel::ledgerKey);
+        defaults.remove(SettingsKeys::deliveryLedger);
         overlay = FakeOverlay();
-        defaults.setDouble(AppModel::pausedUntilKey, c.stored);
+        defaults.setDouble(SettingsKeys::pausedUntil, c.stored);
         start();
         at(T + 1);
         EXPECT_EQ(model->paused(), c.paused);
@@ -964,13 +965,13 @@ TEST_F(AppModelTest, AnUnreadableStoredReminderCostsOnlyItself)
                                              R"({"id":"C","title":"Call Ana","date":%1,"repeatDays":1}])")
                                   .arg(T + 60)
                                   .toUtf8();
-    defaults.setData(AppModel::remindersKey, stored);
+    defaults.setData(SettingsKeys::customReminders, stored);
     start();
     ASSERT_EQ(model->reminders().size(), 2);
     EXPECT_EQ(model->reminders()[0].title, QStringLiteral("Stretch"));
     EXPECT_EQ(model->reminders()[1].title, QStringLiteral("Call Ana"));
     EXPECT_EQ(titlesOf(model->upcoming()), (QStringList { QStringLiteral("Stretch"), QStringLiteral("Call Ana") }));
-    EXPECT_EQ(defaults.data(AppModel::remindersKey), stored); // nothing written over it
+    EXPECT_EQ(defaults.data(SettingsKeys::customReminders), stored); // nothing written over it
 }
 
 // What the tick derives from the sources is kept between ticks; every change must still be

@@ -15,6 +15,7 @@
 #include "platform/DesktopWindows.h"
 #include "platform/PlatformEvents.h"
 #include "platform/Screens.h"
+#include "platform/SettingsKeys.h"
 #include "platform/UrlOpener.h"
 #include "platform/linux/FreedesktopNotificationCenter.h"
 #include "calendar/CalendarFolderStore.h"
@@ -232,7 +233,7 @@ TEST_F(AppOverFolder, ANotificationChimeGoesToTheServerOrElseToTheScreen)
             server = std::make_unique<FakeNotificationServer>(bus.connection(QStringLiteral("server")));
             ASSERT_TRUE(server->isRegistered());
         }
-        defaults.remove(AppModel::ledgerKey);
+        defaults.remove(SettingsKeys::deliveryLedger);
         ChimeSchedule chime;
         chime.id = QUuid::createUuid();
         chime.title = QStringLiteral("Stretch");

@@ -1,5 +1,6 @@
 #include "app/GlobalShortcuts.h"
 
+#include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "support/FakeKeyGrabber.h"
 
@@ -24,7 +25,7 @@ const ShortcutBinding controlCommandP { keyP, control | command, QStringLiteral(
 
 QJsonObject stored(const UserDefaults& defaults)
 {
-    return QJsonDocument::fromJson(defaults.data(GlobalShortcuts::storageKey).value_or(QByteArray())).object();
+    return QJsonDocument::fromJson(defaults.data(SettingsKeys::globalShortcuts).value_or(QByteArray())).object();
 }
 
 struct Fixture : ::testing::Test {
@@ -140,7 +141,7 @@ TEST_F(GlobalShortcutsTest, RefusalsKeepWhatWasInForce)
 {
     auto shortcuts = make();
     ASSERT_TRUE(shortcuts->assign(controlCommandP, ShortcutAction::togglePause, true));
-    const QByteArray before = defaults.data(GlobalShortcuts::storageKey).value();
+    const QByteArray before = defaults.data(SettingsKeys::globalShortcuts).value();
 
     const struct {
         ShortcutBinding binding;
@@ -164,16 +165,16 @@ TEST_F(GlobalShortcutsTest, RefusalsKeepWhatWasInForce)
         EXPECT_EQ(shortcuts->bindings().value(QStringLiteral("togglePause")), controlCommandP);
         EXPECT_EQ(grabber.registrations.size(), 1);
         EXPECT_TRUE(grabber.forId(3));
-        EXPECT_EQ(defaults.data(GlobalShortcuts::storageKey), before);
+        EXPECT_EQ(defaults.data(SettingsKeys::globalShortcuts), before);
     }
 
     // An unchanged assignment succeeds, writes nothing and leaves the error as it was.
-    defaults.remove(GlobalShortcuts::storageKey);
+    defaults.remove(SettingsKeys::globalShortcuts);
     EXPECT_TRUE(shortcuts->assign(controlCommandP, ShortcutAction::togglePause, true));
-    EXPECT_FALSE(defaults.contains(GlobalShortcuts::storageKey));
+    EXPECT_FALSE(defaults.contains(SettingsKeys::globalShortcuts));
     EXPECT_EQ(shortcuts->error(), GlobalShortcuts::refusedMessage);
     EXPECT_TRUE(shortcuts->assign(std::nullopt, ShortcutAction::openDashboard, true));
-    EXPECT_FALSE(defaults.contains(GlobalShortcuts::storageKey));
+    EXPECT_FALSE(defaults.contains(SettingsKeys::globalShortcuts));
 
     // The next success clears the error.
     EXPECT_TRUE(shortcuts->assign(ShortcutBinding { keyN, control, QStringLiteral("⌃N") }, ShortcutAction::newReminder, true));
@@ -215,7 +216,7 @@ TEST_F(GlobalShortcutsTest, ClearingRemovesTheMemberAndTheLastLeavesAnEmptyObjec
     EXPECT_TRUE(actions.isEmpty());
 
     ASSERT_TRUE(shortcuts->assign(std::nullopt, ShortcutAction::newReminder, true));
-    EXPECT_EQ(defaults.data(GlobalShortcuts::storageKey), QByteArray("{}"));
+    EXPECT_EQ(defaults.data(SettingsKeys::globalShortcuts), QByteArray("{}"));
     EXPECT_TRUE(grabber.registrations.isEmpty());
 }
 
@@ -241,19 +242,19 @@ TEST_F(GlobalShortcutsTest, StoredValuesLoadWholeOrNotAtAll)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        defaults.setData(GlobalShortcuts::storageKey, row.data);
+        defaults.setData(SettingsKeys::globalShortcuts, row.data);
         grabber.registrations.clear();
         auto shortcuts = make();
         EXPECT_EQ(shortcuts->bindings().size(), row.loaded);
         EXPECT_EQ(grabber.registrations.size(), row.loaded);
         EXPECT_FALSE(shortcuts->error());
         // Loading never writes.
-        EXPECT_EQ(defaults.data(GlobalShortcuts::storageKey), row.data);
+        EXPECT_EQ(defaults.data(SettingsKeys::globalShortcuts), row.data);
         shortcuts->shutdown();
     }
 
     // Stored but not data: ignored.
-    defaults.setString(GlobalShortcuts::storageKey, QString::fromUtf8(good));
+    defaults.setString(SettingsKeys::globalShortcuts, QString::fromUtf8(good));
     EXPECT_TRUE(make()->bindings().isEmpty());
 }
 
@@ -262,24 +263,24 @@ TEST_F(GlobalShortcutsTest, StoredCombinationsTheSystemNowRefusesAreLeftOut)
     const QByteArray data = R"({"togglePause":{"keyCode":35,"modifiers":4352,"label":"⌃⌘P"},)"
                             R"("newReminder":{"keyCode":45,"modifiers":256,"label":"⌘N"},)"
                             R"("openDashboard":{"keyCode":2,"modifiers":512,"label":"⇧D"}})";
-    defaults.setData(GlobalShortcuts::storageKey, data);
+    defaults.setData(SettingsKeys::globalShortcuts, data);
     grabber.taken.insert({ keyP, control | command });
     auto shortcuts = make();
     // Loaded in the order of the actions: the unusable one and the refused one are left out,
     // and the last word is the refusal of togglePause.
     EXPECT_EQ(shortcuts->bindings().keys(), QStringList { QStringLiteral("newReminder") });
     EXPECT_EQ(shortcuts->error(), GlobalShortcuts::refusedMessage);
-    EXPECT_EQ(defaults.data(GlobalShortcuts::storageKey), data);
+    EXPECT_EQ(defaults.data(SettingsKeys::globalShortcuts), data);
 
     // The next successful change writes what is in force.
     ASSERT_TRUE(shortcuts->assign(std::nullopt, ShortcutAction::newReminder, true));
     EXPECT_FALSE(shortcuts->error());
-    EXPECT_EQ(defaults.data(GlobalShortcuts::storageKey), QByteArray("{}"));
+    EXPECT_EQ(defaults.data(SettingsKeys::globalShortcuts), QByteArray("{}"));
 }
 
 TEST_F(GlobalShortcutsTest, WithoutAHandlerNothingLoadsAndAssignmentsAreRefused)
 {
-    defaults.setData(GlobalShortcuts::storageKey, GlobalShortcuts::encode({ { QStringLiteral("togglePause"), controlCommandP } }));
+    defaults.setData(SettingsKeys::globalShortcuts, GlobalShortcuts::encode({ { QStringLiteral("togglePause"), controlCommandP } }));
     grabber.installs = false;
     auto shortcuts = make();
     EXPECT_FALSE(shortcuts->isInstalled());
@@ -303,7 +304,7 @@ TEST_F(GlobalShortcutsTest, ShutdownReleasesEverythingAndIgnoresLaterPresses)
     EXPECT_TRUE(grabber.registrations.isEmpty());
     EXPECT_EQ(grabber.removeCount, 1);
     EXPECT_EQ(shortcuts->bindings().size(), 1);
-    EXPECT_TRUE(defaults.contains(GlobalShortcuts::storageKey));
+    EXPECT_TRUE(defaults.contains(SettingsKeys::globalShortcuts));
     EXPECT_FALSE(shortcuts->assign(ShortcutBinding { keyN, command, QString() }, ShortcutAction::newReminder, true));
     EXPECT_EQ(shortcuts->error(), GlobalShortcuts::invalidMessage);
     shortcuts->shutdown();

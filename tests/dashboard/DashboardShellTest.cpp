@@ -8,6 +8,7 @@
 #include "dashboard/RefreshCalendarsButton.h"
 #include "dashboard/SidebarControls.h"
 #include "dashboard/WindowController.h"
+#include "platform/SettingsKeys.h"
 #include "sources/AppConfiguration.h"
 #include "support/BlockableFolder.h"
 #include "support/KitPalette.h"
@@ -185,7 +186,7 @@ TEST_F(DashboardShellTest, TheDeletionDialogDeletesOrCancels)
     // Deleted elsewhere meanwhile: nothing is removed, the list is still stored and ticked.
     dashboard().askToDeleteReminder(rent);
     app->model.deleteReminder(rent.id);
-    defaults.remove(AppModel::remindersKey);
+    defaults.remove(SettingsKeys::customReminders);
     const qint64 ticks = app->model.tickCount();
     dialog = qobject_cast<QMessageBox*>(openSheet());
     ASSERT_NE(dialog, nullptr);
@@ -193,7 +194,7 @@ TEST_F(DashboardShellTest, TheDeletionDialogDeletesOrCancels)
     // Read before the event loop runs: the model's own one-second tick may come due in it.
     EXPECT_EQ(app->model.tickCount(), ticks + 1);
     QApplication::processEvents();
-    EXPECT_TRUE(defaults.data(AppModel::remindersKey).has_value());
+    EXPECT_TRUE(defaults.data(SettingsKeys::customReminders).has_value());
     EXPECT_FALSE(dashboard().deletingReminder().has_value());
 }
 

@@ -1,6 +1,7 @@
 #include "platform/linux/OAuthIdentityClient.h"
 
 #include "platform/HttpClient.h"
+#include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "support/FakeSecretStore.h"
 #include "support/LoopbackHttpServer.h"
@@ -204,10 +205,10 @@ TEST(OAuthIdentityClient, SignInExchangesTheCustomTokenAndKeepsTheRefreshTokenIn
 
     EXPECT_EQ(f.secrets->secrets.value(OAuthIdentityClient::refreshTokenKey), "refresh-secret");
     // The settings know who is signed in, never a token.
-    const auto stored = f.defaults.dictionary(OAuthIdentityClient::userKey);
+    const auto stored = f.defaults.dictionary(SettingsKeys::identityUser);
     ASSERT_TRUE(stored);
     EXPECT_EQ(*stored, (QVariantMap { { "uid", "user-42" }, { "email", "ann@example.org" } }));
-    for (const QString& key : { OAuthIdentityClient::userKey }) {
+    for (const QString key : { SettingsKeys::identityUser }) {
         const QByteArray all
             = QJsonDocument(QJsonObject::fromVariantMap(*f.defaults.dictionary(key))).toJson();
         EXPECT_FALSE(all.contains("refresh-secret"));
@@ -261,7 +262,7 @@ TEST(OAuthIdentityClient, FailedSignInChangesNothing)
         EXPECT_EQ(result.error().kind, c.kind);
         EXPECT_FALSE(result.error().message.isEmpty());
         EXPECT_FALSE(f.client->currentUser());
-        EXPECT_FALSE(f.defaults.contains(OAuthIdentityClient::userKey));
+        EXPECT_FALSE(f.defaults.contains(SettingsKeys::identityUser));
         EXPECT_TRUE(f.secrets->secrets.isEmpty());
         f.settle();
         EXPECT_TRUE(f.reported.isEmpty());
@@ -347,7 +348,7 @@ TEST(OAuthIdentityClient, ALockedKeyringIsNotASignOut)
     ASSERT_FALSE(token.has_value());
     EXPECT_EQ(token.error().kind, Kind::keyringUnavailable);
     EXPECT_EQ(f.client->currentUser()->uid, "user-42");
-    EXPECT_TRUE(f.defaults.contains(OAuthIdentityClient::userKey));
+    EXPECT_TRUE(f.defaults.contains(SettingsKeys::identityUser));
     EXPECT_EQ(f.server.requests().size(), 1);
 
     // Unlocked again, the same session goes on.
@@ -383,7 +384,7 @@ TEST(OAuthIdentityClient, ASessionEndsWhenItsRefreshTokenIsGoneOrRefused)
         ASSERT_FALSE(token.has_value());
         EXPECT_EQ(token.error().kind, Kind::rejected);
         EXPECT_FALSE(f.client->currentUser());
-        EXPECT_FALSE(f.defaults.contains(OAuthIdentityClient::userKey));
+        EXPECT_FALSE(f.defaults.contains(SettingsKeys::identityUser));
         f.settle();
         EXPECT_TRUE(f.secrets->secrets.isEmpty());
         EXPECT_EQ(f.reported, (QList<std::optional<IdentityUser>> { std::nullopt }));
@@ -429,7 +430,7 @@ TEST(OAuthIdentityClient, AChangedEmailIsReported)
     ASSERT_TRUE(f.token(true).has_value());
     const IdentityUser renamed { "user-42", "new@example.org" };
     EXPECT_EQ(f.client->currentUser(), renamed);
-    EXPECT_EQ(f.defaults.dictionary(OAuthIdentityClient::userKey)->value("email"), "new@example.org");
+    EXPECT_EQ(f.defaults.dictionary(SettingsKeys::identityUser)->value("email"), "new@example.org");
     f.settle();
     ASSERT_EQ(f.reported.size(), 2);
     EXPECT_EQ(f.reported.last(), renamed);
@@ -445,7 +446,7 @@ TEST(OAuthIdentityClient, SignOutForgetsUserTokensAndKeyringEntry)
 
     EXPECT_TRUE(f.client->signOut().has_value());
     EXPECT_FALSE(f.client->currentUser());
-    EXPECT_FALSE(f.defaults.contains(OAuthIdentityClient::userKey));
+    EXPECT_FALSE(f.defaults.contains(SettingsKeys::identityUser));
     const auto token = f.token();
     ASSERT_FALSE(token.has_value());
     EXPECT_EQ(token.error().kind, Kind::notSignedIn);

@@ -11,6 +11,25 @@ QString readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// The lines of the sources outside the settings store itself that match `pattern`.
+QStringList linesMatching(const QRegularExpression& pattern)
+{
+    const QString root = QStringLiteral(VANTOREL_SOURCE_DIR);
+    QStringList found;
+    QDirIterator files(root, { QStringLiteral("*.cpp"), QStringLiteral("*.h") }, QDir::Files,
+        QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = path.mid(root.size() + 1);
+        if (relative.startsWith(u"platform/UserDefaults.")) continue;
+        const QStringList lines = readAll(path).split(u'\n');
+        for (qsizetype n = 0; n < lines.size(); ++n)
+            if (!lines[n].trimmed().startsWith(u"//") && pattern.match(lines[n]).hasMatch())
+                found.append(QStringLiteral("%1:%2: %3").arg(relative).arg(n + 1).arg(lines[n].trimmed()));
+    }
+    return found;
+}
+
 } // namespace
 
 // A settings key spelled out where it is read or written is a second spelling that can drift
@@ -45,5 +64,21 @@ TEST(SettingsKeys, AreSpelledOnlyInTheTable)
                     offenders.append(QStringLiteral("%1:%2: %3").arg(path.mid(root.size() + 1)).arg(n + 1).arg(key));
         }
     }
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(u'\n').toStdString();
+}
+
+// A value read or written by its bare key bypasses the table's type and default: a write of
+// another type reads as missing everywhere else, a reader's own fallback drifts from the
+// table's. The application reads and writes each setting through its `UserSettings` entry.
+TEST(SettingsKeys, ReadsAndWritesGoThroughTheTable)
+{
+    // A call on the settings store whose first argument is a key: its name, a literal or a text
+    // spelled out.
+    static const QRegularExpression byKey(QStringLiteral(
+        R"re(\b(defaults|m_defaults|store)\s*(\.|->)\s*(set|remove|markUnreadable|contains|object|boolValue|integer|number|string|data|list|dictionary)\(\s*(SettingsKeys::|"|QStringLiteral|QLatin1String|u"|\w*[kK]ey\b))re"));
+    // The setters by type take a key only.
+    static const QRegularExpression typedSetter(QStringLiteral(
+        R"re(\b(defaults|m_defaults|store)\s*(\.|->)\s*set(Bool|Integer|Double|String|Data|List|Dictionary)\()re"));
+    const QStringList offenders = linesMatching(byKey) + linesMatching(typedSetter);
     EXPECT_TRUE(offenders.isEmpty()) << offenders.join(u'\n').toStdString();
 }

@@ -4,6 +4,7 @@
 #include "SettingsFixture.h"
 #include "dashboard/CalendarTimingControl.h"
 #include "dashboard/CalendarTimingPopover.h"
+#include "platform/SettingsKeys.h"
 #include "support/FakeWindowMaterial.h"
 #include "support/Named.h"
 
@@ -152,7 +153,7 @@ TEST_F(AlertTimesStoreTest, TheGlobalTimesEditorWritesOnlyOnTheUsersAction)
     std::unique_ptr<AlertTimesEditor> editor(AlertTimesEditor::forLeadMinutes(store.get()));
     EXPECT_EQ(alertTimeTexts(editor.get()), QStringList { QStringLiteral("At start time") });
     EXPECT_EQ(writes->count(), 0) << "opening writes nothing";
-    EXPECT_FALSE(defaults->contains(AlertRuleStore::rulesKey));
+    EXPECT_FALSE(defaults->contains(SettingsKeys::alertRules));
 
     named<QLineEdit>(editor, "minutes")->setText(QStringLiteral("15"));
     QTest::mouseClick(editor->addButton(), Qt::LeftButton);

@@ -89,7 +89,7 @@ TEST_F(CalendarAlertPreferencesTest, OpeningOnAnEmptyStoreShowsTheDefaultsAndWri
     EXPECT_TRUE(v->exclusionRules()->isVisible());
     v.reset();
     EXPECT_EQ(writes->count(), 0);
-    EXPECT_FALSE(defaults->contains(AlertRuleStore::rulesKey));
+    EXPECT_FALSE(defaults->contains(SettingsKeys::alertRules));
 }
 
 TEST_F(CalendarAlertPreferencesTest, EachControlWritesItsFieldWithItsTypeAndTheValueSurvivesAReopen)

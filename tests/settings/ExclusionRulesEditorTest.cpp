@@ -1,4 +1,5 @@
 #include "SettingsFixture.h"
+#include "platform/SettingsKeys.h"
 #include "settings/ExclusionRulesEditor.h"
 #include "ui/NativeEditor.h"
 #include "support/Named.h"
@@ -58,7 +59,7 @@ TEST_F(ExclusionRulesTest, OpeningOnAnEmptyStoreWritesNothingAndTheFirstSaveCrea
     EXPECT_EQ(editor.rowCount(), 0);
     EXPECT_TRUE(editor.addButton()->isEnabled());
     EXPECT_EQ(writes->count(), 0);
-    EXPECT_FALSE(defaults->contains(AlertRuleStore::rulesKey));
+    EXPECT_FALSE(defaults->contains(SettingsKeys::alertRules));
 
     editor.addButton()->click();
     ASSERT_NE(editor.form(), nullptr);

@@ -2,6 +2,7 @@
 
 #include "engine/AlertRules.h"
 #include "engine/Json.h"
+#include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "sources/AlertRuleStore.h"
 #include "support/KitPalette.h"
@@ -46,7 +47,7 @@ public:
 
     QJsonObject storedJson() const
     {
-        const auto data = defaults->data(AlertRuleStore::rulesKey);
+        const auto data = defaults->data(SettingsKeys::alertRules);
         if (!data) return {};
         return QJsonDocument::fromJson(*data).object();
     }
@@ -57,7 +58,7 @@ public:
         store.reset();
         {
             UserDefaults raw(path());
-            raw.setData(AlertRuleStore::rulesKey, QJsonDocument(rules).toJson(QJsonDocument::Compact));
+            raw.setData(SettingsKeys::alertRules, QJsonDocument(rules).toJson(QJsonDocument::Compact));
         }
         open();
     }

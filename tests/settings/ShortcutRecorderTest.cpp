@@ -1,4 +1,5 @@
 #include "SettingsWindowFixture.h"
+#include "platform/SettingsKeys.h"
 #include "settings/GeneralPane.h"
 #include "settings/GlobalShortcutPreferences.h"
 #include "settings/ShortcutRecorder.h"
@@ -44,7 +45,7 @@ protected:
 
     QJsonObject stored() const
     {
-        const auto data = defaults.data(GlobalShortcuts::storageKey);
+        const auto data = defaults.data(SettingsKeys::globalShortcuts);
         return data ? QJsonDocument::fromJson(*data).object() : QJsonObject();
     }
 };

@@ -1,4 +1,5 @@
 #include "SettingsFixture.h"
+#include "platform/SettingsKeys.h"
 #include "settings/WorkHoursEditor.h"
 #include "ui/NativeWeekdayPicker.h"
 
@@ -38,7 +39,7 @@ TEST_F(WorkHoursEditorTest, OpeningOnAnEmptyStoreShowsTheDefaultAndWritesNothing
         EXPECT_EQ(e->dayPicker()->toggle(day)->isChecked(), day >= 2 && day <= 6) << day;
     EXPECT_EQ(e->caption(), QString());
     EXPECT_EQ(writes->count(), 0);
-    EXPECT_FALSE(defaults->contains(AlertRuleStore::rulesKey));
+    EXPECT_FALSE(defaults->contains(SettingsKeys::alertRules));
 }
 
 TEST_F(WorkHoursEditorTest, EachTimeChangeWritesOneValidValueThatSurvivesAReopen)
@@ -138,13 +139,13 @@ TEST_F(WorkHoursEditorTest, OddStoredValuesAreShownWithoutBeingRewritten)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         seed(rulesWith(c.hours));
-        const QByteArray before = *defaults->data(AlertRuleStore::rulesKey);
+        const QByteArray before = *defaults->data(SettingsKeys::alertRules);
         auto e = editor();
         EXPECT_EQ(e->fromPicker()->time(), c.from);
         EXPECT_EQ(e->untilPicker()->time(), c.until);
         EXPECT_EQ(e->caption() == neverRuns, c.warning);
         EXPECT_EQ(writes->count(), 0);
-        EXPECT_EQ(*defaults->data(AlertRuleStore::rulesKey), before);
+        EXPECT_EQ(*defaults->data(SettingsKeys::alertRules), before);
     }
 }
 

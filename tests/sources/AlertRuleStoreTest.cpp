@@ -1,6 +1,7 @@
 #include "sources/AlertRuleStore.h"
 
 #include "engine/Json.h"
+#include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "support/ChildTest.h"
 
@@ -28,7 +29,7 @@ AlertOccurrence meeting()
 
 std::optional<AlertRules> stored(const UserDefaults& defaults)
 {
-    const auto data = defaults.data(AlertRuleStore::rulesKey);
+    const auto data = defaults.data(SettingsKeys::alertRules);
     if (!data) return std::nullopt;
     const auto object = Json::parseObject(*data);
     return object ? AlertRules::fromJson(*object) : std::nullopt;
@@ -43,7 +44,7 @@ TEST(AlertRuleStore, FirstStartWritesNothingUntilTheFirstChange)
     AlertRuleStore store(&defaults);
     EXPECT_EQ(store.value(), AlertRules());
     EXPECT_EQ(written.count(), 0);
-    EXPECT_FALSE(defaults.contains(AlertRuleStore::rulesKey));
+    EXPECT_FALSE(defaults.contains(SettingsKeys::alertRules));
 
     QSignalSpy published(&store, &AlertRuleStore::valueChanged);
     AlertRules rules;
@@ -54,7 +55,7 @@ TEST(AlertRuleStore, FirstStartWritesNothingUntilTheFirstChange)
     EXPECT_EQ(stored(defaults), rules);
 
     // An equal value is published and saved again.
-    defaults.remove(AlertRuleStore::rulesKey);
+    defaults.remove(SettingsKeys::alertRules);
     store.setValue(rules);
     EXPECT_EQ(published.count(), 2);
     EXPECT_EQ(stored(defaults), rules);
@@ -84,8 +85,8 @@ TEST(AlertRuleStore, LegacyLeadMinutes)
     };
     for (const auto& c : cases) {
         UserDefaults defaults(QString {});
-        if (c.legacy.isValid()) defaults.set(AlertRuleStore::legacyLeadMinutesKey, c.legacy);
-        if (c.rules.isValid()) defaults.set(AlertRuleStore::rulesKey, c.rules);
+        if (c.legacy.isValid()) defaults.set(SettingsKeys::legacyLeadMinutes, c.legacy);
+        if (c.rules.isValid()) defaults.set(SettingsKeys::alertRules, c.rules);
         AlertRules expected;
         expected.leadMinutes = c.leadMinutes;
         const AlertRuleStore store(&defaults);
@@ -94,7 +95,7 @@ TEST(AlertRuleStore, LegacyLeadMinutes)
 
     // The migrated value is written with the first change; the legacy key stays.
     UserDefaults defaults(QString {});
-    defaults.setInteger(AlertRuleStore::legacyLeadMinutesKey, 5);
+    defaults.setInteger(SettingsKeys::legacyLeadMinutes, 5);
     AlertRuleStore store(&defaults);
     AlertRules changed = store.value();
     changed.conferenceOnly = true;
@@ -102,7 +103,7 @@ TEST(AlertRuleStore, LegacyLeadMinutes)
     ASSERT_TRUE(stored(defaults));
     EXPECT_EQ(stored(defaults)->leadMinutes, QList<qint64>({ 5 }));
     EXPECT_TRUE(stored(defaults)->conferenceOnly);
-    EXPECT_EQ(defaults.integer(AlertRuleStore::legacyLeadMinutesKey), 5);
+    EXPECT_EQ(defaults.integer(SettingsKeys::legacyLeadMinutes), 5);
 
     // Stored rules win over the legacy key.
     AlertRuleStore later(&defaults);
@@ -159,7 +160,7 @@ TEST(AlertRuleStore, WritesOnlyTheStoreItIsGiven)
     EXPECT_TRUE(stored(defaults) && stored(defaults)->useWorkHours);
     EXPECT_EQ(UserDefaults::standard().filePath(),
         qEnvironmentVariable("VANTOREL_TEST_CONFIG") + QStringLiteral("/vantorel/settings.json"));
-    EXPECT_FALSE(UserDefaults::standard().contains(AlertRuleStore::rulesKey));
+    EXPECT_FALSE(UserDefaults::standard().contains(SettingsKeys::alertRules));
 }
 
 TEST(AlertRuleStore, PerEventEdits)
@@ -179,7 +180,7 @@ TEST(AlertRuleStore, PerEventEdits)
     store.setEventOverride(event, { .preferredMeetingURL = foreign });
     EXPECT_EQ(published.count(), 0);
     EXPECT_TRUE(store.value().overrides.isEmpty());
-    EXPECT_FALSE(defaults.contains(AlertRuleStore::rulesKey));
+    EXPECT_FALSE(defaults.contains(SettingsKeys::alertRules));
 
     // Chosen on a delivery copy: the event's own, saved and published once.
     store.setEventOverride(copy, { .preferredMeetingURL = carried });
@@ -197,10 +198,10 @@ TEST(AlertRuleStore, PerEventEdits)
         (EventAlertOverride { false, QList<qint64> { 5, 30 }, carried, AlertPriority::urgent }));
 
     // The same choices again change nothing, and nothing is written.
-    defaults.remove(AlertRuleStore::rulesKey);
+    defaults.remove(SettingsKeys::alertRules);
     store.setEventOverride(copy, *store.eventOverride(copy));
     EXPECT_EQ(published.count(), 2);
-    EXPECT_FALSE(defaults.contains(AlertRuleStore::rulesKey));
+    EXPECT_FALSE(defaults.contains(SettingsKeys::alertRules));
 
     // Dismissing keeps the other choices.
     store.update(copy, true, QList<qint64> { 10 });

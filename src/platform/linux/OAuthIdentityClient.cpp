@@ -2,6 +2,7 @@
 
 #include "engine/Json.h"
 #include "platform/HttpClient.h"
+#include "platform/SettingsKeys.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/KeychainSecretStore.h"
 
@@ -99,7 +100,7 @@ OAuthIdentityClient::OAuthIdentityClient(Configuration configuration, UserDefaul
     , m_http(http ? http : &HttpClient::shared())
     , m_clock(clock)
 {
-    if (const auto stored = m_defaults.dictionary(userKey)) {
+    if (const auto stored = m_defaults.stored(UserSettings::identityUser)) {
         const QVariant uid = stored->value(QStringLiteral("uid"));
         const QVariant email = stored->value(QStringLiteral("email"));
         if (uid.typeId() == QMetaType::QString && !uid.toString().isEmpty()) {
@@ -114,12 +115,12 @@ OAuthIdentityClient::~OAuthIdentityClient() = default;
 void OAuthIdentityClient::storeUser()
 {
     if (!m_user) {
-        m_defaults.remove(userKey);
+        m_defaults.remove(UserSettings::identityUser);
         return;
     }
     QVariantMap stored { { QStringLiteral("uid"), m_user->uid } };
     if (m_user->email) stored.insert(QStringLiteral("email"), *m_user->email);
-    m_defaults.setDictionary(userKey, stored);
+    m_defaults.set(UserSettings::identityUser, stored);
 }
 
 void OAuthIdentityClient::forgetStoredSecret()

@@ -3,7 +3,6 @@
 #include "platform/Clock.h"
 #include "platform/IdentityClient.h"
 #include "platform/SecretStore.h"
-#include "platform/SettingsKeys.h"
 
 #include <QJsonObject>
 #include <QUrl>
@@ -44,7 +43,6 @@ public:
 
     static constexpr qint64 refreshMargin = 300;
     static inline const QString refreshTokenKey = QStringLiteral("identity-refresh-token");
-    static inline const QString userKey = SettingsKeys::identityUser;
 
     // Without a store, the desktop keyring; without a client, the shared HTTP client.
     OAuthIdentityClient(Configuration configuration, UserDefaults& defaults, const Clock& clock,
