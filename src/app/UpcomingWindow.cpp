@@ -260,8 +260,8 @@ UpcomingWindow::ListsChanged UpcomingWindow::update(
     if (regrade) {
         const std::function<AlertOccurrence(const AlertOccurrence&)> grade
             = [this](const AlertOccurrence& o) { return m_grader.applying(o); };
-        const auto regraded = [&](const QList<qsizetype>& picks, QList<AlertOccurrence>& list) {
-            QList<AlertOccurrence> fresh = gradedList(items, picks, rules, grade);
+        const auto regraded = [&](const QList<qsizetype>& indexes, QList<AlertOccurrence>& list) {
+            QList<AlertOccurrence> fresh = gradedList(items, indexes, rules, grade);
             if (fresh == list) return false;
             list = std::move(fresh);
             return true;

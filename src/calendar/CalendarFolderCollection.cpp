@@ -39,6 +39,11 @@ quint64 CalendarFolderCollection::FileEntry::newRevision()
     return nextRevision.fetch_add(1);
 }
 
+void CalendarFolderCollection::FileEntry::revise()
+{
+    revision = newRevision() & ((quint64(1) << 60) - 1);
+}
+
 std::shared_ptr<const CalendarItemRecord> CalendarFolderCollection::FileEntry::keptWith(
     CalendarItemRecord record, std::shared_ptr<const CalendarTimeZones> zones)
 {

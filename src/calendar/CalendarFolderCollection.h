@@ -83,6 +83,8 @@ struct CalendarFolderCollection {
 
         // A revision no entry had before.
         static quint64 newRevision();
+        // Gives the entry a new revision, in the bits it keeps (2^60 parses are never reached).
+        void revise();
         // A record kept with the zones its times point into, so that the zones live as long as it does.
         static std::shared_ptr<const CalendarItemRecord> keptWith(
             CalendarItemRecord record, std::shared_ptr<const CalendarTimeZones> zones);

@@ -593,7 +593,7 @@ CalendarFolderLook::Read CalendarFolderLook::read(
 void CalendarFolderLook::hold(
     FileEntry& entry, CalendarItemRecord record, const std::shared_ptr<CalendarTimeZones>& zones) const
 {
-    entry.revision = FileEntry::newRevision();
+    entry.revise();
     if (auto ended = endedBefore(record, window)) {
         entry.state = std::move(*ended);
         return;

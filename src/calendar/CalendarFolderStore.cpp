@@ -619,7 +619,7 @@ bool CalendarFolderStore::load(const Located& found)
         if (wanted >= 0 && wanted < parsed.items.size()) {
             zones->dropIndex();
             entry.state = FileEntry::Held { FileEntry::keptWith(std::move(parsed.items[wanted]), std::move(zones)), nullptr };
-            entry.revision = FileEntry::newRevision();
+            entry.revise();
         }
     }
     found.block->summarize();

@@ -448,10 +448,10 @@ void EdsCalendarStore::retryLater(Source* s)
     const quint64 retry = s->retry = EdsCallbacks::newSerial();
     const quint64 serial = s->serial;
     QTimer::singleShot(wait, this, [this, serial, retry] {
-        for (auto& s : m_sources) {
-            if (s->serial == serial && s->retry == retry && !s->client
-                && s->state != Source::State::connecting)
-                connectClient(s.get());
+        for (auto& source : m_sources) {
+            if (source->serial == serial && source->retry == retry && !source->client
+                && source->state != Source::State::connecting)
+                connectClient(source.get());
         }
     });
 }

@@ -137,8 +137,8 @@ std::expected<QByteArray, QString> completed(const QByteArray& text, TimePoint w
     auto isWanted = [&](icalcomponent* c) {
         if (wanted.isEmpty()) return true;
         icalproperty* p = icalcomponent_get_first_property(c, ICAL_UID_PROPERTY);
-        const char* text = p ? icalproperty_get_uid(p) : nullptr;
-        return text && wanted == text;
+        const char* found = p ? icalproperty_get_uid(p) : nullptr;
+        return found && wanted == found;
     };
     icalcomponent* todo = nullptr;
     icalcomponent* holder = nullptr;

@@ -57,7 +57,7 @@ protected:
         if (!isDown()) return;
         QPainter painter(this);
         QColor shade = palette().color(QPalette::WindowText);
-        shade.setAlphaF(0.08);
+        shade.setAlphaF(0.08f);
         painter.fillRect(rect(), shade);
     }
 };

@@ -135,8 +135,8 @@ TodayRow::TodayRow(AppModel& model, UrlOpener* opener, QWidget* parent)
     connect(m_details, &QPushButton::clicked, this, [this] { m_model.setSelectedEvent(m_occurrence); });
     connect(m_join, &QToolButton::clicked, this, [this] {
         // One link: the button is the link itself.
-        const QList<QAction*> actions = m_joinMenu->actions();
-        if (actions.size() == 1 && !actions.first()->menu()) actions.first()->trigger();
+        const QList<QAction*> links = m_joinMenu->actions();
+        if (links.size() == 1 && !links.first()->menu()) links.first()->trigger();
     });
 }
 

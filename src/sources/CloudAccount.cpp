@@ -182,9 +182,9 @@ void CloudAccount::signIn()
         { QString::fromUtf8("reauth"), signedIn() ? std::optional(QString::fromUtf8("1")) : std::nullopt } };
     const Url page = m_env.webURL(QString::fromUtf8("account"), query);
     const qint64 generation = m_authGeneration;
-    [](QPointer<CloudAccount> self, Url page, qint64 generation) -> QCoro::Task<> {
-        const bool opened = co_await self->m_env.openInBrowser(page);
-        if (!self || opened || self->m_authGeneration != generation)
+    [](QPointer<CloudAccount> self, Url address, qint64 started) -> QCoro::Task<> {
+        const bool opened = co_await self->m_env.openInBrowser(address);
+        if (!self || opened || self->m_authGeneration != started)
             co_return;
         self->cancelSignIn();
         self->setError(QString::fromUtf8("Couldn\u2019t open your browser. Try again after choosing a default browser."));
