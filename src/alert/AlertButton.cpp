@@ -73,6 +73,12 @@ AlertButtonStyle::Look AlertButton::look() const
     return m_style.look(AlertThemeEnvironment::theme(this), m_prefs.increasedContrast());
 }
 
+void AlertButton::setOnBackdrop(bool onBackdrop)
+{
+    m_onBackdrop = onBackdrop;
+    update();
+}
+
 QColor AlertButton::textColor() const
 {
     switch (look()) {
@@ -98,8 +104,11 @@ QColor AlertButton::fillColor() const
         return AlertContrast::readableFill(
             isDown() ? accent.darker(118) : underMouse() ? accent.lighter(108) : accent, textColor());
     }
-    case AlertButtonStyle::Look::bordered:
-        return withAlpha(palette().color(QPalette::WindowText), isDown() ? 0.2 : underMouse() ? 0.15 : 0.1);
+    case AlertButtonStyle::Look::bordered: {
+        const QColor tint = withAlpha(palette().color(QPalette::WindowText), isDown() ? 0.2 : underMouse() ? 0.15 : 0.1);
+        if (!m_onBackdrop) return tint;
+        return AlertContrast::readableFill(AlertContrast::over(tint, palette().color(QPalette::Window)), textColor());
+    }
     }
     return {};
 }

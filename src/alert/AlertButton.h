@@ -25,6 +25,9 @@ public:
     void setSymbol(const QString& symbol);
     // Lays `content` out inside the button's padding, in place of the text.
     void setContent(QWidget* content);
+    // Stands on the backdrop, not on the card: what shows behind it is the user's desktop in any
+    // colour, so its fill is opaque, as deep or light as its text needs.
+    void setOnBackdrop(bool onBackdrop);
 
     // The look in force now.
     AlertButtonStyle::Look look() const;
@@ -48,6 +51,7 @@ private:
     const DisplayPrefs& m_prefs;
     AlertButtonStyle m_style;
     bool m_large = false;
+    bool m_onBackdrop = false;
     QString m_symbol;
     QPointer<QWidget> m_content;
 };

@@ -159,6 +159,7 @@ QWidget* OverlayView::buildTopBar()
     m_soundButton->setSymbol(QStringLiteral("speaker.wave.2"));
     m_soundButton->setToolTip(QStringLiteral("Change the sound used by your alerts"));
     m_soundButton->setFocusPolicy(Qt::TabFocus);
+    m_soundButton->setOnBackdrop(true);
     connect(m_soundButton, &QPushButton::clicked, this, &OverlayView::openSoundSettings);
     topBar->addWidget(m_soundButton);
     return m_topBar;
