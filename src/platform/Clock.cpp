@@ -8,13 +8,6 @@ namespace vantorel {
 
 namespace {
 
-double read(clockid_t id)
-{
-    timespec ts {};
-    ::clock_gettime(id, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
 class QtTimer final : public Clock::Timer {
 public:
     QtTimer(double seconds, std::function<void()> action)
@@ -37,6 +30,13 @@ private:
 };
 
 } // namespace
+
+double Clock::read(clockid_t id)
+{
+    timespec ts {};
+    ::clock_gettime(id, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
 
 TimePoint Clock::now() const
 {

@@ -2,6 +2,7 @@
 
 #include "engine/TimePoint.h"
 
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,9 @@ public:
     virtual double monotonic() const;
     // Calls `action` once on the main thread `seconds` from now, unless the handle is gone by then.
     [[nodiscard]] virtual std::unique_ptr<Timer> after(double seconds, std::function<void()> action) const;
+
+    // The system's clock `id` (CLOCK_REALTIME, CLOCK_BOOTTIME, ...) as it reads now, in seconds.
+    static double read(clockid_t id);
 };
 
 } // namespace vantorel

@@ -539,24 +539,39 @@ void emitSignal(QDBusConnection& bus, const QString& path, const QString& interf
     bus.send(message);
 }
 
+// The stand-in logind on a private bus. The application calls logind synchronously: the fake
+// answers from a thread of its own.
+struct LogindOnBus {
+    test::PrivateBus bus;
+    QDBusConnection service = bus.connection("fake-logind");
+    QThread thread;
+    FakeLogind logind;
+
+    bool start()
+    {
+        if (!bus.isRunning()) return false;
+        logind.moveToThread(&thread);
+        thread.start();
+        return service.registerObject("/org/freedesktop/login1", &logind,
+                   QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)
+            && service.registerService("org.freedesktop.login1");
+    }
+    ~LogindOnBus()
+    {
+        thread.quit();
+        thread.wait();
+    }
+};
+
 } // namespace
 
 TEST(LinuxPlatformEvents, TranslatesTheDesktopsSignals)
 {
-    test::PrivateBus bus;
-    ASSERT_TRUE(bus.isRunning());
-    QDBusConnection service = bus.connection("fake-logind");
-    // The application calls logind synchronously: the fake must answer from another thread.
-    QThread serviceThread;
-    FakeLogind logind;
-    logind.moveToThread(&serviceThread);
-    serviceThread.start();
-    auto stopThread = qScopeGuard([&] {
-        serviceThread.quit();
-        serviceThread.wait();
-    });
-    ASSERT_TRUE(service.registerObject("/org/freedesktop/login1", &logind, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(service.registerService("org.freedesktop.login1"));
+    LogindOnBus system;
+    ASSERT_TRUE(system.start());
+    test::PrivateBus& bus = system.bus;
+    QDBusConnection& service = system.service;
+    FakeLogind& logind = system.logind;
 
     LinuxPlatformEvents events(bus.connection("app-system"), bus.connection("app-session"));
     EXPECT_EQ(logind.inhibitCalls, 1); // a delay lock is held from the start
@@ -569,6 +584,7 @@ TEST(LinuxPlatformEvents, TranslatesTheDesktopsSignals)
     QSignalSpy back(&events, &PlatformEvents::sessionDidBecomeActive);
 
     const QString manager = "org.freedesktop.login1.Manager";
+    logind.preparing = true; // as logind says while it prepares
     emitSignal(service, "/org/freedesktop/login1", manager, "PrepareForSleep", { true });
     ASSERT_TRUE(sleep.wait(test::patienceMs));
     events.sleepPrepared();
@@ -607,20 +623,11 @@ TEST(LinuxPlatformEvents, ASleepWhoseEndIsNeverAnnouncedEndsOnceTheMachineIsEvid
     enum class Then { doneWithoutSaying, logindGone };
     for (const Then then : { Then::doneWithoutSaying, Then::logindGone }) {
         SCOPED_TRACE(int(then));
-        test::PrivateBus bus;
-        ASSERT_TRUE(bus.isRunning());
-        QDBusConnection service = bus.connection("fake-logind");
-        QThread serviceThread;
-        FakeLogind logind;
-        logind.moveToThread(&serviceThread);
-        serviceThread.start();
-        auto stopThread = qScopeGuard([&] {
-            serviceThread.quit();
-            serviceThread.wait();
-        });
-        ASSERT_TRUE(service.registerObject("/org/freedesktop/login1", &logind,
-            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties));
-        ASSERT_TRUE(service.registerService("org.freedesktop.login1"));
+        LogindOnBus system;
+        ASSERT_TRUE(system.start());
+        test::PrivateBus& bus = system.bus;
+        QDBusConnection& service = system.service;
+        FakeLogind& logind = system.logind;
 
         LinuxPlatformEvents events(bus.connection("app-system"), bus.connection("app-session"));
         events.setWakeCheckInterval(std::chrono::milliseconds(20));

@@ -1,19 +1,8 @@
 #include "platform/linux/SuspendDetector.h"
 
-#include <ctime>
+#include "platform/Clock.h"
 
 namespace vantorel {
-
-namespace {
-
-double read(clockid_t id)
-{
-    timespec ts {};
-    ::clock_gettime(id, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-} // namespace
 
 bool SuspendDetector::sample(double boottime, double monotonic)
 {
@@ -26,8 +15,8 @@ bool SuspendDetector::sample(double boottime, double monotonic)
 
 bool SuspendDetector::sampleNow()
 {
-    const double boottime = read(CLOCK_BOOTTIME);
-    return sample(boottime, read(CLOCK_MONOTONIC));
+    const double boottime = Clock::read(CLOCK_BOOTTIME);
+    return sample(boottime, Clock::read(CLOCK_MONOTONIC));
 }
 
 } // namespace vantorel
