@@ -160,7 +160,6 @@ QSet<QString> LedgerKeeper::firedAmong(const QList<AlertOccurrence>& items, Time
 
 void LedgerKeeper::rulesChanged(const AlertRules& before, TimePoint at, const QTimeZone& zone)
 {
-    m_rulesChanges.removeIf([&](const RulesChange& change) { return !(at - change.at <= rulesChangeReach); });
     m_rulesChanges.append({ at, std::make_shared<const AlertRules>(before), zone });
 }
 
@@ -192,6 +191,8 @@ bool LedgerKeeper::madeAfterTheFact(const AlertOccurrence& delivery) const
 void LedgerKeeper::stage(const QList<AlertOccurrence>& due, TimePoint now, const std::optional<AlertOccurrence>& current)
 {
     const DeliveryLedger before = m_ledger;
+    // A change past its reach can make nothing due any more.
+    m_rulesChanges.removeIf([&](const RulesChange& change) { return now - change.at > rulesChangeReach; });
     QList<AlertOccurrence> staging;
     staging.reserve(due.size());
     for (const AlertOccurrence& delivery : due) {
