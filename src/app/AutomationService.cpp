@@ -78,6 +78,12 @@ bool AutomationService::claim(QDBusConnection connection)
     return true;
 }
 
+bool AutomationService::isClaimed(const QDBusConnection& connection)
+{
+    return connection.isConnected() && connection.interface()
+        && connection.interface()->isServiceRegistered(serviceName).value();
+}
+
 void AutomationService::release()
 {
     if (!m_connection) return;

@@ -32,6 +32,8 @@ public:
     // Puts the object on the bus, then takes the name; false when either is refused (the name
     // held by another process).
     bool claim(QDBusConnection connection);
+    // Whether a process holds the name on `connection`'s bus.
+    static bool isClaimed(const QDBusConnection& connection);
     void release();
 
     QString introspect(const QString& path) const override;

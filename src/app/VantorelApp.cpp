@@ -39,7 +39,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
@@ -84,9 +83,7 @@ bool VantorelApp::start(const QStringList& arguments)
         if (!settingsFolder.isEmpty()
             && m_instance->holdFolder(settingsFolder) == SingleInstance::FolderHold::heldByAnother)
             return true;
-        const QDBusConnection bus = QDBusConnection::sessionBus();
-        return bus.isConnected() && bus.interface()
-            && bus.interface()->isServiceRegistered(AutomationService::serviceName).value();
+        return AutomationService::isClaimed(QDBusConnection::sessionBus());
     });
     QStringList handedOver = arguments;
     // The desktop's token for activating a window: the running instance opens the window.
