@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <algorithm>
 #include <libical/ical.h>
 #include <memory>
 
@@ -352,6 +353,100 @@ void shareSeriesTexts(CalendarItemRecord& record)
     }
 }
 
+// libical keeps at most this many values of one content line and drops the rest without a word,
+// while writers put every exception of a series on one EXDATE line.
+constexpr qsizetype valuesKeptPerLine = 500;
+
+// One content line, its folds taken out and its line break left off.
+QByteArray unfolded(QByteArrayView line)
+{
+    QByteArray out;
+    out.reserve(line.size());
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n') continue;
+        if (line[i] == '\n') {
+            ++i; // the fold's space or tab; a last break has nothing after it
+            continue;
+        }
+        out += line[i];
+    }
+    return out;
+}
+
+// An EXDATE or RDATE line of more values than libical keeps, written again as several lines of the
+// same name and parameters that it keeps whole. Nothing when the line is another or fits.
+std::optional<QByteArray> splitValues(QByteArrayView folded)
+{
+    const QByteArray line = unfolded(folded);
+    qsizetype nameEnd = 0;
+    while (nameEnd < line.size() && line[nameEnd] != ':' && line[nameEnd] != ';')
+        ++nameEnd;
+    const QByteArrayView name(line.constData(), nameEnd);
+    if (name.compare("EXDATE", Qt::CaseInsensitive) != 0 && name.compare("RDATE", Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    // The values begin after the first colon outside a quoted parameter value.
+    qsizetype colon = nameEnd;
+    for (bool quoted = false; colon < line.size() && (quoted || line[colon] != ':'); ++colon) {
+        if (line[colon] == '"') quoted = !quoted;
+    }
+    if (colon >= line.size()) return std::nullopt;
+    const QByteArrayView head(line.constData(), colon + 1);
+    QByteArray out;
+    out.reserve(line.size() + line.size() / 8);
+    qsizetype from = colon + 1;
+    while (from <= line.size()) {
+        qsizetype to = from;
+        for (qsizetype values = 0; to < line.size(); ++to) {
+            if (line[to] == ',' && ++values == valuesKeptPerLine) break;
+        }
+        out += head;
+        out += QByteArrayView(line.constData() + from, to - from);
+        out += "\r\n";
+        from = to + 1;
+    }
+    return out;
+}
+
+// The text with every EXDATE and RDATE line that holds more values than libical keeps split into
+// lines it keeps whole; the text itself, not copied, when it holds none. Linear in the text: a line
+// is looked at closely only when it holds enough commas. The parts repeat the line's parameters,
+// so a line whose parameters outweigh its values (no writer's) is left as it is, rather than let
+// the text grow past twice its size.
+QByteArray withEveryValueKept(const QByteArray& text)
+{
+    if (text.count(',') < valuesKeptPerLine) return text;
+    QByteArray out;
+    qsizetype copied = 0; // the text before this is in `out`
+    qsizetype growth = 0;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        // A content line runs on over the lines that begin with a space or a tab.
+        qsizetype end = start;
+        qsizetype commas = 0;
+        for (;;) {
+            qsizetype lineEnd = text.indexOf('\n', end);
+            lineEnd = lineEnd < 0 ? text.size() : lineEnd + 1;
+            commas += std::count(text.cbegin() + end, text.cbegin() + lineEnd, ',');
+            end = lineEnd;
+            if (end >= text.size() || (text[end] != ' ' && text[end] != '\t')) break;
+        }
+        if (commas >= valuesKeptPerLine) {
+            const QByteArrayView line(text.constData() + start, end - start);
+            if (auto split = splitValues(line); split && growth + split->size() - line.size() <= text.size()) {
+                if (out.isEmpty()) out.reserve(text.size() + text.size() / 8);
+                out += QByteArrayView(text.constData() + copied, start - copied);
+                out += *split;
+                growth += split->size() - line.size();
+                copied = end;
+            }
+        }
+        start = end;
+    }
+    if (copied == 0) return text;
+    out += QByteArrayView(text.constData() + copied, text.size() - copied);
+    return out;
+}
+
 } // namespace
 
 bool nestingIsSound(const QByteArray& text)
@@ -403,7 +498,7 @@ QString describe(Overflow overflow)
 ParsedFile parse(const QByteArray& text, CalendarTimeZones& zones, const QSet<QString>& userAddresses, Notes notes)
 {
     if (text.size() > maximumFileBytes || text.isEmpty() || !nestingIsSound(text)) return {};
-    ComponentPtr root(icalparser_parse_string(text.constData()));
+    ComponentPtr root(icalparser_parse_string(withEveryValueKept(text).constData()));
     if (!root) return {};
     const QList<icalcomponent*> calendars = calendarsOf(root.get());
     if (calendars.isEmpty()) return {};

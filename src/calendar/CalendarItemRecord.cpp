@@ -93,6 +93,15 @@ bool namesOneInstance(const ItemTime& a, const ItemTime& b)
     return a.date == b.date && a.time == b.time;
 }
 
+// An exclusion or a RECURRENCE-ID written without a zone names an instance of a zoned series in
+// the series' own wall time (such values are of the series' type): not in the user's zone.
+ItemTime inSeriesZone(const ItemTime& t, const std::optional<CalendarEntry>& main)
+{
+    ItemTime out = t;
+    if (!t.isDate && !t.zone && main && main->start && !main->start->isDate) out.zone = main->start->zone;
+    return out;
+}
+
 } // namespace
 
 bool ItemInstance::within(double from, double to) const
@@ -152,12 +161,12 @@ std::optional<double> CalendarItemRecord::finalEnd(const QTimeZone& local) const
     // An override moving every later instance may move the last one later still.
     double shift = 0;
     for (const CalendarEntry& o : overrides) {
-        const std::optional<ItemTime>& start = o.start ? o.start : o.recurrenceId;
-        if (!start) continue;
+        if (!o.start && !o.recurrenceId) continue;
+        const std::optional<ItemTime> start = o.start ? o.start : inSeriesZone(*o.recurrenceId, main);
         const double length = std::max(mainLength, lengthOf(*start, o));
         if (!reach(*start, length)) return std::nullopt;
         if (o.thisAndFuture && o.start) {
-            const auto from = o.recurrenceId->moment(local);
+            const auto from = inSeriesZone(*o.recurrenceId, main).moment(local);
             const auto to = o.start->moment(local);
             if (!from || !to) return std::nullopt;
             shift = std::max(shift, *to - *from + std::max(0.0, length - mainLength));
@@ -313,7 +322,7 @@ private:
     // however it is written (some writers name the day's midnight as a time in their zone).
     std::optional<double> recurrenceMoment(const CalendarEntry& o) const
     {
-        ItemTime at = *o.recurrenceId;
+        ItemTime at = inSeriesZone(*o.recurrenceId, m_item.main);
         if (first().isDate) {
             at = first();
             at.date = o.recurrenceId->date;
@@ -337,7 +346,7 @@ private:
     // An entry that stands for one instance of its own: an override, or a moved instance alone.
     void addStandalone(const CalendarEntry& e, int index, const std::optional<Span>& inherited)
     {
-        ItemTime startTime = e.start ? *e.start : *e.recurrenceId;
+        ItemTime startTime = e.start ? *e.start : inSeriesZone(*e.recurrenceId, m_item.main);
         if (!e.start && m_item.main && m_item.main->start && first().isDate) {
             startTime = first();
             startTime.date = e.recurrenceId->date;
@@ -369,7 +378,7 @@ private:
     {
         for (const ItemTime& t : m_item.main->excludedDates) {
             // A date excludes the instance of that day.
-            ItemTime at = t;
+            ItemTime at = inSeriesZone(t, m_item.main);
             if (t.isDate || first().isDate) {
                 at = first();
                 at.date = t.date;

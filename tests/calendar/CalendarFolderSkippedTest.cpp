@@ -43,6 +43,88 @@ QStringList skippedIn(CalendarFolderStore& store, const QString& calendar)
     return { QStringLiteral("<no calendar %1>").arg(calendar) };
 }
 
+// `count` days from `first`, each followed by `suffix` (a time, or nothing for dates).
+QList<QByteArray> days(QDate first, int count, const QByteArray& suffix = {})
+{
+    QList<QByteArray> out;
+    for (int n = 0; n < count; ++n)
+        out.append(first.addDays(n).toString(QStringLiteral("yyyyMMdd")).toLatin1() + suffix);
+    return out;
+}
+
+// Content lines of `head` (a name and its parameters) holding `perLine` of the values each,
+// comma-separated, folded at 75 octets as writers fold them when `folded`.
+QByteArray lines(const QByteArray& head, const QList<QByteArray>& values, qsizetype perLine, bool folded = false)
+{
+    QByteArray out;
+    for (qsizetype from = 0; from < values.size(); from += perLine) {
+        QByteArray line = head + ':' + values.mid(from, perLine).join(',');
+        if (folded) {
+            QByteArray wrapped = line.left(75);
+            for (qsizetype at = 75; at < line.size(); at += 74)
+                wrapped += "\r\n " + line.mid(at, 74);
+            line = wrapped;
+        }
+        out += line + "\r\n";
+    }
+    return out;
+}
+
+struct ValuesCase {
+    const char* name;
+    QByteArray file;
+    const char* from;
+    const char* to;
+    QStringList starts; // of the instances in [from, to), in UTC
+    QStringList skipped; // what the calendar names
+};
+
+const QDate newYear2024(2024, 1, 1);
+const QDate newYear2026(2026, 1, 1);
+const QString excludedWhole = QStringLiteral(
+    "home/item.ics is read without one of its items, which excludes more than 10,000 dates.");
+
+// A daily series from 1 January 2026 at 10:00 UTC excluding the first `count` days, written in
+// lines of 1,000 dates.
+QByteArray excludingInLines(int count)
+{
+    return event("UID:s\r\nSUMMARY:Daily\r\nDTSTART:20260101T100000Z\r\nRRULE:FREQ=DAILY\r\n"
+        + lines("EXDATE", days(newYear2026, count, "T100000Z"), 1000));
+}
+
+// Writers put every exception of a series on one line: every value of it is read, and counted
+// against the bounds as a date on a line of its own is.
+const ValuesCase valuesCases[] = {
+    { "501 exclusions on one line",
+        event("UID:s\r\nDTSTART:20240101T090000Z\r\nRRULE:FREQ=DAILY;COUNT=503\r\n"
+            + lines("EXDATE", days(newYear2024, 501, "T090000Z"), 501)),
+        "2025-05-14T00:00:00Z", "2025-05-19T00:00:00Z", { "2025-05-16T09:00:00Z", "2025-05-17T09:00:00Z" }, {} },
+    { "501 exclusions on one folded line of dates",
+        event("UID:s\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=DAILY;COUNT=503\r\n"
+            + lines("EXDATE;VALUE=DATE", days(newYear2024, 501), 501, true)),
+        "2025-05-14T00:00:00Z", "2025-05-19T00:00:00Z", { "2025-05-16T00:00:00Z", "2025-05-17T00:00:00Z" }, {} },
+    // A colon inside a quoted parameter value does not end the parameters.
+    { "501 exclusions on one line with a zone and a quoted parameter",
+        event("UID:s\r\nDTSTART;TZID=Europe/Berlin:20240101T090000\r\nRRULE:FREQ=DAILY;COUNT=503\r\n"
+            + lines("EXDATE;X-NOTE=\"moved: see mail\";TZID=Europe/Berlin", days(newYear2024, 501, "T090000"), 501)),
+        "2025-05-14T00:00:00Z", "2025-05-19T00:00:00Z", { "2025-05-16T07:00:00Z", "2025-05-17T07:00:00Z" }, {} },
+    { "600 extra dates on one line",
+        event("UID:r\r\nDTSTART:20260101T100000Z\r\n" + lines("RDATE", days(newYear2026.addDays(1), 600, "T100000Z"), 600)),
+        "2027-08-22T00:00:00Z", "2027-08-30T00:00:00Z",
+        { "2027-08-22T10:00:00Z", "2027-08-23T10:00:00Z", "2027-08-24T10:00:00Z" }, {} },
+    { "10,000 exclusions in lines of 1,000", excludingInLines(10'000), "2042-06-01T00:00:00Z",
+        "2042-06-03T00:00:00Z", {}, {} },
+    { "10,001 exclusions in lines of 1,000", excludingInLines(10'001), "2042-06-01T00:00:00Z",
+        "2042-06-03T00:00:00Z", {}, { excludedWhole } },
+};
+
+void PrintTo(const ValuesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LongValueLines : public CalendarFolder, public ::testing::WithParamInterface<ValuesCase> { };
+
 } // namespace
 
 TEST_F(CalendarFolder, AYearsExportPastTheOldBoundIsReadWhole)
@@ -127,3 +209,19 @@ TEST_F(CalendarFolder, AListNamesItsFilesNotRead)
     EXPECT_EQ(lists[0].skippedFiles, QStringList { "chores/broken.ics is not read: it is not an iCalendar file." });
     EXPECT_TRUE(store->calendars(CalendarEntityType::event).isEmpty());
 }
+
+TEST_P(LongValueLines, EveryValueIsReadAndCounted)
+{
+    const ValuesCase& c = GetParam();
+    write(QStringLiteral("home/item.ics"), c.file);
+    auto store = open();
+    QStringList starts;
+    for (const auto& e : eventsIn(*store, at(c.from), at(c.to)))
+        starts.append(iso(*e->startDate));
+    starts.sort();
+    EXPECT_EQ(starts, c.starts);
+    EXPECT_EQ(skippedIn(*store, QStringLiteral("home")), c.skipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LongValueLines, ::testing::ValuesIn(valuesCases),
+    [](const auto& info) { return caseName(info.param.name); });

@@ -60,6 +60,15 @@ const QByteArray ownZone
     = "BEGIN:VTIMEZONE\r\nTZID:Office Time\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
       "TZOFFSETFROM:+0530\r\nTZOFFSETTO:+0530\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
 
+// A daily series at 11:00 in Berlin from 9 March 2026, three times, whose second instance is
+// excluded, or moved to 15:00, by a value written without a zone.
+const QByteArray berlinSeries = "UID:z\r\nDTSTART;TZID=Europe/Berlin:20260309T110000\r\nDURATION:PT1H\r\n"
+                                "RRULE:FREQ=DAILY;COUNT=3\r\n";
+const QByteArray floatingExclusion = event(berlinSeries + "EXDATE:20260310T110000\r\n");
+const QByteArray floatingMove = event(berlinSeries
+    + "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:z\r\nRECURRENCE-ID:20260310T110000\r\n"
+      "DTSTART;TZID=Europe/Berlin:20260310T150000\r\n");
+
 std::vector<Span> S(std::initializer_list<std::pair<const char*, const char*>> list)
 {
     std::vector<Span> out;
@@ -330,6 +339,27 @@ const TimingCase timingCases[] = {
               "RECURRENCE-ID;TZID=Europe/Berlin:20240715T110000\r\nSEQUENCE:1\r\nDTSTART:20240715T130000Z\r\n"),
         "2024-07-15T00:00:00Z", "2024-07-16T00:00:00Z", "Europe/Berlin",
         S({ { "2024-07-15T15:00:00Z", "2024-07-15T16:00:00Z" } }) },
+    // An exclusion or a moved instance named without a zone, of a series in Berlin: the series'
+    // wall time, wherever the user is. A floating series keeps reading them in the user's zone.
+    { "floating exclusion of a zoned series, read in New York", floatingExclusion, "2026-03-09T00:00:00Z",
+        "2026-03-12T00:00:00Z", "America/New_York",
+        S({ { "2026-03-09T10:00:00Z", "2026-03-09T11:00:00Z" }, { "2026-03-11T10:00:00Z", "2026-03-11T11:00:00Z" } }) },
+    { "floating exclusion of a zoned series, read in UTC", floatingExclusion, "2026-03-09T00:00:00Z",
+        "2026-03-12T00:00:00Z", "UTC",
+        S({ { "2026-03-09T10:00:00Z", "2026-03-09T11:00:00Z" }, { "2026-03-11T10:00:00Z", "2026-03-11T11:00:00Z" } }) },
+    { "floating moved instance of a zoned series, read in New York", floatingMove, "2026-03-09T00:00:00Z",
+        "2026-03-12T00:00:00Z", "America/New_York",
+        S({ { "2026-03-09T10:00:00Z", "2026-03-09T11:00:00Z" }, { "2026-03-10T14:00:00Z", "2026-03-10T15:00:00Z" },
+            { "2026-03-11T10:00:00Z", "2026-03-11T11:00:00Z" } }) },
+    { "floating moved instance of a zoned series, read in UTC", floatingMove, "2026-03-09T00:00:00Z",
+        "2026-03-12T00:00:00Z", "UTC",
+        S({ { "2026-03-09T10:00:00Z", "2026-03-09T11:00:00Z" }, { "2026-03-10T14:00:00Z", "2026-03-10T15:00:00Z" },
+            { "2026-03-11T10:00:00Z", "2026-03-11T11:00:00Z" } }) },
+    { "floating exclusion of a floating series, read in New York",
+        event("UID:f\r\nDTSTART:20260309T110000\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+              "EXDATE:20260310T110000\r\n"),
+        "2026-03-09T00:00:00Z", "2026-03-12T00:00:00Z", "America/New_York",
+        S({ { "2026-03-09T15:00:00Z", "2026-03-09T16:00:00Z" }, { "2026-03-11T15:00:00Z", "2026-03-11T16:00:00Z" } }) },
     { "override without its series stands alone",
         event("UID:o\r\nRECURRENCE-ID:20260310T090000Z\r\nDTSTART:20260310T100000Z\r\nDURATION:PT15M\r\n"),
         "2026-03-10T00:00:00Z", "2026-03-11T00:00:00Z", "UTC",
