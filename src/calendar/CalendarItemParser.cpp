@@ -407,11 +407,8 @@ std::optional<QByteArray> splitValues(QByteArrayView folded)
     return out;
 }
 
-// The text with every EXDATE and RDATE line that holds more values than libical keeps split into
-// lines it keeps whole; the text itself, not copied, when it holds none. Linear in the text: a line
-// is looked at closely only when it holds enough commas. The parts repeat the line's parameters,
-// so a line whose parameters outweigh its values (no writer's) is left as it is, rather than let
-// the text grow past twice its size.
+} // namespace
+
 QByteArray withEveryValueKept(const QByteArray& text)
 {
     if (text.count(',') < valuesKeptPerLine) return text;
@@ -432,7 +429,8 @@ QByteArray withEveryValueKept(const QByteArray& text)
         }
         if (commas >= valuesKeptPerLine) {
             const QByteArrayView line(text.constData() + start, end - start);
-            if (auto split = splitValues(line); split && growth + split->size() - line.size() <= text.size()) {
+            const auto split = splitValues(line);
+            if (split && growth + split->size() - line.size() <= text.size()) {
                 if (out.isEmpty()) out.reserve(text.size() + text.size() / 8);
                 out += QByteArrayView(text.constData() + copied, start - copied);
                 out += *split;
@@ -446,8 +444,6 @@ QByteArray withEveryValueKept(const QByteArray& text)
     out += QByteArrayView(text.constData() + copied, text.size() - copied);
     return out;
 }
-
-} // namespace
 
 bool nestingIsSound(const QByteArray& text)
 {

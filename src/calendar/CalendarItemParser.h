@@ -35,6 +35,13 @@ QString normalizedAddress(const QString& address);
 // would complain about it on the standard error stream.
 bool nestingIsSound(const QByteArray& text);
 
+// The text with every EXDATE and RDATE line that holds more values than libical keeps of one line
+// (500; it drops the rest without a word) split into lines it keeps whole; the text itself, not
+// copied, when it holds none. Calendar text goes through this before libical parses it. The parts
+// repeat the line's parameters, so a line whose parameters outweigh its values (no writer's) is
+// left as it is rather than let the text grow past twice its size.
+QByteArray withEveryValueKept(const QByteArray& text);
+
 // How a parsed record keeps its notes: compact, or plain for a reader that compacts only the
 // records it keeps (CalendarItemRecord::compactNotes).
 enum class Notes { compact, plain };

@@ -225,6 +225,28 @@ TEST_F(CalendarFolder, RepeatingReminderMovesOnInsteadOfEnding)
         withPrefix(read(QStringLiteral("chores/r.ics")), "STATUS"), QStringList({ "STATUS:COMPLETED" }));
 }
 
+// Writers put every exception on one line, past the 500 values libical keeps of a line: a
+// completion moves on past every one of them, and writes every one of them back.
+TEST_F(CalendarFolder, CompletionKeepsEveryValueOfALongLine)
+{
+    QByteArrayList excluded;
+    for (int n = 0; n < 501; ++n)
+        excluded.append(QDate(2026, 3, 11).addDays(n).toString(QStringLiteral("yyyyMMdd")).toLatin1() + "T090000Z");
+    write(QStringLiteral("chores/r.ics"),
+        todo("UID:r\r\nSUMMARY:Water plants\r\nDUE:20260310T090000Z\r\nRRULE:FREQ=DAILY\r\nEXDATE:"
+            + excluded.join(',') + "\r\n"));
+    auto store = open();
+    ASSERT_TRUE(store->reminder(QStringLiteral("chores/r.ics")).has_value());
+    ASSERT_TRUE(
+        store->saveCompletedReminder(QStringLiteral("chores/r.ics"), at("2026-03-10T08:00:00Z")).has_value());
+    const QByteArray written = read(QStringLiteral("chores/r.ics"));
+    EXPECT_EQ(withPrefix(written, "DUE"), QStringList({ "DUE:20270725T090000Z" }));
+    QByteArrayList kept;
+    for (const QString& line : withPrefix(written, "EXDATE:"))
+        kept += line.mid(7).toLatin1().split(',');
+    EXPECT_EQ(kept, excluded);
+}
+
 TEST_F(CalendarFolder, CompletionRefusesAndLeavesTheFileAlone)
 {
     const QByteArray original = todo("UID:1\r\nSUMMARY:Bins\r\nDUE:20260310T070000Z\r\n");

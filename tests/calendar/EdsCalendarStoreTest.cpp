@@ -273,9 +273,22 @@ TEST_F(DesktopCalendars, ReadsRepeatingItemsAsTheirWritersMeanThem)
                  "SUMMARY:Revised (1)\r\nSEQUENCE:1\r\nRECURRENCE-ID;TZID=Europe/Berlin:20260310T100000\r\n"
                  "DTSTART:20260310T130000Z\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:revised\r\nSUMMARY:Revised (2)\r\n"
                  "SEQUENCE:2\r\nRECURRENCE-ID:20260310T090000Z\r\nDTSTART:20260310T150000Z\r\nEND:VEVENT\r\n"),
+        // An exclusion and a moved instance named without a zone: in the series' zone.
+        event("UID:floating-exclusion\r\nSUMMARY:Excluded without a zone\r\n"
+              "DTSTART;TZID=Europe/Berlin:20260309T110000\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+              "EXDATE:20260310T110000\r\n"),
+        calendar("BEGIN:VEVENT\r\nUID:floating-move\r\nSUMMARY:Moved without a zone\r\n"
+                 "DTSTART;TZID=Europe/Berlin:20260309T110000\r\nDURATION:PT1H\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+                 "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:floating-move\r\nSUMMARY:Moved without a zone (moved)\r\n"
+                 "RECURRENCE-ID:20260310T110000\r\nDTSTART;TZID=Europe/Berlin:20260310T150000\r\nEND:VEVENT\r\n"),
     };
     const QStringList expected {
         "All day (moved) 2026-03-13T04:00:00Z 2026-03-14T04:00:00Z",
+        "Excluded without a zone 2026-03-09T10:00:00Z 2026-03-09T11:00:00Z",
+        "Excluded without a zone 2026-03-11T10:00:00Z 2026-03-11T11:00:00Z",
+        "Moved without a zone (moved) 2026-03-10T14:00:00Z 2026-03-10T15:00:00Z",
+        "Moved without a zone 2026-03-09T10:00:00Z 2026-03-09T11:00:00Z",
+        "Moved without a zone 2026-03-11T10:00:00Z 2026-03-11T11:00:00Z",
         "Older zone name 2026-03-10T03:30:00Z 2026-03-10T03:30:00Z",
         "Periods 2026-03-12T12:00:00Z 2026-03-12T13:00:00Z",
         "Periods 2026-03-13T12:00:00Z 2026-03-13T15:00:00Z",
