@@ -9,9 +9,11 @@
 //   against a refresh with nothing changed (mean, median and worst of the rounds), and how long
 //   the change took to show in an answer.
 // A refresh with nothing changed must cost little; the memory kept per event is reported as a
-// counter.
+// counter. Apart from the folder: a file whose series keep their exceptions on one long line each,
+// split into lines libical keeps whole, against libical parsing the same values.
 #include "platform/UserDefaults.h"
 #include "calendar/CalendarFolderStore.h"
+#include "calendar/CalendarItemParser.h"
 #include "sources/CalendarService.h"
 
 #include <QCoreApplication>
@@ -502,6 +504,65 @@ void serviceRefresh(benchmark::State& state)
     state.counters["occurrences"] = double(service.occurrences().size());
 }
 
+// A file of 100 daily series, each excluding `values` dates on one line, as writers keep them:
+// the split of its lines alone and the whole parse for the store, against libical parsing the
+// same values (the text as split, since libical keeps only 500 of a line), in alternating order.
+void longLinesAgainstParse(benchmark::State& state)
+{
+    QByteArray body;
+    for (int item = 0; item < 100; ++item) {
+        body += "BEGIN:VEVENT\r\nUID:series-" + QByteArray::number(item)
+            + "\r\nSUMMARY:Daily\r\nDTSTART:20200101T090000Z\r\nRRULE:FREQ=DAILY\r\nEXDATE:";
+        for (int n = 0; n < state.range(0); ++n)
+            body += (n ? "," : "") + QDate(2020, 1, 1).addDays(n).toString(QStringLiteral("yyyyMMdd")).toLatin1()
+                + "T090000Z";
+        body += "\r\nEND:VEVENT\r\n";
+    }
+    const QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n" + body + "END:VCALENDAR\r\n";
+    const QByteArray split = CalendarItemParser::withEveryValueKept(text);
+    std::vector<double> splitMs, parseMs, storeMs, splitRatio, storeRatio;
+    qsizetype items = 0;
+    bool parseFirst = true;
+    for (auto _ : state) {
+        Cost parse, splitting, store;
+        auto parseRound = [&] {
+            parse = measure([&] {
+                icalcomponent* c = icalparser_parse_string(split.constData());
+                benchmark::DoNotOptimize(c);
+                icalcomponent_free(c);
+            });
+        };
+        auto storeRounds = [&] {
+            splitting = measure([&] { benchmark::DoNotOptimize(CalendarItemParser::withEveryValueKept(text)); });
+            store = measure([&] {
+                CalendarTimeZones zones;
+                items = CalendarItemParser::parse(text, zones, {}).items.size();
+            });
+        };
+        if (parseFirst) {
+            parseRound();
+            storeRounds();
+        } else {
+            storeRounds();
+            parseRound();
+        }
+        parseFirst = !parseFirst;
+        splitMs.push_back(splitting.cpu);
+        parseMs.push_back(parse.cpu);
+        storeMs.push_back(store.cpu);
+        splitRatio.push_back(splitting.cpu / parse.cpu);
+        storeRatio.push_back(store.cpu / parse.cpu);
+    }
+    state.counters["bytes"] = double(text.size());
+    state.counters["items_read"] = double(items);
+    state.counters["split_cpu_ms"] = median(splitMs);
+    state.counters["libical_parse_cpu_ms"] = median(parseMs);
+    state.counters["store_parse_cpu_ms"] = median(storeMs);
+    // Each round's figure over that round's libical parse; the median of the rounds.
+    state.counters["split_over_parse"] = median(splitRatio);
+    state.counters["store_parse_over_parse"] = median(storeRatio);
+}
+
 } // namespace
 
 // Wall time and the processor time of every thread of the process.
@@ -521,6 +582,7 @@ BENCHMARK(changedFileRefresh)
 BENCHMARK(unchangedRefresh)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(unchangedFullCheck)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(memoryPerEvent)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(longLinesAgainstParse)->Arg(600)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(serviceRefresh)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
