@@ -233,6 +233,18 @@ TEST(SingleInstance, AFolderWhoseLockFileCannotBeUsedIsHeldThroughTheFolderItsel
         first.reset();
         EXPECT_EQ(second.holdFolder(settings), SingleInstance::FolderHold::held);
     }
+
+    // A folder where no lock can be taken, asked for again and again while a launch waits: said
+    // once.
+    QTemporaryDir dir;
+    QFile file(dir.filePath("file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    LogCapture log;
+    SingleInstance nowhere(dir.filePath("nowhere.socket"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(nowhere.holdFolder(dir.filePath("file/settings")), SingleInstance::FolderHold::unavailable);
+    EXPECT_EQ(log.containing(dir.filePath("file/settings")).size(), 1) << log.lines().join(u'\n').toStdString();
 }
 
 // An instance listening on a socket of the test's own, and what it receives.
