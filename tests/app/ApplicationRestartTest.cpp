@@ -4,6 +4,7 @@
 #include "support/ApplicationEnvironment.h"
 #include "support/Patience.h"
 #include "support/PrivateBus.h"
+#include "support/Unprivileged.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -359,6 +361,33 @@ TEST(ApplicationRestart, WithTheLockFileUnusableASecondProcessOnTheFolderDoesNot
 
     EXPECT_TRUE(first.terminate());
     EXPECT_TRUE(holdsReminder(home.path() + "/config/vantorel/settings.json", "Call the bank"));
+}
+
+// Where no lock at all can be taken on the settings folder (its lock file is something else, and
+// the folder may not be read), another process on it cannot be told: Vantorel runs, and leaves
+// what may be that one's unfinished writes alone.
+TEST(ApplicationRestart, WhereTheSettingsFolderCannotBeLockedTheTemporaryFilesStay)
+{
+    if (test::Unprivileged::ranInChild()) return;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    makeHome(home.path());
+    const QString settings = home.path() + "/config/vantorel";
+    ASSERT_TRUE(QDir().mkpath(settings + "/instance.lock"));
+    ASSERT_TRUE(QDir().mkpath(settings + "/settings.d"));
+    QFile leftover(settings + "/settings.d/.bulk.Ab12Cd");
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    ASSERT_TRUE(QFile::setPermissions(settings, QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const auto readable = qScopeGuard([&] {
+        QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+
+    RunningApplication application(home.path());
+    application.start();
+    ASSERT_TRUE(socketMade(home.path()));
+    EXPECT_TRUE(application.running());
+    EXPECT_TRUE(QFileInfo::exists(leftover.fileName()));
 }
 
 // Run only by the test below, which kills it: writes a large setting again and again.
