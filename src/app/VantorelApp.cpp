@@ -54,6 +54,12 @@ constexpr qint64 releaseAfterGrowthOf = 16 * 1024 * 1024;
 // How long a launch waits for the application on the bus to name its settings folder.
 constexpr int folderQueryLimitMs = 2000;
 
+// The folder of the settings `defaults` keeps; empty when they are kept in memory only.
+QString settingsFolderOf(const UserDefaults& defaults)
+{
+    return defaults.filePath().isEmpty() ? QString() : QFileInfo(defaults.filePath()).absolutePath();
+}
+
 QCoro::Task<bool> openInBrowser(UrlOpener& opener, Url url)
 {
     co_return (co_await opener.open(std::move(url))).has_value();
@@ -80,8 +86,7 @@ bool VantorelApp::start(const QStringList& arguments)
     // that holds the folder, or the application's name on the bus, runs, and this launch hands
     // its arguments to it once its socket is back. One with another settings folder takes
     // nothing: its folder is told, and this launch ends.
-    const QString settingsFolder
-        = m_defaults.filePath().isEmpty() ? QString() : QFileInfo(m_defaults.filePath()).absolutePath();
+    const QString settingsFolder = settingsFolderOf(m_defaults);
     m_instance->setSettingsFolder(settingsFolder);
     m_instance->setAnotherRuns([this, settingsFolder] {
         if (!settingsFolder.isEmpty()
@@ -228,8 +233,7 @@ void VantorelApp::buildModel()
     // leaves the actions unavailable here.
     m_intentTarget = std::make_unique<ModelIntentTarget>(*m_model);
     m_intentRuntime.set(m_model.get(), m_intentTarget.get());
-    m_automation = std::make_unique<AutomationService>(m_intentRuntime, *m_clock,
-        m_defaults.filePath().isEmpty() ? QString() : QFileInfo(m_defaults.filePath()).absolutePath());
+    m_automation = std::make_unique<AutomationService>(m_intentRuntime, *m_clock, settingsFolderOf(m_defaults));
     m_automation->claim(QDBusConnection::sessionBus());
 }
 
