@@ -2,6 +2,7 @@
 
 #include "app/AlertIntents.h"
 #include "app/AutomationService.h"
+#include "platform/SingleInstance.h"
 #include "engine/DateTexts.h"
 #include "engine/Text.h"
 
@@ -42,6 +43,37 @@ QString notSavedSentence(const QString& replyText)
     return clean;
 }
 
+// Printable characters only, and bounded: text from outside shown in a sentence.
+QString printable(const QString& text)
+{
+    QString clean;
+    for (const QChar c : text.left(500))
+        if (c.isPrint()) clean += c;
+    return clean;
+}
+
+// Waits for the answer to `call`.
+QDBusMessage answerTo(QDBusConnection& bus, const QDBusMessage& call, int timeoutMs)
+{
+    QDBusPendingCallWatcher watcher(bus.asyncCall(call, timeoutMs));
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    if (!watcher.isFinished()) loop.exec();
+    return watcher.reply();
+}
+
+// The sentence for a reply that is no answer of the application's own: it did not answer in
+// time, or it ended meanwhile. Named by the bus's error, never by text from the bus.
+QString unansweredSentence(const QDBusMessage& reply)
+{
+    const QDBusError error(reply);
+    if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout || error.type() == QDBusError::TimedOut)
+        return QStringLiteral("Vantorel is running but did not answer; it may be busy: try again in a moment, or quit "
+                              "Vantorel and open it again.");
+    return QStringLiteral("Vantorel is running but did not answer (%1); try again in a moment.")
+        .arg(printable(reply.type() == QDBusMessage::ErrorMessage ? reply.errorName() : QStringLiteral("no reply")));
+}
+
 // A time the user reads: hour and minute, and the date when it is not today.
 QString shortTime(const QDateTime& local, const QDate& today)
 {
@@ -59,11 +91,11 @@ AutomationClient::AutomationClient(Options options)
 {
 }
 
-bool AutomationClient::reachable()
+AutomationClient::Reach AutomationClient::reach()
 {
     QDBusConnectionInterface* bus = m_options.bus.interface();
-    if (!bus) return false;
-    if (bus->isServiceRegistered(AutomationService::serviceName)) return true;
+    if (!bus) return Reach::notOnTheBus;
+    if (bus->isServiceRegistered(AutomationService::serviceName)) return Reach::reachable;
     // Installed with a service file: the bus starts it on the first call.
     const QDBusMessage activatable = m_options.bus.call(
         QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
@@ -71,16 +103,16 @@ bool AutomationClient::reachable()
         QDBus::Block, 5000);
     if (activatable.type() == QDBusMessage::ReplyMessage && !activatable.arguments().isEmpty()
         && activatable.arguments().first().toStringList().contains(AutomationService::serviceName))
-        return true;
+        return Reach::reachable;
 
     QEventLoop loop;
     QDBusServiceWatcher watcher(
         AutomationService::serviceName, m_options.bus, QDBusServiceWatcher::WatchForRegistration);
     QObject::connect(&watcher, &QDBusServiceWatcher::serviceRegistered, &loop, &QEventLoop::quit);
     QTimer::singleShot(m_options.startTimeoutMs, &loop, &QEventLoop::quit);
-    if (!m_options.startApplication || !m_options.startApplication()) return false;
+    if (!m_options.startApplication || !m_options.startApplication()) return Reach::notStarted;
     if (!bus->isServiceRegistered(AutomationService::serviceName)) loop.exec();
-    return bus->isServiceRegistered(AutomationService::serviceName);
+    return bus->isServiceRegistered(AutomationService::serviceName) ? Reach::reachable : Reach::notOnTheBus;
 }
 
 int AutomationClient::run(const CommandLine::Command& command, QTextStream& out, QTextStream& err)
@@ -111,13 +143,34 @@ int AutomationClient::run(const CommandLine::Command& command, QTextStream& out,
         AutomationService::serviceName, AutomationService::objectPath, AutomationService::interfaceName, member);
     call.setArguments(arguments);
 
-    if (!m_options.bus.isConnected() || !reachable()) return fail(IntentFailure::unavailable);
+    if (!m_options.bus.isConnected())
+        return failWith(QStringLiteral("cannot reach the session bus (%1); run the command in your desktop session, "
+                                       "where DBUS_SESSION_BUS_ADDRESS names the session's bus.")
+                .arg(m_options.bus.lastError().message().isEmpty() ? QStringLiteral("no address")
+                                                                    : printable(m_options.bus.lastError().message())));
+    switch (reach()) {
+    case Reach::reachable: break;
+    case Reach::notStarted: return failWith(QStringLiteral("Vantorel is not running and could not be started; open it, then try again."));
+    case Reach::notOnTheBus:
+        return failWith(QStringLiteral("Vantorel was started but did not appear on the session bus; open it, then try again."));
+    }
 
-    QDBusPendingCallWatcher watcher(m_options.bus.asyncCall(call, m_options.callTimeoutMs));
-    QEventLoop loop;
-    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-    if (!watcher.isFinished()) loop.exec();
-    const QDBusMessage reply = watcher.reply();
+    // The running application may have other settings: it is left alone then.
+    if (!m_options.settingsFolder.isEmpty()) {
+        const QDBusMessage folderReply = answerTo(m_options.bus, AutomationService::settingsFolderCall(), m_options.callTimeoutMs);
+        const QDBusError::ErrorType type = QDBusError(folderReply).type();
+        if (const auto folder = AutomationService::settingsFolderIn(folderReply)) {
+            if (!folder->isEmpty() && !SingleInstance::sameFolder(*folder, m_options.settingsFolder))
+                return failWith(CommandLine::otherFolderSentence(*folder));
+        } else if (folderReply.type() == QDBusMessage::ErrorMessage && type != QDBusError::UnknownProperty && type != QDBusError::UnknownInterface
+            && type != QDBusError::UnknownMethod && type != QDBusError::InvalidArgs) {
+            // An application that does not name its folder is taken as it is; one that does not
+            // answer at all is said.
+            return failWith(unansweredSentence(folderReply));
+        }
+    }
+
+    const QDBusMessage reply = answerTo(m_options.bus, call, m_options.callTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage) {
         const QDate today = QDateTime::currentDateTime().date();
         if (std::holds_alternative<CommandLine::Pause>(command)) {
@@ -136,8 +189,13 @@ int AutomationClient::run(const CommandLine::Command& command, QTextStream& out,
         out << Qt::endl;
         return CommandLine::success;
     }
-    if (reply.type() != QDBusMessage::ErrorMessage) return fail(IntentFailure::unavailable);
-    const IntentFailure failure = failureNamed(reply.errorName()).value_or(IntentFailure::unavailable);
+    const auto named = failureNamed(reply.errorName());
+    if (reply.type() != QDBusMessage::ErrorMessage || !named) return failWith(unansweredSentence(reply));
+    const IntentFailure failure = *named;
+    // The application runs but has nothing to change yet or any more (it starts or quits): the
+    // sentence a shortcut shows would send the user to a shortcut.
+    if (failure == IntentFailure::unavailable)
+        return failWith(QStringLiteral("Vantorel is running but cannot take commands just now; try again in a moment."));
     if (failure == IntentFailure::notSaved) return failWith(notSavedSentence(reply.errorMessage()));
     if (const auto* remind = std::get_if<CommandLine::Remind>(&command); remind && failure == IntentFailure::invalidReminder) {
         // The command line has a title and a date and time already: say which one was refused.

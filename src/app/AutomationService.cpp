@@ -4,6 +4,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDateTime>
 #include <QTimeZone>
 #include <limits>
@@ -39,6 +40,11 @@ std::optional<qint64> pauseMinutes(const QDBusMessage& message)
     }
 }
 
+QString propertiesInterface()
+{
+    return QStringLiteral("org.freedesktop.DBus.Properties");
+}
+
 } // namespace
 
 QString AutomationService::errorName(IntentFailure failure)
@@ -52,10 +58,12 @@ QString AutomationService::errorName(IntentFailure failure)
     return {};
 }
 
-AutomationService::AutomationService(const AlertIntentRuntime& runtime, const Clock& clock, QObject* parent)
+AutomationService::AutomationService(
+    const AlertIntentRuntime& runtime, const Clock& clock, QString settingsFolder, QObject* parent)
     : QDBusVirtualObject(parent)
     , m_runtime(runtime)
     , m_clock(clock)
+    , m_settingsFolder(std::move(settingsFolder))
 {
 }
 
@@ -84,6 +92,27 @@ bool AutomationService::isClaimed(const QDBusConnection& connection)
         && connection.interface()->isServiceRegistered(serviceName).value();
 }
 
+QDBusMessage AutomationService::settingsFolderCall()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, propertiesInterface(), QStringLiteral("Get"));
+    call.setArguments({ interfaceName, settingsFolderProperty });
+    return call;
+}
+
+std::optional<QString> AutomationService::settingsFolderIn(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1) return std::nullopt;
+    const QVariant value = qvariant_cast<QDBusVariant>(reply.arguments().first()).variant();
+    if (value.metaType().id() != QMetaType::QString) return std::nullopt;
+    return value.toString();
+}
+
+QString AutomationService::settingsFolderOn(const QDBusConnection& connection, int timeoutMs)
+{
+    if (!isClaimed(connection)) return {};
+    return settingsFolderIn(QDBusConnection(connection).call(settingsFolderCall(), QDBus::Block, timeoutMs)).value_or(QString());
+}
+
 void AutomationService::release()
 {
     if (!m_connection) return;
@@ -104,14 +133,19 @@ QString AutomationService::introspect(const QString&) const
       <arg name="title" type="s" direction="in"/>
       <arg name="when" type="s" direction="in"/>
     </method>
+    <property name="%2" type="s" access="read"/>
   </interface>
 )")
-        .arg(interfaceName);
+        .arg(interfaceName, settingsFolderProperty);
 }
 
 bool AutomationService::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
 {
     if (message.type() != QDBusMessage::MethodCallMessage) return false;
+    if (message.interface() == propertiesInterface()) {
+        connection.send(answerProperties(message));
+        return true;
+    }
     if (!message.interface().isEmpty() && message.interface() != interfaceName) return false;
     const QString member = message.member();
     if (member != u"PauseAlerts" && member != u"ResumeAlerts" && member != u"CreateReminder") return false;
@@ -119,6 +153,27 @@ bool AutomationService::handleMessage(const QDBusMessage& message, const QDBusCo
     if (!message.isReplyRequired() && reply.type() == QDBusMessage::ReplyMessage) return true;
     connection.send(reply);
     return true;
+}
+
+QDBusMessage AutomationService::answerProperties(const QDBusMessage& message) const
+{
+    const QString member = message.member();
+    const QVariantList arguments = message.arguments();
+    const QString signature = message.signature();
+    if (member == u"GetAll" && signature == u"s") {
+        QVariantMap all;
+        if (arguments.first().toString() == interfaceName) all.insert(settingsFolderProperty, m_settingsFolder);
+        return message.createReply(QVariant::fromValue(all));
+    }
+    const bool ours = signature.startsWith(u"ss") && arguments.at(0).toString() == interfaceName
+        && arguments.at(1).toString() == settingsFolderProperty;
+    if (member == u"Get" && signature == u"ss" && ours)
+        return message.createReply(QVariant::fromValue(QDBusVariant(m_settingsFolder)));
+    if (member == u"Set" && signature == u"ssv" && ours)
+        return message.createErrorReply(QDBusError::PropertyReadOnly, QStringLiteral("SettingsFolder is read-only."));
+    if (member == u"Get" || member == u"Set")
+        return message.createErrorReply(QDBusError::UnknownProperty, QStringLiteral("No such property."));
+    return message.createErrorReply(QDBusError::UnknownMethod, QStringLiteral("No such method."));
 }
 
 QDBusMessage AutomationService::answer(const QDBusMessage& message)

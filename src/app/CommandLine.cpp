@@ -157,6 +157,16 @@ QString versionText()
     return QStringLiteral("vantorel %1\n").arg(QStringLiteral(VANTOREL_VERSION));
 }
 
+QString otherFolderSentence(const QString& folder)
+{
+    // A folder's name is far shorter; whatever else arrives is cut.
+    constexpr qsizetype longest = 4096;
+    QString shownFolder;
+    for (const QChar c : folder.left(longest))
+        shownFolder += c.isPrint() ? c : QChar(u'?');
+    return QStringLiteral("Vantorel already runs in this session with the settings in %1.").arg(shownFolder);
+}
+
 QString errorLine(const QString& message)
 {
     return QStringLiteral("vantorel: ") + message + u'\n';

@@ -41,6 +41,10 @@ QString versionText();
 // "vantorel: <message>", ending the line.
 QString errorLine(const QString& message);
 
+// Why a launch or a command ends when Vantorel already runs in the session with the settings in
+// `folder` (as the running one names it: shown bounded and printable).
+QString otherFolderSentence(const QString& folder);
+
 // Exit statuses.
 inline constexpr int success = 0;
 inline constexpr int actionFailed = 1;

@@ -51,6 +51,14 @@ namespace {
 
 // Growth of the process after which freed memory is given back.
 constexpr qint64 releaseAfterGrowthOf = 16 * 1024 * 1024;
+// How long a launch waits for the application on the bus to name its settings folder.
+constexpr int folderQueryLimitMs = 2000;
+
+// The folder of the settings `defaults` keeps; empty when they are kept in memory only.
+QString settingsFolderOf(const UserDefaults& defaults)
+{
+    return defaults.filePath().isEmpty() ? QString() : QFileInfo(defaults.filePath()).absolutePath();
+}
 
 QCoro::Task<bool> openInBrowser(UrlOpener& opener, Url url)
 {
@@ -76,15 +84,18 @@ bool VantorelApp::start(const QStringList& arguments)
     m_instance = std::make_unique<SingleInstance>();
     // One process per settings folder and session, whatever became of the launch socket: one
     // that holds the folder, or the application's name on the bus, runs, and this launch hands
-    // its arguments to it once its socket is back.
-    const QString settingsFolder
-        = m_defaults.filePath().isEmpty() ? QString() : QFileInfo(m_defaults.filePath()).absolutePath();
+    // its arguments to it once its socket is back. One with another settings folder takes
+    // nothing: its folder is told, and this launch ends.
+    const QString settingsFolder = settingsFolderOf(m_defaults);
+    m_instance->setSettingsFolder(settingsFolder);
     m_instance->setAnotherRuns([this, settingsFolder] {
         if (!settingsFolder.isEmpty()
             && m_instance->holdFolder(settingsFolder) == SingleInstance::FolderHold::heldByAnother)
             return true;
         return AutomationService::isClaimed(QDBusConnection::sessionBus());
     });
+    m_instance->setFolderOfAnother(
+        [] { return AutomationService::settingsFolderOn(QDBusConnection::sessionBus(), folderQueryLimitMs); });
     QStringList handedOver = arguments;
     // The desktop's token for activating a window: the running instance opens the window.
     for (const char* variable : { "XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID" }) {
@@ -96,9 +107,22 @@ bool VantorelApp::start(const QStringList& arguments)
     }
     m_handover = m_instance->forwardToRunning(handedOver);
     if (m_handover != SingleInstance::Handover::noneRunning) return false;
-    if (!settingsFolder.isEmpty()) m_instance->holdFolder(settingsFolder);
-    // Nobody else writes these settings now: what a killed write left is of no use.
-    m_defaults.removeLeftovers();
+    if (!settingsFolder.isEmpty()) {
+        switch (m_instance->holdFolder(settingsFolder)) {
+        case SingleInstance::FolderHold::held:
+            // Nobody else writes these settings now: what a killed write left is of no use.
+            m_defaults.removeLeftovers();
+            break;
+        case SingleInstance::FolderHold::heldByAnother:
+            // Another process runs on these settings, out of this launch's reach.
+            m_handover = SingleInstance::Handover::unreachable;
+            return false;
+        case SingleInstance::FolderHold::unavailable:
+            // Said once where the lock failed; another process on the folder cannot be told, so
+            // what it may be writing stays.
+            break;
+        }
+    }
     m_instance->listen();
     m_desktop.emplace(m_reachDesktop());
     connect(m_instance.get(), &SingleInstance::argumentsReceived, this, &VantorelApp::launchedAgain);
@@ -209,7 +233,7 @@ void VantorelApp::buildModel()
     // leaves the actions unavailable here.
     m_intentTarget = std::make_unique<ModelIntentTarget>(*m_model);
     m_intentRuntime.set(m_model.get(), m_intentTarget.get());
-    m_automation = std::make_unique<AutomationService>(m_intentRuntime, *m_clock);
+    m_automation = std::make_unique<AutomationService>(m_intentRuntime, *m_clock, settingsFolderOf(m_defaults));
     m_automation->claim(QDBusConnection::sessionBus());
 }
 

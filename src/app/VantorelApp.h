@@ -60,6 +60,8 @@ public:
     // whether that instance took the arguments.
     bool start(const QStringList& arguments);
     SingleInstance::Handover handover() const { return m_handover; }
+    // The settings folder of the instance that runs, when it has other settings than this launch.
+    QString runningFolder() const { return m_instance ? m_instance->runningFolder() : QString(); }
 
     // The address the launcher's "New reminder" action opens.
     static inline const QString newReminderLink = QStringLiteral("vantorel://new-reminder");

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFileSystemWatcher>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -27,6 +28,10 @@ namespace {
 constexpr qint64 maximumMessageBytes = SingleInstance::maximumMessageBytes;
 constexpr char takenByte = '1';
 constexpr char refusedByte = '0';
+// Followed by the running instance's settings folder in UTF-8, up to the end of the connection.
+constexpr char otherFolderByte = 'F';
+// A folder's name is far shorter; what comes beyond is not read.
+constexpr qint64 maximumFolderBytes = 16 * 1024;
 // Each text takes at least the four bytes of its length, so no message that fits the limit
 // holds more texts than this.
 constexpr quint32 maximumArguments = maximumMessageBytes / 4;
@@ -42,6 +47,36 @@ QString socketPath(const QString& name)
     return name.startsWith(u'/') ? name : QDir::tempPath() + u'/' + name;
 }
 
+// The first text of a message that carries the sender's settings folder: a NUL character, which
+// no argument of a command line can hold, then a name.
+QString folderMark()
+{
+    return QString(QChar(u'\0')) + QStringLiteral("settings-folder:");
+}
+
+// The result of trying one advisory lock.
+struct LockAttempt {
+    int descriptor = -1; // held by this process when not negative
+    bool heldByAnother = false;
+    int error = 0; // why it could not be taken at all
+};
+
+// Takes an exclusive lock on `descriptor` (a file opened for it, or -1 with errno set).
+LockAttempt lockOn(int descriptor)
+{
+    if (descriptor < 0) return { .error = errno };
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) return { .descriptor = descriptor };
+    const int error = errno;
+    ::close(descriptor);
+    if (error == EWOULDBLOCK) return { .heldByAnother = true };
+    return { .error = error };
+}
+
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 // Runs the event loop for `ms`, so that a listener in this very thread is served meanwhile.
 void pause(qint64 ms)
 {
@@ -50,16 +85,20 @@ void pause(qint64 ms)
     loop.exec();
 }
 
-// Sends `message` on `socket` and waits for the answer byte until `deadline`; none when the
-// connection closed or the deadline passed first.
-std::optional<char> exchange(QLocalSocket& socket, const QByteArray& message, const QDeadlineTimer& deadline)
+// Sends `message` on `socket` and waits for the answer until `deadline`: its byte, and the
+// running instance's folder after the byte that announces one. None when the connection closed
+// or the deadline passed before the byte.
+std::optional<QByteArray> exchange(QLocalSocket& socket, const QByteArray& message, const QDeadlineTimer& deadline)
 {
-    std::optional<char> answer;
+    QByteArray answer;
     QEventLoop loop;
+    // A folder is complete once the instance closed the connection.
+    const auto complete = [&] {
+        return !answer.isEmpty() && (answer.front() != otherFolderByte || socket.state() != QLocalSocket::ConnectedState);
+    };
     const auto take = [&] {
-        char byte = 0;
-        if (!answer && socket.getChar(&byte)) answer = byte;
-        if (answer) loop.quit();
+        if (answer.size() <= maximumFolderBytes) answer += socket.read(maximumFolderBytes + 1 - answer.size());
+        if (complete()) loop.quit();
     };
     QObject::connect(&socket, &QLocalSocket::readyRead, &loop, take);
     QObject::connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
@@ -71,8 +110,9 @@ std::optional<char> exchange(QLocalSocket& socket, const QByteArray& message, co
     socket.write(message);
     socket.flush();
     take();
-    if (!answer && socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired()) loop.exec();
+    if (!complete() && socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired()) loop.exec();
     take();
+    if (answer.isEmpty()) return std::nullopt;
     return answer;
 }
 } // namespace
@@ -89,6 +129,7 @@ SingleInstance::SingleInstance(QString name, QObject* parent)
 SingleInstance::~SingleInstance()
 {
     if (m_folderLock >= 0) ::close(m_folderLock);
+    if (m_directoryLock >= 0) ::close(m_directoryLock);
     if (m_listener < 0) return;
     delete m_waiting;
     ::close(m_listener);
@@ -97,18 +138,50 @@ SingleInstance::~SingleInstance()
 
 SingleInstance::FolderHold SingleInstance::holdFolder(const QString& folder)
 {
-    if (m_folderLock >= 0) return FolderHold::held;
-    if (!QDir().mkpath(folder)) return FolderHold::unavailable;
-    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/instance.lock"));
-    const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-    if (descriptor < 0) return FolderHold::unavailable;
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(descriptor);
-        return error == EWOULDBLOCK ? FolderHold::heldByAnother : FolderHold::unavailable;
+    if (m_folderLock >= 0 || m_directoryLock >= 0) return FolderHold::held;
+    const QString lockPath = folder + QStringLiteral("/instance.lock");
+    const auto sayOnce = [this](const QString& sentence) {
+        if (!m_lockTroubleSaid) qCWarning(platformLog).noquote() << sentence;
+        m_lockTroubleSaid = true;
+    };
+    if (!QDir().mkpath(folder)) {
+        sayOnce(QStringLiteral("The settings folder %1 cannot be made, so it cannot be locked").arg(folder));
+        return FolderHold::unavailable;
     }
-    m_folderLock = descriptor;
+    // The folder itself stands in where the file cannot be used (something else by its name, a
+    // file of another owner or without permissions). Both are taken whenever they can be, so that
+    // whichever one a process could take, another one that runs on the folder is seen.
+    const LockAttempt file = lockOn(::open(QFile::encodeName(lockPath).constData(),
+        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR));
+    const LockAttempt directory
+        = lockOn(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (file.heldByAnother || directory.heldByAnother) {
+        for (const LockAttempt& attempt : { file, directory })
+            if (attempt.descriptor >= 0) ::close(attempt.descriptor);
+        return FolderHold::heldByAnother;
+    }
+    if (file.descriptor < 0 && directory.descriptor < 0) {
+        sayOnce(QStringLiteral("Neither the lock file %1 (%2) nor the settings folder (%3) can be locked: another "
+                               "Vantorel on these settings cannot be told, and what unfinished writes left there stays")
+                    .arg(lockPath, reason(file.error), reason(directory.error)));
+        return FolderHold::unavailable;
+    }
+    if (file.descriptor < 0)
+        sayOnce(QStringLiteral("The lock file %1 cannot be used (%2); the settings folder itself is locked instead")
+                    .arg(lockPath, reason(file.error)));
+    m_folderLock = file.descriptor;
+    m_directoryLock = directory.descriptor;
     return FolderHold::held;
+}
+
+bool SingleInstance::sameFolder(const QString& a, const QString& b)
+{
+    const auto named = [](const QString& folder) {
+        const QFileInfo info(folder);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    };
+    return named(a) == named(b);
 }
 
 QString SingleInstance::defaultName()
@@ -123,7 +196,7 @@ SingleInstance::Handover SingleInstance::forwardToRunning(const QStringList& arg
 {
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
-    out << arguments;
+    out << (m_settingsFolder.isEmpty() ? arguments : QStringList { folderMark() + m_settingsFolder } + arguments);
     bool fits = message.size() <= maximumMessageBytes;
     for (const QString& argument : arguments)
         fits = fits && argument.toUtf8().size() <= maximumArgumentBytes;
@@ -139,13 +212,22 @@ SingleInstance::Handover SingleInstance::forwardToRunning(const QStringList& arg
             socket.abort();
         } else if (socket.state() != QLocalSocket::ConnectedState) {
             if (!m_anotherRuns || !m_anotherRuns()) return Handover::noneRunning;
+            // One with other settings has no socket for this launch to wait for.
+            if (const QString folder = m_folderOfAnother ? m_folderOfAnother() : QString();
+                !folder.isEmpty() && !m_settingsFolder.isEmpty() && !sameFolder(folder, m_settingsFolder)) {
+                m_runningFolder = folder;
+                return Handover::otherFolder;
+            }
             if (!reappearing) reappearing = QDeadlineTimer(reappearLimitMs);
             if (reappearing->hasExpired()) return Handover::unreachable;
         } else {
             // It would be refused unread.
             if (!fits) return Handover::refused;
-            if (const auto answer = exchange(socket, message, deadline))
-                return *answer == takenByte ? Handover::taken : Handover::refused;
+            if (const auto answer = exchange(socket, message, deadline)) {
+                if (answer->front() != otherFolderByte) return answer->front() == takenByte ? Handover::taken : Handover::refused;
+                m_runningFolder = QString::fromUtf8(answer->mid(1, maximumFolderBytes));
+                return Handover::otherFolder;
+            }
             // Closed unanswered: not sent in time while the instance was busy, or the instance
             // ended, in which case nobody listens now and this process takes over.
         }
@@ -258,20 +340,27 @@ void SingleInstance::readFrom(QLocalSocket* socket)
 {
     if (!m_connections.contains(socket)) return;
     // The answer is written before the connection closes, so the sender can tell its user.
-    const auto answer = [this, socket](char byte) {
+    const auto answer = [this, socket](char byte, const QByteArray& more = {}) {
         socket->readAll();
         socket->putChar(byte);
+        socket->write(more);
         socket->flush();
         drop(socket);
     };
     if (socket->bytesAvailable() > maximumMessageBytes) return answer(refusedByte);
-    const auto arguments = readMessage(*socket);
+    auto arguments = readMessage(*socket);
     if (!arguments) {
         if (arguments.error() == MessageError::corrupt) answer(refusedByte);
         return;
     }
     for (const QString& argument : *arguments)
         if (argument.toUtf8().size() > maximumArgumentBytes) return answer(refusedByte);
+    // A launch with other settings than ours takes nothing from here: it learns our folder.
+    if (!arguments->isEmpty() && arguments->first().startsWith(folderMark())) {
+        const QString folder = arguments->takeFirst().mid(folderMark().size());
+        if (!m_settingsFolder.isEmpty() && !sameFolder(folder, m_settingsFolder))
+            return answer(otherFolderByte, m_settingsFolder.toUtf8().left(maximumFolderBytes));
+    }
     answer(takenByte);
     emit argumentsReceived(*arguments);
 }

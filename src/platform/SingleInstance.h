@@ -16,7 +16,8 @@ namespace vantorel {
 
 // One running application per user: the first process listens on a socket only its user can
 // reach; a later one hands its arguments over and learns that it should exit, and whether the
-// running one took them (it answers each message with one byte).
+// running one took them (it answers each message with one byte). A later process with another
+// settings folder is told the running one's folder instead, and hands nothing over.
 //
 // The socket's file can go (a cleaner of the temporary folder, a user): the running process
 // makes it again as soon as it is gone. A later process that finds nobody on the socket while
@@ -54,19 +55,33 @@ public:
         taken,
         refused, // too large, not understood, or not answered within the limit
         unreachable, // another process runs, but its socket did not come back in time
+        otherFolder, // one runs with another settings folder (`runningFolder`): nothing handed over
     };
 
     enum class FolderHold {
         held, // by this process, until it ends
         heldByAnother,
-        unavailable, // no lock could be made there (a folder that cannot be written)
+        unavailable, // no lock could be taken there (a folder that cannot be made, no locks)
     };
-    // Holds `folder` (the settings folder) for this process with an advisory lock on a file in
-    // it, which the system releases however the process ends.
+    // Holds `folder` (the settings folder) for this process with advisory locks on its file
+    // `instance.lock` and on the folder itself, which the system releases however the process
+    // ends. Either one held by another process means the folder is held; a lock that cannot be
+    // taken at all is logged once.
     FolderHold holdFolder(const QString& folder);
     // Asked when nobody is on the socket: whether another process runs all the same (it holds
     // the settings folder, or the application's name on the bus), whose socket is gone for now.
     void setAnotherRuns(std::function<bool()> runs) { m_anotherRuns = std::move(runs); }
+    // Asked when another process runs but nobody is on the socket: the settings folder it runs
+    // with, empty when it cannot tell.
+    void setFolderOfAnother(std::function<QString()> folder) { m_folderOfAnother = std::move(folder); }
+
+    // The settings folder this process runs with: sent with a launch's arguments, and compared
+    // with the folder a later launch sends. Empty: none is sent, and any launch is taken.
+    void setSettingsFolder(const QString& folder) { m_settingsFolder = folder; }
+    // The running instance's settings folder, once a handover ended with `otherFolder`.
+    const QString& runningFolder() const { return m_runningFolder; }
+    // Whether `a` and `b` name one folder (through links, when they exist).
+    static bool sameFolder(const QString& a, const QString& b);
 
     // Hands `arguments` to the running instance and waits for its answer, running the event
     // loop, for as long as the instance lives, up to `limitMs` (-1: no limit). A connection the
@@ -107,7 +122,12 @@ private:
     QSet<QLocalSocket*> m_connections;
     QFileSystemWatcher* m_socketFile = nullptr;
     int m_folderLock = -1;
+    int m_directoryLock = -1;
+    bool m_lockTroubleSaid = false;
     std::function<bool()> m_anotherRuns;
+    std::function<QString()> m_folderOfAnother;
+    QString m_settingsFolder;
+    QString m_runningFolder;
 };
 
 } // namespace vantorel

@@ -257,13 +257,14 @@ UserDefaults::UserDefaults(QString filePath, QObject* parent)
     load();
 }
 
+QString UserDefaults::standardFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/vantorel/settings.json");
+}
+
 UserDefaults& UserDefaults::standard()
 {
-    static UserDefaults* user = [] {
-        const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-            + QStringLiteral("/vantorel");
-        return new UserDefaults(dir + QStringLiteral("/settings.json"));
-    }();
+    static UserDefaults* user = new UserDefaults(standardFilePath());
     return *user;
 }
 

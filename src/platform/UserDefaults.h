@@ -39,6 +39,8 @@ public:
     // The user's settings, $XDG_CONFIG_HOME/vantorel/settings.json. Only the program's start
     // opens them; everything else is handed the store it works on.
     static UserDefaults& standard();
+    // Where `standard()` keeps them, without reading them.
+    static QString standardFilePath();
 
     const QString& filePath() const { return m_path; }
 

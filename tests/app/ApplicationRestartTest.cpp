@@ -4,14 +4,17 @@
 #include "support/ApplicationEnvironment.h"
 #include "support/Patience.h"
 #include "support/PrivateBus.h"
+#include "support/Unprivileged.h"
 
 #include <QCoreApplication>
+#include <QDBusConnectionInterface>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTest>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -28,13 +31,17 @@ public:
     // No desktop services unless a session bus of the test's own is given: nothing leaves the test.
     explicit RunningApplication(const QString& home, const QString& sessionBus = QString())
         : m_home(home)
-        , m_sessionBus(sessionBus.isEmpty() ? "unix:path=" + home + "/no-session-bus" : sessionBus)
+        , m_environment(test::applicationEnvironment(
+              home, sessionBus.isEmpty() ? "unix:path=" + home + "/no-session-bus" : sessionBus))
     {
     }
 
+    // Changed before `start`: another settings or runtime folder than the home's.
+    QProcessEnvironment& environment() { return m_environment; }
+
     void start(const QStringList& arguments = {})
     {
-        m_process.setProcessEnvironment(test::applicationEnvironment(m_home, m_sessionBus));
+        m_process.setProcessEnvironment(m_environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start(QStringLiteral(VANTOREL_EXECUTABLE), arguments);
@@ -85,17 +92,47 @@ public:
 
 private:
     QString m_home;
-    QString m_sessionBus;
+    QProcessEnvironment m_environment;
     QProcess m_process;
 };
 
 // A home with the runtime folder private, as the desktop makes it: else Qt falls back to the
 // user's shared runtime folder, where the sockets of other tests running at the same time lie.
+void makeRuntimeFolder(const QString& path)
+{
+    ASSERT_TRUE(QDir().mkpath(path));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 void makeHome(const QString& home)
 {
     ASSERT_TRUE(QDir().mkpath(home + "/calendars/work"));
-    ASSERT_TRUE(QDir().mkpath(home + "/runtime"));
-    QFile::setPermissions(home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    makeRuntimeFolder(home + "/runtime");
+}
+
+// Whether the launch socket appears in the home's runtime folder within a minute.
+bool socketMade(const QString& home)
+{
+    return QTest::qWaitFor([&] { return QFileInfo::exists(home + "/runtime/vantorel.socket"); }, 60000);
+}
+
+// Runs `vantorel remind TITLE --at` an hour from now in `environment`: its exit status, and what
+// it printed on standard error.
+std::pair<int, QString> remindInAnHour(const QProcessEnvironment& environment, const QString& title)
+{
+    QProcess remind;
+    remind.setProcessEnvironment(environment);
+    const QString when = QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate);
+    remind.start(QStringLiteral(VANTOREL_EXECUTABLE), { "remind", title, "--at", when });
+    if (!remind.waitForFinished(60000)) return { -1, QStringLiteral("kept running") };
+    return { remind.exitCode(), QString::fromUtf8(remind.readAllStandardError()) };
+}
+
+// Whether the settings at `path` hold a reminder titled `title`.
+bool holdsReminder(const QString& path, const QByteArray& title)
+{
+    const UserDefaults settings(path);
+    return settings.data(QStringLiteral("customReminders")).value_or(QByteArray()).contains(title);
 }
 
 // The temporary files that a write of the settings left: hidden, named after what they replace.
@@ -236,22 +273,121 @@ TEST(ApplicationRestart, WithItsSocketRemovedTheApplicationStaysTheOnlyOneAndKee
         EXPECT_TRUE(first.running());
     }
 
-    QProcess remind;
-    remind.setProcessEnvironment(test::applicationEnvironment(home.path(), bus.address()));
-    remind.setProcessChannelMode(QProcess::MergedChannels);
-    const QString when = QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate);
-    remind.start(QStringLiteral(VANTOREL_EXECUTABLE), { "remind", "Call the bank", "--at", when });
-    ASSERT_TRUE(remind.waitForFinished(60000));
-    ASSERT_EQ(remind.exitCode(), 0) << remind.readAll().toStdString();
+    const auto [status, printed] = remindInAnHour(test::applicationEnvironment(home.path(), bus.address()), "Call the bank");
+    ASSERT_EQ(status, 0) << printed.toStdString();
 
-    auto reminderStored = [&] {
-        const UserDefaults settings(home.path() + "/config/vantorel/settings.json");
-        const auto data = settings.data(QStringLiteral("customReminders"));
-        return data && data->contains("Call the bank");
-    };
-    EXPECT_TRUE(reminderStored());
+    const QString settings = home.path() + "/config/vantorel/settings.json";
+    EXPECT_TRUE(holdsReminder(settings, "Call the bank"));
     EXPECT_TRUE(first.terminate());
-    EXPECT_TRUE(reminderStored());
+    EXPECT_TRUE(holdsReminder(settings, "Call the bank"));
+}
+
+// A launch or a command with other settings than the Vantorel running in the session never lands
+// in that one's settings: it says where that one runs and ends, with the running one's socket
+// reached, with a runtime folder of its own, or as a command over the bus.
+TEST(ApplicationRestart, ALaunchWithOtherSettingsInTheSessionSaysWhereVantorelRunsAndLeavesItAlone)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    makeHome(home.path());
+    makeRuntimeFolder(home.path() + "/other-runtime");
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QDBusConnection watcher = bus.connection(QStringLiteral("watcher"));
+    RunningApplication first(home.path(), bus.address());
+    first.start();
+    ASSERT_TRUE(socketMade(home.path()));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return watcher.interface()->isServiceRegistered(QStringLiteral("org.vantorel.Vantorel")).value(); }, 60000));
+
+    const QString said = "vantorel: Vantorel already runs in this session with the settings in " + home.path()
+        + "/config/vantorel.\n";
+    QProcessEnvironment elsewhere = test::applicationEnvironment(home.path(), bus.address());
+    elsewhere.insert("XDG_CONFIG_HOME", home.path() + "/other-config");
+    const struct {
+        const char* name;
+        QString runtime;
+        QStringList arguments;
+    } launches[] = {
+        { "a launch that reaches the socket", home.path() + "/runtime", {} },
+        { "a launch with a link", home.path() + "/runtime", { "vantorel://new-reminder" } },
+        { "a launch with a runtime folder of its own", home.path() + "/other-runtime", {} },
+    };
+    for (const auto& c : launches) {
+        SCOPED_TRACE(c.name);
+        QProcess launch;
+        QProcessEnvironment environment = elsewhere;
+        environment.insert("XDG_RUNTIME_DIR", c.runtime);
+        launch.setProcessEnvironment(environment);
+        launch.start(QStringLiteral(VANTOREL_EXECUTABLE), c.arguments);
+        ASSERT_TRUE(launch.waitForFinished(60000)) << "the launch kept running";
+        EXPECT_EQ(launch.exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(launch.readAllStandardError()), said);
+        EXPECT_TRUE(first.running());
+    }
+    const auto [status, printed] = remindInAnHour(elsewhere, "Call the bank");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(printed, said);
+
+    EXPECT_TRUE(first.terminate());
+    EXPECT_FALSE(holdsReminder(home.path() + "/config/vantorel/settings.json", "Call the bank"));
+    EXPECT_FALSE(holdsReminder(home.path() + "/other-config/vantorel/settings.json", "Call the bank"));
+}
+
+// A settings folder whose lock file cannot be made (something else by its name) is held all the
+// same: a second process on it, on another bus and with a runtime folder of its own, does not run
+// beside the first, and what the command line gave the first stays.
+TEST(ApplicationRestart, WithTheLockFileUnusableASecondProcessOnTheFolderDoesNotRun)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    makeHome(home.path());
+    makeRuntimeFolder(home.path() + "/other-runtime");
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/config/vantorel/instance.lock/inside"));
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    RunningApplication first(home.path(), bus.address());
+    first.start();
+    ASSERT_TRUE(socketMade(home.path()));
+    const auto [status, printed] = remindInAnHour(test::applicationEnvironment(home.path(), bus.address()), "Call the bank");
+    ASSERT_EQ(status, 0) << printed.toStdString();
+
+    RunningApplication second(home.path());
+    second.environment().insert("XDG_RUNTIME_DIR", home.path() + "/other-runtime");
+    second.start();
+    ASSERT_TRUE(second.waitForExit(60000)) << "a second process ran on the same settings";
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_TRUE(first.running());
+
+    EXPECT_TRUE(first.terminate());
+    EXPECT_TRUE(holdsReminder(home.path() + "/config/vantorel/settings.json", "Call the bank"));
+}
+
+// Where no lock at all can be taken on the settings folder (its lock file is something else, and
+// the folder may not be read), another process on it cannot be told: Vantorel runs, and leaves
+// what may be that one's unfinished writes alone.
+TEST(ApplicationRestart, WhereTheSettingsFolderCannotBeLockedTheTemporaryFilesStay)
+{
+    if (test::Unprivileged::ranInChild()) return;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    makeHome(home.path());
+    const QString settings = home.path() + "/config/vantorel";
+    ASSERT_TRUE(QDir().mkpath(settings + "/instance.lock"));
+    ASSERT_TRUE(QDir().mkpath(settings + "/settings.d"));
+    QFile leftover(settings + "/settings.d/.bulk.Ab12Cd");
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    ASSERT_TRUE(QFile::setPermissions(settings, QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const auto readable = qScopeGuard([&] {
+        QFile::setPermissions(settings, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+
+    RunningApplication application(home.path());
+    application.start();
+    ASSERT_TRUE(socketMade(home.path()));
+    EXPECT_TRUE(application.running());
+    EXPECT_TRUE(QFileInfo::exists(leftover.fileName()));
 }
 
 // Run only by the test below, which kills it: writes a large setting again and again.

@@ -7,13 +7,18 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QTemporaryDir>
 #include <QDateTime>
 #include <QLocale>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vantorel;
@@ -333,12 +338,151 @@ TEST_F(AutomationServiceTest, AVerbStartsTheApplicationWhenItsNameIsMissing)
     EXPECT_EQ(target->pauses, QList<qint64> { 20 });
     service->release();
 
-    // Never takes it: unavailable.
+    // Never takes it: said so.
     AutomationClient silent({ .bus = client, .startApplication = [] { return true; }, .startTimeoutMs = 300 });
     EXPECT_EQ(silent.run(CommandLine::Resume {}, out, err), 1);
     err.flush();
-    EXPECT_EQ(printed.trimmed(), printedFailure(unavailableSentence));
+    EXPECT_EQ(printed.trimmed(),
+        printedFailure(QStringLiteral("Vantorel was started but did not appear on the session bus; open it, then try again.")));
     EXPECT_EQ(target->pauses.size(), 1);
+}
+
+// Holds the application's name and object, and answers nothing: an application that hangs.
+class SilentService : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
+};
+
+// A command that cannot reach Vantorel says what happened and what to do, never the sentence a
+// shortcut shows; a shortcut's caller on the bus still gets that one.
+TEST_F(AutomationServiceTest, AVerbThatCannotReachVantorelSaysWhy)
+{
+    const QList<CommandLine::Command> commands { CommandLine::Pause { 5 }, CommandLine::Resume {},
+        CommandLine::Remind { QStringLiteral("Stretch"), QStringLiteral("2026-05-04T10:00:00Z") } };
+    const QString noAnswer = printedFailure(QStringLiteral(
+        "Vantorel is running but did not answer; it may be busy: try again in a moment, or quit Vantorel and open it again."));
+    const QDBusConnection nowhere
+        = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("no-bus"));
+    ASSERT_FALSE(nowhere.isConnected());
+
+    SilentService silent;
+    QDBusConnection hanging = bus.connection(QStringLiteral("hanging"));
+    const auto unregister = qScopeGuard([&] { hanging.unregisterObject(AutomationService::objectPath); });
+    const auto silence = [&] {
+        service->release();
+        return hanging.registerVirtualObject(AutomationService::objectPath, &silent, QDBusConnection::SingleNode)
+            && hanging.registerService(AutomationService::serviceName);
+    };
+
+    const struct {
+        const char* name;
+        std::function<bool()> arrange;
+        AutomationClient::Options options;
+        QString printedStart;
+    } cases[] = {
+        { "no session bus", [] { return true; }, { .bus = nowhere, .startApplication = [] { return true; } },
+            QStringLiteral("vantorel: cannot reach the session bus (") },
+        { "not running, and not started", [&] { service->release(); return true; },
+            { .bus = client, .startApplication = [] { return false; } },
+            printedFailure(QStringLiteral("Vantorel is not running and could not be started; open it, then try again.")) },
+        { "silent, asked for its folder", silence,
+            { .bus = client, .startApplication = [] { return false; }, .callTimeoutMs = 300, .settingsFolder = QStringLiteral("/a") },
+            noAnswer },
+        { "silent, called", [] { return true; }, { .bus = client, .startApplication = [] { return false; }, .callTimeoutMs = 300 },
+            noAnswer },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.arrange());
+        for (const auto& command : commands) {
+            QString printed;
+            QString said;
+            QTextStream err(&printed);
+            QTextStream out(&said);
+            AutomationClient verbs(c.options);
+            EXPECT_EQ(verbs.run(command, out, err), CommandLine::actionFailed);
+            err.flush();
+            out.flush();
+            EXPECT_TRUE(printed.startsWith(c.printedStart)) << printed.toStdString();
+            EXPECT_FALSE(printed.contains(QStringLiteral("shortcut"))) << printed.toStdString();
+            EXPECT_EQ(printed.count(u'\n'), 1);
+            EXPECT_TRUE(said.isEmpty());
+        }
+    }
+    EXPECT_TRUE(target->pauses.isEmpty());
+    EXPECT_TRUE(target->reminders.isEmpty());
+}
+
+// The application names its settings folder; a command with other settings leaves it alone and
+// says where it runs, one with the same settings (or none named) goes through.
+TEST_F(AutomationServiceTest, AVerbWithOtherSettingsLeavesTheApplicationAlone)
+{
+    service->release();
+    service = std::make_unique<AutomationService>(runtime, clock, QStringLiteral("/home/u/.config/vantorel"));
+    ASSERT_TRUE(service->claim(bus.connection(QStringLiteral("automation-service-2"))));
+
+    const QDBusMessage folder = call(QStringLiteral("Get"), { AutomationService::interfaceName, QStringLiteral("SettingsFolder") },
+        QStringLiteral("org.freedesktop.DBus.Properties"));
+    ASSERT_EQ(folder.type(), QDBusMessage::ReplyMessage) << folder.errorMessage().toStdString();
+    EXPECT_EQ(qvariant_cast<QDBusVariant>(folder.arguments().value(0)).variant().toString(), QStringLiteral("/home/u/.config/vantorel"));
+    const QDBusMessage all = call(QStringLiteral("GetAll"), { AutomationService::interfaceName }, QStringLiteral("org.freedesktop.DBus.Properties"));
+    ASSERT_EQ(all.type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(qdbus_cast<QVariantMap>(all.arguments().value(0)).value(QStringLiteral("SettingsFolder")).toString(),
+        QStringLiteral("/home/u/.config/vantorel"));
+    EXPECT_EQ(call(QStringLiteral("Set"), { AutomationService::interfaceName, QStringLiteral("SettingsFolder"),
+                  QVariant::fromValue(QDBusVariant(QStringLiteral("/elsewhere"))) },
+                  QStringLiteral("org.freedesktop.DBus.Properties"))
+                  .type(),
+        QDBusMessage::ErrorMessage);
+
+    const struct {
+        QString folder;
+        int status;
+        QString printed;
+    } rows[] = {
+        { QStringLiteral("/home/u/.config/vantorel"), 0, QString() },
+        { QStringLiteral("/home/u/.config/vantorel/"), 0, QString() },
+        { QString(), 0, QString() },
+        { QStringLiteral("/home/u/other/vantorel"), 1,
+            QStringLiteral("vantorel: Vantorel already runs in this session with the settings in /home/u/.config/vantorel.") },
+    };
+    QList<qint64> expected;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder.toStdString());
+        QString printed;
+        QString said;
+        QTextStream err(&printed);
+        QTextStream out(&said);
+        AutomationClient verbs({ .bus = client, .startApplication = [] { return false; }, .settingsFolder = row.folder });
+        EXPECT_EQ(verbs.run(CommandLine::Pause { 5 }, out, err), row.status);
+        err.flush();
+        EXPECT_EQ(printed.trimmed(), row.printed);
+        if (row.status == 0) expected.append(5);
+        EXPECT_EQ(target->pauses, expected);
+    }
+}
+
+// The real binary's commands without a session bus.
+TEST(AutomationCommands, WithoutASessionBusACommandSaysSo)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), "unix:path=" + home.filePath("no-bus"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath("config"));
+    for (const QStringList& arguments : { QStringList { "pause", "5" }, QStringList { "resume" },
+             QStringList { "remind", "Stretch", "--at", "2099-05-04T10:00:00Z" } }) {
+        SCOPED_TRACE(arguments.join(u' ').toStdString());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VANTOREL_EXECUTABLE), arguments);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 1);
+        const QString printed = QString::fromUtf8(process.readAllStandardError());
+        EXPECT_TRUE(printed.startsWith(QStringLiteral("vantorel: cannot reach the session bus ("))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(home.filePath("no-bus"))) << printed.toStdString();
+    }
 }
 
 // The real binary's verbs against the service on the private bus.

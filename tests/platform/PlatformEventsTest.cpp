@@ -13,6 +13,8 @@
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QDataStream>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
@@ -27,6 +29,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
 #include <poll.h>
 #include <sys/resource.h>
@@ -146,6 +149,102 @@ TEST(SingleInstance, ASocketRemovedIsMadeAgainAndALaunchNeverBecomesASecondInsta
     // A folder that cannot be made holds nothing back.
     SingleInstance nowhere(dir.filePath("n.socket"));
     EXPECT_EQ(nowhere.holdFolder(dir.filePath("instance.socket/below")), SingleInstance::FolderHold::unavailable);
+}
+
+// A running instance takes a launch's arguments only when the launch has its settings folder (or
+// names none); a launch with another folder learns the running one's, and hands nothing over,
+// whether it reaches the socket or only learns from elsewhere that the instance runs.
+TEST(SingleInstance, ALaunchWithOtherSettingsLearnsTheRunningFolderAndHandsNothingOver)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("instance.socket");
+    const QString ours = dir.filePath("a/vantorel");
+    ASSERT_TRUE(QDir().mkpath(ours));
+    ASSERT_TRUE(QFile::link(dir.filePath("a"), dir.filePath("link-to-a")));
+    SingleInstance running(name);
+    running.setSettingsFolder(ours);
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &SingleInstance::argumentsReceived);
+
+    const struct {
+        const char* name;
+        QString folder;
+        SingleInstance::Handover handover;
+    } cases[] = {
+        { "the same folder", ours, SingleInstance::Handover::taken },
+        { "the same folder through a link", dir.filePath("link-to-a/vantorel"), SingleInstance::Handover::taken },
+        { "no folder named", QString(), SingleInstance::Handover::taken },
+        { "another folder", dir.filePath("b/vantorel"), SingleInstance::Handover::otherFolder },
+        { "a folder inside the running one's", ours + "/vantorel", SingleInstance::Handover::otherFolder },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SingleInstance later(name);
+        later.setSettingsFolder(c.folder);
+        ASSERT_EQ(later.forwardToRunning({ "vantorel://auth?code=c" }), c.handover);
+        if (c.handover == SingleInstance::Handover::taken) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, test::patienceMs));
+            // The folder is the launch's business with the instance, not an argument.
+            EXPECT_EQ(received.takeFirst().first().toStringList(), QStringList { "vantorel://auth?code=c" });
+        } else {
+            EXPECT_EQ(later.runningFolder(), ours);
+            QTest::qWait(50);
+            EXPECT_TRUE(received.isEmpty());
+        }
+    }
+
+    // Nobody on the socket, but one runs with other settings: said at once, without waiting for
+    // a socket that is not this launch's to come back.
+    SingleInstance elsewhere(dir.filePath("gone.socket"));
+    elsewhere.setSettingsFolder(dir.filePath("b/vantorel"));
+    elsewhere.setAnotherRuns([] { return true; });
+    elsewhere.setFolderOfAnother([&] { return ours; });
+    EXPECT_EQ(elsewhere.forwardToRunning({ "x" }), SingleInstance::Handover::otherFolder);
+    EXPECT_EQ(elsewhere.runningFolder(), ours);
+}
+
+// A lock file that cannot be used leaves the folder itself locked: a later process sees the
+// folder held all the same, and the trouble is logged once however often the folder is asked for.
+TEST(SingleInstance, AFolderWhoseLockFileCannotBeUsedIsHeldThroughTheFolderItself)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> spoil;
+    } cases[] = {
+        { "a folder named instance.lock", [](const QString& lock) { return QDir().mkpath(lock + "/inside"); } },
+        { "a link named instance.lock", [](const QString& lock) { return QFile::link(lock + ".nowhere", lock); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString settings = dir.filePath("settings");
+        ASSERT_TRUE(QDir().mkpath(settings));
+        ASSERT_TRUE(c.spoil(settings + "/instance.lock"));
+        LogCapture log;
+        std::optional<SingleInstance> first(std::in_place, dir.filePath("first.socket"));
+        EXPECT_EQ(first->holdFolder(settings), SingleInstance::FolderHold::held);
+        EXPECT_EQ(first->holdFolder(settings), SingleInstance::FolderHold::held);
+        SingleInstance second(dir.filePath("second.socket"));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(second.holdFolder(settings), SingleInstance::FolderHold::heldByAnother);
+        EXPECT_EQ(log.containing(settings + "/instance.lock").size(), 1) << log.lines().join(u'\n').toStdString();
+
+        // Once the first has ended, the folder is the next one's.
+        first.reset();
+        EXPECT_EQ(second.holdFolder(settings), SingleInstance::FolderHold::held);
+    }
+
+    // A folder where no lock can be taken, asked for again and again while a launch waits: said
+    // once.
+    QTemporaryDir dir;
+    QFile file(dir.filePath("file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    LogCapture log;
+    SingleInstance nowhere(dir.filePath("nowhere.socket"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(nowhere.holdFolder(dir.filePath("file/settings")), SingleInstance::FolderHold::unavailable);
+    EXPECT_EQ(log.containing(dir.filePath("file/settings")).size(), 1) << log.lines().join(u'\n').toStdString();
 }
 
 // An instance listening on a socket of the test's own, and what it receives.

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
 #include <cstdio>
@@ -59,11 +60,18 @@ int runApplication(int argc, char* argv[])
             .sound = SoundDevice::standard() };
     });
     if (!app.start(QApplication::arguments().mid(1))) {
+        const auto sentence = [&app] {
+            switch (app.handover()) {
+            case SingleInstance::Handover::otherFolder: return CommandLine::otherFolderSentence(app.runningFolder());
+            case SingleInstance::Handover::unreachable:
+                return QStringLiteral("Vantorel is already running but could not be reached; this launch handed nothing over");
+            default:
+                return QStringLiteral("the running Vantorel refused what this launch handed over (a link is at most 64 KB, "
+                                      "or it did not answer within five minutes)");
+            }
+        };
         if (app.handover() == SingleInstance::Handover::taken) return CommandLine::success;
-        QTextStream(stderr) << CommandLine::errorLine(app.handover() == SingleInstance::Handover::unreachable
-                ? QStringLiteral("Vantorel is already running but could not be reached; this launch handed nothing over")
-                : QStringLiteral("the running Vantorel refused what this launch handed over (a link is at most 64 KB, "
-                                 "or it did not answer within five minutes)"));
+        QTextStream(stderr) << CommandLine::errorLine(sentence());
         return CommandLine::actionFailed;
     }
 
@@ -138,6 +146,8 @@ int runVerb(int argc, char* argv[], const CommandLine::Command& command)
             process.setStandardErrorFile(QProcess::nullDevice());
             return process.startDetached();
         },
+        // A running application with other settings is left alone.
+        .settingsFolder = QFileInfo(UserDefaults::standardFilePath()).absolutePath(),
     });
     return client.run(command, out, err);
 }
