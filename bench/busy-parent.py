@@ -16,8 +16,8 @@ offscreen platform when there is none):
 - reference, quiet: the same, nothing written.
 Once they have settled, the given seconds (60 unless given) are measured while the homes are
 written to (20 saves a second unless given). For each: the processor time of every thread of
-the process, its wake-ups (context switches of every thread, and of the main thread alone), and
-the machine's load.
+the process, its wake-ups (context switches of the threads that ran throughout, and of the main
+thread alone), and the machine's load.
 """
 
 import glob
@@ -55,18 +55,22 @@ def processor_seconds(pid):
 
 
 def wake_ups(pid):
-    """Context switches of every thread that runs, and of the main thread."""
-    every = main = 0
+    """Context switches by thread."""
+    counts = {}
     for status in glob.glob(f"/proc/{pid}/task/*/status"):
         try:
             with open(status) as f:
-                count = sum(int(line.split()[1]) for line in f if "ctxt_switches" in line)
+                counts[status] = sum(int(line.split()[1]) for line in f if "ctxt_switches" in line)
         except OSError:
             continue  # a thread that ended meanwhile
-        every += count
-        if status == f"/proc/{pid}/task/{pid}/status":
-            main = count
-    return every, main
+    return counts
+
+
+def woken(pid, before, after):
+    """Wake-ups between two counts: of the threads that ran throughout, and of the main thread."""
+    every = sum(after[t] - before[t] for t in after if t in before)
+    main = f"/proc/{pid}/task/{pid}/status"
+    return every, after.get(main, 0) - before.get(main, 0)
 
 
 class Run:
@@ -155,12 +159,13 @@ def main():
             writer.join()
         print(f"{seconds:.0f} s measured, {rate:g} saves a second in the busy folders, "
               f"platform: {'xcb' if display else 'offscreen'}, load before {load}, after {os.getloadavg()}")
-        for run, (cpu_a, (every_a, main_a)), (cpu_b, (every_b, main_b)) in zip(runs, first, last):
+        for run, (cpu_a, counts_a), (cpu_b, counts_b) in zip(runs, first, last):
+            every, main = woken(run.application.pid, counts_a, counts_b)
             made = "made" if os.path.isdir(run.environment.get(
                 "VANTOREL_CALENDAR_DIR", f"{run.home}/.local/share/vantorel/calendars")) else "missing"
             print(f"{run.name:18} (folder {made:7}): {cpu_b - cpu_a:.3f} s of processor time = "
                   f"{100 * (cpu_b - cpu_a) / seconds:.3f} % of a core; wake-ups a second: "
-                  f"{(every_b - every_a) / seconds:.1f} of every thread, {(main_b - main_a) / seconds:.1f} "
+                  f"{every / seconds:.1f} of the threads that ran throughout, {main / seconds:.1f} "
                   f"of the main thread")
     finally:
         stop.set()
