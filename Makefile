@@ -28,6 +28,7 @@ screenshots: build
 bench: build
 	@for b in build/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 	bench/idle-usage.sh build/src/app/vantorel 60 10000
+	bench/busy-parent.py build/src/app/vantorel 60
 
 clean:
 	rm -rf build build-asan

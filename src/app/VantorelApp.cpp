@@ -175,7 +175,7 @@ void VantorelApp::buildModel()
     // The calendar folder (as sync tools write it) and the desktop's calendar service, side by
     // side. Who the user is comes from each calendar of the service; the folder takes the
     // service's account addresses. VANTOREL_USER_EMAILS, when set, overrides both.
-    auto folder = std::make_unique<CalendarFolderStore>(CalendarFolderStore::defaultRoot());
+    auto folder = std::make_unique<CalendarFolderStore>(CalendarFolderStore::prepareRoot());
     auto desktop = std::make_unique<EdsCalendarStore>();
     const QStringList override = CalendarFolderStore::addressesFromEnvironment();
     if (!override.isEmpty()) {

@@ -134,6 +134,9 @@ struct CalendarFolderCollection {
     QString name;
     QString path;
     QString title;
+    // Why its folder cannot be read, as a sentence naming it; empty while it can. Such a
+    // collection has no files, and is listed as what it held when last read.
+    QString unreadable;
     bool writable = false;
     bool hasEvents = false;
     bool hasTodos = false;

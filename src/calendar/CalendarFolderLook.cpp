@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <dirent.h>
+#include <expected>
 #include <fcntl.h>
 #include <latch>
 #include <mutex>
@@ -65,7 +66,16 @@ QString notRead(const QString& why)
 
 QString tooLarge()
 {
-    return notRead(QStringLiteral("it is larger than %1 MB").arg(CalendarItemParser::maximumFileBytes / (1024 * 1024)));
+    return notRead(QStringLiteral("it is larger than %1 MiB").arg(CalendarItemParser::maximumFileBytes / (1024 * 1024)));
+}
+
+// A collection's folder open to list and to look at its files, or why not (an errno).
+std::expected<int, int> openFolder(const QByteArray& folder)
+{
+    if (::access(folder.constData(), R_OK | X_OK) != 0) return std::unexpected(errno);
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return std::unexpected(errno);
+    return dirFd;
 }
 
 // None for a file that went or kept changing while read: the next look reads it again.
@@ -329,18 +339,26 @@ void CalendarFolderLook::listAll(QThreadPool& workers)
         }
         if (!QFileInfo(folder).isDir()) continue;
         const QByteArray nativeFolder = QFile::encodeName(folder);
-        const int dirFd = ::open(nativeFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd < 0) continue;
+        const auto opened = openFolder(nativeFolder);
         collections.emplace_back();
         Collection& c = collections.back();
         c.name = name;
         c.path = folder;
         c.title = displayName(folder);
         if (c.title.isEmpty()) c.title = name;
+        const Collection* old = previousByName.value(name);
+        if (!opened) {
+            // Listed, with the reason, where it was listed while it could be read.
+            c.unreadable = name
+                + notRead(QStringLiteral("its folder could not be opened (%1)").arg(qt_error_string(opened.error())));
+            c.hasEvents = old && old->hasEvents;
+            c.hasTodos = old && old->hasTodos;
+            continue;
+        }
+        const int dirFd = *opened;
         c.writable = ::access(nativeFolder.constData(), W_OK | X_OK) == 0;
 
         // Both listings are sorted by name: walk the old one alongside to find unchanged files.
-        const Collection* old = previousByName.value(name);
         size_t oldBlock = 0;
         size_t oldIndex = 0;
         auto oldFile = [&]() -> const FileEntry* {
@@ -388,10 +406,13 @@ bool CalendarFolderLook::listChanged()
             collections.push_back(old);
             continue;
         }
+        // A folder that could not be read, or can no longer be, is looked at whole.
+        if (!old.unreadable.isEmpty()) return false;
         QStringList names = named != only->cend() ? QStringList(named->cbegin(), named->cend()) : QStringList();
         std::sort(names.begin(), names.end());
-        const int dirFd = ::open(QFile::encodeName(old.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd < 0) return false;
+        const auto opened = openFolder(QFile::encodeName(old.path));
+        if (!opened) return false;
+        const int dirFd = *opened;
         collections.emplace_back();
         Collection& c = collections.back();
         c.name = old.name;
@@ -780,6 +801,7 @@ void CalendarFolderLook::summarize()
         block->summarize();
     }
     for (Collection& c : collections) {
+        if (!c.unreadable.isEmpty()) continue; // as it was listed before
         c.hasEvents = false;
         c.hasTodos = false;
         for (const auto& block : c.blocks) {

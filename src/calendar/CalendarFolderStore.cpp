@@ -57,6 +57,15 @@ bool isPart(const CalendarFolderCollection::FileEntry& f, size_t place, QStringV
     return QString::number(place) == part;
 }
 
+// Makes a calendar folder, mode 0700, and the folders above it that are missing.
+Fallible<> makeFolder(const QString& root)
+{
+    const QString parent = QFileInfo(root).absolutePath();
+    if (!QDir().mkpath(parent) || (::mkdir(QFile::encodeName(root).constData(), 0700) != 0 && errno != EEXIST))
+        return std::unexpected(QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+}
+
 } // namespace
 
 CalendarFolderStore::CalendarFolderStore(QString root, QObject* parent)
@@ -77,6 +86,11 @@ CalendarFolderStore::CalendarFolderStore(QString root, QObject* parent)
     connect(&m_debounce, &QTimer::timeout, this, [this] {
         watch();
         emit changed();
+    });
+    m_way = new CalendarFolderWayWatch(this);
+    connect(m_way, &CalendarFolderWayWatch::wayChanged, this, [this] {
+        m_pending.everything = true;
+        onDiskChange();
     });
     m_notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_notify >= 0) {
@@ -110,6 +124,18 @@ QString CalendarFolderStore::defaultRoot()
     if (!chosen.isEmpty()) return chosen;
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/vantorel/calendars");
+}
+
+// The application's own folder is made rather than awaited: the folder above it, where desktop
+// programs keep their state, would be watched for it, and is written to all the time.
+QString CalendarFolderStore::prepareRoot()
+{
+    const QString root = defaultRoot();
+    if (!qEnvironmentVariable("VANTOREL_CALENDAR_DIR").isEmpty() || QFileInfo(root).isDir()) return root;
+    if (const auto made = makeFolder(root); !made)
+        qCWarning(platformLog, "The calendar folder %s could not be made: %s", qUtf8Printable(root),
+            qUtf8Printable(made.error()));
+    return root;
 }
 
 QStringList CalendarFolderStore::addressesFromEnvironment()
@@ -159,13 +185,9 @@ QCoro::Task<CalendarAccessResult> CalendarFolderStore::requestFullAccess(Calenda
         co_return CalendarAccessResult { true, std::nullopt };
     if (status != CalendarAuthorizationStatus::notDetermined)
         co_return CalendarAccessResult { false, std::nullopt };
-    const QString parent = QFileInfo(m_root).absolutePath();
-    const QByteArray native = QFile::encodeName(m_root);
-    if (!QDir().mkpath(parent) || (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)) {
-        const int error = errno;
+    if (const auto made = makeFolder(m_root); !made) {
         co_return CalendarAccessResult { false,
-            QStringLiteral("The calendar folder %1 could not be created: %2")
-                .arg(m_root, QString::fromLocal8Bit(std::strerror(error))) };
+            QStringLiteral("The calendar folder %1 could not be created: %2").arg(m_root, made.error()) };
     }
     changedEverything();
     watch();
@@ -287,6 +309,8 @@ void CalendarFolderStore::noteSkipped(const Look& look)
     QHash<QString, QString> skipped;
     QHash<QString, QStringList> byCollection;
     for (const Collection& c : *m_collections) {
+        // Logged with the files: its name holds no slash.
+        if (!c.unreadable.isEmpty()) skipped.insert(c.name, c.unreadable);
         for (const auto& block : c.blocks) {
             for (const FileEntry& f : block->files) {
                 if (!f.skipped || f.further) continue;
@@ -357,6 +381,7 @@ QList<CalendarStoreCalendar> CalendarFolderStore::calendars(CalendarEntityType t
         // Named by the folder it comes from: every collection shares the root's account.
         result.append({ (type == CalendarEntityType::event ? eventPrefix : taskPrefix) + c.name, c.title,
             m_sourceTitle + u'/' + c.name, false, c.writable });
+        if (!c.unreadable.isEmpty()) result.back().unreadableReason = c.unreadable;
         // Its files not read whole are named once: with its events, else with its to-dos.
         const bool listedAsEvents = c.hasEvents || !c.hasTodos;
         if (type == CalendarEntityType::event || !listedAsEvents)
@@ -689,11 +714,9 @@ void CalendarFolderStore::watch()
     // moved in or out, removed, or changed in their attributes.
     constexpr uint32_t folderEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE
         | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
-    // A folder above a root that does not exist yet: the next folder on the way made or moved in.
-    constexpr uint32_t ancestorEvents = IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
     QStringList wanted;
     QString ancestor;
-    m_awaitedName.clear();
+    QByteArray awaited;
     if (QFileInfo(m_root).isDir()) {
         wanted.append(m_root);
         for (const QString& name : Look::entriesOf(m_root)) {
@@ -708,7 +731,7 @@ void CalendarFolderStore::watch()
             below = ancestor;
             ancestor = QFileInfo(ancestor).absolutePath();
         }
-        m_awaitedName = QFile::encodeName(QFileInfo(below).fileName());
+        awaited = QFile::encodeName(QFileInfo(below).fileName());
     }
     // Where each folder lies now; one that lies elsewhere than it did is watched anew.
     const QHash<QString, std::optional<Place>> before = std::exchange(m_places, {});
@@ -717,8 +740,7 @@ void CalendarFolderStore::watch()
         m_places.insert(folder, Place::of(folder));
     if (!ancestor.isEmpty()) m_places.insert(ancestor, Place::of(ancestor));
     for (auto it = m_watches.begin(); it != m_watches.end();) {
-        const bool kept = (wanted.contains(it.value()) || it.value() == ancestor)
-            && before.value(it.value()) == m_places.value(it.value());
+        const bool kept = wanted.contains(it.value()) && before.value(it.value()) == m_places.value(it.value());
         if (!kept) {
             ::inotify_rm_watch(m_notify, it.key());
             m_watchedCollections.remove(it.key());
@@ -740,12 +762,13 @@ void CalendarFolderStore::watch()
         // Two names may lead to one folder: its notices are about both collections.
         if (folder != m_root) m_watchedCollections[wd].append(QFileInfo(folder).fileName());
     }
-    m_ancestorWatch = -1;
-    if (!ancestor.isEmpty()) {
-        m_ancestorWatch = ::inotify_add_watch(m_notify, QFile::encodeName(ancestor).constData(), ancestorEvents);
-        if (m_ancestorWatch >= 0) m_watches.insert(m_ancestorWatch, ancestor);
-    }
+    m_way->follow(ancestor, awaited);
     m_watchComplete = complete;
+    // Made between the look for it and the watch: the watch will not tell.
+    if (!ancestor.isEmpty() && QFileInfo(ancestor + u'/' + QFile::decodeName(awaited)).isDir()) {
+        changedEverything();
+        m_debounce.start();
+    }
 }
 
 void CalendarFolderStore::readNotices()
@@ -772,11 +795,6 @@ void CalendarFolderStore::readNotices()
                 continue;
             }
             const QByteArray name = event->len ? QByteArray(event->name) : QByteArray();
-            // Above a root that does not exist: only the way to it counts (which may be hidden).
-            if (event->wd == m_ancestorWatch) {
-                if (name.isEmpty() || name == m_awaitedName) everything = true;
-                continue;
-            }
             // Temporary files of sync tools (hidden names) count only once renamed.
             if (name.startsWith('.')) continue;
             relevant = true;

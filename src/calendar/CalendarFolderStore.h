@@ -2,6 +2,7 @@
 
 #include "platform/CalendarStore.h"
 #include "calendar/CalendarFolderLook.h"
+#include "calendar/CalendarFolderWayWatch.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -29,7 +30,8 @@ namespace vantorel {
 // the files it named are looked at again. Every file is looked at when the watch cannot say
 // what changed (a new calendar, lost notices, a folder that lies elsewhere after the mounts
 // changed) and once the last such look has aged. While the root does not exist, the nearest
-// folder above it is watched for the way to it.
+// folder above it is watched for the way to it (`CalendarFolderWayWatch`). A calendar whose folder
+// cannot be opened is listed with the reason, and named once in the log.
 class CalendarFolderStore : public CalendarStore {
     Q_OBJECT
 public:
@@ -38,6 +40,10 @@ public:
 
     // VANTOREL_CALENDAR_DIR when set, else $XDG_DATA_HOME/vantorel/calendars.
     static QString defaultRoot();
+    // The folder to read at start: the default root, made (mode 0700) when it is the
+    // application's own folder and missing. A folder named by the user is left to the user and
+    // watched until it is made.
+    static QString prepareRoot();
     // The user's own addresses from VANTOREL_USER_EMAILS (comma-separated).
     static QStringList addressesFromEnvironment();
 
@@ -104,8 +110,8 @@ private:
     void takeOver(const std::shared_ptr<Look>& look);
     // Logs each zone name a calendar's files use that nobody defines, once per calendar.
     void reportUnknownZones(const QList<std::pair<QString, QByteArray>>& zones);
-    // Takes over why each file of the folder not read whole is not, and logs each file once
-    // while it stays so.
+    // Takes over why each file of the folder not read whole is not, and logs each file, and
+    // each calendar whose folder cannot be read, once while it stays so.
     void noteSkipped(const Look& look);
     // Reads and parses one file found again; false when it could not be read whole (not kept).
     bool load(const Located& found);
@@ -139,7 +145,8 @@ private:
     // Expansions made on this thread for records a look did not expand.
     QHash<const CalendarItemRecord*, std::shared_ptr<const Expanded>> m_extraExpanded;
     QHash<QString, QSet<QByteArray>> m_unknownZonesLogged; // by collection
-    // Why each file not read whole is not, as a sentence, by collection and name ("work/a.ics").
+    // Why each file not read whole is not, as a sentence, by collection and name ("work/a.ics"),
+    // and why each collection whose folder cannot be read is not, by its name.
     QHash<QString, QString> m_skipped;
     QHash<QString, QStringList> m_skippedByCollection; // the same sentences, by collection
     QHash<QString, FileKey> m_handedOut; // file state of each reminder when `reminder` last read it
@@ -200,10 +207,9 @@ private:
     QHash<int, QStringList> m_watchedCollections; // watch descriptor to the collections it shows
     // The place of the root and of each folder watched, as last watched (none: nothing there).
     QHash<QString, std::optional<Place>> m_places;
-    // While the root does not exist: the watch on the nearest folder above it, and the name in that
-    // folder that leads to the root.
-    int m_ancestorWatch = -1;
-    QByteArray m_awaitedName;
+    // While the root does not exist: the nearest folder above it, watched for the name that leads
+    // to the root.
+    CalendarFolderWayWatch* m_way = nullptr;
     int m_mounts = -1; // the mount table, which signals its changes
     std::unique_ptr<QSocketNotifier> m_mountsNotifier;
     bool m_watchComplete = false;

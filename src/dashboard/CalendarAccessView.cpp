@@ -72,21 +72,6 @@ QLabel* note(const QString& text, KitLook::TextStyle style, QWidget* parent)
     return label;
 }
 
-// What a calendar's row says under its name: why it cannot be read, and its files that are not
-// read whole (the first few; the log names every one).
-std::optional<QString> rowNote(const CalendarChoice& choice)
-{
-    constexpr qsizetype shown = 3;
-    QStringList lines;
-    if (choice.unreadableReason) lines.append(*choice.unreadableReason);
-    lines += choice.skippedFiles.mid(0, shown);
-    if (const qsizetype more = choice.skippedFiles.size() - shown; more > 0)
-        lines.append(more == 1 ? QStringLiteral("1 more file is not read whole.")
-                               : QStringLiteral("%1 more files are not read whole.").arg(more));
-    if (lines.isEmpty()) return std::nullopt;
-    return lines.join(u'\n');
-}
-
 // A free function, so the task keeps its own copy of the pointer however long it waits.
 QCoro::Task<> refreshModel(QPointer<AppModel> model)
 {
@@ -365,7 +350,7 @@ QWidget* CalendarAccessView::choiceRow(const CalendarChoice& choice)
     auto* row = new CalendarSwitchRow(choice.id, choice.title,
         choice.accountName + (choice.isSubscribed ? QStringLiteral(" · Subscription") : QString()), timing,
         choice.title + QStringLiteral(", ") + choice.accountName + QStringLiteral(", ") + DashboardTexts::kindWord(choice.isReminder),
-        rowNote(choice));
+        DashboardTexts::notRead(choice));
     row->toggle()->setChecked(!m_excluded.contains(choice.id));
     connect(row->toggle(), &QCheckBox::clicked, this, [this, choice](bool on) { setEnabled({ choice }, on); });
     m_rows.insert(choice.id, Row { row->toggle(), timing });

@@ -62,6 +62,19 @@ QString kindWord(bool reminders)
     return reminders ? QStringLiteral("task list") : QStringLiteral("calendar");
 }
 
+std::optional<QString> notRead(const CalendarChoice& choice)
+{
+    constexpr qsizetype shown = 3;
+    QStringList lines;
+    if (choice.unreadableReason) lines.append(*choice.unreadableReason);
+    lines += choice.skippedFiles.mid(0, shown);
+    if (const qsizetype more = choice.skippedFiles.size() - shown; more > 0)
+        lines.append(more == 1 ? QStringLiteral("1 more file is not read whole.")
+                               : QStringLiteral("%1 more files are not read whole.").arg(more));
+    if (lines.isEmpty()) return std::nullopt;
+    return lines.join(u'\n');
+}
+
 QString folderNote(const QString& folder)
 {
     return QStringLiteral("Vantorel reads the calendar folder ") + folder + u'.';

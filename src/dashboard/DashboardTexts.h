@@ -2,6 +2,7 @@
 
 #include "app/Destination.h"
 #include "platform/DesktopNames.h"
+#include "sources/CalendarChoice.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,9 @@ inline const QString taskListsHeading = QStringLiteral("Task lists");
 QString accessFooter(const DesktopNames& desktop);
 // What a listed item is: "calendar" or "task list".
 QString kindWord(bool reminders);
+// What a calendar's row says under its name: why it cannot be read, and its files that are not
+// read whole (the first few; the log names every one). None while it is read whole.
+std::optional<QString> notRead(const CalendarChoice& choice);
 // Which folder is read, under the access rows.
 QString folderNote(const QString& folder);
 QString noCalendarsOrLists(const DesktopNames& desktop);

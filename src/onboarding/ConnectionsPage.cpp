@@ -171,10 +171,19 @@ void ConnectionsPage::buildCalendarsGroup()
     list->setSpacing(10);
     m_calendarList->setVisible(false);
     boxLayout->addWidget(m_calendarList);
+    m_notRead = new QLabel(box);
+    m_notRead->setObjectName(QStringLiteral("calendarsNotRead"));
+    m_notRead->setTextFormat(Qt::PlainText);
+    m_notRead->setWordWrap(true);
+    KitLook::setFont(m_notRead, KitLook::TextStyle::caption);
+    KitLook::makeDestructive(m_notRead);
+    m_notRead->setVisible(false);
+    boxLayout->addWidget(m_notRead);
     connect(m_disclosure, &QToolButton::clicked, this, [this] {
         const bool open = m_calendarList->isHidden();
         m_disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         m_calendarList->setVisible(open);
+        m_notRead->setVisible(!open && !m_notRead->text().isEmpty());
     });
     m_calendarsGroup->addRow(box);
 }
@@ -193,6 +202,7 @@ void ConnectionsPage::updateCalendars()
     QHash<QString, QLabel*> notes = std::exchange(m_unreadable, {});
     auto* list = static_cast<QVBoxLayout*>(m_calendarList->layout());
     int index = 0;
+    QStringList notReadTitles;
     const auto place = [&](QWidget* widget) {
         if (list->indexOf(widget) != index) {
             list->removeWidget(widget);
@@ -210,10 +220,13 @@ void ConnectionsPage::updateCalendars()
         }
         const QString text = switchText(choice);
         if (toggle->text() != text) toggle->setText(text);
-        toggle->setAccessibleDescription(choice.unreadableReason.value_or(QString()));
+        // A calendar that cannot be read, or whose files are not all read, says why under its
+        // switch, in the store's words.
+        const std::optional<QString> notRead = DashboardTexts::notRead(choice);
+        toggle->setAccessibleDescription(notRead.value_or(QString()));
         place(toggle);
-        // A calendar that cannot be read says why under its switch, in the store's words.
-        if (!choice.unreadableReason) continue;
+        if (!notRead) continue;
+        notReadTitles.append(choice.title);
         QLabel* note = notes.take(choice.id);
         if (!note) {
             note = new QLabel(m_calendarList);
@@ -227,7 +240,7 @@ void ConnectionsPage::updateCalendars()
             note->setIndent(toggle->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, toggle)
                 + toggle->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, toggle));
         }
-        if (note->text() != *choice.unreadableReason) note->setText(*choice.unreadableReason);
+        if (note->text() != *notRead) note->setText(*notRead);
         place(note);
         m_unreadable.insert(choice.id, note);
     }
@@ -244,6 +257,11 @@ void ConnectionsPage::updateCalendars()
         gone->setObjectName(QString());
         gone->deleteLater();
     }
+    notReadTitles.removeDuplicates();
+    m_notRead->setText(notReadTitles.isEmpty()
+            ? QString()
+            : QStringLiteral("Not read whole: %1. The list says why.").arg(notReadTitles.join(QStringLiteral(", "))));
+    m_notRead->setVisible(m_calendarList->isHidden() && !notReadTitles.isEmpty());
     updateSwitches();
 }
 

@@ -70,6 +70,8 @@ private:
     QToolButton* m_disclosure = nullptr;
     QWidget* m_calendarList = nullptr;
     QHash<QString, QLabel*> m_unreadable;
+    // While the list is closed: the calendars it names something of that could not be read.
+    QLabel* m_notRead = nullptr;
     QLabel* m_error;
 };
 

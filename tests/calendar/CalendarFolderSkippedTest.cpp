@@ -4,6 +4,11 @@
 #include "CalendarFolderFixture.h"
 #include "calendar/CalendarItemParser.h"
 #include "support/LogCapture.h"
+#include "support/Patience.h"
+#include "support/Unprivileged.h"
+
+#include <QSignalSpy>
+#include <sys/stat.h>
 
 using namespace vantorel;
 using namespace vantorel::testing;
@@ -34,6 +39,13 @@ QByteArray excluding(int count)
         lines += "EXDATE:" + first.addDays(n).toString(QStringLiteral("yyyyMMdd")).toLatin1() + "T100000Z\r\n";
     return calendar("BEGIN:VEVENT\r\n" + lines
         + "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:other\r\nSUMMARY:Other\r\nDTSTART:20260310T120000Z\r\nEND:VEVENT\r\n");
+}
+
+std::optional<CalendarStoreCalendar> listed(CalendarFolderStore& store, CalendarEntityType type, const QString& name)
+{
+    for (const CalendarStoreCalendar& c : store.calendars(type))
+        if (c.title == name) return c;
+    return std::nullopt;
 }
 
 QStringList skippedIn(CalendarFolderStore& store, const QString& calendar)
@@ -172,7 +184,7 @@ TEST_F(CalendarFolder, FilesNotReadWholeAreNamedOnceWithTheReason)
         "home/card.ics is not read: it is not an iCalendar file.",
         "home/dates.ics is read without one of its items, which adds more than 1,000 dates.",
         "home/excluding.ics is read without one of its items, which excludes more than 10,000 dates.",
-        "home/huge.ics is not read: it is larger than 32 MB.",
+        "home/huge.ics is not read: it is larger than 32 MiB.",
         "home/rule.ics is read without one of its items, which has a rule longer than 1,024 characters.",
     };
     QStringList skipped = skippedIn(*store, QStringLiteral("home"));
@@ -225,3 +237,84 @@ TEST_P(LongValueLines, EveryValueIsReadAndCounted)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LongValueLines, ::testing::ValuesIn(valuesCases),
     [](const auto& info) { return caseName(info.param.name); });
+
+namespace {
+
+// A calendar folder the user may not open, as a sync tool run with sudo leaves it.
+struct Locked {
+    const char* name;
+    mode_t mode;
+};
+
+const Locked lockedFolders[] = {
+    { "no permission at all", 0 },
+    { "listed, not searched", 0400 },
+    { "searched, not listed", 0100 },
+};
+
+class LockedFolder : public CalendarFolder, public ::testing::WithParamInterface<Locked> { };
+
+void PrintTo(const Locked& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+} // namespace
+
+// Listed as a calendar that cannot be read, with the reason, and named once in the log; read as
+// soon as it can be. A list read before keeps its place among the lists.
+TEST_P(LockedFolder, IsListedWithTheReasonUntilItCanBeRead)
+{
+    if (test::Unprivileged::ranInChild()) return;
+    test::LogCapture log;
+    write(QStringLiteral("Work/w.ics"), event("UID:w\r\nSUMMARY:Work\r\nDTSTART:20260310T090000Z\r\n"));
+    write(QStringLiteral("Locked/l.ics"), event("UID:l\r\nSUMMARY:Locked\r\nDTSTART:20260310T100000Z\r\n"));
+    write(QStringLiteral("Chores/t.ics"), todo("UID:t\r\nSUMMARY:Task\r\nDUE:20260310T100000Z\r\n"));
+    const QByteArray locked = QFile::encodeName(root + QStringLiteral("/Locked"));
+    const QByteArray chores = QFile::encodeName(root + QStringLiteral("/Chores"));
+    ASSERT_EQ(::chmod(locked.constData(), GetParam().mode), 0);
+    auto store = open();
+    // Only the watch tells what changed.
+    store->setScanLifetime(3'600'000);
+    store->setWatchedScanLifetime(3'600'000);
+    store->setChangeDelay(20);
+    QSignalSpy changed(store.get(), &CalendarStore::changed);
+    ASSERT_EQ(remindersIn(*store, at(from), at(to)).size(), 1);
+    ASSERT_EQ(::chmod(chores.constData(), GetParam().mode), 0);
+    ASSERT_TRUE(changed.wait(test::patienceMs));
+
+    const QString lockedWhy = QStringLiteral("Locked is not read: its folder could not be opened (Permission denied).");
+    const QString choresWhy = QStringLiteral("Chores is not read: its folder could not be opened (Permission denied).");
+    EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList { "Work" });
+    const auto lockedCalendar = listed(*store, CalendarEntityType::event, QStringLiteral("Locked"));
+    ASSERT_TRUE(lockedCalendar) << "the calendar that cannot be read is not listed";
+    EXPECT_EQ(lockedCalendar->unreadableReason, lockedWhy);
+    EXPECT_EQ(listed(*store, CalendarEntityType::event, QStringLiteral("Work"))->unreadableReason, std::nullopt);
+    const auto choresList = listed(*store, CalendarEntityType::reminder, QStringLiteral("Chores"));
+    ASSERT_TRUE(choresList) << "the list that can no longer be read is not listed";
+    EXPECT_EQ(choresList->unreadableReason, choresWhy);
+    EXPECT_FALSE(listed(*store, CalendarEntityType::event, QStringLiteral("Chores")));
+    EXPECT_TRUE(remindersIn(*store, at(from), at(to)).isEmpty());
+
+    // Another calendar changed: they are still said, and logged no more.
+    changed.clear();
+    write(QStringLiteral("Work/w.ics"), event("UID:w\r\nSUMMARY:Work again\r\nDTSTART:20260310T090000Z\r\n"));
+    ASSERT_TRUE(changed.wait(test::patienceMs));
+    EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList { "Work again" });
+    EXPECT_EQ(listed(*store, CalendarEntityType::event, QStringLiteral("Locked"))->unreadableReason, lockedWhy);
+    EXPECT_EQ(listed(*store, CalendarEntityType::reminder, QStringLiteral("Chores"))->unreadableReason, choresWhy);
+    for (const QString& sentence : { lockedWhy, choresWhy })
+        EXPECT_EQ(log.containing(sentence).size(), 1) << sentence.toStdString();
+
+    // Opened again: the watch tells, and both are read.
+    changed.clear();
+    ASSERT_EQ(::chmod(locked.constData(), 0700), 0);
+    ASSERT_EQ(::chmod(chores.constData(), 0700), 0);
+    ASSERT_TRUE(changed.wait(test::patienceMs)) << "the folders opened again were not noticed";
+    EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), (QStringList { "Locked", "Work again" }));
+    EXPECT_EQ(listed(*store, CalendarEntityType::event, QStringLiteral("Locked"))->unreadableReason, std::nullopt);
+    EXPECT_EQ(remindersIn(*store, at(from), at(to)).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LockedFolder, ::testing::ValuesIn(lockedFolders), [](const auto& info) { return caseName(info.param.name); });

@@ -311,7 +311,7 @@ TEST_F(CalendarAccessViewTest, FilesNotReadWholeAreNamedOnTheirCalendarsRow)
     };
     EXPECT_EQ(noteOf("events/work"),
         QStringLiteral("work/series.ics is read without one of its items, which excludes more than 10,000 dates.\n"
-                       "work/year.ics is not read: it is larger than 32 MB."));
+                       "work/year.ics is not read: it is larger than 32 MiB."));
     EXPECT_EQ(noteOf("events/team"), QStringLiteral("<no note>"));
 
     for (const char* name : { "a.ics", "b.ics", "c.ics" })

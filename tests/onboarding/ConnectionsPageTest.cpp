@@ -363,6 +363,46 @@ TEST_F(Connections, ACalendarThatCannotBeReadSaysWhyUnderItsSwitch)
     EXPECT_TRUE(team->accessibleDescription().isEmpty());
 }
 
+// The files of a calendar that are not read whole are named under its switch, as the store says,
+// and the calendar under the closed list.
+TEST_F(Connections, FilesOfACalendarNotReadWholeAreNamedUnderItsSwitch)
+{
+    launch();
+    auto store = std::make_unique<vantorel::testing::FakeCalendarStore>();
+    auto* fake = store.get();
+    const QString skipped = QStringLiteral("work/year.ics is not read: it could not be read (Permission denied).");
+    fake->eventCalendars = { { "work", "Work", "the calendar folder", false, true },
+        { "home", "Home", "the calendar folder", false, true } };
+    fake->eventCalendars[0].skippedFiles = { skipped };
+    CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults,
+        wall, DesktopNames(DesktopNames::Desktop::other));
+    QCoro::waitFor(service.refresh());
+    ConnectionsPage page(app->model, service, app->account, defaults, opener);
+    page.show();
+    QApplication::processEvents();
+    auto* closed = page.findChild<QLabel*>(QStringLiteral("calendarsNotRead"));
+    ASSERT_NE(closed, nullptr);
+    EXPECT_TRUE(closed->isVisible());
+    EXPECT_EQ(closed->text(), QStringLiteral("Not read whole: Work. The list says why."));
+    page.calendarsDisclosure()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(closed->isVisible()) << "said twice";
+
+    QLabel* note = unreadableNote(&page, QStringLiteral("work"));
+    ASSERT_NE(note, nullptr) << "the file not read is not named";
+    EXPECT_EQ(note->text(), skipped);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(unreadableNote(&page, QStringLiteral("home")), nullptr);
+
+    fake->eventCalendars[0].skippedFiles.clear();
+    QCoro::waitFor(service.refresh());
+    QApplication::processEvents();
+    EXPECT_EQ(unreadableNote(&page, QStringLiteral("work")), nullptr);
+    page.calendarsDisclosure()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(closed->isVisible());
+}
+
 TEST_F(Connections, ACalendarSwitchChangesOnlyItsOwnCalendarInTheStoredList)
 {
     ConnectionsPage& page = openWithWorkAndHome();
