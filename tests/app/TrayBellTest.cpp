@@ -1,5 +1,6 @@
-#include "alert/AlertContrast.h"
 #include "app/TrayBell.h"
+
+#include "alert/AlertContrast.h"
 #include "platform/DesktopPalette.h"
 #include "support/FakeSystemTray.h"
 #include "support/ModelHarness.h"
@@ -106,10 +107,12 @@ TEST(TrayBell, TheBellAsEachTrayTakesIt)
         { "dark desktop, dark tray", true, std::nullopt, darkTray },
         // The tray's own colours win over the desktop's, which may be in the other shade.
         { "dark desktop, light tray announcing its colours", true,
-            SystemTray::Colors { QColor(0x2e, 0x34, 0x36), QColor(0xcc, 0, 0), QColor(0xf5, 0x79, 0), QColor(0x4e, 0x9a, 0x06) },
+            SystemTray::Colors { QColor(0x2e, 0x34, 0x36), QColor(0xcc, 0, 0), QColor(0xf5, 0x79, 0),
+                QColor(0x4e, 0x9a, 0x06) },
             lightTray },
         { "light desktop, dark tray announcing its colours", false,
-            SystemTray::Colors { QColor(0xee, 0xee, 0xec), QColor(0xef, 0x29, 0x29), QColor(0xfc, 0xaf, 0x3e), QColor(0x8a, 0xe2, 0x34) },
+            SystemTray::Colors { QColor(0xee, 0xee, 0xec), QColor(0xef, 0x29, 0x29), QColor(0xfc, 0xaf, 0x3e),
+                QColor(0x8a, 0xe2, 0x34) },
             darkTray },
     };
     for (const auto& setting : settings) {
@@ -121,8 +124,8 @@ TEST(TrayBell, TheBellAsEachTrayTakesIt)
         }
     }
 
-    const FakeSystemTray host(SystemTray::Host::statusNotifier,
-        SystemTray::Colors { Qt::black, Qt::red, Qt::yellow, Qt::green });
+    const FakeSystemTray host(
+        SystemTray::Host::statusNotifier, SystemTray::Colors { Qt::black, Qt::red, Qt::yellow, Qt::green });
     for (const bool paused : { false, true })
         EXPECT_EQ(TrayBell::icon(paused, DesktopPalette::palette(false), host).name(),
             paused ? TrayBell::pausedIconName : TrayBell::bellIconName);

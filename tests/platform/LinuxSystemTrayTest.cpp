@@ -45,7 +45,10 @@ public:
     }
     void withdraw() { xcb_delete_property(m_connection, m_window, m_colors); }
     // Waits until the server has carried out everything asked before.
-    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+    void sync()
+    {
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
 
 private:
     xcb_atom_t atom(const char* name)
@@ -80,7 +83,8 @@ std::vector<quint32> announcement(const QList<QColor>& colours)
 TEST(LinuxSystemTray, ReadsTheColoursTheX11TrayAnnounces)
 {
     XvfbDisplay display;
-    if (!display.isRunning()) GTEST_SKIP() << "no X server for this test: " << display.failure().toStdString();
+    if (!display.isRunning())
+        GTEST_SKIP() << "no X server for this test: " << display.failure().toStdString();
     const QList<QColor> tango
         = { QColor(0x2e, 0x34, 0x36), QColor(0xcc, 0, 0), QColor(0xf5, 0x79, 0), QColor(0x4e, 0x9a, 0x06) };
     const SystemTray::Colors expected { tango[0], tango[1], tango[2], tango[3] };
@@ -105,7 +109,12 @@ TEST(LinuxSystemTray, ReadsTheColoursTheX11TrayAnnounces)
         std::vector<quint32> values;
     } refused[] = {
         { "too few", XCB_ATOM_CARDINAL, 32, std::vector<quint32>(whole.begin(), whole.begin() + 11) },
-        { "too many", XCB_ATOM_CARDINAL, 32, [&whole] { auto more = whole; more.push_back(0); return more; }() },
+        { "too many", XCB_ATOM_CARDINAL, 32,
+            [&whole] {
+                auto more = whole;
+                more.push_back(0);
+                return more;
+            }() },
         { "a channel past 16 bits", XCB_ATOM_CARDINAL, 32, past },
         { "bytes", XCB_ATOM_CARDINAL, 8, whole },
         { "not numbers", XCB_ATOM_ATOM, 32, whole },
@@ -139,7 +148,8 @@ TEST(LinuxSystemTray, TellsWhichTrayTakesTheIcon)
     if (!bus.isRunning()) GTEST_SKIP() << "no dbus-daemon for this test";
     QDBusConnection own = bus.connection(QStringLiteral("tray-reader"));
     QDBusConnection panel = bus.connection(QStringLiteral("tray-watcher"));
-    const auto host = [&own](bool onX11) { return LinuxSystemTray(own, QStringLiteral(":none"), onX11).host(); };
+    const auto host
+        = [&own](bool onX11) { return LinuxSystemTray(own, QStringLiteral(":none"), onX11).host(); };
     EXPECT_EQ(host(true), SystemTray::Host::xembed) << "no watcher";
     EXPECT_EQ(host(false), SystemTray::Host::statusNotifier) << "no watcher, away from X11";
 
@@ -151,7 +161,8 @@ TEST(LinuxSystemTray, TellsWhichTrayTakesTheIcon)
     });
     FakeWatcher watcher;
     watcher.moveToThread(&answering);
-    ASSERT_TRUE(panel.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher, QDBusConnection::ExportAllProperties));
+    ASSERT_TRUE(panel.registerObject(
+        QStringLiteral("/StatusNotifierWatcher"), &watcher, QDBusConnection::ExportAllProperties));
     ASSERT_TRUE(panel.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
     EXPECT_EQ(host(true), SystemTray::Host::xembed) << "a watcher without a host";
     const LinuxSystemTray askedBefore(own, QStringLiteral(":none"), true);

@@ -48,7 +48,8 @@ bool LinuxSystemTray::statusNotifierHostRegistered() const
     QDBusMessage get = QDBusMessage::createMethodCall(QStringLiteral("org.kde.StatusNotifierWatcher"),
         QStringLiteral("/StatusNotifierWatcher"), QStringLiteral("org.freedesktop.DBus.Properties"),
         QStringLiteral("Get"));
-    get << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("IsStatusNotifierHostRegistered");
+    get << QStringLiteral("org.kde.StatusNotifierWatcher")
+        << QStringLiteral("IsStatusNotifierHostRegistered");
     const QDBusMessage reply = m_bus.call(get, QDBus::Block, answerWithinMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
     const QVariant value = reply.arguments().constFirst().value<QDBusVariant>().variant();
@@ -86,9 +87,7 @@ std::optional<SystemTray::Colors> LinuxSystemTray::colors() const
     if (!reply || reply->format != 32 || reply->type != XCB_ATOM_CARDINAL) return std::nullopt;
     const auto* numbers = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
     const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(quint32));
-    QList<quint32> values(numbers, numbers + count);
-    if (reply->bytes_after > 0) values.append(0);
-    return colorsFrom(values);
+    return colorsFrom(QList<quint32>(numbers, numbers + count));
 }
 
 } // namespace vantorel
