@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "app/TrayText.h"
 #include "platform/SettingsKeys.h"
+#include "platform/SystemTray.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -26,12 +27,13 @@ static void loadTrayResources()
 
 namespace vantorel {
 
-TrayBell::TrayBell(
-    AppModel& model, UserDefaults& defaults, QSystemTrayIcon& tray, std::function<void()> openMain, QObject* parent)
+TrayBell::TrayBell(AppModel& model, UserDefaults& defaults, QSystemTrayIcon& tray, const SystemTray& systemTray,
+    std::function<void()> openMain, QObject* parent)
     : QObject(parent)
     , m_model(model)
     , m_defaults(defaults)
     , m_tray(tray)
+    , m_systemTray(systemTray)
     , m_openMain(std::move(openMain))
 {
     // The tooltip is only set again when its text changes; of the passing time it shows only the
@@ -56,16 +58,20 @@ QString TrayBell::accessibleName(bool paused)
     return paused ? QStringLiteral("Vantorel, alerts paused") : QStringLiteral("Vantorel, alerts on");
 }
 
-QIcon TrayBell::icon(bool paused, const QPalette& palette)
+QIcon TrayBell::icon(bool paused, const QPalette& palette, const SystemTray& systemTray)
 {
     loadTrayResources();
     const QString name = paused ? pausedIconName : bellIconName;
-    if (QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
+    const bool painted = systemTray.host() == SystemTray::Host::xembed;
+    if (!painted && QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
 
     QFile file(QStringLiteral(":/tray/%1.svg").arg(name));
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray drawing = file.readAll();
-    const QColor ink = palette.color(QPalette::Active, QPalette::WindowText);
+    const std::optional<SystemTray::Colors> trayColors = painted ? systemTray.colors() : std::nullopt;
+    const QColor ink = trayColors ? trayColors->normal : palette.color(QPalette::Active, QPalette::WindowText);
+    // The tray's own colour is chosen for its background and needs no rim.
+    const bool rimmed = !trayColors;
     const QColor rim = ink.lightness() < 128 ? QColor(255, 255, 255, 220) : QColor(0, 0, 0, 220);
     const auto tinted = [&drawing](const QColor& colour) {
         return QByteArray(drawing).replace("#bebebe", colour.name(QColor::HexRgb).toLatin1());
@@ -81,9 +87,10 @@ QIcon TrayBell::icon(bool paused, const QPalette& palette)
         // The rim: the bell in the opposite shade, moved a pixel (or more on larger sizes) each way.
         const qreal step = std::max(1, side / 16);
         painter.setOpacity(rim.alphaF());
-        for (const QPointF offset : { QPointF(-step, 0), QPointF(step, 0), QPointF(0, -step), QPointF(0, step),
-                 QPointF(-step, -step), QPointF(step, step), QPointF(-step, step), QPointF(step, -step) })
-            rimRenderer.render(&painter, QRectF(offset, QSizeF(side, side)));
+        if (rimmed)
+            for (const QPointF offset : { QPointF(-step, 0), QPointF(step, 0), QPointF(0, -step), QPointF(0, step),
+                     QPointF(-step, -step), QPointF(step, step), QPointF(-step, step), QPointF(step, -step) })
+                rimRenderer.render(&painter, QRectF(offset, QSizeF(side, side)));
         painter.setOpacity(1);
         inkRenderer.render(&painter, QRectF(0, 0, side, side));
         painter.end();
@@ -92,15 +99,10 @@ QIcon TrayBell::icon(bool paused, const QPalette& palette)
     return icon;
 }
 
-QIcon TrayBell::icon(bool paused)
-{
-    return icon(paused, QGuiApplication::palette());
-}
-
 bool TrayBell::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
-        m_tray.setIcon(icon(m_model.paused()));
+        m_tray.setIcon(icon(m_model.paused(), QGuiApplication::palette(), m_systemTray));
         m_shownPaused = m_model.paused();
     }
     return QObject::eventFilter(watched, event);
@@ -122,7 +124,7 @@ void TrayBell::update()
 {
     const bool paused = m_model.paused();
     if (m_shownPaused != paused) {
-        m_tray.setIcon(icon(paused));
+        m_tray.setIcon(icon(paused, QGuiApplication::palette(), m_systemTray));
         m_shownPaused = paused;
     }
     const auto& upcoming = m_model.upcoming();

@@ -13,6 +13,7 @@
 namespace vantorel {
 
 class AppModel;
+class SystemTray;
 class UserDefaults;
 
 // The bell in the tray: the bell, or the slashed bell while alerts are paused; the next event's
@@ -26,20 +27,23 @@ public:
     static inline const QString pausedIconName = QStringLiteral("vantorel-paused-symbolic");
 
     // `openMain` opens the dashboard, or brings it forward when it is open; none leaves the
-    // model's open requests to whoever else carries them out.
-    TrayBell(AppModel& model, UserDefaults& defaults, QSystemTrayIcon& tray, std::function<void()> openMain,
-        QObject* parent = nullptr);
+    // model's open requests to whoever else carries them out. `systemTray` tells what takes the
+    // icon of `tray`.
+    TrayBell(AppModel& model, UserDefaults& defaults, QSystemTrayIcon& tray, const SystemTray& systemTray,
+        std::function<void()> openMain, QObject* parent = nullptr);
 
     // The tooltip: the hover help, then the next event's title and countdown when asked for and
     // not paused. Markup in a title is shown as text.
     static QString toolTip(bool paused, const AlertOccurrence* next, bool showTitle, bool showCountdown,
         bool privateTitles, TimePoint now);
     static QString accessibleName(bool paused);
-    // The icon theme's symbolic bell, by name, which the panel recolours to its text; where the
-    // theme has none, our bell drawn in the text colour of `palette` (the desktop's, which the
-    // panel follows) with a rim of the opposite shade, so it reads on a light or a dark panel.
-    static QIcon icon(bool paused, const QPalette& palette);
-    static QIcon icon(bool paused);
+    // For a StatusNotifierItem host, the icon theme's symbolic bell, by name, which the host
+    // recolours to its panel. An X11 tray paints the pixels it is given as they are, and the
+    // theme's symbolic bell is a mid grey that vanishes on a grey panel: it gets our bell drawn in
+    // the tray's own colour where it announces one; otherwise (and where the theme has no bell)
+    // in the text colour of `palette` (the desktop's, which the panel follows) with a rim of the
+    // opposite shade, so it reads on a light or a dark panel.
+    static QIcon icon(bool paused, const QPalette& palette, const SystemTray& systemTray);
 
     void update();
 
@@ -54,6 +58,7 @@ private:
     AppModel& m_model;
     UserDefaults& m_defaults;
     QSystemTrayIcon& m_tray;
+    const SystemTray& m_systemTray;
     std::function<void()> m_openMain;
     std::optional<bool> m_shownPaused;
     QString m_shownToolTip;

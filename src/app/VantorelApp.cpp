@@ -23,6 +23,7 @@
 #include "platform/KeyGrabber.h"
 #include "platform/Screens.h"
 #include "platform/SingleInstance.h"
+#include "platform/SystemTray.h"
 #include "platform/UrlOpener.h"
 #include "platform/UserDefaults.h"
 #include "platform/linux/FreedesktopNotificationCenter.h"
@@ -135,7 +136,8 @@ bool VantorelApp::start(const QStringList& arguments)
 
     buildModel();
 
-    m_tray = new QSystemTrayIcon(TrayBell::icon(m_model->paused()), this);
+    // The bell sets the icon, as the tray takes it.
+    m_tray = new QSystemTrayIcon(this);
     m_menuContent = std::make_unique<MenuContent>(*m_model, m_defaults,
         MenuContent::Hooks {
             .showMain = [this] { m_model->setOpenDashboardRequested(true); },
@@ -151,7 +153,7 @@ bool VantorelApp::start(const QStringList& arguments)
                 },
         });
     // The window controller carries out the model's requests to open the dashboard.
-    m_bell = std::make_unique<TrayBell>(*m_model, m_defaults, *m_tray, nullptr);
+    m_bell = std::make_unique<TrayBell>(*m_model, m_defaults, *m_tray, SystemTray::standard(), nullptr);
     m_tray->setContextMenu(m_menuContent->menu());
     m_tray->show();
     const bool trayShown

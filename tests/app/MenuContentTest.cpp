@@ -4,6 +4,7 @@
 #include "engine/AlertExclusionReason.h"
 #include "platform/SettingsKeys.h"
 #include "support/BlockableFolder.h"
+#include "support/FakeSystemTray.h"
 #include "support/ModelHarness.h"
 
 #include <QApplication>
@@ -469,9 +470,10 @@ TEST(TrayBell, TheDrawnBellReadsOnLightAndDarkPanels)
     } desktops[] = { { "light desktop", light }, { "dark desktop", dark } };
     const QColor panels[] = { QColor(0xf6, 0xf5, 0xf4), QColor(0xd6, 0xd6, 0xd6), QColor(0xbe, 0xbe, 0xbe),
         QColor(0x30, 0x30, 0x30), QColor(0, 0, 0) };
+    const FakeSystemTray x11Tray(SystemTray::Host::xembed);
     for (const auto& desktop : desktops) {
         for (const bool paused : { false, true }) {
-            const QImage bell = TrayBell::icon(paused, desktop.palette).pixmap(22, 22).toImage().convertToFormat(
+            const QImage bell = TrayBell::icon(paused, desktop.palette, x11Tray).pixmap(22, 22).toImage().convertToFormat(
                 QImage::Format_ARGB32);
             ASSERT_FALSE(bell.isNull());
             for (const QColor& panel : panels) {
@@ -516,8 +518,9 @@ TEST_F(MenuContentTest, TheLabelsToolTipAndIcon)
     EXPECT_EQ(TrayBell::accessibleName(true), QStringLiteral("Vantorel, alerts paused"));
     EXPECT_EQ(TrayBell::accessibleName(false), QStringLiteral("Vantorel, alerts on"));
     // Drawn from our own resources where the theme has no such icon.
-    const QImage bell = TrayBell::icon(false).pixmap(16, 16).toImage();
-    const QImage slashed = TrayBell::icon(true).pixmap(16, 16).toImage();
+    const FakeSystemTray host;
+    const QImage bell = TrayBell::icon(false, QGuiApplication::palette(), host).pixmap(16, 16).toImage();
+    const QImage slashed = TrayBell::icon(true, QGuiApplication::palette(), host).pixmap(16, 16).toImage();
     ASSERT_FALSE(bell.isNull());
     ASSERT_FALSE(slashed.isNull());
     EXPECT_NE(bell, slashed);
@@ -527,7 +530,7 @@ TEST_F(MenuContentTest, TheLabelsToolTipAndIcon)
     launch();
     QSystemTrayIcon tray;
     int opened = 0;
-    TrayBell label(app->model, defaults, tray, [&opened] { ++opened; });
+    TrayBell label(app->model, defaults, tray, host, [&opened] { ++opened; });
     EXPECT_EQ(tray.toolTip(), QStringLiteral("Vantorel — Alerts on"));
     app->model.pause(10);
     EXPECT_EQ(tray.toolTip(), QStringLiteral("Vantorel — Alerts paused"));
@@ -544,7 +547,8 @@ TEST_F(MenuContentTest, AClickOnTheBellOpensItsMenu)
     QSystemTrayIcon tray;
     QMenu* shown = content().menu();
     tray.setContextMenu(shown);
-    TrayBell label(app->model, defaults, tray, nullptr);
+    const FakeSystemTray host;
+    TrayBell label(app->model, defaults, tray, host, nullptr);
 
     emit tray.activated(QSystemTrayIcon::Context);
     EXPECT_FALSE(shown->isVisible());
@@ -566,7 +570,8 @@ TEST_F(MenuContentTest, TheLabelsCountdownMovesByTheMinuteAndBackWithTheClock)
     defaults.set(SettingsKeys::showCountdown, true);
     launch();
     QSystemTrayIcon tray;
-    TrayBell label(app->model, defaults, tray, nullptr);
+    const FakeSystemTray host;
+    TrayBell label(app->model, defaults, tray, host, nullptr);
     const QString on = QStringLiteral("Vantorel — Alerts on");
     const struct {
         TimePoint at;
