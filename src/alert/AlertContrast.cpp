@@ -12,18 +12,9 @@ ThemeRGB rgb(const QColor& c)
     return ThemeRGB { s.redF(), s.greenF(), s.blueF() };
 }
 
-double luminance(const QColor& c)
+QColor color(const ThemeRGB& c, float alpha)
 {
-    return rgb(c).luminance();
-}
-
-QColor mixed(const QColor& from, const QColor& to, double share)
-{
-    const QColor a = from.toRgb();
-    const QColor b = to.toRgb();
-    const auto channel = [share](float x, float y) { return float(x + (y - x) * share); };
-    return QColor::fromRgbF(channel(a.redF(), b.redF()), channel(a.greenF(), b.greenF()),
-        channel(a.blueF(), b.blueF()), a.alphaF());
+    return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), alpha);
 }
 
 } // namespace
@@ -35,22 +26,22 @@ double ratio(const QColor& a, const QColor& b)
 
 QColor over(const QColor& color, const QColor& background)
 {
-    QColor opaque = mixed(background, color, color.toRgb().alphaF());
-    opaque.setAlphaF(1);
-    return opaque;
+    return AlertContrast::color(rgb(background).mixed(rgb(color), color.toRgb().alphaF()), 1);
 }
 
 QColor readableFill(const QColor& fill, const QColor& ink)
 {
     if (ratio(fill, ink) >= textMinimum) return fill;
-    // Towards black under a light ink, towards white under a dark one: the hue stays, and black
-    // or white always reads. The smallest step that reads, to a hundredth.
-    const QColor end = luminance(ink) > luminance(fill) ? QColor(Qt::black) : QColor(Qt::white);
-    for (int step = 1; step < 100; ++step) {
-        const QColor candidate = mixed(fill, end, step / 100.0);
-        if (ratio(candidate, ink) >= textMinimum) return candidate;
-    }
-    return mixed(fill, end, 1);
+    return color(rgb(fill).readableAgainst(rgb(ink), textMinimum), fill.toRgb().alphaF());
+}
+
+QColor readableText(const QColor& color, const QPalette& palette)
+{
+    const ThemeRGB window = rgb(palette.color(QPalette::Window));
+    ThemeRGB text = window.mixed(rgb(color), color.toRgb().alphaF());
+    for (const ThemeRGB& background : { window, rgb(palette.color(QPalette::Base)) })
+        text = text.readableAgainst(background, textMinimum);
+    return AlertContrast::color(text, 1);
 }
 
 } // namespace vantorel::AlertContrast

@@ -1,6 +1,7 @@
 #include "alert/AlertSoundPreferences.h"
 
 #include "alert/AlertButton.h"
+#include "alert/AlertContrast.h"
 #include "alert/AlertControlsSettings.h"
 #include "alert/AlertSoundPreview.h"
 #include "alert/AlertSounds.h"
@@ -142,9 +143,6 @@ AlertSoundPreferences::AlertSoundPreferences(UserDefaults& defaults, const Clock
         QStringLiteral("The sound couldn\u2019t play. Check your computer\u2019s audio output and try again."),
         QStringLiteral("failureCaption"), this);
     m_failure->setProperty(secondaryProperty, false);
-    QPalette red = m_failure->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 59, 48));
-    m_failure->setPalette(red);
     column->addWidget(m_failure);
 
     m_lastEnabled = storedEnabled();
@@ -232,6 +230,9 @@ void AlertSoundPreferences::colourCaptions()
         pal.setColor(QPalette::WindowText, secondary);
         label->setPalette(pal);
     }
+    QPalette red = m_failure->palette();
+    red.setColor(QPalette::WindowText, AlertContrast::readableText(QColor(255, 59, 48), palette()));
+    m_failure->setPalette(red);
     m_colouring = false;
 }
 

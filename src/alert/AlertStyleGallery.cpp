@@ -2,6 +2,7 @@
 
 #include "alert/AlertArtwork.h"
 #include "alert/AlertButton.h"
+#include "alert/AlertContrast.h"
 #include "alert/AlertLook.h"
 #include "alert/AlertSchemePalette.h"
 #include "alert/AlertTextStyle.h"
@@ -13,6 +14,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPainter>
@@ -142,19 +144,18 @@ AlertStyleGallery::AlertStyleGallery(
     cardLayout->setContentsMargins(padding, padding, padding, padding);
     cardLayout->addLayout(text, 1);
 
-    auto* caption = plainLabel(QStringLiteral("previewCaption"), this);
-    caption->setText(QStringLiteral("Color follows the event. You can override it in Event Details."));
-    caption->setFont(AlertTextStyles::font(AlertTextStyle::caption));
-    caption->setAlignment(Qt::AlignHCenter);
-    caption->setWordWrap(true);
-    caption->setForegroundRole(QPalette::PlaceholderText);
+    m_caption = plainLabel(QStringLiteral("previewCaption"), this);
+    m_caption->setText(QStringLiteral("Color follows the event. You can override it in Event Details."));
+    m_caption->setFont(AlertTextStyles::font(AlertTextStyle::caption));
+    m_caption->setAlignment(Qt::AlignHCenter);
+    m_caption->setWordWrap(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(16);
     layout->addLayout(pickerRow);
     layout->addWidget(m_try, 0, Qt::AlignHCenter);
     layout->addWidget(m_card);
-    layout->addWidget(caption);
+    layout->addWidget(m_caption);
 
     m_picker->setCurrentIndex(int(m_priority));
     connect(m_picker, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -176,15 +177,42 @@ void AlertStyleGallery::setPriority(AlertPriority priority)
     refresh();
 }
 
+void AlertStyleGallery::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) colourSecondary();
+}
+
+void AlertStyleGallery::colourSecondary()
+{
+    // The window's secondary colour, as deep or light as a caption needs.
+    QPalette colors = m_caption->palette();
+    const QColor ink = AlertContrast::readableText(palette().color(QPalette::PlaceholderText), palette());
+    if (colors.color(QPalette::WindowText) != ink) {
+        colors.setColor(QPalette::WindowText, ink);
+        m_caption->setPalette(colors);
+    }
+    // The card's, on the card as it shows: its colour frosted over the window, then tinted.
+    const QPalette card = m_card->palette();
+    QColor frost = card.color(QPalette::Window);
+    frost.setAlphaF(0.86f);
+    QColor tint = cardTint();
+    tint.setAlphaF(0.08f);
+    const QColor shown = AlertContrast::over(tint, AlertContrast::over(frost, palette().color(QPalette::Window)));
+    QPalette secondary = card;
+    secondary.setColor(QPalette::WindowText, AlertContrast::readableFill(card.color(QPalette::PlaceholderText), shown));
+    if (m_dismiss->palette() != secondary) m_dismiss->setPalette(secondary);
+    const int iconSize = QFontMetrics(m_dismiss->font()).height();
+    m_dismissIcon->setPixmap(SymbolImage::pixmap(
+        QStringLiteral("xmark"), iconSize, secondary.color(QPalette::WindowText), devicePixelRatioF()));
+}
+
 void AlertStyleGallery::applyAppearance()
 {
     // Only the card follows the alert appearance; the controls around it keep the window's.
     const QString appearance = m_defaults.value(UserSettings::alertAppearance);
     QPalette colors = AlertSchemePalette::palette(AlertSchemePalette::fromAppearance(appearance, m_prefs));
     m_card->setPalette(colors);
-    QPalette secondary = colors;
-    secondary.setColor(QPalette::WindowText, colors.color(QPalette::PlaceholderText));
-    m_dismiss->setPalette(secondary);
     refresh();
 }
 
@@ -200,15 +228,13 @@ void AlertStyleGallery::refresh()
     }
     m_artwork = artwork;
     static_cast<PreviewCard*>(m_card)->setTint(color(m_priority));
+    colourSecondary();
 
     const QColor ink = m_card->palette().color(QPalette::WindowText);
-    const QColor secondary = m_card->palette().color(QPalette::PlaceholderText);
     const int iconSize = QFontMetrics(m_badge->font()).height();
     m_badgeIcon->setPixmap(SymbolImage::pixmap(symbol(m_priority), iconSize, ink, devicePixelRatioF()));
     m_badge->setText(label(m_priority));
     m_title->setText(sampleTitle(m_priority));
-    m_dismissIcon->setPixmap(
-        SymbolImage::pixmap(QStringLiteral("xmark"), iconSize, secondary, devicePixelRatioF()));
 }
 
 QColor AlertStyleGallery::cardTint() const

@@ -35,8 +35,12 @@ public:
     // The colour the card is tinted with.
     QColor cardTint() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void tryFullscreen();
+    void colourSecondary();
     void refresh();
     void applyAppearance();
 
@@ -54,6 +58,7 @@ private:
     QLabel* m_title;
     QLabel* m_dismissIcon;
     QLabel* m_dismiss;
+    QLabel* m_caption;
 };
 
 } // namespace vantorel

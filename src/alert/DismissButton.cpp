@@ -1,5 +1,6 @@
 #include "alert/DismissButton.h"
 
+#include "alert/AlertContrast.h"
 #include "alert/AlertTextStyle.h"
 
 #include <QEvent>
@@ -15,21 +16,36 @@ namespace {
 // The "Esc" key: small monospaced text on a faint rounded key.
 class KeyCap : public QLabel {
 public:
-    using QLabel::QLabel;
+    KeyCap(const QString& text, const AlertButton& button)
+        : QLabel(text)
+        , m_button(button)
+    {
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = palette().color(QPalette::WindowText);
-        fill.setAlphaF(0.12f);
+        // A shade of the button's fill in the text's colour, as deep or light as the small text
+        // on it needs: a light key under white text on the accent reads at about 3:1.
+        const QColor ink = palette().color(QPalette::WindowText);
+        QColor shade = ink;
+        shade.setAlphaF(0.12f);
+        const QColor under = AlertContrast::over(m_button.fillColor(), m_button.palette().color(QPalette::Window));
+        const QColor shown = AlertContrast::over(shade, under);
+        const QColor readable = AlertContrast::readableFill(shown, ink);
+        // Translucent where it reads, so that the key lies on the fill as it really shows.
+        const QColor fill = readable == shown ? shade : readable;
         QPainterPath key;
         key.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
         p.fillPath(key, fill);
         p.end();
         QLabel::paintEvent(event);
     }
+
+private:
+    const AlertButton& m_button;
 };
 
 } // namespace
@@ -37,7 +53,7 @@ protected:
 DismissButton::DismissButton(const DisplayPrefs& prefs, QWidget* parent)
     : AlertButton(prefs, QString(), parent)
     , m_text(new QLabel(QStringLiteral("Dismiss")))
-    , m_keyCap(new KeyCap(QStringLiteral("Esc")))
+    , m_keyCap(new KeyCap(QStringLiteral("Esc"), *this))
 {
     setObjectName(QStringLiteral("dismissButton"));
     setAccessibleName(QStringLiteral("Dismiss alert"));

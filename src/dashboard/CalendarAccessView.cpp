@@ -217,9 +217,7 @@ void CalendarAccessView::addSentences(QVBoxLayout* column)
     m_error->setWordWrap(true);
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     KitLook::setFont(m_error, KitLook::TextStyle::body);
-    QPalette red = m_error->palette();
-    red.setColor(QPalette::WindowText, TileColors::red);
-    m_error->setPalette(red);
+    KitLook::makeDestructive(m_error);
     column->addWidget(m_error);
 }
 

@@ -66,9 +66,7 @@ CalendarsPage::CalendarsPage(AppModel& model, DashboardState& state, CalendarSer
     m_error->setObjectName(QStringLiteral("accountError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
-    QPalette red = m_error->palette();
-    red.setColor(QPalette::WindowText, TileColors::red);
-    m_error->setPalette(red);
+    KitLook::makeDestructive(m_error);
     cloudColumn->addWidget(m_error);
     column->addLayout(cloudColumn);
 

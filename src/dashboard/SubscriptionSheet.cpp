@@ -1,7 +1,6 @@
 #include "dashboard/SubscriptionSheet.h"
 
 #include "dashboard/DashboardTexts.h"
-#include "dashboard/TileColors.h"
 #include "sources/CalendarService.h"
 #include "ui/KitLook.h"
 #include "ui/NativeEditor.h"
@@ -60,9 +59,7 @@ SubscriptionSheet::SubscriptionSheet(const QString& address, const DesktopNames&
     m_error = sentence(QString(), m_editor);
     m_error->setObjectName(QStringLiteral("subscriptionError"));
     KitLook::setFont(m_error, KitLook::TextStyle::callout);
-    QPalette red = m_error->palette();
-    red.setColor(QPalette::WindowText, TileColors::red);
-    m_error->setPalette(red);
+    KitLook::makeDestructive(m_error);
     m_editor->content()->insertWidget(at++, m_error);
 
     m_cancel = new QPushButton(QStringLiteral("Cancel"));

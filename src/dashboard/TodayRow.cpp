@@ -106,9 +106,7 @@ TodayRow::TodayRow(AppModel& model, UrlOpener* opener, QWidget* parent)
     KitLook::makeSecondary(m_source);
     KitLook::setFont(m_reasonLabel, KitLook::TextStyle::caption);
     m_reasonLabel->setWordWrap(true);
-    QPalette orange = m_reasonLabel->palette();
-    orange.setColor(QPalette::WindowText, QColor(0xe8, 0x80, 0x0c));
-    m_reasonLabel->setPalette(orange);
+    KitLook::makeCaution(m_reasonLabel);
     m_reasonLabel->hide();
     texts->addWidget(m_title);
     texts->addWidget(m_source);

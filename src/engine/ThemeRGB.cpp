@@ -41,4 +41,22 @@ double ThemeRGB::contrast(const ThemeRGB& other) const
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
+ThemeRGB ThemeRGB::mixed(const ThemeRGB& other, double share) const
+{
+    const auto channel = [share](double x, double y) { return x + (y - x) * share; };
+    return ThemeRGB { channel(red, other.red), channel(green, other.green), channel(blue, other.blue) };
+}
+
+ThemeRGB ThemeRGB::readableAgainst(const ThemeRGB& other, double minimum) const
+{
+    if (contrast(other) >= minimum) return *this;
+    // Black or white always reads best; the smallest step towards it that is enough.
+    const ThemeRGB end = other.luminance() > luminance() ? ThemeRGB { 0, 0, 0 } : ThemeRGB { 1, 1, 1 };
+    for (int step = 1; step < 100; ++step) {
+        const ThemeRGB candidate = mixed(end, step / 100.0);
+        if (candidate.contrast(other) >= minimum) return candidate;
+    }
+    return end;
+}
+
 } // namespace vantorel

@@ -20,6 +20,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -37,6 +38,26 @@ static void registerOnboardingResources()
 namespace vantorel {
 
 namespace {
+
+// A round button drawn from the palette of the moment: the button colour inside a hairline, its
+// icon in the middle.
+class RoundButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(palette().color(QPalette::Mid), 1));
+        p.setBrush(palette().color(isDown() ? QPalette::Midlight : QPalette::Button));
+        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        QRect place(QPoint(), iconSize());
+        place.moveCenter(rect().center());
+        icon().paint(&p, place, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    }
+};
 
 static_assert(OnboardingPages::count == OnboardingStore::lastStep + 1, "one page for each step");
 
@@ -91,7 +112,7 @@ OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, Cal
     , m_primaryLabel(new ProminentLabel(QString()))
     , m_secondary(new QPushButton(QStringLiteral("Set Up Later")))
     , m_placeholder(new QWidget)
-    , m_back(new QPushButton(this))
+    , m_back(new RoundButton(this))
 {
     static const bool loaded = (registerOnboardingResources(), true);
     (void)loaded;
@@ -161,11 +182,8 @@ QWidget* OnboardingView::makeFooter()
     m_secondary->setFixedHeight(28);
     m_secondary->setCursor(Qt::PointingHandCursor);
     m_secondary->setToolTip(QStringLiteral("Open the app now. Resume setup anytime from Settings → General."));
-    m_secondary->setStyleSheet(QStringLiteral("QPushButton { padding: 0 12px; border: none; }"));
     KitLook::setFont(m_secondary, KitLook::TextStyle::body, QFont::Medium);
-    QPalette accent = m_secondary->palette();
-    accent.setColor(QPalette::ButtonText, accent.color(QPalette::Highlight));
-    m_secondary->setPalette(accent);
+    KitLook::makeAccent(m_secondary);
     footerLayout->addWidget(m_secondary, 0, Qt::AlignHCenter);
     m_placeholder->setObjectName(QStringLiteral("secondaryPlaceholder"));
     m_placeholder->setFixedHeight(28);
@@ -196,9 +214,6 @@ void OnboardingView::setUpBackButton(const QKeySequence& backKeys)
     // A round button: the chevron alone, in the text colour.
     m_back->setFixedSize(30, 30);
     m_back->setIconSize(QSize(13, 13));
-    m_back->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid palette(mid); border-radius: 15px;"
-                                         " background: palette(button); padding: 0; }"
-                                         "QPushButton:pressed { background: palette(midlight); }"));
     Symbol::attach(m_back, QStringLiteral("chevron.left"));
     m_back->setAccessibleName(QStringLiteral("Back"));
     m_back->setToolTip(ShortcutHint::hint(QStringLiteral("Back"), backKeys));

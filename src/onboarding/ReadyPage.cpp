@@ -16,10 +16,13 @@
 #include "ui/SetupRow.h"
 #include "ui/Symbol.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace vantorel {
@@ -43,6 +46,51 @@ QPixmap checkBadge(qreal size, qreal ratio)
     badge.setDevicePixelRatio(ratio);
     return badge;
 }
+
+// Makes the card it watches the accent of the moment, faint, in a rounded rectangle. The card's
+// window colour is that tint, so that the texts on it are made for what they are drawn on.
+class AccentCard : public QObject {
+public:
+    explicit AccentCard(QWidget* card)
+        : QObject(card)
+        , m_card(card)
+    {
+        card->installEventFilter(this);
+        tint();
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
+            tint();
+        } else if (event->type() == QEvent::Paint) {
+            QPainter p(m_card);
+            p.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(m_card->rect()), 18, 18);
+            p.fillPath(shape, m_card->palette().color(QPalette::Window));
+        }
+        return false;
+    }
+
+private:
+    void tint()
+    {
+        const QWidget* parent = m_card->parentWidget();
+        const QColor ground = (parent ? parent->palette() : QApplication::palette()).color(QPalette::Window).toRgb();
+        const QColor accent = m_card->palette().color(QPalette::Highlight).toRgb();
+        const auto channel = [](float under, float over) { return under + (over - under) * 0.08f; };
+        const QColor fill = QColor::fromRgbF(channel(ground.redF(), accent.redF()), channel(ground.greenF(), accent.greenF()),
+            channel(ground.blueF(), accent.blueF()));
+        // Set only when it differs: setting sends the palette change that calls this again.
+        if (m_card->palette().color(QPalette::Window) == fill) return;
+        QPalette palette = m_card->palette();
+        palette.setColor(QPalette::Window, fill);
+        m_card->setPalette(palette);
+    }
+
+    QWidget* m_card;
+};
 
 QLabel* secondaryText(const QString& text)
 {
@@ -75,20 +123,15 @@ ReadyPage::ReadyPage(AppModel& model, CalendarService& calendar, CloudAccount& a
 
     auto* card = new QWidget(this);
     card->setObjectName(QStringLiteral("trayCard"));
-    const QPalette tint = card->palette();
-    const QColor accent = tint.color(QPalette::Highlight);
-    // The accent, faint, in a rounded card.
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#trayCard { background: rgba(%1, %2, %3, 0.08); border-radius: 18px; }")
-                            .arg(accent.red())
-                            .arg(accent.green())
-                            .arg(accent.blue()));
+    // Drawn, not styled: a style sheet would keep the texts inside in the colours of the scheme
+    // they were made in.
+    new AccentCard(card);
     auto* cardLayout = new QHBoxLayout(card);
     cardLayout->setContentsMargins(14, 14, 14, 14);
     cardLayout->setSpacing(12);
     auto* trayIcon = new QLabel(card);
-    trayIcon->setPixmap(Symbol::pixmap(QStringLiteral("menubar.arrow.up.rectangle"), 22, tint.color(QPalette::Highlight),
-        std::max<qreal>(devicePixelRatioF(), 2)));
+    trayIcon->setForegroundRole(QPalette::Highlight);
+    Symbol::attach(trayIcon, QStringLiteral("menubar.arrow.up.rectangle"), 22);
     trayIcon->setFixedWidth(30);
     trayIcon->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     cardLayout->addWidget(trayIcon, 0, Qt::AlignTop);

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -31,16 +32,39 @@ namespace {
 
 constexpr int sliderSteps = 1000;
 
-QLabel* symbol(const QString& name, const QColor& color, QWidget* parent)
+// Shows `name` in `label` in the accent colour or the secondary one, redrawn as the palette changes.
+void showSymbol(QLabel* label, const QString& name, bool accent)
+{
+    label->setProperty("symbol", name);
+    if (accent)
+        label->setForegroundRole(QPalette::Highlight);
+    else
+        KitLook::makeSecondary(label);
+    Symbol::attach(label, name, 16);
+}
+
+QLabel* symbol(const QString& name, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("symbol"));
-    label->setProperty("symbol", name);
-    label->setPixmap(Symbol::pixmap(name, 16, color, std::max<qreal>(parent->devicePixelRatioF(), 2)));
+    showSymbol(label, name, false);
     label->setFixedWidth(30);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
+
+// A sound's row: its content is its label; while pressed it is filled, else it draws nothing.
+// Drawn, not styled: a style sheet would keep its texts in the colours they were made in.
+class SoundRow : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (isDown()) QPainter(this).fillRect(rect(), palette().color(QPalette::Midlight));
+    }
+};
 
 } // namespace
 
@@ -153,14 +177,12 @@ void SoundPage::rebuildRows()
     if (enabled) {
         for (const AlertSoundClip& clip : soundChoices(sound())) {
             listLayout->addWidget(new RowDivider(m_list));
-            auto* row = new QPushButton(m_list);
+            auto* row = new SoundRow(m_list);
             row->setObjectName(QStringLiteral("soundRow"));
             row->setProperty("soundId", clip.id);
             row->setFlat(true);
             // Checked marks the selection for assistive technology; the checkmark shows it.
             row->setCheckable(true);
-            row->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"
-                                              "QPushButton:pressed { background: palette(midlight); }"));
             row->setMinimumHeight(40);
             row->setCursor(Qt::PointingHandCursor);
             row->setAccessibleName(clip.title);
@@ -171,7 +193,7 @@ void SoundPage::rebuildRows()
             auto* title = new QLabel(clip.title, row);
             title->setObjectName(QStringLiteral("soundTitle"));
             title->setTextFormat(Qt::PlainText);
-            content->addWidget(symbol(QStringLiteral("music.note"), KitLook::secondary(palette()), row));
+            content->addWidget(symbol(QStringLiteral("music.note"), row));
             content->addWidget(title);
             content->addStretch(1);
             for (QWidget* child : row->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -200,9 +222,9 @@ void SoundPage::rebuildRows()
         connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
             m_defaults.set(UserSettings::alertSoundVolume, double(value) / sliderSteps);
         });
-        volumeLayout->addWidget(symbol(QStringLiteral("speaker.fill"), KitLook::secondary(palette()), m_volumeRow));
+        volumeLayout->addWidget(symbol(QStringLiteral("speaker.fill"), m_volumeRow));
         volumeLayout->addWidget(m_slider, 1);
-        auto* loud = symbol(QStringLiteral("speaker.wave.3.fill"), KitLook::secondary(palette()), m_volumeRow);
+        auto* loud = symbol(QStringLiteral("speaker.wave.3.fill"), m_volumeRow);
         loud->setFixedWidth(22);
         volumeLayout->addWidget(loud);
         listLayout->addWidget(m_volumeRow);
@@ -213,21 +235,19 @@ void SoundPage::rebuildRows()
 void SoundPage::updateRows()
 {
     const QString current = sound();
-    const QColor accent = palette().color(QPalette::Highlight);
     for (QPushButton* row : std::as_const(m_rows)) {
         const bool selected = row->property("soundId").toString() == current;
         row->setChecked(selected);
         auto* icon = row->findChild<QLabel*>(QStringLiteral("symbol"));
         const QString name = selected && m_preview.isPlaying() ? QStringLiteral("speaker.wave.2.fill") : QStringLiteral("music.note");
-        icon->setProperty("symbol", name);
-        icon->setPixmap(Symbol::pixmap(name, 16, selected ? accent : KitLook::secondary(palette()),
-            std::max<qreal>(devicePixelRatioF(), 2)));
+        showSymbol(icon, name, selected);
         auto* check = row->findChild<QLabel*>(QStringLiteral("checkmark"));
         if (selected && !check) {
             check = new QLabel(row);
             check->setObjectName(QStringLiteral("checkmark"));
             check->setAttribute(Qt::WA_TransparentForMouseEvents);
-            check->setPixmap(Symbol::pixmap(QStringLiteral("checkmark"), 16, accent, std::max<qreal>(devicePixelRatioF(), 2)));
+            check->setForegroundRole(QPalette::Highlight);
+            Symbol::attach(check, QStringLiteral("checkmark"), 16);
             row->layout()->addWidget(check);
         } else if (!selected && check) {
             delete check;

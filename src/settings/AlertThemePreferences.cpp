@@ -36,7 +36,6 @@ namespace {
 
 const QString defaultFileName = QStringLiteral("Vantorel Theme");
 const QString jsonSuffix = QStringLiteral(".json");
-const QColor orange(0xff, 0x95, 0x00);
 
 QString systemReason(int error)
 {
@@ -162,9 +161,7 @@ QLabel* AlertThemePreferences::makeValidation()
     validation->setTextFormat(Qt::PlainText);
     validation->setWordWrap(true);
     KitLook::setFont(validation, KitLook::TextStyle::caption);
-    QPalette warning = validation->palette();
-    warning.setColor(QPalette::WindowText, orange);
-    validation->setPalette(warning);
+    KitLook::makeCaution(validation);
     return validation;
 }
 

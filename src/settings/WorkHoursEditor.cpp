@@ -5,6 +5,7 @@
 #include "ui/KitLook.h"
 #include "ui/NativeWeekdayPicker.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -75,6 +76,13 @@ QTime WorkHoursEditor::time(qint64 hour, std::optional<qint64> minute)
     return QTime(int(total / 60), int(total % 60));
 }
 
+void WorkHoursEditor::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The caption's colour is made from the palette: made again when it turns light or dark.
+    if (event->type() == QEvent::PaletteChange) refresh();
+}
+
 void WorkHoursEditor::refresh()
 {
     const WorkHours hours = m_hours.get();
@@ -93,7 +101,7 @@ void WorkHoursEditor::refresh()
     QPalette palette = m_caption->palette();
     if (!hours.isValidSchedule()) {
         m_caption->setText(tr("No alerts will run with this schedule. Choose different start and end times and at least one day."));
-        palette.setColor(QPalette::WindowText, QColor(0xff, 0x95, 0x00));
+        palette.setColor(QPalette::WindowText, KitLook::caution(palette));
     } else if (hours.endMinuteOfDay() < hours.startMinuteOfDay()) {
         m_caption->setText(tr("Ends the following day."));
         palette.setColor(QPalette::WindowText, KitLook::secondary(palette));

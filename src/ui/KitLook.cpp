@@ -49,9 +49,35 @@ void setFont(QWidget* widget, TextStyle style, QFont::Weight weight)
     widget->setFont(f);
 }
 
+namespace {
+
+ThemeRGB rgb(const QColor& c)
+{
+    const QColor s = c.toRgb();
+    return ThemeRGB { s.redF(), s.greenF(), s.blueF() };
+}
+
+} // namespace
+
+QColor readableText(const QColor& color, const QPalette& palette, QPalette::ColorRole role)
+{
+    const ThemeRGB window = rgb(palette.color(QPalette::Window));
+    // A translucent colour as it shows on the window.
+    ThemeRGB text = window.mixed(rgb(color), color.toRgb().alphaF());
+    QList<ThemeRGB> backgrounds { window, rgb(palette.color(QPalette::Base)) };
+    if (role == QPalette::ButtonText) backgrounds.append(rgb(palette.color(QPalette::Button)));
+    // Each step moves away from its background; the backgrounds of one palette lie on the same
+    // side of its text, so a later step keeps what an earlier one reached.
+    for (const ThemeRGB& background : backgrounds) text = text.readableAgainst(background, textContrast);
+    const QColor opaque = color.toRgb();
+    const QColor readable = QColor::fromRgbF(float(text.red), float(text.green), float(text.blue));
+    // Unchanged where it already reads, to the last bit.
+    return opaque.alpha() == 255 && readable.rgb() == opaque.rgb() ? opaque : readable;
+}
+
 QColor secondary(const QPalette& palette)
 {
-    return palette.color(QPalette::PlaceholderText);
+    return readableText(palette.color(QPalette::PlaceholderText), palette);
 }
 
 QColor separator(const QPalette& palette)
@@ -89,32 +115,44 @@ void paintGroupShape(QPainter& painter, const QRectF& rect, qreal radius, const 
     painter.restore();
 }
 
-void makeSecondary(QWidget* widget)
-{
-    // A role, not a colour: the text follows a later change of the palette.
-    widget->setForegroundRole(QPalette::PlaceholderText);
-}
-
-QColor destructive(const QPalette& palette)
+QColor destructive(const QPalette& palette, QPalette::ColorRole role)
 {
     // Told by the text, not the background: a style sheet may make a widget's background
     // transparent, and the red replaces the widget's own text colour.
     const bool dark = palette.color(QPalette::Text).lightness() > 128;
-    return dark ? QColor(0xff, 0x69, 0x61) : QColor(0xff, 0x3b, 0x30);
+    return readableText(dark ? QColor(0xff, 0x69, 0x61) : QColor(0xff, 0x3b, 0x30), palette, role);
+}
+
+QColor caution(const QPalette& palette)
+{
+    return readableText(QColor(0xff, 0x95, 0x00), palette);
+}
+
+QColor accent(const QPalette& palette, QPalette::ColorRole role)
+{
+    return readableText(palette.color(QPalette::Highlight), palette, role);
 }
 
 namespace {
 
-// Paints one role of its widget in the destructive red, and again after a palette change.
-class DestructiveTint : public QObject {
+// Paints one role of its widget in a colour made from its palette, and again after a palette
+// change (a colour, unlike a role, does not follow by itself).
+class TextTint : public QObject {
 public:
-    DestructiveTint(QWidget* widget, QPalette::ColorRole role)
-        : QObject(widget)
-        , m_widget(widget)
-        , m_role(role)
+    using Color = QColor (*)(const QPalette&, QPalette::ColorRole);
+
+    // `fade`: while disabled the colour shows faint; else the palette's disabled text stands.
+    // One tint a role: a later one replaces the colour of an earlier.
+    static void apply(QWidget* widget, QPalette::ColorRole role, Color color, bool fade)
     {
-        widget->installEventFilter(this);
-        apply();
+        const QString name = QStringLiteral("textTint%1").arg(int(role));
+        if (auto* tint = static_cast<TextTint*>(widget->findChild<QObject*>(name, Qt::FindDirectChildrenOnly))) {
+            tint->m_color = color;
+            tint->m_fade = fade;
+            tint->apply();
+            return;
+        }
+        new TextTint(widget, role, color, fade, name);
     }
 
     bool eventFilter(QObject*, QEvent* event) override
@@ -124,29 +162,61 @@ public:
     }
 
 private:
+    TextTint(QWidget* widget, QPalette::ColorRole role, Color color, bool fade, const QString& name)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_role(role)
+        , m_color(color)
+        , m_fade(fade)
+    {
+        setObjectName(name);
+        widget->installEventFilter(this);
+        apply();
+    }
+
     void apply()
     {
         QPalette palette = m_widget->palette();
-        const QColor red = destructive(palette);
-        QColor faded = red;
+        const QColor color = m_color(palette, m_role);
+        QColor faded = color;
         faded.setAlphaF(0.4f);
         // Set only when it differs: setting sends the palette change that calls this again.
-        if (palette.color(QPalette::Active, m_role) == red && palette.color(QPalette::Disabled, m_role) == faded) return;
-        palette.setColor(QPalette::Active, m_role, red);
-        palette.setColor(QPalette::Inactive, m_role, red);
-        palette.setColor(QPalette::Disabled, m_role, faded);
+        if (palette.color(QPalette::Active, m_role) == color && palette.color(QPalette::Inactive, m_role) == color
+            && (!m_fade || palette.color(QPalette::Disabled, m_role) == faded))
+            return;
+        palette.setColor(QPalette::Active, m_role, color);
+        palette.setColor(QPalette::Inactive, m_role, color);
+        if (m_fade) palette.setColor(QPalette::Disabled, m_role, faded);
         m_widget->setPalette(palette);
     }
 
     QWidget* m_widget;
     QPalette::ColorRole m_role;
+    Color m_color;
+    bool m_fade;
 };
 
 } // namespace
 
+void makeSecondary(QWidget* widget)
+{
+    widget->setForegroundRole(QPalette::WindowText);
+    TextTint::apply(widget, QPalette::WindowText, [](const QPalette& p, QPalette::ColorRole) { return secondary(p); }, false);
+}
+
 void makeDestructive(QWidget* widget, QPalette::ColorRole role)
 {
-    new DestructiveTint(widget, role);
+    TextTint::apply(widget, role, [](const QPalette& p, QPalette::ColorRole r) { return destructive(p, r); }, true);
+}
+
+void makeCaution(QWidget* widget)
+{
+    TextTint::apply(widget, QPalette::WindowText, [](const QPalette& p, QPalette::ColorRole) { return caution(p); }, false);
+}
+
+void makeAccent(QWidget* widget, QPalette::ColorRole role)
+{
+    TextTint::apply(widget, role, [](const QPalette& p, QPalette::ColorRole r) { return accent(p, r); }, true);
 }
 
 QLabel* plainLabel(const QString& text, TextStyle style, QWidget* parent)

@@ -1,6 +1,7 @@
 #include "alert/AlertButton.h"
 #include "alert/AlertContrast.h"
 #include "alert/AlertInteractionState.h"
+#include "alert/DismissButton.h"
 #include "alert/OverlayView.h"
 #include "engine/AlertThemeDefinition.h"
 #include "platform/SettingsKeys.h"
@@ -182,6 +183,16 @@ TEST_F(AlertButtonContrastTest, EveryButtonsTextReadsOnItsFillInEveryLookOfEvery
                     EXPECT_GE(AlertContrast::ratio(ink, fill), AlertContrast::textMinimum)
                         << button->objectName().toStdString() << (button->isProminent() ? " (primary)" : " (secondary)")
                         << ": text " << ink.name().toStdString() << " on " << fill.name().toStdString();
+                }
+                // The key badge inside Dismiss: its small text on the key as it shows, beside the text.
+                if (auto* dismiss = qobject_cast<DismissButton*>(button)) {
+                    const QLabel* key = dismiss->keyCap();
+                    ASSERT_TRUE(key->isVisibleTo(shown.get()));
+                    const QColor keyFill = picture.pixelColor(key->mapTo(shown.get(), QPoint(3, key->height() / 2)));
+                    const QColor keyInk = key->palette().color(QPalette::Active, key->foregroundRole());
+                    EXPECT_GE(AlertContrast::ratio(keyInk, keyFill), AlertContrast::textMinimum)
+                        << "Esc badge" << (button->isProminent() ? " (primary)" : " (secondary)") << ": text "
+                        << keyInk.name().toStdString() << " on " << keyFill.name().toStdString();
                 }
             }
             EXPECT_TRUE(prominent) << "every kind has a primary button";

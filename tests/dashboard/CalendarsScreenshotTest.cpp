@@ -14,6 +14,7 @@
 #include "support/FullyShown.h"
 #include "support/KitPalette.h"
 #include "support/Named.h"
+#include "support/TextContrast.h"
 #include "dashboard/PermissionRowParts.h"
 
 #include <QAbstractButton>
@@ -161,6 +162,11 @@ TEST_F(CalendarsScreenshotTest, AnUnreadableCalendarAndFailedHandOffsWhereTheyHa
             EXPECT_TRUE(fullyShown(unreadable));
             EXPECT_EQ(unreadable->text(),
                 QStringLiteral("Failed to connect to caldav.example.com: the server's certificate has expired."));
+            // The red lines and the grey captions read on what they are drawn on, as every text.
+            const TextContrast texts = TextContrast::of(window.get());
+            EXPECT_TRUE(texts.measured.contains(QStringLiteral("calendarUnreadable")));
+            EXPECT_TRUE(texts.measured.contains(QStringLiteral("calendarCaption")));
+            EXPECT_TRUE(texts.unreadable.isEmpty()) << texts.unreadable.join(u'\n').toStdString();
         }
         shootPage(QStringLiteral("calendars-unreadable-page"), dark);
         QTest::mouseClick(named<QAbstractButton>(&access(), "subscribeRow"), Qt::LeftButton);
@@ -173,6 +179,9 @@ TEST_F(CalendarsScreenshotTest, AnUnreadableCalendarAndFailedHandOffsWhereTheyHa
         auto* error = named<QLabel>(subscriptionSheet(), "subscriptionError");
         EXPECT_TRUE(fullyShown(error));
         EXPECT_EQ(error->text(), QStringLiteral("Could not open Calendar: It did not start."));
+        const TextContrast sheetTexts = TextContrast::of(subscriptionSheet());
+        EXPECT_TRUE(sheetTexts.measured.contains(QStringLiteral("subscriptionError")));
+        EXPECT_TRUE(sheetTexts.unreadable.isEmpty()) << sheetTexts.unreadable.join(u'\n').toStdString();
         subscriptionSheet()->reject();
         window.reset();
         cloud.reset();

@@ -12,6 +12,7 @@
 #include "support/FullyShown.h"
 #include "support/Named.h"
 #include "support/Patience.h"
+#include "support/TextContrast.h"
 #include "support/KitPalette.h"
 
 #include <QLineEdit>
@@ -113,6 +114,10 @@ TEST_F(DashboardScreenshotTest, APauseThatCouldNotBeSavedAtTheDefaultAndTheSmall
                 EXPECT_TRUE(c->failureLine()->text().startsWith(QStringLiteral("Vantorel couldn\u2019t save this change: ")))
                     << c->failureLine()->text().toStdString();
             }
+            // The red lines, the rows' grey captions and every other text read on what they are on.
+            const TextContrast texts = TextContrast::of(window.get());
+            EXPECT_TRUE(texts.measured.contains(sidebar->failureLine()->objectName()));
+            EXPECT_TRUE(texts.unreadable.isEmpty()) << texts.unreadable.join(u'\n').toStdString();
         }
         window.reset();
     }

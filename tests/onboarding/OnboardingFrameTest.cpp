@@ -5,6 +5,8 @@
 #include "onboarding/PageDots.h"
 #include "onboarding/SoundPage.h"
 #include "platform/SettingsKeys.h"
+#include "support/TestPrinters.h"
+#include "support/TextContrast.h"
 
 #include <QMenuBar>
 #include <QPushButton>
@@ -107,6 +109,37 @@ TEST_F(Frame, TheFooterKeepsItsHeightOnTheLastPage)
     settle();
     EXPECT_EQ(pageName(), QStringLiteral("readyPage"));
     EXPECT_EQ(footer->height(), before);
+}
+
+// The desktop turns dark or light under a page already shown: every text takes the new colours
+// at once, not when the page is next built.
+TEST_F(Frame, EveryPageFollowsAChangeOfTheColourSchemeAtOnce)
+{
+    const struct {
+        const char* name;
+        QPalette from;
+        QPalette to;
+    } switches[] = {
+        { "light to dark", KitPalette::light(), KitPalette::dark() },
+        { "dark to light", KitPalette::dark(), KitPalette::light() },
+    };
+    // Texts the switch left in the old colour, among those measured on each page.
+    const char* const named[] = { "pageTitle", "pageTitle", "soundTitle", "pageTitle", "trayTitle" };
+    for (const auto& change : switches)
+        for (qint64 step = 0; step < 5; ++step) {
+            SCOPED_TRACE(std::string(pages[step]) + ", " + change.name);
+            QApplication::setPalette(change.from);
+            defaults.setInteger(stepKey, step);
+            window.reset();
+            app.reset();
+            open();
+            ASSERT_EQ(pageName(), QString::fromLatin1(pages[step]));
+            QApplication::setPalette(change.to);
+            settle();
+            const TextContrast texts = TextContrast::of(window.get());
+            EXPECT_TRUE(texts.measured.contains(QString::fromLatin1(named[step]))) << texts.measured.join(u' ').toStdString();
+            EXPECT_TRUE(texts.unreadable.isEmpty()) << texts.unreadable.join(u'\n').toStdString();
+        }
 }
 
 TEST_F(Frame, AStoredStepOutOfRangeShowsTheNearestPageAndIsNotWritten)

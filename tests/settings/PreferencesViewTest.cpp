@@ -7,6 +7,7 @@
 #include "support/FakeCalendarStore.h"
 #include "support/FakeSystemHandoff.h"
 #include "support/FullyShown.h"
+#include "support/TextContrast.h"
 #include "dashboard/PermissionRowParts.h"
 
 #include <QCheckBox>
@@ -64,6 +65,26 @@ TEST_F(PreferencesViewTest, OpeningEveryPaneOnAnEmptyStoreWritesNothing)
         QApplication::processEvents();
     }
     EXPECT_EQ(writes->count(), 0);
+}
+
+// Every text each pane shows, captions and notes included, measured against what it is drawn on
+// in the light and the dark palette.
+TEST_F(PreferencesViewTest, EveryTextOfEveryPaneReadsInLightAndDark)
+{
+    auto& v = open();
+    v.resize(PreferencesView::idealContentSize.width(), 2400);
+    for (const bool dark : { false, true }) {
+        QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
+        for (const auto& pane : PreferencesView::panes()) {
+            SCOPED_TRACE(pane.tag.toStdString() + (dark ? ", dark" : ", light"));
+            v.setSelection(pane.tag);
+            QApplication::processEvents();
+            const TextContrast texts = TextContrast::of(&v);
+            EXPECT_TRUE(texts.measured.contains(QStringLiteral("detailTitle")));
+            EXPECT_TRUE(texts.unreadable.isEmpty()) << texts.unreadable.join(u'\n').toStdString();
+        }
+    }
+    QApplication::setPalette(KitPalette::light());
 }
 
 TEST_F(PreferencesViewTest, SeededOddValuesShowTheirDefaultWithoutBeingRewritten)

@@ -11,6 +11,7 @@
 #include "ui/SetupRow.h"
 #include "ui/ShortcutHint.h"
 #include "ui/Symbol.h"
+#include "engine/ThemeRGB.h"
 #include "support/KitPalette.h"
 
 #include <QAccessible>
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace vantorel {
@@ -143,8 +145,6 @@ TEST(KitTextTest, OutsideTextIsShownLiterally)
 TEST(KitLookTest, TheDestructiveRedFollowsLightAndDarkPalettesAndFadesWhenDisabled)
 {
     const QPalette before = QApplication::palette();
-    const QColor lightRed(0xff, 0x3b, 0x30);
-    const QColor darkRed(0xff, 0x69, 0x61);
     QLabel label;
     QPushButton button;
     KitLook::makeDestructive(&label);
@@ -153,22 +153,101 @@ TEST(KitLookTest, TheDestructiveRedFollowsLightAndDarkPalettesAndFadesWhenDisabl
     const struct {
         const char* name;
         QPalette palette;
-        QColor red;
-    } cases[] = { { "light", test::KitPalette::light(), lightRed }, { "dark", test::KitPalette::dark(), darkRed },
-        { "light again", test::KitPalette::light(), lightRed } };
+    } cases[] = { { "light", test::KitPalette::light() }, { "dark", test::KitPalette::dark() },
+        { "light again", test::KitPalette::light() } };
+    QList<QColor> reds;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QApplication::setPalette(c.palette);
         QApplication::processEvents();
-        EXPECT_EQ(KitLook::destructive(c.palette), c.red);
-        EXPECT_EQ(label.palette().color(QPalette::Active, QPalette::WindowText), c.red);
-        EXPECT_EQ(button.palette().color(QPalette::Active, QPalette::ButtonText), c.red);
+        const QColor red = KitLook::destructive(c.palette);
+        reds.append(red);
+        EXPECT_EQ(label.palette().color(QPalette::Active, QPalette::WindowText), red);
+        EXPECT_EQ(button.palette().color(QPalette::Active, QPalette::ButtonText),
+            KitLook::destructive(c.palette, QPalette::ButtonText));
         const QColor disabled = button.palette().color(QPalette::Disabled, QPalette::ButtonText);
-        EXPECT_EQ(disabled.rgb(), c.red.rgb());
+        EXPECT_EQ(disabled.rgb(), KitLook::destructive(c.palette, QPalette::ButtonText).rgb());
         EXPECT_LT(disabled.alphaF(), 0.5);
         // Only the red role is the widget's own: the rest follows the palette.
         EXPECT_EQ(label.palette().color(QPalette::Window), c.palette.color(QPalette::Window));
     }
+    EXPECT_NE(reds[0], reds[1]) << "a dark palette has a red of its own";
+    EXPECT_EQ(reds[0], reds[2]);
+    QApplication::setPalette(before);
+}
+
+// A desktop's high-contrast scheme: pure black and white, its secondary text the plain text at
+// half strength, as Qt derives it.
+QPalette highContrast(bool dark)
+{
+    const QColor ground = dark ? Qt::black : Qt::white;
+    const QColor text = dark ? Qt::white : Qt::black;
+    QPalette p(text, ground, ground, ground, ground, text, text, ground, ground);
+    p.setColor(QPalette::ButtonText, text);
+    QColor placeholder = text;
+    placeholder.setAlphaF(0.5f);
+    p.setColor(QPalette::PlaceholderText, placeholder);
+    return p;
+}
+
+// Captions, error lines, warnings and a destructive button's title, each as its widget draws it
+// after the scheme changed under it: 4.5:1 on the window, on grouped content and, for a button,
+// on the button, in the hue it was given.
+TEST(KitLookTest, SmallTextReadsOnWhatItIsDrawnOnInEveryScheme)
+{
+    const QPalette before = QApplication::palette();
+    const struct {
+        const char* name;
+        QPalette palette;
+        bool increasedContrast = false;
+    } schemes[] = {
+        { "light", test::KitPalette::light() },
+        { "dark", test::KitPalette::dark() },
+        { "light, high contrast", highContrast(false), true },
+        { "dark, high contrast", highContrast(true), true },
+    };
+    QLabel caption;
+    KitLook::makeSecondary(&caption);
+    QLabel error;
+    KitLook::makeDestructive(&error);
+    QLabel warning;
+    KitLook::makeCaution(&warning);
+    QPushButton remove;
+    KitLook::makeDestructive(&remove, QPalette::ButtonText);
+    const struct {
+        const char* name;
+        QWidget* widget;
+        QPalette::ColorRole role;
+        // The hue it keeps; none for grey.
+        std::optional<int> hue;
+    } texts[] = {
+        { "caption", &caption, QPalette::WindowText, std::nullopt },
+        { "error line", &error, QPalette::WindowText, QColor(0xff, 0x3b, 0x30).hue() },
+        { "warning", &warning, QPalette::WindowText, QColor(0xff, 0x95, 0x00).hue() },
+        { "destructive button", &remove, QPalette::ButtonText, QColor(0xff, 0x3b, 0x30).hue() },
+    };
+    for (const auto& scheme : schemes) {
+        KitEnvironment::standard().setIncreasedContrast(scheme.increasedContrast);
+        QApplication::setPalette(scheme.palette);
+        QApplication::processEvents();
+        for (const auto& text : texts) {
+            SCOPED_TRACE(std::string(text.name) + ", " + scheme.name);
+            const QColor ink = text.widget->palette().color(QPalette::Active, text.role);
+            EXPECT_EQ(ink.alpha(), 255);
+            QList<QPalette::ColorRole> grounds { QPalette::Window, QPalette::Base };
+            if (text.role == QPalette::ButtonText) grounds.append(QPalette::Button);
+            for (const QPalette::ColorRole ground : grounds) {
+                const QColor behind = scheme.palette.color(ground);
+                const double ratio = ThemeRGB { ink.redF(), ink.greenF(), ink.blueF() }.contrast(
+                    ThemeRGB { behind.redF(), behind.greenF(), behind.blueF() });
+                EXPECT_GE(ratio, KitLook::textContrast) << ink.name().toStdString() << " on " << behind.name().toStdString();
+            }
+            if (text.hue) {
+                EXPECT_NEAR(ink.hue(), *text.hue, 2) << ink.name().toStdString();
+            }
+        }
+    }
+    KitEnvironment::standard().setIncreasedContrast(false);
     QApplication::setPalette(before);
 }
 
