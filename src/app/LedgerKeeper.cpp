@@ -83,8 +83,8 @@ void LedgerKeeper::restore()
         auto ledger = data ? DeliveryLedger::decode(*data, unreadable) : std::nullopt) {
         m_ledger = std::move(*ledger);
         if (unreadable > 0) {
-            qCWarning(appLog).noquote() << "Stored" << UserSettings::deliveryLedger.key << "holds" << unreadable
-                                        << "records that could not be read; they are left out";
+            qCWarning(appLog).noquote() << "Records of the stored" << UserSettings::deliveryLedger.key
+                                        << "that could not be read are left out:" << unreadable;
             m_defaults.markUnreadable(UserSettings::deliveryLedger);
         }
     } else {

@@ -904,7 +904,7 @@ TEST_F(AppModelTest, OneUnreadableRecordOfTheStoredLedgerLosesNoOtherAlert)
         at(T + 1);
 
         EXPECT_EQ(overlay.shownIDs, QStringList { waiting.id });
-        const QStringList said = log.containing("records that could not be read");
+        const QStringList said = log.containing("could not be read are left out");
         ASSERT_EQ(said.size(), 1) << log.lines().join('\n').toStdString();
         EXPECT_FALSE(said.first().contains(u"apple:") || said.first().contains(u"other")) << said.first().toStdString();
         // The next write keeps the text as it was stored beside the ledger, which reads whole again.
