@@ -1,5 +1,5 @@
-// Decoding a stored delivery ledger. Whatever decodes must encode again, decode to the same
-// value, and survive the ledger's operations.
+// Decoding a stored delivery ledger, strictly and record by record. Whatever decodes must
+// encode again, decode to the same value, and survive the ledger's operations.
 #include "engine/AlertRules.h"
 #include "engine/DeliveryLedger.h"
 
@@ -10,8 +10,18 @@ using namespace vantorel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const auto ledger
-        = DeliveryLedger::decode(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    // What is read record by record is whole once written: the strict reading takes it back,
+    // and takes the input only when no record was left out.
+    qsizetype unreadable = 0;
+    const auto readable = DeliveryLedger::decode(bytes, unreadable);
+    if (readable) {
+        const auto written = DeliveryLedger::decode(readable->encoded());
+        const auto again = written ? DeliveryLedger::decode(written->encoded()) : std::nullopt;
+        if (!again || !(*again == *written)) std::abort();
+    }
+    const auto ledger = DeliveryLedger::decode(bytes);
+    if (bool(ledger) != (readable && unreadable == 0)) std::abort();
     if (!ledger) return 0;
 
     // Text that JSON cannot carry (an unpaired surrogate) is replaced on the first write; from

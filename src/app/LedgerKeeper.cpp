@@ -75,10 +75,22 @@ void LedgerKeeper::restore()
         m_ledger.snoozed = std::move(*snoozed);
     else
         undecodable(UserSettings::legacySnoozedOccurrences);
-    if (const auto data = m_defaults.stored(UserSettings::deliveryLedger); auto ledger = data ? DeliveryLedger::decode(*data) : std::nullopt)
+    // Read record by record: a record that cannot be read costs only itself, not every alert
+    // that waits for the user. The stored text is kept aside at the next write, so that nothing
+    // of it is lost.
+    qsizetype unreadable = 0;
+    if (const auto data = m_defaults.stored(UserSettings::deliveryLedger);
+        auto ledger = data ? DeliveryLedger::decode(*data, unreadable) : std::nullopt) {
         m_ledger = std::move(*ledger);
-    else
+        if (unreadable > 0) {
+            qCWarning(appLog).noquote() << "Records of the stored" << UserSettings::deliveryLedger.key
+                                        << "that could not be read are left out:" << unreadable;
+            m_defaults.markUnreadable(UserSettings::deliveryLedger);
+        }
+    } else {
         undecodable(UserSettings::deliveryLedger);
+        m_defaults.markUnreadable(UserSettings::deliveryLedger);
+    }
     const TimePoint now = m_clock.now();
     if (const qsizetype dropped = m_ledger.dropFutureStamps(now))
         qCWarning(appLog).noquote() << "Forgot" << dropped << "delivery stamps dated more than a day ahead";
@@ -163,12 +175,15 @@ void LedgerKeeper::rulesChanged(const AlertRules& before, TimePoint at, const QT
     m_rulesChanges.append({ at, std::make_shared<const AlertRules>(before), zone });
 }
 
+bool LedgerKeeper::madeByTheRules(const AlertOccurrence& delivery)
+{
+    // Snoozed copies, breaks, chimes and sample alerts are not.
+    return !delivery.isPreview() && !delivery.id.contains(u":snooze:") && !delivery.originalID().startsWith(u"break");
+}
+
 bool LedgerKeeper::madeAfterTheFact(const AlertOccurrence& delivery) const
 {
-    // Snoozed copies, breaks and chimes are not made by the alert rules.
-    if (m_rulesChanges.isEmpty() || delivery.isPreview() || delivery.id.contains(u":snooze:")
-        || delivery.originalID().startsWith(u"break"))
-        return false;
+    if (m_rulesChanges.isEmpty() || !madeByTheRules(delivery)) return false;
     const QString key = delivery.occurrenceKey();
     AlertOccurrence source = delivery;
     source.id = delivery.originalID();
@@ -196,8 +211,10 @@ void LedgerKeeper::stage(const QList<AlertOccurrence>& due, TimePoint now, const
     QList<AlertOccurrence> staging;
     staging.reserve(due.size());
     for (const AlertOccurrence& delivery : due) {
-        // Stamped, so that it is never due again, and never shown.
-        if (madeAfterTheFact(delivery))
+        // Stamped, so that it is never due again, and never shown. A later alert time of its
+        // occurrence fired before this tick: the rules changed since, maybe before a restart
+        // that forgot the change.
+        if (madeAfterTheFact(delivery) || (madeByTheRules(delivery) && before.firedLaterForItsOccurrence(delivery)))
             m_ledger.fired.insert(delivery.occurrenceKey(), now);
         else
             staging.append(delivery);

@@ -31,7 +31,8 @@ public:
 
     const DeliveryLedger& ledger() const { return m_ledger; }
 
-    // Reads the stored ledger, or what the keys before it hold; what cannot be decoded is ignored.
+    // Reads the stored ledger, or what the keys before it hold; records that cannot be decoded
+    // are left out, and the stored text is kept aside at the next write.
     void restore();
     // Stores the ledger, and forgets the keys before it.
     void persist();
@@ -51,8 +52,9 @@ public:
     // Stages the deliveries due now and prunes; the alert on screen (`current`) is noted as shown
     // and stays pending while it lasts. A delivery that only a later change of the rules made is
     // stamped without being staged when its moment had passed before the change, or when its
-    // instance had alerted by then: an added alert time never brings back what the user saw or
-    // answered. Stored when it changed.
+    // instance had alerted by then, or when a later delivery of its occurrence had fired (which
+    // the stored ledger tells across a restart): an added alert time never brings back what the
+    // user saw or answered. Stored when it changed.
     void stage(const QList<AlertOccurrence>& due, TimePoint now, const std::optional<AlertOccurrence>& current);
 
     // The alert rules changed at `at`; `before` were the rules until then, in `zone`.
@@ -81,6 +83,8 @@ private:
         std::shared_ptr<const AlertRules> before;
         QTimeZone zone;
     };
+    // Whether the alert rules made `delivery` (not the user's snooze, a break, a chime or a sample).
+    static bool madeByTheRules(const AlertOccurrence& delivery);
     // Whether a change of the rules made `delivery` after its moment, or for an instance that had
     // alerted before the change.
     bool madeAfterTheFact(const AlertOccurrence& delivery) const;

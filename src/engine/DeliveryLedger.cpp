@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <type_traits>
 #include <utility>
 
 namespace vantorel {
@@ -30,23 +31,24 @@ QJsonArray toArray(const QList<AlertOccurrence>& occurrences)
     return array;
 }
 
-std::optional<AlertOccurrence> toOccurrence(const QJsonValue& value)
+// Reads the entries of a member one by one, counting those `read` refuses; a member that is
+// not of the container's type counts as one.
+template <class Read>
+void readEach(const QJsonObject& object, QStringView member, qsizetype& unreadable, Read read)
 {
-    if (!value.isObject()) return std::nullopt;
-    return AlertOccurrence::fromJson(value.toObject());
-}
-
-std::optional<QMap<QString, TimePoint>> toStamps(const QJsonValue& value)
-{
-    if (!value.isObject()) return std::nullopt;
-    const QJsonObject object = value.toObject();
-    QMap<QString, TimePoint> stamps;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const auto time = Json::toTime(it.value());
-        if (!time) return std::nullopt;
-        stamps.insert(it.key(), *time);
+    const QJsonValue value = object.value(member);
+    bool ok = false;
+    if constexpr (std::is_invocable_v<Read, const QJsonValue&>) {
+        ok = value.isArray();
+        for (const QJsonValue& entry : value.toArray())
+            if (!read(entry)) ++unreadable;
+    } else {
+        ok = value.isObject();
+        const QJsonObject entries = value.toObject();
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            if (!read(it.key(), it.value())) ++unreadable;
     }
-    return stamps;
+    if (!ok) ++unreadable;
 }
 
 // An occurrence key's item part and its time in seconds; none for a key that has no time.
@@ -60,30 +62,18 @@ std::optional<std::pair<QStringView, qint64>> splitKey(QStringView key)
     return std::pair { key.left(bar), seconds };
 }
 
-std::optional<QMap<QString, QList<DeliveryLedger::FiredRun>>> toRuns(const QJsonValue& value)
+// A run as stored: [from, to, stamp], whole seconds within the keys' range, in order.
+std::optional<DeliveryLedger::FiredRun> toRun(const QJsonValue& entry)
 {
-    if (!value.isObject()) return std::nullopt;
-    const QJsonObject object = value.toObject();
-    QMap<QString, QList<DeliveryLedger::FiredRun>> runs;
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isArray()) return std::nullopt;
-        QList<DeliveryLedger::FiredRun> list;
-        for (const QJsonValue& entry : it.value().toArray()) {
-            const QJsonArray triple = entry.toArray();
-            if (!entry.isArray() || triple.size() != 3 || !triple[0].isDouble() || !triple[1].isDouble())
-                return std::nullopt;
-            const double from = triple[0].toDouble();
-            const double to = triple[1].toDouble();
-            const auto stamp = Json::toTime(triple[2]);
-            // Whole seconds within the keys' range, in order.
-            if (!stamp || from != std::trunc(from) || to != std::trunc(to) || !(from <= to) || std::abs(from) > 1e15
-                || std::abs(to) > 1e15)
-                return std::nullopt;
-            list.append({ qint64(from), qint64(to), *stamp });
-        }
-        runs.insert(it.key(), std::move(list));
-    }
-    return runs;
+    const QJsonArray triple = entry.toArray();
+    if (!entry.isArray() || triple.size() != 3 || !triple[0].isDouble() || !triple[1].isDouble()) return std::nullopt;
+    const double from = triple[0].toDouble();
+    const double to = triple[1].toDouble();
+    const auto stamp = Json::toTime(triple[2]);
+    if (!stamp || from != std::trunc(from) || to != std::trunc(to) || !(from <= to) || std::abs(from) > 1e15
+        || std::abs(to) > 1e15)
+        return std::nullopt;
+    return DeliveryLedger::FiredRun { qint64(from), qint64(to), *stamp };
 }
 
 } // namespace
@@ -98,6 +88,46 @@ bool DeliveryLedger::hasFired(const QString& key) const
     if (runs == firedRuns.constEnd()) return false;
     return std::any_of(runs->cbegin(), runs->cend(),
         [&](const FiredRun& run) { return run.from <= split->second && split->second <= run.to; });
+}
+
+bool DeliveryLedger::firedLaterForItsOccurrence(const AlertOccurrence& delivery) const
+{
+    // The rules key an occurrence's deliveries "[account|]<item>|<seconds>" at its time, and
+    // "[account|]<item>:alert:<minutes>|<seconds>" for each lead time, the seconds being the
+    // occurrence's less the lead: the keys of one item sort together, and the seconds and the
+    // lead of each tell its occurrence. Snoozed copies carry neither and are passed over.
+    const QString item = (delivery.accountID ? *delivery.accountID + u'|' : QString()) + delivery.originalID();
+    const qint64 occurrenceSeconds = TimePoints::unixSecondsClamped(delivery.eventDate());
+    const qint64 ownSeconds = TimePoints::unixSecondsClamped(delivery.date);
+    constexpr qint64 keyRange = 1'000'000'000'000'000; // keeps the sums below from overflowing
+    if (std::abs(occurrenceSeconds) > keyRange) return false;
+    // The lead in minutes that the text after the item names; none for another item.
+    auto leadOf = [](QStringView suffix) -> std::optional<qint64> {
+        if (suffix.isEmpty()) return 0;
+        constexpr QStringView mark = u":alert:";
+        if (!suffix.startsWith(mark)) return std::nullopt;
+        bool ok = false;
+        const qint64 minutes = suffix.mid(mark.size()).toLongLong(&ok);
+        if (!ok || minutes < 0 || minutes > keyRange / 60) return std::nullopt;
+        return minutes;
+    };
+    for (auto it = fired.lowerBound(item); it != fired.cend() && it.key().startsWith(item); ++it) {
+        const auto split = splitKey(it.key());
+        if (!split) continue;
+        const auto minutes = leadOf(split->first.mid(item.size()));
+        const qint64 seconds = split->second;
+        if (minutes && std::abs(seconds) <= keyRange && seconds > ownSeconds && seconds + *minutes * 60 == occurrenceSeconds)
+            return true;
+    }
+    for (auto it = firedRuns.lowerBound(item); it != firedRuns.cend() && it.key().startsWith(item); ++it) {
+        const auto minutes = leadOf(QStringView(it.key()).mid(item.size()));
+        if (!minutes) continue;
+        const qint64 seconds = occurrenceSeconds - *minutes * 60;
+        if (seconds > ownSeconds
+            && std::any_of(it->cbegin(), it->cend(), [&](const FiredRun& run) { return run.from <= seconds && seconds <= run.to; }))
+            return true;
+    }
+    return false;
 }
 
 qsizetype DeliveryLedger::compactStamps(TimePoint agedTo, double grace)
@@ -424,24 +454,58 @@ QByteArray DeliveryLedger::encoded() const
     return Json::compact(toJson());
 }
 
-std::optional<DeliveryLedger> DeliveryLedger::fromJson(const QJsonObject& object)
+DeliveryLedger DeliveryLedger::fromJson(const QJsonObject& object, qsizetype& unreadable)
 {
-    Json::Reader r(object);
     DeliveryLedger ledger;
-    ledger.fired = r.required(u"fired", toStamps);
-    ledger.firedRuns = r.optional(u"firedRuns", toRuns).value_or(QMap<QString, QList<FiredRun>> {});
-    ledger.pending = r.required(u"pending", Json::listOf(toOccurrence));
-    ledger.snoozed = r.required(u"snoozed", Json::listOf(toOccurrence));
-    ledger.shown = r.optional(u"shown", toStamps).value_or(QMap<QString, TimePoint> {});
-    if (!r.ok()) return std::nullopt;
+    auto stampsInto = [](QMap<QString, TimePoint>& stamps) {
+        return [&stamps](const QString& key, const QJsonValue& value) {
+            const auto time = Json::toTime(value);
+            if (time) stamps.insert(key, *time);
+            return time.has_value();
+        };
+    };
+    auto deliveriesInto = [](QList<AlertOccurrence>& list) {
+        return [&list](const QJsonValue& value) {
+            auto occurrence = value.isObject() ? AlertOccurrence::fromJson(value.toObject()) : std::nullopt;
+            if (occurrence) list.append(std::move(*occurrence));
+            return occurrence.has_value();
+        };
+    };
+    readEach(object, u"fired", unreadable, stampsInto(ledger.fired));
+    readEach(object, u"pending", unreadable, deliveriesInto(ledger.pending));
+    readEach(object, u"snoozed", unreadable, deliveriesInto(ledger.snoozed));
+    // Written only when there are some.
+    if (const QJsonValue runs = object.value(u"firedRuns"); !runs.isUndefined() && !runs.isNull()) {
+        readEach(object, u"firedRuns", unreadable, [&](const QString& key, const QJsonValue& value) {
+            if (!value.isArray()) return false;
+            QList<FiredRun>& list = ledger.firedRuns[key];
+            for (const QJsonValue& entry : value.toArray()) {
+                if (const auto run = toRun(entry))
+                    list.append(*run);
+                else
+                    ++unreadable;
+            }
+            return true;
+        });
+    }
+    if (const QJsonValue shown = object.value(u"shown"); !shown.isUndefined() && !shown.isNull())
+        readEach(object, u"shown", unreadable, stampsInto(ledger.shown));
     return ledger;
+}
+
+std::optional<DeliveryLedger> DeliveryLedger::decode(const QByteArray& bytes, qsizetype& unreadable)
+{
+    const auto object = Json::parseObject(bytes);
+    if (!object) return std::nullopt;
+    return fromJson(*object, unreadable);
 }
 
 std::optional<DeliveryLedger> DeliveryLedger::decode(const QByteArray& bytes)
 {
-    const auto object = Json::parseObject(bytes);
-    if (!object) return std::nullopt;
-    return fromJson(*object);
+    qsizetype unreadable = 0;
+    auto ledger = decode(bytes, unreadable);
+    if (unreadable > 0) return std::nullopt;
+    return ledger;
 }
 
 } // namespace vantorel

@@ -56,6 +56,11 @@ struct DeliveryLedger {
 
     // Whether the delivery of this occurrence key fired: stamped, or inside a run.
     bool hasFired(const QString& key) const;
+    // Whether a delivery the alert rules made for the same occurrence of the same item as
+    // `delivery`, at a later time, fired. The rules' deliveries of an occurrence come due in the
+    // order of their times, so an earlier one not yet fired is due only because the rules (or
+    // the clock) changed since.
+    bool firedLaterForItsOccurrence(const AlertOccurrence& delivery) const;
 
     // Stages every delivery that is not a preview and has not fired, in the given order.
     void stage(const QList<AlertOccurrence>& occurrences, TimePoint at);
@@ -107,8 +112,13 @@ struct DeliveryLedger {
 
     QJsonObject toJson() const;
     QByteArray encoded() const;
-    // None when a member is missing or anything in it has the wrong type.
-    static std::optional<DeliveryLedger> fromJson(const QJsonObject& object);
+    // Reads a stored ledger record by record (a stamp, a run, a delivery; a member as a whole
+    // when it is missing or not of its type): what cannot be read is left out and counted in
+    // `unreadable`, so that one bad record loses nothing else.
+    static DeliveryLedger fromJson(const QJsonObject& object, qsizetype& unreadable);
+    // None when the text is not a JSON object; otherwise as `fromJson`.
+    static std::optional<DeliveryLedger> decode(const QByteArray& bytes, qsizetype& unreadable);
+    // None unless every record can be read: the form `encoded` writes.
     static std::optional<DeliveryLedger> decode(const QByteArray& bytes);
 };
 

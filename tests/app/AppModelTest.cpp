@@ -457,6 +457,78 @@ TEST_F(AppModelTest, AnAlertTimeAddedLaterNeverBringsBackWhatPassedOrWasAnswered
     }
 }
 
+TEST_F(AppModelTest, AnAlertTimeAddedBeforeARestartNeverBringsBackWhatWasAnswered)
+{
+    enum class Answer { dismiss, snoozeAMinute, leave };
+    struct Case {
+        const char* name;
+        TimePoint start; // the meeting's
+        QList<qint64> leadsAfter; // its calendar's, from the change on; at its start until then
+        TimePoint changedAt; // while it runs, or with the application stopped when it is the restart's time
+        TimePoint restartAt;
+        Answer answer; // to each alert shown before the restart; those shown after it are dismissed
+        QStringList shown; // from start to the meeting's end, snoozed copies without their identifier
+    };
+    const Case cases[] = {
+        { "two minutes before, added once the meeting was dismissed", T, { 2, 0 }, T + 90, T + 90, Answer::dismiss,
+            { QStringLiteral("apple:pair") } },
+        { "two minutes before, added while the meeting is on screen", T, { 2, 0 }, T + 90, T + 90, Answer::leave,
+            { QStringLiteral("apple:pair"), QStringLiteral("apple:pair") } },
+        { "two minutes before, added while the meeting is snoozed", T, { 2, 0 }, T + 40, T + 40, Answer::snoozeAMinute,
+            { QStringLiteral("apple:pair"), QStringLiteral("apple:pair:snooze") } },
+        { "two minutes before, added while it runs", T, { 2, 0 }, T + 60, T + 90, Answer::dismiss,
+            { QStringLiteral("apple:pair") } },
+        { "five minutes before, added ahead of time", T + 1200, { 5, 0 }, T + 90, T + 90, Answer::dismiss,
+            { QStringLiteral("apple:pair:alert:5"), QStringLiteral("apple:pair") } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.reset();
+        overlay = FakeOverlay();
+        defaults.remove(SettingsKeys::deliveryLedger);
+        setLeadMinutes({ 0 });
+        clock.set(T - 1);
+        calendar.items = { meeting(QStringLiteral("pair"), c.start, c.start + 3600) };
+        start();
+        QStringList shown;
+        bool restarted = false;
+        for (TimePoint t = T; t <= c.start + 3600; t += 10) {
+            clock.set(t);
+            if (t == c.restartAt) {
+                shown += overlay.shownIDs;
+                model.reset();
+            }
+            if (t == c.changedAt) {
+                AlertRules rules;
+                if (model) rules = model->rules().value();
+                rules.calendarLeadMinutes.insert(QStringLiteral("work"), c.leadsAfter);
+                if (model)
+                    ASSERT_TRUE(model->rules().setValue(rules));
+                else
+                    defaults.setData(QStringLiteral("alertRules"), QJsonDocument(rules.toJson()).toJson());
+                settle();
+            }
+            if (t == c.restartAt) {
+                restart();
+                restarted = true;
+            }
+            at(t);
+            if (!overlay.shown) continue;
+            const Answer answer = restarted ? Answer::dismiss : c.answer;
+            if (answer == Answer::dismiss) overlay.dismiss();
+            if (answer == Answer::snoozeAMinute && !overlay.shown->id.contains(u":snooze:")) {
+                const AlertOccurrence snoozed = *overlay.shown;
+                overlay.shown.reset();
+                overlay.onSnooze(snoozed, 1);
+            }
+        }
+        shown += overlay.shownIDs;
+        for (QString& id : shown)
+            if (const qsizetype snooze = id.indexOf(u":snooze:"); snooze >= 0) id.truncate(snooze + 7);
+        EXPECT_EQ(shown, c.shown);
+    }
+}
+
 TEST_F(AppModelTest, ALaterLeadCopyReplacesTheCopyOnScreenWithoutBringingItBack)
 {
     setLeadMinutes({ 10, 5 });
@@ -754,9 +826,9 @@ TEST_F(AppModelTest, StampsDatedMoreThanADayAheadAreForgottenOnLoadAndLogged)
     settle();
 }
 
-TEST_F(AppModelTest, AStoredLedgerThatCannotBeDecodedIsLogged)
+TEST_F(AppModelTest, AStoredLedgerThatCannotBeDecodedIsLoggedAndKeptAside)
 {
-    defaults.setData(SettingsKeys::deliveryLedger, QByteArray("{\"fired\":{}}"));
+    defaults.setData(SettingsKeys::deliveryLedger, QByteArray("{\"fired\":{}"));
     calendar.gate = new Gate;
     std::unique_ptr<Gate> gate(calendar.gate);
     test::LogCapture log;
@@ -766,8 +838,85 @@ TEST_F(AppModelTest, AStoredLedgerThatCannotBeDecodedIsLogged)
     ASSERT_EQ(said.size(), 1) << log.lines().join('\n').toStdString();
     EXPECT_TRUE(said.first().startsWith("vantorel.app: "));
     EXPECT_TRUE(said.first().contains(SettingsKeys::deliveryLedger));
+    model->shutdown();
+    const QStringList aside = defaults.keptAsideKeys();
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(aside.first().startsWith(QStringLiteral("deliveryLedger.unreadable-")));
     gate->open();
     settle();
+}
+
+TEST_F(AppModelTest, OneUnreadableRecordOfTheStoredLedgerLosesNoOtherAlert)
+{
+    // Two meetings alerted ten minutes ago: one was on screen and left, the other waits behind
+    // it, never shown, and so waits for the user still.
+    const AlertOccurrence left = meeting(QStringLiteral("left"), T - 600, T + 3600);
+    const AlertOccurrence waiting = meeting(QStringLiteral("waiting"), T - 590, T + 3600);
+    DeliveryLedger stored;
+    stored.stageLatest({ left, waiting }, T - 590);
+    stored.markShown(left, T - 590);
+    stored.firedRuns.insert(QStringLiteral("custom:tick"), { { 1, 5, T - 900 } });
+    const QJsonObject whole = stored.toJson();
+    const QString other = QStringLiteral("apple:other|1");
+
+    const struct {
+        const char* name;
+        std::function<void(QJsonObject&)> spoil;
+    } rows[] = {
+        { "another key's shown stamp is text",
+            [&](QJsonObject& o) { o[u"shown"] = QJsonObject { { left.occurrenceKey(), T - 590 }, { other, QStringLiteral("T") } }; } },
+        { "another key's shown stamp is null",
+            [&](QJsonObject& o) { o[u"shown"] = QJsonObject { { left.occurrenceKey(), T - 590 }, { other, QJsonValue() } }; } },
+        { "another key's shown stamp is out of range",
+            [&](QJsonObject& o) { o[u"shown"] = QJsonObject { { left.occurrenceKey(), T - 590 }, { other, 1e300 } }; } },
+        { "a fired stamp is text",
+            [&](QJsonObject& o) {
+                QJsonObject fired = o[u"fired"].toObject();
+                fired.insert(other, QStringLiteral("T"));
+                o[u"fired"] = fired;
+            } },
+        { "a pending delivery has no title",
+            [&](QJsonObject& o) {
+                QJsonObject bad = meeting(QStringLiteral("bad"), T - 580, T + 3600).toJson();
+                bad.remove(u"title");
+                QJsonArray pending = o[u"pending"].toArray();
+                pending.append(bad);
+                o[u"pending"] = pending;
+            } },
+        { "a snoozed copy is a number", [&](QJsonObject& o) { o[u"snoozed"] = QJsonArray { 1 }; } },
+        { "a run lacks its stamp", [&](QJsonObject& o) { o[u"firedRuns"] = QJsonObject { { u"custom:tick"_qs, QJsonArray { QJsonArray { 1, 5 } } } }; } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        model.reset();
+        overlay = FakeOverlay();
+        defaults.remove(SettingsKeys::deliveryLedger);
+        const QStringList keptBefore = defaults.keptAsideKeys();
+        QJsonObject spoiled = whole;
+        row.spoil(spoiled);
+        const QByteArray stored = QJsonDocument(spoiled).toJson(QJsonDocument::Compact);
+        defaults.setData(SettingsKeys::deliveryLedger, stored);
+        calendar.items = { left, waiting };
+        clock.set(T);
+        test::LogCapture log;
+
+        start();
+        at(T + 1);
+
+        EXPECT_EQ(overlay.shownIDs, QStringList { waiting.id });
+        const QStringList said = log.containing("could not be read are left out");
+        ASSERT_EQ(said.size(), 1) << log.lines().join('\n').toStdString();
+        EXPECT_FALSE(said.first().contains(u"apple:") || said.first().contains(u"other")) << said.first().toStdString();
+        // The next write keeps the text as it was stored beside the ledger, which reads whole again.
+        overlay.dismiss();
+        QStringList aside = defaults.keptAsideKeys();
+        aside.removeIf([&](const QString& key) { return keptBefore.contains(key); });
+        ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+        EXPECT_TRUE(aside.first().startsWith(QStringLiteral("deliveryLedger.unreadable-")));
+        const auto written = defaults.data(SettingsKeys::deliveryLedger);
+        ASSERT_TRUE(written);
+        EXPECT_TRUE(DeliveryLedger::decode(*written));
+    }
 }
 
 TEST_F(AppModelTest, SnoozeRefusesMinutesOutsideTheUsableRange)

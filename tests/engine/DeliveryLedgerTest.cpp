@@ -1,9 +1,11 @@
 #include "engine/DeliveryLedger.h"
 
 #include "engine/AlertRules.h"
+#include "engine/Json.h"
 #include "engine/Text.h"
 
 #include <QJsonArray>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -400,6 +402,125 @@ TEST(DeliveryLedgerTest, DecodingIsStrict)
     };
     for (const char* json : rejected)
         EXPECT_FALSE(DeliveryLedger::decode(json)) << json;
+}
+
+TEST(DeliveryLedgerTest, AStoredLedgerIsReadRecordByRecord)
+{
+    DeliveryLedger stored;
+    stored.stageLatest({ lead(10), item(u"apple:F"_qs, T + 60) }, T - 500);
+    stored.stageLatest({ lead(0) }, T);
+    stored.markShown(lead(0), T + 1);
+    stored.snooze(item(u"custom:R"_qs, T - 30), T + 600);
+    stored.firedRuns.insert(u"custom:Tick"_qs, { { 1, 5, T - 900 } });
+    ASSERT_EQ(stored.pending.size(), 2);
+    const QJsonObject whole = stored.toJson();
+
+    const struct {
+        const char* name;
+        std::function<void(QJsonObject&)> spoil;
+        std::function<void(DeliveryLedger&)> lost; // what the spoiling takes from the ledger read
+    } rows[] = {
+        { "a fired stamp that is text",
+            [&](QJsonObject& o) {
+                QJsonObject fired = o[u"fired"_qs].toObject();
+                fired.insert(lead(10).occurrenceKey(), u"12"_qs);
+                o[u"fired"_qs] = fired;
+            },
+            [](DeliveryLedger& l) { l.fired.remove(lead(10).occurrenceKey()); } },
+        { "a shown stamp that is text", [](QJsonObject& o) { o[u"shown"_qs] = QJsonObject { { lead(0).occurrenceKey(), u"x"_qs } }; },
+            [](DeliveryLedger& l) { l.shown.clear(); } },
+        { "a shown stamp that is null", [](QJsonObject& o) { o[u"shown"_qs] = QJsonObject { { lead(0).occurrenceKey(), QJsonValue() } }; },
+            [](DeliveryLedger& l) { l.shown.clear(); } },
+        { "a shown stamp out of range", [](QJsonObject& o) { o[u"shown"_qs] = QJsonObject { { lead(0).occurrenceKey(), 1e300 } }; },
+            [](DeliveryLedger& l) { l.shown.clear(); } },
+        { "a pending delivery without its source",
+            [](QJsonObject& o) {
+                QJsonArray pending = o[u"pending"_qs].toArray();
+                QJsonObject bad = pending[0].toObject();
+                bad.remove(u"source"_qs);
+                pending[0] = bad;
+                o[u"pending"_qs] = pending;
+            },
+            [](DeliveryLedger& l) { l.pending.removeFirst(); } },
+        { "a pending delivery that is not an object",
+            [](QJsonObject& o) {
+                QJsonArray pending = o[u"pending"_qs].toArray();
+                pending.insert(1, 7);
+                o[u"pending"_qs] = pending;
+            },
+            nullptr },
+        { "a snoozed copy with a link that is no link",
+            [](QJsonObject& o) {
+                QJsonArray snoozed = o[u"snoozed"_qs].toArray();
+                QJsonObject bad = snoozed[0].toObject();
+                bad.insert(u"joinURL"_qs, u"not a url"_qs);
+                snoozed[0] = bad;
+                o[u"snoozed"_qs] = snoozed;
+            },
+            [](DeliveryLedger& l) { l.snoozed.clear(); } },
+        { "a run that runs backwards",
+            [](QJsonObject& o) {
+                QJsonObject runs = o[u"firedRuns"_qs].toObject();
+                QJsonArray list = runs[u"custom:Tick"_qs].toArray();
+                list.append(QJsonArray { 9, 7, T });
+                runs[u"custom:Tick"_qs] = list;
+                o[u"firedRuns"_qs] = runs;
+            },
+            nullptr },
+        { "the snoozed copies not a list", [](QJsonObject& o) { o[u"snoozed"_qs] = QJsonObject(); },
+            [](DeliveryLedger& l) { l.snoozed.clear(); } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QJsonObject spoiled = whole;
+        row.spoil(spoiled);
+        DeliveryLedger expected = stored;
+        if (row.lost) row.lost(expected);
+        qsizetype unreadable = 0;
+        EXPECT_EQ(DeliveryLedger::fromJson(spoiled, unreadable), expected);
+        EXPECT_EQ(unreadable, 1);
+        // The strict reading refuses it; once written again, it reads whole.
+        EXPECT_FALSE(DeliveryLedger::decode(Json::compact(spoiled)));
+        EXPECT_EQ(DeliveryLedger::decode(expected.encoded()), expected);
+    }
+    qsizetype unreadable = 0;
+    EXPECT_FALSE(DeliveryLedger::decode("[]", unreadable));
+    EXPECT_FALSE(DeliveryLedger::decode("{\"fired\":", unreadable));
+}
+
+TEST(DeliveryLedgerTest, AnEarlierAlertTimeIsToldFromWhatFiredForTheSameOccurrence)
+{
+    const TimePoint day = 86400;
+    const qint64 start = TimePoints::unixSecondsClamped(T); // as keys and runs count
+    const struct {
+        const char* name;
+        QList<AlertOccurrence> fired;
+        QMap<QString, QList<DeliveryLedger::FiredRun>> runs;
+        AlertOccurrence asked;
+        bool firedLater;
+    } rows[] = {
+        { "the start fired, two minutes before asked", { lead(0) }, {}, lead(2), true },
+        { "two minutes before fired, ten minutes before asked", { lead(2) }, {}, lead(10), true },
+        { "ten minutes before fired, five minutes before asked", { lead(10) }, {}, lead(5), false },
+        { "yesterday's start fired", { item(u"apple:E"_qs, T - day) }, {}, lead(2), false },
+        { "tomorrow's start fired", { item(u"apple:E"_qs, T + day) }, {}, lead(2), false },
+        { "another event whose id begins alike", { lead(0, u"apple:E2"_qs) }, {}, lead(2), false },
+        { "the same id in an account", { item(u"apple:E"_qs, T, std::nullopt, u"acct"_qs) }, {}, lead(2), false },
+        { "in the account it fired in",
+            { item(u"apple:E"_qs, T, std::nullopt, u"acct"_qs) }, {},
+            item(u"apple:E:alert:2"_qs, T - 120, T, u"acct"_qs), true },
+        { "only a snoozed copy fired", { item(u"apple:E:snooze:S"_qs, T + 300, T) }, {}, lead(2), false },
+        { "the start inside a run", {}, { { u"apple:E"_qs, { { start - 30, start + 30, T } } } }, lead(2), true },
+        { "a run of other times", {}, { { u"apple:E"_qs, { { start + 60, start + 90, T } } } }, lead(2), false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        DeliveryLedger ledger;
+        for (const AlertOccurrence& o : row.fired)
+            ledger.fired.insert(o.occurrenceKey(), T);
+        ledger.firedRuns = row.runs;
+        EXPECT_EQ(ledger.firedLaterForItsOccurrence(row.asked), row.firedLater);
+    }
 }
 
 TEST(DeliveryLedgerTest, ReconcileLocalRulesRetestsTheUsersOwnReminders)
