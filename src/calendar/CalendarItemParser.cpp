@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QLocale>
 #include <algorithm>
+#include <cstring>
 #include <libical/ical.h>
 #include <memory>
 
@@ -407,6 +408,66 @@ std::optional<QByteArray> splitValues(QByteArrayView folded)
     return out;
 }
 
+// The text's lines for libical's parser, split where libical splits a string: after a line feed,
+// or, where the rest holds no line feed, after a carriage return, handed over as a line feed (and,
+// unlike libical, past its buffer's length without losing a byte); the text ends at its first NUL.
+// libical looks for each line's end with a C string call, which the sanitizer build checks over the
+// whole rest of the text: quadratic in the size of a large file. Here each break is found once.
+class TextLines {
+public:
+    explicit TextLines(const QByteArray& text)
+        : m_at(text.constData())
+        , m_end(m_at + text.size())
+        , m_lineEnd(m_at)
+    {
+        if (const void* nul = std::memchr(m_at, 0, size_t(text.size()))) m_end = static_cast<const char*>(nul);
+    }
+
+    ComponentPtr parse()
+    {
+        icalparser* parser = icalparser_new();
+        icalparser_set_gen_data(parser, this);
+        // As libical parses a string: malformed data marks the component instead of failing.
+        const icalerrorstate state = icalerror_get_error_state(ICAL_MALFORMEDDATA_ERROR);
+        icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, ICAL_ERROR_NONFATAL);
+        ComponentPtr root(icalparser_parse(parser, &TextLines::next));
+        icalerror_set_error_state(ICAL_MALFORMEDDATA_ERROR, state);
+        icalparser_free(parser);
+        return root;
+    }
+
+private:
+    // At most `size - 1` bytes of the current line, as libical asks for them.
+    static char* next(char* out, size_t size, void* data)
+    {
+        auto* lines = static_cast<TextLines*>(data);
+        if (lines->m_at == lines->m_end || size < 2) return nullptr;
+        if (lines->m_lineEnd == lines->m_at) {
+            const size_t rest = size_t(lines->m_end - lines->m_at);
+            const void* lineBreak = lines->m_noLineFeed ? nullptr : std::memchr(lines->m_at, '\n', rest);
+            lines->m_endsAtReturn = false;
+            if (!lineBreak) {
+                lines->m_noLineFeed = true;
+                lineBreak = std::memchr(lines->m_at, '\r', rest);
+                lines->m_endsAtReturn = lineBreak != nullptr;
+            }
+            lines->m_lineEnd = lineBreak ? static_cast<const char*>(lineBreak) + 1 : lines->m_end;
+        }
+        const size_t length = std::min(size_t(lines->m_lineEnd - lines->m_at), size - 1);
+        std::memcpy(out, lines->m_at, length);
+        out[length] = '\0';
+        lines->m_at += length;
+        if (lines->m_endsAtReturn && lines->m_at == lines->m_lineEnd) out[length - 1] = '\n';
+        return out;
+    }
+
+    const char* m_at;
+    const char* m_end;
+    const char* m_lineEnd; // just past the break that ends the current line
+    bool m_noLineFeed = false; // none from here to the end: lines end at carriage returns
+    bool m_endsAtReturn = false;
+};
+
 } // namespace
 
 QByteArray withEveryValueKept(const QByteArray& text)
@@ -491,10 +552,16 @@ QString describe(Overflow overflow)
     return {};
 }
 
+icalcomponent* parseText(const QByteArray& text)
+{
+    const QByteArray kept = withEveryValueKept(text);
+    return TextLines(kept).parse().release();
+}
+
 ParsedFile parse(const QByteArray& text, CalendarTimeZones& zones, const QSet<QString>& userAddresses, Notes notes)
 {
     if (text.size() > maximumFileBytes || text.isEmpty() || !nestingIsSound(text)) return {};
-    ComponentPtr root(icalparser_parse_string(withEveryValueKept(text).constData()));
+    ComponentPtr root(parseText(text));
     if (!root) return {};
     const QList<icalcomponent*> calendars = calendarsOf(root.get());
     if (calendars.isEmpty()) return {};

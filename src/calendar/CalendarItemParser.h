@@ -42,6 +42,12 @@ bool nestingIsSound(const QByteArray& text);
 // left as it is rather than let the text grow past twice its size.
 QByteArray withEveryValueKept(const QByteArray& text);
 
+// The calendar text parsed by libical, every value of every line kept (withEveryValueKept) and each
+// line's end found once: libical's own string reader looks for it over the whole rest of the text,
+// which the sanitizer build checks byte by byte. The caller owns the component; null when nothing
+// parses.
+icalcomponent* parseText(const QByteArray& text);
+
 // How a parsed record keeps its notes: compact, or plain for a reader that compacts only the
 // records it keeps (CalendarItemRecord::compactNotes).
 enum class Notes { compact, plain };

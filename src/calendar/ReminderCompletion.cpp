@@ -111,8 +111,8 @@ std::expected<QByteArray, QString> completed(const QByteArray& text, TimePoint w
 {
     const QString unreadable = QStringLiteral("The reminder’s file could not be read.");
     if (!CalendarItemParser::nestingIsSound(text)) return std::unexpected(unreadable);
-    const QByteArray whole = CalendarItemParser::withEveryValueKept(text); // written back, every value kept
-    std::unique_ptr<icalcomponent, ComponentDeleter> root(icalparser_parse_string(whole.constData()));
+    // Written back with every value kept.
+    std::unique_ptr<icalcomponent, ComponentDeleter> root(CalendarItemParser::parseText(text));
     if (!root) return std::unexpected(unreadable);
     // The calendars of the file: the root, or each of several written one after another.
     QList<icalcomponent*> calendars;

@@ -20,6 +20,11 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace vantorel;
 
 namespace {
@@ -404,6 +409,19 @@ TEST(ApplicationRestartChild, WritesTheSettingsUntilKilled)
     }
 }
 
+// What a write killed between its temporary file and the rename leaves beside `target`: the
+// temporary file, named, made and owned as the write makes it, cut short.
+void leaveCutShortWrite(const QString& target)
+{
+    const QFileInfo info(target);
+    QByteArray name = QFile::encodeName(info.absolutePath() + "/." + info.fileName()) + ".XXXXXX";
+    const int file = ::mkostemp(name.data(), O_CLOEXEC);
+    ASSERT_GE(file, 0) << name.constData();
+    const auto close = qScopeGuard([&] { ::close(file); });
+    ASSERT_EQ(::fchmod(file, S_IRUSR | S_IWUSR), 0);
+    ASSERT_EQ(::write(file, "{\"values\":{", 11), 11);
+}
+
 // A kill between a write's temporary file and its rename leaves that file behind; the next start
 // removes it, and only it.
 TEST(ApplicationRestart, TemporaryFilesThatAKilledWriteLeftAreRemovedAtTheNextStart)
@@ -412,29 +430,35 @@ TEST(ApplicationRestart, TemporaryFilesThatAKilledWriteLeftAreRemovedAtTheNextSt
     ASSERT_TRUE(home.isValid());
     makeHome(home.path());
     const QString settings = home.path() + "/config/vantorel";
+    const QString largeValues = settings + "/settings.d";
     ASSERT_TRUE(QDir().mkpath(settings));
+    {
+        // A finished write: the settings and a large value's file of their own.
+        UserDefaults written(settings + "/settings.json");
+        ASSERT_TRUE(written.setData(QStringLiteral("bulk"), QByteArray(4 << 20, 'x')));
+        ASSERT_TRUE(written.setInteger(QStringLiteral("count"), 1));
+    }
+
+    // A writer killed while it writes, wherever it happens to be: if it was in the middle of a
+    // write, what it left is among the leftovers too.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(writerVariable), settings);
+    QProcess writer;
+    writer.setProcessEnvironment(environment);
+    writer.setStandardOutputFile(QProcess::nullDevice());
+    writer.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=ApplicationRestartChild.WritesTheSettingsUntilKilled") });
+    ASSERT_TRUE(writer.waitForStarted(10000));
+    (void)QTest::qWaitFor([&] { return !(temporaryFiles(largeValues) + temporaryFiles(settings)).isEmpty(); }, 5000);
+    writer.kill();
+    writer.waitForFinished(10000);
 
-    // Killed as soon as a write is under way, until one was cut short.
-    for (int attempt = 0; attempt < 50 && temporaryFiles(settings + "/settings.d").isEmpty()
-         && temporaryFiles(settings).filter(QStringLiteral(".settings.json.")).isEmpty();
-         ++attempt) {
-        QProcess writer;
-        writer.setProcessEnvironment(environment);
-        writer.setStandardOutputFile(QProcess::nullDevice());
-        writer.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("--gtest_filter=ApplicationRestartChild.WritesTheSettingsUntilKilled") });
-        ASSERT_TRUE(writer.waitForStarted(10000));
-        // After a first write has finished, so that there is something to read afterwards.
-        (void)QTest::qWaitFor([&] {
-            return QFileInfo::exists(settings + "/settings.json") && !temporaryFiles(settings + "/settings.d").isEmpty();
-        }, 5000);
-        writer.kill();
-        writer.waitForFinished(10000);
-    }
-    const QStringList left = temporaryFiles(settings + "/settings.d") + temporaryFiles(settings);
-    ASSERT_FALSE(left.isEmpty()) << "no write was cut short";
+    // And those of a write cut short of every file the writes make, as the kill leaves them.
+    const QStringList largeFiles = QDir(largeValues).entryList(QDir::Files);
+    ASSERT_FALSE(largeFiles.isEmpty());
+    for (const QString& name : largeFiles)
+        ASSERT_NO_FATAL_FAILURE(leaveCutShortWrite(largeValues + u'/' + name));
+    ASSERT_NO_FATAL_FAILURE(leaveCutShortWrite(settings + "/settings.json"));
     // A file of the user's own beside the settings stays.
     QFile own(settings + "/.notes");
     ASSERT_TRUE(own.open(QIODevice::WriteOnly));
@@ -443,7 +467,7 @@ TEST(ApplicationRestart, TemporaryFilesThatAKilledWriteLeftAreRemovedAtTheNextSt
     RunningApplication application(home.path());
     application.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(home.path() + "/runtime/vantorel.socket"); }, 60000));
-    EXPECT_TRUE(temporaryFiles(settings + "/settings.d").isEmpty()) << temporaryFiles(settings + "/settings.d").join(' ').toStdString();
+    EXPECT_TRUE(temporaryFiles(largeValues).isEmpty()) << temporaryFiles(largeValues).join(' ').toStdString();
     EXPECT_EQ(temporaryFiles(settings), QStringList { QStringLiteral(".notes") });
     // What the last finished write saved is read.
     const UserDefaults saved(settings + "/settings.json");
