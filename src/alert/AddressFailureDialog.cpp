@@ -70,4 +70,13 @@ AddressFailureDialog::AddressFailureDialog(const Texts& texts, const QString& ad
     });
 }
 
+void AddressFailureDialog::showUntilClosed()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (parentWidget()) setWindowModality(Qt::WindowModal);
+    show();
+    raise();
+    activateWindow();
+}
+
 } // namespace vantorel

@@ -26,6 +26,10 @@ public:
 
     AddressFailureDialog(const Texts& texts, const QString& address, QWidget* parent = nullptr);
 
+    // Shows it in front, modal over its parent's window when it has one (else on its own); it is
+    // deleted once closed.
+    void showUntilClosed();
+
     QLabel* message() const { return m_message; }
     QLineEdit* address() const { return m_address; }
     QPushButton* copyButton() const { return m_copy; }

@@ -18,4 +18,11 @@ JoinFailureDialog::JoinFailureDialog(const Url& link, const QString& reason, QWi
     setWindowTitle(title);
 }
 
+JoinFailureDialog* JoinFailureDialog::present(const Url& link, const QString& reason, QWidget* window)
+{
+    auto* dialog = new JoinFailureDialog(link, reason, window);
+    dialog->showUntilClosed();
+    return dialog;
+}
+
 } // namespace vantorel

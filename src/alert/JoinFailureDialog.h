@@ -14,6 +14,9 @@ public:
 
     JoinFailureDialog(const Url& link, const QString& reason, QWidget* parent = nullptr);
 
+    // Opens one over `window` (none: on its own); it goes when closed.
+    static JoinFailureDialog* present(const Url& link, const QString& reason, QWidget* window);
+
     // The reason, then what the user can do.
     static QString message(const QString& reason);
     using AddressFailureDialog::message;

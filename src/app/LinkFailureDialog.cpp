@@ -37,11 +37,7 @@ LinkFailureDialog::LinkFailureDialog(const QString& item, const Url& address, co
 LinkFailureDialog* LinkFailureDialog::present(const QString& item, const Url& address, const QString& reason, QWidget* window)
 {
     auto* dialog = new LinkFailureDialog(item, address, reason, window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (window) dialog->setWindowModality(Qt::WindowModal);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    dialog->showUntilClosed();
     return dialog;
 }
 

@@ -1,12 +1,12 @@
 #include "app/MenuContent.h"
 
 #include "alert/AlertPreviewMenu.h"
+#include "alert/JoinFailureDialog.h"
 #include "alert/MeetingLinksMenu.h"
 #include "app/AlertIntents.h"
 #include "app/AppModel.h"
 #include "app/HelpLinks.h"
 #include "app/TrayText.h"
-#include "app/OpeningFailures.h"
 #include "engine/AlertExclusionReason.h"
 #include "engine/DateTexts.h"
 #include "platform/SettingsKeys.h"
@@ -47,12 +47,12 @@ std::function<void()> storing(std::function<AppModel::Change()> change, const Me
     };
 }
 
-// The menu has closed by the time the desktop answers: a meeting that did not open is told through
-// `report` (a Help item's page or message in a dialog that holds its address: HelpLinks).
-QCoro::Task<> openMeeting(UrlOpener* opener, MenuContent::Report report, Url url)
+// The menu has closed by the time the desktop answers: a meeting that did not open is said in a
+// window of its own that holds the link, as the alert and the dashboard say it.
+QCoro::Task<> openMeeting(UrlOpener* opener, Url url)
 {
     const auto opened = co_await opener->open(url);
-    if (!opened && report) report(OpeningFailures::meeting(opened.error()));
+    if (!opened) JoinFailureDialog::present(url, opened.error(), nullptr);
 }
 
 
@@ -243,20 +243,26 @@ QList<MenuEntry> MenuContent::entries(AppModel& model, bool privateTitles, TimeP
     out.append(action(QStringLiteral("Settings…"), QStringLiteral("settings"), hooks.openSettings,
         QKeySequence(Qt::CTRL | Qt::Key_Comma)));
 
-    // The address is made when the item is chosen: the menu's entries are made every second.
-    const auto open = [opener = hooks.opener](const QString& item, Url (*link)()) {
-        return opener ? std::function<void()>([opener, item, link] { HelpLinks::open(*opener, item, link(), nullptr); })
+    // An item that could only fail is left out rather than shown disabled: a menu has no room
+    // for the sentence that would say why, and most trays show no tooltips in it.
+    const auto open = [opener = hooks.opener](const QString& item, const Url& address) {
+        return opener ? std::function<void()>([opener, item, address] { HelpLinks::open(*opener, item, address, nullptr); })
                       : std::function<void()>();
     };
     QList<MenuEntry> help;
     help.append(action(QStringLiteral("About Vantorel"), QStringLiteral("about"), hooks.showAbout));
-    help.append(action(QStringLiteral("Contact support"), QStringLiteral("contactSupport"),
-        open(QStringLiteral("Contact support"), &AppConfiguration::supportMailURL)));
-    help.append(separator());
-    help.append(action(QStringLiteral("Privacy Policy"), QStringLiteral("privacyPolicy"),
-        open(QStringLiteral("Privacy Policy"), &AppConfiguration::privacyPolicyURL)));
-    help.append(action(escaped(AppConfiguration::termsOfUseTitle()), QStringLiteral("termsOfUse"),
-        open(AppConfiguration::termsOfUseTitle(), &AppConfiguration::termsOfUseURL)));
+    if (const auto support = AppConfiguration::supportMailURL(hooks.configuration))
+        help.append(action(QStringLiteral("Contact support"), QStringLiteral("contactSupport"),
+            open(QStringLiteral("Contact support"), *support)));
+    const auto privacy = AppConfiguration::privacyPolicyURL(hooks.configuration);
+    const auto terms = AppConfiguration::termsOfUseURL(hooks.configuration);
+    if (privacy || terms) help.append(separator());
+    if (privacy)
+        help.append(action(QStringLiteral("Privacy Policy"), QStringLiteral("privacyPolicy"),
+            open(QStringLiteral("Privacy Policy"), *privacy)));
+    if (terms)
+        help.append(action(escaped(AppConfiguration::termsOfUseTitle()), QStringLiteral("termsOfUse"),
+            open(AppConfiguration::termsOfUseTitle(), *terms)));
     out.append(submenu(QStringLiteral("Help"), QStringLiteral("helpMenu"), help));
     out.append(separator());
     out.append(action(QStringLiteral("Quit Vantorel"), QStringLiteral("quit"), hooks.quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
@@ -420,7 +426,7 @@ QAction* MenuContent::make(QMenu* menu, const MenuEntry& entry)
         const qsizetype before = menu->actions().size();
         std::function<void(const Url&)> join;
         if (m_hooks.opener)
-            join = [opener = m_hooks.opener, report = m_hooks.reportFailure](const Url& url) { openMeeting(opener, report, url); };
+            join = [opener = m_hooks.opener](const Url& url) { openMeeting(opener, url); };
         MeetingLinksMenu(*entry.event, join).addTo(menu);
         return menu->actions().size() > before ? menu->actions().constLast() : nullptr;
     }

@@ -4,6 +4,7 @@
 #include "engine/AlertOccurrence.h"
 #include "engine/TimePoint.h"
 #include "engine/Url.h"
+#include "sources/AppConfiguration.h"
 
 #include <QKeySequence>
 #include <QHash>
@@ -60,9 +61,10 @@ public:
         std::function<void()> showAbout;
         // Opens the meeting links and the Help items' pages; none opens nothing.
         UrlOpener* opener = nullptr;
+        // Where the Help items go: one this build gives nowhere to go is left out.
+        AppConfiguration::Values configuration = AppConfiguration::values();
         std::function<void()> quit;
-        // An item's change (a pause, a dismissed event) that could not be saved, or a meeting
-        // link that did not open.
+        // An item's change (a pause, a dismissed event) that could not be saved.
         Report reportFailure;
     };
 

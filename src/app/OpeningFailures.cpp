@@ -15,11 +15,6 @@ QString joined(const QString& failure, const QString& reason, const QString& adv
 
 } // namespace
 
-QString meeting(const QString& reason)
-{
-    return joined(QStringLiteral("Couldn’t open this meeting."), reason);
-}
-
 QString page(const QString& reason)
 {
     return joined(QStringLiteral("Couldn’t open your browser."), reason,

@@ -19,22 +19,24 @@ namespace vantorel {
 
 namespace {
 
-// The address is worked out when the item is chosen: it follows the build's configuration, the
-// same one the tray's Help menu uses.
-QAction* link(QMenu* menu, QMenuBar* bar, UrlOpener* opener, const QString& title, const QString& name, Url (*address)())
+// An item that could only fail is left out rather than shown disabled: a menu has no room for
+// the sentence that would say why (Settings › Privacy says it for the legal pages).
+void link(QMenu* menu, QMenuBar* bar, UrlOpener* opener, const QString& title, const QString& name,
+    const std::optional<Url>& address)
 {
+    if (!address) return;
     QAction* item = menu->addAction(title);
     item->setObjectName(name);
-    QObject::connect(item, &QAction::triggered, menu, [opener, bar = QPointer<QMenuBar>(bar), title, address] {
+    QObject::connect(item, &QAction::triggered, menu, [opener, bar = QPointer<QMenuBar>(bar), title, address = *address] {
         // A page or message that did not open is said over the window whose menu offered it.
-        if (opener) HelpLinks::open(*opener, title, address(), bar ? bar->window() : nullptr);
+        if (opener) HelpLinks::open(*opener, title, address, bar ? bar->window() : nullptr);
     });
-    return item;
 }
 
 } // namespace
 
-AppNavigationCommands::AppNavigationCommands(AppModel& model, UrlOpener* opener, QMenuBar* bar, QObject* parent)
+AppNavigationCommands::AppNavigationCommands(
+    AppModel& model, UrlOpener* opener, const AppConfiguration::Values& configuration, QMenuBar* bar, QObject* parent)
     : QObject(parent)
     , m_model(model)
 {
@@ -90,13 +92,14 @@ AppNavigationCommands::AppNavigationCommands(AppModel& model, UrlOpener* opener,
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
     link(help, bar, opener, QStringLiteral("Contact support"), QStringLiteral("contactSupportAction"),
-        &AppConfiguration::supportMailURL);
-    help->addSeparator();
-    link(help, bar, opener, QStringLiteral("Privacy Policy"), QStringLiteral("privacyPolicyAction"),
-        &AppConfiguration::privacyPolicyURL);
+        AppConfiguration::supportMailURL(configuration));
+    const auto privacy = AppConfiguration::privacyPolicyURL(configuration);
+    const auto terms = AppConfiguration::termsOfUseURL(configuration);
+    if (!help->isEmpty() && (privacy || terms)) help->addSeparator();
+    link(help, bar, opener, QStringLiteral("Privacy Policy"), QStringLiteral("privacyPolicyAction"), privacy);
     link(help, bar, opener, ShortcutHint::actionText(AppConfiguration::termsOfUseTitle()), QStringLiteral("termsOfUseAction"),
-        &AppConfiguration::termsOfUseURL);
-    help->addSeparator();
+        terms);
+    if (!help->isEmpty()) help->addSeparator();
     QAction* about = help->addAction(QStringLiteral("About Vantorel"));
     about->setObjectName(QStringLiteral("aboutAction"));
     about->setMenuRole(QAction::AboutRole);

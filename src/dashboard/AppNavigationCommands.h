@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dashboard/AlertPauseControl.h"
+#include "sources/AppConfiguration.h"
 
 #include <QKeySequence>
 #include <QObject>
@@ -20,8 +21,10 @@ class UrlOpener;
 class AppNavigationCommands : public QObject {
     Q_OBJECT
 public:
-    // The help menu's pages open with `opener` (none: they open nothing).
-    AppNavigationCommands(AppModel& model, UrlOpener* opener, QMenuBar* bar, QObject* parent = nullptr);
+    // The help menu's pages open with `opener` (none: they open nothing); `configuration` says
+    // where they go, and an item it gives nowhere to go is left out.
+    AppNavigationCommands(AppModel& model, UrlOpener* opener, const AppConfiguration::Values& configuration,
+        QMenuBar* bar, QObject* parent = nullptr);
 
     static QKeySequence pageShortcut(int position) { return QKeySequence(Qt::CTRL | (Qt::Key_0 + position)); }
     static QKeySequence settingsShortcut() { return QKeySequence(Qt::CTRL | Qt::Key_Comma); }

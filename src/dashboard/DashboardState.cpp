@@ -49,10 +49,10 @@ void DashboardState::setExcludedCloud(const QSet<QString>& identifiers)
     emit excludedCloudChanged();
 }
 
-void DashboardState::accountPressed(Destination page)
+void DashboardState::accountPressedAt(const PressPlace& place)
 {
-    if (m_accountPress == page) return;
-    m_accountPress = page;
+    if (m_accountPress == place) return;
+    m_accountPress = place;
     emit accountMessagePlaceChanged();
 }
 

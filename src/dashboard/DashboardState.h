@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <optional>
+#include <variant>
 
 namespace vantorel {
 
@@ -34,9 +35,13 @@ public:
     // Where the account's message is shown. The answer to a press (a sign-in that failed) is
     // said on the page of the press only; a message of the account's own (calendars that could
     // not refresh) on every page that shows the account.
-    bool showsAccountMessage(Destination page) const { return !m_accountPress || *m_accountPress == page; }
+    bool showsAccountMessage(Destination page) const { return showsAccountMessageAt(page); }
     // A page has just set the account to work with a press: what the account says next is its.
-    void accountPressed(Destination page);
+    void accountPressed(Destination page) { accountPressedAt(page); }
+    // The same for the first run's Connections page, which the same window shows in the
+    // dashboard's place and which has a sign-in of its own.
+    bool showsAccountMessageInSetup() const { return showsAccountMessageAt(std::monostate {}); }
+    void accountPressedInSetup() { accountPressedAt(std::monostate {}); }
     // The account's message was cleared, or its user changed: a later message is its own.
     void accountSettled();
 
@@ -58,14 +63,20 @@ signals:
     void reminderDeletionRequested(const CustomReminder& reminder);
 
 private:
+    // Where a press was made: a page of the dashboard, or the first run's Connections page.
+    using PressPlace = std::variant<std::monostate, Destination>;
+
     void settingChanged(const QString& key);
+    bool showsAccountMessageAt(const PressPlace& place) const { return !m_accountPress || *m_accountPress == place; }
+    void accountPressedAt(const PressPlace& place);
 
     const UserDefaults& m_defaults;
     bool m_privateTitles = false;
     QString m_searchText;
     bool m_showFiltered = false;
     QSet<QString> m_excludedCloud;
-    std::optional<Destination> m_accountPress;
+    // The place of the press the account's message answers; none: the message is the account's own.
+    std::optional<PressPlace> m_accountPress;
 };
 
 } // namespace vantorel

@@ -31,9 +31,8 @@ QString markCompleted(const DesktopNames& desktop);
 // The Account page's texts about what stays on this computer.
 inline const QString preferencesExplanation = QStringLiteral(
     "Timing, sound and calendar choices saved on the website. Work hours and local reminders stay on this computer.");
-// Beside Sign In on a build without the web service: the packager configures one.
-inline const QString signInNeedsService = QStringLiteral(
-    "Sign-in needs a configured web service, which this build does not have. The README says how a packager sets one up.");
+// Beside Sign In on a build without the web service, said to the user.
+inline const QString signInNeedsService = QStringLiteral("This copy of Vantorel was built without an account service.");
 inline const QString deletionMessage = QStringLiteral(
     "Continue in your browser to verify your identity and permanently delete your cloud account and connections. "
     "Local reminders stay on this computer.");

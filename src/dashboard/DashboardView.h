@@ -3,6 +3,7 @@
 #include "app/CustomReminder.h"
 #include "app/Destination.h"
 #include "engine/AlertOccurrence.h"
+#include "sources/AppConfiguration.h"
 
 #include <QMap>
 #include <QPointer>
@@ -49,6 +50,8 @@ struct DashboardSheets {
     // The desktop's display settings, which the alert-styled buttons follow; none: the desktop
     // asks for nothing.
     const DisplayPrefs* prefs = nullptr;
+    // What this build is configured with: where the Help menu's items go.
+    AppConfiguration::Values configuration = AppConfiguration::values();
 };
 
 // The content of the main window: the sidebar of pages with the status and pause block at its
@@ -77,6 +80,8 @@ public:
 
     // The desktop's links; null when none was given.
     UrlOpener* opener() const { return m_sheets.opener; }
+    // Where the Help menu's items go.
+    const AppConfiguration::Values& configuration() const { return m_sheets.configuration; }
     // The sheets and the dialog.
     void createReminder();
     void editReminder(const CustomReminder& reminder);

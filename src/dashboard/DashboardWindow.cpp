@@ -19,7 +19,7 @@ namespace vantorel {
 DashboardWindow::DashboardWindow(AppModel& model, UserDefaults& defaults, DashboardSheets sheets, QWidget* parent)
     : QMainWindow(parent)
     , m_dashboard(new DashboardView(model, defaults, std::move(sheets), this))
-    , m_commands(new AppNavigationCommands(model, m_dashboard->opener(), menuBar(), this))
+    , m_commands(new AppNavigationCommands(model, m_dashboard->opener(), m_dashboard->configuration(), menuBar(), this))
 {
     setObjectName(QStringLiteral("main"));
     setCentralWidget(m_dashboard);

@@ -1,8 +1,8 @@
 #include "dashboard/EventDetailsView.h"
 
+#include "alert/JoinFailureDialog.h"
 #include "alert/MeetingLinkLabel.h"
 #include "app/AppModel.h"
-#include "app/OpeningFailures.h"
 #include "dashboard/AlertTimesEditor.h"
 #include "dashboard/DashboardTexts.h"
 #include "dashboard/HandoffFailureLine.h"
@@ -220,23 +220,20 @@ void EventDetailsView::addLinkRows(NativeSection* facts)
         rowLayout->addStretch(1);
         facts->addWidget(row);
     }
-    // A link that did not open says why under the links, for as long as the sheet is open.
-    m_joinFailure = new HandoffFailureLine(QStringLiteral("joinFailure"));
-    facts->addWidget(m_joinFailure);
 }
 
 QCoro::Task<> EventDetailsView::openLink(QPointer<EventDetailsView> self, QPointer<QPushButton> join, Url link)
 {
     // Pressed: the link waits while the desktop starts the meeting's application.
     join->setEnabled(false);
-    self->m_joinFailure->report(std::nullopt);
     UrlOpener::Started started = [join] {
         if (join) join->setEnabled(true);
     };
-    const auto opened = co_await self->m_opener.open(std::move(link), std::move(started));
+    const auto opened = co_await self->m_opener.open(link, std::move(started));
     if (!self || !join) co_return;
     join->setEnabled(true);
-    self->m_joinFailure->report(opened ? std::nullopt : std::optional(OpeningFailures::meeting(opened.error())));
+    // Said over the sheet as the alert says it: why, what to do, and the link to copy.
+    if (!opened) JoinFailureDialog::present(link, opened.error(), self->window());
 }
 
 // What the user may change for this occurrence alone.

@@ -23,7 +23,6 @@ namespace vantorel {
 class AlertTimesEditor;
 class AppModel;
 class CalendarService;
-class HandoffFailureLine;
 class NativeEditor;
 class NativeSection;
 class UrlOpener;
@@ -89,7 +88,7 @@ private:
     void updateReason();
     void updateCalendarError();
     void copyLink(const Url& link);
-    // Opens a meeting link; one that does not open says why under the links.
+    // Opens a meeting link; one that does not open says why in a dialog over the sheet.
     static QCoro::Task<> openLink(QPointer<EventDetailsView> self, QPointer<QPushButton> join, Url link);
     void markCompleted();
     void closeSheet();
@@ -108,7 +107,6 @@ private:
     QLabel* m_reason = nullptr;
     QPushButton* m_complete = nullptr;
     QLabel* m_calendarError = nullptr;
-    HandoffFailureLine* m_joinFailure = nullptr;
     QComboBox* m_priority;
     QComboBox* m_preferredLink = nullptr;
     QCheckBox* m_hidden;

@@ -1,9 +1,8 @@
 #include "dashboard/TodayRow.h"
 
+#include "alert/JoinFailureDialog.h"
 #include "alert/MeetingLinksMenu.h"
 #include "app/AppModel.h"
-#include "app/OpeningFailures.h"
-#include "dashboard/HandoffFailureLine.h"
 #include "engine/DateTexts.h"
 #include "platform/UrlOpener.h"
 #include "ui/KitLook.h"
@@ -66,7 +65,6 @@ TodayRow::TodayRow(AppModel& model, UrlOpener* opener, QWidget* parent)
     , m_join(new QToolButton(this))
     , m_joinMenu(new QMenu(this))
     , m_details(new QPushButton(QStringLiteral("Details"), this))
-    , m_joinFailure(new HandoffFailureLine(QStringLiteral("rowJoinFailure"), this))
     , m_divider(new RowDivider(14, this))
 {
     setObjectName(QStringLiteral("todayRow"));
@@ -111,9 +109,6 @@ TodayRow::TodayRow(AppModel& model, UrlOpener* opener, QWidget* parent)
     texts->addWidget(m_title);
     texts->addWidget(m_source);
     texts->addWidget(m_reasonLabel);
-    // A meeting link that did not open says why here, until the next one opens or the page is left.
-    m_joinFailure->clearWhenLeaving(this);
-    texts->addWidget(m_joinFailure);
     row->addLayout(texts, 1);
 
     auto* actions = new NativeActionRow(this);
@@ -236,7 +231,6 @@ void TodayRow::join(const Url& url)
     if (!m_opener || !m_join->isEnabled()) return;
     // Pressed: the button waits while the desktop starts the meeting's application.
     m_join->setEnabled(false);
-    m_joinFailure->report(std::nullopt);
     joinTask(QPointer<TodayRow>(this), m_opener, url);
 }
 
@@ -246,10 +240,11 @@ QCoro::Task<> TodayRow::joinTask(QPointer<TodayRow> row, UrlOpener* opener, Url 
     UrlOpener::Started started = [row] {
         if (row) row->m_join->setEnabled(true);
     };
-    const auto opened = co_await opener->open(std::move(url), std::move(started));
+    const auto opened = co_await opener->open(url, std::move(started));
     if (!row) co_return;
     row->m_join->setEnabled(true);
-    row->m_joinFailure->report(opened ? std::nullopt : std::optional(OpeningFailures::meeting(opened.error())));
+    // Said as the alert says it: why, what to do, and the link to copy.
+    if (!opened) JoinFailureDialog::present(url, opened.error(), row->window());
 }
 
 void TodayRow::contextMenuEvent(QContextMenuEvent* event)

@@ -18,7 +18,6 @@ class QToolButton;
 namespace vantorel {
 
 class AppModel;
-class HandoffFailureLine;
 class RowDivider;
 class UrlOpener;
 
@@ -29,7 +28,7 @@ class TodayRow : public QWidget {
     Q_OBJECT
 public:
     // Meeting links open with `opener` (none: they open nothing); one that does not open says why
-    // in the row.
+    // in a dialog over the window.
     TodayRow(AppModel& model, UrlOpener* opener, QWidget* parent = nullptr);
 
     // Shows `occurrence`; does nothing when it and the other values are what is shown.
@@ -76,7 +75,6 @@ private:
     QToolButton* m_join;
     QMenu* m_joinMenu;
     QPushButton* m_details;
-    HandoffFailureLine* m_joinFailure;
     RowDivider* m_divider;
 };
 

@@ -48,8 +48,8 @@ void AppRootView::choose()
     auto* toolbar = m_window.findChild<QToolBar*>(QStringLiteral("dashboardToolbar"));
     if (showsFlow()) {
         if (!m_flow) {
-            m_flow = new OnboardingView(m_model, m_model.onboarding(), m_calendar, m_account, m_defaults, m_clock,
-                m_opener, m_prefs, m_sound);
+            m_flow = new OnboardingView(m_model, m_model.onboarding(), m_calendar, m_account,
+                m_window.dashboard()->state(), m_defaults, m_clock, m_opener, m_prefs, m_sound);
             m_stack->addWidget(m_flow);
         }
         m_stack->setCurrentWidget(m_flow);

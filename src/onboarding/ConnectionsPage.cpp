@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "dashboard/CalendarPermissionRows.h"
+#include "dashboard/DashboardState.h"
 #include "dashboard/DashboardTexts.h"
 #include "dashboard/InternetAccountsHint.h"
 #include "dashboard/SwitchedOffSet.h"
@@ -34,11 +35,12 @@
 namespace vantorel {
 
 ConnectionsPage::ConnectionsPage(AppModel& model, CalendarService& calendar, CloudAccount& account,
-    UserDefaults& defaults, UrlOpener& opener, QWidget* parent)
+    DashboardState& state, UserDefaults& defaults, UrlOpener& opener, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_calendar(calendar)
     , m_account(account)
+    , m_state(state)
     , m_opener(opener)
     , m_defaults(defaults)
     , m_group(new InsetGroup)
@@ -75,6 +77,7 @@ ConnectionsPage::ConnectionsPage(AppModel& model, CalendarService& calendar, Clo
     connect(&calendar, &CalendarService::calendarsChanged, this, &ConnectionsPage::updateCalendars);
     connect(&calendar, &CalendarService::errorChanged, this, &ConnectionsPage::updateError);
     connect(&account, &CloudAccount::errorChanged, this, &ConnectionsPage::updateError);
+    connect(&state, &DashboardState::accountMessagePlaceChanged, this, &ConnectionsPage::updateError);
     connect(&account, &CloudAccount::cloudProvidersChanged, this, &ConnectionsPage::rebuildGroup);
     connect(&account, &CloudAccount::calendarsChanged, this, &ConnectionsPage::rebuildGroup);
     connect(&account, &CloudAccount::userIDChanged, this, &ConnectionsPage::updateCloudRow);
@@ -121,6 +124,8 @@ void ConnectionsPage::rebuildGroup()
             m_account.cancelSignIn();
         } else {
             m_account.signIn();
+            // After the work: a message it says at once is placed here as well as a later one.
+            m_state.accountPressedInSetup();
         }
     });
     m_cloudRow = new SetupRow(QStringLiteral("cloud.fill"), OnboardingColors::blue, QString(), std::nullopt, true,
@@ -302,7 +307,9 @@ void ConnectionsPage::switchCalendar(const QString& id, bool on)
 
 void ConnectionsPage::updateError()
 {
-    const std::optional<QString> message = m_calendar.error() ? m_calendar.error() : m_account.error();
+    // The answer to a press on a dashboard page is said there.
+    const std::optional<QString> account = m_state.showsAccountMessageInSetup() ? m_account.error() : std::nullopt;
+    const std::optional<QString> message = m_calendar.error() ? m_calendar.error() : account;
     m_error->setText(message.value_or(QString()));
     m_error->setVisible(message.has_value());
 }

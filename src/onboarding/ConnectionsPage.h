@@ -15,6 +15,7 @@ struct CalendarChoice;
 class CalendarPermissionRows;
 class CalendarService;
 class CloudAccount;
+class DashboardState;
 class UrlOpener;
 class InsetGroup;
 class InternetAccountsHint;
@@ -27,9 +28,10 @@ class UserDefaults;
 class ConnectionsPage : public QWidget {
     Q_OBJECT
 public:
-    // The signed-in account's page opens with `opener`, which outlives the page.
-    ConnectionsPage(AppModel& model, CalendarService& calendar, CloudAccount& account, UserDefaults& defaults,
-        UrlOpener& opener, QWidget* parent = nullptr);
+    // The signed-in account's page opens with `opener`, which outlives the page. `state` is the
+    // dashboard's, which keeps which page the account's message answers.
+    ConnectionsPage(AppModel& model, CalendarService& calendar, CloudAccount& account, DashboardState& state,
+        UserDefaults& defaults, UrlOpener& opener, QWidget* parent = nullptr);
 
     CalendarPermissionRows* permissionRows() const { return m_permissions; }
     InternetAccountsHint* hint() const { return m_hint; }
@@ -37,7 +39,8 @@ public:
     QList<QCheckBox*> calendarSwitches() const;
     // The disclosure of "Choose calendars and lists"; null until a calendar is listed.
     QToolButton* calendarsDisclosure() const { return m_disclosure; }
-    // The red line; hidden while neither service reports an error.
+    // The red line; hidden while neither service reports an error for this page (the answer to a
+    // press on a dashboard page is said there).
     QLabel* errorLine() const { return m_error; }
 
     // "Connect Google Calendar or Outlook directly." and the other subtitles of the account row.
@@ -58,6 +61,7 @@ private:
     AppModel& m_model;
     CalendarService& m_calendar;
     CloudAccount& m_account;
+    DashboardState& m_state;
     UrlOpener& m_opener;
     UserDefaults& m_defaults;
     InsetGroup* m_group;

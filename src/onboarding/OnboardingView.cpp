@@ -93,13 +93,14 @@ QPropertyAnimation* animate(QObject* target, const QByteArray& property, const Q
 } // namespace
 
 OnboardingView::OnboardingView(AppModel& model, OnboardingStore& onboarding, CalendarService& calendar,
-    CloudAccount& account, UserDefaults& defaults, const Clock& clock, UrlOpener& opener, const DisplayPrefs& prefs,
-    SoundDevice& sound, QWidget* parent)
+    CloudAccount& account, DashboardState& state, UserDefaults& defaults, const Clock& clock, UrlOpener& opener,
+    const DisplayPrefs& prefs, SoundDevice& sound, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
     , m_onboarding(onboarding)
     , m_calendar(calendar)
     , m_account(account)
+    , m_state(state)
     , m_defaults(defaults)
     , m_opener(opener)
     , m_prefs(prefs)
@@ -264,7 +265,7 @@ QWidget* OnboardingView::buildPage(OnboardingPage page)
 {
     switch (page) {
     case OnboardingPage::welcome: break;
-    case OnboardingPage::connections: return new ConnectionsPage(m_model, m_calendar, m_account, m_defaults, m_opener);
+    case OnboardingPage::connections: return new ConnectionsPage(m_model, m_calendar, m_account, m_state, m_defaults, m_opener);
     case OnboardingPage::sound: return new SoundPage(m_defaults, m_preview);
     case OnboardingPage::preview: return new PreviewPage(m_model, m_defaults);
     case OnboardingPage::ready: return new ReadyPage(m_model, m_calendar, m_account, m_defaults);

@@ -18,6 +18,7 @@ class AlertButton;
 class AppModel;
 class CalendarService;
 class CloudAccount;
+class DashboardState;
 class OnboardingStore;
 class PageDots;
 class Clock;
@@ -38,9 +39,10 @@ public:
     static constexpr int pageMaximumWidth = 520;
     static constexpr int transitionMilliseconds = 280;
 
+    // `state` is the dashboard's, which keeps which page the account's message answers.
     OnboardingView(AppModel& model, OnboardingStore& onboarding, CalendarService& calendar, CloudAccount& account,
-        UserDefaults& defaults, const Clock& clock, UrlOpener& opener, const DisplayPrefs& prefs, SoundDevice& sound,
-        QWidget* parent = nullptr);
+        DashboardState& state, UserDefaults& defaults, const Clock& clock, UrlOpener& opener, const DisplayPrefs& prefs,
+        SoundDevice& sound, QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     // The page on screen and the step it was built for.
@@ -74,6 +76,7 @@ private:
     OnboardingStore& m_onboarding;
     CalendarService& m_calendar;
     CloudAccount& m_account;
+    DashboardState& m_state;
     UserDefaults& m_defaults;
     UrlOpener& m_opener;
     const DisplayPrefs& m_prefs;

@@ -2,7 +2,7 @@
 
 #include "app/OpeningFailures.h"
 #include "platform/UrlOpener.h"
-#include "sources/AppConfiguration.h"
+#include "settings/FormCaption.h"
 #include "ui/KitLook.h"
 #include "ui/ShortcutHint.h"
 
@@ -28,7 +28,7 @@ QPushButton* link(const QString& title, const QString& name, QWidget* parent)
 
 } // namespace
 
-LegalLinks::LegalLinks(UrlOpener& opener, QWidget* parent)
+LegalLinks::LegalLinks(const AppConfiguration::Values& configuration, UrlOpener& opener, QWidget* parent)
     : QWidget(parent)
     , m_privacy(link(QStringLiteral("Privacy Policy"), QStringLiteral("privacyPolicyLink"), this))
     , m_terms(link(AppConfiguration::termsOfUseTitle(), QStringLiteral("termsOfUseLink"), this))
@@ -42,6 +42,24 @@ LegalLinks::LegalLinks(UrlOpener& opener, QWidget* parent)
     row->addWidget(m_terms);
     row->addStretch();
     column->addLayout(row);
+    const auto privacy = AppConfiguration::privacyPolicyURL(configuration);
+    const auto terms = AppConfiguration::termsOfUseURL(configuration);
+    const auto offer = [this, &opener](QPushButton* button, const std::optional<Url>& address) {
+        button->setEnabled(address.has_value());
+        if (address) {
+            connect(button, &QPushButton::clicked, this, [this, &opener, address = *address] { open(this, opener, address); });
+        } else {
+            button->unsetCursor();
+            button->setAccessibleDescription(unavailableSentence);
+        }
+    };
+    offer(m_privacy, privacy);
+    offer(m_terms, terms);
+    // A link that could only fail is off, and says why.
+    if (!privacy || !terms) {
+        m_unavailable = formCaption(unavailableSentence, QStringLiteral("legalLinksUnavailable"), this);
+        column->addWidget(m_unavailable);
+    }
     // A page that did not open says so under the links, with the desktop's reason.
     m_failure->setObjectName(QStringLiteral("legalLinkFailure"));
     m_failure->setTextFormat(Qt::PlainText);
@@ -51,9 +69,6 @@ LegalLinks::LegalLinks(UrlOpener& opener, QWidget* parent)
     KitLook::makeDestructive(m_failure);
     m_failure->hide();
     column->addWidget(m_failure);
-    // Worked out on each press: the addresses follow the build's configuration.
-    connect(m_privacy, &QPushButton::clicked, this, [this, &opener] { open(this, opener, AppConfiguration::privacyPolicyURL()); });
-    connect(m_terms, &QPushButton::clicked, this, [this, &opener] { open(this, opener, AppConfiguration::termsOfUseURL()); });
     colourLinks();
 }
 
@@ -80,6 +95,8 @@ void LegalLinks::colourLinks()
     QColor ink = palette().color(QPalette::Link);
     if (std::abs(qGray(ink.rgb()) - qGray(background.rgb())) < 90) ink = palette().color(QPalette::Highlight);
     for (QPushButton* button : { m_privacy, m_terms }) {
+        // One that is off keeps the style's dimmed text.
+        if (!button->isEnabled()) continue;
         QPalette p = button->palette();
         if (p.color(QPalette::ButtonText) == ink) continue;
         p.setColor(QPalette::ButtonText, ink);

@@ -17,7 +17,7 @@ PrivacyPane::PrivacyPane(UserDefaults& defaults, AppConfiguration::Values config
     , m_defaults(defaults)
     , m_configuration(std::move(configuration))
     , m_reporter(reporter)
-    , m_links(new LegalLinks(opener, this))
+    , m_links(new LegalLinks(m_configuration, opener, this))
 {
     setObjectName(QStringLiteral("privacyPane"));
     if (AppConfiguration::diagnosticsConfigured(m_configuration)) {

@@ -178,11 +178,6 @@ Url AppConfiguration::webURL(const QString& path, const QList<QueryItem>& query)
     return webURL(configuredURL(values(), webURLKey).value_or(builtInWebURL()), distribution(), path, query);
 }
 
-QString AppConfiguration::builtInSupportAddress()
-{
-    return QStringLiteral("support@vantorel.invalid");
-}
-
 std::optional<QString> AppConfiguration::configuredSupportAddress(const Values& values)
 {
     const QString address = values.value(supportEmailKey);
@@ -197,22 +192,27 @@ std::optional<QString> AppConfiguration::configuredSupportAddress(const Values& 
     return address;
 }
 
-Url AppConfiguration::supportMailURL()
+std::optional<Url> AppConfiguration::supportMailURL(const Values& values)
 {
-    const QString address = configuredSupportAddress(values()).value_or(builtInSupportAddress());
-    return *Url::parse(QStringLiteral("mailto:") + address);
+    const auto address = configuredSupportAddress(values);
+    if (!address) return std::nullopt;
+    return Url::parse(QStringLiteral("mailto:") + *address);
 }
 
-Url AppConfiguration::privacyPolicyURL()
+std::optional<Url> AppConfiguration::privacyPolicyURL(const Values& values)
 {
-    return webURL(QStringLiteral("privacy"));
+    const auto base = configuredURL(values, webURLKey);
+    if (!base) return std::nullopt;
+    return webURL(*base, distribution(), QStringLiteral("privacy"), {});
 }
 
 // A store build has no platform-wide licence page on Linux; its terms are the site's own terms
 // page, which the channel item marks as the store edition.
-Url AppConfiguration::termsOfUseURL()
+std::optional<Url> AppConfiguration::termsOfUseURL(const Values& values)
 {
-    return webURL(QStringLiteral("terms"));
+    const auto base = configuredURL(values, webURLKey);
+    if (!base) return std::nullopt;
+    return webURL(*base, distribution(), QStringLiteral("terms"), {});
 }
 
 QString AppConfiguration::termsOfUseTitle()

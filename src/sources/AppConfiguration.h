@@ -30,9 +30,9 @@ struct QueryItem {
 //
 // The configuration is a JSON object of texts named AppConfig.json, shipped as a resource; a
 // packager replaces it with a file of that name in the installed data folder
-// (<prefix>/share/vantorel beside <prefix>/bin). Its keys are "API_URL", "WEB_URL" and
-// "CRASH_REPORT_URL". The identity client's configuration, IdentityConfig.json, is looked up the
-// same way; without it there is no cloud account.
+// (<prefix>/share/vantorel beside <prefix>/bin). Its keys are "API_URL", "WEB_URL",
+// "CRASH_REPORT_URL" and "SUPPORT_EMAIL". The identity client's configuration,
+// IdentityConfig.json, is looked up the same way; without it there is no cloud account.
 class AppConfiguration {
 public:
     using Values = QHash<QString, QString>;
@@ -55,12 +55,8 @@ public:
     static bool cloudConfigured(bool identityConfigured);
     static QueryItem appStoreChannel();
     static Url webURL(const QString& path, const QList<QueryItem>& query = {});
-    static Url privacyPolicyURL();
-    static Url termsOfUseURL();
     static QString termsOfUseTitle();
     static bool diagnosticsConfigured();
-    // "mailto:" and the support address: the configured one, else the built-in one.
-    static Url supportMailURL();
 
     // Start-up: `reporter` started or closed as the user's consent in `defaults` says, and the
     // identity client (over `defaults` and `clock`, which outlive it) when its configuration
@@ -71,10 +67,15 @@ public:
     // an unconfigured build never sends anything to anyone's host.
     static Url builtInAPIURL();
     static Url builtInWebURL();
-    static QString builtInSupportAddress();
     // The configured support address when it is a plain address (one "@", no spaces, no
     // characters that would add recipients, headers or a body to a mailto: link).
     static std::optional<QString> configuredSupportAddress(const Values& values);
+    // The Help items' addresses, none where `values` give them nowhere to go (the built-in
+    // addresses reach no one): "mailto:" and the configured support address, and the web site's
+    // "privacy" and "terms" pages.
+    static std::optional<Url> supportMailURL(const Values& values);
+    static std::optional<Url> privacyPolicyURL(const Values& values);
+    static std::optional<Url> termsOfUseURL(const Values& values);
 
     // The rules behind the members above, as functions of their inputs.
     // All texts or nothing: a single value that is not a text empties the configuration.

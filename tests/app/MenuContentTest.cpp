@@ -1,17 +1,21 @@
+#include "alert/JoinFailureDialog.h"
 #include "app/LinkFailureDialog.h"
 #include "app/TrayBell.h"
 #include "app/MenuContent.h"
 #include "engine/AlertExclusionReason.h"
 #include "platform/SettingsKeys.h"
+#include "support/PackagedConfiguration.h"
 #include "support/BlockableFolder.h"
 #include "support/FakeSystemTray.h"
 #include "support/ModelHarness.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPalette>
+#include <QPushButton>
 #include <cmath>
 #include <QCursor>
 #include <QSystemTrayIcon>
@@ -230,8 +234,6 @@ TEST_F(MenuContentTest, StatusAndPauseLines)
     EXPECT_EQ(item(top, QStringLiteral("refreshCalendars"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
     EXPECT_EQ(item(top, QStringLiteral("newReminder"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
     EXPECT_FALSE(item(top, QStringLiteral("settings"))->isEnabled()); // no settings window given
-    EXPECT_EQ(texts(submenu(top, QStringLiteral("helpMenu"))),
-        (QStringList { "About Vantorel", "Contact support", "-", "Privacy Policy", AppConfiguration::termsOfUseTitle().replace(u'&', QStringLiteral("&&")) }));
 
     item(top, QStringLiteral("openVantorel"))->trigger();
     EXPECT_EQ(shownMain, 1);
@@ -239,21 +241,58 @@ TEST_F(MenuContentTest, StatusAndPauseLines)
     EXPECT_TRUE(app->model.newReminderRequested());
 }
 
-// The menu has closed by the time the desktop answers: a meeting link that did not open is told
-// through the tray, a Help item's page or message in a window of its own that holds its address.
+// Help offers only what this build has somewhere to send: the support address and the web site's
+// pages are a packager's to configure, and an item that could only fail is left out.
+TEST_F(MenuContentTest, HelpOffersOnlyTheItemsThisBuildHasAddressesFor)
+{
+    const QString terms = AppConfiguration::termsOfUseTitle().replace(u'&', QStringLiteral("&&"));
+    const struct {
+        const char* name;
+        AppConfiguration::Values configuration;
+        QStringList items;
+    } cases[] = {
+        { "nothing configured", {}, { "About Vantorel" } },
+        { "a support address", packaged::supportAddress, { "About Vantorel", "Contact support" } },
+        { "a web site", packaged::webSite, { "About Vantorel", "-", "Privacy Policy", terms } },
+        { "both", packaged::both, { "About Vantorel", "Contact support", "-", "Privacy Policy", terms } },
+    };
+    hooks.opener = &opener;
+    hooks.showAbout = [] { };
+    launch();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hooks.configuration = c.configuration;
+        menu.reset();
+        QMenu* help = submenu(content().menu(), QStringLiteral("helpMenu"));
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(texts(help), c.items);
+        for (QAction* a : help->actions()) EXPECT_TRUE(a->isSeparator() || a->isEnabled()) << a->text().toStdString();
+    }
+    // Each one offered opens where it was configured to go.
+    const QStringList expected { "mailto:help@example.com", "https://www.example.com/privacy", "https://www.example.com/terms" };
+    QMenu* help = submenu(content().menu(), QStringLiteral("helpMenu"));
+    for (const char* name : { "contactSupport", "privacyPolicy", "termsOfUse" }) item(help, QString::fromLatin1(name))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(opener.opened, expected);
+}
+
+// The menu has closed by the time the desktop answers: a meeting link that did not open is said
+// in a window of its own, as the alert says it, with the link to copy; a Help item's page or
+// message in one that holds its address.
 TEST_F(MenuContentTest, LinksThatDoNotOpenSayWhy)
 {
     writeEvent(QStringLiteral("a"), QStringLiteral("Team sync"), T + 3600, T + 5400,
         QStringLiteral("LOCATION:https://meet.google.com/abc-defg-hij\r\n"));
     QStringList reported;
     hooks.opener = &opener;
+    hooks.configuration = packaged::both;
     hooks.reportFailure = [&](const QString& sentence) { reported.append(sentence); };
     launch();
     ASSERT_EQ(app->model.upcoming().size(), 1);
     const auto dialogs = [] {
-        QList<LinkFailureDialog*> found;
+        QList<AddressFailureDialog*> found;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<LinkFailureDialog*>(w); d && d->isVisible()) found.append(d);
+            if (auto* d = qobject_cast<AddressFailureDialog*>(w); d && d->isVisible()) found.append(d);
         return found;
     };
     QMenu* event = submenu(upcomingMenu(), QStringLiteral("event:") + app->model.upcoming().first().occurrenceKey());
@@ -269,22 +308,33 @@ TEST_F(MenuContentTest, LinksThatDoNotOpenSayWhy)
     item(help, QStringLiteral("privacyPolicy"))->trigger();
     QApplication::processEvents();
     EXPECT_EQ(opener.opened.size(), 2);
-    EXPECT_TRUE(reported.isEmpty());
     EXPECT_TRUE(dialogs().isEmpty());
 
     opener.result = false;
     join->trigger();
     QApplication::processEvents();
-    EXPECT_EQ(reported, QStringList { QStringLiteral("Couldn’t open this meeting. No application was found for it.") });
-    EXPECT_TRUE(dialogs().isEmpty());
+    ASSERT_EQ(dialogs().size(), 1);
+    auto* joinFailed = qobject_cast<JoinFailureDialog*>(dialogs().first());
+    ASSERT_NE(joinFailed, nullptr);
+    EXPECT_EQ(joinFailed->windowTitle(), JoinFailureDialog::title);
+    EXPECT_EQ(joinFailed->message()->text(), QStringLiteral("No application was found for it. Check that an app is "
+                                                            "available to open this meeting link, then try again."));
+    EXPECT_EQ(joinFailed->address()->text(), QStringLiteral("https://meet.google.com/abc-defg-hij"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    joinFailed->copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://meet.google.com/abc-defg-hij"));
+    joinFailed->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
     item(help, QStringLiteral("contactSupport"))->trigger();
     QApplication::processEvents();
     ASSERT_EQ(dialogs().size(), 1);
-    LinkFailureDialog* dialog = dialogs().first();
+    auto* dialog = qobject_cast<LinkFailureDialog*>(dialogs().first());
+    ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Contact support"));
-    EXPECT_EQ(dialog->address()->text(), AppConfiguration::supportMailURL().text().mid(7));
+    EXPECT_EQ(dialog->address()->text(), QStringLiteral("help@example.com"));
     EXPECT_TRUE(dialog->message()->text().startsWith(QStringLiteral("Couldn’t open a new email message. ")));
-    EXPECT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported.isEmpty()) << "nothing through the tray";
     dialog->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 

@@ -286,7 +286,7 @@ TEST_F(AccountPageTest, AnAccountErrorIsShownOnThePageOfItsPressOnly)
         { "Sign In on the Account page", [&] { button("signInButton")->click(); }, failure, QString() },
         { "Sign In on the Calendars page", [&] { calendarsSignIn->click(); }, QString(), failure },
         { "Sign In on the Account page again", [&] { button("signInButton")->click(); }, failure, QString() },
-        { "a sign-in started elsewhere (the first-run flow)", [&] { app->account.signIn(); }, failure, failure },
+        { "a sign-in started by no press of a page", [&] { app->account.signIn(); }, failure, failure },
     };
     for (const auto& p : presses) {
         SCOPED_TRACE(p.press);
@@ -307,7 +307,8 @@ TEST_F(AccountPageTest, ABuildWithoutTheWebServiceSaysSoBesideTheDisabledSignIn)
     accountEnvironment->cloudConfigured = false;
     page();
     EXPECT_EQ(shownRows(),
-        QStringList { QStringLiteral("signInRow: Sign in | %1 | Sign In [disabled]").arg(DashboardTexts::signInNeedsService) });
+        QStringList { QStringLiteral(
+            "signInRow: Sign in | This copy of Vantorel was built without an account service. | Sign In [disabled]") });
     EXPECT_TRUE(accountPage()->findChild<QLabel*>(QStringLiteral("accountNote"))->isHidden());
     EXPECT_EQ(errorLine(), QString());
     EXPECT_TRUE(browser.isEmpty());

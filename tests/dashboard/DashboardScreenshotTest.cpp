@@ -1,8 +1,10 @@
 // A pause that could not be saved, checked in the main window in light and dark palettes and
 // pictured into the build folder (tests/dashboard/screenshots) for people to look at.
 #include "DashboardFixture.h"
+#include "support/PackagedConfiguration.h"
 #include "support/ScreenshotFolder.h"
 
+#include "alert/JoinFailureDialog.h"
 #include "app/AppModel.h"
 #include "app/LinkFailureDialog.h"
 #include "dashboard/AlertPauseControl.h"
@@ -41,9 +43,9 @@ protected:
     }
 };
 
-// A meeting link that did not open, said in its row and whole on screen at the default and the
-// smallest size; the Help menu's "Contact support" and "Privacy Policy" with nothing to take them
-// show the address to copy.
+// A meeting link that did not open, said in a dialog over the window with the link to copy; the
+// Help menu's "Contact support" and "Privacy Policy" with nothing to take them show the address to
+// copy.
 TEST_F(DashboardScreenshotTest, LinksThatDidNotOpen)
 {
     writeMixedWeek();
@@ -51,20 +53,19 @@ TEST_F(DashboardScreenshotTest, LinksThatDidNotOpen)
     opener.result = false;
     for (const bool dark : { false, true }) {
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
-        open();
+        DashboardSheets sheets;
+        sheets.configuration = packaged::both;
+        open(std::move(sheets));
         TodayRow* standup = today().rows().value(0);
         ASSERT_NE(standup, nullptr);
         named<QToolButton>(standup, "joinMeetingButton")->click();
-        auto* failure = named<QLabel>(standup, "rowJoinFailure");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return failure->isVisible(); }, test::patienceMs));
-        EXPECT_TRUE(failure->text().startsWith(QStringLiteral("Couldn’t open this meeting."))) << failure->text().toStdString();
-        for (const bool smallest : { false, true }) {
-            SCOPED_TRACE(QStringLiteral("%1, %2").arg(dark ? "dark" : "light", smallest ? "smallest" : "default").toStdString());
-            shoot(smallest ? QStringLiteral("today-join-failed-smallest") : QStringLiteral("today-join-failed"),
-                smallest ? window->minimumSizeHint() : DashboardWindow::defaultSize, dark);
-            EXPECT_TRUE(fullyShown(failure));
-        }
-        window->resize(DashboardWindow::defaultSize);
+        JoinFailureDialog* joinFailed = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (joinFailed = window->findChild<JoinFailureDialog*>()) != nullptr; },
+            test::patienceMs));
+        EXPECT_TRUE(joinFailed->message()->text().startsWith(opener.failure)) << joinFailed->message()->text().toStdString();
+        EXPECT_TRUE(joinFailed->grab().toImage().save(screenshotFile(QStringLiteral("today-join-failed"), dark)));
+        joinFailed->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (const char* item : { "contactSupportAction", "privacyPolicyAction" }) {
             SCOPED_TRACE(item);
             window->findChild<QAction*>(QString::fromLatin1(item))->trigger();

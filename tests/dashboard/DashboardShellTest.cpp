@@ -10,6 +10,7 @@
 #include "dashboard/WindowController.h"
 #include "platform/SettingsKeys.h"
 #include "sources/AppConfiguration.h"
+#include "support/PackagedConfiguration.h"
 #include "support/BlockableFolder.h"
 #include "support/KitPalette.h"
 #include "support/RefreshWait.h"
@@ -41,6 +42,14 @@ class DashboardShellTest : public DashboardFixture {
 protected:
     QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
     QListWidget* sidebar() { return window->findChild<QListWidget*>(QStringLiteral("sidebarList")); }
+
+    // A build whose packager configured the support address and the web site.
+    static DashboardSheets configured()
+    {
+        DashboardSheets sheets;
+        sheets.configuration = packaged::both;
+        return sheets;
+    }
 };
 
 TEST_F(DashboardShellTest, SidebarShortcutsAndRequestsSwitchPages)
@@ -373,30 +382,47 @@ TEST_F(DashboardShellTest, TheRefreshButtonShowsAProgressMarkWhileBusy)
     EXPECT_FALSE(refresh->icon().isNull());
 }
 
-TEST_F(DashboardShellTest, TheHelpMenuMailsTheConfiguredAddressThenOffersTheLegalLinks)
+// Help offers only what this build has somewhere to send, each to where it was configured to go:
+// an item that could only fail is left out.
+TEST_F(DashboardShellTest, TheHelpMenuOffersOnlyTheItemsThisBuildHasAddressesFor)
 {
-    open();
-    auto* help = window->findChild<QMenu*>(QStringLiteral("helpMenu"));
-    ASSERT_NE(help, nullptr);
-    QStringList items;
-    for (QAction* a : help->actions()) items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(items, (QStringList { "Contact support", "-", "Privacy Policy", AppConfiguration::termsOfUseTitle(), "-",
-                         "About Vantorel" }));
+    const QString terms = AppConfiguration::termsOfUseTitle();
+    const struct {
+        const char* name;
+        AppConfiguration::Values configuration;
+        QStringList items;
+    } cases[] = {
+        { "nothing configured", {}, { "About Vantorel" } },
+        { "a support address", packaged::supportAddress, { "Contact support", "-", "About Vantorel" } },
+        { "a web site", packaged::webSite, { "Privacy Policy", terms, "-", "About Vantorel" } },
+        { "both", packaged::both, { "Contact support", "-", "Privacy Policy", terms, "-", "About Vantorel" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DashboardSheets sheets;
+        sheets.configuration = c.configuration;
+        open(std::move(sheets));
+        auto* help = window->findChild<QMenu*>(QStringLiteral("helpMenu"));
+        ASSERT_NE(help, nullptr);
+        QStringList items;
+        for (QAction* a : help->actions()) items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+        EXPECT_EQ(items, c.items);
+    }
 
     const struct {
         const char* action;
-        Url address;
-    } cases[] = {
-        { "contactSupportAction", AppConfiguration::supportMailURL() },
-        { "privacyPolicyAction", AppConfiguration::privacyPolicyURL() },
-        { "termsOfUseAction", AppConfiguration::termsOfUseURL() },
+        const char* address;
+    } links[] = {
+        { "contactSupportAction", "mailto:help@example.com" },
+        { "privacyPolicyAction", "https://www.example.com/privacy" },
+        { "termsOfUseAction", "https://www.example.com/terms" },
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.action);
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.action);
         opener.opened.clear();
-        action(c.action)->trigger();
+        action(l.action)->trigger();
         QApplication::processEvents();
-        EXPECT_EQ(opener.opened, QStringList { c.address.text() });
+        EXPECT_EQ(opener.opened, QStringList { l.address });
     }
 }
 
@@ -404,7 +430,7 @@ TEST_F(DashboardShellTest, TheHelpMenuMailsTheConfiguredAddressThenOffersTheLega
 // and holds its address to copy: the support address alone for "Contact support".
 TEST_F(DashboardShellTest, AHelpItemThatDoesNotOpenSaysWhyAndHoldsItsAddress)
 {
-    open();
+    open(configured());
     opener.result = false;
     const QString page = QStringLiteral(
         "Couldn’t open your browser. No application was found for it. Try again after choosing a default browser.");
@@ -417,9 +443,9 @@ TEST_F(DashboardShellTest, AHelpItemThatDoesNotOpenSaysWhyAndHoldsItsAddress)
         { "contactSupportAction", QStringLiteral("Contact support"),
             QStringLiteral("Couldn’t open a new email message. No application was found for it. Write to the address below "
                            "from any email app."),
-            AppConfiguration::supportMailURL().text().mid(7) },
-        { "privacyPolicyAction", QStringLiteral("Privacy Policy"), page, AppConfiguration::privacyPolicyURL().text() },
-        { "termsOfUseAction", AppConfiguration::termsOfUseTitle(), page, AppConfiguration::termsOfUseURL().text() },
+            QStringLiteral("help@example.com") },
+        { "privacyPolicyAction", QStringLiteral("Privacy Policy"), page, QStringLiteral("https://www.example.com/privacy") },
+        { "termsOfUseAction", AppConfiguration::termsOfUseTitle(), page, QStringLiteral("https://www.example.com/terms") },
     };
     ASSERT_TRUE(cases[0].address.contains(u'@'));
     for (const auto& c : cases) {
@@ -453,7 +479,7 @@ TEST_F(DashboardShellTest, AHelpItemThatDoesNotOpenSaysWhyAndHoldsItsAddress)
 // has its application at work, or says that it failed, the pointer shows that it is starting.
 TEST_F(DashboardShellTest, WhileAHelpItemsApplicationStartsThePointerIsBusy)
 {
-    open();
+    open(configured());
     const auto busy = [] { return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor; };
     ASSERT_FALSE(busy());
     opener.hold = true;

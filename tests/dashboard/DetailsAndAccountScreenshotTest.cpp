@@ -5,6 +5,7 @@
 #include "CloudDashboardFixture.h"
 #include "support/ScreenshotFolder.h"
 
+#include "alert/JoinFailureDialog.h"
 #include "app/AppModel.h"
 #include "platform/DesktopNames.h"
 #include "sources/AlertRuleStore.h"
@@ -173,8 +174,8 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithThreeLinksAndCustomTimes)
 }
 
 // "Open your calendar app" whose application went after the sheet opened, and a meeting link that
-// did not open: the sentences under the button and the links, at the sheet's default and smallest
-// size.
+// did not open: the sentence under the button at the sheet's default and smallest size, and the
+// dialog over the sheet with the link to copy.
 TEST_F(DetailsAndAccountScreenshotTest, DetailsWithAFailedHandOff)
 {
     writeEvent(QStringLiteral("sync"), QStringLiteral("Weekly sync"), T + 3600, T + 5400,
@@ -195,8 +196,13 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithAFailedHandOff)
         auto* failure = named<QLabel>(sheet, "openCalendarFailure");
         auto* join = named<QPushButton>(sheet, "joinLink1");
         QTest::mouseClick(join, Qt::LeftButton);
-        auto* joinFailure = named<QLabel>(sheet, "joinFailure");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !joinFailure->text().isEmpty(); }, test::patienceMs));
+        JoinFailureDialog* joinFailed = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (joinFailed = sheet->findChild<JoinFailureDialog*>()) != nullptr; },
+            test::patienceMs));
+        EXPECT_TRUE(joinFailed->message()->text().startsWith(opener.failure)) << joinFailed->message()->text().toStdString();
+        EXPECT_TRUE(joinFailed->grab().toImage().save(screenshotFile(QStringLiteral("event-details-join-failed"), dark)));
+        joinFailed->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (const bool smallest : { false, true }) {
             SCOPED_TRACE(QStringLiteral("%1, %2").arg(dark ? "dark" : "light", smallest ? "smallest" : "default").toStdString());
             if (smallest) sheet->resize(sheet->minimumSizeHint().expandedTo(sheet->minimumSize()));
@@ -208,7 +214,6 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithAFailedHandOff)
             EXPECT_TRUE(fullyShown(failure));
             EXPECT_TRUE(failure->text().startsWith(QStringLiteral("Could not open ") + app->calendar.desktop().calendarApp() + QStringLiteral(": ")))
                 << failure->text().toStdString();
-            EXPECT_TRUE(joinFailure->text().startsWith(QStringLiteral("Couldn’t open this meeting."))) << joinFailure->text().toStdString();
         }
         sheet->reject();
         QApplication::processEvents();

@@ -1,4 +1,5 @@
 #include "CloudDashboardFixture.h"
+#include "alert/JoinFailureDialog.h"
 
 #include "app/AppModel.h"
 #include "dashboard/AlertTimesEditor.h"
@@ -412,17 +413,20 @@ TEST_F(EventDetailsTest, EachKindOfItemGetsItsOwnButtons)
     }
 }
 
-// A link that did not open says why under the links, and waits while it opens; the next one that
-// opens clears it.
-TEST_F(EventDetailsTest, AJoinThatFailsSaysWhyUnderTheLinks)
+// A link waits while it opens; one that did not open is said as the alert says it, in a dialog over
+// the sheet with the reason, what to do and that link to copy; the sheet stays.
+TEST_F(EventDetailsTest, AJoinThatFailsSaysWhyWithTheLinkToCopy)
 {
     writeThreeLinkMeeting();
     openWindow();
     EventDetailsView* view = details(upcoming(QStringLiteral("Review https://title.example.org/not-a-link")));
     ASSERT_NE(view, nullptr);
-    auto* failure = child<QLabel>(view, "joinFailure");
-    ASSERT_NE(failure, nullptr);
-    EXPECT_FALSE(failure->isVisible());
+    const auto shownDialog = [view] {
+        JoinFailureDialog* shown = nullptr;
+        for (JoinFailureDialog* d : view->window()->findChildren<JoinFailureDialog*>())
+            if (d->isVisible()) shown = d;
+        return shown;
+    };
     opener.hold = true;
     auto* second = child<QPushButton>(view, "joinLink2");
     second->click();
@@ -430,14 +434,24 @@ TEST_F(EventDetailsTest, AJoinThatFailsSaysWhyUnderTheLinks)
     opener.release(false);
     QApplication::processEvents();
     EXPECT_TRUE(second->isEnabled());
-    EXPECT_TRUE(failure->isVisible());
-    EXPECT_EQ(failure->text(), QStringLiteral("Couldn’t open this meeting. No application was found for it."));
+    JoinFailureDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->message()->text(), QStringLiteral("No application was found for it. Check that an app is available "
+                                                        "to open this meeting link, then try again."));
+    EXPECT_EQ(dialog->address()->text(), opener.opened.last());
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    dialog->copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), opener.opened.last());
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_NE(openSheet(), nullptr) << "the sheet stays";
 
     opener.hold = false;
+    opener.result = true;
     child<QPushButton>(view, "joinLink1")->click();
     QApplication::processEvents();
-    EXPECT_FALSE(failure->isVisible());
+    EXPECT_EQ(shownDialog(), nullptr);
     view->cancel();
     QApplication::processEvents();
 }

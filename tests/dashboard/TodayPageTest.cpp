@@ -1,5 +1,6 @@
 #include "DashboardFixture.h"
 
+#include "alert/JoinFailureDialog.h"
 #include "app/AppModel.h"
 #include "dashboard/DashboardTexts.h"
 #include "ui/IconTile.h"
@@ -8,6 +9,7 @@
 #include "ui/SetupRow.h"
 #include "platform/DesktopNames.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -210,9 +212,9 @@ TEST_F(TodayPageTest, TheRowMenuOffersTheEventsOwnActionsAndLinks)
 }
 
 // "Join meeting" waits while the desktop starts the meeting's application; a link that did not
-// open says why in its own row, from the button or the row's menu, until one opens or the page
-// is left.
-TEST_F(TodayPageTest, AJoinThatFailsSaysWhyInItsRow)
+// open, from the button or the row's menu, is said as the alert says it: a dialog over the window
+// with the reason, what to do, and the link that failed to copy.
+TEST_F(TodayPageTest, AJoinThatFailsSaysWhyWithTheLinkToCopy)
 {
     writeEvent(QStringLiteral("one"), QStringLiteral("One link"), T + 700, T + 1200,
         QStringLiteral("LOCATION:https://meet.google.com/abc-defg-hij\r\n"));
@@ -223,8 +225,13 @@ TEST_F(TodayPageTest, AJoinThatFailsSaysWhyInItsRow)
     TodayRow* one = today().rows()[0];
     TodayRow* several = today().rows()[1];
     const auto join = [](TodayRow* row) { return row->findChild<QToolButton*>(QStringLiteral("joinMeetingButton")); };
-    const auto failure = [](TodayRow* row) { return row->findChild<QLabel*>(QStringLiteral("rowJoinFailure")); };
-    const QString sentence = QStringLiteral("Couldn’t open this meeting. No application was found for it.");
+    const auto shownDialog = [this] {
+        JoinFailureDialog* shown = nullptr;
+        for (JoinFailureDialog* d : window->findChildren<JoinFailureDialog*>())
+            if (d->isVisible()) shown = d;
+        return shown;
+    };
+    const QString advice = QStringLiteral("Check that an app is available to open this meeting link, then try again.");
 
     opener.hold = true;
     join(one)->click();
@@ -234,12 +241,21 @@ TEST_F(TodayPageTest, AJoinThatFailsSaysWhyInItsRow)
     opener.release(false);
     QApplication::processEvents();
     EXPECT_TRUE(join(one)->isEnabled());
-    EXPECT_TRUE(failure(one)->isVisible());
-    EXPECT_EQ(failure(one)->text(), sentence);
-    EXPECT_EQ(failure(one)->textFormat(), Qt::PlainText);
-    EXPECT_FALSE(failure(several)->isVisible()) << "only the row that was pressed";
+    JoinFailureDialog* dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->windowTitle(), JoinFailureDialog::title);
+    EXPECT_EQ(dialog->message()->text(), QStringLiteral("No application was found for it. ") + advice);
+    EXPECT_EQ(dialog->message()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialog->address()->text(), QStringLiteral("https://meet.google.com/abc-defg-hij"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    dialog->copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://meet.google.com/abc-defg-hij"));
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shownDialog(), nullptr);
 
-    // From the row's menu, the second of several links.
+    // From the row's menu, the second of several links: the dialog holds that link.
     opener.hold = false;
     opener.result = false;
     opener.failure = QStringLiteral("Stand-in Browser quit with an error.");
@@ -247,20 +263,18 @@ TEST_F(TodayPageTest, AJoinThatFailsSaysWhyInItsRow)
     menu->actions().last()->menu()->actions()[1]->trigger();
     QApplication::processEvents();
     EXPECT_EQ(opener.opened.last(), QStringLiteral("https://zoom.us/j/123456789"));
-    EXPECT_EQ(failure(several)->text(), QStringLiteral("Couldn’t open this meeting. Stand-in Browser quit with an error."));
-    EXPECT_TRUE(failure(several)->isVisible());
+    dialog = shownDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->message()->text(), QStringLiteral("Stand-in Browser quit with an error. ") + advice);
+    EXPECT_EQ(dialog->address()->text(), QStringLiteral("https://zoom.us/j/123456789"));
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    // A link that opens clears its row; leaving the page clears every row.
+    // A link that opens says nothing.
     opener.result = true;
     join(one)->click();
     QApplication::processEvents();
-    EXPECT_FALSE(failure(one)->isVisible());
-    EXPECT_TRUE(failure(several)->isVisible());
-    dashboard().setSelection(Destination::reminders);
-    QApplication::processEvents();
-    dashboard().setSelection(Destination::today);
-    QApplication::processEvents();
-    EXPECT_FALSE(failure(several)->isVisible());
+    EXPECT_EQ(shownDialog(), nullptr);
 }
 
 TEST_F(TodayPageTest, RowActionsReachTheModel)

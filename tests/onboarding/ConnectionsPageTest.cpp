@@ -2,6 +2,7 @@
 
 #include "dashboard/CalendarPermissionRow.h"
 #include "dashboard/CalendarPermissionRows.h"
+#include "dashboard/DashboardState.h"
 #include "dashboard/InternetAccountsHint.h"
 #include "onboarding/ConnectionsPage.h"
 #include "onboarding/WelcomePage.h"
@@ -60,6 +61,9 @@ protected:
     // The account row, or null while the hint stands in its place.
     static SetupRow* cloudRow(const ConnectionsPage& page) { return page.findChild<SetupRow*>(QStringLiteral("cloudRow")); }
     QString subtitle(ConnectionsPage& page) { return cloudRow(page)->subtitle().value_or(QString()); }
+
+    // For a page made on its own, without the main window's.
+    DashboardState dashboardState { defaults };
 };
 
 TEST_F(Connections, TheWelcomePromiseNamesTheOfferedProvidersAsTheyArrive)
@@ -154,6 +158,52 @@ TEST_F(Connections, TheAccountRowNamesTheOfferedProvidersOrGivesWayWithout)
     ASSERT_NE(page.hint(), nullptr);
     EXPECT_TRUE(page.hint()->isVisible());
     EXPECT_EQ(page.hint()->row()->title(), QStringLiteral("Use Google or Outlook?"));
+}
+
+// The account's answer to a press is said on the page of the press only: a sign-in pressed on the
+// dashboard's Account page whose browser failed is not said on the setup guide's Connections
+// page, which says the answer to its own Connect (and the Account page then does not).
+TEST_F(Connections, TheAccountsAnswerIsSaidOnlyOnThePageOfItsPress)
+{
+    const QString failure = QStringLiteral("Couldn\u2019t open your browser. Try again after choosing a default browser.");
+    browserOpens = false;
+    launch();
+    ASSERT_TRUE(app->model.onboarding().finish());
+    DashboardSheets sheets;
+    sheets.calendar = &app->calendar;
+    sheets.account = &app->account;
+    sheets.opener = &opener;
+    open(std::move(sheets));
+    ASSERT_EQ(pageName(), QStringLiteral("<dashboard>"));
+    window->dashboard()->setSelection(Destination::account);
+    settle();
+    // The Account page's line, not the Calendars page's of the same name.
+    auto* accountPage = window->findChild<QWidget*>(QStringLiteral("accountPage"));
+    ASSERT_NE(accountPage, nullptr);
+    auto* accountError = accountPage->findChild<QLabel*>(QStringLiteral("accountError"));
+    ASSERT_NE(accountError, nullptr);
+    button<QPushButton>("signInButton")->click();
+    ASSERT_TRUE(until([&] { return browser.size() == 1 && !app->account.loading(); }));
+    settle();
+    ASSERT_EQ(app->account.error(), failure);
+    EXPECT_FALSE(accountError->isHidden());
+
+    // Settings › General › Show setup guide, on to the Connections page.
+    ASSERT_TRUE(app->model.onboarding().restart());
+    settle();
+    ASSERT_TRUE(app->model.onboarding().next());
+    settle();
+    ASSERT_EQ(pageName(), QStringLiteral("connectionsPage"));
+    ConnectionsPage& page = *pageAs<ConnectionsPage>();
+    EXPECT_FALSE(page.errorLine()->isVisible()) << page.errorLine()->text().toStdString();
+
+    ASSERT_NE(page.cloudButton(), nullptr);
+    page.cloudButton()->click();
+    ASSERT_TRUE(until([&] { return browser.size() == 2 && !app->account.loading(); }));
+    settle();
+    EXPECT_TRUE(page.errorLine()->isVisible());
+    EXPECT_EQ(page.errorLine()->text(), failure);
+    EXPECT_TRUE(accountError->isHidden()) << "the Account page's own line";
 }
 
 TEST_F(Connections, TheCalendarServicesErrorWinsOverTheAccounts)
@@ -297,7 +347,7 @@ TEST_F(Connections, NothingThereIsNotShownAsConnected)
     TwoFakeStores stores(root, defaults, wall);
     CalendarService& service = *stores.service;
     QCoro::waitFor(service.refresh());
-    ConnectionsPage page(app->model, service, app->account, defaults, opener);
+    ConnectionsPage page(app->model, service, app->account, dashboardState, defaults, opener);
     page.show();
     QApplication::processEvents();
     const CalendarPermissionRow* calendars = page.permissionRows()->calendarRow();
@@ -333,7 +383,7 @@ TEST_F(Connections, ACalendarThatCannotBeReadSaysWhyUnderItsSwitch)
     CalendarService service(
         std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults, wall, DesktopNames(DesktopNames::Desktop::other));
     QCoro::waitFor(service.refresh());
-    ConnectionsPage page(app->model, service, app->account, defaults, opener);
+    ConnectionsPage page(app->model, service, app->account, dashboardState, defaults, opener);
     page.setFixedWidth(360);
     page.show();
     page.calendarsDisclosure()->click();

@@ -54,7 +54,7 @@ protected:
         };
         env.openInBrowser = [this](Url url) -> QCoro::Task<bool> {
             browser.append(url);
-            co_return true;
+            co_return browserOpens;
         };
         env.randomBytes = [](int n) -> std::optional<QByteArray> { return QByteArray(n, '\x07'); };
         env.zone = [] { return QTimeZone::utc(); };
@@ -77,11 +77,12 @@ protected:
         server.reply("GET", "/v1/calendar/providers", LoopbackHttpServer::Reply::json(200, R"({"providers":)" + list + "}"));
     }
 
-    // Launches (when not yet) and opens the main window with its root view.
-    AppRootView& open()
+    // Launches (when not yet) and opens the main window with its root view; the dashboard's pages
+    // show the services `sheets` name.
+    AppRootView& open(DashboardSheets sheets = {})
     {
         if (!app) launch();
-        window = std::make_unique<DashboardWindow>(app->model, defaults);
+        window = std::make_unique<DashboardWindow>(app->model, defaults, std::move(sheets));
         rootView
             = new AppRootView(*window, app->model, app->calendar, app->account, defaults, clock(), opener, prefs, device);
         window->show();
@@ -168,6 +169,8 @@ protected:
         identityDefaults, wall, secrets, &http };
     CloudAPIClient api { *Url::parse(server.url("/").toString()), &identity, &http };
     QList<Url> browser;
+    // Whether the account's browser takes the sign-in page.
+    bool browserOpens = true;
     std::unique_ptr<DashboardWindow> window;
     AppRootView* rootView = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "settings/LegalLinks.h"
 #include "settings/PrivacyPane.h"
 #include "settings/SettingsToggle.h"
+#include "support/PackagedConfiguration.h"
 #include "support/FakeCrashReporter.h"
 
 #include <QLabel>
@@ -96,19 +97,45 @@ TEST_F(PrivacyPaneTest, AReporterThatDidNotStartIsNotShownAsEnabled)
     EXPECT_EQ(again->caption()->text(), PrivacyPane::notRunningCaption);
 }
 
-TEST_F(PrivacyPaneTest, LegalLinksOpenThePrivacyPolicyAndTheTerms)
+// The links go to the web site the packager configured; a build with none has nowhere for them to
+// go, and shows them off with a sentence that says why.
+TEST_F(PrivacyPaneTest, LegalLinksOpenTheConfiguredSiteOrSayWhyTheyAreOff)
 {
-    FakeCrashReporter reporter;
-    auto p = pane({}, reporter);
-    auto* links = p->findChild<LegalLinks*>();
-    ASSERT_NE(links, nullptr);
-    EXPECT_EQ(links->privacyPolicy()->text(), "Privacy Policy");
-    EXPECT_EQ(links->termsOfUse()->text(), AppConfiguration::termsOfUseTitle());
-    links->privacyPolicy()->click();
-    links->termsOfUse()->click();
-    EXPECT_EQ(opener.opened,
-        (QStringList { AppConfiguration::privacyPolicyURL().text(), AppConfiguration::termsOfUseURL().text() }));
-    EXPECT_FALSE(links->failure()->isVisible());
+    const struct {
+        const char* name;
+        AppConfiguration::Values configuration;
+        QStringList opened;
+    } cases[] = {
+        { "a web site", packaged::webSite, { "https://www.example.com/privacy", "https://www.example.com/terms" } },
+        { "none", {}, {} },
+        { "one that is not https", { { AppConfiguration::webURLKey, "http://www.example.com" } }, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeCrashReporter reporter;
+        opener.opened.clear();
+        auto p = pane(c.configuration, reporter);
+        auto* links = p->findChild<LegalLinks*>();
+        ASSERT_NE(links, nullptr);
+        EXPECT_EQ(links->privacyPolicy()->text(), "Privacy Policy");
+        EXPECT_EQ(links->termsOfUse()->text(), AppConfiguration::termsOfUseTitle());
+        const bool offered = !c.opened.isEmpty();
+        EXPECT_EQ(links->privacyPolicy()->isEnabled(), offered);
+        EXPECT_EQ(links->termsOfUse()->isEnabled(), offered);
+        if (offered) {
+            EXPECT_EQ(links->unavailable(), nullptr);
+        } else {
+            ASSERT_NE(links->unavailable(), nullptr);
+            EXPECT_TRUE(links->unavailable()->isVisible());
+            EXPECT_EQ(links->unavailable()->text(), QStringLiteral("This copy of Vantorel was built without a website for these pages."));
+        }
+        click(links->privacyPolicy());
+        click(links->termsOfUse());
+        QApplication::processEvents();
+        EXPECT_EQ(opener.opened, c.opened);
+        EXPECT_FALSE(links->failure()->isVisible());
+        if (c.configuration.isEmpty()) SettingsFixture::shoot(p.get(), QStringLiteral("privacy-pane-without-web-site"), QSize(620, p->sizeHint().height()));
+    }
 }
 
 // A page that did not open says why under the links, with the desktop's reason; the next one that
@@ -116,7 +143,7 @@ TEST_F(PrivacyPaneTest, LegalLinksOpenThePrivacyPolicyAndTheTerms)
 TEST_F(PrivacyPaneTest, ALegalLinkThatDoesNotOpenSaysWhyUnderTheLinks)
 {
     FakeCrashReporter reporter;
-    auto p = pane({}, reporter);
+    auto p = pane(packaged::webSite, reporter);
     auto* links = p->findChild<LegalLinks*>();
     ASSERT_NE(links, nullptr);
     opener.result = false;

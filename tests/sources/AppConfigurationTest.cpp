@@ -279,11 +279,12 @@ TEST(AppConfiguration, ShippedConfigurationUsesTheReservedBuiltInAddresses)
     EXPECT_TRUE(AppConfiguration::builtInAPIURL().path().isEmpty());
     EXPECT_FALSE(AppConfiguration::cloudConfigured(true)); // no service addresses
     EXPECT_FALSE(AppConfiguration::diagnosticsConfigured());
-    EXPECT_EQ(
-        AppConfiguration::privacyPolicyURL().text(), AppConfiguration::builtInWebURL().text() + "/privacy");
+    // The Help items have nowhere to go.
+    EXPECT_EQ(text(AppConfiguration::supportMailURL(AppConfiguration::values())), "<none>");
+    EXPECT_EQ(text(AppConfiguration::privacyPolicyURL(AppConfiguration::values())), "<none>");
+    EXPECT_EQ(text(AppConfiguration::termsOfUseURL(AppConfiguration::values())), "<none>");
     EXPECT_EQ(AppConfiguration::distribution(), DistributionChannel::direct);
     EXPECT_EQ(AppConfiguration::termsOfUseTitle(), "Terms of Use");
-    EXPECT_EQ(AppConfiguration::termsOfUseURL().text(), AppConfiguration::builtInWebURL().text() + "/terms");
     EXPECT_EQ(AppConfiguration::appStoreChannel(), (QueryItem { "channel", "app-store" }));
 }
 
@@ -351,7 +352,7 @@ TEST(AppConfiguration, ConfigureSetsUpTheIdentityClientFromItsConfiguration)
     }
 }
 
-TEST(AppConfiguration, SupportAddressIsAPlainAddressOrTheBuiltInOne)
+TEST(AppConfiguration, SupportAddressIsAPlainAddressOrNone)
 {
     const struct {
         const char* value;
@@ -374,7 +375,36 @@ TEST(AppConfiguration, SupportAddressIsAPlainAddressOrTheBuiltInOne)
         const AppConfiguration::Values values { { AppConfiguration::supportEmailKey, QString::fromUtf8(row.value) } };
         EXPECT_EQ(AppConfiguration::configuredSupportAddress(values), row.accepted) << row.value;
     }
-    EXPECT_TRUE(AppConfiguration::builtInSupportAddress().endsWith(QStringLiteral(".invalid")));
-    // This build's configuration names none.
-    EXPECT_EQ(AppConfiguration::supportMailURL().text(), QStringLiteral("mailto:support@vantorel.invalid"));
+}
+
+// A Help item has an address only where the packager configured where it goes: the support
+// address for "Contact support", the web site for the legal pages.
+TEST(AppConfiguration, HelpAddressesComeOnlyFromTheConfiguration)
+{
+    const struct {
+        const char* name;
+        AppConfiguration::Values values;
+        const char* support;
+        const char* privacy;
+        const char* terms;
+    } cases[] = {
+        { "nothing configured", {}, "<none>", "<none>", "<none>" },
+        { "the service alone", { { "API_URL", "https://api.example.com" } }, "<none>", "<none>", "<none>" },
+        { "a support address", { { "SUPPORT_EMAIL", "help@example.com" } }, "mailto:help@example.com", "<none>", "<none>" },
+        { "a support address that is not one", { { "SUPPORT_EMAIL", "help@example.com?cc=x@y.z" } }, "<none>", "<none>",
+            "<none>" },
+        { "a web site", { { "WEB_URL", "https://www.example.com" } }, "<none>", "https://www.example.com/privacy",
+            "https://www.example.com/terms" },
+        { "a web site under a path", { { "WEB_URL", "https://example.com/vantorel/" } }, "<none>",
+            "https://example.com/vantorel/privacy", "https://example.com/vantorel/terms" },
+        { "a web site without https", { { "WEB_URL", "http://www.example.com" } }, "<none>", "<none>", "<none>" },
+        { "both", { { "WEB_URL", "https://www.example.com" }, { "SUPPORT_EMAIL", "help@example.com" } },
+            "mailto:help@example.com", "https://www.example.com/privacy", "https://www.example.com/terms" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(text(AppConfiguration::supportMailURL(c.values)), c.support);
+        EXPECT_EQ(text(AppConfiguration::privacyPolicyURL(c.values)), c.privacy);
+        EXPECT_EQ(text(AppConfiguration::termsOfUseURL(c.values)), c.terms);
+    }
 }
