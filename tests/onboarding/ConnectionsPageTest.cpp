@@ -427,7 +427,7 @@ TEST_F(Connections, FilesOfACalendarNotReadWholeAreNamedUnderItsSwitch)
     CalendarService service(std::move(store), std::make_unique<vantorel::testing::FakeSystemHandoff>(), defaults,
         wall, DesktopNames(DesktopNames::Desktop::other));
     QCoro::waitFor(service.refresh());
-    ConnectionsPage page(app->model, service, app->account, defaults, opener);
+    ConnectionsPage page(app->model, service, app->account, dashboardState, defaults, opener);
     page.show();
     QApplication::processEvents();
     auto* closed = page.findChild<QLabel*>(QStringLiteral("calendarsNotRead"));

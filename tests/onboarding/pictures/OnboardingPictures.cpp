@@ -1,6 +1,7 @@
 // Pictures of each page of the first-run flow for people to look at, in light and dark palettes,
 // written into the build folder (tests/onboarding/screenshots).
 #include "OnboardingFixture.h"
+#include "dashboard/DashboardState.h"
 #include "onboarding/ConnectionsPage.h"
 #include "platform/SettingsKeys.h"
 #include "support/TwoFakeStores.h"
@@ -41,9 +42,10 @@ TEST_F(OnboardingPictures, ConnectionsWithNothingThere)
     TwoFakeStores nothing(root, defaults, wall, DesktopNames(DesktopNames::Desktop::other));
     CalendarService& service = *nothing.service;
     QCoro::waitFor(service.refresh());
+    DashboardState state { defaults };
     for (const bool dark : { false, true }) {
         QApplication::setPalette(dark ? KitPalette::dark() : KitPalette::light());
-        ConnectionsPage page(app->model, service, app->account, defaults, opener);
+        ConnectionsPage page(app->model, service, app->account, state, defaults, opener);
         page.resize(560, page.sizeHint().height());
         page.show();
         QApplication::processEvents();
