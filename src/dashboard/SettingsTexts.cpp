@@ -23,17 +23,28 @@ QString connected(const DesktopNames& desktop, const QList<CalendarService::Stor
     using State = CalendarService::StoreReach::State;
     QStringList clauses;
     qsizetype total = 0;
+    qsizetype unreadable = 0;
     bool folder = false;
+    const auto counted = [reminders](qsizetype n) {
+        return Text::counted(n, reminders ? u"task list" : u"calendar", reminders ? u"task lists" : u"calendars");
+    };
     for (const CalendarService::StoreReach& s : stores) {
         total += s.calendars;
+        unreadable += s.unreadable;
         folder = folder || s.folder;
         switch (s.state) {
-        case State::present:
-            clauses.append(s.name + QStringLiteral(" has ")
-                + (s.calendars == 0 ? (reminders ? QStringLiteral("no task lists") : QStringLiteral("no calendars"))
-                                    : Text::counted(s.calendars, reminders ? u"task list" : u"calendar",
-                                          reminders ? u"task lists" : u"calendars")));
+        case State::present: {
+            QString holds = s.calendars == 0 && s.unreadable == 0
+                ? (reminders ? QStringLiteral("no task lists") : QStringLiteral("no calendars"))
+                : s.calendars > 0 ? counted(s.calendars) : QString();
+            // Listed but not read: counted apart, so that they never pass for calendars that alert.
+            if (s.unreadable > 0)
+                holds += (s.calendars > 0 ? QStringLiteral(" and ") + Text::counted(s.unreadable, u"other", u"others")
+                                          : counted(s.unreadable))
+                    + QStringLiteral(" that cannot be read");
+            clauses.append(s.name + QStringLiteral(" has ") + holds);
             break;
+        }
         case State::absent:
             clauses.append(s.name + (s.folder ? QStringLiteral(" does not exist yet") : QStringLiteral(" is not running")));
             break;
@@ -49,6 +60,8 @@ QString connected(const DesktopNames& desktop, const QList<CalendarService::Stor
     if (total > 0 || stores.isEmpty())
         return said
             + (reminders ? QStringLiteral("Due reminders will alert you.") : QStringLiteral("Your meetings will alert you."));
+    // Listed, yet none can be read: nothing alerts, whatever the list shows.
+    if (unreadable > 0) return said + QStringLiteral("Nothing can alert you until they can be read.");
     // Nothing to read: where calendars come from.
     QString todo = reminders ? QStringLiteral("Add a task list in ") + desktop.tasksApp()
                              : QStringLiteral("Add a calendar in ") + desktop.calendarApp();

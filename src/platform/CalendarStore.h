@@ -44,7 +44,8 @@ struct CalendarStoreCalendar {
     bool isSubscribed = false;
     bool allowsContentModifications = true;
     std::optional<QString> color; // "#rrggbb" as the store gives it
-    // Why its items cannot be read now (those read before are still given); none while they can.
+    // Why its items cannot be read now (a store may still give those it read before); none while
+    // they can.
     std::optional<QString> unreadableReason;
     // One sentence for each of its files that is not read whole, naming the file and saying why.
     QStringList skippedFiles;

@@ -724,7 +724,8 @@ QList<CalendarService::StoreReach> CalendarService::reach(bool reminders) const
             r.state = StoreReach::State::unreadable;
         if (r.state == StoreReach::State::present)
             for (const CalendarChoice& c : m_calendars)
-                if (c.isReminder == reminders && m_owners.value(c.id) == s.store.get()) ++r.calendars;
+                if (c.isReminder == reminders && m_owners.value(c.id) == s.store.get())
+                    ++(c.unreadableReason ? r.unreadable : r.calendars);
         out.append(r);
     }
     return out;

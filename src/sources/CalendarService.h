@@ -110,7 +110,8 @@ public:
         QString name; // as it reads in a sentence
         bool folder = false; // a folder (else a service)
         State state = State::absent;
-        qsizetype calendars = 0;
+        qsizetype calendars = 0; // those that can be read
+        qsizetype unreadable = 0; // listed, but their items cannot be read
         bool operator==(const StoreReach&) const = default;
     };
     QList<StoreReach> reach(bool reminders) const;

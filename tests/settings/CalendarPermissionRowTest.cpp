@@ -146,6 +146,9 @@ TEST(CalendarPermissionRowReach, SaysWhatEachStoreHolds)
         { "events/home", "Home", "calendars", false, true } };
     const QList<CalendarStoreCalendar> three { { "eds:a", "A", "Online", false, true }, { "eds:b", "B", "Online", false, true },
         { "eds:c", "C", "Online", false, true } };
+    CalendarStoreCalendar locked { "events/locked", "Locked", "calendars", false, true };
+    locked.unreadableReason = QStringLiteral("Locked is not read: its folder could not be opened (Permission denied).");
+    const QList<CalendarStoreCalendar> withLocked = two + QList { locked };
     const struct {
         const char* name;
         Status folder;
@@ -175,6 +178,14 @@ TEST(CalendarPermissionRowReach, SaysWhatEachStoreHolds)
         { "both", Status::fullAccess, two, true, Status::fullAccess, three,
             "The calendar folder has 2 calendars and the desktop calendar service has 3 calendars. Your meetings "
             "will alert you.",
+            true },
+        { "only a folder that cannot be read", Status::fullAccess, { locked }, false, Status::fullAccess, {},
+            "The calendar folder has 1 calendar that cannot be read and the desktop calendar service is not "
+            "running. Nothing can alert you until they can be read.",
+            false },
+        { "one that cannot be read beside two", Status::fullAccess, withLocked, false, Status::fullAccess, {},
+            "The calendar folder has 2 calendars and 1 other that cannot be read and the desktop calendar service "
+            "is not running. Your meetings will alert you.",
             true },
         { "the service refuses", Status::fullAccess, {}, true, Status::denied, three,
             "The calendar folder has no calendars and the desktop calendar service cannot be read. Add a calendar "
