@@ -242,6 +242,8 @@ TEST_F(AccountPageTest, DeletionIsHandedToTheBrowserOnlyWhenConfirmedForTheSigne
         SCOPED_TRACE(c.what);
         if (!app->account.signedIn()) identity.setUser(IdentityUser { QStringLiteral("uid-1"), QStringLiteral("ada@example.org") });
         QApplication::processEvents();
+        // A refresh that the sign-in started would clear the account's message when it ends.
+        finishRefreshes(app->model);
         browser.clear();
         button("deleteAccountButton")->click();
         QMessageBox* dialog = deletionDialog();
