@@ -97,6 +97,21 @@ template <typename Work> Cost measure(const Work& work)
     return { double(clock.nsecsElapsed()) / 1e6, (processSeconds() - cpu) * 1000 };
 }
 
+// Runs the two rounds, the reference first in every other call, so that neither always meets a
+// machine warmed (or disturbed) by the other.
+template <typename Reference, typename Ours>
+void alternately(bool& referenceFirst, const Reference& reference, const Ours& ours)
+{
+    if (referenceFirst) {
+        reference();
+        ours();
+    } else {
+        ours();
+        reference();
+    }
+    referenceFirst = !referenceFirst;
+}
+
 double mean(const std::vector<double>& values)
 {
     if (values.empty()) return 0;
@@ -223,14 +238,7 @@ void coldReadAgainstParse(benchmark::State& state)
             longest = std::max(longest, probe.longestMilliseconds());
             longestWork = std::max(longestWork, probe.longestWorkMilliseconds());
         };
-        if (parseFirst) {
-            parseRound();
-            coldRound();
-        } else {
-            coldRound();
-            parseRound();
-        }
-        parseFirst = !parseFirst;
+        alternately(parseFirst, parseRound, coldRound);
         parseWall.push_back(parse.wall);
         parseCpu.push_back(parse.cpu);
         coldWall.push_back(cold.wall);
@@ -539,14 +547,7 @@ void longLinesAgainstParse(benchmark::State& state)
                 items = CalendarItemParser::parse(text, zones, {}).items.size();
             });
         };
-        if (parseFirst) {
-            parseRound();
-            storeRounds();
-        } else {
-            storeRounds();
-            parseRound();
-        }
-        parseFirst = !parseFirst;
+        alternately(parseFirst, parseRound, storeRounds);
         splitMs.push_back(splitting.cpu);
         parseMs.push_back(parse.cpu);
         storeMs.push_back(store.cpu);
