@@ -82,7 +82,7 @@ CalendarFolderStore::CalendarFolderStore(QString root, QObject* parent)
     m_sourceTitle = QFileInfo(m_root).fileName();
     setUserAddresses(addressesFromEnvironment());
     m_debounce.setSingleShot(true);
-    m_debounce.setInterval(300);
+    m_debounce.setInterval(changeDelayMs);
     connect(&m_debounce, &QTimer::timeout, this, [this] {
         watch();
         emit changed();

@@ -57,6 +57,7 @@ public:
     // Items held as a parsed record (the ones that ended before the window are not).
     qsizetype heldRecords() const;
     // Quiet time after the last change on disk before `changed` is sent.
+    static constexpr int changeDelayMs = 300;
     void setChangeDelay(int milliseconds) { m_debounce.setInterval(milliseconds); }
 
     CalendarAuthorizationStatus authorizationStatus(CalendarEntityType type) const override;
