@@ -35,18 +35,27 @@ QString normalizedAddress(const QString& address);
 // would complain about it on the standard error stream.
 bool nestingIsSound(const QByteArray& text);
 
+// Calendar text is read as libical's own reader reads it: after a UTF-8 byte order mark, up to the
+// first NUL, its lines ended by line feeds or, past the last line feed, by carriage returns.
+
 // The text with every EXDATE and RDATE line that holds more values than libical keeps of one line
-// (500; it drops the rest without a word) split into lines it keeps whole; the text itself, not
-// copied, when it holds none. Calendar text goes through this before libical parses it. The parts
-// repeat the line's parameters, so a line whose parameters outweigh its values (no writer's) is
-// left as it is rather than let the text grow past twice its size.
+// (500; it drops the rest without a word) split into lines it keeps whole, and without the lines
+// of an entry that would take it past its bound on excluded or extra dates (each value written
+// counts): libical makes a property of hundreds of bytes of each value, so a line of millions of
+// them would cost gigabytes before the bound was applied. The text itself, not copied, when it
+// changes none. The parts repeat the line's parameters, so a line whose parameters outweigh its
+// values (no writer's) is left as it is rather than let the text grow past twice its size.
 QByteArray withEveryValueKept(const QByteArray& text);
 
-// The calendar text parsed by libical, every value of every line kept (withEveryValueKept) and each
-// line's end found once: libical's own string reader looks for it over the whole rest of the text,
-// which the sanitizer build checks byte by byte. The caller owns the component; null when nothing
-// parses.
-icalcomponent* parseText(const QByteArray& text);
+// The calendar text parsed by libical, as withEveryValueKept gives it, each line's end found
+// once: libical's own string reader looks for it over the whole rest of the text, which the
+// sanitizer build checks byte by byte. The caller owns the component, null when nothing parses;
+// `valuesLeftOut` says whether values past a bound were left out of it.
+struct ParsedText {
+    icalcomponent* root = nullptr;
+    bool valuesLeftOut = false;
+};
+ParsedText parseText(const QByteArray& text);
 
 // How a parsed record keeps its notes: compact, or plain for a reader that compacts only the
 // records it keeps (CalendarItemRecord::compactNotes).

@@ -112,8 +112,12 @@ std::expected<QByteArray, QString> completed(const QByteArray& text, TimePoint w
     const QString unreadable = QStringLiteral("The reminder’s file could not be read.");
     if (!CalendarItemParser::nestingIsSound(text)) return std::unexpected(unreadable);
     // Written back with every value kept.
-    std::unique_ptr<icalcomponent, ComponentDeleter> root(CalendarItemParser::parseText(text));
+    const CalendarItemParser::ParsedText parsed = CalendarItemParser::parseText(text);
+    std::unique_ptr<icalcomponent, ComponentDeleter> root(parsed.root);
     if (!root) return std::unexpected(unreadable);
+    const QString wouldLose
+        = QStringLiteral("The reminder’s file holds text that would be lost if it were written again.");
+    if (parsed.valuesLeftOut) return std::unexpected(wouldLose);
     // The calendars of the file: the root, or each of several written one after another.
     QList<icalcomponent*> calendars;
     if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
@@ -127,9 +131,7 @@ std::expected<QByteArray, QString> completed(const QByteArray& text, TimePoint w
     }
     if (calendars.isEmpty()) return std::unexpected(unreadable);
     for (icalcomponent* calendar : calendars) {
-        if (hasParseErrors(calendar))
-            return std::unexpected(QStringLiteral(
-                "The reminder’s file holds text that would be lost if it were written again."));
+        if (hasParseErrors(calendar)) return std::unexpected(wouldLose);
     }
 
     // The item is the to-do of that UID, or the first event or to-do of the file; its main entry
