@@ -462,10 +462,9 @@ public:
         out.reserve(m_end - m_begin);
         for (qsizetype at = m_begin; at < m_end;) {
             const qsizetype next = m_ends.after(at);
-            qsizetype stop = next;
-            if (stop > at && (m_text[stop - 1] == '\n' || (stop == m_end && m_text[stop - 1] == '\r')))
-                --stop;
-            if (stop > at && m_text[stop - 1] == '\r' && m_text[stop] == '\n') --stop;
+            qsizetype stop = next; // before the line's break: a line feed, a carriage return or both
+            if (stop > at && m_text[stop - 1] == '\n') --stop;
+            if (stop > at && m_text[stop - 1] == '\r') --stop;
             out += m_text.sliced(at, stop - at);
             at = next < m_end ? next + 1 : next; // a fold's space or tab
         }
@@ -689,6 +688,21 @@ ParsedText parseText(const QByteArray& text)
     return { TextLines(kept.text).parse().release(), kept.cut };
 }
 
+QHash<QByteArray, icalcomponent*> zoneDefinitions(const QList<icalcomponent*>& calendars)
+{
+    QHash<QByteArray, icalcomponent*> definitions;
+    for (icalcomponent* calendar : calendars) {
+        for (icalcomponent* z = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT); z;
+             z = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
+            if (icalproperty* id = icalcomponent_get_first_property(z, ICAL_TZID_PROPERTY)) {
+                if (const char* name = icalproperty_get_tzid(id); name && !definitions.contains(name))
+                    definitions.insert(QByteArray(name), z);
+            }
+        }
+    }
+    return definitions;
+}
+
 ParsedFile parse(
     const QByteArray& text, CalendarTimeZones& zones, const QSet<QString>& userAddresses, Notes notes)
 {
@@ -701,17 +715,7 @@ ParsedFile parse(
     const QList<icalcomponent*> calendars = calendarsOf(root.get());
     if (calendars.isEmpty()) return {};
 
-    // A zone defined by any calendar of the file serves all of them.
-    QHash<QByteArray, icalcomponent*> definitions;
-    for (icalcomponent* calendar : calendars) {
-        for (icalcomponent* z = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT); z;
-             z = icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT)) {
-            if (icalproperty* id = icalcomponent_get_first_property(z, ICAL_TZID_PROPERTY)) {
-                if (const char* name = icalproperty_get_tzid(id); name && !definitions.contains(name))
-                    definitions.insert(QByteArray(name), z);
-            }
-        }
-    }
+    const QHash<QByteArray, icalcomponent*> definitions = zoneDefinitions(calendars);
     const EntryReader reader(zones, definitions, userAddresses, marker);
 
     // An item's entries may stand in any calendar of the file.

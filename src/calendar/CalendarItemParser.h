@@ -57,6 +57,9 @@ struct ParsedText {
 };
 ParsedText parseText(const QByteArray& text);
 
+// The VTIMEZONEs of some calendars by TZID; a zone defined by any of them serves all of them.
+QHash<QByteArray, icalcomponent*> zoneDefinitions(const QList<icalcomponent*>& calendars);
+
 // How a parsed record keeps its notes: compact, or plain for a reader that compacts only the
 // records it keeps (CalendarItemRecord::compactNotes).
 enum class Notes { compact, plain };
