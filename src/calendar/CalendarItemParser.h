@@ -15,8 +15,10 @@ typedef struct icalcomponent_impl icalcomponent;
 namespace vantorel::CalendarItemParser {
 
 // Largest calendar file read; larger files are skipped, and named. A bound on memory, not on
-// calendars: parsing holds about sixteen times the file's size for a moment (half a gigabyte at
-// the bound), where a year's export of a busy calendar is a few megabytes.
+// calendars: parsing an ordinary calendar holds about eighteen times the file's size for a moment
+// (over half a gigabyte at the bound), a file of nothing but the shortest lines several dozen times
+// (libical makes a property of hundreds of bytes of each line), where a year's export of a busy
+// calendar is a few megabytes. The values of a line past an entry's bound are never made.
 inline constexpr qsizetype maximumFileBytes = 32 * 1024 * 1024;
 
 // What one entry may hold. An item with an entry that holds more is left out whole: read in part,
