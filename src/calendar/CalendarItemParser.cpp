@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cstring>
 #include <libical/ical.h>
@@ -26,11 +27,13 @@ std::optional<QString> text(const char* value)
 
 class EntryReader {
 public:
+    // `pastBound` names the line that stands for an entry's values left out past a bound.
     EntryReader(CalendarTimeZones& zones, const QHash<QByteArray, icalcomponent*>& definitions,
-        const QSet<QString>& userAddresses)
+        const QSet<QString>& userAddresses, const QByteArray& pastBound = {})
         : m_zones(zones)
         , m_definitions(definitions)
         , m_user(userAddresses)
+        , m_pastBound(pastBound)
     {
     }
 
@@ -211,6 +214,14 @@ public:
             case ICAL_ATTENDEE_PROPERTY:
                 if (isUser(icalproperty_get_attendee(p))) e.currentUserStatuses.append(participation(p));
                 break;
+            case ICAL_X_PROPERTY:
+                if (const char* name = icalproperty_get_x_name(p);
+                    name && !m_pastBound.isEmpty() && m_pastBound == name) {
+                    const char* value = icalproperty_get_x(p);
+                    m_overflow = value && std::strcmp(value, "RDATE") == 0 ? Overflow::extraDates
+                                                                           : Overflow::excludedDates;
+                }
+                break;
             default:
                 break;
             }
@@ -273,6 +284,7 @@ private:
     CalendarTimeZones& m_zones;
     const QHash<QByteArray, icalcomponent*>& m_definitions;
     const QSet<QString>& m_user;
+    const QByteArray m_pastBound;
     mutable QList<QByteArray> m_unknown;
     mutable std::optional<Overflow> m_overflow;
 };
@@ -358,35 +370,120 @@ void shareSeriesTexts(CalendarItemRecord& record)
 // while writers put every exception of a series on one EXDATE line.
 constexpr qsizetype valuesKeptPerLine = 500;
 
-// One content line, its folds taken out and its line break left off.
-QByteArray unfolded(QByteArrayView line)
+// The UTF-8 byte order mark some writers put first; libical's own reader skips it.
+constexpr QByteArrayView byteOrderMark("\xEF\xBB\xBF");
+
+// The text libical's reader sees: after a byte order mark, up to the first NUL.
+QByteArrayView readable(const QByteArray& text)
 {
-    QByteArray out;
-    out.reserve(line.size());
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] == '\r' && i + 1 < line.size() && line[i + 1] == '\n') continue;
-        if (line[i] == '\n') {
-            ++i; // the fold's space or tab; a last break has nothing after it
-            continue;
-        }
-        out += line[i];
-    }
-    return out;
+    QByteArrayView view(text);
+    if (view.startsWith(byteOrderMark)) view = view.sliced(byteOrderMark.size());
+    if (const void* nul = std::memchr(view.data(), 0, size_t(view.size())))
+        view = view.first(static_cast<const char*>(nul) - view.data());
+    return view;
 }
 
-// An EXDATE or RDATE line of more values than libical keeps, written again as several lines of the
-// same name and parameters that it keeps whole. Nothing when the line is another or fits.
-std::optional<QByteArray> splitValues(QByteArrayView folded)
-{
-    const QByteArray line = unfolded(folded);
-    qsizetype nameEnd = 0;
-    while (nameEnd < line.size() && line[nameEnd] != ':' && line[nameEnd] != ';')
-        ++nameEnd;
-    const QByteArrayView name(line.constData(), nameEnd);
-    if (name.compare("EXDATE", Qt::CaseInsensitive) != 0 && name.compare("RDATE", Qt::CaseInsensitive) != 0)
+// Where the text's lines end, as libical splits a string: after a line feed, or, past the
+// text's last line feed, after a carriage return (files written with those alone).
+class LineEnds {
+public:
+    explicit LineEnds(QByteArrayView text)
+        : m_text(text)
+        , m_lastLineFeed(text.lastIndexOf('\n'))
+    {
+    }
+
+    // Just past the break of the line that begins at `at`; the text's end when it has none.
+    qsizetype after(qsizetype at) const
+    {
+        const char mark = at <= m_lastLineFeed ? '\n' : '\r';
+        const void* found = std::memchr(m_text.data() + at, mark, size_t(m_text.size() - at));
+        return found ? static_cast<const char*>(found) - m_text.data() + 1 : m_text.size();
+    }
+    // The break that a line beginning at `at` may be given without changing where the others end.
+    QByteArrayView breakAt(qsizetype at) const { return at <= m_lastLineFeed ? "\r\n" : "\r"; }
+
+private:
+    QByteArrayView m_text;
+    qsizetype m_lastLineFeed;
+};
+
+// The content lines of a text, each with the lines folded into it (those that begin with a space
+// or a tab) and its break.
+class ContentLines {
+public:
+    explicit ContentLines(QByteArrayView text)
+        : m_text(text)
+        , m_ends(text)
+    {
+    }
+
+    bool next()
+    {
+        m_begin = m_end;
+        if (m_begin >= m_text.size()) return false;
+        do {
+            m_end = m_ends.after(m_end);
+        } while (m_end < m_text.size() && (m_text[m_end] == ' ' || m_text[m_end] == '\t'));
+        return true;
+    }
+
+    qsizetype begin() const { return m_begin; }
+    qsizetype end() const { return m_end; }
+    QByteArrayView line() const { return m_text.sliced(m_begin, m_end - m_begin); }
+    const LineEnds& ends() const { return m_ends; }
+
+    // The name before the first ':' or ';', or nothing on a line that has neither (the parser
+    // skips such a line).
+    std::optional<QByteArrayView> name() const
+    {
+        const qsizetype firstLineEnd = m_ends.after(m_begin);
+        for (qsizetype i = m_begin; i < firstLineEnd; ++i) {
+            if (m_text[i] == ':' || m_text[i] == ';') return m_text.sliced(m_begin, i - m_begin);
+        }
         return std::nullopt;
-    // The values begin after the first colon outside a quoted parameter value.
-    qsizetype colon = nameEnd;
+    }
+
+    // Where the values begin: after the first colon outside a quoted parameter value.
+    std::optional<qsizetype> valuesBegin() const
+    {
+        bool quoted = false;
+        for (qsizetype i = m_begin; i < m_end; ++i) {
+            if (m_text[i] == '"') quoted = !quoted;
+            if (m_text[i] == ':' && !quoted) return i + 1;
+        }
+        return std::nullopt;
+    }
+
+    // The line as the parser reads it: its folds taken out, its break left off.
+    QByteArray unfolded() const
+    {
+        QByteArray out;
+        out.reserve(m_end - m_begin);
+        for (qsizetype at = m_begin; at < m_end;) {
+            const qsizetype next = m_ends.after(at);
+            qsizetype stop = next; // before the line's break: a line feed, a carriage return or both
+            if (stop > at && m_text[stop - 1] == '\n') --stop;
+            if (stop > at && m_text[stop - 1] == '\r') --stop;
+            out += m_text.sliced(at, stop - at);
+            at = next < m_end ? next + 1 : next; // a fold's space or tab
+        }
+        return out;
+    }
+
+private:
+    QByteArrayView m_text;
+    LineEnds m_ends;
+    qsizetype m_begin = 0;
+    qsizetype m_end = 0;
+};
+
+// An EXDATE or RDATE line written again as several lines of the same name and parameters that
+// libical keeps whole, each ended by `lineBreak`. Nothing when its values do not begin anywhere.
+std::optional<QByteArray> splitValues(const ContentLines& lines, QByteArrayView lineBreak)
+{
+    const QByteArray line = lines.unfolded();
+    qsizetype colon = 0;
     for (bool quoted = false; colon < line.size() && (quoted || line[colon] != ':'); ++colon) {
         if (line[colon] == '"') quoted = !quoted;
     }
@@ -402,25 +499,108 @@ std::optional<QByteArray> splitValues(QByteArrayView folded)
         }
         out += head;
         out += QByteArrayView(line.constData() + from, to - from);
-        out += "\r\n";
+        out += lineBreak;
         from = to + 1;
     }
     return out;
 }
 
-// The text's lines for libical's parser, split where libical splits a string: after a line feed,
-// or, where the rest holds no line feed, after a carriage return, handed over as a line feed (and,
-// unlike libical, past its buffer's length without losing a byte); the text ends at its first NUL.
-// libical looks for each line's end with a C string call, which the sanitizer build checks over the
-// whole rest of the text: quadratic in the size of a large file. Here each break is found once.
+// The text for libical's parser: every EXDATE and RDATE line split where libical would drop
+// values, and the values of an entry past its bound never handed over. Those values are counted
+// in the text, before libical makes a property of each (hundreds of bytes apiece): an entry past
+// a bound gets a line named `marker` instead, its value the name of the bound it passed.
+struct PreparedText {
+    QByteArray text;
+    bool cut = false; // values were left out
+};
+
+PreparedText prepared(const QByteArray& text, QByteArrayView marker)
+{
+    const QByteArrayView readableText = readable(text);
+    const qsizetype offset = readableText.data() - text.constData();
+    // What the innermost component holds so far: an entry's bounds apply to its own lines.
+    struct Component {
+        bool item = false; // an event or a to-do, whose reader hears of a bound passed
+        qsizetype excluded = 0;
+        qsizetype extra = 0;
+        bool excludedCut = false;
+        bool extraCut = false;
+    };
+    std::vector<Component> open { Component {} }; // the outermost stands for the text's top
+    QByteArray out;
+    qsizetype copied = 0; // the readable text before this is in `out`
+    qsizetype growth = 0;
+    bool cut = false;
+    auto replace = [&](const ContentLines& lines, QByteArrayView with) {
+        if (copied == 0 && out.isEmpty()) {
+            out.reserve(text.size() + text.size() / 8);
+            out += QByteArrayView(text).first(offset); // read past as before
+        }
+        out += readableText.sliced(copied, lines.begin() - copied);
+        out += with;
+        copied = lines.end();
+    };
+    ContentLines lines(readableText);
+    while (lines.next()) {
+        const auto name = lines.name();
+        if (!name) continue;
+        if (name->compare("BEGIN", Qt::CaseInsensitive) == 0) {
+            const QByteArrayView kind = lines.line().sliced(name->size() + 1).trimmed();
+            open.push_back({ kind.compare("VEVENT", Qt::CaseInsensitive) == 0
+                || kind.compare("VTODO", Qt::CaseInsensitive) == 0 });
+            continue;
+        }
+        if (name->compare("END", Qt::CaseInsensitive) == 0) {
+            if (open.size() > 1) open.pop_back();
+            continue;
+        }
+        const bool excluding = name->compare("EXDATE", Qt::CaseInsensitive) == 0;
+        if (!excluding && name->compare("RDATE", Qt::CaseInsensitive) != 0) continue;
+        const auto valuesBegin = lines.valuesBegin();
+        if (!valuesBegin) continue;
+        const QByteArrayView valuesText = readableText.sliced(*valuesBegin, lines.end() - *valuesBegin);
+        const qsizetype values = std::count(valuesText.begin(), valuesText.end(), ',') + 1;
+        Component& component = open.back();
+        qsizetype& counted = excluding ? component.excluded : component.extra;
+        bool& wasCut = excluding ? component.excludedCut : component.extraCut;
+        if (wasCut || counted + values > (excluding ? maximumExcludedDates : maximumExtraDates)) {
+            cut = true;
+            if (wasCut || !component.item || marker.isEmpty()) {
+                replace(lines, {});
+            } else {
+                QByteArray line = marker.toByteArray() + (excluding ? ":EXDATE" : ":RDATE");
+                line += lines.ends().breakAt(lines.begin());
+                replace(lines, line);
+            }
+            wasCut = true;
+            continue;
+        }
+        counted += values;
+        if (values <= valuesKeptPerLine) continue;
+        // The parts repeat the line's parameters: a line whose parameters outweigh its values (no
+        // writer's) is left as it is rather than let the text grow past twice its size.
+        const auto split = splitValues(lines, lines.ends().breakAt(lines.begin()));
+        if (split && growth + split->size() - (lines.end() - lines.begin()) <= text.size()) {
+            growth += split->size() - (lines.end() - lines.begin());
+            replace(lines, *split);
+        }
+    }
+    if (copied == 0) return { text, cut };
+    out += readableText.sliced(copied);
+    return { out, cut };
+}
+
+// The text's lines for libical's parser, split by LineEnds, a line ended by a carriage return
+// handed over as ended by a line feed (and, unlike libical, past its buffer's length without
+// losing a byte). libical looks for each line's end with a C string call, which the sanitizer
+// build checks over the whole rest of the text: quadratic in the size of a large file. Here each
+// break is found once.
 class TextLines {
 public:
     explicit TextLines(const QByteArray& text)
-        : m_at(text.constData())
-        , m_end(m_at + text.size())
-        , m_lineEnd(m_at)
+        : m_text(readable(text))
+        , m_ends(m_text)
     {
-        if (const void* nul = std::memchr(m_at, 0, size_t(text.size()))) m_end = static_cast<const char*>(nul);
     }
 
     ComponentPtr parse()
@@ -441,89 +621,39 @@ private:
     static char* next(char* out, size_t size, void* data)
     {
         auto* lines = static_cast<TextLines*>(data);
-        if (lines->m_at == lines->m_end || size < 2) return nullptr;
-        if (lines->m_lineEnd == lines->m_at) {
-            const size_t rest = size_t(lines->m_end - lines->m_at);
-            const void* lineBreak = lines->m_noLineFeed ? nullptr : std::memchr(lines->m_at, '\n', rest);
-            lines->m_endsAtReturn = false;
-            if (!lineBreak) {
-                lines->m_noLineFeed = true;
-                lineBreak = std::memchr(lines->m_at, '\r', rest);
-                lines->m_endsAtReturn = lineBreak != nullptr;
-            }
-            lines->m_lineEnd = lineBreak ? static_cast<const char*>(lineBreak) + 1 : lines->m_end;
-        }
+        if (lines->m_at == lines->m_text.size() || size < 2) return nullptr;
+        if (lines->m_lineEnd == lines->m_at) lines->m_lineEnd = lines->m_ends.after(lines->m_at);
         const size_t length = std::min(size_t(lines->m_lineEnd - lines->m_at), size - 1);
-        std::memcpy(out, lines->m_at, length);
+        std::memcpy(out, lines->m_text.data() + lines->m_at, length);
         out[length] = '\0';
-        lines->m_at += length;
-        if (lines->m_endsAtReturn && lines->m_at == lines->m_lineEnd) out[length - 1] = '\n';
+        lines->m_at += qsizetype(length);
+        if (lines->m_at == lines->m_lineEnd && out[length - 1] == '\r') out[length - 1] = '\n';
         return out;
     }
 
-    const char* m_at;
-    const char* m_end;
-    const char* m_lineEnd; // just past the break that ends the current line
-    bool m_noLineFeed = false; // none from here to the end: lines end at carriage returns
-    bool m_endsAtReturn = false;
+    QByteArrayView m_text;
+    LineEnds m_ends;
+    qsizetype m_at = 0;
+    qsizetype m_lineEnd = 0; // just past the break that ends the current line
 };
 
 } // namespace
 
 QByteArray withEveryValueKept(const QByteArray& text)
 {
-    if (text.count(',') < valuesKeptPerLine) return text;
-    QByteArray out;
-    qsizetype copied = 0; // the text before this is in `out`
-    qsizetype growth = 0;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        // A content line runs on over the lines that begin with a space or a tab.
-        qsizetype end = start;
-        qsizetype commas = 0;
-        for (;;) {
-            qsizetype lineEnd = text.indexOf('\n', end);
-            lineEnd = lineEnd < 0 ? text.size() : lineEnd + 1;
-            commas += std::count(text.cbegin() + end, text.cbegin() + lineEnd, ',');
-            end = lineEnd;
-            if (end >= text.size() || (text[end] != ' ' && text[end] != '\t')) break;
-        }
-        if (commas >= valuesKeptPerLine) {
-            const QByteArrayView line(text.constData() + start, end - start);
-            const auto split = splitValues(line);
-            if (split && growth + split->size() - line.size() <= text.size()) {
-                if (out.isEmpty()) out.reserve(text.size() + text.size() / 8);
-                out += QByteArrayView(text.constData() + copied, start - copied);
-                out += *split;
-                growth += split->size() - line.size();
-                copied = end;
-            }
-        }
-        start = end;
-    }
-    if (copied == 0) return text;
-    out += QByteArrayView(text.constData() + copied, text.size() - copied);
-    return out;
+    return prepared(text, {}).text;
 }
 
 bool nestingIsSound(const QByteArray& text)
 {
     qsizetype depth = 0;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf('\n', start);
-        if (end < 0) end = text.size();
-        const QByteArrayView line(text.constData() + start, end - start);
-        start = end + 1;
-        if (line.isEmpty() || line[0] == ' ' || line[0] == '\t') continue; // a folded continuation
-        qsizetype nameEnd = 0;
-        while (nameEnd < line.size() && line[nameEnd] != ':' && line[nameEnd] != ';')
-            ++nameEnd;
-        if (nameEnd == line.size()) continue; // not a content line: the parser skips it too
-        const QByteArrayView name = line.first(nameEnd);
-        if (name.compare("BEGIN", Qt::CaseInsensitive) == 0) {
+    ContentLines lines(readable(text));
+    while (lines.next()) {
+        const auto name = lines.name();
+        if (!name) continue; // not a content line: the parser skips it too
+        if (name->compare("BEGIN", Qt::CaseInsensitive) == 0) {
             ++depth;
-        } else if (name.compare("END", Qt::CaseInsensitive) == 0) {
+        } else if (name->compare("END", Qt::CaseInsensitive) == 0) {
             if (depth == 0) return false;
             --depth;
         }
@@ -552,21 +682,14 @@ QString describe(Overflow overflow)
     return {};
 }
 
-icalcomponent* parseText(const QByteArray& text)
+ParsedText parseText(const QByteArray& text)
 {
-    const QByteArray kept = withEveryValueKept(text);
-    return TextLines(kept).parse().release();
+    const PreparedText kept = prepared(text, {});
+    return { TextLines(kept.text).parse().release(), kept.cut };
 }
 
-ParsedFile parse(const QByteArray& text, CalendarTimeZones& zones, const QSet<QString>& userAddresses, Notes notes)
+QHash<QByteArray, icalcomponent*> zoneDefinitions(const QList<icalcomponent*>& calendars)
 {
-    if (text.size() > maximumFileBytes || text.isEmpty() || !nestingIsSound(text)) return {};
-    ComponentPtr root(parseText(text));
-    if (!root) return {};
-    const QList<icalcomponent*> calendars = calendarsOf(root.get());
-    if (calendars.isEmpty()) return {};
-
-    // A zone defined by any calendar of the file serves all of them.
     QHash<QByteArray, icalcomponent*> definitions;
     for (icalcomponent* calendar : calendars) {
         for (icalcomponent* z = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT); z;
@@ -577,7 +700,23 @@ ParsedFile parse(const QByteArray& text, CalendarTimeZones& zones, const QSet<QS
             }
         }
     }
-    const EntryReader reader(zones, definitions, userAddresses);
+    return definitions;
+}
+
+ParsedFile parse(
+    const QByteArray& text, CalendarTimeZones& zones, const QSet<QString>& userAddresses, Notes notes)
+{
+    if (text.size() > maximumFileBytes || text.isEmpty() || !nestingIsSound(text)) return {};
+    // A name no file holds: a line of the text cannot pass for it.
+    const QByteArray marker
+        = "X-VANTOREL-PAST-BOUND-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    ComponentPtr root(TextLines(prepared(text, marker).text).parse());
+    if (!root) return {};
+    const QList<icalcomponent*> calendars = calendarsOf(root.get());
+    if (calendars.isEmpty()) return {};
+
+    const QHash<QByteArray, icalcomponent*> definitions = zoneDefinitions(calendars);
+    const EntryReader reader(zones, definitions, userAddresses, marker);
 
     // An item's entries may stand in any calendar of the file.
     ItemGatherer gatherer(reader);

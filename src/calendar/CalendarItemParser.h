@@ -15,8 +15,10 @@ typedef struct icalcomponent_impl icalcomponent;
 namespace vantorel::CalendarItemParser {
 
 // Largest calendar file read; larger files are skipped, and named. A bound on memory, not on
-// calendars: parsing holds about sixteen times the file's size for a moment (half a gigabyte at
-// the bound), where a year's export of a busy calendar is a few megabytes.
+// calendars: parsing an ordinary calendar holds about eighteen times the file's size for a moment
+// (over half a gigabyte at the bound), a file of nothing but the shortest lines several dozen times
+// (libical makes a property of hundreds of bytes of each line), where a year's export of a busy
+// calendar is a few megabytes. The values of a line past an entry's bound are never made.
 inline constexpr qsizetype maximumFileBytes = 32 * 1024 * 1024;
 
 // What one entry may hold. An item with an entry that holds more is left out whole: read in part,
@@ -35,18 +37,30 @@ QString normalizedAddress(const QString& address);
 // would complain about it on the standard error stream.
 bool nestingIsSound(const QByteArray& text);
 
+// Calendar text is read as libical's own reader reads it: after a UTF-8 byte order mark, up to the
+// first NUL, its lines ended by line feeds or, past the last line feed, by carriage returns.
+
 // The text with every EXDATE and RDATE line that holds more values than libical keeps of one line
-// (500; it drops the rest without a word) split into lines it keeps whole; the text itself, not
-// copied, when it holds none. Calendar text goes through this before libical parses it. The parts
-// repeat the line's parameters, so a line whose parameters outweigh its values (no writer's) is
-// left as it is rather than let the text grow past twice its size.
+// (500; it drops the rest without a word) split into lines it keeps whole, and without the lines
+// of an entry that would take it past its bound on excluded or extra dates (each value written
+// counts): libical makes a property of hundreds of bytes of each value, so a line of millions of
+// them would cost gigabytes before the bound was applied. The text itself, not copied, when it
+// changes none. The parts repeat the line's parameters, so a line whose parameters outweigh its
+// values (no writer's) is left as it is rather than let the text grow past twice its size.
 QByteArray withEveryValueKept(const QByteArray& text);
 
-// The calendar text parsed by libical, every value of every line kept (withEveryValueKept) and each
-// line's end found once: libical's own string reader looks for it over the whole rest of the text,
-// which the sanitizer build checks byte by byte. The caller owns the component; null when nothing
-// parses.
-icalcomponent* parseText(const QByteArray& text);
+// The calendar text parsed by libical, as withEveryValueKept gives it, each line's end found
+// once: libical's own string reader looks for it over the whole rest of the text, which the
+// sanitizer build checks byte by byte. The caller owns the component, null when nothing parses;
+// `valuesLeftOut` says whether values past a bound were left out of it.
+struct ParsedText {
+    icalcomponent* root = nullptr;
+    bool valuesLeftOut = false;
+};
+ParsedText parseText(const QByteArray& text);
+
+// The VTIMEZONEs of some calendars by TZID; a zone defined by any of them serves all of them.
+QHash<QByteArray, icalcomponent*> zoneDefinitions(const QList<icalcomponent*>& calendars);
 
 // How a parsed record keeps its notes: compact, or plain for a reader that compacts only the
 // records it keeps (CalendarItemRecord::compactNotes).

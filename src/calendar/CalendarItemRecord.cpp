@@ -79,20 +79,6 @@ qint64 key(double moment)
     return qint64(std::floor(moment));
 }
 
-// Whether two RECURRENCE-IDs name one instance. Two revisions may write it in two forms (in
-// the series' zone, or in UTC): times in the system's zones are compared as moments. A date, a
-// floating time or a time in a zone only the file defines is compared as written.
-bool namesOneInstance(const ItemTime& a, const ItemTime& b)
-{
-    auto inSystemZone = [](const ItemTime& t) { return !t.isDate && t.zone && t.zone->system.isValid(); };
-    if (inSystemZone(a) && inSystemZone(b)) {
-        const auto x = a.zone->moment(a.date, a.time);
-        const auto y = b.zone->moment(b.date, b.time);
-        if (x && y) return key(*x) == key(*y);
-    }
-    return a.date == b.date && a.time == b.time;
-}
-
 // An exclusion or a RECURRENCE-ID written without a zone names an instance of a zoned series in
 // the series' own wall time (such values are of the series' type): not in the user's zone.
 ItemTime inSeriesZone(const ItemTime& t, const std::optional<CalendarEntry>& main)
@@ -100,6 +86,23 @@ ItemTime inSeriesZone(const ItemTime& t, const std::optional<CalendarEntry>& mai
     ItemTime out = t;
     if (!t.isDate && !t.zone && main && main->start && !main->start->isDate) out.zone = main->start->zone;
     return out;
+}
+
+// Whether two RECURRENCE-IDs name one instance of the series `main`. Two revisions may write it
+// in several forms (in the series' zone, floating, or in UTC): each is read in the series' zone,
+// and times in the system's zones are compared as moments. A date, or a time in a zone only the
+// file defines, is compared as written.
+bool namesOneInstance(const ItemTime& first, const ItemTime& second, const std::optional<CalendarEntry>& main)
+{
+    const ItemTime a = inSeriesZone(first, main);
+    const ItemTime b = inSeriesZone(second, main);
+    auto inSystemZone = [](const ItemTime& t) { return !t.isDate && t.zone && t.zone->system.isValid(); };
+    if (inSystemZone(a) && inSystemZone(b)) {
+        const auto x = a.zone->moment(a.date, a.time);
+        const auto y = b.zone->moment(b.date, b.time);
+        if (x && y) return key(*x) == key(*y);
+    }
+    return a.date == b.date && a.time == b.time;
 }
 
 } // namespace
@@ -195,11 +198,25 @@ bool CalendarItemRecord::usesFileZone() const
 void CalendarItemRecord::add(CalendarEntry entry)
 {
     if (!entry.recurrenceId) {
-        if (!main || entry.supersedes(*main)) main = std::move(entry);
+        if (main && !entry.supersedes(*main)) return;
+        auto zoneOf
+            = [](const CalendarEntry& e) { return e.start && !e.start->isDate ? e.start->zone : nullptr; };
+        const bool sameZone = main && zoneOf(*main) == zoneOf(entry);
+        main = std::move(entry);
+        if (sameZone) return;
+        // The series' zone may make one instance of two overrides read before it.
+        QList<CalendarEntry> read = std::exchange(overrides, {});
+        for (CalendarEntry& o : read)
+            addOverride(std::move(o));
         return;
     }
+    addOverride(std::move(entry));
+}
+
+void CalendarItemRecord::addOverride(CalendarEntry entry)
+{
     const auto repeated = std::find_if(overrides.begin(), overrides.end(),
-        [&](const CalendarEntry& o) { return namesOneInstance(*o.recurrenceId, *entry.recurrenceId); });
+        [&](const CalendarEntry& o) { return namesOneInstance(*o.recurrenceId, *entry.recurrenceId, main); });
     if (repeated != overrides.end()) {
         if (entry.supersedes(*repeated)) *repeated = std::move(entry);
     } else if (overrides.size() < 1000) {

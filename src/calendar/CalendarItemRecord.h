@@ -126,8 +126,11 @@ struct CalendarItemRecord {
     // keep sharing them.
     void compactNotes();
     // Adds one entry read for the item: it replaces the main entry (no RECURRENCE-ID) or the
-    // override of the same instance when it is a later revision of it.
+    // override of the same instance (named in the series' zone) when it is a later revision of it.
     void add(CalendarEntry entry);
+
+private:
+    void addOverride(CalendarEntry entry);
 };
 
 } // namespace vantorel

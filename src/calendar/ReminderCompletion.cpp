@@ -1,6 +1,7 @@
 #include "calendar/ReminderCompletion.h"
 
 #include "calendar/CalendarItemParser.h"
+#include "calendar/CalendarTimeZones.h"
 
 #include <libical/ical.h>
 #include <memory>
@@ -47,8 +48,44 @@ void setTime(icalproperty* p, icaltimetype t)
     icalproperty_set_value(p, t.is_date ? icalvalue_new_date(t) : icalvalue_new_datetime(t));
 }
 
+// The zone a time of the to-do is written in: UTC, the one its TZID names, or none (floating,
+// or a name nobody defines).
+const CalendarZone* zoneOf(icalproperty* p, const icaltimetype& t, CalendarTimeZones& zones,
+    const QHash<QByteArray, icalcomponent*>& definitions)
+{
+    if (t.is_date) return nullptr;
+    if (icaltime_is_utc(t)) return zones.utc();
+    icalparameter* tzid = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+    const char* name = tzid ? icalparameter_get_tzid(tzid) : nullptr;
+    if (!name) return nullptr;
+    return zones.zone(QByteArray(name), definitions.value(QByteArray(name)));
+}
+
+// The wall time, in the series' zone, of the instance an exclusion names: one written in another
+// zone (UTC, as many writers put them) names the same moment.
+icaltimetype excludedWallTime(icalproperty* exclusion, const CalendarZone* series, CalendarTimeZones& zones,
+    const QHash<QByteArray, icalcomponent*>& definitions)
+{
+    icaltimetype e = timeOf(exclusion);
+    const CalendarZone* own = zoneOf(exclusion, e, zones, definitions);
+    if (series && own && own != series) {
+        if (const auto moment
+            = own->moment(QDate(e.year, e.month, e.day), QTime(e.hour, e.minute, std::min(e.second, 59)))) {
+            const auto [date, time] = series->wallTime(*moment);
+            e.year = date.year();
+            e.month = date.month();
+            e.day = date.day();
+            e.hour = time.hour();
+            e.minute = time.minute();
+            e.second = time.second();
+        }
+    }
+    e.zone = nullptr;
+    return e;
+}
+
 // Moves a repeating to-do on to its next instance. False when the rule has none left.
-bool advance(icalcomponent* todo)
+bool advance(icalcomponent* todo, const QHash<QByteArray, icalcomponent*>& definitions)
 {
     icalproperty* ruleProperty = icalcomponent_get_first_property(todo, ICAL_RRULE_PROPERTY);
     if (!ruleProperty) return false;
@@ -61,6 +98,8 @@ bool advance(icalcomponent* todo)
     icalrecurrencetype rule = icalproperty_get_rrule(ruleProperty);
     if (rule.freq == ICAL_NO_RECURRENCE || rule.count == 1) return false;
 
+    CalendarTimeZones zones;
+    const CalendarZone* seriesZone = zoneOf(baseProperty, base, zones, definitions);
     icaltimetype wall = base;
     wall.zone = nullptr;
     icalrecur_iterator* it = icalrecur_iterator_new(rule, wall);
@@ -73,8 +112,7 @@ bool advance(icalcomponent* todo)
         bool excluded = false;
         for (icalproperty* ex = icalcomponent_get_first_property(todo, ICAL_EXDATE_PROPERTY); ex && !excluded;
              ex = icalcomponent_get_next_property(todo, ICAL_EXDATE_PROPERTY)) {
-            icaltimetype e = timeOf(ex);
-            e.zone = nullptr;
+            const icaltimetype e = excludedWallTime(ex, seriesZone, zones, definitions);
             excluded = e.is_date ? icaltime_compare_date_only(e, t) == 0 : icaltime_compare(e, t) == 0;
         }
         if (!excluded) {
@@ -112,8 +150,12 @@ std::expected<QByteArray, QString> completed(const QByteArray& text, TimePoint w
     const QString unreadable = QStringLiteral("The reminder’s file could not be read.");
     if (!CalendarItemParser::nestingIsSound(text)) return std::unexpected(unreadable);
     // Written back with every value kept.
-    std::unique_ptr<icalcomponent, ComponentDeleter> root(CalendarItemParser::parseText(text));
+    const CalendarItemParser::ParsedText parsed = CalendarItemParser::parseText(text);
+    std::unique_ptr<icalcomponent, ComponentDeleter> root(parsed.root);
     if (!root) return std::unexpected(unreadable);
+    const QString wouldLose
+        = QStringLiteral("The reminder’s file holds text that would be lost if it were written again.");
+    if (parsed.valuesLeftOut) return std::unexpected(wouldLose);
     // The calendars of the file: the root, or each of several written one after another.
     QList<icalcomponent*> calendars;
     if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
@@ -127,9 +169,7 @@ std::expected<QByteArray, QString> completed(const QByteArray& text, TimePoint w
     }
     if (calendars.isEmpty()) return std::unexpected(unreadable);
     for (icalcomponent* calendar : calendars) {
-        if (hasParseErrors(calendar))
-            return std::unexpected(QStringLiteral(
-                "The reminder’s file holds text that would be lost if it were written again."));
+        if (hasParseErrors(calendar)) return std::unexpected(wouldLose);
     }
 
     // The item is the to-do of that UID, or the first event or to-do of the file; its main entry
@@ -160,7 +200,7 @@ std::expected<QByteArray, QString> completed(const QByteArray& text, TimePoint w
 
     const icaltimetype at = icaltime_from_timet_with_zone(
         static_cast<time_t>(TimePoints::unixSecondsClamped(when)), 0, icaltimezone_get_utc_timezone());
-    if (!advance(todo)) {
+    if (!advance(todo, CalendarItemParser::zoneDefinitions(calendars))) {
         removeAll(todo, ICAL_STATUS_PROPERTY);
         removeAll(todo, ICAL_COMPLETED_PROPERTY);
         icalcomponent_add_property(todo, icalproperty_new_status(ICAL_STATUS_COMPLETED));

@@ -857,6 +857,28 @@ TEST_F(CalendarFolder, AnItemIsGatheredFromEveryFileOfItsCalendarThatHoldsIt)
             event("UID:v\r\nSUMMARY:One\r\nSEQUENCE:1\r\nRECURRENCE-ID;TZID=Europe/Berlin:20260310T100000\r\n"
                   "DTSTART:20260310T130000Z\r\n"),
             { "work/a.ics Two 2026-03-10T15:00:00Z" }, { "work/a.ics Two 2026-03-10T15:00:00Z" } },
+        // Written without a zone, a RECURRENCE-ID names the instance in the series' zone, even read
+        // before the series.
+        { "revisions of a moved instance named floating, in UTC and in its zone",
+            calendar(
+                "BEGIN:VEVENT\r\nUID:f\r\nSUMMARY:One\r\nSEQUENCE:1\r\nRECURRENCE-ID:20260310T100000\r\n"
+                "DTSTART:20260310T130000Z\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:f\r\nSUMMARY:Two\r\nSEQUENCE:2\r\nRECURRENCE-ID:20260310T090000Z\r\n"
+                "DTSTART:20260310T150000Z\r\nEND:VEVENT\r\n"
+                "BEGIN:VEVENT\r\nUID:f\r\nSUMMARY:Series\r\nDTSTART;TZID=Europe/Berlin:20260309T100000\r\n"
+                "RRULE:FREQ=DAILY;COUNT=3\r\nEND:VEVENT\r\n"),
+            event(
+                "UID:f\r\nSUMMARY:Three\r\nSEQUENCE:3\r\nRECURRENCE-ID;TZID=Europe/Berlin:20260310T100000\r\n"
+                "DTSTART:20260310T160000Z\r\n"),
+            { "work/a.ics Three 2026-03-10T16:00:00Z" }, { "work/a.ics Two 2026-03-10T15:00:00Z" } },
+        { "a later revision of a moved instance named floating",
+            event("UID:g\r\nSUMMARY:Series\r\nDTSTART;TZID=Europe/"
+                  "Berlin:20260309T100000\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+                  "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:g\r\nSUMMARY:One\r\nSEQUENCE:1\r\n"
+                  "RECURRENCE-ID:20260310T090000Z\r\nDTSTART:20260310T130000Z\r\n"),
+            event("UID:g\r\nSUMMARY:Two\r\nSEQUENCE:2\r\nRECURRENCE-ID:20260310T100000\r\nDTSTART:"
+                  "20260310T150000Z\r\n"),
+            { "work/a.ics Two 2026-03-10T15:00:00Z" }, { "work/a.ics One 2026-03-10T13:00:00Z" } },
     };
     for (const auto& row : rows) {
         for (const bool notice : { false, true }) {

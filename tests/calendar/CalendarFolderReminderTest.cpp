@@ -1,4 +1,5 @@
 #include "CalendarFolderFixture.h"
+#include "calendar/CalendarItemParser.h"
 #include "support/Unprivileged.h"
 
 #include <QSignalSpy>
@@ -199,6 +200,15 @@ TEST_F(CalendarFolder, RepeatingReminderMovesOnInsteadOfEnding)
             { "DTSTART;VALUE=DATE:20260409", "DUE;VALUE=DATE:20260410", "RRULE:FREQ=MONTHLY;COUNT=2" } },
         { "DUE:20260310T090000Z\r\nRRULE:FREQ=DAILY\r\nEXDATE:20260311T090000Z\r\n",
             { "DUE:20260312T090000Z", "RRULE:FREQ=DAILY" } },
+        // An exclusion names its instance as a moment, whatever zone it is written in.
+        { "DUE;TZID=Europe/Berlin:20260310T090000\r\nRRULE:FREQ=DAILY\r\nEXDATE:20260311T080000Z\r\n",
+            { "DUE;TZID=Europe/Berlin:20260312T090000", "RRULE:FREQ=DAILY" } },
+        { "DTSTART;TZID=Europe/Berlin:20260310T090000\r\nDUE;TZID=Europe/Berlin:20260310T100000\r\n"
+          "RRULE:FREQ=DAILY\r\nEXDATE;TZID=America/New_York:20260311T040000\r\n",
+            { "DTSTART;TZID=Europe/Berlin:20260312T090000", "DUE;TZID=Europe/Berlin:20260312T100000",
+                "RRULE:FREQ=DAILY" } },
+        { "DUE;TZID=Europe/Berlin:20260310T090000\r\nRRULE:FREQ=DAILY\r\nEXDATE:20260311T090000\r\n",
+            { "DUE;TZID=Europe/Berlin:20260312T090000", "RRULE:FREQ=DAILY" } },
     };
     for (const Case& c : cases) {
         write(QStringLiteral("chores/r.ics"), todo("UID:r\r\nSUMMARY:Water plants\r\n" + c.lines));
@@ -226,25 +236,33 @@ TEST_F(CalendarFolder, RepeatingReminderMovesOnInsteadOfEnding)
 }
 
 // Writers put every exception on one line, past the 500 values libical keeps of a line: a
-// completion moves on past every one of them, and writes every one of them back.
+// completion moves on past every one of them, and writes every one of them back, whatever ends
+// the file's lines.
 TEST_F(CalendarFolder, CompletionKeepsEveryValueOfALongLine)
 {
     QByteArrayList excluded;
     for (int n = 0; n < 501; ++n)
-        excluded.append(QDate(2026, 3, 11).addDays(n).toString(QStringLiteral("yyyyMMdd")).toLatin1() + "T090000Z");
-    write(QStringLiteral("chores/r.ics"),
-        todo("UID:r\r\nSUMMARY:Water plants\r\nDUE:20260310T090000Z\r\nRRULE:FREQ=DAILY\r\nEXDATE:"
-            + excluded.join(',') + "\r\n"));
-    auto store = open();
-    ASSERT_TRUE(store->reminder(QStringLiteral("chores/r.ics")).has_value());
-    ASSERT_TRUE(
-        store->saveCompletedReminder(QStringLiteral("chores/r.ics"), at("2026-03-10T08:00:00Z")).has_value());
-    const QByteArray written = read(QStringLiteral("chores/r.ics"));
-    EXPECT_EQ(withPrefix(written, "DUE"), QStringList({ "DUE:20270725T090000Z" }));
-    QByteArrayList kept;
-    for (const QString& line : withPrefix(written, "EXDATE:"))
-        kept += line.mid(7).toLatin1().split(',');
-    EXPECT_EQ(kept, excluded);
+        excluded.append(
+            QDate(2026, 3, 11).addDays(n).toString(QStringLiteral("yyyyMMdd")).toLatin1() + "T090000Z");
+    for (const QByteArray lineEnd : { "\r\n", "\r", "\n" }) {
+        SCOPED_TRACE(lineEnd == "\r" ? "carriage returns alone"
+                : lineEnd == "\n"    ? "line feeds alone"
+                                     : "CR LF");
+        QByteArray text
+            = todo("UID:r\r\nSUMMARY:Water plants\r\nDUE:20260310T090000Z\r\nRRULE:FREQ=DAILY\r\nEXDATE:"
+                + excluded.join(',') + "\r\n");
+        write(QStringLiteral("chores/r.ics"), text.replace("\r\n", lineEnd));
+        auto store = open();
+        ASSERT_TRUE(store->reminder(QStringLiteral("chores/r.ics")).has_value());
+        ASSERT_TRUE(store->saveCompletedReminder(QStringLiteral("chores/r.ics"), at("2026-03-10T08:00:00Z"))
+                        .has_value());
+        const QByteArray written = read(QStringLiteral("chores/r.ics"));
+        EXPECT_EQ(withPrefix(written, "DUE"), QStringList({ "DUE:20270725T090000Z" }));
+        QByteArrayList kept;
+        for (const QString& line : withPrefix(written, "EXDATE:"))
+            kept += line.mid(7).toLatin1().split(',');
+        EXPECT_EQ(kept, excluded);
+    }
 }
 
 TEST_F(CalendarFolder, CompletionRefusesAndLeavesTheFileAlone)
@@ -285,6 +303,21 @@ TEST_F(CalendarFolder, CompletionRefusesAndLeavesTheFileAlone)
     EXPECT_FALSE(
         store->saveCompletedReminder(QStringLiteral("chores/a.ics"), at("2026-03-10T08:00:00Z")).has_value());
     EXPECT_EQ(read(QStringLiteral("chores/a.ics")), odd);
+
+    // An item of the file past a bound is not read whole, so neither is the file: not written.
+    QByteArrayList excluded;
+    for (int n = 0; n <= CalendarItemParser::maximumExcludedDates; ++n)
+        excluded.append(QDate(2026, 3, 11).addDays(n).toString(QStringLiteral("yyyyMMdd")).toLatin1());
+    const QByteArray beside
+        = calendar("BEGIN:VTODO\r\nUID:1\r\nSUMMARY:Bins\r\nDUE:20260310T070000Z\r\nEND:VTODO\r\n"
+                   "BEGIN:VTODO\r\nUID:2\r\nDUE;VALUE=DATE:20260310\r\nRRULE:FREQ=DAILY\r\n"
+                   "EXDATE;VALUE=DATE:"
+            + excluded.join(',') + "\r\nEND:VTODO\r\n");
+    write(QStringLiteral("chores/a.ics"), beside);
+    ASSERT_TRUE(store->reminder(QStringLiteral("chores/a.ics")).has_value());
+    EXPECT_FALSE(
+        store->saveCompletedReminder(QStringLiteral("chores/a.ics"), at("2026-03-10T08:00:00Z")).has_value());
+    EXPECT_EQ(read(QStringLiteral("chores/a.ics")), beside);
 
     EXPECT_FALSE(store->saveCompletedReminder(QStringLiteral("chores/none.ics"), at("2026-03-10T08:00:00Z"))
                      .has_value());

@@ -104,9 +104,60 @@ QByteArray excludingInLines(int count)
         + lines("EXDATE", days(newYear2026, count, "T100000Z"), 1000));
 }
 
+// The text with its lines ended as some writers end them: by `end` instead of CR LF, after a
+// UTF-8 byte order mark when `mark`.
+QByteArray asWritten(const QByteArray& text, const QByteArray& end, bool mark = false)
+{
+    QByteArray out = text;
+    out.replace("\r\n", end);
+    return mark ? "\xEF\xBB\xBF" + out : out;
+}
+
+const QByteArray fiveHundredAndOne
+    = event("UID:s\r\nDTSTART:20240101T090000Z\r\nRRULE:FREQ=DAILY;COUNT=503\r\n"
+        + lines("EXDATE", days(newYear2024, 501, "T090000Z"), 501));
+const QByteArray fiveHundredAndOneFolded
+    = event("UID:s\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=DAILY;COUNT=503\r\n"
+        + lines("EXDATE;VALUE=DATE", days(newYear2024, 501), 501, true));
+// A daily series from 1 January 2026 at 10:00 UTC with `count` values on one line of `name`
+// (days from then on), the 10 March 2042 one among them when they are exclusions.
+QByteArray onOneLine(const QByteArray& name, int count)
+{
+    return event("UID:s\r\nSUMMARY:Daily\r\nDTSTART:20260101T100000Z\r\n"
+        + QByteArray(name == "EXDATE" ? "RRULE:FREQ=DAILY\r\n" : "")
+        + lines(name, days(newYear2026.addDays(name == "EXDATE" ? 0 : 1), count, "T100000Z"), count));
+}
+const QString addedWhole
+    = QStringLiteral("home/item.ics is read without one of its items, which adds more than 1,000 dates.");
+
 // Writers put every exception of a series on one line: every value of it is read, and counted
-// against the bounds as a date on a line of its own is.
+// against the bounds as a date on a line of its own is, whatever ends the file's lines.
 const ValuesCase valuesCases[] = {
+    { "501 exclusions on one line ended by a carriage return alone", asWritten(fiveHundredAndOne, "\r"),
+        "2025-05-14T00:00:00Z", "2025-05-19T00:00:00Z", { "2025-05-16T09:00:00Z", "2025-05-17T09:00:00Z" },
+        {} },
+    { "501 exclusions on one line ended by a line feed", asWritten(fiveHundredAndOne, "\n"),
+        "2025-05-14T00:00:00Z", "2025-05-19T00:00:00Z", { "2025-05-16T09:00:00Z", "2025-05-17T09:00:00Z" },
+        {} },
+    { "501 exclusions on one folded line, carriage returns alone", asWritten(fiveHundredAndOneFolded, "\r"),
+        "2025-05-14T00:00:00Z", "2025-05-19T00:00:00Z", { "2025-05-16T00:00:00Z", "2025-05-17T00:00:00Z" },
+        {} },
+    { "501 exclusions after a byte order mark", asWritten(fiveHundredAndOne, "\r\n", true),
+        "2025-05-14T00:00:00Z", "2025-05-19T00:00:00Z", { "2025-05-16T09:00:00Z", "2025-05-17T09:00:00Z" },
+        {} },
+    { "501 exclusions after a byte order mark, carriage returns alone",
+        asWritten(fiveHundredAndOne, "\r", true), "2025-05-14T00:00:00Z", "2025-05-19T00:00:00Z",
+        { "2025-05-16T09:00:00Z", "2025-05-17T09:00:00Z" }, {} },
+    { "10,000 exclusions on one line", onOneLine("EXDATE", 10'000), "2053-05-18T00:00:00Z",
+        "2053-05-20T00:00:00Z", { "2053-05-19T10:00:00Z" }, {} },
+    { "10,001 exclusions on one line", onOneLine("EXDATE", 10'001), "2053-05-18T00:00:00Z",
+        "2053-05-20T00:00:00Z", {}, { excludedWhole } },
+    { "10,001 exclusions on one line, carriage returns alone", asWritten(onOneLine("EXDATE", 10'001), "\r"),
+        "2053-05-18T00:00:00Z", "2053-05-20T00:00:00Z", {}, { excludedWhole } },
+    { "1,000 extra dates on one line", onOneLine("RDATE", 1'000), "2028-09-26T00:00:00Z",
+        "2028-09-28T00:00:00Z", { "2028-09-26T10:00:00Z", "2028-09-27T10:00:00Z" }, {} },
+    { "1,001 extra dates on one line", onOneLine("RDATE", 1'001), "2028-09-26T00:00:00Z",
+        "2028-09-28T00:00:00Z", {}, { addedWhole } },
     { "501 exclusions on one line",
         event("UID:s\r\nDTSTART:20240101T090000Z\r\nRRULE:FREQ=DAILY;COUNT=503\r\n"
             + lines("EXDATE", days(newYear2024, 501, "T090000Z"), 501)),
@@ -237,6 +288,55 @@ TEST_P(LongValueLines, EveryValueIsReadAndCounted)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LongValueLines, ::testing::ValuesIn(valuesCases),
     [](const auto& info) { return caseName(info.param.name); });
+
+namespace {
+
+// A figure of this process's memory, in bytes ("VmRSS:" now, "VmHWM:" its peak); -1 when unknown.
+qint64 memoryFigure(const QByteArray& name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+} // namespace
+
+// Every value of a line is counted before libical makes a property of it (hundreds of bytes each):
+// a line of far more values than an item may hold leaves the item out without making them, so
+// reading the file costs less than its own size, not dozens of times it.
+TEST(CalendarText, ALineOfValuesPastTheBoundIsNotMadeIntoProperties)
+{
+    for (const QByteArray name : { "EXDATE", "RDATE" }) {
+        SCOPED_TRACE(name.toStdString());
+        QByteArray text
+            = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:s\r\nDTSTART;VALUE=DATE:18000101\r\n"
+              "RRULE:FREQ=DAILY\r\n"
+            + name + ";VALUE=DATE:";
+        text.reserve(7 * 1024 * 1024);
+        for (QDate day(1800, 1, 1); text.size() < 6 * 1024 * 1024; day = day.addDays(1))
+            text += day.toString(QStringLiteral("yyyyMMdd")).toLatin1() + ',';
+        text.chop(1);
+        text += "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        const qint64 before = memoryFigure("VmRSS:");
+        QFile peak(QStringLiteral("/proc/self/clear_refs")); // "5" starts the peak again from now
+        ASSERT_TRUE(peak.open(QIODevice::WriteOnly) && peak.write("5") == 1 && peak.flush());
+        CalendarTimeZones zones;
+        const auto parsed = CalendarItemParser::parse(text, zones, {});
+        const qint64 growth = memoryFigure("VmHWM:") - before;
+        ASSERT_GT(before, 0);
+        EXPECT_TRUE(parsed.calendar);
+        EXPECT_TRUE(parsed.items.isEmpty());
+        EXPECT_EQ(parsed.leftOut,
+            QList { name == "EXDATE" ? CalendarItemParser::Overflow::excludedDates
+                                     : CalendarItemParser::Overflow::extraDates });
+        EXPECT_LT(growth, text.size())
+            << "a file of " << text.size() << " bytes grew the process by " << growth;
+    }
+}
 
 namespace {
 
