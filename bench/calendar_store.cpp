@@ -15,12 +15,12 @@
 #include "calendar/CalendarFolderStore.h"
 #include "calendar/CalendarItemParser.h"
 #include "sources/CalendarService.h"
+#include "support/LibicalParse.h"
+#include "support/Rounds.h"
 
-#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QCoroTask>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -39,6 +39,8 @@
 #include <numeric>
 
 using namespace vantorel;
+using bench::alternately;
+using bench::median;
 
 namespace {
 
@@ -66,16 +68,6 @@ const QString& folder(int count, int weeks = 156)
     return entry.second;
 }
 
-QStringList filesOf(const QString& root)
-{
-    QStringList files;
-    QDirIterator it(root, { QStringLiteral("*.ics") }, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(it.next());
-    files.sort();
-    return files;
-}
-
 double processSeconds()
 {
     timespec t { };
@@ -97,21 +89,6 @@ template <typename Work> Cost measure(const Work& work)
     return { double(clock.nsecsElapsed()) / 1e6, (processSeconds() - cpu) * 1000 };
 }
 
-// Runs the two rounds, the reference first in every other call, so that neither always meets a
-// machine warmed (or disturbed) by the other.
-template <typename Reference, typename Ours>
-void alternately(bool& referenceFirst, const Reference& reference, const Ours& ours)
-{
-    if (referenceFirst) {
-        reference();
-        ours();
-    } else {
-        ours();
-        reference();
-    }
-    referenceFirst = !referenceFirst;
-}
-
 double mean(const std::vector<double>& values)
 {
     if (values.empty()) return 0;
@@ -121,14 +98,6 @@ double mean(const std::vector<double>& values)
 double worst(const std::vector<double>& values)
 {
     return values.empty() ? 0 : *std::max_element(values.cbegin(), values.cend());
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 QStringList calendars(CalendarFolderStore& store)
@@ -198,29 +167,13 @@ private:
     qint64 m_longestWork = 0;
 };
 
-// libical parsing every file of the folder on this thread: read, parse, free. Returns the bytes.
-qint64 parseOnly(const QStringList& files)
-{
-    qint64 bytes = 0;
-    for (const QString& name : files) {
-        QFile f(name);
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        const QByteArray text = f.readAll();
-        bytes += text.size();
-        icalcomponent* c = icalparser_parse_string(text.constData());
-        benchmark::DoNotOptimize(c);
-        icalcomponent_free(c);
-    }
-    return bytes;
-}
-
 // A store made and asked for the week (every file read, parsed and the week expanded), against
 // libical's parse of the same files, in alternating order round by round. The main thread keeps
 // running its event loop meanwhile; the longest time it was held is reported.
 void coldReadAgainstParse(benchmark::State& state)
 {
     const QString root = folder(int(state.range(0)));
-    const QStringList files = filesOf(root);
+    const QStringList files = bench::calendarFilesOf(root);
     std::vector<double> parseWall, parseCpu, coldWall, coldCpu, wallRatio, cpuRatio;
     qsizetype found = 0;
     qint64 bytes = 0;
@@ -230,7 +183,7 @@ void coldReadAgainstParse(benchmark::State& state)
     for (auto _ : state) {
         Cost parse;
         Cost cold;
-        auto parseRound = [&] { parse = measure([&] { bytes = parseOnly(files); }); };
+        auto parseRound = [&] { parse = measure([&] { bytes = bench::libicalParse(files); }); };
         auto coldRound = [&] {
             auto store = std::make_unique<CalendarFolderStore>(root);
             BlockProbe probe;
@@ -367,7 +320,7 @@ void changedFileRefresh(benchmark::State& state)
         const Cost cost = measure(refresh);
         unchanged.cpu.push_back(cost.cpu);
         unchanged.wall.push_back(cost.wall);
-        const Cost parse = measure([&] { benchmark::DoNotOptimize(parseOnly({ path })); });
+        const Cost parse = measure([&] { benchmark::DoNotOptimize(bench::libicalParse({ path })); });
         parsed.cpu.push_back(parse.cpu);
         parsed.wall.push_back(parse.wall);
     };
@@ -585,12 +538,3 @@ BENCHMARK(unchangedFullCheck)->Arg(1000)->Arg(10000)->Unit(benchmark::kMilliseco
 BENCHMARK(memoryPerEvent)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(longLinesAgainstParse)->Arg(600)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(6);
 BENCHMARK(serviceRefresh)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -28,6 +28,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeSystemHandoff.h"
 #include "support/InvitationNotes.h"
+#include "support/Rounds.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -50,6 +51,7 @@
 #include <sys/resource.h>
 
 using namespace vantorel;
+using bench::stop;
 
 namespace {
 
@@ -228,16 +230,6 @@ double untilLine(QProcess& program, QProcess::ProcessChannel channel, const QReg
     program.start();
     loop.exec();
     return at;
-}
-
-void stop(QProcess& program)
-{
-    if (program.state() == QProcess::NotRunning) return;
-    program.terminate();
-    if (!program.waitForFinished(15'000)) {
-        program.kill();
-        program.waitForFinished(5'000);
-    }
 }
 
 // An X server of its own and a tray on the private bus, so that the application lives in the

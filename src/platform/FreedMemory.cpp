@@ -1,6 +1,7 @@
 #include "platform/FreedMemory.h"
 
 #include <QFile>
+#include <QThread>
 #include <cstdlib> // defines __GLIBC__ there
 #include <mutex>
 #include <unistd.h>
@@ -41,11 +42,16 @@ qint64 resident()
     return ok ? pages * sysconf(_SC_PAGESIZE) : -1;
 }
 
+int fewPools()
+{
+    return QThread::idealThreadCount() + 1;
+}
+
 void shareFewPools()
 {
 #if defined(__GLIBC__)
     // Set from the environment (MALLOC_ARENA_MAX) the user's choice stands.
-    if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 2);
+    if (qEnvironmentVariableIsEmpty("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, fewPools());
 #endif
 }
 

@@ -19,9 +19,15 @@ bool releaseAfterGrowth(qint64 margin);
 // The process's resident memory in bytes; -1 when it cannot be read.
 qint64 resident();
 
-// Keeps threads to a few allocator pools, one of them the main thread's. By default each busy
-// thread gets a pool of its own, and what the calendar workers leave behind stays spread over
-// all of them. Call before any thread starts.
+// Keeps threads to one allocator pool per processor besides the main thread's. By default every
+// thread that allocates gets a pool of its own (up to eight per processor), and what the many
+// threads of the process leave behind stays spread over all of them. No more threads than
+// processors run at once, so a running thread finds a pool free: with fewer pools the calendar
+// workers wait on each other's pool locks in the kernel, and on an idle machine the first read of
+// a large folder cost many times its work. Call before any thread starts.
 void shareFewPools();
+
+// The pools `shareFewPools` allows.
+int fewPools();
 
 } // namespace vantorel::FreedMemory

@@ -1,7 +1,15 @@
 #include "platform/FreedMemory.h"
 
+#include "support/ChildTest.h"
+
+#include <QCoreApplication>
+#include <barrier>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace vantorel;
@@ -72,4 +80,51 @@ TEST(FreedMemory, ReleaseAfterGrowthOnlyPastTheSizeAtTheLastRelease)
         else
             EXPECT_GT(after, before - margin) << before << " " << after;
     }
+}
+
+// Threads that allocate at the same time, as the calendar folder's workers do, each find a pool of
+// their own up to one per processor besides the main thread's, and no more are made past that.
+// Run in a child of its own: the allocator fixes its bound when a thread first needs a pool.
+TEST(FreedMemory, SharedPoolsAreOnePerProcessorAndTheMainThreads)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator has pools of its own";
+#endif
+    const char* child = "VANTOREL_TEST_POOLS_CHILD";
+    if (qEnvironmentVariableIsEmpty(child)) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(child), QStringLiteral("1"));
+        environment.remove(QStringLiteral("MALLOC_ARENA_MAX"));
+        const auto run = test::runChild(QCoreApplication::applicationFilePath(),
+            { QStringLiteral("--gtest_filter=FreedMemory.SharedPoolsAreOnePerProcessorAndTheMainThreads") },
+            environment);
+        EXPECT_TRUE(test::childPassed(run));
+        return;
+    }
+    FreedMemory::shareFewPools();
+    // Twice as many threads as pools, each holding a block while all of them do.
+    const int threads = 2 * FreedMemory::fewPools();
+    std::barrier allHold(threads + 1);
+    std::vector<std::unique_ptr<char[]>> blocks(static_cast<size_t>(threads));
+    std::vector<std::jthread> running;
+    for (int i = 0; i < threads; ++i) {
+        running.emplace_back([&, i] {
+            blocks[size_t(i)] = std::make_unique<char[]>(4096);
+            allHold.arrive_and_wait();
+            allHold.arrive_and_wait();
+        });
+    }
+    allHold.arrive_and_wait();
+    // Each pool is one heap of the allocator's report.
+    char* report = nullptr;
+    size_t size = 0;
+    int pools = -1;
+    if (FILE* out = open_memstream(&report, &size)) {
+        malloc_info(0, out);
+        std::fclose(out);
+        pools = int(QByteArray(report, qsizetype(size)).count("<heap nr="));
+        std::free(report);
+    }
+    allHold.arrive_and_wait();
+    EXPECT_EQ(pools, FreedMemory::fewPools());
 }
