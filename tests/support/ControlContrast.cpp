@@ -96,6 +96,8 @@ void measure(const QImage& picture, QAbstractButton* button, QWidget* window, Co
 ControlContrast ControlContrast::of(QWidget* window)
 {
     ControlContrast result;
+    // Measured with no focus ring beside them.
+    if (QWidget* focused = window->focusWidget()) focused->clearFocus();
     QList<QAbstractButton*> controls;
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
         if ((qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) && button->isEnabled()
