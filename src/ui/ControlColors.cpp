@@ -26,7 +26,8 @@ QColor showing(const QColor& color, const QPalette& palette, double minimum, boo
     if (onButtons) backgrounds.append(rgb(palette.color(QPalette::Button)));
     // Each step moves away from its background; the backgrounds of one palette lie on the same
     // side of the colour, so a later step keeps what an earlier one reached.
-    for (const ThemeRGB& background : backgrounds) shown = shown.readableAgainst(background, minimum);
+    for (const ThemeRGB& background : backgrounds)
+        shown = shown.readableAgainst(background, minimum);
     const QColor opaque = color.toRgb();
     const QColor result = QColor::fromRgbF(float(shown.red), float(shown.green), float(shown.blue));
     // Unchanged where it already shows, to the last bit.
@@ -35,8 +36,8 @@ QColor showing(const QColor& color, const QPalette& palette, double minimum, boo
 
 QColor edge(const QPalette& palette, bool increasedContrast)
 {
-    return showing(increasedContrast ? palette.color(QPalette::WindowText) : KitLook::separator(palette), palette,
-        graphicContrast, false);
+    return showing(increasedContrast ? palette.color(QPalette::WindowText) : KitLook::separator(palette),
+        palette, graphicContrast, false);
 }
 
 QColor accent(const QPalette& palette)
@@ -49,7 +50,8 @@ QColor mark(const QPalette& palette, const QColor& fill)
     const ThemeRGB ground = rgb(fill);
     const QColor text = palette.color(QPalette::HighlightedText);
     if (text.alpha() == 255 && rgb(text).contrast(ground) >= graphicContrast) return text;
-    return ground.contrast(ThemeRGB { 1, 1, 1 }) >= ground.contrast(ThemeRGB {}) ? QColor(Qt::white) : QColor(Qt::black);
+    return ground.contrast(ThemeRGB { 1, 1, 1 }) >= ground.contrast(ThemeRGB {}) ? QColor(Qt::white)
+                                                                                 : QColor(Qt::black);
 }
 
 } // namespace vantorel::ControlColors

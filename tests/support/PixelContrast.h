@@ -11,7 +11,8 @@ inline double pixelContrast(QRgb a, QRgb b)
 {
     const QColor x(a);
     const QColor y(b);
-    return ThemeRGB { x.redF(), x.greenF(), x.blueF() }.contrast(ThemeRGB { y.redF(), y.greenF(), y.blueF() });
+    return ThemeRGB { x.redF(), x.greenF(), x.blueF() }.contrast(
+        ThemeRGB { y.redF(), y.greenF(), y.blueF() });
 }
 
 } // namespace vantorel::test

@@ -1,8 +1,8 @@
 #include "support/ControlContrast.h"
 #include "support/FocusSteps.h"
+#include "support/HighContrastPalette.h"
 #include "support/KitPalette.h"
 #include "support/KitStyleInstalled.h"
-#include "support/HighContrastPalette.h"
 #include "ui/InsetGroup.h"
 #include "ui/KitLook.h"
 #include "ui/PillButton.h"
@@ -106,7 +106,8 @@ TEST_F(KitStyleTest, ControlsShowTheirEdgeStateAndFocusInEveryScheme)
         KitEnvironment::standard().setIncreasedContrast(scheme.increasedContrast);
         QApplication::setPalette(scheme.palette);
         const test::ControlContrast controls = test::ControlContrast::of(&window);
-        EXPECT_TRUE(controls.measured.contains(QStringLiteral("groupedOff"))) << controls.measured.join(u' ').toStdString();
+        EXPECT_TRUE(controls.measured.contains(QStringLiteral("groupedOff")))
+            << controls.measured.join(u' ').toStdString();
         EXPECT_EQ(controls.measured.size(), 7);
         EXPECT_TRUE(controls.faint.isEmpty()) << controls.faint.join(u'\n').toStdString();
         const test::FocusSteps focus = test::FocusSteps::of(&window);
