@@ -48,7 +48,7 @@ void FocusRing::follow(QWidget* now)
     }
     // The frame lives in the window of the control it is round, and goes with that window.
     if (!m_frame) {
-        m_frame = new QFocusFrame;
+        m_frame = new QFocusFrame(now->window());
         m_frame->setObjectName(QStringLiteral("focusRing"));
     }
     m_frame->setWidget(now);
