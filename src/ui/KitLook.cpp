@@ -1,5 +1,7 @@
 #include "ui/KitLook.h"
 
+#include "ui/ControlColors.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -49,30 +51,9 @@ void setFont(QWidget* widget, TextStyle style, QFont::Weight weight)
     widget->setFont(f);
 }
 
-namespace {
-
-ThemeRGB rgb(const QColor& c)
-{
-    const QColor s = c.toRgb();
-    return ThemeRGB { s.redF(), s.greenF(), s.blueF() };
-}
-
-} // namespace
-
 QColor readableText(const QColor& color, const QPalette& palette, QPalette::ColorRole role)
 {
-    const ThemeRGB window = rgb(palette.color(QPalette::Window));
-    // A translucent colour as it shows on the window.
-    ThemeRGB text = window.mixed(rgb(color), color.toRgb().alphaF());
-    QList<ThemeRGB> backgrounds { window, rgb(palette.color(QPalette::Base)) };
-    if (role == QPalette::ButtonText) backgrounds.append(rgb(palette.color(QPalette::Button)));
-    // Each step moves away from its background; the backgrounds of one palette lie on the same
-    // side of its text, so a later step keeps what an earlier one reached.
-    for (const ThemeRGB& background : backgrounds) text = text.readableAgainst(background, textContrast);
-    const QColor opaque = color.toRgb();
-    const QColor readable = QColor::fromRgbF(float(text.red), float(text.green), float(text.blue));
-    // Unchanged where it already reads, to the last bit.
-    return opaque.alpha() == 255 && readable.rgb() == opaque.rgb() ? opaque : readable;
+    return ControlColors::showing(color, palette, textContrast, role == QPalette::ButtonText);
 }
 
 QColor secondary(const QPalette& palette)

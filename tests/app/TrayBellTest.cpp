@@ -14,6 +14,8 @@
 #include <QSvgRenderer>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 #include <gtest/gtest.h>
 
 namespace vantorel::test {
@@ -129,6 +131,79 @@ TEST(TrayBell, TheBellAsEachTrayTakesIt)
     for (const bool paused : { false, true })
         EXPECT_EQ(TrayBell::icon(paused, DesktopPalette::palette(false), host).name(),
             paused ? TrayBell::pausedIconName : TrayBell::bellIconName);
+}
+
+// The drawing as a host that recolours symbolic icons draws it: every shape filled in the panel's
+// colour whatever fill it had, under `fillRule`, and no strokes.
+QByteArray filledAsAHostDoes(const QByteArray& drawing, const QString& fillRule)
+{
+    static const QStringList shapes { "path", "circle", "ellipse", "rect", "line", "polyline", "polygon" };
+    QByteArray filled;
+    QXmlStreamReader reader(drawing);
+    QXmlStreamWriter writer(&filled);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement()) {
+            writer.writeStartElement(reader.namespaceUri().toString(), reader.name().toString());
+            for (const auto& attribute : reader.attributes()) {
+                const QStringView name = attribute.name();
+                if (name.startsWith(u"stroke") || name.startsWith(u"fill") || name == u"style") continue;
+                writer.writeAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+            }
+            if (shapes.contains(reader.name().toString())) {
+                writer.writeAttribute(QStringLiteral("fill"), QStringLiteral("#2e3436"));
+                writer.writeAttribute(QStringLiteral("fill-rule"), fillRule);
+                writer.writeAttribute(QStringLiteral("stroke"), QStringLiteral("none"));
+            }
+        } else if (reader.isEndElement()) {
+            writer.writeEndElement();
+        } else if (reader.isCharacters() && !reader.isWhitespace()) {
+            writer.writeCharacters(reader.text().toString());
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return filled;
+}
+
+QImage rendered(const QByteArray& drawing, int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QSvgRenderer(drawing).render(&painter, QRectF(0, 0, side, side));
+    return image;
+}
+
+// A host that takes a symbolic icon by its name recolours it by filling its shapes with the
+// panel's colour: each symbolic icon we install must keep its silhouette then, under either fill
+// rule, at the sizes panels use.
+TEST(TrayBell, EverySymbolicIconKeepsItsShapeWhenAHostFillsIt)
+{
+    const QStringList icons = QDir(trayArt).entryList({ QStringLiteral("*-symbolic.svg") }, QDir::Files);
+    for (const QString& installed : { TrayBell::bellIconName, TrayBell::pausedIconName })
+        EXPECT_TRUE(icons.contains(installed + QStringLiteral(".svg"))) << icons.join(u' ').toStdString();
+    for (const QString& name : icons) {
+        QFile file(trayArt + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray drawing = file.readAll();
+        for (const QString& rule : { QStringLiteral("nonzero"), QStringLiteral("evenodd") })
+            for (const int side : { 16, 22, 32, 64 }) {
+                SCOPED_TRACE(name.toStdString() + ", " + rule.toStdString() + ", " + std::to_string(side) + " px");
+                const QImage asDrawn = rendered(drawing, side);
+                const QImage asFilled = rendered(filledAsAHostDoes(drawing, rule), side);
+                int covered = 0;
+                int differing = 0;
+                for (int y = 0; y < side; ++y)
+                    for (int x = 0; x < side; ++x) {
+                        const int drawn = qAlpha(asDrawn.pixel(x, y));
+                        if (drawn >= 128) ++covered;
+                        // Edges may differ by a shade of antialiasing; a filled-in shape by far more.
+                        if (std::abs(drawn - qAlpha(asFilled.pixel(x, y))) > 24) ++differing;
+                    }
+                EXPECT_GT(covered, side * side / 10) << "the drawing shows";
+                EXPECT_EQ(differing, 0);
+            }
+    }
 }
 
 class TrayBellTest : public ModelFixture {

@@ -10,11 +10,16 @@
 #include "dashboard/WindowController.h"
 #include "platform/SettingsKeys.h"
 #include "sources/AppConfiguration.h"
+#include "support/ControlContrast.h"
+#include "support/FocusSteps.h"
 #include "support/PackagedConfiguration.h"
 #include "support/BlockableFolder.h"
 #include "support/KitPalette.h"
 #include "support/RefreshWait.h"
 #include "support/ScreenshotFolder.h"
+#include "support/HighContrastPalette.h"
+#include "support/KitStyleInstalled.h"
+#include "ui/KitLook.h"
 
 #include <QClipboard>
 #include <QCursor>
@@ -713,6 +718,41 @@ TEST_F(DashboardShellTest, SymbolsFollowAChangeOfThePalette)
     EXPECT_EQ(inkOf(sidebar()->item(0)->icon()), QColor(Qt::white));
     EXPECT_EQ(inkOf(settings->icon()), QColor(Qt::white));
     QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+// On every page, in each scheme the desktop switches to under it, Tab stops show a ring at 3:1
+// round the control with the keyboard focus, and any switch its edge and state.
+TEST_F(DashboardShellTest, EveryPageShowsTheKeyboardFocusInEveryScheme)
+{
+    writeMixedWeek();
+    open();
+    window->resize(1000, 900);
+    const struct {
+        const char* name;
+        QPalette palette;
+        bool increasedContrast;
+    } schemes[] = {
+        { "dark", KitPalette::dark(), false },
+        { "light", KitPalette::light(), false },
+        { "dark, high contrast", KitPalette::highContrast(true), true },
+    };
+    for (const auto& scheme : schemes) {
+        KitEnvironment::standard().setIncreasedContrast(scheme.increasedContrast);
+        QApplication::setPalette(scheme.palette);
+        for (const Destination d : { Destination::today, Destination::calendars, Destination::reminders,
+                 Destination::account }) {
+            SCOPED_TRACE(Destinations::rawValue(d).toStdString() + ", " + scheme.name);
+            dashboard().setSelection(d);
+            QApplication::processEvents();
+            const ControlContrast controls = ControlContrast::of(window.get());
+            EXPECT_TRUE(controls.faint.isEmpty()) << controls.faint.join(u'\n').toStdString();
+            const FocusSteps focus = FocusSteps::of(window.get());
+            EXPECT_GE(focus.stops.size(), 2) << focus.stops.join(u' ').toStdString();
+            EXPECT_TRUE(focus.unseen.isEmpty()) << focus.unseen.join(u'\n').toStdString();
+        }
+    }
+    KitEnvironment::standard().setIncreasedContrast(false);
+    QApplication::setPalette(KitPalette::light());
 }
 
 TEST_F(DashboardShellTest, AShortPageHasNoScrollBarWhateverTheTallestPageNeeds)

@@ -5,8 +5,13 @@
 #include "onboarding/PageDots.h"
 #include "onboarding/SoundPage.h"
 #include "platform/SettingsKeys.h"
+#include "support/ControlContrast.h"
+#include "support/FocusSteps.h"
 #include "support/TestPrinters.h"
 #include "support/TextContrast.h"
+#include "support/HighContrastPalette.h"
+#include "support/KitStyleInstalled.h"
+#include "ui/KitLook.h"
 
 #include <QMenuBar>
 #include <QPushButton>
@@ -111,20 +116,24 @@ TEST_F(Frame, TheFooterKeepsItsHeightOnTheLastPage)
     EXPECT_EQ(footer->height(), before);
 }
 
-// The desktop turns dark or light under a page already shown: every text takes the new colours
-// at once, not when the page is next built.
+// The desktop turns dark or light (or to high contrast) under a page already shown: every text
+// takes the new colours at once, not when the page is next built; its switches show their edge
+// and state at 3:1, and Tab through the page and its footer shows a ring at 3:1 round each stop.
 TEST_F(Frame, EveryPageFollowsAChangeOfTheColourSchemeAtOnce)
 {
     const struct {
         const char* name;
         QPalette from;
         QPalette to;
+        bool increasedContrast = false;
     } switches[] = {
         { "light to dark", KitPalette::light(), KitPalette::dark() },
         { "dark to light", KitPalette::dark(), KitPalette::light() },
+        { "light to dark high contrast", KitPalette::light(), KitPalette::highContrast(true), true },
     };
     // Texts the switch left in the old colour, among those measured on each page.
     const char* const named[] = { "pageTitle", "pageTitle", "soundTitle", "pageTitle", "trayTitle" };
+    QStringList switchesMeasured;
     for (const auto& change : switches)
         for (qint64 step = 0; step < 5; ++step) {
             SCOPED_TRACE(std::string(pages[step]) + ", " + change.name);
@@ -134,12 +143,26 @@ TEST_F(Frame, EveryPageFollowsAChangeOfTheColourSchemeAtOnce)
             app.reset();
             open();
             ASSERT_EQ(pageName(), QString::fromLatin1(pages[step]));
+            KitEnvironment::standard().setIncreasedContrast(change.increasedContrast);
             QApplication::setPalette(change.to);
             settle();
-            const TextContrast texts = TextContrast::of(window.get());
-            EXPECT_TRUE(texts.measured.contains(QString::fromLatin1(named[step]))) << texts.measured.join(u' ').toStdString();
-            EXPECT_TRUE(texts.unreadable.isEmpty()) << texts.unreadable.join(u'\n').toStdString();
+            // Texts are measured in the light and dark schemes the flow is drawn for.
+            if (!change.increasedContrast) {
+                const TextContrast texts = TextContrast::of(window.get());
+                EXPECT_TRUE(texts.measured.contains(QString::fromLatin1(named[step])))
+                    << texts.measured.join(u' ').toStdString();
+                EXPECT_TRUE(texts.unreadable.isEmpty()) << texts.unreadable.join(u'\n').toStdString();
+            }
+            const ControlContrast controls = ControlContrast::of(window.get());
+            switchesMeasured += controls.measured;
+            EXPECT_TRUE(controls.faint.isEmpty()) << controls.faint.join(u'\n').toStdString();
+            const FocusSteps focus = FocusSteps::of(window.get());
+            EXPECT_TRUE(focus.stops.contains(QStringLiteral("primaryButton"))) << focus.stops.join(u' ').toStdString();
+            EXPECT_TRUE(focus.unseen.isEmpty()) << focus.unseen.join(u'\n').toStdString();
+            KitEnvironment::standard().setIncreasedContrast(false);
         }
+    for (const char* box : { "soundSwitch", "loginSwitch" })
+        EXPECT_TRUE(switchesMeasured.contains(QString::fromLatin1(box))) << box;
 }
 
 TEST_F(Frame, AStoredStepOutOfRangeShowsTheNearestPageAndIsNotWritten)

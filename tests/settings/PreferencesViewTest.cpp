@@ -5,10 +5,15 @@
 #include "settings/ShortcutRecorderSheet.h"
 #include "dashboard/CalendarPermissionRow.h"
 #include "support/FakeCalendarStore.h"
+#include "support/ControlContrast.h"
 #include "support/FakeSystemHandoff.h"
+#include "support/FocusSteps.h"
 #include "support/FullyShown.h"
 #include "support/TextContrast.h"
+#include "support/HighContrastPalette.h"
+#include "support/KitStyleInstalled.h"
 #include "dashboard/PermissionRowParts.h"
+#include "ui/KitLook.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -84,6 +89,45 @@ TEST_F(PreferencesViewTest, EveryTextOfEveryPaneReadsInLightAndDark)
             EXPECT_TRUE(texts.unreadable.isEmpty()) << texts.unreadable.join(u'\n').toStdString();
         }
     }
+    QApplication::setPalette(KitPalette::light());
+}
+
+// Every check box of every pane, drawn in one scheme and switched through the others: its edge
+// and, when on, its mark show at 3:1 on what they are drawn on; and at every stop of Tab through
+// each pane the control with the keyboard focus shows a ring at 3:1 round it.
+TEST_F(PreferencesViewTest, EveryControlOfEveryPaneShowsItsEdgeStateAndFocusInEveryScheme)
+{
+    auto& v = open();
+    v.resize(PreferencesView::idealContentSize.width(), 2400);
+    const struct {
+        const char* name;
+        QPalette palette;
+        bool increasedContrast;
+    } schemes[] = {
+        { "light", KitPalette::light(), false },
+        { "dark", KitPalette::dark(), false },
+        { "dark, high contrast", KitPalette::highContrast(true), true },
+        { "light, high contrast", KitPalette::highContrast(false), true },
+    };
+    QStringList measured;
+    for (const auto& scheme : schemes) {
+        KitEnvironment::standard().setIncreasedContrast(scheme.increasedContrast);
+        QApplication::setPalette(scheme.palette);
+        for (const auto& pane : PreferencesView::panes()) {
+            SCOPED_TRACE(pane.tag.toStdString() + ", " + scheme.name);
+            v.setSelection(pane.tag);
+            QApplication::processEvents();
+            const ControlContrast controls = ControlContrast::of(&v);
+            measured += controls.measured;
+            EXPECT_TRUE(controls.faint.isEmpty()) << controls.faint.join(u'\n').toStdString();
+            const FocusSteps focus = FocusSteps::of(&v);
+            EXPECT_GE(focus.stops.size(), 2) << focus.stops.join(u' ').toStdString();
+            EXPECT_TRUE(focus.unseen.isEmpty()) << focus.unseen.join(u'\n').toStdString();
+        }
+    }
+    for (const char* box : { "startAtLogin", "motionToggle", "autoDismissToggle", "artworkToggle" })
+        EXPECT_TRUE(measured.contains(QString::fromLatin1(box))) << box;
+    KitEnvironment::standard().setIncreasedContrast(false);
     QApplication::setPalette(KitPalette::light());
 }
 

@@ -1,5 +1,7 @@
 #include "support/KitPalette.h"
 
+#include "support/HighContrastPalette.h"
+
 #include <QApplication>
 #include <QStyle>
 
@@ -39,6 +41,20 @@ QPalette dark()
     p.setColor(QPalette::PlaceholderText, placeholder);
     for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
         p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x84));
+    return p;
+}
+
+QPalette highContrast(bool dark)
+{
+    const QColor ground = dark ? Qt::black : Qt::white;
+    const QColor text = dark ? Qt::white : Qt::black;
+    QPalette p(text, ground, ground, ground, ground, text, text, ground, ground);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Highlight, dark ? QColor(0xff, 0xff, 0x00) : QColor(0x00, 0x00, 0xa0));
+    p.setColor(QPalette::HighlightedText, dark ? Qt::black : Qt::white);
+    QColor placeholder = text;
+    placeholder.setAlphaF(0.5f);
+    p.setColor(QPalette::PlaceholderText, placeholder);
     return p;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/SoundDevice.h"
 #include "platform/WindowMaterial.h"
 #include "ui/KitLook.h"
+#include "ui/KitStyle.h"
 #include "platform/linux/LinuxSystemHandoff.h"
 #include "platform/linux/SessionPlatform.h"
 
@@ -47,6 +48,8 @@ int runApplication(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("vantorel"));
     QApplication::setApplicationVersion(QStringLiteral(VANTOREL_VERSION));
     ApplicationIcon::install();
+    // Controls and keyboard focus drawn from the palette, which follows the desktop's scheme.
+    KitStyle::install();
 
     // The one place that opens the user's settings and reaches the desktop: everything else is
     // handed them.

@@ -12,6 +12,7 @@
 #include "support/Named.h"
 #include "support/ScreenshotFolder.h"
 #include "ui/NativeEditor.h"
+#include "support/KitStyleInstalled.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -7,6 +7,7 @@
 #include "support/TwoFakeStores.h"
 #include "support/KitPalette.h"
 #include "support/ScreenshotFolder.h"
+#include "support/KitStyleInstalled.h"
 
 #include <gtest/gtest.h>
 

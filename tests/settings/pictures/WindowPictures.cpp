@@ -5,6 +5,7 @@
 #include "settings/GeneralPane.h"
 #include "settings/GlobalShortcutPreferences.h"
 #include "settings/ShortcutRecorderSheet.h"
+#include "support/KitStyleInstalled.h"
 
 #include <gtest/gtest.h>
 

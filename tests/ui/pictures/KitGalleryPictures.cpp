@@ -1,6 +1,7 @@
 // Draws every component of the layout kit in one window, in light and dark palettes, into the
 // build folder (tests/ui/screenshots), for people to look at.
 #include "support/KitPalette.h"
+#include "support/KitStyleInstalled.h"
 #include "support/ScreenshotFolder.h"
 #include "ui/EdgeFade.h"
 #include "ui/Heading.h"
@@ -21,7 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
+#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -82,6 +85,23 @@ QWidget* gallery()
     narrowLayout->addWidget(narrow);
     left->addWidget(narrowHolder);
 
+    left->addWidget(new Heading(QStringLiteral("Check boxes and radio buttons")));
+    auto* controls = new QHBoxLayout;
+    for (const bool on : { false, true }) {
+        auto* box = new QCheckBox(on ? QStringLiteral("On") : QStringLiteral("Off"));
+        box->setChecked(on);
+        controls->addWidget(box);
+        auto* radio = new QRadioButton(on ? QStringLiteral("Chosen") : QStringLiteral("Not chosen"));
+        radio->setAutoExclusive(false);
+        radio->setChecked(on);
+        controls->addWidget(radio);
+    }
+    auto* disabled = new QCheckBox(QStringLiteral("Disabled"));
+    disabled->setEnabled(false);
+    controls->addWidget(disabled);
+    controls->addStretch();
+    left->addLayout(controls);
+
     auto* section = new NativeSection(QStringLiteral("Native section"));
     auto* weekdays = new NativeWeekdayPicker;
     weekdays->setSelection({ 2, 3, 4, 5, 6 });
@@ -128,6 +148,14 @@ void shoot(bool dark)
     window->show();
     QApplication::processEvents();
     ASSERT_TRUE(window->grab().toImage().save(test::screenshotFile(QStringLiteral("kit-gallery"), dark)));
+    // Keyboard focus on the first pill, then on the first check box, as Tab leaves it.
+    QApplication::setActiveWindow(window.get());
+    for (const int stops : { 1, 4 }) {
+        for (int i = 0; i < stops; ++i) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Tab);
+        QApplication::processEvents();
+        ASSERT_TRUE(window->grab().toImage().save(
+            test::screenshotFile(QStringLiteral("kit-gallery-focus-%1").arg(stops), dark)));
+    }
 }
 
 TEST(KitGalleryPictures, EveryComponent)

@@ -1,0 +1,147 @@
+#include "ui/KitStyle.h"
+
+#include "ui/ControlColors.h"
+#include "ui/FocusRing.h"
+#include "ui/KitLook.h"
+#include "ui/PillButton.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFocusFrame>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleOption>
+
+namespace vantorel {
+
+namespace {
+
+// A check box or radio button: its edge (or, when on, its fill) and its mark.
+void drawIndicator(const QStyleOption* option, QPainter* painter, bool round)
+{
+    const QPalette& palette = option->palette;
+    const bool on = option->state & (QStyle::State_On | QStyle::State_NoChange);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    // A control that cannot be used shows faint, as its label does.
+    if (!(option->state & QStyle::State_Enabled)) painter->setOpacity(0.4);
+    const qreal side = std::min(option->rect.width(), option->rect.height());
+    const QRectF box = QRectF(QPointF(), QSizeF(side, side))
+                           .translated(option->rect.x() + (option->rect.width() - side) / 2,
+                               option->rect.y() + (option->rect.height() - side) / 2);
+    const QColor fill = on ? ControlColors::accent(palette) : KitLook::controlBackground(palette);
+    const QColor edge
+        = on ? fill : ControlColors::edge(palette, KitEnvironment::standard().increasedContrast());
+    // The edge line lies inside the box; a round one a little wider, as a circle's thin line
+    // covers no pixel whole.
+    const qreal line = round ? 1.5 : 1;
+    const QRectF inner = box.adjusted(line / 2, line / 2, -line / 2, -line / 2);
+    QPainterPath shape;
+    if (round)
+        shape.addEllipse(inner);
+    else
+        shape.addRoundedRect(inner, 3, 3);
+    painter->fillPath(shape, fill);
+    painter->setPen(QPen(edge, line));
+    painter->drawPath(shape);
+    // Pressed: a shade towards the text colour, over what the state shows.
+    if (option->state & QStyle::State_Sunken) {
+        QColor shade = palette.color(QPalette::WindowText);
+        shade.setAlphaF(0.15f);
+        painter->fillPath(shape, shade);
+    }
+    if (on) {
+        const QColor mark = ControlColors::mark(palette, fill);
+        const qreal stroke = std::max(1.5, side / 7);
+        painter->setPen(QPen(mark, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setBrush(Qt::NoBrush);
+        const auto at = [&box](qreal x, qreal y) {
+            return QPointF(box.x() + x * box.width(), box.y() + y * box.height());
+        };
+        if (option->state & QStyle::State_NoChange) {
+            painter->drawLine(at(0.28, 0.5), at(0.72, 0.5));
+        } else if (round) {
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(mark);
+            painter->drawEllipse(box.center(), side * 0.2, side * 0.2);
+        } else {
+            const QPointF check[] = { at(0.26, 0.52), at(0.43, 0.7), at(0.75, 0.3) };
+            painter->drawPolyline(check, 3);
+        }
+    }
+    painter->restore();
+}
+
+} // namespace
+
+KitStyle::KitStyle(const QString& base)
+    : QProxyStyle(base)
+{
+}
+
+void KitStyle::install()
+{
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    QApplication::setStyle(new KitStyle(QApplication::style()->name()));
+    new FocusRing(qApp);
+}
+
+void KitStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    switch (element) {
+    case PE_IndicatorCheckBox:
+        drawIndicator(option, painter, false);
+        return;
+    case PE_IndicatorRadioButton:
+        drawIndicator(option, painter, true);
+        return;
+    default:
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+}
+
+void KitStyle::drawControl(
+    ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    if (element != CE_FocusFrame) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    // The ring follows the control's outline at a gap: a capsule round a capsule.
+    const auto* frame = qobject_cast<const QFocusFrame*>(widget);
+    const auto* button = frame ? qobject_cast<const QAbstractButton*>(frame->widget()) : nullptr;
+    // Where the frame reaches past what holds it (a control at the edge of a window or of a
+    // scrolled area), the ring is drawn inside, on the control's own edge, rather than cut off.
+    QRect area = option->rect;
+    if (frame && frame->parentWidget())
+        area &= QRect(frame->mapFrom(frame->parentWidget(), QPoint()), frame->parentWidget()->size());
+    const QRectF ring
+        = QRectF(area).adjusted(focusWidth / 2.0, focusWidth / 2.0, -focusWidth / 2.0, -focusWidth / 2.0);
+    const qreal radius
+        = button && PillButton::isApplied(button) ? ring.height() / 2 : std::min(6.0, ring.height() / 2);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(ControlColors::accent(option->palette), focusWidth));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(ring, radius, radius);
+    painter->restore();
+}
+
+int KitStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    if (metric == PM_FocusFrameHMargin || metric == PM_FocusFrameVMargin) return focusGap + focusWidth;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+int KitStyle::styleHint(
+    StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const
+{
+    // Above the control: the ring shows round a control that paints its whole rectangle and more.
+    if (hint == SH_FocusFrame_AboveWidget) return true;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+} // namespace vantorel

@@ -1,0 +1,146 @@
+#include "support/ControlContrast.h"
+#include "support/FocusSteps.h"
+#include "support/HighContrastPalette.h"
+#include "support/KitPalette.h"
+#include "support/KitStyleInstalled.h"
+#include "ui/InsetGroup.h"
+#include "ui/KitLook.h"
+#include "ui/PillButton.h"
+#include "ui/SetupRow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace vantorel {
+namespace {
+
+struct Scheme {
+    const char* name;
+    QPalette palette;
+    bool increasedContrast = false;
+};
+
+QList<Scheme> schemes()
+{
+    return { { "light", test::KitPalette::light() }, { "dark", test::KitPalette::dark() },
+        { "light, high contrast", test::KitPalette::highContrast(false), true },
+        { "dark, high contrast", test::KitPalette::highContrast(true), true } };
+}
+
+// Check boxes and radio buttons on the window and in an inset group, on and off, and a control
+// of each other kind that takes keyboard focus.
+class ControlsWindow : public QWidget {
+public:
+    ControlsWindow()
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(20, 20, 20, 20);
+        auto* group = new InsetGroup;
+        for (const bool on : { false, true }) {
+            auto* box = new QCheckBox;
+            box->setObjectName(on ? QStringLiteral("groupedOn") : QStringLiteral("groupedOff"));
+            box->setChecked(on);
+            group->addRow(new SetupRow(QStringLiteral("A switch"), std::nullopt, true, nullptr, box));
+        }
+        layout->addWidget(group);
+        for (const bool on : { false, true }) {
+            auto* box = new QCheckBox(on ? QStringLiteral("Checked") : QStringLiteral("Unchecked"));
+            box->setChecked(on);
+            layout->addWidget(box);
+            auto* radio = new QRadioButton(on ? QStringLiteral("Chosen") : QStringLiteral("Not chosen"));
+            radio->setAutoExclusive(false);
+            radio->setChecked(on);
+            layout->addWidget(radio);
+        }
+        auto* partial = new QCheckBox(QStringLiteral("Some"));
+        partial->setTristate(true);
+        partial->setCheckState(Qt::PartiallyChecked);
+        layout->addWidget(partial);
+        layout->addWidget(new QPushButton(QStringLiteral("Push")));
+        auto* pill = new QPushButton(QStringLiteral("Pill"));
+        PillButton::apply(pill);
+        layout->addWidget(pill);
+        auto* tool = new QToolButton;
+        tool->setText(QStringLiteral("Tool"));
+        tool->setFocusPolicy(Qt::StrongFocus);
+        layout->addWidget(tool);
+        auto* combo = new QComboBox;
+        combo->addItems({ QStringLiteral("One"), QStringLiteral("Two") });
+        layout->addWidget(combo);
+        layout->addWidget(new QLineEdit);
+        layout->addWidget(new QSlider(Qt::Horizontal));
+        resize(360, 560);
+    }
+};
+
+class KitStyleTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        KitEnvironment::standard().setIncreasedContrast(false);
+        QApplication::setPalette(before);
+    }
+    const QPalette before = QApplication::palette();
+};
+
+// Made in one scheme and then switched through every other: each box's edge, on or off, shows at
+// 3:1 on the window and in a group, and so does the mark of each box that is on; Tab reaches every
+// control in turn, and each shows that it has the focus with a ring at 3:1 round it.
+TEST_F(KitStyleTest, ControlsShowTheirEdgeStateAndFocusInEveryScheme)
+{
+    QApplication::setPalette(test::KitPalette::light());
+    ControlsWindow window;
+    window.show();
+    for (const Scheme& scheme : schemes()) {
+        SCOPED_TRACE(scheme.name);
+        KitEnvironment::standard().setIncreasedContrast(scheme.increasedContrast);
+        QApplication::setPalette(scheme.palette);
+        const test::ControlContrast controls = test::ControlContrast::of(&window);
+        EXPECT_TRUE(controls.measured.contains(QStringLiteral("groupedOff")))
+            << controls.measured.join(u' ').toStdString();
+        EXPECT_EQ(controls.measured.size(), 7);
+        EXPECT_TRUE(controls.faint.isEmpty()) << controls.faint.join(u'\n').toStdString();
+        const test::FocusSteps focus = test::FocusSteps::of(&window);
+        EXPECT_EQ(focus.stops.size(), 13) << focus.stops.join(u' ').toStdString();
+        EXPECT_TRUE(focus.unseen.isEmpty()) << focus.unseen.join(u'\n').toStdString();
+    }
+}
+
+// The ring is for the keyboard: a click puts it away, the next Tab brings it back.
+TEST_F(KitStyleTest, AClickPutsTheFocusRingAway)
+{
+    ControlsWindow window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    const auto ring = [&window] {
+        auto* frame = window.findChild<QFocusFrame*>(QStringLiteral("focusRing"));
+        return frame && frame->isVisible() ? frame->widget() : nullptr;
+    };
+    QTest::keyClick(&window, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(ring(), QApplication::focusWidget());
+    auto* edit = window.findChild<QLineEdit*>();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(ring(), nullptr);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_NE(ring(), nullptr);
+    EXPECT_EQ(ring(), QApplication::focusWidget());
+}
+
+} // namespace
+} // namespace vantorel
