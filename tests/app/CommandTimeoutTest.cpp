@@ -79,6 +79,7 @@ public:
     bool end = false;
     std::function<void()> changeBeforeEnd;
 
+    bool stalled() const { return m_stalled; }
     // Stops again at the next change.
     void stallAgain() { m_stallOver = false; }
     // Leaves the bus as a process that ends does: the connection closes with its last copy.
@@ -194,9 +195,12 @@ TEST_F(CommandTimeout, AChangeThatTimedOutAndThenLandedIsNotDoubled)
     application->stallMs = 1500;
     const CommandLine::Remind remind { QStringLiteral("  Stretch "), inAnHour };
     const Said first = run(remind);
-    // Whatever it asks the user to do again, done.
-    if (first.err.contains(QStringLiteral("try again")) || first.err.contains(QStringLiteral("add it again")))
+    // Whatever it asks the user to do again, done in a moment, once the application goes on.
+    if (first.err.contains(QStringLiteral("try again"))
+        || first.err.contains(QStringLiteral("add it again"))) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !application->stalled(); }, test::patienceMs));
         run(remind);
+    }
     EXPECT_EQ(reminders(), 1) << first.err.toStdString();
     EXPECT_EQ(first.status, CommandLine::success) << first.err.toStdString();
     EXPECT_TRUE(first.out.startsWith(QStringLiteral("Reminder \"Stretch\" added for ")))
