@@ -2,19 +2,25 @@
 
 #include "app/AlertIntents.h"
 #include "app/AutomationService.h"
-#include "platform/SingleInstance.h"
+#include "app/CustomReminder.h"
 #include "engine/DateTexts.h"
 #include "engine/Text.h"
+#include "platform/SettingsKeys.h"
+#include "platform/SingleInstance.h"
+#include "platform/UserDefaults.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QLocale>
-#include <QTimer>
 #include <QTimeZone>
+#include <QTimer>
+#include <algorithm>
 #include <limits>
 
 namespace vantorel {
@@ -24,8 +30,8 @@ namespace {
 // The failure a reply names; the sentence printed is ours, never text from the bus.
 std::optional<IntentFailure> failureNamed(const QString& name)
 {
-    for (const auto failure : { IntentFailure::unavailable, IntentFailure::invalidMinutes, IntentFailure::invalidReminder,
-             IntentFailure::notSaved })
+    for (const auto failure : { IntentFailure::unavailable, IntentFailure::invalidMinutes,
+             IntentFailure::invalidReminder, IntentFailure::notSaved })
         if (AutomationService::errorName(failure) == name) return failure;
     return std::nullopt;
 }
@@ -62,16 +68,54 @@ QDBusMessage answerTo(QDBusConnection& bus, const QDBusMessage& call, int timeou
     return watcher.reply();
 }
 
-// The sentence for a reply that is no answer of the application's own: it did not answer in
-// time, or it ended meanwhile. Named by the bus's error, never by text from the bus.
+// Whether `reply` says only that no answer came: in time, or before the application ended.
+bool unanswered(const QDBusMessage& reply)
+{
+    const QDBusError::ErrorType type = QDBusError(reply).type();
+    return reply.type() == QDBusMessage::ErrorMessage
+        && (type == QDBusError::NoReply || type == QDBusError::Timeout || type == QDBusError::TimedOut);
+}
+
+const QString endedSentence = QStringLiteral("Vantorel ended before it answered; open it, then try again.");
+
+// The sentence for a reply that is no answer of the application's own, to a call that changes
+// nothing: it did not answer in time. Named by the bus's error, never by text from the bus.
 QString unansweredSentence(const QDBusMessage& reply)
 {
-    const QDBusError error(reply);
-    if (error.type() == QDBusError::NoReply || error.type() == QDBusError::Timeout || error.type() == QDBusError::TimedOut)
-        return QStringLiteral("Vantorel is running but did not answer; it may be busy: try again in a moment, or quit "
-                              "Vantorel and open it again.");
+    if (unanswered(reply))
+        return QStringLiteral(
+            "Vantorel is running but did not answer; it may be busy: try again in a moment, or quit "
+            "Vantorel and open it again.");
     return QStringLiteral("Vantorel is running but did not answer (%1); try again in a moment.")
-        .arg(printable(reply.type() == QDBusMessage::ErrorMessage ? reply.errorName() : QStringLiteral("no reply")));
+        .arg(printable(
+            reply.type() == QDBusMessage::ErrorMessage ? reply.errorName() : QStringLiteral("no reply")));
+}
+
+// The change a command asks for, in the words of the sentences that follow a late answer.
+struct ChangeWords {
+    QString made; // "the reminder was added"
+    QString notMade; // "did not add the reminder"
+    QString mayStill; // "the reminder may still be added"
+    QString check; // how to see whether it was made, before making it again
+};
+
+ChangeWords wordsFor(const CommandLine::Command& command)
+{
+    const QString bell = QStringLiteral("the bell in the tray shows it, slashed while alerts are paused");
+    if (std::holds_alternative<CommandLine::Pause>(command))
+        return { QStringLiteral("alerts were paused"), QStringLiteral("did not pause alerts"),
+            QStringLiteral("alerts may still be paused"), bell };
+    if (std::holds_alternative<CommandLine::Resume>(command))
+        return { QStringLiteral("alerts were resumed"), QStringLiteral("did not resume alerts"),
+            QStringLiteral("alerts may still be resumed"), bell };
+    return { QStringLiteral("the reminder was added"), QStringLiteral("did not add the reminder"),
+        QStringLiteral("the reminder may still be added"),
+        QStringLiteral("look on Vantorel's Reminders page before you add it again") };
+}
+
+double currentTimePoint()
+{
+    return TimePoints::fromUnix(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
 }
 
 // A time the user reads: hour and minute, and the date when it is not today.
@@ -91,15 +135,27 @@ AutomationClient::AutomationClient(Options options)
 {
 }
 
+int AutomationClient::failWith(QTextStream& err, const QString& sentence) const
+{
+    err << CommandLine::errorLine(sentence) << Qt::flush;
+    return CommandLine::actionFailed;
+}
+
 AutomationClient::Reach AutomationClient::reach()
 {
     QDBusConnectionInterface* bus = m_options.bus.interface();
     if (!bus) return Reach::notOnTheBus;
     if (bus->isServiceRegistered(AutomationService::serviceName)) return Reach::reachable;
+    // Another process holds these settings, yet not on this bus nor on this session's socket: it
+    // runs elsewhere, and one started here would refuse to run beside it.
+    if (!m_options.settingsFolder.isEmpty() && SingleInstance::heldByAnother(m_options.settingsFolder)
+        && (m_options.launchSocket.isEmpty() || !SingleInstance::listening(m_options.launchSocket)))
+        return Reach::heldElsewhere;
     // Installed with a service file: the bus starts it on the first call.
     const QDBusMessage activatable = m_options.bus.call(
-        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames")),
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"),
+            QStringLiteral("ListActivatableNames")),
         QDBus::Block, 5000);
     if (activatable.type() == QDBusMessage::ReplyMessage && !activatable.arguments().isEmpty()
         && activatable.arguments().first().toStringList().contains(AutomationService::serviceName))
@@ -115,19 +171,126 @@ AutomationClient::Reach AutomationClient::reach()
     return bus->isServiceRegistered(AutomationService::serviceName) ? Reach::reachable : Reach::notOnTheBus;
 }
 
+std::optional<AutomationClient::Snapshot> AutomationClient::snapshot(
+    const CommandLine::Command& command) const
+{
+    if (m_options.settingsFolder.isEmpty()) return std::nullopt;
+    const UserDefaults settings(
+        m_options.settingsFolder + QStringLiteral("/settings.json"), UserDefaults::ReadOnly {});
+    Snapshot shown;
+    if (const auto until = settings.stored(UserSettings::pausedUntil)) shown.pausedUntil = double(*until);
+    if (const auto* remind = std::get_if<CommandLine::Remind>(&command)) {
+        // As the application keeps it: the title trimmed, the time as given.
+        const QString title = Text::trimmed(remind->title).trimmed();
+        const auto when = AlertIntents::parseWhen(remind->when);
+        const auto stored = CustomReminder::decodeList(settings.value(UserSettings::customReminders));
+        if (stored)
+            shown.matchingReminders = std::ranges::count_if(stored->reminders,
+                [&](const CustomReminder& r) { return r.title == title && when && r.date == *when; });
+    }
+    return shown;
+}
+
+bool AutomationClient::ended(const QString& owner)
+{
+    QDBusConnectionInterface* bus = m_options.bus.interface();
+    if (!bus) return true;
+    const QDBusReply<QString> now = bus->serviceOwner(AutomationService::serviceName);
+    return !now.isValid() || now.value().isEmpty() || (!owner.isEmpty() && now.value() != owner);
+}
+
+AutomationClient::Silence AutomationClient::awaitAnswer(const QString& owner)
+{
+    const QDeadlineTimer deadline(m_options.recoveryTimeoutMs);
+    do {
+        // Any answer of the application's own: what it was busy with is behind it, the call
+        // that got no answer included.
+        const QDBusMessage reply = answerTo(m_options.bus, AutomationService::settingsFolderCall(),
+            int(qMax<qint64>(1, deadline.remainingTime())));
+        if (ended(owner)) return Silence::ended;
+        if (!unanswered(reply)) return Silence::answered;
+    } while (!deadline.hasExpired());
+    return Silence::silent;
+}
+
+namespace {
+
+// Whether `after` holds what `command` asked for: the reminder once more than `before`, alerts
+// paused for at least the minutes asked from `calledAt`, or not paused.
+bool landed(const CommandLine::Command& command, qsizetype remindersBefore,
+    const std::optional<double>& pausedUntil, qsizetype remindersAfter, double calledAt)
+{
+    if (const auto* pause = std::get_if<CommandLine::Pause>(&command))
+        return pausedUntil && *pausedUntil >= calledAt + double(pause->minutes) * 60 - 1;
+    if (std::holds_alternative<CommandLine::Resume>(command))
+        return !pausedUntil || *pausedUntil <= currentTimePoint();
+    return remindersAfter > remindersBefore;
+}
+
+// The line a command that did what it asked prints; `until`, a pause's end when known.
+QString doneLine(const CommandLine::Command& command, std::optional<TimePoint> until)
+{
+    const QDate today = QDateTime::currentDateTime().date();
+    if (std::holds_alternative<CommandLine::Pause>(command)) {
+        if (until)
+            return QStringLiteral("Alerts paused until %1.")
+                .arg(shortTime(TimePoints::toDateTime(*until, QTimeZone::systemTimeZone()), today));
+        return QStringLiteral("Alerts paused.");
+    }
+    if (std::holds_alternative<CommandLine::Resume>(command)) return QStringLiteral("Alerts resumed.");
+    const auto& remind = std::get<CommandLine::Remind>(command);
+    const auto when = AlertIntents::parseWhen(remind.when).value_or(0);
+    return QStringLiteral("Reminder \"%1\" added for %2.")
+        .arg(Text::trimmed(remind.title),
+            shortTime(TimePoints::toDateTime(when, QTimeZone::systemTimeZone()), today));
+}
+
+} // namespace
+
+int AutomationClient::afterNoAnswer(const CommandLine::Command& command, const QString& owner,
+    const std::optional<Snapshot>& before, double calledAt, QTextStream& out, QTextStream& err)
+{
+    const Silence silence = ended(owner) ? Silence::ended : awaitAnswer(owner);
+    const ChangeWords words = wordsFor(command);
+    const int seconds = (m_options.callTimeoutMs + m_options.recoveryTimeoutMs + 999) / 1000;
+    if (silence == Silence::silent)
+        return failWith(err,
+            QStringLiteral("Vantorel has not answered in %1; %2 once it goes on: %3.")
+                .arg(seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds),
+                    words.mayStill, words.check));
+    // It answered since, or ended: either way the change is decided, and the settings show it.
+    const auto after = snapshot(command);
+    if (!before || !after) {
+        if (silence == Silence::ended)
+            return failWith(err,
+                QStringLiteral("Vantorel ended before it answered; once it runs again, %1.")
+                    .arg(words.check));
+        return failWith(err, QStringLiteral("Vantorel answered late; %1.").arg(words.check));
+    }
+    if (!landed(command, before->matchingReminders, after->pausedUntil, after->matchingReminders, calledAt)) {
+        if (silence == Silence::ended)
+            return failWith(err,
+                QStringLiteral("Vantorel ended before it answered, and %1; open it, then try again.")
+                    .arg(words.notMade));
+        return failWith(err, QStringLiteral("Vantorel answered late and %1; try again.").arg(words.notMade));
+    }
+    out << doneLine(command, after->pausedUntil) << Qt::endl;
+    if (silence == Silence::ended)
+        failWith(err,
+            QStringLiteral("Vantorel ended before it answered, after %1; open it again.").arg(words.made));
+    return CommandLine::success;
+}
+
 int AutomationClient::run(const CommandLine::Command& command, QTextStream& out, QTextStream& err)
 {
-    const auto failWith = [&err](const QString& sentence) {
-        err << CommandLine::errorLine(sentence) << Qt::flush;
-        return CommandLine::actionFailed;
-    };
-    const auto fail = [&failWith](IntentFailure failure) { return failWith(intentFailureDescription(failure)); };
+    const auto fail = [&](IntentFailure failure) { return failWith(err, intentFailureDescription(failure)); };
 
     QString member;
     QVariantList arguments;
     if (const auto* pause = std::get_if<CommandLine::Pause>(&command)) {
         // The service checks the range; a number that cannot even be sent is out of range too.
-        if (pause->minutes < std::numeric_limits<qint32>::min() || pause->minutes > std::numeric_limits<qint32>::max())
+        if (pause->minutes < std::numeric_limits<qint32>::min()
+            || pause->minutes > std::numeric_limits<qint32>::max())
             return fail(IntentFailure::invalidMinutes);
         member = QStringLiteral("PauseAlerts");
         arguments = { qint32(pause->minutes) };
@@ -139,69 +302,85 @@ int AutomationClient::run(const CommandLine::Command& command, QTextStream& out,
     } else {
         return CommandLine::usage;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        AutomationService::serviceName, AutomationService::objectPath, AutomationService::interfaceName, member);
+    QDBusMessage call = QDBusMessage::createMethodCall(AutomationService::serviceName,
+        AutomationService::objectPath, AutomationService::interfaceName, member);
     call.setArguments(arguments);
 
-    if (!m_options.bus.isConnected())
-        return failWith(QStringLiteral("cannot reach the session bus (%1); run the command in your desktop session, "
-                                       "where DBUS_SESSION_BUS_ADDRESS names the session's bus.")
-                .arg(m_options.bus.lastError().message().isEmpty() ? QStringLiteral("no address")
-                                                                    : printable(m_options.bus.lastError().message())));
-    switch (reach()) {
-    case Reach::reachable: break;
-    case Reach::notStarted: return failWith(QStringLiteral("Vantorel is not running and could not be started; open it, then try again."));
-    case Reach::notOnTheBus:
-        return failWith(QStringLiteral("Vantorel was started but did not appear on the session bus; open it, then try again."));
+    if (!m_options.bus.isConnected()) {
+        // No address to connect to, or the bus's own reason why the one given failed.
+        const QString reason = !m_options.noBusReason.isEmpty() ? printable(m_options.noBusReason)
+            : !m_options.bus.lastError().message().isEmpty() ? printable(m_options.bus.lastError().message())
+                                                             : QStringLiteral("no address");
+        return failWith(err,
+            QStringLiteral("cannot reach the session bus (%1); run the command in your desktop session, "
+                           "where DBUS_SESSION_BUS_ADDRESS names the session's bus.")
+                .arg(reason));
     }
+    switch (reach()) {
+    case Reach::reachable:
+        break;
+    case Reach::notStarted:
+        return failWith(err,
+            QStringLiteral("Vantorel is not running and could not be started; open it, then try again."));
+    case Reach::notOnTheBus:
+        return failWith(err,
+            QStringLiteral(
+                "Vantorel was started but did not appear on the session bus; open it, then try again."));
+    case Reach::heldElsewhere:
+        return failWith(err, CommandLine::elsewhereSentence(m_options.settingsFolder));
+    }
+    // The process called; an answer that never comes from it is told apart from one that ended.
+    const QDBusReply<QString> ownerReply
+        = m_options.bus.interface()->serviceOwner(AutomationService::serviceName);
+    const QString owner = ownerReply.isValid() ? ownerReply.value() : QString();
 
     // The running application may have other settings: it is left alone then.
     if (!m_options.settingsFolder.isEmpty()) {
-        const QDBusMessage folderReply = answerTo(m_options.bus, AutomationService::settingsFolderCall(), m_options.callTimeoutMs);
+        const QDBusMessage folderReply
+            = answerTo(m_options.bus, AutomationService::settingsFolderCall(), m_options.callTimeoutMs);
         const QDBusError::ErrorType type = QDBusError(folderReply).type();
         if (const auto folder = AutomationService::settingsFolderIn(folderReply)) {
             if (!folder->isEmpty() && !SingleInstance::sameFolder(*folder, m_options.settingsFolder))
-                return failWith(CommandLine::otherFolderSentence(*folder));
-        } else if (folderReply.type() == QDBusMessage::ErrorMessage && type != QDBusError::UnknownProperty && type != QDBusError::UnknownInterface
-            && type != QDBusError::UnknownMethod && type != QDBusError::InvalidArgs) {
+                return failWith(err, CommandLine::otherFolderSentence(*folder));
+        } else if (folderReply.type() == QDBusMessage::ErrorMessage && type != QDBusError::UnknownProperty
+            && type != QDBusError::UnknownInterface && type != QDBusError::UnknownMethod
+            && type != QDBusError::InvalidArgs) {
             // An application that does not name its folder is taken as it is; one that does not
-            // answer at all is said.
-            return failWith(unansweredSentence(folderReply));
+            // answer at all is said. Nothing was asked of it yet, so trying again is safe.
+            if (unanswered(folderReply) && ended(owner)) return failWith(err, endedSentence);
+            return failWith(err, unansweredSentence(folderReply));
         }
     }
 
+    const auto before = snapshot(command);
+    const double calledAt = currentTimePoint();
     const QDBusMessage reply = answerTo(m_options.bus, call, m_options.callTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage) {
-        const QDate today = QDateTime::currentDateTime().date();
-        if (std::holds_alternative<CommandLine::Pause>(command)) {
-            const auto until = AlertIntents::parseWhen(reply.arguments().value(0).toString());
-            if (until)
-                out << QStringLiteral("Alerts paused until %1.").arg(shortTime(TimePoints::toDateTime(*until, QTimeZone::systemTimeZone()), today));
-            else
-                out << QStringLiteral("Alerts paused.");
-        } else if (std::holds_alternative<CommandLine::Resume>(command)) {
-            out << QStringLiteral("Alerts resumed.");
-        } else if (const auto* remind = std::get_if<CommandLine::Remind>(&command)) {
-            const auto when = AlertIntents::parseWhen(remind->when).value_or(0);
-            out << QStringLiteral("Reminder \"%1\" added for %2.")
-                       .arg(Text::trimmed(remind->title), shortTime(TimePoints::toDateTime(when, QTimeZone::systemTimeZone()), today));
-        }
-        out << Qt::endl;
+        std::optional<TimePoint> until;
+        if (std::holds_alternative<CommandLine::Pause>(command))
+            until = AlertIntents::parseWhen(reply.arguments().value(0).toString());
+        out << doneLine(command, until) << Qt::endl;
         return CommandLine::success;
     }
+    if (unanswered(reply)) return afterNoAnswer(command, owner, before, calledAt, out, err);
     const auto named = failureNamed(reply.errorName());
-    if (reply.type() != QDBusMessage::ErrorMessage || !named) return failWith(unansweredSentence(reply));
+    if (reply.type() != QDBusMessage::ErrorMessage || !named) return failWith(err, unansweredSentence(reply));
     const IntentFailure failure = *named;
     // The application runs but has nothing to change yet or any more (it starts or quits): the
     // sentence a shortcut shows would send the user to a shortcut.
     if (failure == IntentFailure::unavailable)
-        return failWith(QStringLiteral("Vantorel is running but cannot take commands just now; try again in a moment."));
-    if (failure == IntentFailure::notSaved) return failWith(notSavedSentence(reply.errorMessage()));
-    if (const auto* remind = std::get_if<CommandLine::Remind>(&command); remind && failure == IntentFailure::invalidReminder) {
+        return failWith(err,
+            QStringLiteral("Vantorel is running but cannot take commands just now; try again in a moment."));
+    if (failure == IntentFailure::notSaved) return failWith(err, notSavedSentence(reply.errorMessage()));
+    if (const auto* remind = std::get_if<CommandLine::Remind>(&command);
+        remind && failure == IntentFailure::invalidReminder) {
         // The command line has a title and a date and time already: say which one was refused.
         if (Text::characterCount(Text::trimmed(remind->title)) > AlertIntents::maximumTitleCharacters)
-            return failWith(QStringLiteral("The title is longer than %1 characters.").arg(AlertIntents::maximumTitleCharacters));
-        return failWith(QStringLiteral("The time given with --at, %1, is not in the future.").arg(remind->when));
+            return failWith(err,
+                QStringLiteral("The title is longer than %1 characters.")
+                    .arg(AlertIntents::maximumTitleCharacters));
+        return failWith(
+            err, QStringLiteral("The time given with --at, %1, is not in the future.").arg(remind->when));
     }
     return fail(failure);
 }

@@ -137,7 +137,8 @@ QString helpText()
         "Vantorel in the system tray (or brings the running one forward).\n"
         "\n"
         "Commands (each starts Vantorel when it is not running):\n"
-        "  pause [MINUTES]        Pause alerts for 1 to 1440 minutes (60 when not given)\n"
+        "  pause [MINUTES]        Pause alerts for 1 to 1440 minutes (60 when not given), up\n"
+        "                         to the first whole minute at or after that span\n"
         "  resume                 Resume alerts\n"
         "  remind TITLE --at WHEN Create a reminder; WHEN is an ISO 8601 date and time with\n"
         "                         an offset, such as 2026-05-04T09:30:00+02:00\n"
@@ -157,14 +158,31 @@ QString versionText()
     return QStringLiteral("vantorel %1\n").arg(QStringLiteral(VANTOREL_VERSION));
 }
 
+namespace {
+
+// A folder's name as a sentence shows it: far shorter than this, so whatever else arrives is
+// cut, and printable.
+QString shownFolder(const QString& folder)
+{
+    constexpr qsizetype longest = 4096;
+    QString shown;
+    for (const QChar c : folder.left(longest))
+        shown += c.isPrint() ? c : QChar(u'?');
+    return shown;
+}
+
+} // namespace
+
 QString otherFolderSentence(const QString& folder)
 {
-    // A folder's name is far shorter; whatever else arrives is cut.
-    constexpr qsizetype longest = 4096;
-    QString shownFolder;
-    for (const QChar c : folder.left(longest))
-        shownFolder += c.isPrint() ? c : QChar(u'?');
-    return QStringLiteral("Vantorel already runs in this session with the settings in %1.").arg(shownFolder);
+    return QStringLiteral("Vantorel already runs in this session with the settings in %1.").arg(shownFolder(folder));
+}
+
+QString elsewhereSentence(const QString& folder)
+{
+    return QStringLiteral("Vantorel already runs with the settings in %1, but elsewhere: in another session or on "
+                          "another bus, out of this command's reach. Run the command there; nothing was changed.")
+        .arg(shownFolder(folder));
 }
 
 QString errorLine(const QString& message)

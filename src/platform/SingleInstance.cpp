@@ -176,12 +176,42 @@ SingleInstance::FolderHold SingleInstance::holdFolder(const QString& folder)
 
 bool SingleInstance::sameFolder(const QString& a, const QString& b)
 {
+    struct stat first { };
+    struct stat second { };
+    if (::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
     const auto named = [](const QString& folder) {
         const QFileInfo info(folder);
         const QString canonical = info.canonicalFilePath();
         return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
     };
     return named(a) == named(b);
+}
+
+bool SingleInstance::heldByAnother(const QString& folder)
+{
+    // A shared lock is refused only while another process holds the exclusive one, and is let go
+    // at once: a process that starts meanwhile waits no longer than this look.
+    const auto held = [](int descriptor) {
+        if (descriptor < 0) return false;
+        const bool refused = ::flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(descriptor);
+        return refused;
+    };
+    const QByteArray lockPath = QFile::encodeName(folder + QStringLiteral("/instance.lock"));
+    return held(::open(lockPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK))
+        || held(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+bool SingleInstance::listening(const QString& name)
+{
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    // Connecting: its queue is full, so it lives.
+    const bool connected
+        = socket.state() == QLocalSocket::ConnectedState || socket.state() == QLocalSocket::ConnectingState;
+    socket.abort();
+    return connected;
 }
 
 QString SingleInstance::defaultName()

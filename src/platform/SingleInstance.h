@@ -80,8 +80,15 @@ public:
     void setSettingsFolder(const QString& folder) { m_settingsFolder = folder; }
     // The running instance's settings folder, once a handover ended with `otherFolder`.
     const QString& runningFolder() const { return m_runningFolder; }
-    // Whether `a` and `b` name one folder (through links, when they exist).
+    // Whether `a` and `b` name one folder: the same folder itself (device and inode) where both
+    // exist, so that a bind mount or a link reaches it too; else the same canonical path.
     static bool sameFolder(const QString& a, const QString& b);
+    // Whether another process holds `folder` (`holdFolder`) now. Only looks: takes no lock that
+    // lasts and makes nothing.
+    static bool heldByAnother(const QString& folder);
+    // Whether a process listens on the launch socket `name` (a relative name in the temporary
+    // folder), as a running instance does.
+    static bool listening(const QString& name);
 
     // Hands `arguments` to the running instance and waits for its answer, running the event
     // loop, for as long as the instance lives, up to `limitMs` (-1: no limit). A connection the

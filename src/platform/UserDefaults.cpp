@@ -257,6 +257,14 @@ UserDefaults::UserDefaults(QString filePath, QObject* parent)
     load();
 }
 
+UserDefaults::UserDefaults(QString filePath, ReadOnly, QObject* parent)
+    : QObject(parent)
+    , m_path(std::move(filePath))
+    , m_readOnly(true)
+{
+    load();
+}
+
 QString UserDefaults::standardFilePath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/vantorel/settings.json");
@@ -407,7 +415,7 @@ QString UserDefaults::largeValueFolder() const
 
 qsizetype UserDefaults::removeLeftovers()
 {
-    if (m_path.isEmpty()) return 0;
+    if (m_path.isEmpty() || m_readOnly) return 0;
     const QString settings = QFileInfo(m_path).fileName();
     // The large values' folder is the store's own: whatever it wrote there.
     const qsizetype removed = SmallFile::removeLeftovers(QFileInfo(m_path).absolutePath(), [&](const QString& name) { return name == settings; })
@@ -420,6 +428,11 @@ qsizetype UserDefaults::removeLeftovers()
 QString UserDefaults::largeValuePath(const QString& key) const
 {
     return largeValueFolder() + u'/' + largeValueFileName(key);
+}
+
+void UserDefaults::keepAsideUnlessReadOnly(const QString& path, const QString& why) const
+{
+    if (!m_readOnly) keepAsideUnreadable(path, why);
 }
 
 void UserDefaults::load()
@@ -471,7 +484,7 @@ void UserDefaults::load()
             if (content.error().kind == SmallFile::ReadError::missing)
                 qCWarning(platformLog).noquote() << "Stored file" << path << "is missing";
             else
-                keepAsideUnreadable(path, describe(content.error()));
+                keepAsideUnlessReadOnly(path, describe(content.error()));
             continue;
         }
         const QJsonObject large = QJsonDocument::fromJson(*content).object();
@@ -479,7 +492,7 @@ void UserDefaults::load()
         if (large.value(u"key").isString() && large.value(u"key").toString() == it.key())
             v = decodeValue(large.value(u"value"));
         if (!v.isValid()) {
-            keepAsideUnreadable(path, QStringLiteral("not a stored value"));
+            keepAsideUnlessReadOnly(path, QStringLiteral("not a stored value"));
             continue;
         }
         m_values.insert(it.key(), v);
@@ -490,6 +503,10 @@ void UserDefaults::load()
 
 void UserDefaults::setAsideUnreadable(const QString& why)
 {
+    if (m_readOnly) {
+        m_unreadableInPlace = true;
+        return;
+    }
     const auto aside = SmallFile::keepAside(m_path, QDateTime::currentDateTimeUtc());
     if (aside && *aside) {
         qCWarning(platformLog).noquote()
@@ -528,6 +545,7 @@ QByteArray UserDefaults::mainFileContent() const
 
 UserDefaults::Saved UserDefaults::save(const QString& key)
 {
+    if (m_readOnly) return std::unexpected(QStringLiteral("The settings %1 are only read here").arg(m_path));
     if (m_path.isEmpty()) return {};
     bool ok = true;
     QString failure;

@@ -35,6 +35,10 @@ public:
 
     // Values live in `filePath`; an empty path keeps them in memory only (tests).
     explicit UserDefaults(QString filePath, QObject* parent = nullptr);
+    // What another process keeps in `filePath`, read as it stands: nothing it finds there is
+    // moved or written, whatever it holds, and every change is refused.
+    struct ReadOnly { };
+    UserDefaults(QString filePath, ReadOnly, QObject* parent = nullptr);
 
     // The user's settings, $XDG_CONFIG_HOME/vantorel/settings.json. Only the program's start
     // opens them; everything else is handed the store it works on.
@@ -155,6 +159,8 @@ private:
     void load();
     // Moves the unreadable settings file aside, or remembers that it must not be written over.
     void setAsideUnreadable(const QString& why);
+    // A large value's file that could not be used moves aside, unless the store only reads.
+    void keepAsideUnlessReadOnly(const QString& path, const QString& why) const;
     // Brings the files up to date after `key` changed in memory; the failure when the settings
     // file on disk does not hold what memory holds.
     Saved save(const QString& key);
@@ -185,6 +191,7 @@ private:
     bool m_lastWriteOk = true;
     // The settings file could not be read nor moved aside: it is not written over.
     bool m_unreadableInPlace = false;
+    bool m_readOnly = false;
 };
 
 } // namespace vantorel

@@ -389,8 +389,10 @@ TEST_F(AutomationServiceTest, AVerbThatCannotReachVantorelSaysWhy)
         { "silent, asked for its folder", silence,
             { .bus = client, .startApplication = [] { return false; }, .callTimeoutMs = 300, .settingsFolder = QStringLiteral("/a") },
             noAnswer },
-        { "silent, called", [] { return true; }, { .bus = client, .startApplication = [] { return false; }, .callTimeoutMs = 300 },
-            noAnswer },
+        // A change may still be made by the time it answers: nobody is asked to make it again.
+        { "silent, called", [] { return true; },
+            { .bus = client, .startApplication = [] { return false; }, .callTimeoutMs = 300, .recoveryTimeoutMs = 300 },
+            printedFailure(QStringLiteral("Vantorel has not answered in 1 second; ")) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -114,6 +114,8 @@ TEST(CommandLineTest, HelpListsTheVerbs)
     const QString help = helpText();
     for (const char* verb : { "pause [MINUTES]", "resume", "remind TITLE --at WHEN", "--help", "--version" })
         EXPECT_TRUE(help.contains(QLatin1String(verb))) << verb;
+    // A pause ends on a whole minute, up to a minute past the span asked for: said where it is asked.
+    EXPECT_TRUE(help.contains(QStringLiteral("to the first whole minute at or after that span")));
     EXPECT_TRUE(versionText().startsWith(QStringLiteral("vantorel ")));
 }
 

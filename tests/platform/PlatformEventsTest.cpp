@@ -32,6 +32,7 @@
 #include <functional>
 #include <optional>
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -201,6 +202,45 @@ TEST(SingleInstance, ALaunchWithOtherSettingsLearnsTheRunningFolderAndHandsNothi
     elsewhere.setFolderOfAnother([&] { return ours; });
     EXPECT_EQ(elsewhere.forwardToRunning({ "x" }), SingleInstance::Handover::otherFolder);
     EXPECT_EQ(elsewhere.runningFolder(), ours);
+}
+
+// A folder bound over another path is the same folder: a launch through it hands over to the one
+// that runs, and the folder is seen held through either path.
+TEST(SingleInstance, AFolderReachedThroughABindMountIsTheSameFolder)
+{
+    QTemporaryDir dir;
+    const QString ours = dir.filePath("a/vantorel");
+    const QString bound = dir.filePath("bound");
+    ASSERT_TRUE(QDir().mkpath(ours));
+    ASSERT_TRUE(QDir().mkpath(bound));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("b/vantorel")));
+    if (::mount(QFile::encodeName(dir.filePath("a")).constData(), QFile::encodeName(bound).constData(), nullptr, MS_BIND,
+            nullptr)
+        != 0)
+        GTEST_SKIP() << "a folder cannot be bound over another here (needs root): " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(bound).constData(), MNT_DETACH); });
+    const QString throughMount = bound + "/vantorel";
+    ASSERT_NE(QFileInfo(throughMount).canonicalFilePath(), QFileInfo(ours).canonicalFilePath());
+
+    EXPECT_TRUE(SingleInstance::sameFolder(ours, throughMount));
+    EXPECT_TRUE(SingleInstance::sameFolder(throughMount + "/", ours));
+    EXPECT_FALSE(SingleInstance::sameFolder(throughMount, dir.filePath("b/vantorel")));
+
+    const QString name = dir.filePath("instance.socket");
+    SingleInstance running(name);
+    running.setSettingsFolder(ours);
+    ASSERT_TRUE(running.listen());
+    ASSERT_EQ(running.holdFolder(ours), SingleInstance::FolderHold::held);
+    QSignalSpy received(&running, &SingleInstance::argumentsReceived);
+    SingleInstance later(name);
+    later.setSettingsFolder(throughMount);
+    EXPECT_EQ(later.forwardToRunning({ "vantorel://auth?code=c" }), SingleInstance::Handover::taken);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, test::patienceMs));
+
+    EXPECT_TRUE(SingleInstance::heldByAnother(throughMount));
+    EXPECT_TRUE(SingleInstance::heldByAnother(ours));
+    EXPECT_FALSE(SingleInstance::heldByAnother(dir.filePath("b/vantorel")));
+    EXPECT_EQ(later.holdFolder(throughMount), SingleInstance::FolderHold::heldByAnother);
 }
 
 // A lock file that cannot be used leaves the folder itself locked: a later process sees the

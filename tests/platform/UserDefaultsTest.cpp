@@ -160,6 +160,51 @@ TEST(UserDefaults, AnUnreadableFileIsKeptAsideBeforeAnythingIsWritten)
     }
 }
 
+// Another process's settings, read only: what it finds is left where and as it is, readable or
+// not, and nothing is written there.
+TEST(UserDefaults, ReadOnlySettingsAreReadAndNeverTouched)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    {
+        UserDefaults writer(path);
+        ASSERT_TRUE(writer.set(QStringLiteral("n"), qint64(7)));
+        ASSERT_TRUE(writer.set(QStringLiteral("large"), QString(2 * UserDefaults::largeValueBytes, u'x')));
+    }
+    const auto listing = [&] {
+        QStringList names;
+        QDirIterator it(dir.path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names.append(it.next());
+        names.sort();
+        return names;
+    };
+    const QStringList before = listing();
+    UserDefaults reader(path, UserDefaults::ReadOnly {});
+    EXPECT_EQ(reader.integer(QStringLiteral("n")), 7);
+    EXPECT_EQ(reader.string(QStringLiteral("large")).value_or(QString()).size(), 2 * UserDefaults::largeValueBytes);
+    EXPECT_FALSE(reader.set(QStringLiteral("n"), qint64(8)));
+    EXPECT_EQ(reader.integer(QStringLiteral("n")), 7);
+    EXPECT_EQ(listing(), before);
+
+    // Unreadable, main file and large value's file alike: left in place.
+    for (QString file : listing()) {
+        if (!QFileInfo(file).isFile()) continue;
+        QFile spoilt(file);
+        ASSERT_TRUE(spoilt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        spoilt.write("{not json");
+    }
+    QFile leftover(dir.filePath(".settings.json.a1B2c3")); // a write cut short
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.close();
+    const QStringList spoilt = listing();
+    UserDefaults spoiltReader(path, UserDefaults::ReadOnly {});
+    EXPECT_FALSE(spoiltReader.contains(QStringLiteral("n")));
+    EXPECT_EQ(spoiltReader.removeLeftovers(), 0);
+    EXPECT_FALSE(spoiltReader.set(QStringLiteral("n"), qint64(8)));
+    EXPECT_EQ(listing(), spoilt);
+}
+
 TEST(UserDefaults, AFifoOrADeviceInPlaceOfTheFileNeitherBlocksNorReadsForever)
 {
     const struct {

@@ -4,10 +4,11 @@
 
 namespace vantorel::test {
 
-PrivateBus::PrivateBus()
+PrivateBus::PrivateBus(const QString& listenAddress)
 {
-    m_daemon.start(QStringLiteral("dbus-daemon"),
-        { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address") });
+    QStringList arguments { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address") };
+    if (!listenAddress.isEmpty()) arguments.append(QStringLiteral("--address=") + listenAddress);
+    m_daemon.start(QStringLiteral("dbus-daemon"), arguments);
     if (!m_daemon.waitForStarted(5000))
         return;
     while (m_daemon.waitForReadyRead(5000)) {

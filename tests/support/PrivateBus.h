@@ -10,7 +10,8 @@ namespace vantorel::test {
 // `connection(name)` opens a further client connection (a peer, a fake service).
 class PrivateBus {
 public:
-    PrivateBus();
+    // `listenAddress`: where the daemon listens ("unix:path=…"); a new socket of its own when empty.
+    explicit PrivateBus(const QString& listenAddress = {});
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;

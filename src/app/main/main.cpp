@@ -2,6 +2,8 @@
 #include "app/ApplicationIcon.h"
 #include "app/AutomationClient.h"
 #include "app/CommandLine.h"
+#include "app/SessionBusAddress.h"
+#include "platform/SingleInstance.h"
 #include "app/VantorelApp.h"
 #include "dashboard/ReminderEditor.h"
 #include "dashboard/EventDetailsView.h"
@@ -137,12 +139,18 @@ int runVerb(int argc, char* argv[], const CommandLine::Command& command)
         QString name;
         ~Disconnect() { QDBusConnection::disconnectFromBus(name); }
     } disconnect { connectionName };
+    // Found here, never by the bus library, which would start a bus of its own without one.
+    const auto address = SessionBusAddress::find();
     AutomationClient client({
-        .bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName),
-        .startApplication = [] {
+        .bus = address ? QDBusConnection::connectToBus(*address, connectionName) : QDBusConnection(connectionName),
+        .noBusReason = address ? QString() : address.error(),
+        .startApplication = [&address] {
             // Outlives this command: its output must not go to a terminal or pipe that closes
-            // when the command ends.
+            // when the command ends. It joins the bus the command found.
             QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address.value_or(QString()));
+            process.setProcessEnvironment(environment);
             process.setProgram(QCoreApplication::applicationFilePath());
             process.setStandardInputFile(QProcess::nullDevice());
             process.setStandardOutputFile(QProcess::nullDevice());
@@ -151,6 +159,7 @@ int runVerb(int argc, char* argv[], const CommandLine::Command& command)
         },
         // A running application with other settings is left alone.
         .settingsFolder = QFileInfo(UserDefaults::standardFilePath()).absolutePath(),
+        .launchSocket = SingleInstance::defaultName(),
     });
     return client.run(command, out, err);
 }

@@ -1,0 +1,210 @@
+#include "app/AutomationService.h"
+#include "app/SessionBusAddress.h"
+#include "support/FakeClock.h"
+#include "support/Patience.h"
+#include "support/PrivateBus.h"
+#include "support/XvfbDisplay.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <utility>
+
+using namespace vantorel;
+using vantorel::test::PrivateBus;
+
+namespace {
+
+// The processes whose environment holds `mark`: those a command started, and whatever they
+// started in turn, wherever they were moved since.
+QList<pid_t> processesMarked(const QByteArray& mark)
+{
+    QList<pid_t> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = pid_t(entry.toInt(&number));
+        if (!number || pid == ::getpid()) continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(entry));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark))
+            found.append(pid);
+    }
+    return found;
+}
+
+QString commandOf(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/comm").arg(pid));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+// The environment of a command run from a terminal that lost the bus's address: its own folders,
+// and a mark to find whatever it leaves behind.
+QProcessEnvironment withoutBusAddress(const QString& home, const QByteArray& mark)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const std::pair<const char*, const char*> folders[] = { { "XDG_CONFIG_HOME", "config" },
+        { "XDG_DATA_HOME", "data" }, { "XDG_CACHE_HOME", "cache" }, { "XDG_RUNTIME_DIR", "runtime" } };
+    for (const auto& [variable, folder] : folders) {
+        QDir(home).mkpath(QLatin1String(folder));
+        environment.insert(QLatin1String(variable), home + u'/' + QLatin1String(folder));
+    }
+    QFile::setPermissions(home + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), "unix:path=" + home + "/no-system-bus");
+    const qsizetype equals = mark.indexOf('=');
+    environment.insert(QString::fromUtf8(mark.left(equals)), QString::fromUtf8(mark.mid(equals + 1)));
+    return environment;
+}
+
+struct Ran {
+    int status = -1;
+    QString err;
+    QString out;
+};
+
+// Runs the built binary, serving this thread's events meanwhile.
+Ran runCommand(const QProcessEnvironment& environment, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    QSignalSpy finished(&process, &QProcess::finished);
+    process.start(QStringLiteral(VANTOREL_EXECUTABLE), arguments);
+    if (!finished.wait(2 * test::patienceMs)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+        QString::fromUtf8(process.readAllStandardError()),
+        QString::fromUtf8(process.readAllStandardOutput()) };
+}
+
+// With a display but no bus address and no bus in the runtime folder, a command starts no bus of
+// its own (through the display) and no application on one: it says that no session bus is known,
+// and leaves no process behind.
+TEST(CommandBus, NoBusAddressWithADisplayStartsNothing)
+{
+    test::XvfbDisplay display;
+    if (!display.isRunning()) GTEST_SKIP() << "Xvfb could not start: " << display.failure().toStdString();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray mark = "VANTOREL_COMMAND_TEST=" + QFile::encodeName(home.path());
+    QProcessEnvironment environment = withoutBusAddress(home.path(), mark);
+    environment.insert(QStringLiteral("DISPLAY"), display.name());
+
+    const Ran pause = runCommand(environment, { "pause", "5" });
+    // Whatever it left is ended here, by its process id, after it is counted.
+    const QList<pid_t> left = processesMarked(mark);
+    QStringList named;
+    for (const pid_t pid : left) {
+        named.append(commandOf(pid));
+        ::kill(pid, SIGKILL);
+    }
+    EXPECT_EQ(pause.status, 1);
+    EXPECT_TRUE(pause.err.startsWith(
+        QStringLiteral("vantorel: cannot reach the session bus (no address: "
+                       "DBUS_SESSION_BUS_ADDRESS is not set, and there is no bus of yours at "
+                       "$XDG_RUNTIME_DIR/bus)")))
+        << pause.err.toStdString();
+    EXPECT_TRUE(left.isEmpty()) << named.join(u' ').toStdString();
+}
+
+// Holds the application's name on a bus, answering as the application does, with a target that
+// only counts.
+class CountingTarget : public QObject, public AutomationTarget {
+public:
+    QList<qint64> pauses;
+    std::expected<std::optional<TimePoint>, ChangeError> pauseAlerts(qint64 minutes) override
+    {
+        pauses.append(minutes);
+        return TimePoint(900'000'000);
+    }
+    std::expected<void, ChangeError> addReminder(const QString&, TimePoint) override { return {}; }
+};
+
+// Without an address, the user's bus in the runtime folder is the session's: the command reaches
+// Vantorel there.
+TEST(CommandBus, TheUsersBusInTheRuntimeFolderIsFound)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray mark = "VANTOREL_COMMAND_TEST=" + QFile::encodeName(home.path());
+    const QProcessEnvironment environment = withoutBusAddress(home.path(), mark);
+    PrivateBus bus(QStringLiteral("unix:path=") + home.path() + "/runtime/bus");
+    if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon could not start";
+
+    CountingTarget target;
+    AlertIntentRuntime runtime;
+    runtime.set(&target, &target);
+    test::FakeClock clock;
+    AutomationService service(runtime, clock, home.path() + "/config/vantorel");
+    ASSERT_TRUE(service.claim(bus.connection(QStringLiteral("runtime-folder-application"))));
+
+    const Ran pause = runCommand(environment, { "pause", "5" });
+    EXPECT_EQ(pause.status, 0) << pause.err.toStdString();
+    EXPECT_TRUE(pause.out.startsWith(QStringLiteral("Alerts paused until "))) << pause.out.toStdString();
+    EXPECT_EQ(target.pauses, QList<qint64> { 5 });
+    EXPECT_TRUE(processesMarked(mark).isEmpty());
+}
+
+// Where a command looks for the bus: the address it is given, without any way that starts a bus,
+// else a socket of the user's own at $XDG_RUNTIME_DIR/bus.
+TEST(SessionBusAddress, FindsTheBusWithoutStartingOne)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString withSocket = home.filePath("with socket");
+    const QString withFile = home.filePath("with-file");
+    ASSERT_TRUE(QDir().mkpath(withSocket));
+    ASSERT_TRUE(QDir().mkpath(withFile));
+    QFile file(withFile + "/bus");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(withSocket + "/bus");
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const auto closing = qScopeGuard([&] { ::close(listener); });
+
+    const struct {
+        const char* name;
+        QString address;
+        QString runtime;
+        QString found; // empty: none
+    } cases[] = {
+        { "an address given", "unix:path=/run/user/1000/bus", withSocket, "unix:path=/run/user/1000/bus" },
+        { "an address that would start a bus", "autolaunch:", QString(), QString() },
+        { "an address with a way that would start a bus", "autolaunch:;unix:path=/a", QString(),
+            "unix:path=/a" },
+        { "no address, a bus in the runtime folder", QString(), withSocket,
+            "unix:path=" + SessionBusAddress::escaped(withSocket) + "/bus" },
+        { "no address, a file in the runtime folder", QString(), withFile, QString() },
+        { "no address, a relative runtime folder", QString(), "runtime", QString() },
+        { "nothing", QString(), QString(), QString() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment;
+        if (!c.address.isNull()) environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), c.address);
+        if (!c.runtime.isNull()) environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), c.runtime);
+        const auto found = SessionBusAddress::find(environment);
+        EXPECT_EQ(found.value_or(QString()), c.found);
+    }
+    EXPECT_EQ(SessionBusAddress::escaped(QStringLiteral("/a b/c%d")), QStringLiteral("/a%20b/c%25d"));
+}
+
+} // namespace
