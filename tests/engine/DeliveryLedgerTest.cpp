@@ -539,20 +539,11 @@ TEST(DeliveryLedgerTest, AStoredLedgerIsReadRecordByRecord)
                 o[u"fired"_qs] = fired;
             },
             [](DeliveryLedger& l) { l.fired.remove(lead(10).occurrenceKey()); } },
-        { "a shown stamp that is text",
-            [](QJsonObject& o) {
-                o[u"shown"_qs] = QJsonObject { { lead(0).occurrenceKey(), u"x"_qs } };
-            },
+        { "a shown stamp that is text", [](QJsonObject& o) { o[u"shown"_qs] = QJsonObject { { lead(0).occurrenceKey(), u"x"_qs } }; },
             [](DeliveryLedger& l) { l.shown.clear(); } },
-        { "a shown stamp that is null",
-            [](QJsonObject& o) {
-                o[u"shown"_qs] = QJsonObject { { lead(0).occurrenceKey(), QJsonValue() } };
-            },
+        { "a shown stamp that is null", [](QJsonObject& o) { o[u"shown"_qs] = QJsonObject { { lead(0).occurrenceKey(), QJsonValue() } }; },
             [](DeliveryLedger& l) { l.shown.clear(); } },
-        { "a shown stamp out of range",
-            [](QJsonObject& o) {
-                o[u"shown"_qs] = QJsonObject { { lead(0).occurrenceKey(), 1e300 } };
-            },
+        { "a shown stamp out of range", [](QJsonObject& o) { o[u"shown"_qs] = QJsonObject { { lead(0).occurrenceKey(), 1e300 } }; },
             [](DeliveryLedger& l) { l.shown.clear(); } },
         { "a pending delivery without its source",
             [](QJsonObject& o) {
