@@ -922,7 +922,7 @@ TEST_F(AppModelTest, OneUnreadableRecordOfTheStoredLedgerLosesNoOtherAlert)
         start();
         at(T + 1);
 
-        EXPECT_EQ(overlay.shownIDs, QStringList { waiting.id });
+        ASSERT_EQ(overlay.shownIDs, QStringList { waiting.id });
         const QStringList said = log.containing("could not be read are left out");
         ASSERT_EQ(said.size(), 1) << log.lines().join('\n').toStdString();
         EXPECT_FALSE(said.first().contains(u"apple:") || said.first().contains(u"other")) << said.first().toStdString();
