@@ -3,6 +3,7 @@
 #include "engine/AlertRules.h"
 #include "engine/DeliveryLedger.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -45,6 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     copy.reconcileLocalRules(
         AlertRules(), [](const AlertOccurrence&) { return AlertPriority::gentle; }, QTimeZone::utc());
     copy.dropFutureStamps(now);
+    copy.stampWaiting(now);
+    const auto taken
+        = copy.takeBackWithdrawn(now, [](const AlertOccurrence& o) { return o.isCalendarBacked(); });
+    copy.withdraw(copy.pending.mid(0, 1), now, 300);
+    copy.pending.removeIf([&](const AlertOccurrence& o) {
+        return std::any_of(
+            copy.withdrawn.cbegin(), copy.withdrawn.cend(), [&](const DeliveryLedger::Withdrawn& w) {
+                return w.delivery.occurrenceKey() == o.occurrenceKey();
+            });
+    });
+    copy.keepWithdrawn(taken);
     copy.prune(now, 300);
     if (!DeliveryLedger::decode(copy.encoded())) std::abort();
     return 0;

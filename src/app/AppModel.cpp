@@ -636,8 +636,8 @@ bool AppModel::screenAttached() const
 
 void AppModel::reconcileSources()
 {
-    // Every step of reconciling works on the pending and snoozed deliveries: with none, an idle
-    // tick has nothing to bring up to date.
+    // Every step of reconciling works on the pending, snoozed and withdrawn deliveries: with none,
+    // an idle tick has nothing to bring up to date.
     if (m_ledgerKeeper.holdsDeliveries()) {
         const QTimeZone zone = timeZone();
         m_ledgerKeeper.reconcile({

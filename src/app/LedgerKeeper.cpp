@@ -94,6 +94,10 @@ void LedgerKeeper::restore()
     const TimePoint now = m_clock.now();
     if (const qsizetype dropped = m_ledger.dropFutureStamps(now))
         qCWarning(appLog).noquote() << "Forgot" << dropped << "delivery stamps dated more than a day ahead";
+    // An alert that waits for the user is not lost with its own stamp: it counts as fired now.
+    if (const qsizetype stamped = m_ledger.stampWaiting(now))
+        qCWarning(appLog).noquote() << "Stamped" << stamped
+                                    << "waiting deliveries afresh, their own stamp lost";
     // Stamps age from the newest one kept, on the monotonic clock: a clock that is ahead at
     // start cannot make them old at once, and time spent with the application closed does not
     // count.
@@ -234,6 +238,14 @@ void LedgerKeeper::stage(const QList<AlertOccurrence>& due, TimePoint now, const
 void LedgerKeeper::reconcile(const Sources& sources)
 {
     const DeliveryLedger before = m_ledger;
+    const TimePoint now = m_clock.now();
+    // What left a source unanswered a moment ago is tried as if still pending: the sources decide
+    // below, as for any pending delivery, whether it is back.
+    const QList<DeliveryLedger::Withdrawn> away = m_ledger.takeBackWithdrawn(now, sources.sourceReady);
+    QSet<QString> tried;
+    for (const auto& entry : away)
+        tried.insert(entry.delivery.occurrenceKey());
+    const QList<AlertOccurrence> pendingBefore = m_ledger.pending;
 
     m_ledger.remove([&](const AlertOccurrence& o) {
         const auto originalID = o.originalID();
@@ -264,6 +276,20 @@ void LedgerKeeper::reconcile(const Sources& sources)
     for (const qsizetype i : std::as_const(heldItems))
         eligible.append(rules.applyingOverrides(sources.grade(verdicts.occurrence(i))));
     m_ledger.reconcile(eligible, sources.sourceReady);
+
+    // A pending delivery its source no longer reports was not answered by the user: withdrawn,
+    // so that it waits again should it come back within its grace. Only the sources' own
+    // deliveries: the others above went by the user's choices.
+    QSet<QString> still;
+    for (const AlertOccurrence& item : std::as_const(m_ledger.pending))
+        still.insert(item.occurrenceKey());
+    QList<AlertOccurrence> gone;
+    for (const AlertOccurrence& item : pendingBefore) {
+        const QString key = item.occurrenceKey();
+        if (!still.contains(key) && !tried.contains(key) && sources.sourceReady(item)) gone.append(item);
+    }
+    m_ledger.withdraw(gone, now, m_grace);
+    m_ledger.keepWithdrawn(away);
 
     if (!(m_ledger == before)) persist();
 }

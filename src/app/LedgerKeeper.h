@@ -71,10 +71,15 @@ public:
         // Whether the source of an occurrence has been read, so that its absence there counts.
         std::function<bool(const AlertOccurrence&)> sourceReady;
     };
-    // Whether there is anything to reconcile: with no pending or snoozed delivery there is not.
-    bool holdsDeliveries() const { return !m_ledger.pending.isEmpty() || !m_ledger.snoozed.isEmpty(); }
-    // Drops what the sources no longer deliver and takes up their fresh copies. Stored when it
-    // changed.
+    // Whether there is anything to reconcile: with no pending, snoozed or withdrawn delivery
+    // there is not.
+    bool holdsDeliveries() const
+    {
+        return !m_ledger.pending.isEmpty() || !m_ledger.snoozed.isEmpty() || !m_ledger.withdrawn.isEmpty();
+    }
+    // Drops what the sources no longer deliver and takes up their fresh copies. A pending delivery
+    // of a source that stopped reporting it is withdrawn, not answered: back within its grace, it
+    // is pending again, once, as the same delivery. Stored when it changed.
     void reconcile(const Sources& sources);
 
 private:

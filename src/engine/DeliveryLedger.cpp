@@ -295,6 +295,8 @@ void DeliveryLedger::pruneDeliveries(TimePoint now, double grace, std::optional<
     snoozed.removeIf([&](const AlertOccurrence& item) {
         return item.date < agedTo - grace || hasFired(item.occurrenceKey()) || endedBy(item, agedTo);
     });
+    withdrawn.removeIf(
+        [&](const Withdrawn& away) { return !(now <= away.until) || endedBy(away.delivery, now); });
 }
 
 std::optional<TimePoint> DeliveryLedger::forgetStamps(TimePoint agedTo)
@@ -341,6 +343,69 @@ void DeliveryLedger::remove(const std::function<bool(const AlertOccurrence&)>& p
 {
     pending.removeIf(predicate);
     snoozed.removeIf(predicate);
+    withdrawn.removeIf([&](const Withdrawn& away) { return predicate(away.delivery); });
+}
+
+void DeliveryLedger::withdraw(const QList<AlertOccurrence>& gone, TimePoint now, double grace)
+{
+    for (const AlertOccurrence& delivery : gone) {
+        const QString key = delivery.occurrenceKey();
+        const std::optional<TimePoint> seen
+            = shown.contains(key) ? std::optional(shown.take(key)) : std::nullopt;
+        // Its grace runs from when the user could first see it.
+        const TimePoint from = std::max(delivery.date, seen.value_or(now));
+        withdrawn.removeIf([&](const Withdrawn& away) { return away.delivery.occurrenceKey() == key; });
+        withdrawn.append({ delivery, from + grace, seen });
+    }
+}
+
+QList<DeliveryLedger::Withdrawn> DeliveryLedger::takeBackWithdrawn(
+    TimePoint now, const std::function<bool(const AlertOccurrence&)>& ready)
+{
+    QList<Withdrawn> taken;
+    if (withdrawn.isEmpty()) return taken;
+    QSet<QString> waiting;
+    for (const AlertOccurrence& item : std::as_const(pending))
+        waiting.insert(item.occurrenceKey());
+    withdrawn.removeIf([&](const Withdrawn& away) {
+        if (!(now <= away.until) || waiting.contains(away.delivery.occurrenceKey())) return true;
+        if (!ready(away.delivery)) return false;
+        taken.append(away);
+        pending.append(away.delivery);
+        if (away.shown) shown.insert(away.delivery.occurrenceKey(), *away.shown);
+        return true;
+    });
+    return taken;
+}
+
+void DeliveryLedger::keepWithdrawn(const QList<Withdrawn>& taken)
+{
+    if (taken.isEmpty()) return;
+    QSet<QString> waiting;
+    for (const AlertOccurrence& item : std::as_const(pending))
+        waiting.insert(item.occurrenceKey());
+    for (const Withdrawn& away : taken) {
+        const QString key = away.delivery.occurrenceKey();
+        if (waiting.contains(key)) continue;
+        shown.remove(key);
+        withdrawn.append(away);
+    }
+}
+
+qsizetype DeliveryLedger::stampWaiting(TimePoint at)
+{
+    qsizetype stamped = 0;
+    auto stamp = [&](const AlertOccurrence& delivery) {
+        const QString key = delivery.occurrenceKey();
+        if (hasFired(key)) return;
+        fired.insert(key, at);
+        ++stamped;
+    };
+    for (const AlertOccurrence& item : std::as_const(pending))
+        stamp(item);
+    for (const Withdrawn& away : std::as_const(withdrawn))
+        stamp(away.delivery);
+    return stamped;
 }
 
 void DeliveryLedger::reconcileBreaks(bool enabled)
@@ -417,6 +482,8 @@ qsizetype DeliveryLedger::dropFutureStamps(TimePoint now)
     firedRuns.removeIf([](const QMap<QString, QList<FiredRun>>::iterator& it) { return it.value().isEmpty(); });
     // Shown under the same wrong clock: the alert counts as not yet seen.
     shown.removeIf([&](const QMap<QString, TimePoint>::iterator& it) { return ahead(it.value()); });
+    // Withdrawn under it: its grace is not to be believed.
+    withdrawn.removeIf([&](const Withdrawn& away) { return ahead(away.until); });
     return dropped;
 }
 
@@ -445,6 +512,16 @@ QJsonObject DeliveryLedger::toJson() const
         for (auto it = shown.begin(); it != shown.end(); ++it)
             seen.insert(it.key(), Json::fromTime(it.value()));
         o.insert(u"shown", seen);
+    }
+    if (!withdrawn.isEmpty()) {
+        QJsonArray away;
+        for (const Withdrawn& entry : withdrawn) {
+            QJsonObject record { { u"delivery"_qs, entry.delivery.toJson() },
+                { u"until"_qs, Json::fromTime(entry.until) } };
+            if (entry.shown) record.insert(u"shown", Json::fromTime(*entry.shown));
+            away.append(record);
+        }
+        o.insert(u"withdrawn", away);
     }
     return o;
 }
@@ -490,6 +567,19 @@ DeliveryLedger DeliveryLedger::fromJson(const QJsonObject& object, qsizetype& un
     }
     if (const QJsonValue shown = object.value(u"shown"); !shown.isUndefined() && !shown.isNull())
         readEach(object, u"shown", unreadable, stampsInto(ledger.shown));
+    if (const QJsonValue away = object.value(u"withdrawn"); !away.isUndefined() && !away.isNull())
+        readEach(object, u"withdrawn", unreadable, [&](const QJsonValue& value) {
+            const QJsonObject entry = value.toObject();
+            const QJsonValue delivery = entry.value(u"delivery");
+            auto occurrence
+                = delivery.isObject() ? AlertOccurrence::fromJson(delivery.toObject()) : std::nullopt;
+            const auto until = Json::toTime(entry.value(u"until"));
+            const QJsonValue seen = entry.value(u"shown");
+            const auto shownAt = seen.isUndefined() ? std::nullopt : Json::toTime(seen);
+            if (!value.isObject() || !occurrence || !until || (!seen.isUndefined() && !shownAt)) return false;
+            ledger.withdrawn.append({ std::move(*occurrence), *until, shownAt });
+            return true;
+        });
     return ledger;
 }
 

@@ -52,6 +52,18 @@ struct DeliveryLedger {
     // behind another alert, or was held while the screens slept) is not dropped for its age.
     QMap<QString, TimePoint> shown;
 
+    // A pending delivery that its source stopped reporting before the user answered it: a file
+    // moved out and back by a sync tool, a folder unreadable for a moment. It is not answered:
+    // should the source report it again by `until`, it waits for the user again. A key is never
+    // both pending and withdrawn.
+    struct Withdrawn {
+        AlertOccurrence delivery;
+        TimePoint until = 0;
+        std::optional<TimePoint> shown; // when it first came on screen, if it did
+        bool operator==(const Withdrawn&) const = default;
+    };
+    QList<Withdrawn> withdrawn;
+
     bool operator==(const DeliveryLedger&) const = default;
 
     // Whether the delivery of this occurrence key fired: stamped, or inside a run.
@@ -95,9 +107,28 @@ struct DeliveryLedger {
     // The time of the newest stamp; none without stamps.
     std::optional<TimePoint> latestStamp() const;
     // Forgets the stamps dated later than `now` plus the tolerance, as a stored ledger is read;
-    // returns how many. Their pending deliveries then leave at the next prune.
+    // returns how many. A pending delivery left without a stamp leaves at the next prune, unless
+    // stamped again (`stampWaiting`).
     qsizetype dropFutureStamps(TimePoint now);
+    // Stamps at `at` every pending or withdrawn delivery that has no stamp (its own could not be
+    // read, or was forgotten as dated ahead); returns how many. A waiting delivery is the user's
+    // unanswered alert: kept as if it fired now rather than lost with its stamp.
+    qsizetype stampWaiting(TimePoint at);
+    // Removes the matching deliveries from `pending`, `snoozed` and `withdrawn`.
     void remove(const std::function<bool(const AlertOccurrence&)>& predicate);
+    // Notes the deliveries just taken from `pending` because their source no longer reports them
+    // as withdrawn, each until `grace` after the later of its alert time and when it first came
+    // on screen (or now, when it never did).
+    void withdraw(const QList<AlertOccurrence>& gone, TimePoint now, double grace);
+    // Forgets the withdrawn deliveries whose `until` has passed, and moves those that `ready`
+    // selects (their source has been read) back to `pending`, with their time on screen, so that
+    // a return does not lengthen the grace; returns them as they were withdrawn. The caller
+    // reconciles them with the sources like any pending delivery, and hands back
+    // (`keepWithdrawn`) those the sources still do not report.
+    QList<Withdrawn> takeBackWithdrawn(
+        TimePoint now, const std::function<bool(const AlertOccurrence&)>& ready);
+    // Of `taken` (from `takeBackWithdrawn`), withdraws again, as they were, those no longer pending.
+    void keepWithdrawn(const QList<Withdrawn>& taken);
     // With breaks switched off, forgets the recurring break's deliveries.
     void reconcileBreaks(bool enabled);
     // Re-tests the user's own reminders against the current rules: drops those the rules now

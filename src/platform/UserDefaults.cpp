@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cmath>
 #include <unistd.h>
 
@@ -248,6 +249,26 @@ const QString fileType = QStringLiteral("file");
 // Marks the key under which a value that could not be read is kept.
 const QString asideMark = QStringLiteral(".unreadable-");
 
+// The copies of one key kept aside, oldest first: by the time in their names, then by the number
+// that tells apart two kept in the same second.
+QStringList byAge(QStringList copies, qsizetype stemSize)
+{
+    constexpr qsizetype timeSize = 16; // yyyyMMddTHHmmssZ
+    auto parts = [&](const QString& name) {
+        const QStringView rest = QStringView(name).mid(stemSize);
+        const qsizetype attempt = rest.size() > timeSize + 1 ? rest.mid(timeSize + 1).toLongLong() : 1;
+        return std::pair { rest.left(timeSize), attempt };
+    };
+    std::sort(copies.begin(), copies.end(), [&](const QString& a, const QString& b) {
+        const auto left = parts(a);
+        const auto right = parts(b);
+        if (left.first != right.first) return left.first < right.first;
+        if (left.second != right.second) return left.second < right.second;
+        return a < b;
+    });
+    return copies;
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(QString filePath, QObject* parent)
@@ -397,12 +418,46 @@ void UserDefaults::setAsideBeforeChange(const QString& key)
     } else {
         stored = encodeValue(m_values.value(key));
     }
-    const QString stem = key + asideMark + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'");
-    QString aside = stem;
-    for (int attempt = 2; m_values.contains(aside) || m_verbatim.contains(aside); ++attempt)
-        aside = stem + u'-' + QString::number(attempt);
+    // The copies kept before: in the form they were kept, or read back as values at a later start
+    // (never given files of their own).
+    const QString prefix = key + asideMark;
+    QStringList copies;
+    for (auto it = m_verbatim.cbegin(); it != m_verbatim.cend(); ++it)
+        if (it.key().startsWith(prefix)) copies.append(it.key());
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        if (it.key().startsWith(prefix) && !m_largeFiles.contains(it.key())) copies.append(it.key());
+    copies.removeDuplicates();
+    copies = byAge(copies, prefix.size());
+
+    // Named after the time; one kept in the same second as others is numbered after them, never
+    // in a place one let go of, so that the names keep the copies' order.
+    const QString stem = prefix + QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss'Z'");
+    qsizetype number = 0; // of the newest kept in this second: the first is 1, then "-2", "-3", ...
+    for (const QString& copy : std::as_const(copies)) {
+        if (copy == stem)
+            number = std::max<qsizetype>(number, 1);
+        else if (copy.startsWith(stem + u'-'))
+            number = std::max<qsizetype>(number, QStringView(copy).mid(stem.size() + 1).toLongLong());
+    }
+    QString aside;
+    do {
+        ++number;
+        aside = number == 1 ? stem : stem + u'-' + QString::number(number);
+    } while (m_values.contains(aside) || m_verbatim.contains(aside));
     m_verbatim.insert(aside, stored);
     qCWarning(platformLog).noquote() << "The stored value of" << key << "that could not be read is kept as" << aside;
+
+    // Bounded: the first copy, the newest before, and this one (also under a clock set back).
+    if (copies.size() < keptAsideCopies) return;
+    for (const QString& old : copies.mid(1, copies.size() - (keptAsideCopies - 1))) {
+        m_verbatim.remove(old);
+        m_values.remove(old);
+        m_loaded.remove(old);
+        m_unreadable.remove(old);
+        qCInfo(platformLog).noquote()
+            << "Let go of" << old + ": of the values of" << key << "kept aside, the first and the newest"
+            << keptAsideCopies - 1 << "stay";
+    }
 }
 
 QString UserDefaults::largeValueFolder() const

@@ -32,6 +32,10 @@ class UserDefaults : public QObject {
 public:
     // A value whose stored form is larger than this many bytes gets a file of its own.
     static constexpr qsizetype largeValueBytes = 4096;
+    // How many values of one key that could not be read are kept aside at most. Each start with
+    // a value its owner cannot read keeps another, and the settings file carries every one of
+    // them at each write.
+    static constexpr qsizetype keptAsideCopies = 3;
 
     // Values live in `filePath`; an empty path keeps them in memory only (tests).
     explicit UserDefaults(QString filePath, QObject* parent = nullptr);
@@ -137,6 +141,8 @@ public:
     // The owner of `key` could not read what is stored there (and has said so in its log):
     // before the key is next written or removed, the stored value is kept aside as it is, under
     // "<key>.unreadable-<UTC time>", in the same write. Nothing happens when nothing is stored.
+    // Of one key's copies, the first (what stood before the trouble began) and the newest are
+    // kept, `keptAsideCopies` in all.
     void markUnreadable(const QString& key);
     template <class T, class Key> void markUnreadable(const Setting<T, Key>& setting)
     {

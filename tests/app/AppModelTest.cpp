@@ -800,6 +800,8 @@ TEST_F(AppModelTest, RestoresLegacyKeysAndTheCurrentLedgerReplacesThem)
     settle();
 }
 
+// A stamp made under a clock that was ahead would hold back its delivery past every grace: it is
+// forgotten. The delivery it stamped still waits for the user, stamped afresh.
 TEST_F(AppModelTest, StampsDatedMoreThanADayAheadAreForgottenOnLoadAndLogged)
 {
     const AlertOccurrence farAhead = meeting(QStringLiteral("far"), T, T + 3600);
@@ -816,9 +818,9 @@ TEST_F(AppModelTest, StampsDatedMoreThanADayAheadAreForgottenOnLoadAndLogged)
 
     start();
 
-    EXPECT_EQ(model->ledger().pending, QList<AlertOccurrence> { withinADay });
-    EXPECT_FALSE(model->ledger().fired.contains(farAhead.occurrenceKey()));
-    EXPECT_TRUE(model->ledger().fired.contains(withinADay.occurrenceKey()));
+    EXPECT_EQ(model->ledger().pending, (QList<AlertOccurrence> { farAhead, withinADay }));
+    EXPECT_EQ(model->ledger().fired.value(farAhead.occurrenceKey()), T);
+    EXPECT_EQ(model->ledger().fired.value(withinADay.occurrenceKey()), T + 86400);
     EXPECT_TRUE(model->ledger().fired.contains(QStringLiteral("legacy|1")));
     EXPECT_EQ(log.containing("Forgot 1 delivery stamps").size(), 1) << log.lines().join('\n').toStdString();
     EXPECT_TRUE(log.containing("far").isEmpty()); // no titles or ids in the log
@@ -849,7 +851,8 @@ TEST_F(AppModelTest, AStoredLedgerThatCannotBeDecodedIsLoggedAndKeptAside)
 TEST_F(AppModelTest, OneUnreadableRecordOfTheStoredLedgerLosesNoOtherAlert)
 {
     // Two meetings alerted ten minutes ago: one was on screen and left, the other waits behind
-    // it, never shown, and so waits for the user still.
+    // it, never shown, and so waits for the user still, also when its own stamp is what cannot be
+    // read: it counts as fired at the start.
     const AlertOccurrence left = meeting(QStringLiteral("left"), T - 600, T + 3600);
     const AlertOccurrence waiting = meeting(QStringLiteral("waiting"), T - 590, T + 3600);
     DeliveryLedger stored;
@@ -858,23 +861,36 @@ TEST_F(AppModelTest, OneUnreadableRecordOfTheStoredLedgerLosesNoOtherAlert)
     stored.firedRuns.insert(QStringLiteral("custom:tick"), { { 1, 5, T - 900 } });
     const QJsonObject whole = stored.toJson();
     const QString other = QStringLiteral("apple:other|1");
+    // The stored fired stamp of `key` made `value`.
+    const auto stamping = [](const QString& key, const QJsonValue& value) {
+        return [key, value](QJsonObject& o) {
+            QJsonObject fired = o[u"fired"].toObject();
+            fired[key] = value;
+            o[u"fired"] = fired;
+        };
+    };
 
     const struct {
         const char* name;
         std::function<void(QJsonObject&)> spoil;
     } rows[] = {
         { "another key's shown stamp is text",
-            [&](QJsonObject& o) { o[u"shown"] = QJsonObject { { left.occurrenceKey(), T - 590 }, { other, QStringLiteral("T") } }; } },
-        { "another key's shown stamp is null",
-            [&](QJsonObject& o) { o[u"shown"] = QJsonObject { { left.occurrenceKey(), T - 590 }, { other, QJsonValue() } }; } },
-        { "another key's shown stamp is out of range",
-            [&](QJsonObject& o) { o[u"shown"] = QJsonObject { { left.occurrenceKey(), T - 590 }, { other, 1e300 } }; } },
-        { "a fired stamp is text",
             [&](QJsonObject& o) {
-                QJsonObject fired = o[u"fired"].toObject();
-                fired.insert(other, QStringLiteral("T"));
-                o[u"fired"] = fired;
+                o[u"shown"]
+                    = QJsonObject { { left.occurrenceKey(), T - 590 }, { other, QStringLiteral("T") } };
             } },
+        { "another key's shown stamp is null",
+            [&](QJsonObject& o) {
+                o[u"shown"] = QJsonObject { { left.occurrenceKey(), T - 590 }, { other, QJsonValue() } };
+            } },
+        { "another key's shown stamp is out of range",
+            [&](QJsonObject& o) {
+                o[u"shown"] = QJsonObject { { left.occurrenceKey(), T - 590 }, { other, 1e300 } };
+            } },
+        { "a fired stamp is text", stamping(other, QStringLiteral("T")) },
+        { "the waiting one's own stamp is text", stamping(waiting.occurrenceKey(), QStringLiteral("T")) },
+        { "the waiting one's own stamp is null", stamping(waiting.occurrenceKey(), QJsonValue()) },
+        { "the stamps are not an object", [&](QJsonObject& o) { o[u"fired"] = QJsonArray { 1 }; } },
         { "a pending delivery has no title",
             [&](QJsonObject& o) {
                 QJsonObject bad = meeting(QStringLiteral("bad"), T - 580, T + 3600).toJson();
@@ -884,7 +900,10 @@ TEST_F(AppModelTest, OneUnreadableRecordOfTheStoredLedgerLosesNoOtherAlert)
                 o[u"pending"] = pending;
             } },
         { "a snoozed copy is a number", [&](QJsonObject& o) { o[u"snoozed"] = QJsonArray { 1 }; } },
-        { "a run lacks its stamp", [&](QJsonObject& o) { o[u"firedRuns"] = QJsonObject { { u"custom:tick"_qs, QJsonArray { QJsonArray { 1, 5 } } } }; } },
+        { "a run lacks its stamp",
+            [&](QJsonObject& o) {
+                o[u"firedRuns"] = QJsonObject { { u"custom:tick"_qs, QJsonArray { QJsonArray { 1, 5 } } } };
+            } },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -903,7 +922,7 @@ TEST_F(AppModelTest, OneUnreadableRecordOfTheStoredLedgerLosesNoOtherAlert)
         start();
         at(T + 1);
 
-        EXPECT_EQ(overlay.shownIDs, QStringList { waiting.id });
+        ASSERT_EQ(overlay.shownIDs, QStringList { waiting.id });
         const QStringList said = log.containing("could not be read are left out");
         ASSERT_EQ(said.size(), 1) << log.lines().join('\n').toStdString();
         EXPECT_FALSE(said.first().contains(u"apple:") || said.first().contains(u"other")) << said.first().toStdString();

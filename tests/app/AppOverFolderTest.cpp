@@ -34,6 +34,7 @@
 #include "support/FakeSystemHandoff.h"
 #include "support/FakeUrlOpener.h"
 #include "support/FakeClock.h"
+#include "support/ModelHarness.h"
 #include "support/PrivateBus.h"
 #include "support/RefreshWait.h"
 #include "support/TestPrinters.h"
@@ -178,11 +179,7 @@ protected:
 
     void dismiss()
     {
-        ASSERT_FALSE(app->overlay.panels().isEmpty());
-        auto* button
-            = app->overlay.panels().first()->view()->findChild<QPushButton*>(QStringLiteral("dismissButton"));
-        ASSERT_NE(button, nullptr);
-        button->click();
+        ASSERT_NO_FATAL_FAILURE(pressDismiss(app->overlay));
         settle();
     }
 

@@ -5,6 +5,7 @@
 #include "engine/Text.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -337,6 +338,105 @@ TEST(DeliveryLedgerTest, ReconcileShowsTheSourcesCurrentDetails)
     EXPECT_EQ(ledger.fired.size(), 1);
 }
 
+// A pending delivery its source stopped reporting is withdrawn, not answered: taken back while its
+// grace lasts it is pending again, with its time on screen; past its grace, or once its event has
+// ended, it is forgotten.
+TEST(DeliveryLedgerTest, AWithdrawnDeliveryIsPendingAgainOnlyWithinItsGrace)
+{
+    const double grace = 300;
+    const AlertOccurrence seen = item(u"apple:S"_qs, T); // on screen from T + 10
+    const AlertOccurrence waiting = item(u"apple:W"_qs, T - 900); // behind another, never on screen
+    AlertOccurrence ending = item(u"apple:X"_qs, T);
+    ending.endDate = T + 100;
+    const auto ready = [](const AlertOccurrence&) { return true; };
+    const auto fresh = [&] {
+        DeliveryLedger ledger;
+        ledger.stageLatest({ waiting, seen, ending }, T);
+        ledger.markShown(seen, T + 10);
+        ledger.markShown(ending, T + 10);
+        const QList<AlertOccurrence> gone = ledger.pending;
+        ledger.pending.clear();
+        ledger.withdraw(gone, T + 20, grace);
+        return ledger;
+    };
+    const DeliveryLedger withdrawn = fresh();
+    ASSERT_EQ(withdrawn.withdrawn.size(), 3);
+    EXPECT_TRUE(withdrawn.shown.isEmpty());
+    // The grace runs from when it came on screen, or for one never seen from when it was taken.
+    EXPECT_EQ(withdrawn.withdrawn[0].until, T + 20 + grace);
+    EXPECT_EQ(withdrawn.withdrawn[0].shown, std::nullopt);
+    EXPECT_EQ(withdrawn.withdrawn[1].until, T + 10 + grace);
+    EXPECT_EQ(withdrawn.withdrawn[1].shown, T + 10);
+
+    const struct {
+        const char* name;
+        TimePoint at;
+        Ids back;
+    } rows[] = {
+        { "at once", T + 21, { "apple:W", "apple:S", "apple:X" } },
+        { "at the end of the grace of one seen", T + 10 + grace, { "apple:W", "apple:S" } },
+        { "just past it", T + 10 + grace + 0.001, { "apple:W" } },
+        { "past every grace", T + 20 + grace + 0.001, {} },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        DeliveryLedger ledger = fresh();
+        ledger.prune(row.at, grace);
+        const QList<DeliveryLedger::Withdrawn> taken = ledger.takeBackWithdrawn(row.at, ready);
+        EXPECT_EQ(ids(ledger.pending), row.back);
+        EXPECT_EQ(taken.size(), qsizetype(row.back.size()));
+        EXPECT_TRUE(ledger.withdrawn.isEmpty());
+        if (std::find(row.back.begin(), row.back.end(), "apple:S") != row.back.end()) {
+            EXPECT_EQ(ledger.shown.value(seen.occurrenceKey()), T + 10);
+        }
+        // Pending again, nothing is withdrawn once more.
+        ledger.keepWithdrawn(taken);
+        EXPECT_TRUE(ledger.withdrawn.isEmpty());
+        // Still away: withdrawn again as it was, without a time on screen while away.
+        DeliveryLedger away = fresh();
+        const QList<DeliveryLedger::Withdrawn> tried = away.takeBackWithdrawn(row.at, ready);
+        away.pending.clear();
+        away.keepWithdrawn(tried);
+        EXPECT_EQ(away.withdrawn, tried);
+        EXPECT_TRUE(away.shown.isEmpty());
+    }
+
+    // A source not yet read leaves them where they are; the user's removal takes them too.
+    DeliveryLedger ledger = fresh();
+    EXPECT_TRUE(ledger.takeBackWithdrawn(T + 21, [](const AlertOccurrence&) { return false; }).isEmpty());
+    EXPECT_EQ(ledger, fresh());
+    ledger.remove([](const AlertOccurrence& o) { return o.id == u"apple:S"; });
+    EXPECT_EQ(ledger.withdrawn.size(), 2);
+    // Withdrawn under a clock more than a day ahead: forgotten as the ledger is read.
+    ledger.withdrawn.last().until = T + DeliveryLedger::futureStampTolerance + 21;
+    ledger.dropFutureStamps(T + 20);
+    EXPECT_EQ(ledger.withdrawn.size(), 1);
+}
+
+// A waiting delivery whose stamp was lost is kept as if it fired now; stamps that stand stay.
+TEST(DeliveryLedgerTest, StampingWaitingDeliveriesGivesOnlyTheUnstampedANewStamp)
+{
+    DeliveryLedger ledger;
+    const AlertOccurrence lost = item(u"apple:L"_qs, T - 600);
+    const AlertOccurrence kept = item(u"apple:K"_qs, T - 600);
+    const AlertOccurrence inRun = item(u"custom:tick"_qs, 5 - 978307200); // 5 s after 1970, as keys count
+    const AlertOccurrence away = item(u"apple:A"_qs, T - 60);
+    ledger.pending = { lost, kept, inRun };
+    ledger.fired.insert(kept.occurrenceKey(), T - 600);
+    ledger.firedRuns.insert(u"custom:tick"_qs, { { 1, 9, T - 900 } });
+    ledger.withdrawn = { { away, T + 240, std::nullopt } };
+    ASSERT_TRUE(ledger.hasFired(inRun.occurrenceKey()));
+
+    EXPECT_EQ(ledger.stampWaiting(T), 2);
+    EXPECT_EQ(ledger.fired.value(lost.occurrenceKey()), T);
+    EXPECT_EQ(ledger.fired.value(away.occurrenceKey()), T);
+    EXPECT_EQ(ledger.fired.value(kept.occurrenceKey()), T - 600);
+    EXPECT_FALSE(ledger.fired.contains(inRun.occurrenceKey()));
+    ledger.prune(T, 300);
+    EXPECT_EQ(ids(ledger.pending), (Ids { "apple:L", "apple:K", "custom:tick" }));
+    EXPECT_EQ(ledger.stampWaiting(T + 1), 0);
+}
+
 TEST(DeliveryLedgerTest, JsonRoundTripKeepsEverything)
 {
     DeliveryLedger ledger;
@@ -353,6 +453,8 @@ TEST(DeliveryLedgerTest, JsonRoundTripKeepsEverything)
     ledger.snooze(lead(5), T + 120);
     ledger.fired.insert(u"custom:X|978307200"_qs, -0.125);
     ledger.markShown(full, T - 500.5);
+    ledger.withdrawn
+        = { { lead(0), T + 300.5, T + 0.25 }, { item(u"apple:F"_qs, T + 60), T + 360, std::nullopt } };
 
     const QByteArray bytes = ledger.encoded();
     const auto decoded = DeliveryLedger::decode(bytes);
@@ -364,9 +466,13 @@ TEST(DeliveryLedgerTest, JsonRoundTripKeepsEverything)
     EXPECT_EQ(object.value(u"pending").toArray().size(), 1);
     EXPECT_EQ(object.value(u"snoozed").toArray().size(), 1);
     EXPECT_EQ(object.value(u"shown").toObject().value(full.occurrenceKey()).toDouble(), T - 500.5);
-    // Left out while nothing pending has been on screen: the form earlier versions wrote.
+    EXPECT_EQ(object.value(u"withdrawn").toArray().size(), 2);
+    // Left out while nothing pending has been on screen and nothing is withdrawn: the form
+    // earlier versions wrote.
     ledger.acknowledge(full);
+    ledger.withdrawn.clear();
     EXPECT_FALSE(ledger.toJson().contains(u"shown"));
+    EXPECT_FALSE(ledger.toJson().contains(u"withdrawn"));
 }
 
 TEST(DeliveryLedgerTest, DecodingIsStrict)
@@ -398,6 +504,11 @@ TEST(DeliveryLedgerTest, DecodingIsStrict)
         R"({"fired":{},"pending":[],"snoozed":[])",
         R"({"fired":{},"pending":[],"snoozed":[],"shown":[]})",
         R"({"fired":{},"pending":[],"snoozed":[],"shown":{"k":"1"}})",
+        R"({"fired":{},"pending":[],"snoozed":[],"withdrawn":{}})",
+        R"({"fired":{},"pending":[],"snoozed":[],"withdrawn":[{"delivery":{"id":"a","title":"T","date":0,"source":"S"}}]})",
+        R"({"fired":{},"pending":[],"snoozed":[],"withdrawn":[{"delivery":{"id":"a","title":"T","date":0,"source":"S"},"until":1,"shown":"x"}]})",
+        R"({"fired":{},"pending":[],"snoozed":[],"withdrawn":[{"delivery":{"id":"a","title":"T","date":0},"until":1}]})",
+        R"({"fired":{},"pending":[],"snoozed":[],"withdrawn":[7]})",
         "",
     };
     for (const char* json : rejected)
@@ -412,6 +523,7 @@ TEST(DeliveryLedgerTest, AStoredLedgerIsReadRecordByRecord)
     stored.markShown(lead(0), T + 1);
     stored.snooze(item(u"custom:R"_qs, T - 30), T + 600);
     stored.firedRuns.insert(u"custom:Tick"_qs, { { 1, 5, T - 900 } });
+    stored.withdrawn = { { item(u"apple:G"_qs, T - 30), T + 270, std::nullopt } };
     ASSERT_EQ(stored.pending.size(), 2);
     const QJsonObject whole = stored.toJson();
 
@@ -469,6 +581,15 @@ TEST(DeliveryLedgerTest, AStoredLedgerIsReadRecordByRecord)
             nullptr },
         { "the snoozed copies not a list", [](QJsonObject& o) { o[u"snoozed"_qs] = QJsonObject(); },
             [](DeliveryLedger& l) { l.snoozed.clear(); } },
+        { "a withdrawn delivery without its time",
+            [](QJsonObject& o) {
+                QJsonArray away = o[u"withdrawn"_qs].toArray();
+                QJsonObject bad = away[0].toObject();
+                bad.remove(u"until"_qs);
+                away[0] = bad;
+                o[u"withdrawn"_qs] = away;
+            },
+            [](DeliveryLedger& l) { l.withdrawn.clear(); } },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

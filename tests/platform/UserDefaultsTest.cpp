@@ -718,6 +718,44 @@ TEST(UserDefaults, AValueThatCannotBeReadIsWrittenBackAndKeptAsideBeforeItsKeyCh
     EXPECT_EQ(d.keptAsideKeys(), aside);
 }
 
+// Each start with a value its owner cannot read keeps another copy aside, and the settings file
+// carries every copy at each write: of one key's copies the first (what stood before the trouble
+// began) and the newest are kept. Other keys' copies are their own.
+TEST(UserDefaults, OfTheValuesOneKeyCouldNotReadTheFirstAndTheNewestAreKept)
+{
+    Store s;
+    {
+        UserDefaults first(s.path);
+        ASSERT_TRUE(first.setData("plain", "bad 0"));
+        ASSERT_TRUE(first.setData("other", "odd"));
+        first.markUnreadable("other");
+        ASSERT_TRUE(first.setData("other", "new"));
+    }
+    // As many starts as leave more copies than are kept; most fall in the same second, so that
+    // their names carry numbers past 9.
+    constexpr int starts = 12;
+    for (int i = 1; i <= starts; ++i) {
+        UserDefaults d(s.path);
+        d.markUnreadable("plain");
+        ASSERT_TRUE(d.setData("plain", "bad " + QByteArray::number(i)));
+        ASSERT_LE(d.keptAsideKeys().size(), UserDefaults::keptAsideCopies + 1);
+    }
+    UserDefaults again(s.path);
+    QStringList kept;
+    QStringList others;
+    for (const QString& key : again.keptAsideKeys()) {
+        if (key.startsWith("plain.unreadable-"))
+            kept.append(QString::fromLatin1(again.data(key).value_or("?")));
+        else
+            others.append(QString::fromLatin1(again.data(key).value_or("?")));
+    }
+    kept.sort();
+    EXPECT_EQ(kept, (QStringList { "bad 0", "bad 10", "bad 11" }));
+    static_assert(UserDefaults::keptAsideCopies == 3);
+    EXPECT_EQ(others, QStringList { "odd" });
+    EXPECT_EQ(again.data("plain"), "bad 12");
+}
+
 // Whatever kind a stored value claims, one whose content does not decode as that kind reads as
 // missing, is written back as stored at every other key's save, and is kept aside as stored
 // when its own key changes. Values that decode are the control: they are read and kept alike.

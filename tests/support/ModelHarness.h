@@ -6,6 +6,8 @@
 // window manager, URL opener, notification centre, login item) are doubles. Header only: the
 // programs that include it link the application library.
 #include "alert/AlertOverlay.h"
+#include "alert/AlertPanel.h"
+#include "alert/OverlayView.h"
 #include "app/AlertOverlayPresenter.h"
 #include "app/AlertPriorityClassifier.h"
 #include "app/AppModel.h"
@@ -39,6 +41,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -109,6 +112,15 @@ struct ModelHarness {
 
     ~ModelHarness() { finishRefreshes(model); }
 };
+
+// Presses Dismiss on the alert on screen, as the user does.
+inline void pressDismiss(const AlertOverlay& overlay)
+{
+    ASSERT_FALSE(overlay.panels().isEmpty());
+    auto* button = overlay.panels().first()->view()->findChild<QPushButton*>(QStringLiteral("dismissButton"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+}
 
 // A test with a calendar folder, the doubles of the platform's edges and the model over them.
 class ModelFixture : public AlertFixture {
