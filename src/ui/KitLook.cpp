@@ -59,6 +59,10 @@ ThemeRGB rgb(const QColor& c)
 
 } // namespace
 
+// What a colour made for small text aims at: smoothing draws thin letters short of their colour,
+// and the strongest pixel of caption-sized ones reads up to a sixth below the colour's own contrast.
+constexpr double smoothedTextContrast = 5.4;
+
 QColor readableText(const QColor& color, const QPalette& palette, QPalette::ColorRole role)
 {
     const ThemeRGB window = rgb(palette.color(QPalette::Window));
@@ -68,7 +72,8 @@ QColor readableText(const QColor& color, const QPalette& palette, QPalette::Colo
     if (role == QPalette::ButtonText) backgrounds.append(rgb(palette.color(QPalette::Button)));
     // Each step moves away from its background; the backgrounds of one palette lie on the same
     // side of its text, so a later step keeps what an earlier one reached.
-    for (const ThemeRGB& background : backgrounds) text = text.readableAgainst(background, textContrast);
+    for (const ThemeRGB& background : backgrounds)
+        text = text.readableAgainst(background, smoothedTextContrast);
     const QColor opaque = color.toRgb();
     const QColor readable = QColor::fromRgbF(float(text.red), float(text.green), float(text.blue));
     // Unchanged where it already reads, to the last bit.

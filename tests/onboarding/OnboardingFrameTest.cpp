@@ -115,17 +115,9 @@ TEST_F(Frame, TheFooterKeepsItsHeightOnTheLastPage)
 // at once, not when the page is next built.
 TEST_F(Frame, EveryPageFollowsAChangeOfTheColourSchemeAtOnce)
 {
-    const struct {
-        const char* name;
-        QPalette from;
-        QPalette to;
-    } switches[] = {
-        { "light to dark", KitPalette::light(), KitPalette::dark() },
-        { "dark to light", KitPalette::dark(), KitPalette::light() },
-    };
     // Texts the switch left in the old colour, among those measured on each page.
     const char* const named[] = { "pageTitle", "pageTitle", "soundTitle", "pageTitle", "trayTitle" };
-    for (const auto& change : switches)
+    for (const auto& change : KitPalette::switches())
         for (qint64 step = 0; step < 5; ++step) {
             SCOPED_TRACE(std::string(pages[step]) + ", " + change.name);
             QApplication::setPalette(change.from);

@@ -42,4 +42,9 @@ QPalette dark()
     return p;
 }
 
+QList<Switch> switches()
+{
+    return { { "light to dark", light(), dark() }, { "dark to light", dark(), light() } };
+}
+
 } // namespace vantorel::test::KitPalette
