@@ -148,8 +148,7 @@ void OnboardingView::setUpPageColumn()
     m_scroll->viewport()->setBackgroundRole(QPalette::Window);
     m_column->setObjectName(QStringLiteral("pageColumn"));
     auto* column = new QVBoxLayout(m_column);
-    // Below the page at least the fade's band: scrolled to its end, the last line is clear of it.
-    column->setContentsMargins(32, 40, 32, int(EdgeFade::bottomBand));
+    column->setContentsMargins(32, 40, 32, 20);
     column->setSpacing(0);
     column->addStretch(1);
     auto* row = new QHBoxLayout;

@@ -10,8 +10,8 @@ namespace vantorel {
 EdgeFade::Stops EdgeFade::stops(qreal height)
 {
     if (!(height > 1)) return { 0.4, 0.6 };
-    const qreal t = std::min(topBand / height, 0.4);
-    const qreal b = std::min(bottomBand / height, 0.4);
+    const qreal t = std::min(18 / height, 0.4);
+    const qreal b = std::min(28 / height, 0.4);
     return { t, 1 - b };
 }
 

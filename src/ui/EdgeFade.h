@@ -9,10 +9,6 @@ namespace vantorel {
 // A vertical fade that softens the top and bottom edges of scrolling content: 18 points at the
 // top, 28 at the bottom, never more than 40 % of the height at either end.
 struct EdgeFade {
-    // The height of the fading bands where the view is tall enough for them.
-    static constexpr qreal topBand = 18;
-    static constexpr qreal bottomBand = 28;
-
     // Where the opaque part begins and ends, as fractions of `height`.
     struct Stops {
         qreal top;
