@@ -29,10 +29,10 @@ QColor over(const QColor& color, const QColor& background)
     return AlertContrast::color(rgb(background).mixed(rgb(color), color.toRgb().alphaF()), 1);
 }
 
-QColor readableFill(const QColor& fill, const QColor& ink)
+QColor readableFill(const QColor& fill, const QColor& ink, double minimum)
 {
-    if (ratio(fill, ink) >= textMinimum) return fill;
-    return color(rgb(fill).readableAgainst(rgb(ink), textMinimum), fill.toRgb().alphaF());
+    if (ratio(fill, ink) >= minimum) return fill;
+    return color(rgb(fill).readableAgainst(rgb(ink), minimum), fill.toRgb().alphaF());
 }
 
 QColor readableText(const QColor& color, const QPalette& palette)
@@ -40,7 +40,7 @@ QColor readableText(const QColor& color, const QPalette& palette)
     const ThemeRGB window = rgb(palette.color(QPalette::Window));
     ThemeRGB text = window.mixed(rgb(color), color.toRgb().alphaF());
     for (const ThemeRGB& background : { window, rgb(palette.color(QPalette::Base)) })
-        text = text.readableAgainst(background, textMinimum);
+        text = text.readableAgainst(background, smoothedTextMinimum);
     return AlertContrast::color(text, 1);
 }
 

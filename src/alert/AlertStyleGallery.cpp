@@ -200,7 +200,9 @@ void AlertStyleGallery::colourSecondary()
     tint.setAlphaF(0.08f);
     const QColor shown = AlertContrast::over(tint, AlertContrast::over(frost, palette().color(QPalette::Window)));
     QPalette secondary = card;
-    secondary.setColor(QPalette::WindowText, AlertContrast::readableFill(card.color(QPalette::PlaceholderText), shown));
+    secondary.setColor(QPalette::WindowText,
+        AlertContrast::readableFill(
+            card.color(QPalette::PlaceholderText), shown, AlertContrast::smoothedTextMinimum));
     if (m_dismiss->palette() != secondary) m_dismiss->setPalette(secondary);
     const int iconSize = QFontMetrics(m_dismiss->font()).height();
     m_dismissIcon->setPixmap(SymbolImage::pixmap(

@@ -13,7 +13,11 @@ namespace vantorel {
 
 namespace {
 
-// The "Esc" key: small monospaced text on a faint rounded key.
+// What the key's letters read at in their nominal colour: smoothing takes about a tenth off the
+// strongest pixel of letters this small.
+constexpr double keyContrast = 5.5;
+
+// The "Esc" key: small monospaced text, a weight heavier than the caption, on a faint rounded key.
 class KeyCap : public QLabel {
 public:
     KeyCap(const QString& text, const AlertButton& button)
@@ -28,13 +32,14 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         // A shade of the button's fill in the text's colour, as deep or light as the small text
-        // on it needs: a light key under white text on the accent reads at about 3:1.
+        // on it needs: a light key under white text on the accent reads at about 3:1. Letters this
+        // small are smoothed short of their colour, so the key leaves them room beyond 4.5:1.
         const QColor ink = palette().color(QPalette::WindowText);
         QColor shade = ink;
         shade.setAlphaF(0.12f);
         const QColor under = AlertContrast::over(m_button.fillColor(), m_button.palette().color(QPalette::Window));
         const QColor shown = AlertContrast::over(shade, under);
-        const QColor readable = AlertContrast::readableFill(shown, ink);
+        const QColor readable = AlertContrast::readableFill(shown, ink, keyContrast);
         // Translucent where it reads, so that the key lies on the fill as it really shows.
         const QColor fill = readable == shown ? shade : readable;
         QPainterPath key;
@@ -72,6 +77,8 @@ DismissButton::DismissButton(const DisplayPrefs& prefs, QWidget* parent)
     QFont capFont = AlertTextStyles::font(AlertTextStyle::caption);
     capFont.setFamily(QStringLiteral("monospace"));
     capFont.setStyleHint(QFont::Monospace);
+    // Strokes wide enough that a pixel of each reaches the text's colour.
+    capFont.setWeight(QFont::DemiBold);
     m_keyCap->setFont(capFont);
     m_keyCap->setContentsMargins(5, 2, 5, 2);
     m_keyCap->setAccessibleName(QString());

@@ -4,14 +4,15 @@
 #include "alert/AlertArtwork.h"
 #include "alert/AlertBackdrop.h"
 #include "alert/AlertButton.h"
+#include "alert/AlertContrast.h"
 #include "alert/AlertControlGroup.h"
 #include "alert/AlertControlsSettings.h"
 #include "alert/AlertInteractionState.h"
 #include "alert/AlertLook.h"
+#include "alert/AlertPopupStyle.h"
 #include "alert/AlertReadingSurface.h"
 #include "alert/AlertResources.h"
 #include "alert/AlertSchemePalette.h"
-#include "alert/AlertPopupStyle.h"
 #include "alert/AlertSoundPopover.h"
 #include "alert/AlertSurfacePolicy.h"
 #include "alert/AlertTextStyle.h"
@@ -70,6 +71,9 @@ QString eventDateText(TimePoint date)
 {
     return DateTexts::dateTime(TimePoints::toDateTime(date, QTimeZone::systemTimeZone()));
 }
+
+// What the alert's grey caption lines read at in their own colour.
+constexpr double captionContrast = 6.0;
 
 QLabel* textLabel(const QString& name, QWidget* parent)
 {
@@ -635,10 +639,6 @@ void OverlayView::applyLook()
         secondary = theme->foreground();
     }
     setPalette(colors);
-    QPalette secondaryColors = colors;
-    secondaryColors.setColor(QPalette::WindowText, secondary);
-    for (QLabel* label : { m_tone, m_source, m_footer })
-        label->setPalette(secondaryColors);
     const int iconSize = QFontMetrics(m_priority->font()).height();
     m_priorityIcon->setPixmap(SymbolImage::pixmap(symbol(m_inputs.alert.resolvedPriority()), iconSize,
         colors.color(QPalette::WindowText), devicePixelRatioF()));
@@ -672,6 +672,19 @@ void OverlayView::applyLook()
     }
     m_backdrop->setColorScheme(scheme);
     m_surface->setColorScheme(scheme);
+
+    // The grey lines are caption-sized, whose thin letters are smoothed to about four fifths of
+    // their colour's contrast: made to read so on the card as it shows over the window.
+    if (!theme) {
+        const QColor window = colors.color(QPalette::Window);
+        for (const QColor& ground : { window, AlertContrast::over(m_surface->cardColor(), window) })
+            if (translucent || ground == window)
+                secondary = AlertContrast::readableFill(secondary, ground, captionContrast);
+    }
+    QPalette secondaryColors = colors;
+    secondaryColors.setColor(QPalette::WindowText, secondary);
+    for (QLabel* label : { m_tone, m_source, m_footer })
+        label->setPalette(secondaryColors);
     for (AlertButton* button : std::as_const(m_buttons))
         button->update();
     m_soundButton->update();

@@ -208,9 +208,8 @@ void EventDetailsView::addLinkRows(NativeSection* facts)
         join->setFlat(true);
         join->setAutoDefault(false);
         join->setCursor(Qt::PointingHandCursor);
-        QPalette linkPalette = join->palette();
-        linkPalette.setColor(QPalette::ButtonText, linkPalette.color(QPalette::Link));
-        join->setPalette(linkPalette);
+        // A link's colour that follows the scheme, as deep or light as its text needs.
+        KitLook::makeAccent(join);
         connect(join, &QPushButton::clicked, this, [this, join, link] { openLink(this, join, link); });
         auto* copy = sheetButton(QStringLiteral("Copy link"), QStringLiteral("copyLink%1").arg(i + 1));
         copy->setAccessibleName(QStringLiteral("Copy meeting link %1").arg(i + 1));

@@ -32,13 +32,6 @@ namespace vantorel {
 
 namespace {
 
-void paintRed(QWidget* widget, QPalette::ColorRole role)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, TileColors::red);
-    widget->setPalette(palette);
-}
-
 // The model is held weakly: the request may finish after the page is gone.
 QCoro::Task<> refreshModel(QPointer<AppModel> model)
 {
@@ -79,7 +72,7 @@ RemindersPage::RemindersPage(
     m_error->setObjectName(QStringLiteral("remindersError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->setWordWrap(true);
-    paintRed(m_error, QPalette::WindowText);
+    KitLook::makeDestructive(m_error);
     column->addWidget(m_error);
 
     // 3. The empty state, or the list.
@@ -303,7 +296,7 @@ RemindersPage::Row RemindersPage::makeRow(const CustomReminder& reminder)
     made.remove->setObjectName(QStringLiteral("deleteReminderRowButton"));
     made.remove->setToolTip(tr("Delete"));
     PillButton::apply(made.remove);
-    paintRed(made.remove, QPalette::ButtonText);
+    KitLook::makeDestructive(made.remove, QPalette::ButtonText);
     Symbol::attach(made.remove, QStringLiteral("trash"));
     buttons->addWidget(made.edit);
     buttons->addWidget(made.remove);

@@ -256,9 +256,12 @@ QWidget* ChimeSchedulesView::makeRow(const ChimeSchedule& schedule)
     deleteButton->setToolTip(tr("Delete"));
     deleteButton->setAccessibleName(tr("Delete ") + schedule.title);
     // Our own drawing where the build has it, else the icon theme's; the word when neither.
-    const QIcon trash = Symbol::exists(QStringLiteral("trash")) ? Symbol::icon(QStringLiteral("trash"), KitLook::destructive(row->palette()))
-                                                                : QIcon::fromTheme(QStringLiteral("edit-delete"));
-    if (!trash.isNull()) {
+    // Ours in the destructive red, drawn again when the scheme turns light or dark.
+    if (Symbol::exists(QStringLiteral("trash"))) {
+        KitLook::makeDestructive(deleteButton, QPalette::ButtonText);
+        Symbol::attach(deleteButton, QStringLiteral("trash"));
+        deleteButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    } else if (const QIcon trash = QIcon::fromTheme(QStringLiteral("edit-delete")); !trash.isNull()) {
         deleteButton->setIcon(trash);
         deleteButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }

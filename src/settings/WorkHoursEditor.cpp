@@ -5,7 +5,6 @@
 #include "ui/KitLook.h"
 #include "ui/NativeWeekdayPicker.h"
 
-#include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -43,6 +42,7 @@ WorkHoursEditor::WorkHoursEditor(Binding hours, QWidget* parent)
     form->addRow(tr("Until"), m_until);
     form->addRow(m_days);
     form->addRow(m_caption);
+    m_caption->setObjectName(QStringLiteral("hoursCaption"));
     m_caption->setWordWrap(true);
     m_caption->setTextFormat(Qt::PlainText);
     KitLook::setFont(m_caption, KitLook::TextStyle::caption);
@@ -76,13 +76,6 @@ QTime WorkHoursEditor::time(qint64 hour, std::optional<qint64> minute)
     return QTime(int(total / 60), int(total % 60));
 }
 
-void WorkHoursEditor::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    // The caption's colour is made from the palette: made again when it turns light or dark.
-    if (event->type() == QEvent::PaletteChange) refresh();
-}
-
 void WorkHoursEditor::refresh()
 {
     const WorkHours hours = m_hours.get();
@@ -98,17 +91,17 @@ void WorkHoursEditor::refresh()
         m_days->setSelection(days);
     }
 
-    QPalette palette = m_caption->palette();
+    // The tints make the caption's colour again from its own palette whenever that changes: one
+    // made here from the palette of the moment would keep the scheme it was drawn in.
     if (!hours.isValidSchedule()) {
         m_caption->setText(tr("No alerts will run with this schedule. Choose different start and end times and at least one day."));
-        palette.setColor(QPalette::WindowText, KitLook::caution(palette));
+        KitLook::makeCaution(m_caption);
     } else if (hours.endMinuteOfDay() < hours.startMinuteOfDay()) {
         m_caption->setText(tr("Ends the following day."));
-        palette.setColor(QPalette::WindowText, KitLook::secondary(palette));
+        KitLook::makeSecondary(m_caption);
     } else {
         m_caption->clear();
     }
-    m_caption->setPalette(palette);
     m_caption->setVisible(!m_caption->text().isEmpty());
 }
 

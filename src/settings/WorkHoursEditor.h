@@ -40,9 +40,6 @@ public:
     // The caption, or an empty text when none is shown.
     QString caption() const;
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void pickTime(bool start, QTime time);
     void pickDays(const QSet<int>& days);

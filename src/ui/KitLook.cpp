@@ -51,9 +51,13 @@ void setFont(QWidget* widget, TextStyle style, QFont::Weight weight)
     widget->setFont(f);
 }
 
+// What a colour made for small text aims at: smoothing draws thin letters short of their colour,
+// and the strongest pixel of caption-sized ones reads up to a sixth below the colour's own contrast.
+constexpr double smoothedTextContrast = 5.4;
+
 QColor readableText(const QColor& color, const QPalette& palette, QPalette::ColorRole role)
 {
-    return ControlColors::showing(color, palette, textContrast, role == QPalette::ButtonText);
+    return ControlColors::showing(color, palette, smoothedTextContrast, role == QPalette::ButtonText);
 }
 
 QColor secondary(const QPalette& palette)

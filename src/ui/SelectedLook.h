@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QColor>
+#include <QPalette>
+
 class QAbstractButton;
+class QStyle;
 
 // A toggle that is on shows it in the accent colour with the accent's text colour, not in the
 // style's pressed grey, which barely differs from the released one in a dark palette and not at
@@ -11,5 +15,16 @@ namespace vantorel::SelectedLook {
 void apply(QAbstractButton* button);
 // Draws the state again after it was set with the button's signals blocked.
 void refresh(QAbstractButton* button);
+
+// The button colour and text colour of a toggle that is on, in `group` of the palette it sits in:
+// the accent, deepened or lightened as far as its text needs to read at 4.5:1 on the face the style
+// draws from it, and that face stands at 3:1 against the window and grouped content. Where the
+// accent's own text colour cannot do both (white on an accent over a dark window), the text takes
+// the window's colour on a lighter accent.
+struct Face {
+    QColor button;
+    QColor text;
+};
+Face onFace(const QPalette& palette, QPalette::ColorGroup group, const QStyle* style);
 
 } // namespace vantorel::SelectedLook

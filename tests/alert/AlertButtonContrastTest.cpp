@@ -7,6 +7,7 @@
 #include "platform/SettingsKeys.h"
 #include "support/AlertFixture.h"
 #include "support/TestPrinters.h"
+#include "support/TextContrast.h"
 
 #include <QImage>
 #include <QLabel>
@@ -184,18 +185,29 @@ TEST_F(AlertButtonContrastTest, EveryButtonsTextReadsOnItsFillInEveryLookOfEvery
                         << button->objectName().toStdString() << (button->isProminent() ? " (primary)" : " (secondary)")
                         << ": text " << ink.name().toStdString() << " on " << fill.name().toStdString();
                 }
-                // The key badge inside Dismiss: its small text on the key as it shows, beside the text.
+                // The key badge inside Dismiss: its small letters as they are drawn, on the key as
+                // it shows beside them. Smoothing keeps thin letters from reaching their colour.
                 if (auto* dismiss = qobject_cast<DismissButton*>(button)) {
                     const QLabel* key = dismiss->keyCap();
                     ASSERT_TRUE(key->isVisibleTo(shown.get()));
                     const QColor keyFill = picture.pixelColor(key->mapTo(shown.get(), QPoint(3, key->height() / 2)));
-                    const QColor keyInk = key->palette().color(QPalette::Active, key->foregroundRole());
-                    EXPECT_GE(AlertContrast::ratio(keyInk, keyFill), AlertContrast::textMinimum)
+                    const QRect letters(
+                        key->mapTo(shown.get(), key->contentsRect().topLeft()), key->contentsRect().size());
+                    const TextContrast::Ink ink = TextContrast::strongest(picture, letters, keyFill);
+                    EXPECT_GE(ink.contrast, AlertContrast::textMinimum)
                         << "Esc badge" << (button->isProminent() ? " (primary)" : " (secondary)") << ": text "
-                        << keyInk.name().toStdString() << " on " << keyFill.name().toStdString();
+                        << ink.color.name().toStdString() << " on " << keyFill.name().toStdString();
                 }
             }
             EXPECT_TRUE(prominent) << "every kind has a primary button";
+            // The alert's own texts, its footer among them, as drawn on the card. On glass the
+            // card lets the desktop through, which the picture does not hold.
+            if (qstrcmp(look.surface, "solid") == 0 || look.increasedContrast || look.theme) {
+                const TextContrast texts = TextContrast::of(shown.get());
+                EXPECT_TRUE(texts.measured.contains(QStringLiteral("alertFooter")))
+                    << texts.measured.join(u' ').toStdString();
+                EXPECT_TRUE(texts.unreadable.isEmpty()) << texts.unreadable.join(u'\n').toStdString();
+            }
             prominentSeen += prominent;
         }
     }

@@ -82,6 +82,29 @@ TEST_F(DashboardScreenshotTest, LinksThatDidNotOpen)
     }
 }
 
+// The desktop turns dark or light under a page already shown: every text of every page takes the
+// new colours at once, not when the page is next built.
+TEST_F(DashboardScreenshotTest, EveryPageFollowsAChangeOfTheColourSchemeAtOnce)
+{
+    writeMixedWeek();
+    launch();
+    app->model.addReminder(QStringLiteral("Pay rent"), T + 7200, 0, QString());
+    for (const auto& change : KitPalette::switches())
+        for (const Destination page : Destinations::allCases()) {
+            SCOPED_TRACE(Destinations::caseName(page).toStdString() + ", " + change.name);
+            QApplication::setPalette(change.from);
+            open();
+            dashboard().setSelection(page);
+            QApplication::processEvents();
+            QApplication::setPalette(change.to);
+            QApplication::processEvents();
+            const TextContrast texts = TextContrast::of(window.get());
+            EXPECT_GT(texts.measured.size(), 3) << texts.measured.join(u' ').toStdString();
+            EXPECT_TRUE(texts.unreadable.isEmpty()) << texts.unreadable.join(u'\n').toStdString();
+            window.reset();
+        }
+}
+
 // A pause that could not be saved, said under the Today page's control and under the sidebar's,
 // each sentence whole on screen at the default and the smallest size.
 TEST_F(DashboardScreenshotTest, APauseThatCouldNotBeSavedAtTheDefaultAndTheSmallestSize)

@@ -1,14 +1,15 @@
 #include "CloudDashboardFixture.h"
 #include "alert/JoinFailureDialog.h"
-
 #include "app/AppModel.h"
 #include "dashboard/AlertTimesEditor.h"
 #include "dashboard/AlertTimesRows.h"
 #include "dashboard/DashboardTexts.h"
 #include "platform/DesktopNames.h"
 #include "sources/AlertRuleStore.h"
-#include "support/TestPrinters.h"
+#include "support/KitPalette.h"
 #include "support/Named.h"
+#include "support/TestPrinters.h"
+#include "support/TextContrast.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -164,6 +165,33 @@ TEST_F(EventDetailsTest, OneLinkOrNoneShowsNoLinkPicker)
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(child<QPushButton>(none, "joinLink1"), nullptr);
     EXPECT_EQ(child<QComboBox>(none, "preferredLinkPicker"), nullptr);
+}
+
+// The desktop turns dark or light with the sheet open: its texts, the links to join among them,
+// take the new colours at once.
+TEST_F(EventDetailsTest, TheSheetFollowsAChangeOfTheColourSchemeAtOnce)
+{
+    writeThreeLinkMeeting();
+    for (const auto& change : KitPalette::switches()) {
+        SCOPED_TRACE(change.name);
+        QApplication::setPalette(change.from);
+        openWindow();
+        EventDetailsView* view
+            = details(upcoming(QStringLiteral("Review https://title.example.org/not-a-link")));
+        ASSERT_NE(view, nullptr);
+        view->window()->resize(view->window()->width(), 1400);
+        QApplication::processEvents();
+        QApplication::setPalette(change.to);
+        QApplication::processEvents();
+        const TextContrast texts = TextContrast::of(view->window());
+        EXPECT_TRUE(texts.measured.contains(QStringLiteral("joinLink1")))
+            << texts.measured.join(u' ').toStdString();
+        EXPECT_TRUE(texts.unreadable.isEmpty()) << texts.unreadable.join(u'\n').toStdString();
+        view->cancel();
+        QApplication::processEvents();
+        window.reset();
+    }
+    QApplication::setPalette(KitPalette::light());
 }
 
 // The time under the title: the start, and where the event ends after it, the end (its time

@@ -1,26 +1,28 @@
-#include "DashboardFixture.h"
+#include "dashboard/RemindersPage.h"
 
+#include "DashboardFixture.h"
 #include "app/AppModel.h"
 #include "dashboard/CalendarPermissionRow.h"
 #include "dashboard/DashboardTexts.h"
 #include "dashboard/ReminderEditor.h"
-#include "dashboard/RemindersPage.h"
 #include "engine/DateTexts.h"
 #include "platform/SettingsKeys.h"
+#include "support/KitPalette.h"
+#include "support/TextContrast.h"
 #include "ui/IconTile.h"
 #include "ui/InsetGroup.h"
 #include "ui/NativeEditor.h"
 #include "ui/RowDivider.h"
 #include "ui/SetupRow.h"
 
-#include <QDir>
 #include <QChildEvent>
-#include <QScreen>
-#include <QSet>
-#include <QTest>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QTest>
 #include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
@@ -314,7 +316,14 @@ TEST_F(RemindersPageTest, TheServicesErrorStandsInRedBetweenAccessAndReminders)
         EXPECT_EQ(text("remindersError"), *app->calendar.error());
         auto* error = find<QLabel>("remindersError");
         EXPECT_EQ(error->textFormat(), Qt::PlainText);
-        EXPECT_EQ(error->palette().color(QPalette::WindowText), QColor(0xff, 0x3b, 0x30));
+        // The destructive red, as deep or light as small text needs, in the scheme of the moment.
+        for (const QPalette& scheme : { KitPalette::dark(), KitPalette::light() }) {
+            QApplication::setPalette(scheme);
+            QApplication::processEvents();
+            const TextContrast texts = TextContrast::of(page().window());
+            EXPECT_TRUE(texts.measured.contains(QStringLiteral("remindersError")));
+            EXPECT_TRUE(texts.unreadable.isEmpty()) << texts.unreadable.join(u'\n').toStdString();
+        }
         const int at = page().layout()->indexOf(error);
         QWidget* next = withReminders ? find<QWidget>("remindersHeading")->parentWidget() : find<QWidget>("remindersEmpty");
         EXPECT_EQ(page().layout()->indexOf(find<QWidget>("reminderAccess")), at - 1);

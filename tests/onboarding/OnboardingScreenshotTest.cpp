@@ -1,17 +1,17 @@
 // The first-run flow at its smallest size and on its connections page, checked in light and dark
 // palettes and pictured into the build folder (tests/onboarding/screenshots) for people to look at.
 #include "OnboardingFixture.h"
-#include "support/ScreenshotFolder.h"
-
 #include "dashboard/InternetAccountsHint.h"
+#include "onboarding/AppRootView.h"
 #include "onboarding/ConnectionsPage.h"
 #include "platform/SettingsKeys.h"
-#include "onboarding/AppRootView.h"
 #include "sources/CalendarService.h"
 #include "support/FakeCalendarStore.h"
 #include "support/FakeSystemHandoff.h"
 #include "support/FullyShown.h"
 #include "support/Named.h"
+#include "support/ScreenshotFolder.h"
+#include "support/TextContrast.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -143,6 +143,14 @@ TEST_F(OnboardingScreenshot, TheConnectionsPageListsAndHintsAtBothSizes)
                 window->resize(smallest ? window->minimumSizeHint() : QSize(980, 760));
                 settle();
                 auto* bar = flow().pageScroll()->verticalScrollBar();
+                // Scrolled to its end, the page's last line is clear of the fading edge: every
+                // text reads as drawn, the privacy note under the list among them.
+                bar->setValue(bar->maximum());
+                settle();
+                const TextContrast texts = TextContrast::of(window.get());
+                EXPECT_TRUE(texts.measured.contains(QStringLiteral("privacyNote")))
+                    << texts.measured.join(u' ').toStdString();
+                EXPECT_TRUE(texts.unreadable.isEmpty()) << texts.unreadable.join(u'\n').toStdString();
                 bar->setValue(bar->maximum());
                 shoot(smallest ? name + QStringLiteral("-smallest") : name, window->size(), dark);
                 SCOPED_TRACE(QStringLiteral("%1, %2").arg(name, smallest ? "smallest" : "default").toStdString());

@@ -1,22 +1,28 @@
+#include "settings/ChimeEditor.h"
+
 #include "ChimeFixture.h"
 #include "SettingsFixture.h"
-#include "settings/ChimeEditor.h"
+#include "engine/ThemeRGB.h"
 #include "settings/WorkHoursEditor.h"
+#include "support/FullyShown.h"
+#include "support/Named.h"
+#include "support/TextContrast.h"
 #include "ui/NativeEditor.h"
 #include "ui/NativeWeekdayPicker.h"
-#include "support/Named.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFormLayout>
+#include <QImage>
 #include <QLabel>
-#include <QMap>
-#include <QTimeZone>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace vantorel;
 using namespace vantorel::test;
@@ -288,6 +294,80 @@ TEST_F(ChimeEditorTest, ScheduledHours)
     EXPECT_TRUE(saved.weekdays.isEmpty());
     EXPECT_EQ(saved.startHour, 22);
     EXPECT_EQ(saved.endHour, 6);
+}
+
+// The editor stays open while the desktop turns light or dark: every text takes the new colours
+// at once, the warning of a schedule that never runs among them. The days that are on read on
+// their accent, which stands out from the sheet, and none is cut by the warning beneath them.
+TEST_F(ChimeEditorTest, FollowsAChangeOfTheColourSchemeAndShowsTheDaysWhole)
+{
+    const struct {
+        const char* name;
+        QPalette from;
+        QPalette to;
+    } schemes[] = {
+        { "light", KitPalette::light(), KitPalette::light() },
+        { "dark", KitPalette::dark(), KitPalette::dark() },
+        { "light to dark", KitPalette::light(), KitPalette::dark() },
+        { "dark to light", KitPalette::dark(), KitPalette::light() },
+    };
+    ChimeSchedule stored = chime(QStringLiteral("Hours"));
+    stored.hours.enabled = true;
+    stored.hours.weekdays = { 2, 3, 4 };
+    // Ends where it starts: it never runs.
+    stored.hours.startHour = stored.hours.endHour = 9;
+    for (const auto& scheme : schemes) {
+        SCOPED_TRACE(scheme.name);
+        QApplication::setPalette(scheme.from);
+        auto editor = open(stored);
+        editor->resize(ChimeEditor::width, 1600);
+        QCoreApplication::processEvents();
+        QApplication::setPalette(scheme.to);
+        QCoreApplication::processEvents();
+        auto* hours = named<WorkHoursEditor>(editor, "chimeHours");
+        ASSERT_TRUE(hours->caption().startsWith(QStringLiteral("No alerts will run")));
+        const TextContrast texts = TextContrast::of(editor.get());
+        EXPECT_TRUE(texts.measured.contains(QStringLiteral("hoursCaption")))
+            << texts.measured.join(u' ').toStdString();
+        EXPECT_TRUE(texts.unreadable.isEmpty()) << texts.unreadable.join(u'\n').toStdString();
+
+        const QImage picture = editor->grab().toImage();
+        int on = 0;
+        for (const int day : NativeWeekdayPicker::days(QLocale())) {
+            QPushButton* toggle = hours->dayPicker()->toggle(day);
+            EXPECT_TRUE(fullyShown(toggle)) << day << ": " << toggle->height() << " high in a grid "
+                                            << toggle->parentWidget()->height() << " high";
+            if (!toggle->isChecked()) continue;
+            ++on;
+            const QRect area(toggle->mapTo(editor.get(), QPoint()), toggle->size());
+            // Inside the border, beside the text: the face as it shows.
+            const QColor face = picture.pixelColor(area.left() + 6, area.center().y());
+            const TextContrast::Ink text
+                = TextContrast::strongest(picture, area.adjusted(6, 5, -6, -5), face);
+            EXPECT_GE(text.contrast, 4.5)
+                << day << ": " << text.color.name().toStdString() << " on " << face.name().toStdString();
+            // Between the toggles: the sheet the face stands out from.
+            const QColor surface = picture.pixelColor(area.right() + 4, area.center().y());
+            const double edge = ThemeRGB { face.redF(), face.greenF(), face.blueF() }.contrast(
+                ThemeRGB { surface.redF(), surface.greenF(), surface.blueF() });
+            EXPECT_GE(edge, 3.0) << day << ": " << face.name().toStdString() << " on "
+                                 << surface.name().toStdString();
+        }
+        EXPECT_EQ(on, 3);
+
+        // At the sheet's own size the form scrolls; the days still get the room they need.
+        editor->resize(ChimeEditor::width, ChimeEditor::height);
+        QCoreApplication::processEvents();
+        auto* form = named<QScrollArea>(editor, "editorForm")->widget();
+        for (const int day : NativeWeekdayPicker::days(QLocale())) {
+            QPushButton* toggle = hours->dayPicker()->toggle(day);
+            for (QWidget* outer = toggle->parentWidget(); outer != form; outer = outer->parentWidget())
+                EXPECT_TRUE(outer->rect().contains(QRect(toggle->mapTo(outer, QPoint()), toggle->size())))
+                    << day << ": " << toggle->height() << " high in " << outer->metaObject()->className()
+                    << " " << outer->objectName().toStdString() << " " << outer->height() << " high";
+        }
+    }
+    QApplication::setPalette(KitPalette::light());
 }
 
 TEST_F(ChimeEditorTest, BreakCountdown)

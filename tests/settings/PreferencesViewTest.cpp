@@ -1,14 +1,22 @@
 #include "SettingsWindowFixture.h"
 #include "alert/AlertSoundPreferences.h"
+#include "app/AppModel.h"
+#include "app/ChimeStore.h"
+#include "dashboard/CalendarPermissionRow.h"
+#include "dashboard/PermissionRowParts.h"
+#include "settings/ChimeEditor.h"
+#include "settings/ChimeSchedulesView.h"
+#include "settings/ExclusionRulesEditor.h"
 #include "settings/GeneralPane.h"
 #include "settings/GlobalShortcutPreferences.h"
 #include "settings/ShortcutRecorderSheet.h"
-#include "dashboard/CalendarPermissionRow.h"
+#include "settings/WorkHoursEditor.h"
 #include "support/FakeCalendarStore.h"
 #include "support/ControlContrast.h"
 #include "support/FakeSystemHandoff.h"
 #include "support/FocusSteps.h"
 #include "support/FullyShown.h"
+#include "support/Named.h"
 #include "support/TextContrast.h"
 #include "support/HighContrastPalette.h"
 #include "support/KitStyleInstalled.h"
@@ -16,10 +24,14 @@
 #include "ui/KitLook.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
 
 using namespace vantorel;
 using namespace vantorel::test;
@@ -128,6 +140,76 @@ TEST_F(PreferencesViewTest, EveryControlOfEveryPaneShowsItsEdgeStateAndFocusInEv
     for (const char* box : { "startAtLogin", "motionToggle", "autoDismissToggle", "artworkToggle" })
         EXPECT_TRUE(measured.contains(QString::fromLatin1(box))) << box;
     KitEnvironment::standard().setIncreasedContrast(false);
+    QApplication::setPalette(KitPalette::light());
+}
+
+// The desktop turns dark or light while a pane and its sheet are open: every text of both takes
+// the new colours at once, not when they are next opened. The chime sheet shows the warning of a
+// schedule that never runs, whose orange is made from the scheme.
+TEST_F(PreferencesViewTest, EveryPaneAndItsSheetFollowAChangeOfTheColourSchemeAtOnce)
+{
+    for (const auto& change : KitPalette::switches())
+        for (const auto& pane : PreferencesView::panes()) {
+            SCOPED_TRACE(pane.tag.toStdString() + ", " + change.name);
+            QApplication::setPalette(change.from);
+            auto& v = open(pane.tag);
+            v.resize(PreferencesView::idealContentSize.width(), 2400);
+            QApplication::processEvents();
+            QStringList wanted { QStringLiteral("detailTitle") };
+            if (auto* chimes = find<ChimeSchedulesView>(QString())) {
+                ChimeSchedule stretch;
+                stretch.id = QUuid::createUuid();
+                stretch.title = QStringLiteral("Stretch");
+                ASSERT_TRUE(app->model.chimes().save(stretch));
+                chimes->addButton()->click();
+                ASSERT_NE(chimes->editor(), nullptr);
+                if (auto* only = named<QCheckBox>(chimes->editor(), "scheduledHours"); !only->isChecked())
+                    only->click();
+                auto* hours = named<WorkHoursEditor>(chimes->editor(), "chimeHours");
+                hours->untilPicker()->setTime(hours->fromPicker()->time());
+                // The sheet is no taller than its window allows: its form scrolls to the warning.
+                QApplication::processEvents();
+                named<QScrollArea>(chimes->editor(), "editorForm")
+                    ->ensureWidgetVisible(named<QLabel>(hours, "hoursCaption"));
+                wanted.append(QStringLiteral("hoursCaption"));
+            }
+            if (auto* rules = find<ExclusionRulesEditor>(QString())) rules->addButton()->click();
+            if (auto* record = find<QPushButton>(QStringLiteral("togglePauseRecord"))) record->click();
+            QApplication::processEvents();
+            QList<QWidget*> windows { &v };
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<QDialog*>(top) && top->isVisible()) windows.append(top);
+            if (pane.tag == u"chimes" || pane.tag == u"general") {
+                EXPECT_EQ(windows.size(), 2) << "the pane's sheet is open";
+            }
+
+            QApplication::setPalette(change.to);
+            QApplication::processEvents();
+            QStringList measured;
+            for (QWidget* window : std::as_const(windows)) {
+                const TextContrast texts = TextContrast::of(window);
+                measured += texts.measured;
+                EXPECT_TRUE(texts.unreadable.isEmpty()) << window->objectName().toStdString() << ":\n"
+                                                        << texts.unreadable.join(u'\n').toStdString();
+            }
+            // The red bin of a chime's row, a symbol a user must make out: 3:1 on its button.
+            if (auto* remove = find<QToolButton>(QStringLiteral("delete"))) {
+                const QImage picture = v.grab().toImage();
+                const QRect area(remove->mapTo(&v, QPoint()), remove->size());
+                const QColor face = picture.pixelColor(area.left() + 3, area.center().y());
+                const TextContrast::Ink bin
+                    = TextContrast::strongest(picture, area.adjusted(3, 3, -3, -3), face);
+                EXPECT_GE(bin.contrast, 3.0)
+                    << bin.color.name().toStdString() << " on " << face.name().toStdString();
+            }
+            for (const QString& name : std::as_const(wanted)) {
+                EXPECT_TRUE(measured.contains(name))
+                    << name.toStdString() << " not among " << measured.join(u' ').toStdString();
+            }
+            for (QWidget* window : std::as_const(windows))
+                if (window != &v) window->close();
+            view.reset();
+        }
     QApplication::setPalette(KitPalette::light());
 }
 

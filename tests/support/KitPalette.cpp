@@ -58,4 +58,9 @@ QPalette highContrast(bool dark)
     return p;
 }
 
+QList<Switch> switches()
+{
+    return { { "light to dark", light(), dark() }, { "dark to light", dark(), light() } };
+}
+
 } // namespace vantorel::test::KitPalette

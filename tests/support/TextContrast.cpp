@@ -3,9 +3,9 @@
 #include "engine/ThemeRGB.h"
 #include "support/FullyShown.h"
 
+#include <QHash>
 #include <QImage>
 #include <QLabel>
-#include <QMap>
 #include <QPushButton>
 #include <QWidget>
 
@@ -29,6 +29,22 @@ double minimumFor(const QFont& font)
 
 } // namespace
 
+TextContrast::Ink TextContrast::strongest(const QImage& picture, const QRect& area, const QColor& fill)
+{
+    const ThemeRGB ground = rgb(fill);
+    QHash<QRgb, double> seen;
+    Ink ink { fill, 1 };
+    const QRect inside = area & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = picture.pixel(x, y) | 0xff000000u;
+            auto known = seen.constFind(pixel);
+            if (known == seen.cend()) known = seen.insert(pixel, rgb(QColor(pixel)).contrast(ground));
+            if (*known > ink.contrast) ink = { QColor(pixel), *known };
+        }
+    return ink;
+}
+
 TextContrast TextContrast::of(QWidget* window)
 {
     TextContrast result;
@@ -41,29 +57,30 @@ TextContrast TextContrast::of(QWidget* window)
     for (QPushButton* button : window->findChildren<QPushButton*>())
         if (button->isFlat() && !button->text().isEmpty()) texts.append(button);
     for (QWidget* label : std::as_const(texts)) {
-        if (!label->isEnabled() || !fullyShown(label)) continue;
+        // A sheet is a window of its own, though its parent's child.
+        if (label->window() != window || !label->isEnabled() || !fullyShown(label)) continue;
         const QRect area(label->mapTo(window, QPoint()), label->size());
-        QMap<QRgb, int> corners;
-        for (const QPoint corner : { area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight() }) {
-            const QPoint at(qFloor(corner.x() * scale), qFloor(corner.y() * scale));
-            if (picture.rect().contains(at)) ++corners[picture.pixel(at)];
-        }
-        if (corners.isEmpty()) continue;
-        QRgb background = corners.firstKey();
-        for (auto it = corners.cbegin(); it != corners.cend(); ++it)
-            if (it.value() > corners.value(background)) background = it.key();
-        const QPalette::ColorGroup group = label->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
-        const QColor color = label->palette().color(group, label->foregroundRole());
-        const ThemeRGB ink = rgb(QColor(background)).mixed(rgb(color), color.alphaF());
-        const double measured = ink.contrast(rgb(QColor(background)));
+        const QRect pixels(QPoint(qFloor(area.left() * scale), qFloor(area.top() * scale)),
+            QPoint(qCeil((area.right() + 1) * scale) - 1, qCeil((area.bottom() + 1) * scale) - 1));
+        // What the text is drawn on shows in more of its pixels than any colour of the text.
+        QHash<QRgb, int> counts;
+        const QRect inside = pixels & picture.rect();
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                ++counts[picture.pixel(x, y)];
+        if (counts.isEmpty()) continue;
+        QRgb background = counts.cbegin().key();
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(background)) background = it.key();
+        const Ink ink = strongest(picture, pixels, QColor(background));
         const QString text = qobject_cast<QLabel*>(label) ? static_cast<QLabel*>(label)->text()
                                                           : static_cast<QPushButton*>(label)->text();
         const QString name = label->objectName().isEmpty() ? text.left(40) : label->objectName();
         result.measured.append(name);
-        if (measured < minimumFor(label->font()))
+        if (ink.contrast < minimumFor(label->font()))
             result.unreadable.append(QStringLiteral("%1: %2 on %3, %4:1")
-                                         .arg(name, color.name(QColor::HexArgb), QColor(background).name())
-                                         .arg(measured, 0, 'f', 2));
+                                         .arg(name, ink.color.name(), QColor(background).name())
+                                         .arg(ink.contrast, 0, 'f', 2));
     }
     return result;
 }

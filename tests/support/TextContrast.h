@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
+class QImage;
+class QRect;
 class QWidget;
 
 namespace vantorel::test {
@@ -14,10 +17,18 @@ struct TextContrast {
     // A line for each text under what its size needs: 4.5:1, or 3:1 for large text.
     QStringList unreadable;
 
-    // Every enabled label and flat button with text that `window` shows whole: the colour of its
-    // text (laid over the background where it is translucent) against the colour most of its
-    // corners show.
+    // Every enabled label and flat button with text that `window` shows whole: the strongest
+    // pixel of its drawn text against the colour most of its pixels show. Smoothed small letters
+    // seldom reach their nominal colour, and whatever is laid over them (a fade) counts too.
     static TextContrast of(QWidget* window);
+
+    // The pixel of `area` (in the picture's own pixels) farthest in contrast from `fill`, and that
+    // contrast: the text drawn there as it shows.
+    struct Ink {
+        QColor color;
+        double contrast = 1;
+    };
+    static Ink strongest(const QImage& picture, const QRect& area, const QColor& fill);
 };
 
 } // namespace vantorel::test

@@ -1,7 +1,10 @@
 #include "ui/SelectedLook.h"
 
+#include "engine/ThemeRGB.h"
+#include "platform/DesktopPalette.h"
 #include "support/KitPalette.h"
 #include "support/ScreenshotFolder.h"
+#include "support/TextContrast.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -44,6 +47,12 @@ QColor face(const QImage& image)
     return QColor::fromRgb(best);
 }
 
+double ratio(const QColor& a, const QColor& b)
+{
+    return ThemeRGB { a.redF(), a.greenF(), a.blueF() }.contrast(
+        ThemeRGB { b.redF(), b.greenF(), b.blueF() });
+}
+
 int distance(const QColor& a, const QColor& b)
 {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
@@ -60,6 +69,8 @@ TEST(SelectedLook, AnOnToggleStandsOutInEveryScheme)
         { "light", test::KitPalette::light() },
         { "dark", test::KitPalette::dark() },
         { "high-contrast", highContrast() },
+        { "the desktop's light", DesktopPalette::palette(false) },
+        { "the desktop's dark", DesktopPalette::palette(true) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,14 +89,22 @@ TEST(SelectedLook, AnOnToggleStandsOutInEveryScheme)
         SelectedLook::apply(off);
         row.adjustSize();
 
-        EXPECT_EQ(on->palette().color(QPalette::Button), c.palette.color(QPalette::Highlight));
-        EXPECT_EQ(on->palette().color(QPalette::ButtonText), c.palette.color(QPalette::HighlightedText));
         EXPECT_EQ(off->palette().color(QPalette::Button), c.palette.color(QPalette::Button));
         // Drawn, the two faces differ by far more than a shade.
         const QColor onFace = face(on->grab().toImage());
         const QColor offFace = face(off->grab().toImage());
         EXPECT_GT(distance(onFace, offFace), 120) << onFace.name().toStdString() << " " << offFace.name().toStdString();
-        EXPECT_GT(distance(onFace, on->palette().color(QPalette::ButtonText)), 200) << onFace.name().toStdString();
+        // The text of the one that is on, as drawn, reads on its face as drawn; and the face
+        // stands out from the row it is on, as the edge of a control must.
+        const QImage picture = row.grab().toImage();
+        const QRect area(on->mapTo(&row, QPoint()), on->size());
+        const test::TextContrast::Ink text
+            = test::TextContrast::strongest(picture, area.adjusted(6, 5, -6, -5), onFace);
+        EXPECT_GE(text.contrast, 4.5)
+            << text.color.name().toStdString() << " on " << onFace.name().toStdString();
+        const QColor ground = picture.pixelColor(1, 1);
+        EXPECT_GE(ratio(onFace, ground), 3.0)
+            << onFace.name().toStdString() << " on " << ground.name().toStdString();
         EXPECT_TRUE(row.grab().save(
             test::screenshotFolder() + QStringLiteral("/selected-toggle-") + QLatin1String(c.name) + QStringLiteral(".png")));
     }
@@ -103,13 +122,16 @@ TEST(SelectedLook, FollowsTheStateAndTheScheme)
     const auto button = [toggle] { return toggle->palette().color(QPalette::Button); };
     EXPECT_EQ(button(), test::KitPalette::light().color(QPalette::Button));
 
+    const auto onFace = [toggle](const QPalette& palette) {
+        return SelectedLook::onFace(palette, QPalette::Active, toggle->style());
+    };
     toggle->setChecked(true);
-    EXPECT_EQ(button(), test::KitPalette::light().color(QPalette::Highlight));
+    EXPECT_EQ(button(), onFace(test::KitPalette::light()).button);
 
     row.setPalette(test::KitPalette::dark());
     QApplication::processEvents();
-    EXPECT_EQ(button(), test::KitPalette::dark().color(QPalette::Highlight));
-    EXPECT_EQ(toggle->palette().color(QPalette::ButtonText), test::KitPalette::dark().color(QPalette::HighlightedText));
+    EXPECT_EQ(button(), onFace(test::KitPalette::dark()).button);
+    EXPECT_EQ(toggle->palette().color(QPalette::ButtonText), onFace(test::KitPalette::dark()).text);
 
     {
         const QSignalBlocker block(toggle);
