@@ -14,7 +14,7 @@ namespace vantorel {
 // folder above it that can be opened, for the next name on the way. That folder is mostly the
 // home folder or the one where desktop programs keep their state, written to many times a
 // second, and inotify cannot be told which names to report: its notices are read on a thread of
-// its own, those that come together in one batch, and only those that may lead to the calendar
+// its own, in batches while they keep coming, and only those that may lead to the calendar
 // folder (the next name on the way made, moved in or changed in its permissions or owner, the
 // watched folder itself changed or gone, notices lost) reach the main thread.
 class CalendarFolderWayWatch : public QObject {
@@ -31,6 +31,7 @@ public:
         QString why;
         bool operator==(const Way&) const = default;
     };
+    // The way to `root` as it is now.
     static Way to(const QString& root);
 
     explicit CalendarFolderWayWatch(QString root, QObject* parent = nullptr);
