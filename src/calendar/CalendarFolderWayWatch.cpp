@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,10 +134,12 @@ void CalendarFolderWayWatch::waitForNotices()
 {
     // Named for whoever lists the process's threads.
     ::pthread_setname_np(::pthread_self(), "way watch");
+    // The wait may end a quarter of a second late, with another wake-up of the processor.
+    ::prctl(PR_SET_TIMERSLACK, 250'000'000UL);
     alignas(inotify_event) char buffer[16 * 1024];
-    // While notices keep coming (a busy folder), they are read together after a short wait: the
-    // thread wakes a few times a second however often the folder is written to. A first notice
-    // after a quiet time is read at once.
+    // While notices keep coming (a busy folder), they are read together after a wait: the thread
+    // wakes about once a second however often the folder is written to. A first notice after a
+    // quiet time is read at once.
     bool quiet = true;
     for (;;) {
         pollfd waited[2] = { { m_stop, POLLIN, 0 }, { m_notify, POLLIN, 0 } };

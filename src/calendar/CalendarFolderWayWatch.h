@@ -63,7 +63,7 @@ private:
     int m_notify = -1;
     int m_stop = -1; // an event counter that ends the thread
     QThreadPool m_thread;
-    std::atomic_int m_batchWaitMs { 250 };
+    std::atomic_int m_batchWaitMs { 1000 };
     std::mutex m_mutex; // guards the two below, which the thread reads
     int m_watch = -1;
     QByteArray m_next;
