@@ -17,7 +17,10 @@ offscreen platform when there is none):
 Once they have settled, the given seconds (60 unless given) are measured while the homes are
 written to (20 saves a second unless given). For each: the processor time of every thread of
 the process, its wake-ups (context switches of the threads that ran throughout, and of the main
-thread alone), and the machine's load.
+thread alone), and the machine's load. Then, for each run with its folder missing, whether it
+costs at most 1.2 times the processor time of the busy reference: a line that begins PASS or
+FAIL, and the exit status 1 when any fails. Processor time counts the load of the machine as well
+(a busy machine makes every wake-up dearer); wake-ups do not, and are compared on the same line.
 """
 
 import glob
@@ -111,6 +114,26 @@ class Run:
         end(self.processes, self.home, self.config)
 
 
+# The most a run with its folder missing may cost, against the same busy home with the folder
+# present.
+MOST = 1.2
+
+
+def verdicts(measured, reference, names):
+    """Prints whether each named run costs at most MOST times the reference's processor time;
+    true when all do."""
+    base_cpu, base_woken = measured[reference]
+    passed = True
+    for name in names:
+        cpu, woken_ = measured[name]
+        ratio = cpu / base_cpu if base_cpu > 0 else float("inf")
+        meets = ratio <= MOST
+        passed = passed and meets
+        print(f"{'PASS' if meets else 'FAIL'}: {name}: {ratio:.2f} times the processor time of {reference} "
+              f"(at most {MOST}); {woken_ / base_woken if base_woken else float('inf'):.2f} times its wake-ups")
+    return passed
+
+
 def main():
     binary = os.path.realpath(sys.argv[1])
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 60
@@ -123,6 +146,7 @@ def main():
             Run("reference, quiet", "calendars", None)]
     stop = threading.Event()
     writers = []
+    failed = False
     try:
         if subprocess.run(["sh", "-c", "command -v Xvfb"], stdout=subprocess.DEVNULL).returncode == 0:
             reading, writing = os.pipe()
@@ -159,14 +183,17 @@ def main():
             writer.join()
         print(f"{seconds:.0f} s measured, {rate:g} saves a second in the busy folders, "
               f"platform: {'xcb' if display else 'offscreen'}, load before {load}, after {os.getloadavg()}")
+        measured = {}
         for run, (cpu_a, counts_a), (cpu_b, counts_b) in zip(runs, first, last):
             every, main = woken(run.application.pid, counts_a, counts_b)
+            measured[run.name] = (cpu_b - cpu_a, every)
             made = "made" if os.path.isdir(run.environment.get(
                 "VANTOREL_CALENDAR_DIR", f"{run.home}/.local/share/vantorel/calendars")) else "missing"
             print(f"{run.name:18} (folder {made:7}): {cpu_b - cpu_a:.3f} s of processor time = "
                   f"{100 * (cpu_b - cpu_a) / seconds:.3f} % of a core; wake-ups a second: "
                   f"{every / seconds:.1f} of the threads that ran throughout, {main / seconds:.1f} "
                   f"of the main thread")
+        failed = not verdicts(measured, "reference, busy", ["named, missing", "default, missing"])
     finally:
         stop.set()
         for writer in writers:
@@ -176,6 +203,8 @@ def main():
         if display_process:
             display_process.kill()
             display_process.wait()
+    if failed:
+        sys.exit(1)
 
 
 if __name__ == "__main__":

@@ -87,7 +87,7 @@ CalendarFolderStore::CalendarFolderStore(QString root, QObject* parent)
         watch();
         emit changed();
     });
-    m_way = new CalendarFolderWayWatch(this);
+    m_way = new CalendarFolderWayWatch(m_root, this);
     connect(m_way, &CalendarFolderWayWatch::wayChanged, this, [this] {
         m_pending.everything = true;
         onDiskChange();
@@ -156,6 +156,12 @@ void CalendarFolderStore::setUserAddresses(const QStringList& addresses)
     m_user = normalized;
     m_collections = std::make_shared<const std::vector<Collection>>();
     changedEverything();
+}
+
+std::optional<QString> CalendarFolderStore::unavailableReason() const
+{
+    if (m_unreachable.isEmpty()) return std::nullopt;
+    return m_unreachable;
 }
 
 CalendarAuthorizationStatus CalendarFolderStore::authorizationStatus(CalendarEntityType) const
@@ -715,24 +721,22 @@ void CalendarFolderStore::watch()
     constexpr uint32_t folderEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE
         | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
     QStringList wanted;
-    QString ancestor;
-    QByteArray awaited;
-    if (QFileInfo(m_root).isDir()) {
+    // Until the root is there and can be opened, the way to it is watched, so that a folder made
+    // or opened at any time is read at once.
+    const CalendarFolderWayWatch::Way way = CalendarFolderWayWatch::to(m_root);
+    const QString& ancestor = way.folder;
+    if (way == CalendarFolderWayWatch::Way {}) {
         wanted.append(m_root);
         for (const QString& name : Look::entriesOf(m_root)) {
             const QString path = m_root + u'/' + name;
             if (QFileInfo(path).isDir()) wanted.append(path);
         }
-    } else {
-        // Watched until the root is made, so that a folder made at any time is read at once.
-        QString below = m_root;
-        ancestor = QFileInfo(m_root).absolutePath();
-        while (!QFileInfo(ancestor).isDir() && ancestor != QFileInfo(ancestor).absolutePath()) {
-            below = ancestor;
-            ancestor = QFileInfo(ancestor).absolutePath();
-        }
-        awaited = QFile::encodeName(QFileInfo(below).fileName());
     }
+    // What keeps the root from being read is said once while it stays so.
+    if (!way.why.isEmpty() && way.why != m_unreachable)
+        qCWarning(platformLog, "The calendar folder %s cannot be read: %s.", qUtf8Printable(m_root),
+            qUtf8Printable(way.why));
+    m_unreachable = way.why;
     // Where each folder lies now; one that lies elsewhere than it did is watched anew.
     const QHash<QString, std::optional<Place>> before = std::exchange(m_places, {});
     m_places.insert(m_root, Place::of(m_root));
@@ -762,10 +766,10 @@ void CalendarFolderStore::watch()
         // Two names may lead to one folder: its notices are about both collections.
         if (folder != m_root) m_watchedCollections[wd].append(QFileInfo(folder).fileName());
     }
-    m_way->follow(ancestor, awaited);
+    m_way->follow(way);
     m_watchComplete = complete;
-    // Made between the look for it and the watch: the watch will not tell.
-    if (!ancestor.isEmpty() && QFileInfo(ancestor + u'/' + QFile::decodeName(awaited)).isDir()) {
+    // Made or opened between the look for it and the watch: the watch will not tell.
+    if (!(way == CalendarFolderWayWatch::Way {}) && !(CalendarFolderWayWatch::to(m_root) == way)) {
         changedEverything();
         m_debounce.start();
     }

@@ -29,9 +29,11 @@ namespace vantorel {
 // watched for files written, moved, removed or changed in their attributes; after a notice only
 // the files it named are looked at again. Every file is looked at when the watch cannot say
 // what changed (a new calendar, lost notices, a folder that lies elsewhere after the mounts
-// changed) and once the last such look has aged. While the root does not exist, the nearest
-// folder above it is watched for the way to it (`CalendarFolderWayWatch`). A calendar whose folder
-// cannot be opened is listed with the reason, and named once in the log.
+// changed) and once the last such look has aged. While the root does not exist or cannot be
+// opened, the nearest folder above it that can be is watched for the way to it
+// (`CalendarFolderWayWatch`); a root that cannot be opened, or a folder on the way to it, is
+// named with the reason, once in the log. A calendar whose folder cannot be opened is listed
+// with the reason, and named once in the log.
 class CalendarFolderStore : public CalendarStore {
     Q_OBJECT
 public:
@@ -61,6 +63,8 @@ public:
     void setChangeDelay(int milliseconds) { m_debounce.setInterval(milliseconds); }
 
     CalendarAuthorizationStatus authorizationStatus(CalendarEntityType type) const override;
+    // Why the root cannot be read, while it or a folder on the way to it cannot be opened.
+    std::optional<QString> unavailableReason() const override;
     QCoro::Task<CalendarAccessResult> requestFullAccess(CalendarEntityType type) override;
     QList<CalendarStoreCalendar> calendars(CalendarEntityType type) override;
     // Looks at the folder on the workers when it may have changed, or when the window is not
@@ -208,9 +212,10 @@ private:
     QHash<int, QStringList> m_watchedCollections; // watch descriptor to the collections it shows
     // The place of the root and of each folder watched, as last watched (none: nothing there).
     QHash<QString, std::optional<Place>> m_places;
-    // While the root does not exist: the nearest folder above it, watched for the name that leads
-    // to the root.
+    // While the root does not exist or cannot be opened: the nearest folder above it that can be,
+    // watched for the name that leads to the root.
     CalendarFolderWayWatch* m_way = nullptr;
+    QString m_unreachable; // why the root cannot be read, as the way to it last said
     int m_mounts = -1; // the mount table, which signals its changes
     std::unique_ptr<QSocketNotifier> m_mountsNotifier;
     bool m_watchComplete = false;

@@ -1,18 +1,63 @@
 #include "calendar/CalendarFolderWayWatch.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantorel {
 
-CalendarFolderWayWatch::CalendarFolderWayWatch(QObject* parent)
+namespace {
+
+// Looks again at a way that cannot be opened after one second at first, at most every eight.
+constexpr int firstRetryMs = 1000;
+constexpr int lastRetryMs = 8000;
+
+} // namespace
+
+CalendarFolderWayWatch::Way CalendarFolderWayWatch::to(const QString& root)
+{
+    Way way;
+    QString at = QFileInfo(root).absoluteFilePath();
+    QString below;
+    for (;;) {
+        const QByteArray native = QFile::encodeName(at);
+        struct stat info { };
+        // A folder there (else missing, a file in its place, or behind a folder that cannot be
+        // searched: the way goes on above).
+        if (::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
+            if (::access(native.constData(), R_OK | X_OK) == 0) {
+                if (below.isEmpty()) return {};
+                way.folder = at;
+                way.next = QFile::encodeName(QFileInfo(below).fileName());
+                return way;
+            }
+            const QString error = qt_error_string(errno);
+            way.blocked = at;
+            way.why = below.isEmpty()
+                ? QStringLiteral("it could not be opened (%1)").arg(error)
+                : QStringLiteral("%1, on the way to it, could not be opened (%2)").arg(at, error);
+        }
+        const QString above = QFileInfo(at).absolutePath();
+        if (above == at) return way;
+        below = std::exchange(at, above);
+    }
+}
+
+CalendarFolderWayWatch::CalendarFolderWayWatch(QString root, QObject* parent)
     : QObject(parent)
+    , m_root(std::move(root))
 {
     m_thread.setMaxThreadCount(1);
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &CalendarFolderWayWatch::lookAgain);
 }
 
 CalendarFolderWayWatch::~CalendarFolderWayWatch()
@@ -42,41 +87,74 @@ bool CalendarFolderWayWatch::start()
     return true;
 }
 
-bool CalendarFolderWayWatch::follow(const QString& folder, const QByteArray& next)
+bool CalendarFolderWayWatch::follow(const Way& way)
 {
-    if (folder.isEmpty() && m_folder.isEmpty()) return true;
-    if (!folder.isEmpty() && !start()) return false;
-    // The next folder on the way made or moved in, and the watched folder changed or gone.
-    constexpr uint32_t events = IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
-    // Watching the same folder again gives its descriptor again; another folder gets a new one.
-    const int watch = folder.isEmpty() ? -1 : ::inotify_add_watch(m_notify, QFile::encodeName(folder).constData(), events);
-    int before = -1;
-    {
-        const std::lock_guard lock(m_mutex);
-        before = std::exchange(m_watch, watch);
-        m_next = next;
+    const bool moved = !(way == m_way);
+    m_way = way;
+    const QString& folder = way.folder;
+    bool watched = true;
+    if (!folder.isEmpty() || !m_folder.isEmpty()) {
+        watched = folder.isEmpty() || start();
+        // The next folder on the way made, moved in or changed in its permissions or owner, and
+        // the watched folder changed or gone.
+        constexpr uint32_t events = IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+        // Watching the same folder again gives its descriptor again; another folder gets a new one.
+        const int watch = folder.isEmpty() || !watched
+            ? -1
+            : ::inotify_add_watch(m_notify, QFile::encodeName(folder).constData(), events);
+        int before = -1;
+        {
+            const std::lock_guard lock(m_mutex);
+            before = std::exchange(m_watch, watch);
+            m_next = way.next;
+        }
+        if (before >= 0 && before != watch) ::inotify_rm_watch(m_notify, before);
+        m_folder = watch >= 0 ? folder : QString();
+        watched = watch >= 0 || folder.isEmpty();
     }
-    if (before >= 0 && before != watch) ::inotify_rm_watch(m_notify, before);
-    m_folder = watch >= 0 ? folder : QString();
-    return watch >= 0 || folder.isEmpty();
+    if (way.blocked.isEmpty() && watched) {
+        m_retry.stop();
+    } else if (moved || !m_retry.isActive()) {
+        m_retryMs = firstRetryMs;
+        m_retry.start(m_retryMs);
+    }
+    return watched;
+}
+
+void CalendarFolderWayWatch::lookAgain()
+{
+    const bool moved = !(to(m_root) == m_way);
+    m_retryMs = moved ? firstRetryMs : std::min(2 * m_retryMs, lastRetryMs);
+    m_retry.start(m_retryMs);
+    if (moved) emit wayChanged();
 }
 
 // Runs on the thread until the watch goes.
 void CalendarFolderWayWatch::waitForNotices()
 {
+    // Named for whoever lists the process's threads.
+    ::pthread_setname_np(::pthread_self(), "way watch");
+    // The wait may end a quarter of a second late, with another wake-up of the processor.
+    ::prctl(PR_SET_TIMERSLACK, 250'000'000UL);
     alignas(inotify_event) char buffer[16 * 1024];
+    // While notices keep coming (a busy folder), they are read together after a wait: the thread
+    // wakes about once a second however often the folder is written to. A first notice after a
+    // quiet time is read at once.
+    bool quiet = true;
     for (;;) {
-        pollfd waited[2] = { { m_notify, POLLIN, 0 }, { m_stop, POLLIN, 0 } };
-        if (::poll(waited, 2, -1) < 0) {
+        pollfd waited[2] = { { m_stop, POLLIN, 0 }, { m_notify, POLLIN, 0 } };
+        if (::poll(waited, quiet ? 2 : 1, quiet ? -1 : m_batchWaitMs.load()) < 0) {
             if (errno == EINTR) continue;
             return;
         }
-        if (waited[1].revents) return;
+        if (waited[0].revents) return;
         bool leads = false;
+        quiet = true;
         for (;;) {
             const ssize_t n = ::read(m_notify, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
+            quiet = false;
             leads = leadsOn(buffer, n) || leads;
         }
         // One report at a time: notices that come while one is on its way are covered by it.

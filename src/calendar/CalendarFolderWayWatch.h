@@ -4,27 +4,46 @@
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 #include <atomic>
 #include <mutex>
 
 namespace vantorel {
 
-// Watches the nearest folder above a calendar folder that does not exist yet for the way to it.
-// That folder is mostly the home folder or the one where desktop programs keep their state,
-// written to many times a second, and inotify cannot be told which names to report: its notices
-// are read on a thread of its own, and only those that may lead to the calendar folder (the next
-// name on the way made or moved in, the watched folder itself changed or gone, notices lost)
-// reach the main thread.
+// Watches the way to a calendar folder that does not exist yet, or cannot be opened: the nearest
+// folder above it that can be opened, for the next name on the way. That folder is mostly the
+// home folder or the one where desktop programs keep their state, written to many times a
+// second, and inotify cannot be told which names to report: its notices are read on a thread of
+// its own, in batches while they keep coming, and only those that may lead to the calendar
+// folder (the next name on the way made, moved in or changed in its permissions or owner, the
+// watched folder itself changed or gone, notices lost) reach the main thread.
 class CalendarFolderWayWatch : public QObject {
     Q_OBJECT
 public:
-    explicit CalendarFolderWayWatch(QObject* parent = nullptr);
+    // The way to a calendar folder that cannot be opened; all empty while it can be.
+    struct Way {
+        QString folder; // the nearest folder above it that can be opened
+        QByteArray next; // the name in `folder` that leads on
+        // The highest folder on the way, the calendar folder included, that is there but cannot
+        // be opened, and why the calendar folder cannot be read, as the end of a sentence about
+        // it ("it could not be opened (Permission denied)"); empty while every folder there can be.
+        QString blocked;
+        QString why;
+        bool operator==(const Way&) const = default;
+    };
+    // The way to `root` as it is now.
+    static Way to(const QString& root);
+
+    explicit CalendarFolderWayWatch(QString root, QObject* parent = nullptr);
     ~CalendarFolderWayWatch() override;
 
-    // Watches `folder` for the name `next` in it; an empty folder watches nothing. False when
-    // the folder could not be watched.
-    bool follow(const QString& folder, const QByteArray& next);
+    // Watches `way.folder` for `way.next`; an empty way watches nothing. False when the folder
+    // could not be watched.
+    bool follow(const Way& way);
+    // The folder watched: none while nothing could be.
     const QString& folder() const { return m_folder; }
+    // How long the thread waits after a notice for those that follow it, to read them together.
+    void setBatchWait(int milliseconds) { m_batchWaitMs = milliseconds; }
 
 signals:
     // Something on the way may have changed. Sent on the main thread, once for the notices read
@@ -36,15 +55,24 @@ private:
     void waitForNotices();
     // Whether any of the notices read may lead to the calendar folder.
     bool leadsOn(const char* buffer, ssize_t length);
+    void lookAgain();
 
+    QString m_root;
+    Way m_way; // as last followed
+    QString m_folder;
     int m_notify = -1;
     int m_stop = -1; // an event counter that ends the thread
     QThreadPool m_thread;
-    QString m_folder;
+    std::atomic_int m_batchWaitMs { 1000 };
     std::mutex m_mutex; // guards the two below, which the thread reads
     int m_watch = -1;
     QByteArray m_next;
     std::atomic_bool m_posted { false };
+    // While a folder on the way cannot be opened, or the way cannot be watched: looked at again
+    // after a pause that grows, since no notice tells of every way a folder opens (a folder
+    // beyond the watched one, a file system that reports nothing).
+    QTimer m_retry;
+    int m_retryMs = 0;
 };
 
 } // namespace vantorel

@@ -49,7 +49,8 @@ QString connected(const DesktopNames& desktop, const QList<CalendarService::Stor
             clauses.append(s.name + (s.folder ? QStringLiteral(" does not exist yet") : QStringLiteral(" is not running")));
             break;
         case State::unreadable:
-            clauses.append(s.name + QStringLiteral(" cannot be read"));
+            clauses.append(s.name + QStringLiteral(" cannot be read")
+                + (s.why ? QStringLiteral(": ") + *s.why : QString()));
             break;
         }
     }

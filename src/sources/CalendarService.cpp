@@ -720,8 +720,10 @@ QList<CalendarService::StoreReach> CalendarService::reach(bool reminders) const
         const CalendarAuthorizationStatus status = s.store->authorizationStatus(type);
         if (status == CalendarAuthorizationStatus::fullAccess)
             r.state = s.store->isPresent() ? StoreReach::State::present : StoreReach::State::absent;
-        else if (status != CalendarAuthorizationStatus::notDetermined)
+        else if (status != CalendarAuthorizationStatus::notDetermined) {
             r.state = StoreReach::State::unreadable;
+            r.why = s.store->unavailableReason();
+        }
         if (r.state == StoreReach::State::present)
             for (const CalendarChoice& c : m_calendars)
                 if (c.isReminder == reminders && m_owners.value(c.id) == s.store.get())

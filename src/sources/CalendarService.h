@@ -112,6 +112,7 @@ public:
         State state = State::absent;
         qsizetype calendars = 0; // those that can be read
         qsizetype unreadable = 0; // listed, but their items cannot be read
+        std::optional<QString> why; // while it cannot be read, why, where the store says
         bool operator==(const StoreReach&) const = default;
     };
     QList<StoreReach> reach(bool reminders) const;

@@ -211,6 +211,18 @@ TEST(CalendarPermissionRowReach, SaysWhatEachStoreHolds)
     EXPECT_EQ(rows.remindersRow()->subtitle(),
         QStringLiteral("The calendar folder has 1 task list and the desktop calendar service has no task lists. "
                        "Due reminders will alert you."));
+    // A store that cannot be read says why, in its own words.
+    folder->eventStatus = Status::denied;
+    folder->eventCalendars = {};
+    folder->reason = QStringLiteral("it could not be opened (Permission denied)");
+    desktop->eventStatus = Status::fullAccess;
+    desktop->present = true;
+    desktop->eventCalendars = three;
+    QCoro::waitFor(service.refresh());
+    EXPECT_EQ(rows.calendarRow()->subtitle(),
+        QStringLiteral(
+            "The calendar folder cannot be read: it could not be opened (Permission denied) and the "
+            "desktop calendar service has 3 calendars. Your meetings will alert you."));
 }
 
 TEST_F(CalendarPermissionRowTest, RowsNameTheirKindAndSitInsetOrInAForm)

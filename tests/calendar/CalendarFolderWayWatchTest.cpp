@@ -1,0 +1,149 @@
+// The way to a calendar folder that cannot be read yet: a root the user may not open, or a folder
+// above it, is named with the reason and read as soon as it can be; and a busy folder watched for
+// the way costs a few wake-ups a second, however often it is written to.
+#include "calendar/CalendarFolderWayWatch.h"
+
+#include "CalendarFolderFixture.h"
+#include "support/LogCapture.h"
+#include "support/Patience.h"
+#include "support/Unprivileged.h"
+
+#include <QDirIterator>
+#include <QSignalSpy>
+#include <QTest>
+#include <cstdio>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace vantorel;
+using namespace vantorel::testing;
+
+namespace {
+
+const char* from = "2026-03-10T00:00:00Z";
+const char* to = "2026-03-11T00:00:00Z";
+
+// A root that cannot be opened at start, as a sync tool run with sudo leaves it, or one behind a
+// folder that cannot be.
+struct Locked {
+    const char* name;
+    const char* root; // under the test's folder
+    // Folders under the test's folder and their modes at start, set in this order; the first is
+    // given back (0700) once the store runs.
+    std::vector<std::pair<const char*, mode_t>> modes;
+    const char* blocked; // the folder named, under the test's folder
+};
+
+const Locked lockedRoots[] = {
+    { "the root, no permission at all", "calendars", { { "calendars", 0 } }, "calendars" },
+    { "the root, searched, not listed", "calendars", { { "calendars", 0100 } }, "calendars" },
+    { "the root, listed, not searched", "calendars", { { "calendars", 0400 } }, "calendars" },
+    { "a folder above a named root", "locked/sync/calendars", { { "locked", 0 } }, "locked" },
+    // Given back behind a folder that cannot be watched: no notice comes.
+    { "a folder above, behind one that cannot be listed", "outer/inner/calendars",
+        { { "outer/inner", 0 }, { "outer", 0100 } }, "outer" },
+};
+
+class LockedRoot : public CalendarFolder, public ::testing::WithParamInterface<Locked> { };
+
+void PrintTo(const Locked& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+} // namespace
+
+// Named with the reason, once in the log and to whoever shows the store; read as soon as it can
+// be, long before the store would look again of its own accord.
+TEST_P(LockedRoot, IsNamedAndReadOnceGivenBack)
+{
+    if (test::Unprivileged::ranInChild()) return;
+    const Locked& c = GetParam();
+    test::LogCapture log;
+    root = dir.path() + u'/' + QString::fromLatin1(c.root);
+    write(QStringLiteral("Home/h.ics"), event("UID:h\r\nSUMMARY:Home\r\nDTSTART:20260310T090000Z\r\n"));
+    const auto pathOf
+        = [&](const char* relative) { return dir.path() + u'/' + QString::fromLatin1(relative); };
+    for (const auto& [folder, mode] : c.modes)
+        ASSERT_EQ(::chmod(QFile::encodeName(pathOf(folder)).constData(), mode), 0);
+    auto store = open();
+    // Only the watch, or looking at the way again, tells.
+    store->setScanLifetime(3'600'000);
+    store->setWatchedScanLifetime(3'600'000);
+    store->setChangeDelay(20);
+
+    const QString why = c.blocked == std::string_view(c.root)
+        ? QStringLiteral("it could not be opened (Permission denied)")
+        : pathOf(c.blocked) + QStringLiteral(", on the way to it, could not be opened (Permission denied)");
+    const QString line = QStringLiteral("The calendar folder %1 cannot be read: %2.").arg(root, why);
+    EXPECT_TRUE(eventsIn(*store, at(from), at(to)).isEmpty());
+    EXPECT_EQ(store->authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::denied);
+    EXPECT_EQ(store->unavailableReason(), why);
+    EXPECT_EQ(log.containing(line).size(), 1) << line.toStdString();
+
+    QSignalSpy changed(store.get(), &CalendarStore::changed);
+    ASSERT_EQ(::chmod(QFile::encodeName(pathOf(c.modes.front().first)).constData(), 0700), 0);
+    ASSERT_TRUE(changed.wait(test::patienceMs)) << "the folder given back was not noticed";
+    await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+    EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList { "Home" });
+    EXPECT_EQ(store->authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::fullAccess);
+    EXPECT_EQ(store->unavailableReason(), std::nullopt);
+    EXPECT_EQ(log.containing(line).size(), 1) << "said more than once";
+    for (const auto& [folder, mode] : c.modes)
+        ::chmod(QFile::encodeName(pathOf(folder)).constData(), 0700);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LockedRoot, ::testing::ValuesIn(lockedRoots),
+    [](const auto& info) { return caseName(info.param.name); });
+
+namespace {
+
+// Times this process's thread of the given name gave up the processor or was made to, so far.
+qint64 switchesOf(const QByteArray& thread)
+{
+    qint64 total = 0;
+    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        const QString task = tasks.next();
+        QFile comm(task + QStringLiteral("/comm"));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != thread) continue;
+        QFile status(task + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& l : status.readAll().split('\n'))
+            if (l.contains("ctxt_switches")) total += l.mid(l.indexOf(':') + 1).trimmed().toLongLong();
+    }
+    return total;
+}
+
+} // namespace
+
+// Notices that keep coming are read together: the thread wakes a few times, not once for each
+// save of the busy folder, and the way is still followed.
+TEST_F(CalendarFolder, TheWayWatchReadsABusyFolderInBatches)
+{
+    root = dir.path() + QStringLiteral("/share/calendars");
+    CalendarFolderWayWatch watch(root);
+    watch.setBatchWait(1000);
+    const auto way = CalendarFolderWayWatch::to(root);
+    EXPECT_EQ(way.folder, dir.path());
+    EXPECT_EQ(way.next, "share");
+    ASSERT_TRUE(watch.follow(way));
+    QSignalSpy spy(&watch, &CalendarFolderWayWatch::wayChanged);
+    ASSERT_TRUE(QTest::qWaitFor([] { return switchesOf("way watch") > 0; }, test::patienceMs));
+    const qint64 before = switchesOf("way watch");
+    constexpr int saves = 200;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    for (int n = 0; n < saves; ++n) {
+        const std::string temporary = folder + "/.state.tmp";
+        if (FILE* f = std::fopen(temporary.c_str(), "w")) {
+            std::fputs("state", f);
+            std::fclose(f);
+        }
+        std::rename(temporary.c_str(), (folder + "/state").c_str());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const qint64 woken = switchesOf("way watch") - before;
+    EXPECT_LE(woken, saves / 10) << "the way watch woke " << woken << " times for " << saves << " saves";
+    ::mkdir((folder + "/share").c_str(), 0700);
+    EXPECT_TRUE(spy.wait(test::patienceMs)) << "the way to the root was not followed";
+}
