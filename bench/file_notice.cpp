@@ -11,6 +11,7 @@
 #include "platform/UserDefaults.h"
 #include "sources/CalendarService.h"
 #include "support/FakeSystemHandoff.h"
+#include "support/Rounds.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -117,13 +118,6 @@ struct Watched {
     }
 };
 
-double median(std::vector<double> values)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void writeToPublished(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -158,23 +152,16 @@ void writeToPublished(benchmark::State& state)
             referenceMs.push_back(double(wall.nsecsElapsed()) / 1e6);
             Watched::settle();
         };
-        if (referenceFirst) {
-            measureReference();
-            measureOurs();
-        } else {
-            measureOurs();
-            measureReference();
-        }
-        referenceFirst = !referenceFirst;
+        bench::alternately(referenceFirst, measureReference, measureOurs);
         state.SetIterationTime(oursMs.back() / 1000);
         ours.refreshes.remove_if([](const QCoro::Task<>& task) { return task.isReady(); });
     }
-    state.counters["writeToPublishedMedianMs"] = median(oursMs);
+    state.counters["writeToPublishedMedianMs"] = bench::median(oursMs);
     state.counters["writeToPublishedWorstMs"] = *std::max_element(oursMs.cbegin(), oursMs.cend());
-    state.counters["referenceReadMedianMs"] = median(referenceMs);
-    state.counters["addedByNoticeMs"] = median(oursMs) - median(referenceMs);
-    state.counters["processCpuMedianMs"] = median(oursCpuMs);
-    state.counters["quietPeriodMs"] = 300;
+    state.counters["referenceReadMedianMs"] = bench::median(referenceMs);
+    state.counters["addedByNoticeMs"] = bench::median(oursMs) - bench::median(referenceMs);
+    state.counters["processCpuMedianMs"] = bench::median(oursCpuMs);
+    state.counters["quietPeriodMs"] = CalendarFolderStore::changeDelayMs;
 }
 
 } // namespace
@@ -185,12 +172,3 @@ BENCHMARK(writeToPublished)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(12);
-
-int main(int argc, char** argv)
-{
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
