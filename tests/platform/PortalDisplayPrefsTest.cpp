@@ -124,8 +124,7 @@ TEST_F(DisplayPrefsOverDBus, ReadsAndFollowsThePortalAndThePowerProfile)
 
     PortalDisplayPrefs prefs(bus.connection("client-session"), bus.connection("client-system"));
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return prefs.increasedContrast() && prefs.reduceMotion() && prefs.lowPower(); },
-            test::patienceMs));
+        waitUntil([&] { return prefs.increasedContrast() && prefs.reduceMotion() && prefs.lowPower(); }));
     EXPECT_FALSE(prefs.reduceTransparency());
 
     QSignalSpy contrast(&prefs, &DisplayPrefs::increasedContrastChanged);
@@ -134,25 +133,25 @@ TEST_F(DisplayPrefsOverDBus, ReadsAndFollowsThePortalAndThePowerProfile)
     QSignalSpy dark(&prefs, &DisplayPrefs::darkAppearanceChanged);
     EXPECT_TRUE(prefs.darkAppearance());
     portal.change("org.freedesktop.appearance", "contrast", 0u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.increasedContrast(); }, test::patienceMs));
+    EXPECT_TRUE(waitUntil([&] { return !prefs.increasedContrast(); }));
     EXPECT_EQ(contrast.count(), 1);
     EXPECT_TRUE(prefs.reduceMotion()) << "animations are still off";
     portal.change("org.gnome.desktop.interface", "enable-animations", true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.reduceMotion(); }, test::patienceMs));
+    EXPECT_TRUE(waitUntil([&] { return !prefs.reduceMotion(); }));
     portal.change("org.freedesktop.appearance", "reduced-motion", 1u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.reduceMotion(); }, test::patienceMs));
+    EXPECT_TRUE(waitUntil([&] { return prefs.reduceMotion(); }));
     EXPECT_EQ(motion.count(), 2);
     // The colour scheme turns light; the other settings signal nothing.
     portal.change("org.freedesktop.appearance", "color-scheme", 2u);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.darkAppearance(); }, test::patienceMs));
+    EXPECT_TRUE(waitUntil([&] { return !prefs.darkAppearance(); }));
     EXPECT_EQ(dark.count(), 1);
     EXPECT_EQ(contrast.count(), 1);
     EXPECT_EQ(motion.count(), 2);
 
     power.switchTo("balanced");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.lowPower(); }, test::patienceMs));
+    EXPECT_TRUE(waitUntil([&] { return !prefs.lowPower(); }));
     power.switchTo("power-saver");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.lowPower(); }, test::patienceMs));
+    EXPECT_TRUE(waitUntil([&] { return prefs.lowPower(); }));
     EXPECT_EQ(lowPower.count(), 2);
 }
 
@@ -188,13 +187,13 @@ TEST_F(DisplayPrefsOverDBus, ThePowerProfileIsFollowedUnderEitherNameAsTheDaemon
             EXPECT_FALSE(prefs.lowPower());
             ASSERT_TRUE(daemon.start());
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.lowPower(); }, test::patienceMs));
+        EXPECT_TRUE(waitUntil([&] { return prefs.lowPower(); }));
         daemon.switchTo("balanced");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.lowPower(); }, test::patienceMs));
+        EXPECT_TRUE(waitUntil([&] { return !prefs.lowPower(); }));
         daemon.switchTo("power-saver");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return prefs.lowPower(); }, test::patienceMs));
+        EXPECT_TRUE(waitUntil([&] { return prefs.lowPower(); }));
         daemon.stop();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !prefs.lowPower(); }, test::patienceMs))
+        EXPECT_TRUE(waitUntil([&] { return !prefs.lowPower(); }))
             << "a stopped daemon saves no power";
     }
 }
@@ -229,7 +228,7 @@ TEST_F(DisplayPrefsOverDBus, TheColourSchemeComesFromTheAppearanceKeyThenFromGno
             "/org/freedesktop/portal/desktop", &portal, QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(service.registerService("org.freedesktop.portal.Desktop"));
         PortalDisplayPrefs prefs(own.connection(QString("client-%1").arg(n)), QDBusConnection("none"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return prefs.increasedContrast(); }, test::patienceMs));
+        ASSERT_TRUE(waitUntil([&] { return prefs.increasedContrast(); }));
         EXPECT_EQ(prefs.darkAppearance(), c.dark);
     }
 }

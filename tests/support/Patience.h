@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QtTest/QTest>
 #include <chrono>
+#include <utility>
 
 namespace vantorel::test {
 
@@ -9,6 +11,13 @@ namespace vantorel::test {
 // holds, so the figure costs nothing when all is well; it is long enough for a machine busy with
 // other builds and for the sanitizers' unoptimised build.
 inline constexpr int patienceMs = 30'000;
+
+// Runs the event loop until `condition` holds, for as long as patience allows; whether it held.
+template <typename Condition>
+bool waitUntil(Condition&& condition)
+{
+    return QTest::qWaitFor(std::forward<Condition>(condition), patienceMs);
+}
 
 // Whether a step stalled: it took longer than anything short of a real stall (a blocked read, a
 // call that waits for a default bus timeout, an unbounded loop) can take, however busy the
