@@ -77,12 +77,7 @@ QList<icaltimetype> excludedWallTimes(icalcomponent* todo, const CalendarZone* s
             if (const auto moment = own->moment(
                     QDate(e.year, e.month, e.day), QTime(e.hour, e.minute, std::min(e.second, 59)))) {
                 const auto [date, time] = series->wallTime(*moment);
-                e.year = date.year();
-                e.month = date.month();
-                e.day = date.day();
-                e.hour = time.hour();
-                e.minute = time.minute();
-                e.second = time.second();
+                e = icalWall(date, time);
             }
         }
         e.zone = nullptr;
