@@ -707,8 +707,8 @@ ParsedFile parse(
     const QByteArray& text, CalendarTimeZones& zones, const QSet<QString>& userAddresses, Notes notes)
 {
     if (text.size() > maximumFileBytes || text.isEmpty() || !nestingIsSound(text)) return {};
-    // A name no file holds: a line of the text cannot pass for it.
-    const QByteArray marker
+    // A name no file holds, drawn once for the process: a line of the text cannot pass for it.
+    static const QByteArray marker
         = "X-VANTOREL-PAST-BOUND-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
     ComponentPtr root(TextLines(prepared(text, marker).text).parse());
     if (!root) return {};
