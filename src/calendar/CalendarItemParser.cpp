@@ -383,6 +383,17 @@ QByteArrayView readable(const QByteArray& text)
     return view;
 }
 
+// Where a content line's values begin: after its first colon outside a quoted parameter value.
+std::optional<qsizetype> valuesStart(QByteArrayView line)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == ':' && !quoted) return i + 1;
+    }
+    return std::nullopt;
+}
+
 // Where the text's lines end, as libical splits a string: after a line feed, or, past the
 // text's last line feed, after a carriage return (files written with those alone).
 class LineEnds {
@@ -444,15 +455,11 @@ public:
         return std::nullopt;
     }
 
-    // Where the values begin: after the first colon outside a quoted parameter value.
+    // Where the line's values begin in the text.
     std::optional<qsizetype> valuesBegin() const
     {
-        bool quoted = false;
-        for (qsizetype i = m_begin; i < m_end; ++i) {
-            if (m_text[i] == '"') quoted = !quoted;
-            if (m_text[i] == ':' && !quoted) return i + 1;
-        }
-        return std::nullopt;
+        const auto begin = valuesStart(line());
+        return begin ? std::optional(m_begin + *begin) : std::nullopt;
     }
 
     // The line as the parser reads it: its folds taken out, its break left off.
@@ -483,15 +490,12 @@ private:
 std::optional<QByteArray> splitValues(const ContentLines& lines, QByteArrayView lineBreak)
 {
     const QByteArray line = lines.unfolded();
-    qsizetype colon = 0;
-    for (bool quoted = false; colon < line.size() && (quoted || line[colon] != ':'); ++colon) {
-        if (line[colon] == '"') quoted = !quoted;
-    }
-    if (colon >= line.size()) return std::nullopt;
-    const QByteArrayView head(line.constData(), colon + 1);
+    const auto valuesBegin = valuesStart(line);
+    if (!valuesBegin) return std::nullopt;
+    const QByteArrayView head(line.constData(), *valuesBegin);
     QByteArray out;
     out.reserve(line.size() + line.size() / 8);
-    qsizetype from = colon + 1;
+    qsizetype from = *valuesBegin;
     while (from <= line.size()) {
         qsizetype to = from;
         for (qsizetype values = 0; to < line.size(); ++to) {
