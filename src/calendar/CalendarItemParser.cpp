@@ -433,9 +433,9 @@ public:
     {
         m_begin = m_end;
         if (m_begin >= m_text.size()) return false;
-        do {
+        m_end = m_firstEnd = m_ends.after(m_begin);
+        while (m_end < m_text.size() && (m_text[m_end] == ' ' || m_text[m_end] == '\t'))
             m_end = m_ends.after(m_end);
-        } while (m_end < m_text.size() && (m_text[m_end] == ' ' || m_text[m_end] == '\t'));
         return true;
     }
 
@@ -443,15 +443,24 @@ public:
     qsizetype end() const { return m_end; }
     QByteArrayView line() const { return m_text.sliced(m_begin, m_end - m_begin); }
     const LineEnds& ends() const { return m_ends; }
+    // Whether lines are folded into it.
+    bool folded() const { return m_firstEnd < m_end; }
 
-    // The name before the first ':' or ';', or nothing on a line that has neither (the parser
-    // skips such a line).
-    std::optional<QByteArrayView> name() const
+    // The name before the first ':' or ';' of the line as the parser reads it, or nothing on a
+    // line that has neither (the parser skips such a line).
+    std::optional<QByteArray> name() const
     {
-        const qsizetype firstLineEnd = m_ends.after(m_begin);
-        for (qsizetype i = m_begin; i < firstLineEnd; ++i) {
-            if (m_text[i] == ':' || m_text[i] == ';') return m_text.sliced(m_begin, i - m_begin);
-        }
+        const auto nameEnd = [](QByteArrayView line) -> std::optional<qsizetype> {
+            const auto at = std::ranges::find_if(line, [](char c) { return c == ':' || c == ';'; });
+            if (at == line.end()) return std::nullopt;
+            return at - line.begin();
+        };
+        const QByteArrayView first = m_text.sliced(m_begin, m_firstEnd - m_begin);
+        if (const auto end = nameEnd(first)) return QByteArray::fromRawData(first.data(), *end);
+        if (!folded()) return std::nullopt;
+        // A name folded (no writer's): looked for with the folds taken out.
+        const QByteArray whole = unfolded();
+        if (const auto end = nameEnd(whole)) return whole.first(*end);
         return std::nullopt;
     }
 
@@ -462,17 +471,26 @@ public:
         return begin ? std::optional(m_begin + *begin) : std::nullopt;
     }
 
-    // The line as the parser reads it: its folds taken out, its break left off.
+    // The line as the parser reads it: its folds taken out, its break left off. A line without
+    // folds is not copied: it refers to the text.
     QByteArray unfolded() const
     {
+        // One part of the line, before its break: a line feed, a carriage return or both.
+        const auto part = [this](qsizetype at, qsizetype next) {
+            qsizetype stop = next;
+            if (stop > at && m_text[stop - 1] == '\n') --stop;
+            if (stop > at && m_text[stop - 1] == '\r') --stop;
+            return m_text.sliced(at, stop - at);
+        };
+        if (!folded()) {
+            const QByteArrayView whole = part(m_begin, m_end);
+            return QByteArray::fromRawData(whole.data(), whole.size());
+        }
         QByteArray out;
         out.reserve(m_end - m_begin);
         for (qsizetype at = m_begin; at < m_end;) {
             const qsizetype next = m_ends.after(at);
-            qsizetype stop = next; // before the line's break: a line feed, a carriage return or both
-            if (stop > at && m_text[stop - 1] == '\n') --stop;
-            if (stop > at && m_text[stop - 1] == '\r') --stop;
-            out += m_text.sliced(at, stop - at);
+            out += part(at, next);
             at = next < m_end ? next + 1 : next; // a fold's space or tab
         }
         return out;
@@ -482,6 +500,7 @@ private:
     QByteArrayView m_text;
     LineEnds m_ends;
     qsizetype m_begin = 0;
+    qsizetype m_firstEnd = 0; // past the break of the line's first part
     qsizetype m_end = 0;
 };
 
@@ -549,7 +568,8 @@ PreparedText prepared(const QByteArray& text, QByteArrayView marker)
         const auto name = lines.name();
         if (!name) continue;
         if (name->compare("BEGIN", Qt::CaseInsensitive) == 0) {
-            const QByteArrayView kind = lines.line().sliced(name->size() + 1).trimmed();
+            const QByteArray line = lines.unfolded();
+            const QByteArrayView kind = QByteArrayView(line).sliced(name->size() + 1).trimmed();
             open.push_back({ kind.compare("VEVENT", Qt::CaseInsensitive) == 0
                 || kind.compare("VTODO", Qt::CaseInsensitive) == 0 });
             continue;
