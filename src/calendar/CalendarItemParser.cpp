@@ -383,6 +383,17 @@ QByteArrayView readable(const QByteArray& text)
     return view;
 }
 
+// Where a content line's values begin: after its first colon outside a quoted parameter value.
+std::optional<qsizetype> valuesStart(QByteArrayView line)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') quoted = !quoted;
+        if (line[i] == ':' && !quoted) return i + 1;
+    }
+    return std::nullopt;
+}
+
 // Where the text's lines end, as libical splits a string: after a line feed, or, past the
 // text's last line feed, after a carriage return (files written with those alone).
 class LineEnds {
@@ -422,9 +433,9 @@ public:
     {
         m_begin = m_end;
         if (m_begin >= m_text.size()) return false;
-        do {
+        m_end = m_firstEnd = m_ends.after(m_begin);
+        while (m_end < m_text.size() && (m_text[m_end] == ' ' || m_text[m_end] == '\t'))
             m_end = m_ends.after(m_end);
-        } while (m_end < m_text.size() && (m_text[m_end] == ' ' || m_text[m_end] == '\t'));
         return true;
     }
 
@@ -432,40 +443,54 @@ public:
     qsizetype end() const { return m_end; }
     QByteArrayView line() const { return m_text.sliced(m_begin, m_end - m_begin); }
     const LineEnds& ends() const { return m_ends; }
+    // Whether lines are folded into it.
+    bool folded() const { return m_firstEnd < m_end; }
 
-    // The name before the first ':' or ';', or nothing on a line that has neither (the parser
-    // skips such a line).
-    std::optional<QByteArrayView> name() const
+    // The name before the first ':' or ';' of the line as the parser reads it, or nothing on a
+    // line that has neither (the parser skips such a line).
+    std::optional<QByteArray> name() const
     {
-        const qsizetype firstLineEnd = m_ends.after(m_begin);
-        for (qsizetype i = m_begin; i < firstLineEnd; ++i) {
-            if (m_text[i] == ':' || m_text[i] == ';') return m_text.sliced(m_begin, i - m_begin);
-        }
+        const auto nameEnd = [](QByteArrayView line) -> std::optional<qsizetype> {
+            const auto at = std::ranges::find_if(line, [](char c) { return c == ':' || c == ';'; });
+            if (at == line.end()) return std::nullopt;
+            return at - line.begin();
+        };
+        const QByteArrayView first = m_text.sliced(m_begin, m_firstEnd - m_begin);
+        if (const auto end = nameEnd(first)) return QByteArray::fromRawData(first.data(), *end);
+        if (!folded()) return std::nullopt;
+        // A name folded (no writer's): looked for with the folds taken out.
+        const QByteArray whole = unfolded();
+        if (const auto end = nameEnd(whole)) return whole.first(*end);
         return std::nullopt;
     }
 
-    // Where the values begin: after the first colon outside a quoted parameter value.
+    // Where the line's values begin in the text.
     std::optional<qsizetype> valuesBegin() const
     {
-        bool quoted = false;
-        for (qsizetype i = m_begin; i < m_end; ++i) {
-            if (m_text[i] == '"') quoted = !quoted;
-            if (m_text[i] == ':' && !quoted) return i + 1;
-        }
-        return std::nullopt;
+        const auto begin = valuesStart(line());
+        return begin ? std::optional(m_begin + *begin) : std::nullopt;
     }
 
-    // The line as the parser reads it: its folds taken out, its break left off.
+    // The line as the parser reads it: its folds taken out, its break left off. A line without
+    // folds is not copied: it refers to the text.
     QByteArray unfolded() const
     {
+        // One part of the line, before its break: a line feed, a carriage return or both.
+        const auto part = [this](qsizetype at, qsizetype next) {
+            qsizetype stop = next;
+            if (stop > at && m_text[stop - 1] == '\n') --stop;
+            if (stop > at && m_text[stop - 1] == '\r') --stop;
+            return m_text.sliced(at, stop - at);
+        };
+        if (!folded()) {
+            const QByteArrayView whole = part(m_begin, m_end);
+            return QByteArray::fromRawData(whole.data(), whole.size());
+        }
         QByteArray out;
         out.reserve(m_end - m_begin);
         for (qsizetype at = m_begin; at < m_end;) {
             const qsizetype next = m_ends.after(at);
-            qsizetype stop = next; // before the line's break: a line feed, a carriage return or both
-            if (stop > at && m_text[stop - 1] == '\n') --stop;
-            if (stop > at && m_text[stop - 1] == '\r') --stop;
-            out += m_text.sliced(at, stop - at);
+            out += part(at, next);
             at = next < m_end ? next + 1 : next; // a fold's space or tab
         }
         return out;
@@ -475,6 +500,7 @@ private:
     QByteArrayView m_text;
     LineEnds m_ends;
     qsizetype m_begin = 0;
+    qsizetype m_firstEnd = 0; // past the break of the line's first part
     qsizetype m_end = 0;
 };
 
@@ -483,15 +509,12 @@ private:
 std::optional<QByteArray> splitValues(const ContentLines& lines, QByteArrayView lineBreak)
 {
     const QByteArray line = lines.unfolded();
-    qsizetype colon = 0;
-    for (bool quoted = false; colon < line.size() && (quoted || line[colon] != ':'); ++colon) {
-        if (line[colon] == '"') quoted = !quoted;
-    }
-    if (colon >= line.size()) return std::nullopt;
-    const QByteArrayView head(line.constData(), colon + 1);
+    const auto valuesBegin = valuesStart(line);
+    if (!valuesBegin) return std::nullopt;
+    const QByteArrayView head(line.constData(), *valuesBegin);
     QByteArray out;
     out.reserve(line.size() + line.size() / 8);
-    qsizetype from = colon + 1;
+    qsizetype from = *valuesBegin;
     while (from <= line.size()) {
         qsizetype to = from;
         for (qsizetype values = 0; to < line.size(); ++to) {
@@ -545,7 +568,8 @@ PreparedText prepared(const QByteArray& text, QByteArrayView marker)
         const auto name = lines.name();
         if (!name) continue;
         if (name->compare("BEGIN", Qt::CaseInsensitive) == 0) {
-            const QByteArrayView kind = lines.line().sliced(name->size() + 1).trimmed();
+            const QByteArray line = lines.unfolded();
+            const QByteArrayView kind = QByteArrayView(line).sliced(name->size() + 1).trimmed();
             open.push_back({ kind.compare("VEVENT", Qt::CaseInsensitive) == 0
                 || kind.compare("VTODO", Qt::CaseInsensitive) == 0 });
             continue;
@@ -707,8 +731,8 @@ ParsedFile parse(
     const QByteArray& text, CalendarTimeZones& zones, const QSet<QString>& userAddresses, Notes notes)
 {
     if (text.size() > maximumFileBytes || text.isEmpty() || !nestingIsSound(text)) return {};
-    // A name no file holds: a line of the text cannot pass for it.
-    const QByteArray marker
+    // A name no file holds, drawn once for the process: a line of the text cannot pass for it.
+    static const QByteArray marker
         = "X-VANTOREL-PAST-BOUND-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
     ComponentPtr root(TextLines(prepared(text, marker).text).parse());
     if (!root) return {};

@@ -20,21 +20,6 @@ bool overlaps(double start, double end, double from, double to)
     return start < to && end > from;
 }
 
-icaltimetype icalWall(QDate date, QTime time, bool isDate)
-{
-    icaltimetype t = icaltime_null_time();
-    t.year = date.year();
-    t.month = date.month();
-    t.day = date.day();
-    t.is_date = isDate ? 1 : 0;
-    if (!isDate) {
-        t.hour = time.hour();
-        t.minute = time.minute();
-        t.second = time.second();
-    }
-    return t;
-}
-
 // How an instance of an entry starting at a moment ends.
 struct Span {
     qint64 days = -1; // for dates: whole days; -1 for times

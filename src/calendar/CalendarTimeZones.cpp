@@ -9,18 +9,27 @@
 
 namespace vantorel {
 
+icaltimetype icalWall(QDate date, QTime time, bool isDate)
+{
+    icaltimetype t = icaltime_null_time();
+    t.year = date.year();
+    t.month = date.month();
+    t.day = date.day();
+    t.is_date = isDate ? 1 : 0;
+    if (!isDate) {
+        t.hour = time.hour();
+        t.minute = time.minute();
+        t.second = time.second();
+    }
+    return t;
+}
+
 std::optional<double> CalendarZone::moment(QDate date, QTime time) const
 {
     if (!date.isValid() || !time.isValid()) return std::nullopt;
     if (system.isValid()) return TimePoints::wallTime(date, time, system);
     if (!defined) return std::nullopt;
-    icaltimetype t = icaltime_null_time();
-    t.year = date.year();
-    t.month = date.month();
-    t.day = date.day();
-    t.hour = time.hour();
-    t.minute = time.minute();
-    t.second = time.second();
+    icaltimetype t = icalWall(date, time);
     t.zone = defined;
     return TimePoints::fromUnix(double(icaltime_as_timet_with_zone(t, defined)));
 }

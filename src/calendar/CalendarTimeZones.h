@@ -11,6 +11,7 @@
 
 struct icalcomponent_impl;
 struct _icaltimezone;
+struct icaltimetype;
 
 namespace vantorel {
 
@@ -24,6 +25,9 @@ struct CalendarZone {
     // The wall time of a moment in this zone.
     std::pair<QDate, QTime> wallTime(double moment) const;
 };
+
+// A wall time as libical holds it, in no zone: the date alone when `isDate`.
+icaltimetype icalWall(QDate date, QTime time, bool isDate = false);
 
 // Zones keyed by TZID for the items read with them (a store's, or one batch of files'), so that
 // the files naming one zone build it once; a system zone's data is shared by the whole process.

@@ -3,6 +3,7 @@
 #include "calendar/CalendarItemParser.h"
 #include "calendar/CalendarTimeZones.h"
 
+#include <algorithm>
 #include <libical/ical.h>
 #include <memory>
 
@@ -61,27 +62,28 @@ const CalendarZone* zoneOf(icalproperty* p, const icaltimetype& t, CalendarTimeZ
     return zones.zone(QByteArray(name), definitions.value(QByteArray(name)));
 }
 
-// The wall time, in the series' zone, of the instance an exclusion names: one written in another
-// zone (UTC, as many writers put them) names the same moment.
-icaltimetype excludedWallTime(icalproperty* exclusion, const CalendarZone* series, CalendarTimeZones& zones,
-    const QHash<QByteArray, icalcomponent*>& definitions)
+// The instances the to-do's exclusions name, as wall times in the series' zone: one written in
+// another zone (UTC, as many writers put them) names the same moment. Read once, since the walk to
+// the next instance looks at every one of them on each step.
+QList<icaltimetype> excludedWallTimes(icalcomponent* todo, const CalendarZone* series,
+    CalendarTimeZones& zones, const QHash<QByteArray, icalcomponent*>& definitions)
 {
-    icaltimetype e = timeOf(exclusion);
-    const CalendarZone* own = zoneOf(exclusion, e, zones, definitions);
-    if (series && own && own != series) {
-        if (const auto moment
-            = own->moment(QDate(e.year, e.month, e.day), QTime(e.hour, e.minute, std::min(e.second, 59)))) {
-            const auto [date, time] = series->wallTime(*moment);
-            e.year = date.year();
-            e.month = date.month();
-            e.day = date.day();
-            e.hour = time.hour();
-            e.minute = time.minute();
-            e.second = time.second();
+    QList<icaltimetype> out;
+    for (icalproperty* exclusion = icalcomponent_get_first_property(todo, ICAL_EXDATE_PROPERTY); exclusion;
+         exclusion = icalcomponent_get_next_property(todo, ICAL_EXDATE_PROPERTY)) {
+        icaltimetype e = timeOf(exclusion);
+        const CalendarZone* own = zoneOf(exclusion, e, zones, definitions);
+        if (series && own && own != series) {
+            if (const auto moment = own->moment(
+                    QDate(e.year, e.month, e.day), QTime(e.hour, e.minute, std::min(e.second, 59)))) {
+                const auto [date, time] = series->wallTime(*moment);
+                e = icalWall(date, time);
+            }
         }
+        e.zone = nullptr;
+        out.append(e);
     }
-    e.zone = nullptr;
-    return e;
+    return out;
 }
 
 // Moves a repeating to-do on to its next instance. False when the rule has none left.
@@ -99,7 +101,8 @@ bool advance(icalcomponent* todo, const QHash<QByteArray, icalcomponent*>& defin
     if (rule.freq == ICAL_NO_RECURRENCE || rule.count == 1) return false;
 
     CalendarTimeZones zones;
-    const CalendarZone* seriesZone = zoneOf(baseProperty, base, zones, definitions);
+    const QList<icaltimetype> exclusions
+        = excludedWallTimes(todo, zoneOf(baseProperty, base, zones, definitions), zones, definitions);
     icaltimetype wall = base;
     wall.zone = nullptr;
     icalrecur_iterator* it = icalrecur_iterator_new(rule, wall);
@@ -109,12 +112,9 @@ bool advance(icalcomponent* todo, const QHash<QByteArray, icalcomponent*>& defin
         const icaltimetype t = icalrecur_iterator_next(it);
         if (icaltime_is_null_time(t)) break;
         if (icaltime_compare(t, wall) <= 0) continue;
-        bool excluded = false;
-        for (icalproperty* ex = icalcomponent_get_first_property(todo, ICAL_EXDATE_PROPERTY); ex && !excluded;
-             ex = icalcomponent_get_next_property(todo, ICAL_EXDATE_PROPERTY)) {
-            const icaltimetype e = excludedWallTime(ex, seriesZone, zones, definitions);
-            excluded = e.is_date ? icaltime_compare_date_only(e, t) == 0 : icaltime_compare(e, t) == 0;
-        }
+        const bool excluded = std::ranges::any_of(exclusions, [&](const icaltimetype& e) {
+            return e.is_date ? icaltime_compare_date_only(e, t) == 0 : icaltime_compare(e, t) == 0;
+        });
         if (!excluded) {
             next = t;
             break;

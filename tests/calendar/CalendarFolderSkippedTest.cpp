@@ -154,6 +154,13 @@ const ValuesCase valuesCases[] = {
         "2053-05-20T00:00:00Z", {}, { excludedWhole } },
     { "10,001 exclusions on one line, carriage returns alone", asWritten(onOneLine("EXDATE", 10'001), "\r"),
         "2053-05-18T00:00:00Z", "2053-05-20T00:00:00Z", {}, { excludedWhole } },
+    // Folded where no writer folds: read as the parser reads it, the folds taken out.
+    { "10,001 exclusions in an event whose BEGIN line is folded",
+        onOneLine("EXDATE", 10'001).replace("BEGIN:VEVENT\r\n", "BEGIN:VEV\r\n ENT\r\n"),
+        "2053-05-18T00:00:00Z", "2053-05-20T00:00:00Z", {}, { excludedWhole } },
+    { "10,001 exclusions on a line whose name is folded",
+        onOneLine("EXDATE", 10'001).replace("EXDATE:", "EXDA\r\n TE:"), "2053-05-18T00:00:00Z",
+        "2053-05-20T00:00:00Z", {}, { excludedWhole } },
     { "1,000 extra dates on one line", onOneLine("RDATE", 1'000), "2028-09-26T00:00:00Z",
         "2028-09-28T00:00:00Z", { "2028-09-26T10:00:00Z", "2028-09-27T10:00:00Z" }, {} },
     { "1,001 extra dates on one line", onOneLine("RDATE", 1'001), "2028-09-26T00:00:00Z",
