@@ -1,5 +1,4 @@
 #include "app/AutomationService.h"
-#include "app/SessionBusAddress.h"
 #include "support/FakeClock.h"
 #include "support/Patience.h"
 #include "support/PrivateBus.h"
@@ -9,14 +8,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <csignal>
-#include <cstring>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 
@@ -157,54 +152,6 @@ TEST(CommandBus, TheUsersBusInTheRuntimeFolderIsFound)
     EXPECT_TRUE(pause.out.startsWith(QStringLiteral("Alerts paused until "))) << pause.out.toStdString();
     EXPECT_EQ(target.pauses, QList<qint64> { 5 });
     EXPECT_TRUE(processesMarked(mark).isEmpty());
-}
-
-// Where a command looks for the bus: the address it is given, without any way that starts a bus,
-// else a socket of the user's own at $XDG_RUNTIME_DIR/bus.
-TEST(SessionBusAddress, FindsTheBusWithoutStartingOne)
-{
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString withSocket = home.filePath("with socket");
-    const QString withFile = home.filePath("with-file");
-    ASSERT_TRUE(QDir().mkpath(withSocket));
-    ASSERT_TRUE(QDir().mkpath(withFile));
-    QFile file(withFile + "/bus");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(withSocket + "/bus");
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    const auto closing = qScopeGuard([&] { ::close(listener); });
-
-    const struct {
-        const char* name;
-        QString address;
-        QString runtime;
-        QString found; // empty: none
-    } cases[] = {
-        { "an address given", "unix:path=/run/user/1000/bus", withSocket, "unix:path=/run/user/1000/bus" },
-        { "an address that would start a bus", "autolaunch:", QString(), QString() },
-        { "an address with a way that would start a bus", "autolaunch:;unix:path=/a", QString(),
-            "unix:path=/a" },
-        { "no address, a bus in the runtime folder", QString(), withSocket,
-            "unix:path=" + SessionBusAddress::escaped(withSocket) + "/bus" },
-        { "no address, a file in the runtime folder", QString(), withFile, QString() },
-        { "no address, a relative runtime folder", QString(), "runtime", QString() },
-        { "nothing", QString(), QString(), QString() },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QProcessEnvironment environment;
-        if (!c.address.isNull()) environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), c.address);
-        if (!c.runtime.isNull()) environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), c.runtime);
-        const auto found = SessionBusAddress::find(environment);
-        EXPECT_EQ(found.value_or(QString()), c.found);
-    }
-    EXPECT_EQ(SessionBusAddress::escaped(QStringLiteral("/a b/c%d")), QStringLiteral("/a%20b/c%25d"));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "app/SessionBusAddress.h"
+#include "platform/SessionBusAddress.h"
 
 #include <QFile>
 #include <sys/stat.h>
