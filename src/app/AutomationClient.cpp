@@ -49,6 +49,13 @@ QString notSavedSentence(const QString& replyText)
     return clean;
 }
 
+// Prints `sentence` as the command's failure.
+int failWith(QTextStream& err, const QString& sentence)
+{
+    err << CommandLine::errorLine(sentence) << Qt::flush;
+    return CommandLine::actionFailed;
+}
+
 // Printable characters only, and bounded: text from outside shown in a sentence.
 QString printable(const QString& text)
 {
@@ -133,12 +140,6 @@ QString shortTime(const QDateTime& local, const QDate& today)
 AutomationClient::AutomationClient(Options options)
     : m_options(std::move(options))
 {
-}
-
-int AutomationClient::failWith(QTextStream& err, const QString& sentence) const
-{
-    err << CommandLine::errorLine(sentence) << Qt::flush;
-    return CommandLine::actionFailed;
 }
 
 AutomationClient::Reach AutomationClient::reach()

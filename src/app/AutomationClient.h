@@ -66,8 +66,6 @@ private:
     int afterNoAnswer(const CommandLine::Command& command, const QString& owner, qsizetype remindersBefore,
         double calledAt, QTextStream& out, QTextStream& err);
 
-    int failWith(QTextStream& err, const QString& sentence) const;
-
     Options m_options;
 };
 
