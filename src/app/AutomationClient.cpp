@@ -215,12 +215,16 @@ AutomationClient::Silence AutomationClient::awaitAnswer(const QString& owner)
 namespace {
 
 // Whether `after` holds what `command` asked for: the reminder once more than `before`, alerts
-// paused for at least the minutes asked from `calledAt`, or not paused.
+// paused for the minutes asked from `calledAt` (the end on a whole minute, up to one later; a
+// longer pause stored before is not the one asked for), or not paused.
 bool landed(const CommandLine::Command& command, qsizetype remindersBefore,
     const std::optional<double>& pausedUntil, qsizetype remindersAfter, double calledAt)
 {
-    if (const auto* pause = std::get_if<CommandLine::Pause>(&command))
-        return pausedUntil && *pausedUntil >= calledAt + double(pause->minutes) * 60 - 1;
+    if (const auto* pause = std::get_if<CommandLine::Pause>(&command)) {
+        const double span = double(pause->minutes) * 60;
+        return pausedUntil && *pausedUntil >= calledAt + span - 1
+            && *pausedUntil <= currentTimePoint() + span + 61;
+    }
     if (std::holds_alternative<CommandLine::Resume>(command))
         return !pausedUntil || *pausedUntil <= currentTimePoint();
     return remindersAfter > remindersBefore;
