@@ -42,6 +42,17 @@ QString commandOf(pid_t pid)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
 }
 
+// Ends whatever a command left that holds `mark`, each by its process id, and names what it was.
+QStringList endLeftovers(const QByteArray& mark)
+{
+    QStringList named;
+    for (const pid_t pid : processesMarked(mark)) {
+        named.append(commandOf(pid));
+        ::kill(pid, SIGKILL);
+    }
+    return named;
+}
+
 // The environment of a command run from a terminal that lost the bus's address: its own folders,
 // and a mark to find whatever it leaves behind.
 QProcessEnvironment withoutBusAddress(const QString& home, const QByteArray& mark)
@@ -100,20 +111,14 @@ TEST(CommandBus, NoBusAddressWithADisplayStartsNothing)
     environment.insert(QStringLiteral("DISPLAY"), display.name());
 
     const Ran pause = runCommand(environment, { "pause", "5" });
-    // Whatever it left is ended here, by its process id, after it is counted.
-    const QList<pid_t> left = processesMarked(mark);
-    QStringList named;
-    for (const pid_t pid : left) {
-        named.append(commandOf(pid));
-        ::kill(pid, SIGKILL);
-    }
+    const QStringList left = endLeftovers(mark);
     EXPECT_EQ(pause.status, 1);
     EXPECT_TRUE(pause.err.startsWith(
         QStringLiteral("vantorel: cannot reach the session bus (no address: "
                        "DBUS_SESSION_BUS_ADDRESS is not set, and there is no bus of yours at "
                        "$XDG_RUNTIME_DIR/bus)")))
         << pause.err.toStdString();
-    EXPECT_TRUE(left.isEmpty()) << named.join(u' ').toStdString();
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
 
 // Holds the application's name on a bus, answering as the application does, with a target that
@@ -151,7 +156,8 @@ TEST(CommandBus, TheUsersBusInTheRuntimeFolderIsFound)
     EXPECT_EQ(pause.status, 0) << pause.err.toStdString();
     EXPECT_TRUE(pause.out.startsWith(QStringLiteral("Alerts paused until "))) << pause.out.toStdString();
     EXPECT_EQ(target.pauses, QList<qint64> { 5 });
-    EXPECT_TRUE(processesMarked(mark).isEmpty());
+    const QStringList left = endLeftovers(mark);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
 
 } // namespace
