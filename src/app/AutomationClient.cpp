@@ -49,6 +49,13 @@ QString notSavedSentence(const QString& replyText)
     return clean;
 }
 
+// Prints `sentence` as the command's failure.
+int failWith(QTextStream& err, const QString& sentence)
+{
+    err << CommandLine::errorLine(sentence) << Qt::flush;
+    return CommandLine::actionFailed;
+}
+
 // Printable characters only, and bounded: text from outside shown in a sentence.
 QString printable(const QString& text)
 {
@@ -135,12 +142,6 @@ AutomationClient::AutomationClient(Options options)
 {
 }
 
-int AutomationClient::failWith(QTextStream& err, const QString& sentence) const
-{
-    err << CommandLine::errorLine(sentence) << Qt::flush;
-    return CommandLine::actionFailed;
-}
-
 AutomationClient::Reach AutomationClient::reach()
 {
     QDBusConnectionInterface* bus = m_options.bus.interface();
@@ -171,10 +172,8 @@ AutomationClient::Reach AutomationClient::reach()
     return bus->isServiceRegistered(AutomationService::serviceName) ? Reach::reachable : Reach::notOnTheBus;
 }
 
-std::optional<AutomationClient::Snapshot> AutomationClient::snapshot(
-    const CommandLine::Command& command) const
+AutomationClient::Snapshot AutomationClient::snapshot(const CommandLine::Command& command) const
 {
-    if (m_options.settingsFolder.isEmpty()) return std::nullopt;
     const UserDefaults settings(
         m_options.settingsFolder + QStringLiteral("/settings.json"), UserDefaults::ReadOnly {});
     Snapshot shown;
@@ -216,12 +215,16 @@ AutomationClient::Silence AutomationClient::awaitAnswer(const QString& owner)
 namespace {
 
 // Whether `after` holds what `command` asked for: the reminder once more than `before`, alerts
-// paused for at least the minutes asked from `calledAt`, or not paused.
+// paused for the minutes asked from `calledAt` (the end on a whole minute, up to one later; a
+// longer pause stored before is not the one asked for), or not paused.
 bool landed(const CommandLine::Command& command, qsizetype remindersBefore,
     const std::optional<double>& pausedUntil, qsizetype remindersAfter, double calledAt)
 {
-    if (const auto* pause = std::get_if<CommandLine::Pause>(&command))
-        return pausedUntil && *pausedUntil >= calledAt + double(pause->minutes) * 60 - 1;
+    if (const auto* pause = std::get_if<CommandLine::Pause>(&command)) {
+        const double span = double(pause->minutes) * 60;
+        return pausedUntil && *pausedUntil >= calledAt + span - 1
+            && *pausedUntil <= currentTimePoint() + span + 61;
+    }
     if (std::holds_alternative<CommandLine::Resume>(command))
         return !pausedUntil || *pausedUntil <= currentTimePoint();
     return remindersAfter > remindersBefore;
@@ -248,7 +251,7 @@ QString doneLine(const CommandLine::Command& command, std::optional<TimePoint> u
 } // namespace
 
 int AutomationClient::afterNoAnswer(const CommandLine::Command& command, const QString& owner,
-    const std::optional<Snapshot>& before, double calledAt, QTextStream& out, QTextStream& err)
+    qsizetype remindersBefore, double calledAt, QTextStream& out, QTextStream& err)
 {
     const Silence silence = ended(owner) ? Silence::ended : awaitAnswer(owner);
     const ChangeWords words = wordsFor(command);
@@ -259,22 +262,22 @@ int AutomationClient::afterNoAnswer(const CommandLine::Command& command, const Q
                 .arg(seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds),
                     words.mayStill, words.check));
     // It answered since, or ended: either way the change is decided, and the settings show it.
-    const auto after = snapshot(command);
-    if (!before || !after) {
+    if (m_options.settingsFolder.isEmpty()) {
         if (silence == Silence::ended)
             return failWith(err,
                 QStringLiteral("Vantorel ended before it answered; once it runs again, %1.")
                     .arg(words.check));
         return failWith(err, QStringLiteral("Vantorel answered late; %1.").arg(words.check));
     }
-    if (!landed(command, before->matchingReminders, after->pausedUntil, after->matchingReminders, calledAt)) {
+    const Snapshot after = snapshot(command);
+    if (!landed(command, remindersBefore, after.pausedUntil, after.matchingReminders, calledAt)) {
         if (silence == Silence::ended)
             return failWith(err,
                 QStringLiteral("Vantorel ended before it answered, and %1; open it, then try again.")
                     .arg(words.notMade));
         return failWith(err, QStringLiteral("Vantorel answered late and %1; try again.").arg(words.notMade));
     }
-    out << doneLine(command, after->pausedUntil) << Qt::endl;
+    out << doneLine(command, after.pausedUntil) << Qt::endl;
     if (silence == Silence::ended)
         failWith(err,
             QStringLiteral("Vantorel ended before it answered, after %1; open it again.").arg(words.made));
@@ -352,7 +355,11 @@ int AutomationClient::run(const CommandLine::Command& command, QTextStream& out,
         }
     }
 
-    const auto before = snapshot(command);
+    // Only a reminder's outcome rests on what stood before: one like it may be there already.
+    const qsizetype remindersBefore
+        = std::holds_alternative<CommandLine::Remind>(command) && !m_options.settingsFolder.isEmpty()
+        ? snapshot(command).matchingReminders
+        : 0;
     const double calledAt = currentTimePoint();
     const QDBusMessage reply = answerTo(m_options.bus, call, m_options.callTimeoutMs);
     if (reply.type() == QDBusMessage::ReplyMessage) {
@@ -362,7 +369,7 @@ int AutomationClient::run(const CommandLine::Command& command, QTextStream& out,
         out << doneLine(command, until) << Qt::endl;
         return CommandLine::success;
     }
-    if (unanswered(reply)) return afterNoAnswer(command, owner, before, calledAt, out, err);
+    if (unanswered(reply)) return afterNoAnswer(command, owner, remindersBefore, calledAt, out, err);
     const auto named = failureNamed(reply.errorName());
     if (reply.type() != QDBusMessage::ErrorMessage || !named) return failWith(err, unansweredSentence(reply));
     const IntentFailure failure = *named;

@@ -54,18 +54,17 @@ private:
         std::optional<double> pausedUntil;
         qsizetype matchingReminders = 0;
     };
-    // The settings as they stand, read only; none without a settings folder.
-    std::optional<Snapshot> snapshot(const CommandLine::Command& command) const;
+    // The settings in the command's folder as they stand, read only.
+    Snapshot snapshot(const CommandLine::Command& command) const;
     // Whether the name's owner is gone, or another one than `owner` (when known) holds it.
     bool ended(const QString& owner);
     enum class Silence { answered, ended, silent };
     // Waits, up to the recovery time, until the application that holds the name answers a call.
     Silence awaitAnswer(const QString& owner);
-    // After a change's call got no answer: what became of it.
-    int afterNoAnswer(const CommandLine::Command& command, const QString& owner,
-        const std::optional<Snapshot>& before, double calledAt, QTextStream& out, QTextStream& err);
-
-    int failWith(QTextStream& err, const QString& sentence) const;
+    // After a change's call got no answer: what became of it. `remindersBefore`: how many
+    // reminders like the one asked for the settings held before the call.
+    int afterNoAnswer(const CommandLine::Command& command, const QString& owner, qsizetype remindersBefore,
+        double calledAt, QTextStream& out, QTextStream& err);
 
     Options m_options;
 };

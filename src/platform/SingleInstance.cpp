@@ -191,7 +191,8 @@ bool SingleInstance::sameFolder(const QString& a, const QString& b)
 bool SingleInstance::heldByAnother(const QString& folder)
 {
     // A shared lock is refused only while another process holds the exclusive one, and is let go
-    // at once: a process that starts meanwhile waits no longer than this look.
+    // at once: a process that starts meanwhile and finds the folder taken looks again a moment
+    // later (`forwardToRunning`), by when it is free.
     const auto held = [](int descriptor) {
         if (descriptor < 0) return false;
         const bool refused = ::flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;

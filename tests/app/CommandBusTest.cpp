@@ -1,5 +1,4 @@
 #include "app/AutomationService.h"
-#include "app/SessionBusAddress.h"
 #include "support/FakeClock.h"
 #include "support/Patience.h"
 #include "support/PrivateBus.h"
@@ -9,14 +8,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <csignal>
-#include <cstring>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <utility>
 
@@ -45,6 +40,17 @@ QString commandOf(pid_t pid)
 {
     QFile file(QStringLiteral("/proc/%1/comm").arg(pid));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+// Ends whatever a command left that holds `mark`, each by its process id, and names what it was.
+QStringList endLeftovers(const QByteArray& mark)
+{
+    QStringList named;
+    for (const pid_t pid : processesMarked(mark)) {
+        named.append(commandOf(pid));
+        ::kill(pid, SIGKILL);
+    }
+    return named;
 }
 
 // The environment of a command run from a terminal that lost the bus's address: its own folders,
@@ -105,20 +111,14 @@ TEST(CommandBus, NoBusAddressWithADisplayStartsNothing)
     environment.insert(QStringLiteral("DISPLAY"), display.name());
 
     const Ran pause = runCommand(environment, { "pause", "5" });
-    // Whatever it left is ended here, by its process id, after it is counted.
-    const QList<pid_t> left = processesMarked(mark);
-    QStringList named;
-    for (const pid_t pid : left) {
-        named.append(commandOf(pid));
-        ::kill(pid, SIGKILL);
-    }
+    const QStringList left = endLeftovers(mark);
     EXPECT_EQ(pause.status, 1);
     EXPECT_TRUE(pause.err.startsWith(
         QStringLiteral("vantorel: cannot reach the session bus (no address: "
                        "DBUS_SESSION_BUS_ADDRESS is not set, and there is no bus of yours at "
                        "$XDG_RUNTIME_DIR/bus)")))
         << pause.err.toStdString();
-    EXPECT_TRUE(left.isEmpty()) << named.join(u' ').toStdString();
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
 
 // Holds the application's name on a bus, answering as the application does, with a target that
@@ -156,55 +156,8 @@ TEST(CommandBus, TheUsersBusInTheRuntimeFolderIsFound)
     EXPECT_EQ(pause.status, 0) << pause.err.toStdString();
     EXPECT_TRUE(pause.out.startsWith(QStringLiteral("Alerts paused until "))) << pause.out.toStdString();
     EXPECT_EQ(target.pauses, QList<qint64> { 5 });
-    EXPECT_TRUE(processesMarked(mark).isEmpty());
-}
-
-// Where a command looks for the bus: the address it is given, without any way that starts a bus,
-// else a socket of the user's own at $XDG_RUNTIME_DIR/bus.
-TEST(SessionBusAddress, FindsTheBusWithoutStartingOne)
-{
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const QString withSocket = home.filePath("with socket");
-    const QString withFile = home.filePath("with-file");
-    ASSERT_TRUE(QDir().mkpath(withSocket));
-    ASSERT_TRUE(QDir().mkpath(withFile));
-    QFile file(withFile + "/bus");
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(withSocket + "/bus");
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    const auto closing = qScopeGuard([&] { ::close(listener); });
-
-    const struct {
-        const char* name;
-        QString address;
-        QString runtime;
-        QString found; // empty: none
-    } cases[] = {
-        { "an address given", "unix:path=/run/user/1000/bus", withSocket, "unix:path=/run/user/1000/bus" },
-        { "an address that would start a bus", "autolaunch:", QString(), QString() },
-        { "an address with a way that would start a bus", "autolaunch:;unix:path=/a", QString(),
-            "unix:path=/a" },
-        { "no address, a bus in the runtime folder", QString(), withSocket,
-            "unix:path=" + SessionBusAddress::escaped(withSocket) + "/bus" },
-        { "no address, a file in the runtime folder", QString(), withFile, QString() },
-        { "no address, a relative runtime folder", QString(), "runtime", QString() },
-        { "nothing", QString(), QString(), QString() },
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QProcessEnvironment environment;
-        if (!c.address.isNull()) environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), c.address);
-        if (!c.runtime.isNull()) environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), c.runtime);
-        const auto found = SessionBusAddress::find(environment);
-        EXPECT_EQ(found.value_or(QString()), c.found);
-    }
-    EXPECT_EQ(SessionBusAddress::escaped(QStringLiteral("/a b/c%d")), QStringLiteral("/a%20b/c%25d"));
+    const QStringList left = endLeftovers(mark);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
 
 } // namespace

@@ -231,6 +231,21 @@ TEST_F(CommandTimeout, AChangeStillUnansweredIsSaidToBeStillPossible)
     EXPECT_TRUE(QTest::qWaitFor([&] { return reminders() == 1; }, test::patienceMs));
 }
 
+// A pause stored before, longer than the one asked for, is no sign that the one asked for was
+// made: an application that ended before it came to the call is said not to have paused.
+TEST_F(CommandTimeout, ALongerPauseStoredBeforeIsNotTakenForTheOneAsked)
+{
+    ASSERT_TRUE(target->pauseAlerts(120));
+    application->stallMs = 200;
+    application->end = true;
+    const Said said = run(CommandLine::Pause { 5 });
+    EXPECT_EQ(said.status, CommandLine::actionFailed);
+    EXPECT_EQ(said.err,
+        QStringLiteral("vantorel: Vantorel ended before it answered, and did not pause alerts; open it, "
+                       "then try again.\n"));
+    EXPECT_TRUE(said.out.isEmpty()) << said.out.toStdString();
+}
+
 // An application that ends while a change waits for its answer is said to have ended, with what
 // became of the change: what it stored before it ended is there, and what it did not is not.
 TEST_F(CommandTimeout, AnApplicationThatEndsDuringACallIsSaidToHaveEnded)

@@ -2,7 +2,7 @@
 #include "app/ApplicationIcon.h"
 #include "app/AutomationClient.h"
 #include "app/CommandLine.h"
-#include "app/SessionBusAddress.h"
+#include "platform/SessionBusAddress.h"
 #include "platform/SingleInstance.h"
 #include "app/VantorelApp.h"
 #include "dashboard/ReminderEditor.h"

@@ -1,4 +1,4 @@
-#include "app/SessionBusAddress.h"
+#include "platform/SessionBusAddress.h"
 
 #include <QFile>
 #include <sys/stat.h>
@@ -27,11 +27,16 @@ std::expected<QString, QString> find(const QProcessEnvironment& environment)
         if (!way.trimmed().startsWith(QStringLiteral("autolaunch:"))) ways.append(way);
     if (!ways.isEmpty()) return ways.join(u';');
 
+    // The user's own runtime folder, which nobody else may write to: nobody else can have put a
+    // socket of theirs in place of the bus's there.
     const QString runtime = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
     if (runtime.startsWith(u'/')) {
         const QString path = runtime + QStringLiteral("/bus");
+        struct stat folder { };
         struct stat info { };
-        if (::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode)
+        if (::stat(QFile::encodeName(runtime).constData(), &folder) == 0 && S_ISDIR(folder.st_mode)
+            && folder.st_uid == ::getuid() && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0
+            && ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode)
             && info.st_uid == ::getuid())
             return QStringLiteral("unix:path=") + escaped(path);
     }
