@@ -5,6 +5,7 @@
 #include "support/KitStyleInstalled.h"
 #include "ui/InsetGroup.h"
 #include "ui/KitLook.h"
+#include "ui/KitStyle.h"
 #include "ui/PillButton.h"
 #include "ui/SetupRow.h"
 
@@ -140,6 +141,47 @@ TEST_F(KitStyleTest, AClickPutsTheFocusRingAway)
     QApplication::processEvents();
     EXPECT_NE(ring(), nullptr);
     EXPECT_EQ(ring(), QApplication::focusWidget());
+}
+
+// The ring round a pill is a whole capsule: its round ends show where they curve away from the
+// frame's edges, not only its straight sides.
+TEST_F(KitStyleTest, TheRingRoundAPillIsWhole)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto* field = new QLineEdit;
+    layout->addWidget(field);
+    auto* pill = new QPushButton(QStringLiteral("A pill"));
+    PillButton::apply(pill);
+    layout->addWidget(pill);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), pill);
+    QApplication::processEvents();
+    auto* frame = window.findChild<QFocusFrame*>(QStringLiteral("focusRing"));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->isVisible());
+    const QImage withRing = window.grab().toImage();
+    pill->clearFocus();
+    QApplication::processEvents();
+    const QImage without = window.grab().toImage();
+
+    // The middle of the ring's line, in the window: a capsule inside the frame.
+    const QRectF ring = QRectF(frame->geometry())
+                            .adjusted(KitStyle::focusWidth / 2.0, KitStyle::focusWidth / 2.0,
+                                -KitStyle::focusWidth / 2.0, -KitStyle::focusWidth / 2.0);
+    const qreal radius = ring.height() / 2;
+    const qreal diagonal = radius / std::sqrt(2.0);
+    for (const qreal side : { -1.0, 1.0 })
+        for (const qreal up : { -1.0, 1.0 }) {
+            const QPointF centre(side < 0 ? ring.left() + radius : ring.right() - radius, ring.center().y());
+            const QPoint at = (centre + QPointF(side * diagonal, up * diagonal)).toPoint();
+            SCOPED_TRACE(QStringLiteral("at %1,%2").arg(at.x()).arg(at.y()).toStdString());
+            EXPECT_NE(withRing.pixel(at), without.pixel(at));
+        }
 }
 
 } // namespace
