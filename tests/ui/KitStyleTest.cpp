@@ -143,6 +143,30 @@ TEST_F(KitStyleTest, AClickPutsTheFocusRingAway)
     EXPECT_EQ(ring(), QApplication::focusWidget());
 }
 
+// Focus that did not come from the keyboard (a click, a window opening) draws nothing round a
+// pill: the one ring is the keyboard's.
+TEST_F(KitStyleTest, APillShowsNoRingForFocusNotFromTheKeyboard)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto* field = new QLineEdit;
+    layout->addWidget(field);
+    auto* pill = new QPushButton(QStringLiteral("A pill"));
+    PillButton::apply(pill);
+    layout->addWidget(pill);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    const QRect around = pill->geometry().adjusted(-4, -4, 4, 4);
+    const QImage without = window.grab(around).toImage();
+    pill->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), pill);
+    EXPECT_EQ(window.grab(around).toImage(), without);
+}
+
 // The ring round a pill is a whole capsule: its round ends show where they curve away from the
 // frame's edges, not only its straight sides.
 TEST_F(KitStyleTest, TheRingRoundAPillIsWhole)
