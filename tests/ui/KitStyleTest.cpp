@@ -1,3 +1,4 @@
+#include "OnOffControls.h"
 #include "support/ControlContrast.h"
 #include "support/FocusSteps.h"
 #include "support/HighContrastPalette.h"
@@ -15,7 +16,6 @@
 #include <QFocusFrame>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -54,15 +54,7 @@ public:
             group->addRow(new SetupRow(QStringLiteral("A switch"), std::nullopt, true, nullptr, box));
         }
         layout->addWidget(group);
-        for (const bool on : { false, true }) {
-            auto* box = new QCheckBox(on ? QStringLiteral("Checked") : QStringLiteral("Unchecked"));
-            box->setChecked(on);
-            layout->addWidget(box);
-            auto* radio = new QRadioButton(on ? QStringLiteral("Chosen") : QStringLiteral("Not chosen"));
-            radio->setAutoExclusive(false);
-            radio->setChecked(on);
-            layout->addWidget(radio);
-        }
+        test::addOnOffControls(layout);
         auto* partial = new QCheckBox(QStringLiteral("Some"));
         partial->setTristate(true);
         partial->setCheckState(Qt::PartiallyChecked);
