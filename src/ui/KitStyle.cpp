@@ -129,6 +129,12 @@ void KitStyle::drawPrimitive(
     case PE_IndicatorRadioButton:
         drawIndicator(option, painter, true);
         return;
+    case PE_FrameFocusRect:
+        // A button's focus is the ring round the whole control; the style's own mark round its
+        // label would show it twice. The current item of a list keeps its mark.
+        if (qobject_cast<const QAbstractButton*>(widget)) return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
     default:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }

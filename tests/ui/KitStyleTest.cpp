@@ -159,6 +159,33 @@ TEST_F(KitStyleTest, APillShowsNoRingForFocusNotFromTheKeyboard)
     EXPECT_EQ(window.grab(around).toImage(), without);
 }
 
+// Keyboard focus on a check box or radio button shows as the ring round it alone: nothing inside
+// the control changes, its label keeps its look.
+TEST_F(KitStyleTest, ACheckBoxWithKeyboardFocusShowsOnlyTheRing)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto* field = new QLineEdit;
+    layout->addWidget(field);
+    test::addOnOffControls(layout);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    for (int stop = 1; stop < layout->count(); ++stop) {
+        auto* control = layout->itemAt(stop)->widget();
+        SCOPED_TRACE(control->objectName().toStdString() + qobject_cast<QAbstractButton*>(control)->text().toStdString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        QApplication::processEvents();
+        const QImage withFocus = control->grab().toImage();
+        control->clearFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(control->grab().toImage(), withFocus);
+        control->setFocus(Qt::TabFocusReason);
+    }
+}
+
 // The ring round a pill is a whole capsule: its round ends show where they curve away from the
 // frame's edges, not only its straight sides.
 TEST_F(KitStyleTest, TheRingRoundAPillIsWhole)
