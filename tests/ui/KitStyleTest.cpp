@@ -135,6 +135,49 @@ TEST_F(KitStyleTest, AClickPutsTheFocusRingAway)
     EXPECT_EQ(ring(), QApplication::focusWidget());
 }
 
+// Each window keeps its own mode: a click in one window leaves another where Tab was pressed
+// showing its ring, and a click there puts that one away too.
+TEST_F(KitStyleTest, EachWindowKeepsTheKeyboardsModeUntilAClickInIt)
+{
+    ControlsWindow first;
+    ControlsWindow second;
+    first.show();
+    second.show();
+    const auto ring = [] {
+        auto* frame = qApp->findChild<QFocusFrame*>(QStringLiteral("focusRing"));
+        if (!frame)
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if ((frame = window->findChild<QFocusFrame*>(QStringLiteral("focusRing")))) break;
+        return frame && frame->isVisible() ? frame->widget() : nullptr;
+    };
+    QApplication::setActiveWindow(&first);
+    QTest::keyClick(&first, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_NE(ring(), nullptr);
+    QApplication::setActiveWindow(&second);
+    auto* secondEdit = second.findChild<QLineEdit*>();
+    QTest::mouseClick(secondEdit, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(ring(), nullptr);
+    // Back in the first window by the keyboard's way between windows: its mode stands.
+    QApplication::setActiveWindow(&first);
+    auto* firstBox = first.findChild<QCheckBox*>(QStringLiteral("groupedOn"));
+    firstBox->setFocus(Qt::ActiveWindowFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(ring(), firstBox);
+    QTest::mouseClick(first.findChild<QLineEdit*>(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(ring(), nullptr);
+    // Neither window is in the keyboard's mode now: focus moved by other means shows no ring.
+    firstBox->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(ring(), nullptr);
+    QApplication::setActiveWindow(&second);
+    secondEdit->setFocus(Qt::ActiveWindowFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(ring(), nullptr);
+}
+
 // Focus that did not come from the keyboard (a click, a window opening) draws nothing round a
 // pill: the one ring is the keyboard's.
 TEST_F(KitStyleTest, APillShowsNoRingForFocusNotFromTheKeyboard)
