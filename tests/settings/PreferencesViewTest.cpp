@@ -18,7 +18,6 @@
 #include "support/FullyShown.h"
 #include "support/Named.h"
 #include "support/TextContrast.h"
-#include "support/HighContrastPalette.h"
 #include "support/KitStyleInstalled.h"
 #include "dashboard/PermissionRowParts.h"
 #include "ui/KitLook.h"
@@ -111,18 +110,8 @@ TEST_F(PreferencesViewTest, EveryControlOfEveryPaneShowsItsEdgeStateAndFocusInEv
 {
     auto& v = open();
     v.resize(PreferencesView::idealContentSize.width(), 2400);
-    const struct {
-        const char* name;
-        QPalette palette;
-        bool increasedContrast;
-    } schemes[] = {
-        { "light", KitPalette::light(), false },
-        { "dark", KitPalette::dark(), false },
-        { "dark, high contrast", KitPalette::highContrast(true), true },
-        { "light, high contrast", KitPalette::highContrast(false), true },
-    };
     QStringList measured;
-    for (const auto& scheme : schemes) {
+    for (const auto& scheme : KitPalette::schemes()) {
         KitEnvironment::standard().setIncreasedContrast(scheme.increasedContrast);
         QApplication::setPalette(scheme.palette);
         for (const auto& pane : PreferencesView::panes()) {

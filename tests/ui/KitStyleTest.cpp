@@ -1,7 +1,6 @@
 #include "OnOffControls.h"
 #include "support/ControlContrast.h"
 #include "support/FocusSteps.h"
-#include "support/HighContrastPalette.h"
 #include "support/KitPalette.h"
 #include "support/KitStyleInstalled.h"
 #include "ui/InsetGroup.h"
@@ -24,19 +23,6 @@
 
 namespace vantorel {
 namespace {
-
-struct Scheme {
-    const char* name;
-    QPalette palette;
-    bool increasedContrast = false;
-};
-
-QList<Scheme> schemes()
-{
-    return { { "light", test::KitPalette::light() }, { "dark", test::KitPalette::dark() },
-        { "light, high contrast", test::KitPalette::highContrast(false), true },
-        { "dark, high contrast", test::KitPalette::highContrast(true), true } };
-}
 
 // Check boxes and radio buttons on the window and in an inset group, on and off, and a control
 // of each other kind that takes keyboard focus.
@@ -94,7 +80,7 @@ TEST_F(KitStyleTest, ControlsShowTheirEdgeStateAndFocusInEveryScheme)
     QApplication::setPalette(test::KitPalette::light());
     ControlsWindow window;
     window.show();
-    for (const Scheme& scheme : schemes()) {
+    for (const auto& scheme : test::KitPalette::schemes()) {
         SCOPED_TRACE(scheme.name);
         KitEnvironment::standard().setIncreasedContrast(scheme.increasedContrast);
         QApplication::setPalette(scheme.palette);

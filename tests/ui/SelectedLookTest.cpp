@@ -18,19 +18,6 @@
 namespace vantorel {
 namespace {
 
-// A high-contrast scheme as desktops give it: black and white, yellow selection.
-QPalette highContrast()
-{
-    QPalette p;
-    for (const auto role : { QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase })
-        p.setColor(role, Qt::black);
-    for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
-        p.setColor(role, Qt::white);
-    p.setColor(QPalette::Highlight, QColor(0xff, 0xff, 0x00));
-    p.setColor(QPalette::HighlightedText, Qt::black);
-    return p;
-}
-
 // The colour most of the picture is painted in: the button's face.
 QColor face(const QImage& image)
 {
@@ -68,7 +55,7 @@ TEST(SelectedLook, AnOnToggleStandsOutInEveryScheme)
     } cases[] = {
         { "light", test::KitPalette::light() },
         { "dark", test::KitPalette::dark() },
-        { "high-contrast", highContrast() },
+        { "high-contrast", test::KitPalette::highContrast(true) },
         { "the desktop's light", DesktopPalette::palette(false) },
         { "the desktop's dark", DesktopPalette::palette(true) },
     };
