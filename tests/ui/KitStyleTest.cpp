@@ -136,7 +136,10 @@ TEST_F(KitStyleTest, EachWindowKeepsTheKeyboardsModeUntilAClickInIt)
                 if ((frame = window->findChild<QFocusFrame*>(QStringLiteral("focusRing")))) break;
         return frame && frame->isVisible() ? frame->widget() : nullptr;
     };
+    // The window shown last may take activation when the events are handled: wait for the first.
+    QApplication::processEvents();
     QApplication::setActiveWindow(&first);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&first));
     QTest::keyClick(&first, Qt::Key_Tab);
     QApplication::processEvents();
     ASSERT_NE(ring(), nullptr);
