@@ -17,6 +17,7 @@
 #include "support/FocusSteps.h"
 #include "support/FullyShown.h"
 #include "support/Named.h"
+#include "support/PixelContrast.h"
 #include "support/TextContrast.h"
 #include "support/KitStyleInstalled.h"
 #include "dashboard/PermissionRowParts.h"
@@ -186,8 +187,7 @@ TEST_F(PreferencesViewTest, EveryPaneAndItsSheetFollowAChangeOfTheColourSchemeAt
                 const QImage picture = v.grab().toImage();
                 const QRect area(remove->mapTo(&v, QPoint()), remove->size());
                 const QColor face = picture.pixelColor(area.left() + 3, area.center().y());
-                const TextContrast::Ink bin
-                    = TextContrast::strongest(picture, area.adjusted(3, 3, -3, -3), face);
+                const Ink bin = strongest(picture, area.adjusted(3, 3, -3, -3), face);
                 EXPECT_GE(bin.contrast, 3.0)
                     << bin.color.name().toStdString() << " on " << face.name().toStdString();
             }

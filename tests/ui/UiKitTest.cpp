@@ -11,8 +11,8 @@
 #include "ui/SetupRow.h"
 #include "ui/ShortcutHint.h"
 #include "ui/Symbol.h"
-#include "engine/ThemeRGB.h"
 #include "support/KitPalette.h"
+#include "support/PixelContrast.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -214,8 +214,7 @@ TEST(KitLookTest, SmallTextReadsOnWhatItIsDrawnOnInEveryScheme)
             if (text.role == QPalette::ButtonText) grounds.append(QPalette::Button);
             for (const QPalette::ColorRole ground : grounds) {
                 const QColor behind = scheme.palette.color(ground);
-                const double ratio = ThemeRGB { ink.redF(), ink.greenF(), ink.blueF() }.contrast(
-                    ThemeRGB { behind.redF(), behind.greenF(), behind.blueF() });
+                const double ratio = test::contrast(ink, behind);
                 EXPECT_GE(ratio, KitLook::textContrast) << ink.name().toStdString() << " on " << behind.name().toStdString();
             }
             if (text.hue) {
