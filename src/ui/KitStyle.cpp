@@ -10,6 +10,7 @@
 #include <QFocusFrame>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QStyleOption>
 
 namespace vantorel {
@@ -72,6 +73,36 @@ void drawIndicator(const QStyleOption* option, QPainter* painter, bool round)
     painter->restore();
 }
 
+// The middle of the focus ring's line, in the frame, and the radius of its corners.
+struct FocusRingShape {
+    QRectF middle;
+    qreal radius = 0;
+};
+
+FocusRingShape focusRingShape(const QStyleOption* option, const QWidget* widget)
+{
+    // The ring follows the control's outline at a gap: a capsule round a capsule.
+    const auto* frame = qobject_cast<const QFocusFrame*>(widget);
+    const auto* button = frame ? qobject_cast<const QAbstractButton*>(frame->widget()) : nullptr;
+    // Where the frame reaches past what holds it (a control at the edge of a window or of a
+    // scrolled area), the ring is drawn inside, on the control's own edge, rather than cut off.
+    QRect area = option->rect;
+    if (frame && frame->parentWidget())
+        area &= QRect(frame->mapFrom(frame->parentWidget(), QPoint()), frame->parentWidget()->size());
+    constexpr qreal half = KitStyle::focusWidth / 2.0;
+    const QRectF middle = QRectF(area).adjusted(half, half, -half, -half);
+    const qreal radius
+        = button && PillButton::isApplied(button) ? middle.height() / 2 : std::min(6.0, middle.height() / 2);
+    return { middle, radius };
+}
+
+QRegion roundedRegion(const QRectF& rect, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, std::max(0.0, radius), std::max(0.0, radius));
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
 } // namespace
 
 KitStyle::KitStyle(const QString& base)
@@ -98,6 +129,12 @@ void KitStyle::drawPrimitive(
     case PE_IndicatorRadioButton:
         drawIndicator(option, painter, true);
         return;
+    case PE_FrameFocusRect:
+        // A button's focus is the ring round the whole control; the style's own mark round its
+        // label would show it twice. The current item of a list keeps its mark.
+        if (qobject_cast<const QAbstractButton*>(widget)) return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
     default:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
@@ -110,23 +147,12 @@ void KitStyle::drawControl(
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
     }
-    // The ring follows the control's outline at a gap: a capsule round a capsule.
-    const auto* frame = qobject_cast<const QFocusFrame*>(widget);
-    const auto* button = frame ? qobject_cast<const QAbstractButton*>(frame->widget()) : nullptr;
-    // Where the frame reaches past what holds it (a control at the edge of a window or of a
-    // scrolled area), the ring is drawn inside, on the control's own edge, rather than cut off.
-    QRect area = option->rect;
-    if (frame && frame->parentWidget())
-        area &= QRect(frame->mapFrom(frame->parentWidget(), QPoint()), frame->parentWidget()->size());
-    const QRectF ring
-        = QRectF(area).adjusted(focusWidth / 2.0, focusWidth / 2.0, -focusWidth / 2.0, -focusWidth / 2.0);
-    const qreal radius
-        = button && PillButton::isApplied(button) ? ring.height() / 2 : std::min(6.0, ring.height() / 2);
+    const FocusRingShape ring = focusRingShape(option, widget);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(ControlColors::accent(option->palette), focusWidth));
     painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(ring, radius, radius);
+    painter->drawRoundedRect(ring.middle, ring.radius, ring.radius);
     painter->restore();
 }
 
@@ -141,6 +167,17 @@ int KitStyle::styleHint(
 {
     // Above the control: the ring shows round a control that paints its whole rectangle and more.
     if (hint == SH_FocusFrame_AboveWidget) return true;
+    // The frame shows only the ring's line, round ends and all (with a pixel to spare for its
+    // smoothed edges): the style's own mask is a square band, which cuts a capsule's ends off.
+    if (hint == SH_FocusFrame_Mask) {
+        auto* mask = qstyleoption_cast<QStyleHintReturnMask*>(returnData);
+        if (!mask || !option) return false;
+        const FocusRingShape ring = focusRingShape(option, widget);
+        constexpr qreal reach = focusWidth / 2.0 + 1;
+        mask->region = roundedRegion(ring.middle.adjusted(-reach, -reach, reach, reach), ring.radius + reach)
+            - roundedRegion(ring.middle.adjusted(reach, reach, -reach, -reach), ring.radius - reach);
+        return true;
+    }
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 

@@ -101,12 +101,9 @@ private:
         QColor line = KitLook::separator(option->palette);
         line.setAlphaF(line.alphaF() * float(KitLook::borderOpacity(KitEnvironment::standard().increasedContrast()) + 0.25));
         painter->setPen(QPen(line, 1));
+        // Keyboard focus shows as the application's ring round the capsule (`FocusRing`), and
+        // only while the keyboard moves it.
         painter->drawPath(shape);
-        if (option->state & State_HasFocus) {
-            QColor focus = option->palette.color(QPalette::Highlight);
-            painter->setPen(QPen(focus, 2));
-            painter->drawRoundedRect(r.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-        }
         painter->restore();
     }
 };

@@ -6,6 +6,7 @@
 #include "engine/AlertThemeDefinition.h"
 #include "platform/SettingsKeys.h"
 #include "support/AlertFixture.h"
+#include "support/PixelContrast.h"
 #include "support/TestPrinters.h"
 #include "support/TextContrast.h"
 
@@ -193,7 +194,7 @@ TEST_F(AlertButtonContrastTest, EveryButtonsTextReadsOnItsFillInEveryLookOfEvery
                     const QColor keyFill = picture.pixelColor(key->mapTo(shown.get(), QPoint(3, key->height() / 2)));
                     const QRect letters(
                         key->mapTo(shown.get(), key->contentsRect().topLeft()), key->contentsRect().size());
-                    const TextContrast::Ink ink = TextContrast::strongest(picture, letters, keyFill);
+                    const Ink ink = strongest(picture, letters, keyFill);
                     EXPECT_GE(ink.contrast, AlertContrast::textMinimum)
                         << "Esc badge" << (button->isProminent() ? " (primary)" : " (secondary)") << ": text "
                         << ink.color.name().toStdString() << " on " << keyFill.name().toStdString();

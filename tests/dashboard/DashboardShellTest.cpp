@@ -17,7 +17,6 @@
 #include "support/KitPalette.h"
 #include "support/RefreshWait.h"
 #include "support/ScreenshotFolder.h"
-#include "support/HighContrastPalette.h"
 #include "support/KitStyleInstalled.h"
 #include "ui/KitLook.h"
 
@@ -727,16 +726,7 @@ TEST_F(DashboardShellTest, EveryPageShowsTheKeyboardFocusInEveryScheme)
     writeMixedWeek();
     open();
     window->resize(1000, 900);
-    const struct {
-        const char* name;
-        QPalette palette;
-        bool increasedContrast;
-    } schemes[] = {
-        { "dark", KitPalette::dark(), false },
-        { "light", KitPalette::light(), false },
-        { "dark, high contrast", KitPalette::highContrast(true), true },
-    };
-    for (const auto& scheme : schemes) {
+    for (const auto& scheme : KitPalette::schemes()) {
         KitEnvironment::standard().setIncreasedContrast(scheme.increasedContrast);
         QApplication::setPalette(scheme.palette);
         for (const Destination d : { Destination::today, Destination::calendars, Destination::reminders,

@@ -9,7 +9,6 @@
 #include "support/FocusSteps.h"
 #include "support/TestPrinters.h"
 #include "support/TextContrast.h"
-#include "support/HighContrastPalette.h"
 #include "support/KitStyleInstalled.h"
 #include "ui/KitLook.h"
 
@@ -121,16 +120,9 @@ TEST_F(Frame, TheFooterKeepsItsHeightOnTheLastPage)
 // and state at 3:1, and Tab through the page and its footer shows a ring at 3:1 round each stop.
 TEST_F(Frame, EveryPageFollowsAChangeOfTheColourSchemeAtOnce)
 {
-    const struct {
-        const char* name;
-        QPalette from;
-        QPalette to;
-        bool increasedContrast = false;
-    } switches[] = {
-        { "light to dark", KitPalette::light(), KitPalette::dark() },
-        { "dark to light", KitPalette::dark(), KitPalette::light() },
-        { "light to dark high contrast", KitPalette::light(), KitPalette::highContrast(true), true },
-    };
+    QList<KitPalette::Switch> switches = KitPalette::switches();
+    switches.append(
+        { "light to dark high contrast", KitPalette::light(), KitPalette::highContrast(true), true });
     // Texts the switch left in the old colour, among those measured on each page.
     const char* const named[] = { "pageTitle", "pageTitle", "soundTitle", "pageTitle", "trayTitle" };
     QStringList switchesMeasured;

@@ -2,10 +2,10 @@
 
 #include "ChimeFixture.h"
 #include "SettingsFixture.h"
-#include "engine/ThemeRGB.h"
 #include "settings/WorkHoursEditor.h"
 #include "support/FullyShown.h"
 #include "support/Named.h"
+#include "support/PixelContrast.h"
 #include "support/TextContrast.h"
 #include "ui/NativeEditor.h"
 #include "ui/NativeWeekdayPicker.h"
@@ -342,14 +342,12 @@ TEST_F(ChimeEditorTest, FollowsAChangeOfTheColourSchemeAndShowsTheDaysWhole)
             const QRect area(toggle->mapTo(editor.get(), QPoint()), toggle->size());
             // Inside the border, beside the text: the face as it shows.
             const QColor face = picture.pixelColor(area.left() + 6, area.center().y());
-            const TextContrast::Ink text
-                = TextContrast::strongest(picture, area.adjusted(6, 5, -6, -5), face);
+            const Ink text = strongest(picture, area.adjusted(6, 5, -6, -5), face);
             EXPECT_GE(text.contrast, 4.5)
                 << day << ": " << text.color.name().toStdString() << " on " << face.name().toStdString();
             // Between the toggles: the sheet the face stands out from.
             const QColor surface = picture.pixelColor(area.right() + 4, area.center().y());
-            const double edge = ThemeRGB { face.redF(), face.greenF(), face.blueF() }.contrast(
-                ThemeRGB { surface.redF(), surface.greenF(), surface.blueF() });
+            const double edge = contrast(face, surface);
             EXPECT_GE(edge, 3.0) << day << ": " << face.name().toStdString() << " on "
                                  << surface.name().toStdString();
         }

@@ -17,8 +17,8 @@
 #include "support/FocusSteps.h"
 #include "support/FullyShown.h"
 #include "support/Named.h"
+#include "support/PixelContrast.h"
 #include "support/TextContrast.h"
-#include "support/HighContrastPalette.h"
 #include "support/KitStyleInstalled.h"
 #include "dashboard/PermissionRowParts.h"
 #include "ui/KitLook.h"
@@ -111,18 +111,8 @@ TEST_F(PreferencesViewTest, EveryControlOfEveryPaneShowsItsEdgeStateAndFocusInEv
 {
     auto& v = open();
     v.resize(PreferencesView::idealContentSize.width(), 2400);
-    const struct {
-        const char* name;
-        QPalette palette;
-        bool increasedContrast;
-    } schemes[] = {
-        { "light", KitPalette::light(), false },
-        { "dark", KitPalette::dark(), false },
-        { "dark, high contrast", KitPalette::highContrast(true), true },
-        { "light, high contrast", KitPalette::highContrast(false), true },
-    };
     QStringList measured;
-    for (const auto& scheme : schemes) {
+    for (const auto& scheme : KitPalette::schemes()) {
         KitEnvironment::standard().setIncreasedContrast(scheme.increasedContrast);
         QApplication::setPalette(scheme.palette);
         for (const auto& pane : PreferencesView::panes()) {
@@ -197,8 +187,7 @@ TEST_F(PreferencesViewTest, EveryPaneAndItsSheetFollowAChangeOfTheColourSchemeAt
                 const QImage picture = v.grab().toImage();
                 const QRect area(remove->mapTo(&v, QPoint()), remove->size());
                 const QColor face = picture.pixelColor(area.left() + 3, area.center().y());
-                const TextContrast::Ink bin
-                    = TextContrast::strongest(picture, area.adjusted(3, 3, -3, -3), face);
+                const Ink bin = strongest(picture, area.adjusted(3, 3, -3, -3), face);
                 EXPECT_GE(bin.contrast, 3.0)
                     << bin.color.name().toStdString() << " on " << face.name().toStdString();
             }

@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
-#include <QMap>
 #include <QRadioButton>
+#include <QRegion>
 #include <QSignalBlocker>
 #include <QStyleOptionButton>
 #include <QWidget>
@@ -33,18 +33,8 @@ QRect indicator(QAbstractButton* button, QWidget* window)
 // The colour most pixels three pixels out from `box` show.
 QRgb surface(const QImage& picture, const QRect& box)
 {
-    QMap<QRgb, int> counts;
     const QRect ring = box.adjusted(-3, -3, 3, 3);
-    for (int x = ring.left(); x <= ring.right(); ++x)
-        for (const int y : { ring.top(), ring.bottom() })
-            if (picture.rect().contains(x, y)) ++counts[picture.pixel(x, y)];
-    for (int y = ring.top(); y <= ring.bottom(); ++y)
-        for (const int x : { ring.left(), ring.right() })
-            if (picture.rect().contains(x, y)) ++counts[picture.pixel(x, y)];
-    QRgb most = counts.isEmpty() ? 0 : counts.firstKey();
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > counts.value(most)) most = it.key();
-    return most;
+    return commonest(picture, QRegion(ring) - QRegion(ring.adjusted(1, 1, -1, -1)));
 }
 
 void measure(const QImage& picture, QAbstractButton* button, QWidget* window, ControlContrast& result)
@@ -108,13 +98,12 @@ ControlContrast ControlContrast::of(QWidget* window)
             const QSignalBlocker blocked(button);
             if (turned) button->setChecked(!button->isChecked());
         }
-        QApplication::processEvents();
-        const QImage picture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = picture(window);
         for (QAbstractButton* button : std::as_const(controls)) {
             if (!turned)
                 result.measured.append(
                     button->objectName().isEmpty() ? button->text().left(40) : button->objectName());
-            measure(picture, button, window, result);
+            measure(shown, button, window, result);
         }
     }
     for (QAbstractButton* button : std::as_const(controls)) {

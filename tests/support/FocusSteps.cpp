@@ -12,12 +12,6 @@ namespace vantorel::test {
 
 namespace {
 
-QImage picture(QWidget* window)
-{
-    QApplication::processEvents();
-    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
 QString nameOf(const QWidget* control)
 {
     if (!control->objectName().isEmpty()) return control->objectName();

@@ -1,7 +1,5 @@
 #include "support/KitPalette.h"
 
-#include "support/HighContrastPalette.h"
-
 #include <QApplication>
 #include <QStyle>
 
@@ -56,6 +54,12 @@ QPalette highContrast(bool dark)
     placeholder.setAlphaF(0.5f);
     p.setColor(QPalette::PlaceholderText, placeholder);
     return p;
+}
+
+QList<Scheme> schemes()
+{
+    return { { "light", light() }, { "dark", dark() }, { "light, high contrast", highContrast(false), true },
+        { "dark, high contrast", highContrast(true), true } };
 }
 
 QList<Switch> switches()

@@ -8,12 +8,24 @@ namespace vantorel::test::KitPalette {
 
 QPalette light();
 QPalette dark();
+// A desktop's high-contrast scheme: black on white (or white on black), a saturated selection.
+QPalette highContrast(bool dark);
+
+// A desktop's colour scheme, and whether it asks for increased contrast.
+struct Scheme {
+    const char* name;
+    QPalette palette;
+    bool increasedContrast = false;
+};
+// Light, dark, and high contrast light and dark.
+QList<Scheme> schemes();
 
 // The desktop turning dark or light under a window already shown.
 struct Switch {
     const char* name;
     QPalette from;
     QPalette to;
+    bool increasedContrast = false;
 };
 // Light to dark, and dark to light.
 QList<Switch> switches();

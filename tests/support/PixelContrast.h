@@ -1,18 +1,36 @@
 #pragma once
 
-#include "engine/ThemeRGB.h"
-
 #include <QColor>
+#include <QImage>
 
+class QRect;
+class QRegion;
+class QWidget;
+
+// Measuring a picture of a window as a user sees it: the contrast of its colours (the arithmetic
+// of engine/ThemeRGB) and which colours its pixels show.
 namespace vantorel::test {
 
-// The contrast ratio between two pixels of a picture, 1 to 21.
+// The contrast ratio of two colours, 1 to 21; their opacity is not looked at.
+double contrast(const QColor& a, const QColor& b);
 inline double pixelContrast(QRgb a, QRgb b)
 {
-    const QColor x(a);
-    const QColor y(b);
-    return ThemeRGB { x.redF(), x.greenF(), x.blueF() }.contrast(
-        ThemeRGB { y.redF(), y.greenF(), y.blueF() });
+    return contrast(QColor(a), QColor(b));
 }
+
+// `window` as it shows once the events waiting are handled, in opaque pixels (its own pixels,
+// at its device pixel ratio).
+QImage picture(QWidget* window);
+
+// The colour most pixels of `pixels` show: what something small is drawn on.
+QRgb commonest(const QImage& picture, const QRegion& pixels);
+
+// The pixel of `area` (in the picture's own pixels) farthest in contrast from `fill`, and that
+// contrast: text or a symbol drawn there as it shows, smoothing and all.
+struct Ink {
+    QColor color;
+    double contrast = 1;
+};
+Ink strongest(const QImage& picture, const QRect& area, const QColor& fill);
 
 } // namespace vantorel::test

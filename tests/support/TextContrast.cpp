@@ -1,9 +1,8 @@
 #include "support/TextContrast.h"
 
-#include "engine/ThemeRGB.h"
 #include "support/FullyShown.h"
+#include "support/PixelContrast.h"
 
-#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -12,12 +11,6 @@
 namespace vantorel::test {
 
 namespace {
-
-ThemeRGB rgb(const QColor& c)
-{
-    const QColor s = c.toRgb();
-    return ThemeRGB { s.redF(), s.greenF(), s.blueF() };
-}
 
 // Large text (18 points, or 14 bold) needs 3:1; all other text 4.5:1.
 double minimumFor(const QFont& font)
@@ -29,27 +22,11 @@ double minimumFor(const QFont& font)
 
 } // namespace
 
-TextContrast::Ink TextContrast::strongest(const QImage& picture, const QRect& area, const QColor& fill)
-{
-    const ThemeRGB ground = rgb(fill);
-    QHash<QRgb, double> seen;
-    Ink ink { fill, 1 };
-    const QRect inside = area & picture.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y)
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb pixel = picture.pixel(x, y) | 0xff000000u;
-            auto known = seen.constFind(pixel);
-            if (known == seen.cend()) known = seen.insert(pixel, rgb(QColor(pixel)).contrast(ground));
-            if (*known > ink.contrast) ink = { QColor(pixel), *known };
-        }
-    return ink;
-}
-
 TextContrast TextContrast::of(QWidget* window)
 {
     TextContrast result;
-    const QImage picture = window->grab().toImage();
-    const qreal scale = picture.devicePixelRatio();
+    const QImage shown = picture(window);
+    const qreal scale = shown.devicePixelRatio();
     // Labels, and the titles of flat buttons, which draw no face of their own.
     QList<QWidget*> texts;
     for (QLabel* label : window->findChildren<QLabel*>())
@@ -62,17 +39,10 @@ TextContrast TextContrast::of(QWidget* window)
         const QRect area(label->mapTo(window, QPoint()), label->size());
         const QRect pixels(QPoint(qFloor(area.left() * scale), qFloor(area.top() * scale)),
             QPoint(qCeil((area.right() + 1) * scale) - 1, qCeil((area.bottom() + 1) * scale) - 1));
+        if (!shown.rect().intersects(pixels)) continue;
         // What the text is drawn on shows in more of its pixels than any colour of the text.
-        QHash<QRgb, int> counts;
-        const QRect inside = pixels & picture.rect();
-        for (int y = inside.top(); y <= inside.bottom(); ++y)
-            for (int x = inside.left(); x <= inside.right(); ++x)
-                ++counts[picture.pixel(x, y)];
-        if (counts.isEmpty()) continue;
-        QRgb background = counts.cbegin().key();
-        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-            if (it.value() > counts.value(background)) background = it.key();
-        const Ink ink = strongest(picture, pixels, QColor(background));
+        const QRgb background = commonest(shown, pixels);
+        const Ink ink = strongest(shown, pixels, QColor(background));
         const QString text = qobject_cast<QLabel*>(label) ? static_cast<QLabel*>(label)->text()
                                                           : static_cast<QPushButton*>(label)->text();
         const QString name = label->objectName().isEmpty() ? text.left(40) : label->objectName();

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QColor>
 #include <QString>
 #include <QStringList>
 
-class QImage;
-class QRect;
 class QWidget;
 
 namespace vantorel::test {
@@ -21,14 +18,6 @@ struct TextContrast {
     // pixel of its drawn text against the colour most of its pixels show. Smoothed small letters
     // seldom reach their nominal colour, and whatever is laid over them (a fade) counts too.
     static TextContrast of(QWidget* window);
-
-    // The pixel of `area` (in the picture's own pixels) farthest in contrast from `fill`, and that
-    // contrast: the text drawn there as it shows.
-    struct Ink {
-        QColor color;
-        double contrast = 1;
-    };
-    static Ink strongest(const QImage& picture, const QRect& area, const QColor& fill);
 };
 
 } // namespace vantorel::test

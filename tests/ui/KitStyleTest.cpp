@@ -1,10 +1,11 @@
+#include "OnOffControls.h"
 #include "support/ControlContrast.h"
 #include "support/FocusSteps.h"
-#include "support/HighContrastPalette.h"
 #include "support/KitPalette.h"
 #include "support/KitStyleInstalled.h"
 #include "ui/InsetGroup.h"
 #include "ui/KitLook.h"
+#include "ui/KitStyle.h"
 #include "ui/PillButton.h"
 #include "ui/SetupRow.h"
 
@@ -14,7 +15,6 @@
 #include <QFocusFrame>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -23,19 +23,6 @@
 
 namespace vantorel {
 namespace {
-
-struct Scheme {
-    const char* name;
-    QPalette palette;
-    bool increasedContrast = false;
-};
-
-QList<Scheme> schemes()
-{
-    return { { "light", test::KitPalette::light() }, { "dark", test::KitPalette::dark() },
-        { "light, high contrast", test::KitPalette::highContrast(false), true },
-        { "dark, high contrast", test::KitPalette::highContrast(true), true } };
-}
 
 // Check boxes and radio buttons on the window and in an inset group, on and off, and a control
 // of each other kind that takes keyboard focus.
@@ -53,15 +40,7 @@ public:
             group->addRow(new SetupRow(QStringLiteral("A switch"), std::nullopt, true, nullptr, box));
         }
         layout->addWidget(group);
-        for (const bool on : { false, true }) {
-            auto* box = new QCheckBox(on ? QStringLiteral("Checked") : QStringLiteral("Unchecked"));
-            box->setChecked(on);
-            layout->addWidget(box);
-            auto* radio = new QRadioButton(on ? QStringLiteral("Chosen") : QStringLiteral("Not chosen"));
-            radio->setAutoExclusive(false);
-            radio->setChecked(on);
-            layout->addWidget(radio);
-        }
+        test::addOnOffControls(layout);
         auto* partial = new QCheckBox(QStringLiteral("Some"));
         partial->setTristate(true);
         partial->setCheckState(Qt::PartiallyChecked);
@@ -101,7 +80,7 @@ TEST_F(KitStyleTest, ControlsShowTheirEdgeStateAndFocusInEveryScheme)
     QApplication::setPalette(test::KitPalette::light());
     ControlsWindow window;
     window.show();
-    for (const Scheme& scheme : schemes()) {
+    for (const auto& scheme : test::KitPalette::schemes()) {
         SCOPED_TRACE(scheme.name);
         KitEnvironment::standard().setIncreasedContrast(scheme.increasedContrast);
         QApplication::setPalette(scheme.palette);
@@ -140,6 +119,144 @@ TEST_F(KitStyleTest, AClickPutsTheFocusRingAway)
     QApplication::processEvents();
     EXPECT_NE(ring(), nullptr);
     EXPECT_EQ(ring(), QApplication::focusWidget());
+}
+
+// Each window keeps its own mode: a click in one window leaves another where Tab was pressed
+// showing its ring, and a click there puts that one away too.
+TEST_F(KitStyleTest, EachWindowKeepsTheKeyboardsModeUntilAClickInIt)
+{
+    ControlsWindow first;
+    ControlsWindow second;
+    first.show();
+    second.show();
+    const auto ring = [] {
+        auto* frame = qApp->findChild<QFocusFrame*>(QStringLiteral("focusRing"));
+        if (!frame)
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if ((frame = window->findChild<QFocusFrame*>(QStringLiteral("focusRing")))) break;
+        return frame && frame->isVisible() ? frame->widget() : nullptr;
+    };
+    // The window shown last may take activation when the events are handled: wait for the first.
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&first);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&first));
+    QTest::keyClick(&first, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_NE(ring(), nullptr);
+    QApplication::setActiveWindow(&second);
+    auto* secondEdit = second.findChild<QLineEdit*>();
+    QTest::mouseClick(secondEdit, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(ring(), nullptr);
+    // Back in the first window by the keyboard's way between windows: its mode stands.
+    QApplication::setActiveWindow(&first);
+    auto* firstBox = first.findChild<QCheckBox*>(QStringLiteral("groupedOn"));
+    firstBox->setFocus(Qt::ActiveWindowFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(ring(), firstBox);
+    QTest::mouseClick(first.findChild<QLineEdit*>(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(ring(), nullptr);
+    // Neither window is in the keyboard's mode now: focus moved by other means shows no ring.
+    firstBox->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(ring(), nullptr);
+    QApplication::setActiveWindow(&second);
+    secondEdit->setFocus(Qt::ActiveWindowFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(ring(), nullptr);
+}
+
+// Focus that did not come from the keyboard (a click, a window opening) draws nothing round a
+// pill: the one ring is the keyboard's.
+TEST_F(KitStyleTest, APillShowsNoRingForFocusNotFromTheKeyboard)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto* field = new QLineEdit;
+    layout->addWidget(field);
+    auto* pill = new QPushButton(QStringLiteral("A pill"));
+    PillButton::apply(pill);
+    layout->addWidget(pill);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    const QRect around = pill->geometry().adjusted(-4, -4, 4, 4);
+    const QImage without = window.grab(around).toImage();
+    pill->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), pill);
+    EXPECT_EQ(window.grab(around).toImage(), without);
+}
+
+// Keyboard focus on a check box or radio button shows as the ring round it alone: nothing inside
+// the control changes, its label keeps its look.
+TEST_F(KitStyleTest, ACheckBoxWithKeyboardFocusShowsOnlyTheRing)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto* field = new QLineEdit;
+    layout->addWidget(field);
+    test::addOnOffControls(layout);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    for (int stop = 1; stop < layout->count(); ++stop) {
+        auto* control = layout->itemAt(stop)->widget();
+        SCOPED_TRACE(control->objectName().toStdString() + qobject_cast<QAbstractButton*>(control)->text().toStdString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        QApplication::processEvents();
+        const QImage withFocus = control->grab().toImage();
+        control->clearFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(control->grab().toImage(), withFocus);
+        control->setFocus(Qt::TabFocusReason);
+    }
+}
+
+// The ring round a pill is a whole capsule: its round ends show where they curve away from the
+// frame's edges, not only its straight sides.
+TEST_F(KitStyleTest, TheRingRoundAPillIsWhole)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(20, 20, 20, 20);
+    auto* field = new QLineEdit;
+    layout->addWidget(field);
+    auto* pill = new QPushButton(QStringLiteral("A pill"));
+    PillButton::apply(pill);
+    layout->addWidget(pill);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), pill);
+    QApplication::processEvents();
+    auto* frame = window.findChild<QFocusFrame*>(QStringLiteral("focusRing"));
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(frame->isVisible());
+    const QImage withRing = window.grab().toImage();
+    pill->clearFocus();
+    QApplication::processEvents();
+    const QImage without = window.grab().toImage();
+
+    // The middle of the ring's line, in the window: a capsule inside the frame.
+    const QRectF ring = QRectF(frame->geometry())
+                            .adjusted(KitStyle::focusWidth / 2.0, KitStyle::focusWidth / 2.0,
+                                -KitStyle::focusWidth / 2.0, -KitStyle::focusWidth / 2.0);
+    const qreal radius = ring.height() / 2;
+    const qreal diagonal = radius / std::sqrt(2.0);
+    for (const qreal side : { -1.0, 1.0 })
+        for (const qreal up : { -1.0, 1.0 }) {
+            const QPointF centre(side < 0 ? ring.left() + radius : ring.right() - radius, ring.center().y());
+            const QPoint at = (centre + QPointF(side * diagonal, up * diagonal)).toPoint();
+            SCOPED_TRACE(QStringLiteral("at %1,%2").arg(at.x()).arg(at.y()).toStdString());
+            EXPECT_NE(withRing.pixel(at), without.pixel(at));
+        }
 }
 
 } // namespace

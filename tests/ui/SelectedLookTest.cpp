@@ -1,15 +1,15 @@
 #include "ui/SelectedLook.h"
 
-#include "engine/ThemeRGB.h"
 #include "platform/DesktopPalette.h"
 #include "support/KitPalette.h"
+#include "support/PixelContrast.h"
 #include "support/ScreenshotFolder.h"
 #include "support/TextContrast.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QImage>
+#include <QRegion>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QWidget>
@@ -18,39 +18,10 @@
 namespace vantorel {
 namespace {
 
-// A high-contrast scheme as desktops give it: black and white, yellow selection.
-QPalette highContrast()
-{
-    QPalette p;
-    for (const auto role : { QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase })
-        p.setColor(role, Qt::black);
-    for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
-        p.setColor(role, Qt::white);
-    p.setColor(QPalette::Highlight, QColor(0xff, 0xff, 0x00));
-    p.setColor(QPalette::HighlightedText, Qt::black);
-    return p;
-}
-
 // The colour most of the picture is painted in: the button's face.
 QColor face(const QImage& image)
 {
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
-    QRgb best = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            best = it.key();
-        }
-    return QColor::fromRgb(best);
-}
-
-double ratio(const QColor& a, const QColor& b)
-{
-    return ThemeRGB { a.redF(), a.greenF(), a.blueF() }.contrast(
-        ThemeRGB { b.redF(), b.greenF(), b.blueF() });
+    return QColor::fromRgb(test::commonest(image, QRegion(image.rect())));
 }
 
 int distance(const QColor& a, const QColor& b)
@@ -68,7 +39,7 @@ TEST(SelectedLook, AnOnToggleStandsOutInEveryScheme)
     } cases[] = {
         { "light", test::KitPalette::light() },
         { "dark", test::KitPalette::dark() },
-        { "high-contrast", highContrast() },
+        { "high-contrast", test::KitPalette::highContrast(true) },
         { "the desktop's light", DesktopPalette::palette(false) },
         { "the desktop's dark", DesktopPalette::palette(true) },
     };
@@ -98,12 +69,11 @@ TEST(SelectedLook, AnOnToggleStandsOutInEveryScheme)
         // stands out from the row it is on, as the edge of a control must.
         const QImage picture = row.grab().toImage();
         const QRect area(on->mapTo(&row, QPoint()), on->size());
-        const test::TextContrast::Ink text
-            = test::TextContrast::strongest(picture, area.adjusted(6, 5, -6, -5), onFace);
+        const test::Ink text = test::strongest(picture, area.adjusted(6, 5, -6, -5), onFace);
         EXPECT_GE(text.contrast, 4.5)
             << text.color.name().toStdString() << " on " << onFace.name().toStdString();
         const QColor ground = picture.pixelColor(1, 1);
-        EXPECT_GE(ratio(onFace, ground), 3.0)
+        EXPECT_GE(test::contrast(onFace, ground), 3.0)
             << onFace.name().toStdString() << " on " << ground.name().toStdString();
         EXPECT_TRUE(row.grab().save(
             test::screenshotFolder() + QStringLiteral("/selected-toggle-") + QLatin1String(c.name) + QStringLiteral(".png")));

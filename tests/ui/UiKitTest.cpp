@@ -11,8 +11,8 @@
 #include "ui/SetupRow.h"
 #include "ui/ShortcutHint.h"
 #include "ui/Symbol.h"
-#include "engine/ThemeRGB.h"
 #include "support/KitPalette.h"
+#include "support/PixelContrast.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -176,36 +176,12 @@ TEST(KitLookTest, TheDestructiveRedFollowsLightAndDarkPalettesAndFadesWhenDisabl
     QApplication::setPalette(before);
 }
 
-// A desktop's high-contrast scheme: pure black and white, its secondary text the plain text at
-// half strength, as Qt derives it.
-QPalette highContrast(bool dark)
-{
-    const QColor ground = dark ? Qt::black : Qt::white;
-    const QColor text = dark ? Qt::white : Qt::black;
-    QPalette p(text, ground, ground, ground, ground, text, text, ground, ground);
-    p.setColor(QPalette::ButtonText, text);
-    QColor placeholder = text;
-    placeholder.setAlphaF(0.5f);
-    p.setColor(QPalette::PlaceholderText, placeholder);
-    return p;
-}
-
 // Captions, error lines, warnings and a destructive button's title, each as its widget draws it
 // after the scheme changed under it: 4.5:1 on the window, on grouped content and, for a button,
 // on the button, in the hue it was given.
 TEST(KitLookTest, SmallTextReadsOnWhatItIsDrawnOnInEveryScheme)
 {
     const QPalette before = QApplication::palette();
-    const struct {
-        const char* name;
-        QPalette palette;
-        bool increasedContrast = false;
-    } schemes[] = {
-        { "light", test::KitPalette::light() },
-        { "dark", test::KitPalette::dark() },
-        { "light, high contrast", highContrast(false), true },
-        { "dark, high contrast", highContrast(true), true },
-    };
     QLabel caption;
     KitLook::makeSecondary(&caption);
     QLabel error;
@@ -226,7 +202,7 @@ TEST(KitLookTest, SmallTextReadsOnWhatItIsDrawnOnInEveryScheme)
         { "warning", &warning, QPalette::WindowText, QColor(0xff, 0x95, 0x00).hue() },
         { "destructive button", &remove, QPalette::ButtonText, QColor(0xff, 0x3b, 0x30).hue() },
     };
-    for (const auto& scheme : schemes) {
+    for (const auto& scheme : test::KitPalette::schemes()) {
         KitEnvironment::standard().setIncreasedContrast(scheme.increasedContrast);
         QApplication::setPalette(scheme.palette);
         QApplication::processEvents();
@@ -238,8 +214,7 @@ TEST(KitLookTest, SmallTextReadsOnWhatItIsDrawnOnInEveryScheme)
             if (text.role == QPalette::ButtonText) grounds.append(QPalette::Button);
             for (const QPalette::ColorRole ground : grounds) {
                 const QColor behind = scheme.palette.color(ground);
-                const double ratio = ThemeRGB { ink.redF(), ink.greenF(), ink.blueF() }.contrast(
-                    ThemeRGB { behind.redF(), behind.greenF(), behind.blueF() });
+                const double ratio = test::contrast(ink, behind);
                 EXPECT_GE(ratio, KitLook::textContrast) << ink.name().toStdString() << " on " << behind.name().toStdString();
             }
             if (text.hue) {

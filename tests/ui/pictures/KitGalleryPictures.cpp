@@ -1,5 +1,6 @@
 // Draws every component of the layout kit in one window, in light and dark palettes, into the
 // build folder (tests/ui/screenshots), for people to look at.
+#include "OnOffControls.h"
 #include "support/KitPalette.h"
 #include "support/KitStyleInstalled.h"
 #include "support/ScreenshotFolder.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
@@ -50,8 +50,10 @@ QWidget* gallery()
     left->setSpacing(16);
     left->addWidget(new Heading(QStringLiteral("Inset group with setup rows")));
     auto* group = new InsetGroup;
+    auto* pause = pill(QStringLiteral("Pause"));
+    pause->setObjectName(QStringLiteral("pausePill"));
     group->addRow(new SetupRow(QStringLiteral("bell.badge.fill"), QColor(0x34, 0xc7, 0x59), QStringLiteral("Alerts on"),
-        QStringLiteral("Alerts appear on your selected displays while this app is running."), true, pill(QStringLiteral("Pause"))));
+        QStringLiteral("Alerts appear on your selected displays while this app is running."), true, pause));
     group->addRow(new RowDivider);
     group->addRow(new SetupRow(QStringLiteral("calendar"), QColor(0xff, 0x3b, 0x30), QStringLiteral("Calendars"),
         std::nullopt, true, pill(QStringLiteral("Choose"))));
@@ -87,15 +89,8 @@ QWidget* gallery()
 
     left->addWidget(new Heading(QStringLiteral("Check boxes and radio buttons")));
     auto* controls = new QHBoxLayout;
-    for (const bool on : { false, true }) {
-        auto* box = new QCheckBox(on ? QStringLiteral("On") : QStringLiteral("Off"));
-        box->setChecked(on);
-        controls->addWidget(box);
-        auto* radio = new QRadioButton(on ? QStringLiteral("Chosen") : QStringLiteral("Not chosen"));
-        radio->setAutoExclusive(false);
-        radio->setChecked(on);
-        controls->addWidget(radio);
-    }
+    test::addOnOffControls(controls);
+    controls->itemAt(0)->widget()->setObjectName(QStringLiteral("offCheckBox"));
     auto* disabled = new QCheckBox(QStringLiteral("Disabled"));
     disabled->setEnabled(false);
     controls->addWidget(disabled);
@@ -148,13 +143,20 @@ void shoot(bool dark)
     window->show();
     QApplication::processEvents();
     ASSERT_TRUE(window->grab().toImage().save(test::screenshotFile(QStringLiteral("kit-gallery"), dark)));
-    // Keyboard focus on the first pill, then on the first check box, as Tab leaves it.
+    // Keyboard focus, as Tab leaves it, on the first pill and then on the first check box.
     QApplication::setActiveWindow(window.get());
-    for (const int stops : { 1, 4 }) {
-        for (int i = 0; i < stops; ++i) QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Tab);
+    const std::pair<QWidget*, const char*> stops[] = {
+        { window->findChild<QPushButton*>(QStringLiteral("pausePill")), "pill" },
+        { window->findChild<QCheckBox*>(QStringLiteral("offCheckBox")), "check-box" },
+    };
+    for (const auto& [control, name] : stops) {
+        ASSERT_NE(control, nullptr);
+        for (int tab = 0; tab < 40 && QApplication::focusWidget() != control; ++tab)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), control);
         QApplication::processEvents();
         ASSERT_TRUE(window->grab().toImage().save(
-            test::screenshotFile(QStringLiteral("kit-gallery-focus-%1").arg(stops), dark)));
+            test::screenshotFile(QStringLiteral("kit-gallery-focus-%1").arg(QLatin1String(name)), dark)));
     }
 }
 

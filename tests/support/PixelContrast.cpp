@@ -1,0 +1,65 @@
+#include "support/PixelContrast.h"
+
+#include "engine/ThemeRGB.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QRegion>
+#include <QWidget>
+
+namespace vantorel::test {
+
+namespace {
+
+ThemeRGB rgb(const QColor& c)
+{
+    const QColor s = c.toRgb();
+    return ThemeRGB { s.redF(), s.greenF(), s.blueF() };
+}
+
+} // namespace
+
+double contrast(const QColor& a, const QColor& b)
+{
+    return rgb(a).contrast(rgb(b));
+}
+
+QImage picture(QWidget* window)
+{
+    QApplication::processEvents();
+    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QRgb commonest(const QImage& picture, const QRegion& pixels)
+{
+    QHash<QRgb, int> counts;
+    for (const QRect& rect : pixels & picture.rect())
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x) ++counts[picture.pixel(x, y) | 0xff000000u];
+    QRgb most = 0;
+    int seen = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > seen || (it.value() == seen && it.key() < most)) {
+            most = it.key();
+            seen = it.value();
+        }
+    return most;
+}
+
+Ink strongest(const QImage& picture, const QRect& area, const QColor& fill)
+{
+    const ThemeRGB ground = rgb(fill);
+    QHash<QRgb, double> seen;
+    Ink ink { fill, 1 };
+    const QRect inside = area & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = picture.pixel(x, y) | 0xff000000u;
+            auto known = seen.constFind(pixel);
+            if (known == seen.cend()) known = seen.insert(pixel, rgb(QColor(pixel)).contrast(ground));
+            if (*known > ink.contrast) ink = { QColor(pixel), *known };
+        }
+    return ink;
+}
+
+} // namespace vantorel::test
