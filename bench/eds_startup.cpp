@@ -51,6 +51,7 @@
 #include <sys/resource.h>
 
 using namespace vantorel;
+using bench::median;
 using bench::stop;
 
 namespace {
@@ -182,12 +183,6 @@ QString folder()
         f.write(calendarText(invitation(i, made)));
     }
     return root;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // Processor time of the whole process so far (every thread, user and system), in milliseconds.

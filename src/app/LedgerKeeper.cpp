@@ -242,10 +242,6 @@ void LedgerKeeper::reconcile(const Sources& sources)
     // What left a source unanswered a moment ago is tried as if still pending: the sources decide
     // below, as for any pending delivery, whether it is back.
     const QList<DeliveryLedger::Withdrawn> away = m_ledger.takeBackWithdrawn(now, sources.sourceReady);
-    QSet<QString> tried;
-    for (const auto& entry : away)
-        tried.insert(entry.delivery.occurrenceKey());
-    const QList<AlertOccurrence> pendingBefore = m_ledger.pending;
 
     m_ledger.remove([&](const AlertOccurrence& o) {
         const auto originalID = o.originalID();
@@ -279,15 +275,14 @@ void LedgerKeeper::reconcile(const Sources& sources)
 
     // A pending delivery its source no longer reports was not answered by the user: withdrawn,
     // so that it waits again should it come back within its grace. Only the sources' own
-    // deliveries: the others above went by the user's choices.
+    // deliveries: the others above went by the user's choices. Those just taken back were not
+    // pending before: `keepWithdrawn` withdraws them again as they were.
     QSet<QString> still;
     for (const AlertOccurrence& item : std::as_const(m_ledger.pending))
         still.insert(item.occurrenceKey());
     QList<AlertOccurrence> gone;
-    for (const AlertOccurrence& item : pendingBefore) {
-        const QString key = item.occurrenceKey();
-        if (!still.contains(key) && !tried.contains(key) && sources.sourceReady(item)) gone.append(item);
-    }
+    for (const AlertOccurrence& item : before.pending)
+        if (!still.contains(item.occurrenceKey()) && sources.sourceReady(item)) gone.append(item);
     m_ledger.withdraw(gone, now, m_grace);
     m_ledger.keepWithdrawn(away);
 
