@@ -1,6 +1,6 @@
 #include "ui/SelectedLook.h"
 
-#include "engine/ThemeRGB.h"
+#include "ui/ColorContrast.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -31,17 +31,6 @@ protected:
     }
 };
 
-ThemeRGB rgb(const QColor& c)
-{
-    const QColor s = c.toRgb();
-    return ThemeRGB { s.redF(), s.greenF(), s.blueF() };
-}
-
-double contrast(const QColor& a, const QColor& b)
-{
-    return rgb(a).contrast(rgb(b));
-}
-
 // The face `style` draws for a pressed-in button of colour `button`: styles lighten, shade and
 // blend the colour they are given.
 QColor drawnFace(
@@ -67,8 +56,7 @@ QColor drawnFace(
 // `from` moved `share` of the way to `to`.
 QColor toward(const QColor& from, const QColor& to, double share)
 {
-    const ThemeRGB mixed = rgb(from).mixed(rgb(to), share);
-    return QColor::fromRgbF(float(mixed.red), float(mixed.green), float(mixed.blue));
+    return qColor(themeRGB(from).mixed(themeRGB(to), share));
 }
 
 Face find(const QPalette& palette, QPalette::ColorGroup group, const QStyle* style)
@@ -79,12 +67,12 @@ Face find(const QPalette& palette, QPalette::ColorGroup group, const QStyle* sty
     const QColor accentText = palette.color(group, QPalette::HighlightedText);
     // The other text: the deeper of the two surfaces under light accent text, the paler under
     // dark accent text.
-    const bool lightText = rgb(accentText).luminance() > 0.5;
-    const QColor surfaceText = (rgb(window).luminance() < rgb(base).luminance()) == lightText ? window : base;
+    const bool lightText = themeRGB(accentText).luminance() > 0.5;
+    const QColor surfaceText = (themeRGB(window).luminance() < themeRGB(base).luminance()) == lightText ? window : base;
     std::optional<Face> readsOnly;
     for (const QColor& text : { accentText, surfaceText }) {
         // Away from the text, a hundredth at a time, until the text reads on the face.
-        const QColor away = rgb(text).luminance() > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+        const QColor away = themeRGB(text).luminance() > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
         for (int step = 0; step <= 100; ++step) {
             const QColor button = toward(accent, away, step / 100.0);
             const QColor face = drawnFace(style, palette, group, button);

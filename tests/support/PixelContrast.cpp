@@ -1,6 +1,6 @@
 #include "support/PixelContrast.h"
 
-#include "engine/ThemeRGB.h"
+#include "ui/ColorContrast.h"
 
 #include <QApplication>
 #include <QHash>
@@ -8,21 +8,6 @@
 #include <QWidget>
 
 namespace vantorel::test {
-
-namespace {
-
-ThemeRGB rgb(const QColor& c)
-{
-    const QColor s = c.toRgb();
-    return ThemeRGB { s.redF(), s.greenF(), s.blueF() };
-}
-
-} // namespace
-
-double contrast(const QColor& a, const QColor& b)
-{
-    return rgb(a).contrast(rgb(b));
-}
 
 QImage picture(QWidget* window)
 {
@@ -48,7 +33,7 @@ QRgb commonest(const QImage& picture, const QRegion& pixels)
 
 Ink strongest(const QImage& picture, const QRect& area, const QColor& fill)
 {
-    const ThemeRGB ground = rgb(fill);
+    const ThemeRGB ground = themeRGB(fill);
     QHash<QRgb, double> seen;
     Ink ink { fill, 1 };
     const QRect inside = area & picture.rect();
@@ -56,7 +41,7 @@ Ink strongest(const QImage& picture, const QRect& area, const QColor& fill)
         for (int x = inside.left(); x <= inside.right(); ++x) {
             const QRgb pixel = picture.pixel(x, y) | 0xff000000u;
             auto known = seen.constFind(pixel);
-            if (known == seen.cend()) known = seen.insert(pixel, rgb(QColor(pixel)).contrast(ground));
+            if (known == seen.cend()) known = seen.insert(pixel, themeRGB(QColor(pixel)).contrast(ground));
             if (*known > ink.contrast) ink = { QColor(pixel), *known };
         }
     return ink;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ColorContrast.h"
+
 #include <QColor>
 #include <QImage>
 
@@ -7,12 +9,11 @@ class QRect;
 class QRegion;
 class QWidget;
 
-// Measuring a picture of a window as a user sees it: the contrast of its colours (the arithmetic
-// of engine/ThemeRGB) and which colours its pixels show.
+// Measuring a picture of a window as a user sees it: the contrast of its colours
+// (ui/ColorContrast) and which colours its pixels show.
 namespace vantorel::test {
 
-// The contrast ratio of two colours, 1 to 21; their opacity is not looked at.
-double contrast(const QColor& a, const QColor& b);
+// The contrast ratio between two pixels of a picture.
 inline double pixelContrast(QRgb a, QRgb b)
 {
     return contrast(QColor(a), QColor(b));

@@ -73,7 +73,7 @@ TEST(SelectedLook, AnOnToggleStandsOutInEveryScheme)
         EXPECT_GE(text.contrast, 4.5)
             << text.color.name().toStdString() << " on " << onFace.name().toStdString();
         const QColor ground = picture.pixelColor(1, 1);
-        EXPECT_GE(test::contrast(onFace, ground), 3.0)
+        EXPECT_GE(contrast(onFace, ground), 3.0)
             << onFace.name().toStdString() << " on " << ground.name().toStdString();
         EXPECT_TRUE(row.grab().save(
             test::screenshotFolder() + QStringLiteral("/selected-toggle-") + QLatin1String(c.name) + QStringLiteral(".png")));

@@ -214,7 +214,7 @@ TEST(KitLookTest, SmallTextReadsOnWhatItIsDrawnOnInEveryScheme)
             if (text.role == QPalette::ButtonText) grounds.append(QPalette::Button);
             for (const QPalette::ColorRole ground : grounds) {
                 const QColor behind = scheme.palette.color(ground);
-                const double ratio = test::contrast(ink, behind);
+                const double ratio = contrast(ink, behind);
                 EXPECT_GE(ratio, KitLook::textContrast) << ink.name().toStdString() << " on " << behind.name().toStdString();
             }
             if (text.hue) {
