@@ -62,6 +62,23 @@ public:
     }
 };
 
+// A field and a pill button below it, shown and active.
+struct PillWindow {
+    PillWindow()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(20, 20, 20, 20);
+        layout->addWidget(field);
+        PillButton::apply(pill);
+        layout->addWidget(pill);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    QWidget window;
+    QLineEdit* field = new QLineEdit(&window);
+    QPushButton* pill = new QPushButton(QStringLiteral("A pill"), &window);
+};
+
 class KitStyleTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -171,16 +188,10 @@ TEST_F(KitStyleTest, EachWindowKeepsTheKeyboardsModeUntilAClickInIt)
 // pill: the one ring is the keyboard's.
 TEST_F(KitStyleTest, APillShowsNoRingForFocusNotFromTheKeyboard)
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(20, 20, 20, 20);
-    auto* field = new QLineEdit;
-    layout->addWidget(field);
-    auto* pill = new QPushButton(QStringLiteral("A pill"));
-    PillButton::apply(pill);
-    layout->addWidget(pill);
-    window.show();
-    QApplication::setActiveWindow(&window);
+    PillWindow shown;
+    QWidget& window = shown.window;
+    QLineEdit* field = shown.field;
+    QPushButton* pill = shown.pill;
     field->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     const QRect around = pill->geometry().adjusted(-4, -4, 4, 4);
@@ -222,16 +233,10 @@ TEST_F(KitStyleTest, ACheckBoxWithKeyboardFocusShowsOnlyTheRing)
 // frame's edges, not only its straight sides.
 TEST_F(KitStyleTest, TheRingRoundAPillIsWhole)
 {
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(20, 20, 20, 20);
-    auto* field = new QLineEdit;
-    layout->addWidget(field);
-    auto* pill = new QPushButton(QStringLiteral("A pill"));
-    PillButton::apply(pill);
-    layout->addWidget(pill);
-    window.show();
-    QApplication::setActiveWindow(&window);
+    PillWindow shown;
+    QWidget& window = shown.window;
+    QLineEdit* field = shown.field;
+    QPushButton* pill = shown.pill;
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), pill);
