@@ -36,6 +36,12 @@ const QString taskPrefix = QStringLiteral("tasks/");
 constexpr double expansionMarginSeconds = 86'400;
 constexpr double expandAheadSeconds = 6 * 3600;
 
+// Files are read on one thread fewer than the processors, and on no more than three: past three,
+// readers running side by side slow each other (the memory and caches they share). On an idle
+// 8-processor machine a first read of 10,000 files cost a tenth to a third more processor time on
+// seven than on three, to end about a tenth of a second sooner.
+constexpr int mostWorkers = 3;
+
 // How the store names an item: its calendar and file ("work/event-1.ics"); a file's further items
 // add their UID ("work/export.ics#UID"), or their place in the file when they have none.
 QString itemIdentifier(const CalendarFolderCollection& c, const CalendarFolderCollection::FileEntry& f)
@@ -78,7 +84,7 @@ CalendarFolderStore::CalendarFolderStore(QString root, QObject* parent)
     // worker parses.
     (void)icaltimezone_get_utc_timezone();
     m_coordinator.setMaxThreadCount(1);
-    m_workers.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    m_workers.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, mostWorkers));
     m_sourceTitle = QFileInfo(m_root).fileName();
     setUserAddresses(addressesFromEnvironment());
     m_debounce.setSingleShot(true);
