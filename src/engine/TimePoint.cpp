@@ -51,10 +51,12 @@ std::optional<TimePoint> wallTime(QDate date, QTime time, const QTimeZone& zone)
 {
     if (!date.isValid() || !time.isValid() || !zone.isValid())
         return std::nullopt;
-    // The wall time read as if it were UTC; the real moment is this minus the zone's offset.
-    const qint64 naiveMs = QDateTime(date, time, QTimeZone::utc()).toMSecsSinceEpoch();
+    // The wall time read as if it were UTC; the real moment is this minus the zone's offset. UTC
+    // as Qt::UTC rather than a QTimeZone: a QDateTime carrying a QTimeZone is allocated, and
+    // reading the calendars converts many times.
+    const qint64 naiveMs = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
     auto offsetAt = [&](qint64 utcMs) {
-        return qint64(zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMs, QTimeZone::utc()))) * 1000;
+        return qint64(zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC))) * 1000;
     };
     constexpr qint64 day = 86'400'000;
     const qint64 before = offsetAt(naiveMs - day);
@@ -62,13 +64,14 @@ std::optional<TimePoint> wallTime(QDate date, QTime time, const QTimeZone& zone)
     std::optional<qint64> best;
     for (qint64 offset : { before, after }) {
         const qint64 candidate = naiveMs - offset;
+        if (best && candidate == *best) continue; // no change of offset near: one candidate
         if (offsetAt(candidate) == offset && (!best || candidate < *best))
             best = candidate;
     }
     if (!best) {
         // Skipped by a clock change: the first moment after the gap is the transition itself.
         const auto transition = zone.nextTransition(
-            QDateTime::fromMSecsSinceEpoch(naiveMs - std::max(before, after) - 1, QTimeZone::utc()));
+            QDateTime::fromMSecsSinceEpoch(naiveMs - std::max(before, after) - 1, Qt::UTC));
         if (!transition.atUtc.isValid())
             return std::nullopt;
         best = transition.atUtc.toMSecsSinceEpoch();
