@@ -151,8 +151,12 @@ void shoot(bool dark)
     };
     for (const auto& [control, name] : stops) {
         ASSERT_NE(control, nullptr);
-        for (int tab = 0; tab < 40 && QApplication::focusWidget() != control; ++tab)
+        // At least one Tab: the window's first control takes the focus when the window is
+        // activated, which is not the keyboard's focus and shows no ring.
+        int tabs = 0;
+        do
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Tab);
+        while (QApplication::focusWidget() != control && ++tabs < 60);
         ASSERT_EQ(QApplication::focusWidget(), control);
         QApplication::processEvents();
         ASSERT_TRUE(window->grab().toImage().save(
