@@ -710,7 +710,7 @@ TEST_F(AlertOverlayTest, AfterAFailedJoinTheDialogClosesAndEscapeDismissesTheAle
 
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_TRUE(overlay->currentOccurrence()) << "Escape in the dialog closes only the dialog";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == panel; }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == panel; }));
     ASSERT_TRUE(QApplication::focusWidget());
     EXPECT_EQ(QApplication::focusWidget()->window(), panel);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

@@ -213,7 +213,7 @@ TEST_F(Backdrop, FramesAreCappedAtTwentyASecondAndStopWhenStill)
     running.start();
     window.show();
     // A busy machine draws fewer frames, never more: the cap holds over whatever time passed.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return glowPaints.count >= 10; }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&] { return glowPaints.count >= 10; }));
     EXPECT_LE(glowPaints.count, running.elapsed() / 50 + 2) << "at most one frame each 50 ms, plus the first";
 
     // Once the frame that brings the spots to rest is drawn, nothing more is.
@@ -223,7 +223,7 @@ TEST_F(Backdrop, FramesAreCappedAtTwentyASecondAndStopWhenStill)
         QTest::qWait(ms);
         return glowPaints.count == 0;
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stillFor(200); }, test::patienceMs))
+    ASSERT_TRUE(test::waitUntil([&] { return stillFor(200); }))
         << "the glow never came to rest";
     EXPECT_TRUE(stillFor(400));
 }

@@ -565,18 +565,18 @@ TEST_F(OverlayViewTest, TheSystemAppearanceFollowsThePortalsColourScheme)
     const QColor lightText = view->palette().color(QPalette::WindowText);
 
     portal.change("org.freedesktop.appearance", "color-scheme", 1u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isDark(); }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&] { return view->isDark(); }));
     EXPECT_NE(view->palette().color(QPalette::WindowText), lightText);
     EXPECT_LT(view->palette().color(QPalette::Window).lightnessF(), 0.5);
 
     portal.change("org.freedesktop.appearance", "color-scheme", 2u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->isDark(); }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&] { return !view->isDark(); }));
     EXPECT_EQ(view->palette().color(QPalette::WindowText), lightText);
 
     // A fixed appearance ignores the desktop.
     defaults.setString(QStringLiteral("alertAppearance"), QStringLiteral("light"));
     portal.change("org.freedesktop.appearance", "color-scheme", 1u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop.darkAppearance(); }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&] { return desktop.darkAppearance(); }));
     EXPECT_FALSE(view->isDark());
     view.reset();
     displayPrefs = &prefs;

@@ -61,7 +61,7 @@ protected:
     }
     bool waitForStatus(const QString& text)
     {
-        return QTest::qWaitFor([&] { return classifier->status() == text; }, test::patienceMs);
+        return test::waitUntil([&] { return classifier->status() == text; });
     }
     AlertPriority priorityOf(const AlertOccurrence& o) { return classifier->applying(o).priority.value(); }
 

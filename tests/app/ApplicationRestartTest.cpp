@@ -269,7 +269,7 @@ TEST(ApplicationRestart, WithItsSocketRemovedTheApplicationStaysTheOnlyOneAndKee
         SCOPED_TRACE(waitForIt ? "socket made again before the launch" : "launched at once");
         ASSERT_TRUE(QFile::remove(socket));
         if (waitForIt) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(socket); }, test::patienceMs));
+            ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(socket); }));
         }
         RunningApplication second(home.path(), bus.address());
         second.start();

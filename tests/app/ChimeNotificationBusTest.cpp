@@ -140,12 +140,12 @@ TEST_F(ChimeBusTest, DisabledChimesAreClosed)
     const uint a = server->notifications[0].id, b = server->notifications[1].id;
 
     service->setEnabledIDs({ chimeA });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->closed.isEmpty(); }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&] { return !server->closed.isEmpty(); }));
     QTest::qWait(50);
     EXPECT_EQ(server->closed, QList<uint> { b });
 
     service->remove(chime(chimeA));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server->closed.size() == 2; }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&] { return server->closed.size() == 2; }));
     EXPECT_EQ(server->closed.last(), a);
     EXPECT_EQ(QCoro::waitFor(center->deliveredNotifications()), QList<NotificationRequest>());
 }
@@ -196,14 +196,14 @@ TEST_F(ChimeBusTest, OnlyTheDefaultActionOfOurNotificationOpensTheApp)
     EXPECT_EQ(opens, 0);
 
     server->invokeAction(ours, "default");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opens == 1; }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&] { return opens == 1; }));
 
     // Closing is not a click, and a closed notification is forgotten.
     server->dismiss(ours);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return QCoro::waitFor(center->deliveredNotifications()).isEmpty(); }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return QCoro::waitFor(center->deliveredNotifications()).isEmpty(); }));
     server->invokeAction(ours, "default");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opens > 0; }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&] { return opens > 0; }));
     QTest::qWait(200);
     EXPECT_EQ(opens, 1);
 }
@@ -216,6 +216,6 @@ TEST_F(ChimeBusTest, NotificationsStillShownAreClosedAtShutdown)
     const uint id = server->notifications.first().id;
     service.reset();
     center.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server->closed.isEmpty(); }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&] { return !server->closed.isEmpty(); }));
     EXPECT_EQ(server->closed, QList<uint> { id });
 }

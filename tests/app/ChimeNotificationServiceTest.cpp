@@ -258,7 +258,7 @@ TEST_F(ChimeServiceTest, OpeningANotificationOpensTheApp)
     service().onOpenApp = [&] { ++opens; };
     emit center.opened("vantorel.chime.x");
     EXPECT_EQ(opens, 0); // on the next turn of the event loop
-    EXPECT_TRUE(QTest::qWaitFor([&] { return opens == 1; }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return opens == 1; }));
     QTest::qWait(20);
     EXPECT_EQ(opens, 1);
 

@@ -198,7 +198,7 @@ TEST_F(CommandTimeout, AChangeThatTimedOutAndThenLandedIsNotDoubled)
     // Whatever it asks the user to do again, done in a moment, once the application goes on.
     if (first.err.contains(QStringLiteral("try again"))
         || first.err.contains(QStringLiteral("add it again"))) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !application->stalled(); }, test::patienceMs));
+        ASSERT_TRUE(test::waitUntil([&] { return !application->stalled(); }));
         run(remind);
     }
     EXPECT_EQ(reminders(), 1) << first.err.toStdString();
@@ -228,7 +228,7 @@ TEST_F(CommandTimeout, AChangeStillUnansweredIsSaidToBeStillPossible)
             "still be added once it goes on: look on Vantorel's Reminders page before you add it again.\n"));
     EXPECT_FALSE(said.err.contains(QStringLiteral("busy"))) << said.err.toStdString();
     // It does go on.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return reminders() == 1; }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return reminders() == 1; }));
 }
 
 // A pause stored before, longer than the one asked for, is no sign that the one asked for was
@@ -301,9 +301,8 @@ TEST_F(CommandTimeout, AnApplicationThatEndsDuringACallIsSaidToHaveEnded)
 TEST_F(CommandTimeout, SettingsHeldElsewhereAreSaidAtOnce)
 {
     application->endNow();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !client.interface()->isServiceRegistered(AutomationService::serviceName); },
-        test::patienceMs));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !client.interface()->isServiceRegistered(AutomationService::serviceName); }));
     const QString socket = home.filePath("session.socket");
     std::optional<SingleInstance> elsewhere(std::in_place, home.filePath("elsewhere.socket"));
     ASSERT_EQ(elsewhere->holdFolder(folder), SingleInstance::FolderHold::held);

@@ -69,7 +69,7 @@ TEST_F(StartedApplication, WithoutATrayTheMainWindowIsRequestedAtStartAndOnEvery
         ASSERT_EQ(second.forwardToRunning({}), SingleInstance::Handover::taken);
         // Possibly already while the launch waited for the answer.
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return requested.size() == c.requestsAtStart + 1; }, test::patienceMs));
+            test::waitUntil([&] { return requested.size() == c.requestsAtStart + 1; }));
         EXPECT_EQ(requested.size(), c.requestsAtStart + 1);
         SingleInstance third;
         ASSERT_EQ(third.forwardToRunning({ "vantorel://auth?state=s&code=c" }), SingleInstance::Handover::taken);

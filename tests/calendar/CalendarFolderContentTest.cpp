@@ -410,8 +410,8 @@ TEST_F(CalendarFolder, AccessFollowsTheWatchedFolderAtOnce)
     CalendarFolderStore store(root);
     store.setChangeDelay(60'000);
     const auto becomes = [&store](CalendarAuthorizationStatus status) {
-        return QTest::qWaitFor(
-            [&] { return store.authorizationStatus(CalendarEntityType::event) == status; }, test::patienceMs);
+        return test::waitUntil(
+            [&] { return store.authorizationStatus(CalendarEntityType::event) == status; });
     };
     ASSERT_EQ(store.authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::fullAccess);
 
@@ -443,14 +443,14 @@ TEST_F(CalendarFolder, ChangesOnDiskArriveAsOneNotice)
             root + QStringLiteral("/work/.tmp%1").arg(i), root + QStringLiteral("/work/n%1.ics").arg(i));
     }
     write(QStringLiteral("home/h.ics"), plain);
-    ASSERT_TRUE(spy.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(spy));
     QTest::qWait(400);
     EXPECT_EQ(spy.count(), 1);
 
     // Changes in the new collection are seen too.
     write(QStringLiteral("home/.t"), plain);
     QFile::rename(root + QStringLiteral("/home/.t"), root + QStringLiteral("/home/i.ics"));
-    EXPECT_TRUE(spy.wait(test::patienceMs));
+    EXPECT_TRUE(test::signalled(spy));
 }
 
 TEST_F(CalendarFolder, EveryWriteIsSeenWithinASecondWhileTheWatchHasSaidNothing)
@@ -470,7 +470,7 @@ TEST_F(CalendarFolder, EveryWriteIsSeenWithinASecondWhileTheWatchHasSaidNothing)
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         f.write(event("UID:good\r\nSUMMARY:Gold\r\nDTSTART:20260310T090000Z\r\n"));
     }
-    ASSERT_TRUE(spy.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(spy));
     EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "Gold" }));
 
     // Replaced as sync tools do, through a hidden temporary file and a rename.
@@ -479,13 +479,13 @@ TEST_F(CalendarFolder, EveryWriteIsSeenWithinASecondWhileTheWatchHasSaidNothing)
     ASSERT_EQ(::rename(QFile::encodeName(root + QStringLiteral("/work/.new")).constData(),
                   QFile::encodeName(root + QStringLiteral("/work/a.ics")).constData()),
         0);
-    ASSERT_TRUE(spy.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(spy));
     EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "Replaced" }));
 
     // Removed.
     spy.clear();
     ASSERT_TRUE(QFile::remove(root + QStringLiteral("/work/a.ics")));
-    ASSERT_TRUE(spy.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(spy));
     EXPECT_TRUE(eventsIn(*store, at(from), at(to)).isEmpty());
 }
 
@@ -561,7 +561,7 @@ TEST_F(CalendarFolder, ANoticeGivesWhatALookAtEveryFileGives)
             ASSERT_EQ(titles(eventsIn(*store, at(from), at(to))), QStringList({ "A", "B" }) + inWindow);
             QSignalSpy spy(store.get(), &CalendarStore::changed);
             row.change();
-            ASSERT_TRUE(spy.wait(test::patienceMs));
+            ASSERT_TRUE(test::signalled(spy));
             QStringList expected = row.expected + inWindow;
             expected.sort();
             EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), expected);
@@ -599,7 +599,7 @@ TEST_F(CalendarFolder, ALinkInsideTheRootIsFollowedFromLookToLook)
         SCOPED_TRACE(step.name);
         spy.clear();
         write(QString::fromLatin1(step.file), step.text);
-        ASSERT_TRUE(spy.wait(test::patienceMs));
+        ASSERT_TRUE(test::signalled(spy));
         EXPECT_EQ(titles(eventsIn(*store, at(from), at(to))), step.expected);
     }
 }

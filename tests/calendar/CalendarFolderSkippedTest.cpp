@@ -388,7 +388,7 @@ TEST_P(LockedFolder, IsListedWithTheReasonUntilItCanBeRead)
     QSignalSpy changed(store.get(), &CalendarStore::changed);
     ASSERT_EQ(remindersIn(*store, at(from), at(to)).size(), 1);
     ASSERT_EQ(::chmod(chores.constData(), GetParam().mode), 0);
-    ASSERT_TRUE(changed.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(changed));
 
     const QString lockedWhy = QStringLiteral("Locked is not read: its folder could not be opened (Permission denied).");
     const QString choresWhy = QStringLiteral("Chores is not read: its folder could not be opened (Permission denied).");
@@ -406,7 +406,7 @@ TEST_P(LockedFolder, IsListedWithTheReasonUntilItCanBeRead)
     // Another calendar changed: they are still said, and logged no more.
     changed.clear();
     write(QStringLiteral("Work/w.ics"), event("UID:w\r\nSUMMARY:Work again\r\nDTSTART:20260310T090000Z\r\n"));
-    ASSERT_TRUE(changed.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(changed));
     EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList { "Work again" });
     EXPECT_EQ(listed(*store, CalendarEntityType::event, QStringLiteral("Locked"))->unreadableReason, lockedWhy);
     EXPECT_EQ(listed(*store, CalendarEntityType::reminder, QStringLiteral("Chores"))->unreadableReason, choresWhy);
@@ -417,7 +417,7 @@ TEST_P(LockedFolder, IsListedWithTheReasonUntilItCanBeRead)
     changed.clear();
     ASSERT_EQ(::chmod(locked.constData(), 0700), 0);
     ASSERT_EQ(::chmod(chores.constData(), 0700), 0);
-    ASSERT_TRUE(changed.wait(test::patienceMs)) << "the folders opened again were not noticed";
+    ASSERT_TRUE(test::signalled(changed)) << "the folders opened again were not noticed";
     EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), (QStringList { "Locked", "Work again" }));
     EXPECT_EQ(listed(*store, CalendarEntityType::event, QStringLiteral("Locked"))->unreadableReason, std::nullopt);
     EXPECT_EQ(remindersIn(*store, at(from), at(to)).size(), 1);

@@ -64,7 +64,7 @@ TEST_P(FolderMadeLater, IsReadAtOnce)
 
     QSignalSpy spy(store.get(), &CalendarStore::changed);
     write(QString::fromLatin1(c.file), meeting);
-    ASSERT_TRUE(spy.wait(test::patienceMs)) << "the new folder was not noticed";
+    ASSERT_TRUE(test::signalled(spy)) << "the new folder was not noticed";
     await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
     EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList(before) << "Meeting");
     EXPECT_EQ(store->authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::fullAccess);
@@ -72,12 +72,12 @@ TEST_P(FolderMadeLater, IsReadAtOnce)
     // Removed, then made again: watched from above again meanwhile.
     spy.clear();
     ASSERT_TRUE(QDir(root).removeRecursively());
-    ASSERT_TRUE(spy.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(spy));
     await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
     EXPECT_TRUE(eventsIn(*store, at(from), at(to)).isEmpty());
     spy.clear();
     write(QString::fromLatin1(c.file), meeting);
-    ASSERT_TRUE(spy.wait(test::patienceMs)) << "the folder made again was not noticed";
+    ASSERT_TRUE(test::signalled(spy)) << "the folder made again was not noticed";
     await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
     EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList { "Meeting" });
 }
@@ -98,7 +98,7 @@ TEST_F(CalendarFolder, OnlyTheWayToAMissingRootIsFollowed)
     f.close();
     EXPECT_FALSE(spy.wait(300));
     QDir().mkpath(dir.path() + QStringLiteral("/share"));
-    EXPECT_TRUE(spy.wait(test::patienceMs));
+    EXPECT_TRUE(test::signalled(spy));
 }
 
 namespace {
@@ -160,7 +160,7 @@ TEST_F(CalendarFolder, NamesBesideTheWayToAMissingRootNeverWakeTheMainThread)
         beside = false;
         ::mkdir((folder + "/share").c_str(), 0700);
     });
-    const bool noticed = spy.wait(test::patienceMs);
+    const bool noticed = test::signalled(spy);
     programs.join();
     EXPECT_TRUE(noticed) << "the way to the root was not followed";
     EXPECT_EQ(counter.wakes, 0);

@@ -83,7 +83,7 @@ TEST_P(LockedRoot, IsNamedAndReadOnceGivenBack)
 
     QSignalSpy changed(store.get(), &CalendarStore::changed);
     ASSERT_EQ(::chmod(QFile::encodeName(pathOf(c.modes.front().first)).constData(), 0700), 0);
-    ASSERT_TRUE(changed.wait(test::patienceMs)) << "the folder given back was not noticed";
+    ASSERT_TRUE(test::signalled(changed)) << "the folder given back was not noticed";
     await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
     EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList { "Home" });
     EXPECT_EQ(store->authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::fullAccess);
@@ -129,7 +129,7 @@ TEST_F(CalendarFolder, TheWayWatchReadsABusyFolderInBatches)
     EXPECT_EQ(way.next, "share");
     ASSERT_TRUE(watch.follow(way));
     QSignalSpy spy(&watch, &CalendarFolderWayWatch::wayChanged);
-    ASSERT_TRUE(QTest::qWaitFor([] { return switchesOf("way watch") > 0; }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([] { return switchesOf("way watch") > 0; }));
     const qint64 before = switchesOf("way watch");
     constexpr int saves = 200;
     const std::string folder = QFile::encodeName(dir.path()).toStdString();
@@ -145,5 +145,5 @@ TEST_F(CalendarFolder, TheWayWatchReadsABusyFolderInBatches)
     const qint64 woken = switchesOf("way watch") - before;
     EXPECT_LE(woken, saves / 10) << "the way watch woke " << woken << " times for " << saves << " saves";
     ::mkdir((folder + "/share").c_str(), 0700);
-    EXPECT_TRUE(spy.wait(test::patienceMs)) << "the way to the root was not followed";
+    EXPECT_TRUE(test::signalled(spy)) << "the way to the root was not followed";
 }

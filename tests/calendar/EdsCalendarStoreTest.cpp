@@ -398,7 +398,7 @@ TEST_F(DesktopCalendars, SeesChangesLive)
         QElapsedTimer clock;
         clock.start();
         s.act();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0 && s.seen(week()); }, test::patienceMs))
+        EXPECT_TRUE(test::waitUntil([&] { return changed.count() > 0 && s.seen(week()); }))
             << week().join(u'\n').toStdString();
         RecordProperty(s.name, int(clock.elapsed()));
     }
@@ -475,9 +475,9 @@ TEST_F(DesktopCalendars, AnUnchangedCalendarIsAnsweredWithTheListItGave)
         if (step.change) {
             changed.clear();
             step.change();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0 && right(answer()); }, test::patienceMs))
+            EXPECT_TRUE(test::waitUntil([&] { return changed.count() > 0 && right(answer()); }))
                 << summary(answer()).join(u'\n').toStdString();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return store->isSettled(); }, test::patienceMs));
+            EXPECT_TRUE(test::waitUntil([&] { return store->isSettled(); }));
         }
         const QList<CalendarStoreEvent> now = answer();
         EXPECT_TRUE(right(now)) << summary(now).join(u'\n').toStdString();
@@ -496,10 +496,10 @@ TEST_F(DesktopCalendars, TheFirstReadIsToldWithoutTheQuietTime)
     receive(client(uid), event("UID:first\r\nSUMMARY:First\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T093000Z\r\n"));
     EdsCalendarStore store;
     store.setChangeDelay(600'000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return store.isSettled() && !store.calendars(CalendarEntityType::event).isEmpty(); }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&] { return store.isSettled() && !store.calendars(CalendarEntityType::event).isEmpty(); }));
     QSignalSpy changed(&store, &CalendarStore::changed);
     EXPECT_TRUE(store.events(from, to, ids, QTimeZone::utc()).isEmpty()); // asks for the window
-    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return changed.count() > 0; }));
     EXPECT_EQ(summary(store.events(from, to, ids, QTimeZone::utc())),
         QStringList { "First 2026-03-10T09:00:00Z 2026-03-10T09:30:00Z" });
 }
@@ -512,39 +512,37 @@ TEST_F(DesktopCalendars, SourcesAddedDisabledAndRemovedShowInTheNextRefresh)
         return find(store->calendars(CalendarEntityType::event), QStringLiteral("eds:") + uid) != nullptr;
     };
     const QString uid = addSource("Arriving");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listed(uid); }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&] { return listed(uid); }));
     // Told once the change delay has passed.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() > 0; }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return changed.count() > 0; }));
     // Its events are read once it is there.
     receive(client(uid), event("UID:x\r\nSUMMARY:Arrived\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T091500Z\r\n"));
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(test::waitUntil(
         [&] {
             return store->events(from, to, { QStringLiteral("eds:") + uid }, QTimeZone::utc()).size() == 1;
-        },
-        test::patienceMs));
+        }));
 
     ESource* s = source(uid);
     e_source_set_enabled(s, FALSE);
     ASSERT_TRUE(e_source_write_sync(s, nullptr, nullptr));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !listed(uid); }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return !listed(uid); }));
     EXPECT_TRUE(store->events(from, to, { QStringLiteral("eds:") + uid }, QTimeZone::utc()).isEmpty());
     e_source_set_enabled(s, TRUE);
     ASSERT_TRUE(e_source_write_sync(s, nullptr, nullptr));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return listed(uid); }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return listed(uid); }));
 
     // A renamed calendar keeps its identifier.
     e_source_set_display_name(s, "Renamed");
     ASSERT_TRUE(e_source_write_sync(s, nullptr, nullptr));
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(test::waitUntil(
         [&] {
             const auto calendars = store->calendars(CalendarEntityType::event);
             const auto* c = find(calendars, QStringLiteral("eds:") + uid);
             return c && c->title == u"Renamed";
-        },
-        test::patienceMs));
+        }));
 
     ASSERT_TRUE(e_source_remove_sync(s, nullptr, nullptr));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !listed(uid); }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return !listed(uid); }));
 }
 
 TEST_F(DesktopCalendars, CompletesReminders)
@@ -575,7 +573,7 @@ TEST_F(DesktopCalendars, CompletesReminders)
     const QByteArray saved = stored(c, "milk");
     EXPECT_TRUE(saved.contains("STATUS:COMPLETED")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("COMPLETED:20260310T120000Z")) << saved.toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !titles().join(u',').contains("Milk"); }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return !titles().join(u',').contains("Milk"); }));
     EXPECT_TRUE(store->reminder(milk)->isCompleted);
 
     // A repeating one moves on to its next due date.
@@ -583,7 +581,7 @@ TEST_F(DesktopCalendars, CompletesReminders)
     ASSERT_TRUE(store->reminder(water).has_value());
     ASSERT_TRUE(store->saveCompletedReminder(water, at("2026-03-10T12:00:00Z")).has_value());
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return titles().contains("Water plants 2026-03-11"); }, test::patienceMs))
+        test::waitUntil([&] { return titles().contains("Water plants 2026-03-11"); }))
         << titles().join(u',').toStdString();
 
     // One changed elsewhere since it was read is left alone.
@@ -614,12 +612,11 @@ TEST_F(DesktopCalendars, WhoTheUserIs)
     EXPECT_FALSE(events[0]->organizerIsCurrentUser);
 
     store->setUserAddresses({ QStringLiteral("me@example.com") });
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(test::waitUntil(
         [&] {
             events = store->events(from, to, ids, QTimeZone::utc());
             return events.size() == 1 && events[0]->currentUserAttendeeStatuses == QList<ParticipantStatus> { ParticipantStatus::declined };
-        },
-        test::patienceMs));
+        }));
 
     // The accounts' addresses the service knows are offered to the calendar folder.
     GError* error = nullptr;
@@ -630,9 +627,8 @@ TEST_F(DesktopCalendars, WhoTheUserIs)
         "Someone@Example.org");
     ASSERT_TRUE(e_source_registry_commit_source_sync(registry, identity, nullptr, &error));
     g_object_unref(identity);
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return store->accountAddresses().contains(QStringLiteral("someone@example.org")); },
-        test::patienceMs));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return store->accountAddresses().contains(QStringLiteral("someone@example.org")); }));
 }
 
 TEST_F(DesktopCalendars, ReadsEveryRepeatingItemOfALargeCalendar)

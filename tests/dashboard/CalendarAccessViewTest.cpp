@@ -337,9 +337,9 @@ TEST_F(CalendarAccessViewTest, AnAccessRequestRefreshesTheLists)
     QPushButton* allow = requestButton(named<CalendarPermissionRow>(&access(), "calendar-permission"));
     ASSERT_TRUE(allow->isVisibleTo(&access()));
     click(allow);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown("noCalendarsOrLists"); }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return shown("noCalendarsOrLists"); }));
     // The request's own read of the calendars ends before the service goes.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !app->calendar.requestingCalendars(); }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return !app->calendar.requestingCalendars(); }));
     settleAll();
 }
 
@@ -403,7 +403,7 @@ TEST_F(CalendarAccessViewTest, AWebcalAddressOpensInCalendarOnceAndClosesTheShee
     QApplication::processEvents();
     ASSERT_EQ(app->handoff->openedWithApplication.size(), 1);
     EXPECT_EQ(app->handoff->openedWithApplication[0], QList<QUrl> { QUrl(QStringLiteral("webcal://example.com/team.ics")) });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return subscriptionSheet() == nullptr; }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return subscriptionSheet() == nullptr; }));
     EXPECT_EQ(access().address(), QString());
     EXPECT_FALSE(access().opening());
     EXPECT_EQ(label("handoffStatus")->text(),
@@ -435,7 +435,7 @@ TEST_F(CalendarAccessViewTest, AnHttpsAddressIsCopiedAndAFailureKeepsTheSheetWit
 
     // Cancel keeps the typed address for the next opening; the sentence goes with the sheet.
     click(sheet.cancelButton());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return subscriptionSheet() == nullptr; }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return subscriptionSheet() == nullptr; }));
     EXPECT_EQ(access().address(), QStringLiteral("webcals://example.com/team.ics"));
     SubscriptionSheet& again = openSheet();
     EXPECT_EQ(named<QLineEdit>(&again, "calendarAddress")->text(), QStringLiteral("webcals://example.com/team.ics"));
@@ -446,7 +446,7 @@ TEST_F(CalendarAccessViewTest, AnHttpsAddressIsCopiedAndAFailureKeepsTheSheetWit
     ASSERT_TRUE(again.errorLabel()->isVisibleTo(&again));
     app->handoff->applicationStarts = true;
     click(again.primaryButton());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return subscriptionSheet() == nullptr; }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return subscriptionSheet() == nullptr; }));
     EXPECT_TRUE(label("handoffStatus")->isVisibleTo(&access()));
     EXPECT_EQ(app->calendar.error(), std::nullopt);
 }

@@ -89,12 +89,11 @@ TEST_F(CalendarsPageTest, AccountStatesAndProvidersChooseTheRowTheHintAndTheNote
         openCalendars();
         if (c.state == State::signingIn || c.state == State::error) {
             cloud->account->signIn();
-            ASSERT_TRUE(QTest::qWaitFor(
+            ASSERT_TRUE(test::waitUntil(
                 [&] {
                     return c.state == State::error ? cloud->account->error().has_value()
                                                    : cloud->account->loading();
-                },
-                test::patienceMs));
+                }));
             QApplication::processEvents();
         }
         EXPECT_EQ(shown(page().hint()), c.heading == nullptr);
@@ -128,7 +127,7 @@ TEST_F(CalendarsPageTest, SignInStartsTheBrowserSignIn)
     makeCloud(std::nullopt, { "google" });
     openCalendars();
     QTest::mouseClick(page().accountButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return cloud->account->signInPending(); }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return cloud->account->signInPending(); }));
     QApplication::processEvents();
     EXPECT_FALSE(page().accountButton()->isEnabled());
     cloud->account->cancelSignIn();

@@ -60,8 +60,7 @@ TEST_F(DashboardScreenshotTest, LinksThatDidNotOpen)
         ASSERT_NE(standup, nullptr);
         named<QToolButton>(standup, "joinMeetingButton")->click();
         JoinFailureDialog* joinFailed = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (joinFailed = window->findChild<JoinFailureDialog*>()) != nullptr; },
-            test::patienceMs));
+        ASSERT_TRUE(test::waitUntil([&] { return (joinFailed = window->findChild<JoinFailureDialog*>()) != nullptr; }));
         EXPECT_TRUE(joinFailed->message()->text().startsWith(opener.failure)) << joinFailed->message()->text().toStdString();
         EXPECT_TRUE(joinFailed->grab().toImage().save(screenshotFile(QStringLiteral("today-join-failed"), dark)));
         joinFailed->close();

@@ -197,8 +197,7 @@ TEST_F(DetailsAndAccountScreenshotTest, DetailsWithAFailedHandOff)
         auto* join = named<QPushButton>(sheet, "joinLink1");
         QTest::mouseClick(join, Qt::LeftButton);
         JoinFailureDialog* joinFailed = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (joinFailed = sheet->findChild<JoinFailureDialog*>()) != nullptr; },
-            test::patienceMs));
+        ASSERT_TRUE(test::waitUntil([&] { return (joinFailed = sheet->findChild<JoinFailureDialog*>()) != nullptr; }));
         EXPECT_TRUE(joinFailed->message()->text().startsWith(opener.failure)) << joinFailed->message()->text().toStdString();
         EXPECT_TRUE(joinFailed->grab().toImage().save(screenshotFile(QStringLiteral("event-details-join-failed"), dark)));
         joinFailed->close();

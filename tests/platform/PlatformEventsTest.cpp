@@ -96,7 +96,7 @@ TEST(SingleInstance, ASecondLaunchHandsItsArgumentsOver)
     SingleInstance second(name);
     ASSERT_EQ(second.forwardToRunning({ "vantorel", "vantorel://auth?state=s&code=c" }), SingleInstance::Handover::taken);
     // Taken while the sender waited for the answer.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&] { return received.size() == 1; }));
     EXPECT_EQ(received[0][0].toStringList(), (QStringList { "vantorel", "vantorel://auth?state=s&code=c" }));
 }
 
@@ -122,12 +122,12 @@ TEST(SingleInstance, ASocketRemovedIsMadeAgainAndALaunchNeverBecomesASecondInsta
     ASSERT_TRUE(QFile::remove(name));
     SingleInstance later(name);
     EXPECT_EQ(laterLaunch(later), SingleInstance::Handover::taken);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&] { return received.size() == 1; }));
     EXPECT_TRUE(QFileInfo(name).exists());
 
     // Removed again: made again by itself.
     ASSERT_TRUE(QFile::remove(name));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(name); }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(name); }));
     SingleInstance third(name);
     EXPECT_EQ(laterLaunch(third), SingleInstance::Handover::taken);
 
@@ -184,7 +184,7 @@ TEST(SingleInstance, ALaunchWithOtherSettingsLearnsTheRunningFolderAndHandsNothi
         later.setSettingsFolder(c.folder);
         ASSERT_EQ(later.forwardToRunning({ "vantorel://auth?code=c" }), c.handover);
         if (c.handover == SingleInstance::Handover::taken) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, test::patienceMs));
+            ASSERT_TRUE(test::waitUntil([&] { return received.size() == 1; }));
             // The folder is the launch's business with the instance, not an argument.
             EXPECT_EQ(received.takeFirst().first().toStringList(), QStringList { "vantorel://auth?code=c" });
         } else {
@@ -235,7 +235,7 @@ TEST(SingleInstance, AFolderReachedThroughABindMountIsTheSameFolder)
     SingleInstance later(name);
     later.setSettingsFolder(throughMount);
     EXPECT_EQ(later.forwardToRunning({ "vantorel://auth?code=c" }), SingleInstance::Handover::taken);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return received.size() == 1; }));
 
     EXPECT_TRUE(SingleInstance::heldByAnother(throughMount));
     EXPECT_TRUE(SingleInstance::heldByAnother(ours));
@@ -324,7 +324,7 @@ TEST(SingleInstance, AMessageThatIsNoListOfTextsIsDroppedAndTheNextOneArrives)
 
         SingleInstance later(name);
         ASSERT_EQ(later.forwardToRunning({ "vantorel://auth?code=c" }), SingleInstance::Handover::taken);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, test::patienceMs));
+        ASSERT_TRUE(test::waitUntil([&] { return received.size() == 1; }));
         EXPECT_EQ(received.takeFirst().first().toStringList(), QStringList { "vantorel://auth?code=c" });
         EXPECT_TRUE(received.isEmpty());
     }
@@ -381,7 +381,7 @@ TEST(SingleInstance, ALinkIsTakenUpTo64KilobytesOfTextAndRefusedBeyond)
         EXPECT_EQ(later.forwardToRunning({ c.link }),
             c.taken ? SingleInstance::Handover::taken : SingleInstance::Handover::refused);
         if (c.taken) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }, test::patienceMs));
+            ASSERT_TRUE(test::waitUntil([&] { return received.size() == 1; }));
             EXPECT_EQ(received.takeFirst().first().toStringList(), QStringList { c.link });
         }
 
@@ -396,8 +396,8 @@ TEST(SingleInstance, ALinkIsTakenUpTo64KilobytesOfTextAndRefusedBeyond)
         const QByteArray message = messageOf({ c.link });
         raw.write(message);
         const bool fitsTheSocket = message.size() <= SingleInstance::maximumMessageBytes;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return !answer.isEmpty() || raw.state() != QLocalSocket::ConnectedState; }, test::patienceMs));
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return !answer.isEmpty() || raw.state() != QLocalSocket::ConnectedState; }));
         if (fitsTheSocket) {
             EXPECT_EQ(answer, "0");
         }
@@ -495,7 +495,7 @@ TEST(SingleInstance, IdleConnectionsAreServedAFewAtATimeAndClosedWhileALinkGetsT
     for (int i = 0; i < 3 * SingleInstance::maximumConnections; ++i) idle.open.push_back(idleConnection(instance.name));
     SingleInstance later(instance.name);
     ASSERT_EQ(later.forwardToRunning({ "vantorel://auth?code=c" }), SingleInstance::Handover::taken);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return instance.received.size() == 1; }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&] { return instance.received.size() == 1; }));
     EXPECT_EQ(instance.received.first().first().toStringList(), QStringList { "vantorel://auth?code=c" });
     EXPECT_LE(instance.running.connectionCount(), SingleInstance::maximumConnections);
 }
@@ -535,10 +535,10 @@ TEST(SingleInstance, AConnectionThatFindsNoDescriptorWaitsAndTheSocketKeepsListe
 
     filler.closeAll();
     ::setrlimit(RLIMIT_NOFILE, &before);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return std::ranges::all_of(idle.open, closedByInstance); }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return std::ranges::all_of(idle.open, closedByInstance); }));
     SingleInstance later(instance.name);
     ASSERT_EQ(later.forwardToRunning({ "vantorel://auth?code=c" }), SingleInstance::Handover::taken);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return instance.received.size() == 1; }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&] { return instance.received.size() == 1; }));
 }
 
 namespace {
@@ -725,22 +725,22 @@ TEST(LinuxPlatformEvents, TranslatesTheDesktopsSignals)
     const QString manager = "org.freedesktop.login1.Manager";
     logind.preparing = true; // as logind says while it prepares
     emitSignal(service, "/org/freedesktop/login1", manager, "PrepareForSleep", { true });
-    ASSERT_TRUE(sleep.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(sleep));
     events.sleepPrepared();
     emitSignal(service, "/org/freedesktop/login1", manager, "PrepareForSleep", { false });
-    ASSERT_TRUE(wake.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(wake));
     EXPECT_EQ(logind.inhibitCalls, 2); // taken again for the next sleep
 
     emitSignal(service, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", { true });
-    ASSERT_TRUE(screensOff.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(screensOff));
     emitSignal(service, "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged", { false });
-    ASSERT_TRUE(screensOn.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(screensOn));
 
     const QString properties = "org.freedesktop.DBus.Properties";
     const QString session = "/org/freedesktop/login1/session/c1";
     emitSignal(service, session, properties, "PropertiesChanged",
         { "org.freedesktop.login1.Session", QVariantMap { { "Active", false } }, QStringList() });
-    ASSERT_TRUE(away.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(away));
     // Another interface's property and an unchanged value are ignored.
     emitSignal(service, session, properties, "PropertiesChanged",
         { "org.example.Other", QVariantMap { { "Active", true } }, QStringList() });
@@ -748,7 +748,7 @@ TEST(LinuxPlatformEvents, TranslatesTheDesktopsSignals)
         { "org.freedesktop.login1.Session", QVariantMap { { "Active", false } }, QStringList() });
     emitSignal(service, session, properties, "PropertiesChanged",
         { "org.freedesktop.login1.Session", QVariantMap { { "Active", true } }, QStringList() });
-    ASSERT_TRUE(back.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(back));
     EXPECT_EQ(away.size(), 1);
     EXPECT_EQ(back.size(), 1);
     EXPECT_EQ(sleep.size(), 1);
@@ -774,11 +774,11 @@ TEST(LinuxPlatformEvents, ASleepWhoseEndIsNeverAnnouncedEndsOnceTheMachineIsEvid
         QSignalSpy wake(&events, &PlatformEvents::didWake);
         logind.preparing = true;
         emitSignal(service, "/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", { true });
-        ASSERT_TRUE(sleep.wait(test::patienceMs));
+        ASSERT_TRUE(test::signalled(sleep));
         events.sleepPrepared();
 
         // While logind says it prepares, the sleep holds, however often it is asked.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return logind.preparingReads >= 3; }, test::patienceMs));
+        ASSERT_TRUE(test::waitUntil([&] { return logind.preparingReads >= 3; }));
         QCoreApplication::processEvents();
         EXPECT_TRUE(wake.isEmpty());
 
@@ -787,7 +787,7 @@ TEST(LinuxPlatformEvents, ASleepWhoseEndIsNeverAnnouncedEndsOnceTheMachineIsEvid
             logind.preparing = false;
         else
             ASSERT_TRUE(service.unregisterService("org.freedesktop.login1"));
-        ASSERT_TRUE(wake.wait(test::patienceMs));
+        ASSERT_TRUE(test::signalled(wake));
         EXPECT_EQ(wake.size(), 1);
         // Ready for the next sleep, where logind is there to be asked.
         if (then == Then::doneWithoutSaying) {
@@ -882,7 +882,7 @@ TEST(LinuxPlatformEvents, GnomeLockAndLogindLockedHintHoldTheScreensAsleepUntilB
 
     // GNOME locks, then logind's hint follows: one sleep.
     desktop.gnomeActive(true, true);
-    ASSERT_TRUE(asleep.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(asleep));
     desktop.lockedHint(true, true);
     QTest::qWait(200);
     EXPECT_EQ(asleep.size(), 1);
@@ -895,15 +895,15 @@ TEST(LinuxPlatformEvents, GnomeLockAndLogindLockedHintHoldTheScreensAsleepUntilB
     EXPECT_EQ(awake.size(), 0);
 
     desktop.lockedHint(false, true);
-    ASSERT_TRUE(awake.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(awake));
     EXPECT_FALSE(events.screensAsleep());
 
     // Locked by logind alone, the other way round.
     desktop.lockedHint(true, true);
-    ASSERT_TRUE(asleep.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(asleep));
     EXPECT_EQ(asleep.size(), 2);
     desktop.lockedHint(false, true);
-    ASSERT_TRUE(awake.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(awake));
     EXPECT_EQ(awake.size(), 2);
 }
 
@@ -915,7 +915,7 @@ TEST(LinuxPlatformEvents, ALockFoundAtStartAndALostUnlockSignalAreReadFromTheRea
     LinuxPlatformEvents events(desktop.bus.connection("app-system"), desktop.bus.connection("app-session"));
     QSignalSpy asleep(&events, &PlatformEvents::screensDidSleep);
     QSignalSpy awake(&events, &PlatformEvents::screensDidWake);
-    ASSERT_TRUE(asleep.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(asleep));
     EXPECT_TRUE(events.screensAsleep());
 
     // The unlock happens but its signal never arrives; nothing changes until the next read.
@@ -924,7 +924,7 @@ TEST(LinuxPlatformEvents, ALockFoundAtStartAndALostUnlockSignalAreReadFromTheRea
     EXPECT_TRUE(events.screensAsleep());
 
     events.setLockRereadInterval(std::chrono::milliseconds(100));
-    ASSERT_TRUE(awake.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(awake));
     EXPECT_FALSE(events.screensAsleep());
     EXPECT_EQ(asleep.size(), 1);
     EXPECT_EQ(awake.size(), 1);
@@ -973,9 +973,8 @@ TEST(LinuxPlatformEvents, AScreensaverAbsentFromTheBusIsAskedOnlyOnceItsNameAppe
     QSignalSpy asleep(&events, &PlatformEvents::screensDidSleep);
     events.setLockRereadInterval(std::chrono::milliseconds(50));
     // Each name is asked once at start, and not at every read after it: nobody answers.
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return calls.to("org.gnome.ScreenSaver") > 0 && calls.to("org.freedesktop.ScreenSaver") > 0; },
-        test::patienceMs));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return calls.to("org.gnome.ScreenSaver") > 0 && calls.to("org.freedesktop.ScreenSaver") > 0; }));
     QTest::qWait(600); // a dozen rereads
     EXPECT_EQ(calls.to("org.gnome.ScreenSaver"), 1);
     EXPECT_EQ(calls.to("org.freedesktop.ScreenSaver"), 1);
@@ -993,9 +992,9 @@ TEST(LinuxPlatformEvents, AScreensaverAbsentFromTheBusIsAskedOnlyOnceItsNameAppe
     QDBusConnection desktop = bus.connection("fake-desktop");
     ASSERT_TRUE(desktop.registerObject("/org/gnome/ScreenSaver", &gnome, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(desktop.registerService("org.gnome.ScreenSaver"));
-    ASSERT_TRUE(asleep.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(asleep));
     // Read again at every reread now.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return calls.to("org.gnome.ScreenSaver") > 2; }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return calls.to("org.gnome.ScreenSaver") > 2; }));
     EXPECT_EQ(calls.to("org.freedesktop.ScreenSaver"), 1);
     EXPECT_TRUE(events.screensAsleep());
 }

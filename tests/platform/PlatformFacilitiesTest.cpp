@@ -22,7 +22,7 @@ TEST(Clock, TimersFireOnceAndCancelWithTheirHandle)
     auto keep = clock.after(0.02, [&] { ++fired; });
     auto drop = clock.after(0.02, [&] { ++cancelled; });
     drop.reset();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fired == 1; }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return fired == 1; }));
     QTest::qWait(50);
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(cancelled, 0);
@@ -38,7 +38,7 @@ TEST(Clock, ActionMayDropItsOwnHandle)
         handle.reset();
         ran = true;
     });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return ran; }));
     EXPECT_EQ(handle, nullptr);
 }
 

@@ -130,7 +130,7 @@ TEST(SignalCrashReporter, SendsTheReportOnTheNextStartAndDeletesIt)
                                       return std::optional<QJsonObject>(event);
                                   } };
     reporter.start(options);
-    ASSERT_TRUE(QTest::qWaitFor([&handled] { return handled.size() == 1; }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&handled] { return handled.size() == 1; }));
 
     ASSERT_EQ(server.requests().size(), 1);
     const auto& request = server.requests().first();
@@ -178,7 +178,7 @@ TEST(SignalCrashReporter, DropsReportsTheHookRefusesAndFilesThatAreNotReports)
             server.url("/crash").toString(), "r", [refuse = c.refuse](QJsonObject event) {
                 return refuse ? std::nullopt : std::optional(event);
             } });
-        ASSERT_TRUE(QTest::qWaitFor([&handled] { return handled.size() == 1; }, test::patienceMs));
+        ASSERT_TRUE(test::waitUntil([&handled] { return handled.size() == 1; }));
         QTest::qWait(20);
         EXPECT_TRUE(server.requests().isEmpty());
         EXPECT_FALSE(QFile::exists(path));

@@ -128,7 +128,7 @@ TEST(X11KeyGrabberTest, GrabsACombinationAndSeesItsPress)
     ASSERT_TRUE(reference);
 
     typist.chord({ XK_Control_L, XK_Super_L, XK_p });
-    ASSERT_TRUE(presses.wait(test::patienceMs));
+    ASSERT_TRUE(test::signalled(presses));
     ASSERT_EQ(presses.size(), 1);
     EXPECT_EQ(presses[0][0].toUInt(), signature);
     EXPECT_EQ(presses[0][1].toUInt(), 3u);
@@ -159,7 +159,7 @@ TEST(X11KeyGrabberTest, GrabsACombinationAndSeesItsPress)
     typist.key(typist.keycode(XK_Super_L), false);
     typist.key(typist.keycode(XK_Control_L), false);
     typist.sync();
-    QTRY_COMPARE_WITH_TIMEOUT(presses.size(), 4, test::patienceMs);
+    EXPECT_TRUE(test::waitUntil([&] { return presses.size() == 4; })) << presses.size();
     QTest::qWait(300);
     EXPECT_EQ(presses.size(), 4);
 

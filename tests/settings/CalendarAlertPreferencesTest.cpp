@@ -243,7 +243,7 @@ TEST_F(CalendarAlertPreferencesTest, TypingInTheKeywordsSavesOncePerPauseAndTheL
     QTest::keyClicks(named<QPlainTextEdit>(v, "keywords"), QStringLiteral("Lunch  "));
     EXPECT_EQ(ticks, 0) << "nothing while typing";
     EXPECT_TRUE(named<QTimer>(v, "keywordPause")->isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks > 0; }, test::patienceMs));
+    EXPECT_TRUE(test::waitUntil([&] { return ticks > 0; }));
     EXPECT_EQ(ticks, 1) << "one write for the whole burst";
     EXPECT_EQ(reopened().excludedKeywords, QStringLiteral("standup\nLunch  ")) << "stored exactly as typed";
     EXPECT_TRUE(storedJson().value(u"excludedKeywords").isString());

@@ -61,9 +61,8 @@ protected:
     void release()
     {
         store->release();
-        EXPECT_TRUE(QTest::qWaitFor(
-            [this] { return !service->requestingCalendars() && !service->requestingReminders(); },
-            test::patienceMs));
+        EXPECT_TRUE(test::waitUntil(
+            [this] { return !service->requestingCalendars() && !service->requestingReminders(); }));
         QCoreApplication::processEvents();
     }
 

@@ -209,7 +209,7 @@ TEST_F(PortalFileChooserTest, AThemeExportAsksForAJsonFileAndHandsBackOnlyALocal
         PortalFileChooser* chooser = choosers.last();
         QSignalSpy finished(chooser, &PortalFileChooser::finished);
         portal->answer(c.code, c.uris);
-        ASSERT_TRUE(finished.wait(test::patienceMs)) << c.name;
+        ASSERT_TRUE(test::signalled(finished)) << c.name;
         QTest::qWait(20);
         EXPECT_TRUE(chosen.isEmpty()) << c.name;
     }

@@ -257,7 +257,7 @@ TEST(DesktopServiceMissing, TheFolderKeepsWorkingAndTheReasonIsGiven)
 
     auto desktop = std::make_unique<EdsCalendarStore>();
     EdsCalendarStore* eds = desktop.get();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return eds->isSettled(); }, test::patienceMs));
+    ASSERT_TRUE(test::waitUntil([&] { return eds->isSettled(); }));
     EXPECT_EQ(eds->authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::denied);
     ASSERT_TRUE(eds->unavailableReason().has_value());
     EXPECT_FALSE(eds->unavailableReason()->isEmpty());

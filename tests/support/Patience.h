@@ -19,6 +19,14 @@ bool waitUntil(Condition&& condition)
     return QTest::qWaitFor(std::forward<Condition>(condition), patienceMs);
 }
 
+// Waits until `spy` (a QSignalSpy) records another signal, for as long as patience allows; whether
+// one came.
+template <typename Spy>
+bool signalled(Spy& spy)
+{
+    return spy.wait(patienceMs);
+}
+
 // Whether a step stalled: it took longer than anything short of a real stall (a blocked read, a
 // call that waits for a default bus timeout, an unbounded loop) can take, however busy the
 // machine. How fast a step is belongs to the benchmarks.
