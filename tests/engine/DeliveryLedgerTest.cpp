@@ -47,6 +47,18 @@ std::vector<std::string> ids(const QList<AlertOccurrence>& list)
 
 using Ids = std::vector<std::string>;
 
+// Spoils a stored ledger's list `list`: its first record changed by `change`.
+std::function<void(QJsonObject&)> firstRecordOf(const QString& list, std::function<void(QJsonObject&)> change)
+{
+    return [list, change](QJsonObject& o) {
+        QJsonArray records = o[list].toArray();
+        QJsonObject first = records[0].toObject();
+        change(first);
+        records[0] = first;
+        o[list] = records;
+    };
+}
+
 } // namespace
 
 TEST(DeliveryLedgerTest, StageLatestShowsOnlyTheLatestDeliveryOfAnEventAndStampsThemAll)
@@ -546,13 +558,7 @@ TEST(DeliveryLedgerTest, AStoredLedgerIsReadRecordByRecord)
         { "a shown stamp out of range", [](QJsonObject& o) { o[u"shown"_qs] = QJsonObject { { lead(0).occurrenceKey(), 1e300 } }; },
             [](DeliveryLedger& l) { l.shown.clear(); } },
         { "a pending delivery without its source",
-            [](QJsonObject& o) {
-                QJsonArray pending = o[u"pending"_qs].toArray();
-                QJsonObject bad = pending[0].toObject();
-                bad.remove(u"source"_qs);
-                pending[0] = bad;
-                o[u"pending"_qs] = pending;
-            },
+            firstRecordOf(u"pending"_qs, [](QJsonObject& r) { r.remove(u"source"_qs); }),
             [](DeliveryLedger& l) { l.pending.removeFirst(); } },
         { "a pending delivery that is not an object",
             [](QJsonObject& o) {
@@ -562,13 +568,7 @@ TEST(DeliveryLedgerTest, AStoredLedgerIsReadRecordByRecord)
             },
             nullptr },
         { "a snoozed copy with a link that is no link",
-            [](QJsonObject& o) {
-                QJsonArray snoozed = o[u"snoozed"_qs].toArray();
-                QJsonObject bad = snoozed[0].toObject();
-                bad.insert(u"joinURL"_qs, u"not a url"_qs);
-                snoozed[0] = bad;
-                o[u"snoozed"_qs] = snoozed;
-            },
+            firstRecordOf(u"snoozed"_qs, [](QJsonObject& r) { r.insert(u"joinURL"_qs, u"not a url"_qs); }),
             [](DeliveryLedger& l) { l.snoozed.clear(); } },
         { "a run that runs backwards",
             [](QJsonObject& o) {
@@ -582,13 +582,7 @@ TEST(DeliveryLedgerTest, AStoredLedgerIsReadRecordByRecord)
         { "the snoozed copies not a list", [](QJsonObject& o) { o[u"snoozed"_qs] = QJsonObject(); },
             [](DeliveryLedger& l) { l.snoozed.clear(); } },
         { "a withdrawn delivery without its time",
-            [](QJsonObject& o) {
-                QJsonArray away = o[u"withdrawn"_qs].toArray();
-                QJsonObject bad = away[0].toObject();
-                bad.remove(u"until"_qs);
-                away[0] = bad;
-                o[u"withdrawn"_qs] = away;
-            },
+            firstRecordOf(u"withdrawn"_qs, [](QJsonObject& r) { r.remove(u"until"_qs); }),
             [](DeliveryLedger& l) { l.withdrawn.clear(); } },
     };
     for (const auto& row : rows) {
