@@ -582,6 +582,16 @@ CalendarFolderLook::Read CalendarFolderLook::read(
         return out;
     }
     entry.key = FileKey::of(file->status);
+    // A single event that ended long before the window is known to have ended from its lines
+    // alone: most files of a calendar that gathered years of events are such, and their records
+    // would be let go at once.
+    if (window) {
+        if (auto lone = CalendarItemParser::loneEvent(file->bytes); lone && lone->endsBy < window->from) {
+            entry.revise();
+            entry.state = FileEntry::Ended { UidDigest::of(lone->uid), lone->endsBy };
+            return out;
+        }
+    }
     // Notes are deflated only for the records kept.
     auto parsed = CalendarItemParser::parse(file->bytes, *zones, user, CalendarItemParser::Notes::plain);
     if (large.owns_lock()) large.unlock();

@@ -685,6 +685,105 @@ bool nestingIsSound(const QByteArray& text)
     return true;
 }
 
+namespace {
+
+// A DATE or DATE-TIME value as writers put it ("20240105", "20240105T093000", with or without a
+// trailing 'Z'), as though its wall time were in UTC; none for any other form.
+std::optional<TimePoint> writtenTime(QByteArrayView value)
+{
+    const qsizetype size = value.size();
+    if (size != 8 && size != 15 && !(size == 16 && value[15] == 'Z')) return std::nullopt;
+    if (size > 8 && value[8] != 'T') return std::nullopt;
+    const auto number = [&](qsizetype at, qsizetype digits) {
+        int n = 0;
+        for (qsizetype i = at; i < at + digits; ++i) {
+            if (value[i] < '0' || value[i] > '9') return -1;
+            n = n * 10 + (value[i] - '0');
+        }
+        return n;
+    };
+    const int year = number(0, 4);
+    const int month = number(4, 2);
+    const int day = number(6, 2);
+    const int hour = size > 8 ? number(9, 2) : 0;
+    const int minute = size > 8 ? number(11, 2) : 0;
+    const int second = size > 8 ? number(13, 2) : 0;
+    if (std::min({ year, month, day, hour, minute, second }) < 0 || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    const QDate date(year, month, day);
+    if (!date.isValid()) return std::nullopt;
+    constexpr qint64 epochDay = 2'440'588; // the Julian day of 1970-01-01
+    return TimePoints::fromUnix(double((date.toJulianDay() - epochDay) * 86'400 + hour * 3'600 + minute * 60 + second));
+}
+
+} // namespace
+
+std::optional<LoneEvent> loneEvent(const QByteArray& text)
+{
+    // Past the latest time the lines write, more than any zone can put its end: the furthest
+    // offset a zone definition can give (99:59 hours), the last day of an all-day event, and the
+    // two days a record's end keeps in hand.
+    constexpr double margin = 10 * 86'400.0;
+    const auto is = [](QByteArrayView a, QByteArrayView b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    std::vector<QByteArray> open; // the kinds of the components open, outermost first
+    bool calendarClosed = false;
+    bool sawEvent = false;
+    std::optional<QByteArray> uid;
+    std::optional<TimePoint> start;
+    std::optional<TimePoint> end;
+    ContentLines lines(readable(text));
+    while (lines.next()) {
+        const auto name = lines.name();
+        if (!name) continue; // not a content line: the parser skips it too
+        if (calendarClosed) return std::nullopt; // more follows the calendar
+        if (is(*name, "BEGIN") || is(*name, "END")) {
+            const QByteArray line = lines.unfolded();
+            if (line.size() <= name->size() || line[name->size()] != ':') return std::nullopt;
+            // Named by the whole value, as libical names a component: a line with blanks in it is
+            // parsed.
+            const QByteArray kind = QByteArrayView(line).sliced(name->size() + 1).toByteArray().toUpper();
+            if (is(*name, "END")) {
+                if (open.empty() || open.back() != kind) return std::nullopt;
+                open.pop_back();
+                calendarClosed = open.empty();
+                continue;
+            }
+            const bool allowed = open.empty() ? kind == "VCALENDAR"
+                : open.size() == 1            ? kind == "VTIMEZONE" || (kind == "VEVENT" && !std::exchange(sawEvent, true))
+                : open[1] == "VTIMEZONE"      ? true // its observances
+                                              : open.size() == 2 && kind == "VALARM";
+            if (!allowed) return std::nullopt;
+            open.push_back(kind);
+            continue;
+        }
+        if (open.empty()) return std::nullopt; // a line outside any calendar
+        if (open.size() != 2 || open[1] != "VEVENT") continue;
+        for (const char* series : { "RRULE", "RDATE", "EXRULE", "EXDATE", "RECURRENCE-ID", "DURATION" })
+            if (is(*name, series)) return std::nullopt;
+        const bool isUid = is(*name, "UID");
+        const bool isStart = is(*name, "DTSTART");
+        if (!isUid && !isStart && !is(*name, "DTEND")) continue;
+        const QByteArray line = lines.unfolded();
+        const auto valuesBegin = valuesStart(line);
+        if (!valuesBegin) return std::nullopt;
+        const QByteArrayView value = QByteArrayView(line).sliced(*valuesBegin);
+        if (isUid) {
+            // Taken as written: libical unescapes a text value and drops the blanks that end a
+            // line, so one with a backslash, a blank or a control character is parsed.
+            const bool plain = std::ranges::none_of(value, [](char c) { return uchar(c) <= ' ' || c == '\x7f' || c == '\\'; });
+            if (uid || value.isEmpty() || !plain) return std::nullopt;
+            uid = value.toByteArray();
+            continue;
+        }
+        std::optional<TimePoint>& time = isStart ? start : end;
+        if (time) return std::nullopt;
+        time = writtenTime(value);
+        if (!time) return std::nullopt;
+    }
+    if (!calendarClosed || !sawEvent || !uid || !start) return std::nullopt;
+    return LoneEvent { QString::fromUtf8(*uid), std::max(*start, end.value_or(*start)) + margin };
+}
+
 QString normalizedAddress(const QString& address)
 {
     QString a = address.trimmed();

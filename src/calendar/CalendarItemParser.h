@@ -37,6 +37,18 @@ QString normalizedAddress(const QString& address);
 // would complain about it on the standard error stream.
 bool nestingIsSound(const QByteArray& text);
 
+// What the lines of a calendar file say when it holds one calendar with one single event (no
+// rule, no extra or excluded dates, no moved instance, its length given by its end or by nothing)
+// and nothing beside it but zone definitions and the event's alarms: its UID, and a moment no
+// earlier than the end its record gives it in any zone (CalendarItemRecord::finalEnd). None for any
+// other text, which must be parsed. Read without building libical's tree of the text: calendars
+// gather years of such past events, which the application only needs to know ended.
+struct LoneEvent {
+    QString uid;
+    TimePoint endsBy = 0;
+};
+std::optional<LoneEvent> loneEvent(const QByteArray& text);
+
 // Calendar text is read as libical's own reader reads it: after a UTF-8 byte order mark, up to the
 // first NUL, its lines ended by line feeds or, past the last line feed, by carriage returns.
 

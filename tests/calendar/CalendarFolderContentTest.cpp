@@ -657,8 +657,11 @@ TEST_F(CalendarFolder, NotesComeBackExactlyAndRepeatingInstancesShareThem)
 
 TEST_F(CalendarFolder, EventsThatEndedLongAgoAreLetGoAndReadAgainWhenTheWindowReachesBack)
 {
+    // Known to have ended from its lines alone, and one whose length is parsed.
     write(QStringLiteral("work/a-old.ics"),
-        event("UID:old-€\r\nSUMMARY:old\r\nDTSTART:20250110T090000Z\r\nDURATION:PT1H\r\n"));
+        event("UID:old-€\r\nSUMMARY:old\r\nDTSTART:20250110T090000Z\r\nDTEND:20250110T100000Z\r\n"));
+    write(QStringLiteral("work/a-old-length.ics"),
+        event("UID:old-length\r\nSUMMARY:old length\r\nDTSTART:20250110T093000Z\r\nDURATION:PT1H\r\n"));
     write(QStringLiteral("work/b-ended-series.ics"),
         event("UID:ended\r\nSUMMARY:ended series\r\nDTSTART:20250106T100000Z\r\nDURATION:PT1H\r\n"
               "RRULE:FREQ=WEEKLY;UNTIL=20250301T000000Z\r\n"));
@@ -708,8 +711,8 @@ TEST_F(CalendarFolder, EventsThatEndedLongAgoAreLetGoAndReadAgainWhenTheWindowRe
                                               "whole), the other";
         // The clock went back.
         EXPECT_EQ(ask("2025-01-06T00:00:00Z", "2025-01-13T00:00:00Z", prepared),
-            (QStringList { "counted series", "ended series", "moved", "old", "open series" }));
-        EXPECT_EQ(store->heldRecords(), 8);
+            (QStringList { "counted series", "ended series", "moved", "old", "old length", "open series" }));
+        EXPECT_EQ(store->heldRecords(), 9);
     }
 }
 

@@ -1,0 +1,137 @@
+// A file whose one event neither repeats nor moves an instance is known to have ended from its
+// lines alone; every other file is parsed. The end the lines promise must never come before the
+// end the parsed record gives, in any zone the user may be in.
+#include "CalendarFolderFixture.h"
+#include "calendar/CalendarItemParser.h"
+
+#include <gtest/gtest.h>
+
+using namespace vantorel;
+using namespace vantorel::testing;
+
+namespace {
+
+// A file as sync tools write them: a zone definition, folded notes, attendees, an alarm.
+QByteArray synced(const QByteArray& eventLines)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example Corp//Calendar 2.4//EN\r\n"
+           "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:DAYLIGHT\r\nTZOFFSETFROM:+0100\r\n"
+           "TZOFFSETTO:+0200\r\nDTSTART:19700329T020000\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\n"
+           "END:DAYLIGHT\r\nBEGIN:STANDARD\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+           "DTSTART:19701025T030000\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\n"
+           "END:VTIMEZONE\r\nBEGIN:VEVENT\r\n"
+        + eventLines
+        + "SUMMARY:Design review\r\nDESCRIPTION:Agenda:\\n- status risks milestones budget hiring customer\r\n"
+          " s release\\n\\nJoin: https://meet.example.com/abc-defg-hij\r\n"
+          "ATTENDEE;CN=Me;PARTSTAT=ACCEPTED:mailto:me@example.com\r\n"
+          "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\nTRIGGER:-PT10M\r\nEND:VALARM\r\n"
+          "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+const QByteArray berlin = "UID:lone-1@example.com\r\nDTSTART;TZID=Europe/Berlin:20240219T013000\r\n"
+                          "DTEND;TZID=Europe/Berlin:20240219T030000\r\n";
+
+struct Case {
+    const char* name;
+    QByteArray text;
+    bool lone;
+};
+
+const Case cases[] = {
+    { "synced", synced(berlin), true },
+    { "utc", event("UID:u\r\nDTSTART:20240110T090000Z\r\nDTEND:20240110T100000Z\r\n"), true },
+    { "floating", event("UID:f\r\nDTSTART:20240110T233000\r\nDTEND:20240111T003000\r\n"), true },
+    { "without an end", event("UID:n\r\nDTSTART:20240110T233000\r\n"), true },
+    { "all day", event("UID:d\r\nDTSTART;VALUE=DATE:20240110\r\nDTEND;VALUE=DATE:20240113\r\n"), true },
+    { "all day without an end", event("UID:d1\r\nDTSTART;VALUE=DATE:20240110\r\n"), true },
+    { "day started, time ended", event("UID:dt\r\nDTSTART;VALUE=DATE:20240110\r\nDTEND:20240110T120000Z\r\n"), true },
+    { "ends before it starts", event("UID:b\r\nDTSTART:20240110T090000Z\r\nDTEND:20240109T090000Z\r\n"), true },
+    { "names in lower case", event("uid:lc\r\ndtstart:20240110T090000Z\r\ndtend:20240112T090000Z\r\n"), true },
+    // A zone only the file defines, at the furthest offset a definition can give.
+    { "far zone of the file",
+        calendar("BEGIN:VTIMEZONE\r\nTZID:Far/East\r\nBEGIN:STANDARD\r\nTZOFFSETFROM:-9959\r\n"
+                 "TZOFFSETTO:-9959\r\nDTSTART:19700101T000000\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+                 "BEGIN:VEVENT\r\nUID:far\r\nDTSTART;TZID=Far/East:20240110T090000\r\n"
+                 "DTEND;TZID=Far/East:20240110T100000\r\nEND:VEVENT\r\n"),
+        true },
+    { "components in lower case",
+        "begin:vcalendar\r\nbegin:vevent\r\nUID:l\r\nDTSTART:20240110T090000Z\r\nend:vevent\r\nend:vcalendar\r\n", true },
+    { "folded UID", event("UID:folded-\r\n uid@example.com\r\nDTSTART:20240110T090000Z\r\n"), true },
+    { "byte order mark, carriage returns alone",
+        "\xEF\xBB\xBF" "BEGIN:VCALENDAR\rBEGIN:VEVENT\rUID:cr\rDTSTART:20240110T090000Z\rEND:VEVENT\rEND:VCALENDAR\r",
+        true },
+    { "UID outside Latin-1", event("UID:old-€\r\nDTSTART:20240110T090000Z\r\n"), true },
+
+    { "repeating", synced(berlin + "RRULE:FREQ=WEEKLY;BYDAY=MO\r\n"), false },
+    { "repeating, in lower case", event("UID:r\r\nDTSTART:20240110T090000Z\r\nrrule:FREQ=DAILY\r\n"), false },
+    { "repeating, the name folded", event("UID:r\r\nDTSTART:20240110T090000Z\r\nRR\r\n ULE:FREQ=DAILY\r\n"), false },
+    { "extra dates", event("UID:r\r\nDTSTART:20240110T090000Z\r\nRDATE:20270110T090000Z\r\n"), false },
+    { "excluded dates", event("UID:r\r\nDTSTART:20240110T090000Z\r\nEXDATE:20240110T090000Z\r\n"), false },
+    { "excluding rule", event("UID:r\r\nDTSTART:20240110T090000Z\r\nEXRULE:FREQ=DAILY\r\n"), false },
+    { "moved instance", event("UID:r\r\nRECURRENCE-ID:20240110T090000Z\r\nDTSTART:20270110T090000Z\r\n"), false },
+    { "length as a duration", event("UID:r\r\nDTSTART:20240110T090000Z\r\nDURATION:P9999W\r\n"), false },
+    { "two events",
+        calendar("BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20240110T090000Z\r\nEND:VEVENT\r\n"
+                 "BEGIN:VEVENT\r\nUID:b\r\nDTSTART:20270110T090000Z\r\nEND:VEVENT\r\n"),
+        false },
+    { "an event and a to-do",
+        calendar("BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20240110T090000Z\r\nEND:VEVENT\r\n"
+                 "BEGIN:VTODO\r\nUID:t\r\nDUE:20270110T090000Z\r\nEND:VTODO\r\n"),
+        false },
+    { "a to-do", todo("UID:t\r\nDTSTART:20240110T090000Z\r\nDUE:20240110T090000Z\r\n"), false },
+    { "two calendars", event("UID:a\r\nDTSTART:20240110T090000Z\r\n") + event("UID:b\r\nDTSTART:20240110T090000Z\r\n"),
+        false },
+    { "a line after the calendar", event("UID:a\r\nDTSTART:20240110T090000Z\r\n") + "X-MORE:1\r\n", false },
+    { "a component named after blanks", calendar("BEGIN:\r\r\rVEVENT\r\nUID:a\r\nDTSTART:20240110T090000Z\r\nEND:VEVENT\r\n"),
+        false },
+    { "never closed", "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART:20240110T090000Z\r\nEND:VEVENT\r\n", false },
+    { "closed out of turn",
+        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART:20240110T090000Z\r\nEND:VCALENDAR\r\nEND:VEVENT\r\n",
+        false },
+    { "a component inside the event",
+        event("UID:a\r\nDTSTART:20240110T090000Z\r\nBEGIN:VEVENT\r\nUID:b\r\nDTSTART:20270110T090000Z\r\nEND:VEVENT\r\n"),
+        false },
+    { "without a UID", event("DTSTART:20240110T090000Z\r\n"), false },
+    { "two UIDs", event("UID:a\r\nUID:b\r\nDTSTART:20240110T090000Z\r\n"), false },
+    { "an escaped UID", event("UID:a\\,b\r\nDTSTART:20240110T090000Z\r\n"), false },
+    // libical drops the blanks that end a line: its UID would not be the one written.
+    { "a UID ended by a form feed", event("UID:h\f\nDTSTART:20240110T090000Z\r\n"), false },
+    { "a UID ended by a tab", event("UID:h\t\r\nDTSTART:20240110T090000Z\r\n"), false },
+    { "a UID with a space", event("UID:a b\r\nDTSTART:20240110T090000Z\r\n"), false },
+    { "without a start", event("UID:a\r\nDTEND:20240110T090000Z\r\n"), false },
+    { "two starts", event("UID:a\r\nDTSTART:20240110T090000Z\r\nDTSTART:20270110T090000Z\r\n"), false },
+    { "a start with separators", event("UID:a\r\nDTSTART:2024-01-10T09:00:00Z\r\n"), false },
+    { "a start that is no date", event("UID:a\r\nDTSTART:20240230T090000Z\r\n"), false },
+    { "a start at a leap second", event("UID:a\r\nDTSTART:20161231T235960Z\r\n"), false },
+    { "a start of no digits", event("UID:a\r\nDTSTART:2O240110T090000Z\r\n"), false },
+    { "a period", event("UID:a\r\nDTSTART;VALUE=PERIOD:20240110T090000Z/PT1H\r\n"), false },
+    { "an end of two values", event("UID:a\r\nDTSTART:20240110T090000Z\r\nDTEND:20240110T100000Z,20270110T100000Z\r\n"),
+        false },
+};
+
+class LoneEvent : public ::testing::TestWithParam<Case> { };
+
+} // namespace
+
+TEST_P(LoneEvent, EndsNoLaterThanItsLinesSay)
+{
+    const Case& c = GetParam();
+    const auto lone = CalendarItemParser::loneEvent(c.text);
+    ASSERT_EQ(lone.has_value(), c.lone);
+    if (!lone) return;
+    CalendarTimeZones zones;
+    const auto parsed = CalendarItemParser::parse(c.text, zones, {});
+    ASSERT_EQ(parsed.items.size(), 1);
+    const CalendarItemRecord& record = parsed.items.front();
+    EXPECT_FALSE(record.isTodo);
+    EXPECT_EQ(lone->uid, record.uid) << "files of one UID are gathered by it";
+    for (const char* zone : { "UTC", "Pacific/Kiritimati", "Etc/GMT+12", "America/St_Johns", "Asia/Kathmandu" }) {
+        SCOPED_TRACE(zone);
+        const auto end = record.finalEnd(QTimeZone(zone));
+        ASSERT_TRUE(end.has_value());
+        EXPECT_LE(*end, lone->endsBy) << iso(*end).toStdString() << " past " << iso(lone->endsBy).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoneEvent, ::testing::ValuesIn(cases), [](const auto& info) { return caseName(info.param.name); });
