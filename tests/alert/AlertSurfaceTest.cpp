@@ -9,8 +9,8 @@
 #include "support/Patience.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <cmath>
@@ -209,12 +209,14 @@ TEST_F(Backdrop, FramesAreCappedAtTwentyASecondAndStopWhenStill)
     auto* backdrop = new AlertBackdrop(defaults, prefs, material, std::nullopt, true, AlertPriority::urgent, &window);
     backdrop->resize(200, 150);
     PaintCounter glowPaints(backdrop->glow());
-    QElapsedTimer running;
-    running.start();
+    // Frames are drawn on the frame timer's beats alone, and it beats every 50 ms.
+    auto* beat = backdrop->glow()->findChild<QTimer*>(QStringLiteral("glowFrames"));
+    ASSERT_NE(beat, nullptr);
+    EXPECT_EQ(beat->interval(), 50);
+    QSignalSpy beats(beat, &QTimer::timeout);
     window.show();
-    // A busy machine draws fewer frames, never more: the cap holds over whatever time passed.
     ASSERT_TRUE(test::waitUntil([&] { return glowPaints.count >= 10; }));
-    EXPECT_LE(glowPaints.count, running.elapsed() / 50 + 2) << "at most one frame each 50 ms, plus the first";
+    EXPECT_LE(glowPaints.count, beats.count() + 1) << "one frame a beat, plus the first";
 
     // Once the frame that brings the spots to rest is drawn, nothing more is.
     defaults.setBool("animatedAlertBackground", false);
