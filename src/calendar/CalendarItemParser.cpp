@@ -702,18 +702,11 @@ std::optional<TimePoint> writtenTime(QByteArrayView value)
         }
         return n;
     };
-    const int year = number(0, 4);
-    const int month = number(4, 2);
-    const int day = number(6, 2);
-    const int hour = size > 8 ? number(9, 2) : 0;
-    const int minute = size > 8 ? number(11, 2) : 0;
-    const int second = size > 8 ? number(13, 2) : 0;
-    if (std::min({ year, month, day, hour, minute, second }) < 0 || hour > 23 || minute > 59 || second > 59)
-        return std::nullopt;
-    const QDate date(year, month, day);
-    if (!date.isValid()) return std::nullopt;
-    constexpr qint64 epochDay = 2'440'588; // the Julian day of 1970-01-01
-    return TimePoints::fromUnix(double((date.toJulianDay() - epochDay) * 86'400 + hour * 3'600 + minute * 60 + second));
+    const int year = number(0, 4); // QDate takes a negative year: -1 must not pass for one
+    const QDate date(year, number(4, 2), number(6, 2));
+    const QTime time = size > 8 ? QTime(number(9, 2), number(11, 2), number(13, 2)) : QTime(0, 0);
+    if (year < 0 || !date.isValid() || !time.isValid()) return std::nullopt;
+    return TimePoints::fromDateTime(QDateTime(date, time, Qt::UTC));
 }
 
 } // namespace
@@ -736,13 +729,14 @@ std::optional<LoneEvent> loneEvent(const QByteArray& text)
         const auto name = lines.name();
         if (!name) continue; // not a content line: the parser skips it too
         if (calendarClosed) return std::nullopt; // more follows the calendar
-        if (is(*name, "BEGIN") || is(*name, "END")) {
+        const bool ending = is(*name, "END");
+        if (ending || is(*name, "BEGIN")) {
             const QByteArray line = lines.unfolded();
             if (line.size() <= name->size() || line[name->size()] != ':') return std::nullopt;
             // Named by the whole value, as libical names a component: a line with blanks in it is
             // parsed.
             const QByteArray kind = QByteArrayView(line).sliced(name->size() + 1).toByteArray().toUpper();
-            if (is(*name, "END")) {
+            if (ending) {
                 if (open.empty() || open.back() != kind) return std::nullopt;
                 open.pop_back();
                 calendarClosed = open.empty();
