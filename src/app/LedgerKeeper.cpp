@@ -271,19 +271,29 @@ void LedgerKeeper::reconcile(const Sources& sources)
     QList<AlertOccurrence> eligible;
     for (const qsizetype i : std::as_const(heldItems))
         eligible.append(rules.applyingOverrides(sources.grade(verdicts.occurrence(i))));
+    // The snoozed copies as the sources' reconciliation finds them, less those just taken back.
+    QList<AlertOccurrence> snoozedBefore = m_ledger.snoozed;
+    snoozedBefore.removeIf([&](const AlertOccurrence& copy) {
+        return std::any_of(away.begin(), away.end(),
+            [&](const auto& taken) { return taken.delivery.occurrenceKey() == copy.occurrenceKey(); });
+    });
     m_ledger.reconcile(eligible, sources.sourceReady);
 
-    // A pending delivery its source no longer reports was not answered by the user: withdrawn,
-    // so that it waits again should it come back within its grace. Only the sources' own
-    // deliveries: the others above went by the user's choices. Those just taken back were not
-    // pending before: `keepWithdrawn` withdraws them again as they were.
-    QSet<QString> still;
-    for (const AlertOccurrence& item : std::as_const(m_ledger.pending))
-        still.insert(item.occurrenceKey());
-    QList<AlertOccurrence> gone;
-    for (const AlertOccurrence& item : before.pending)
-        if (!still.contains(item.occurrenceKey()) && sources.sourceReady(item)) gone.append(item);
-    m_ledger.withdraw(gone, now, m_grace);
+    // A pending delivery or snoozed copy its source no longer reports was not answered by the
+    // user: withdrawn, so that it waits again should it come back within its grace. Only the
+    // sources' own deliveries: the others above went by the user's choices. Those just taken back
+    // were not pending or snoozed before: `keepWithdrawn` withdraws them again as they were.
+    const auto goneOf = [&](const QList<AlertOccurrence>& was, const QList<AlertOccurrence>& is) {
+        QSet<QString> still;
+        for (const AlertOccurrence& item : is)
+            still.insert(item.occurrenceKey());
+        QList<AlertOccurrence> gone;
+        for (const AlertOccurrence& item : was)
+            if (!still.contains(item.occurrenceKey()) && sources.sourceReady(item)) gone.append(item);
+        return gone;
+    };
+    m_ledger.withdraw(goneOf(before.pending, m_ledger.pending), now, m_grace);
+    m_ledger.withdrawSnoozed(goneOf(snoozedBefore, m_ledger.snoozed), m_grace);
     m_ledger.keepWithdrawn(away);
 
     if (!(m_ledger == before)) persist();

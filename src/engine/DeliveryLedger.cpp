@@ -17,6 +17,15 @@ namespace vantorel {
 
 namespace {
 
+// The occurrence keys of the deliveries waiting in `list`.
+QSet<QString> keysOf(const QList<AlertOccurrence>& list)
+{
+    QSet<QString> keys;
+    for (const AlertOccurrence& item : list)
+        keys.insert(item.occurrenceKey());
+    return keys;
+}
+
 void sortByDate(QList<AlertOccurrence>& list)
 {
     std::stable_sort(list.begin(), list.end(),
@@ -287,9 +296,7 @@ void DeliveryLedger::pruneDeliveries(TimePoint now, double grace, std::optional<
         return seen != shown.constEnd() && now - *seen > grace;
     });
     if (!shown.isEmpty()) {
-        QSet<QString> waiting;
-        for (const AlertOccurrence& item : std::as_const(pending))
-            waiting.insert(item.occurrenceKey());
+        const QSet<QString> waiting = keysOf(pending);
         shown.removeIf([&](const QMap<QString, TimePoint>::iterator& it) { return !waiting.contains(it.key()); });
     }
     snoozed.removeIf([&](const AlertOccurrence& item) {
@@ -359,20 +366,33 @@ void DeliveryLedger::withdraw(const QList<AlertOccurrence>& gone, TimePoint now,
     }
 }
 
+void DeliveryLedger::withdrawSnoozed(const QList<AlertOccurrence>& gone, double grace)
+{
+    for (const AlertOccurrence& copy : gone) {
+        const QString key = copy.occurrenceKey();
+        withdrawn.removeIf([&](const Withdrawn& away) { return away.delivery.occurrenceKey() == key; });
+        withdrawn.append({ copy, copy.date + grace, std::nullopt, true });
+    }
+}
+
 QList<DeliveryLedger::Withdrawn> DeliveryLedger::takeBackWithdrawn(
     TimePoint now, const std::function<bool(const AlertOccurrence&)>& ready)
 {
     QList<Withdrawn> taken;
     if (withdrawn.isEmpty()) return taken;
-    QSet<QString> waiting;
-    for (const AlertOccurrence& item : std::as_const(pending))
-        waiting.insert(item.occurrenceKey());
+    const QSet<QString> waiting = keysOf(pending);
+    const QSet<QString> waitingSnoozed = keysOf(snoozed);
     withdrawn.removeIf([&](const Withdrawn& away) {
-        if (!(now <= away.until) || waiting.contains(away.delivery.occurrenceKey())) return true;
+        const QString key = away.delivery.occurrenceKey();
+        if (!(now <= away.until) || (away.snoozed ? waitingSnoozed : waiting).contains(key)) return true;
         if (!ready(away.delivery)) return false;
         taken.append(away);
+        if (away.snoozed) {
+            snoozed.append(away.delivery);
+            return true;
+        }
         pending.append(away.delivery);
-        if (away.shown) shown.insert(away.delivery.occurrenceKey(), *away.shown);
+        if (away.shown) shown.insert(key, *away.shown);
         return true;
     });
     return taken;
@@ -381,13 +401,12 @@ QList<DeliveryLedger::Withdrawn> DeliveryLedger::takeBackWithdrawn(
 void DeliveryLedger::keepWithdrawn(const QList<Withdrawn>& taken)
 {
     if (taken.isEmpty()) return;
-    QSet<QString> waiting;
-    for (const AlertOccurrence& item : std::as_const(pending))
-        waiting.insert(item.occurrenceKey());
+    const QSet<QString> waiting = keysOf(pending);
+    const QSet<QString> waitingSnoozed = keysOf(snoozed);
     for (const Withdrawn& away : taken) {
         const QString key = away.delivery.occurrenceKey();
-        if (waiting.contains(key)) continue;
-        shown.remove(key);
+        if ((away.snoozed ? waitingSnoozed : waiting).contains(key)) continue;
+        if (!away.snoozed) shown.remove(key);
         withdrawn.append(away);
     }
 }
@@ -403,8 +422,9 @@ qsizetype DeliveryLedger::stampWaiting(TimePoint at)
     };
     for (const AlertOccurrence& item : std::as_const(pending))
         stamp(item);
+    // A snoozed copy has not fired: a stamp would answer it.
     for (const Withdrawn& away : std::as_const(withdrawn))
-        stamp(away.delivery);
+        if (!away.snoozed) stamp(away.delivery);
     return stamped;
 }
 
@@ -482,8 +502,9 @@ qsizetype DeliveryLedger::dropFutureStamps(TimePoint now)
     firedRuns.removeIf([](const QMap<QString, QList<FiredRun>>::iterator& it) { return it.value().isEmpty(); });
     // Shown under the same wrong clock: the alert counts as not yet seen.
     shown.removeIf([&](const QMap<QString, TimePoint>::iterator& it) { return ahead(it.value()); });
-    // Withdrawn under it: its grace is not to be believed.
-    withdrawn.removeIf([&](const Withdrawn& away) { return ahead(away.until); });
+    // Withdrawn under it: its grace is not to be believed. A snoozed copy's grace runs from the
+    // time the user chose, which may lie ahead, as the snoozed copies themselves do.
+    withdrawn.removeIf([&](const Withdrawn& away) { return !away.snoozed && ahead(away.until); });
     return dropped;
 }
 
@@ -519,6 +540,7 @@ QJsonObject DeliveryLedger::toJson() const
             QJsonObject record { { u"delivery"_qs, entry.delivery.toJson() },
                 { u"until"_qs, Json::fromTime(entry.until) } };
             if (entry.shown) record.insert(u"shown", Json::fromTime(*entry.shown));
+            if (entry.snoozed) record.insert(u"snoozed", true);
             away.append(record);
         }
         o.insert(u"withdrawn", away);
@@ -576,8 +598,11 @@ DeliveryLedger DeliveryLedger::fromJson(const QJsonObject& object, qsizetype& un
             const auto until = Json::toTime(entry.value(u"until"));
             const QJsonValue seen = entry.value(u"shown");
             const auto shownAt = seen.isUndefined() ? std::nullopt : Json::toTime(seen);
-            if (!value.isObject() || !occurrence || !until || (!seen.isUndefined() && !shownAt)) return false;
-            ledger.withdrawn.append({ std::move(*occurrence), *until, shownAt });
+            const QJsonValue snoozed = entry.value(u"snoozed"); // written only when true
+            if (!value.isObject() || !occurrence || !until || (!seen.isUndefined() && !shownAt)
+                || !(snoozed.isUndefined() || snoozed.isBool()))
+                return false;
+            ledger.withdrawn.append({ std::move(*occurrence), *until, shownAt, snoozed.toBool() });
             return true;
         });
     return ledger;

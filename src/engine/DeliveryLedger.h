@@ -52,14 +52,16 @@ struct DeliveryLedger {
     // behind another alert, or was held while the screens slept) is not dropped for its age.
     QMap<QString, TimePoint> shown;
 
-    // A pending delivery that its source stopped reporting before the user answered it: a file
-    // moved out and back by a sync tool, a folder unreadable for a moment. It is not answered:
-    // should the source report it again by `until`, it waits for the user again. A key is never
-    // both pending and withdrawn.
+    // A pending delivery or snoozed copy that its source stopped reporting before it was answered:
+    // a file moved out and back by a sync tool, a folder unreadable for a moment. It is not
+    // answered: should the source report it again by `until`, it waits for the user again (a
+    // snoozed copy for its time, or at once when that has passed). A key is never both withdrawn
+    // and pending or snoozed.
     struct Withdrawn {
         AlertOccurrence delivery;
         TimePoint until = 0;
         std::optional<TimePoint> shown; // when it first came on screen, if it did
+        bool snoozed = false; // a snoozed copy, which goes back to `snoozed`
         bool operator==(const Withdrawn&) const = default;
     };
     QList<Withdrawn> withdrawn;
@@ -120,14 +122,18 @@ struct DeliveryLedger {
     // as withdrawn, each until `grace` after the later of its alert time and when it first came
     // on screen (or now, when it never did).
     void withdraw(const QList<AlertOccurrence>& gone, TimePoint now, double grace);
+    // The same for snoozed copies just taken from `snoozed`: each until `grace` after its time,
+    // as long as a snoozed copy stays due.
+    void withdrawSnoozed(const QList<AlertOccurrence>& gone, double grace);
     // Forgets the withdrawn deliveries whose `until` has passed, and moves those that `ready`
     // selects (their source has been read) back to `pending`, with their time on screen, so that
-    // a return does not lengthen the grace; returns them as they were withdrawn. The caller
-    // reconciles them with the sources like any pending delivery, and hands back
-    // (`keepWithdrawn`) those the sources still do not report.
+    // a return does not lengthen the grace, or back to `snoozed`; returns them as they were
+    // withdrawn. The caller reconciles them with the sources like any pending or snoozed
+    // delivery, and hands back (`keepWithdrawn`) those the sources still do not report.
     QList<Withdrawn> takeBackWithdrawn(
         TimePoint now, const std::function<bool(const AlertOccurrence&)>& ready);
-    // Of `taken` (from `takeBackWithdrawn`), withdraws again, as they were, those no longer pending.
+    // Of `taken` (from `takeBackWithdrawn`), withdraws again, as they were, those no longer
+    // pending or snoozed.
     void keepWithdrawn(const QList<Withdrawn>& taken);
     // With breaks switched off, forgets the recurring break's deliveries.
     void reconcileBreaks(bool enabled);

@@ -425,6 +425,63 @@ TEST(DeliveryLedgerTest, AWithdrawnDeliveryIsPendingAgainOnlyWithinItsGrace)
     EXPECT_EQ(ledger.withdrawn.size(), 1);
 }
 
+// A snoozed copy whose source stopped reporting it waits, withdrawn, for its time and its grace,
+// and goes back among the snoozed copies, not the pending deliveries: it has not fired.
+TEST(DeliveryLedgerTest, AWithdrawnSnoozedCopyIsSnoozedAgainUntilItsTimeAndGrace)
+{
+    const double grace = 300;
+    const auto ready = [](const AlertOccurrence&) { return true; };
+    DeliveryLedger base;
+    base.stageLatest({ item(u"apple:S"_qs, T) }, T);
+    base.snooze(base.pending.first(), T + 3 * 86400); // three days ahead: past the stamps' tolerance
+    const AlertOccurrence copy = base.snoozed.first();
+    base.snoozed.clear();
+    base.withdrawSnoozed({ copy }, grace);
+    ASSERT_EQ(base.withdrawn.size(), 1);
+    EXPECT_EQ(base.withdrawn.first().until, copy.date + grace);
+
+    // Stored and read back as it was; neither stamped nor forgotten as a stored ledger is read.
+    qsizetype unreadable = 0;
+    auto stored = DeliveryLedger::decode(base.encoded(), unreadable);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(unreadable, 0);
+    EXPECT_EQ(*stored, base);
+    stored->dropFutureStamps(T);
+    EXPECT_EQ(stored->stampWaiting(T), 0);
+    EXPECT_EQ(stored->withdrawn, base.withdrawn);
+    QJsonObject spoiled = base.toJson();
+    QJsonArray away = spoiled.value(u"withdrawn").toArray();
+    QJsonObject record = away.first().toObject();
+    record.insert(u"snoozed", u"yes"_qs);
+    away.replace(0, record);
+    spoiled.insert(u"withdrawn", away);
+    EXPECT_TRUE(DeliveryLedger::fromJson(spoiled, unreadable).withdrawn.isEmpty());
+    EXPECT_EQ(unreadable, 1);
+
+    const struct {
+        const char* name;
+        TimePoint at;
+        bool back;
+    } rows[] = {
+        { "before its time", T + 60, true },
+        { "at the end of its grace", copy.date + grace, true },
+        { "past it", copy.date + grace + 0.001, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        DeliveryLedger ledger = base;
+        ledger.prune(row.at, grace);
+        const auto taken = ledger.takeBackWithdrawn(row.at, ready);
+        EXPECT_TRUE(ledger.pending.isEmpty());
+        EXPECT_EQ(ledger.snoozed, row.back ? QList { copy } : QList<AlertOccurrence> {});
+        EXPECT_TRUE(ledger.withdrawn.isEmpty());
+        // Not reported: withdrawn again as it was.
+        ledger.snoozed.clear();
+        ledger.keepWithdrawn(taken);
+        EXPECT_EQ(ledger.withdrawn, row.back ? base.withdrawn : QList<DeliveryLedger::Withdrawn> {});
+    }
+}
+
 // A waiting delivery whose stamp was lost is kept as if it fired now; stamps that stand stay.
 TEST(DeliveryLedgerTest, StampingWaitingDeliveriesGivesOnlyTheUnstampedANewStamp)
 {
