@@ -1,5 +1,7 @@
 #include "calendar/CalendarItemParser.h"
 
+#include "calendar/ContentLines.h"
+
 #include "platform/CalendarStore.h"
 
 #include <QHash>
@@ -370,146 +372,12 @@ void shareSeriesTexts(CalendarItemRecord& record)
 // while writers put every exception of a series on one EXDATE line.
 constexpr qsizetype valuesKeptPerLine = 500;
 
-// The UTF-8 byte order mark some writers put first; libical's own reader skips it.
-constexpr QByteArrayView byteOrderMark("\xEF\xBB\xBF");
-
-// The text libical's reader sees: after a byte order mark, up to the first NUL.
-QByteArrayView readable(const QByteArray& text)
-{
-    QByteArrayView view(text);
-    if (view.startsWith(byteOrderMark)) view = view.sliced(byteOrderMark.size());
-    if (const void* nul = std::memchr(view.data(), 0, size_t(view.size())))
-        view = view.first(static_cast<const char*>(nul) - view.data());
-    return view;
-}
-
-// Where a content line's values begin: after its first colon outside a quoted parameter value.
-std::optional<qsizetype> valuesStart(QByteArrayView line)
-{
-    bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] == '"') quoted = !quoted;
-        if (line[i] == ':' && !quoted) return i + 1;
-    }
-    return std::nullopt;
-}
-
-// Where the text's lines end, as libical splits a string: after a line feed, or, past the
-// text's last line feed, after a carriage return (files written with those alone).
-class LineEnds {
-public:
-    explicit LineEnds(QByteArrayView text)
-        : m_text(text)
-        , m_lastLineFeed(text.lastIndexOf('\n'))
-    {
-    }
-
-    // Just past the break of the line that begins at `at`; the text's end when it has none.
-    qsizetype after(qsizetype at) const
-    {
-        const char mark = at <= m_lastLineFeed ? '\n' : '\r';
-        const void* found = std::memchr(m_text.data() + at, mark, size_t(m_text.size() - at));
-        return found ? static_cast<const char*>(found) - m_text.data() + 1 : m_text.size();
-    }
-    // The break that a line beginning at `at` may be given without changing where the others end.
-    QByteArrayView breakAt(qsizetype at) const { return at <= m_lastLineFeed ? "\r\n" : "\r"; }
-
-private:
-    QByteArrayView m_text;
-    qsizetype m_lastLineFeed;
-};
-
-// The content lines of a text, each with the lines folded into it (those that begin with a space
-// or a tab) and its break.
-class ContentLines {
-public:
-    explicit ContentLines(QByteArrayView text)
-        : m_text(text)
-        , m_ends(text)
-    {
-    }
-
-    bool next()
-    {
-        m_begin = m_end;
-        if (m_begin >= m_text.size()) return false;
-        m_end = m_firstEnd = m_ends.after(m_begin);
-        while (m_end < m_text.size() && (m_text[m_end] == ' ' || m_text[m_end] == '\t'))
-            m_end = m_ends.after(m_end);
-        return true;
-    }
-
-    qsizetype begin() const { return m_begin; }
-    qsizetype end() const { return m_end; }
-    QByteArrayView line() const { return m_text.sliced(m_begin, m_end - m_begin); }
-    const LineEnds& ends() const { return m_ends; }
-    // Whether lines are folded into it.
-    bool folded() const { return m_firstEnd < m_end; }
-
-    // The name before the first ':' or ';' of the line as the parser reads it, or nothing on a
-    // line that has neither (the parser skips such a line).
-    std::optional<QByteArray> name() const
-    {
-        const auto nameEnd = [](QByteArrayView line) -> std::optional<qsizetype> {
-            const auto at = std::ranges::find_if(line, [](char c) { return c == ':' || c == ';'; });
-            if (at == line.end()) return std::nullopt;
-            return at - line.begin();
-        };
-        const QByteArrayView first = m_text.sliced(m_begin, m_firstEnd - m_begin);
-        if (const auto end = nameEnd(first)) return QByteArray::fromRawData(first.data(), *end);
-        if (!folded()) return std::nullopt;
-        // A name folded (no writer's): looked for with the folds taken out.
-        const QByteArray whole = unfolded();
-        if (const auto end = nameEnd(whole)) return whole.first(*end);
-        return std::nullopt;
-    }
-
-    // Where the line's values begin in the text.
-    std::optional<qsizetype> valuesBegin() const
-    {
-        const auto begin = valuesStart(line());
-        return begin ? std::optional(m_begin + *begin) : std::nullopt;
-    }
-
-    // The line as the parser reads it: its folds taken out, its break left off. A line without
-    // folds is not copied: it refers to the text.
-    QByteArray unfolded() const
-    {
-        // One part of the line, before its break: a line feed, a carriage return or both.
-        const auto part = [this](qsizetype at, qsizetype next) {
-            qsizetype stop = next;
-            if (stop > at && m_text[stop - 1] == '\n') --stop;
-            if (stop > at && m_text[stop - 1] == '\r') --stop;
-            return m_text.sliced(at, stop - at);
-        };
-        if (!folded()) {
-            const QByteArrayView whole = part(m_begin, m_end);
-            return QByteArray::fromRawData(whole.data(), whole.size());
-        }
-        QByteArray out;
-        out.reserve(m_end - m_begin);
-        for (qsizetype at = m_begin; at < m_end;) {
-            const qsizetype next = m_ends.after(at);
-            out += part(at, next);
-            at = next < m_end ? next + 1 : next; // a fold's space or tab
-        }
-        return out;
-    }
-
-private:
-    QByteArrayView m_text;
-    LineEnds m_ends;
-    qsizetype m_begin = 0;
-    qsizetype m_firstEnd = 0; // past the break of the line's first part
-    qsizetype m_end = 0;
-};
-
 // An EXDATE or RDATE line written again as several lines of the same name and parameters that
 // libical keeps whole, each ended by `lineBreak`. Nothing when its values do not begin anywhere.
 std::optional<QByteArray> splitValues(const ContentLines& lines, QByteArrayView lineBreak)
 {
     const QByteArray line = lines.unfolded();
-    const auto valuesBegin = valuesStart(line);
+    const auto valuesBegin = ContentLines::valuesStart(line);
     if (!valuesBegin) return std::nullopt;
     const QByteArrayView head(line.constData(), *valuesBegin);
     QByteArray out;
@@ -539,7 +407,7 @@ struct PreparedText {
 
 PreparedText prepared(const QByteArray& text, QByteArrayView marker)
 {
-    const QByteArrayView readableText = readable(text);
+    const QByteArrayView readableText = ContentLines::readable(text);
     const qsizetype offset = readableText.data() - text.constData();
     // What the innermost component holds so far: an entry's bounds apply to its own lines.
     struct Component {
@@ -622,7 +490,7 @@ PreparedText prepared(const QByteArray& text, QByteArrayView marker)
 class TextLines {
 public:
     explicit TextLines(const QByteArray& text)
-        : m_text(readable(text))
+        : m_text(ContentLines::readable(text))
         , m_ends(m_text)
     {
     }
@@ -671,7 +539,7 @@ QByteArray withEveryValueKept(const QByteArray& text)
 bool nestingIsSound(const QByteArray& text)
 {
     qsizetype depth = 0;
-    ContentLines lines(readable(text));
+    ContentLines lines(ContentLines::readable(text));
     while (lines.next()) {
         const auto name = lines.name();
         if (!name) continue; // not a content line: the parser skips it too
@@ -709,6 +577,18 @@ std::optional<TimePoint> writtenTime(QByteArrayView value)
     return TimePoints::fromDateTime(QDateTime(date, time, Qt::UTC));
 }
 
+// Whether the zone offset on the line is written "+HHMM" or "+HHMMSS" (or with a minus), its
+// minutes and seconds under 60, and nothing else on the line: at most 99:59:59 hours.
+bool offsetWithinMargin(const ContentLines& lines, QByteArrayView name)
+{
+    const QByteArray line = lines.unfolded();
+    if (line.size() <= name.size() || line[name.size()] != ':') return false; // parameters: parsed
+    const QByteArrayView value = QByteArrayView(line).sliced(name.size() + 1);
+    if ((value.size() != 5 && value.size() != 7) || (value[0] != '+' && value[0] != '-')) return false;
+    if (!std::all_of(value.begin() + 1, value.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    return value[3] < '6' && (value.size() == 5 || value[5] < '6');
+}
+
 } // namespace
 
 std::optional<LoneEvent> loneEvent(const QByteArray& text)
@@ -724,7 +604,7 @@ std::optional<LoneEvent> loneEvent(const QByteArray& text)
     std::optional<QByteArray> uid;
     std::optional<TimePoint> start;
     std::optional<TimePoint> end;
-    ContentLines lines(readable(text));
+    ContentLines lines(ContentLines::readable(text));
     while (lines.next()) {
         const auto name = lines.name();
         if (!name) continue; // not a content line: the parser skips it too
@@ -751,6 +631,13 @@ std::optional<LoneEvent> loneEvent(const QByteArray& text)
             continue;
         }
         if (open.empty()) return std::nullopt; // a line outside any calendar
+        if (open.size() > 2 && open[1] == "VTIMEZONE") {
+            // libical takes any offset a zone gives, unchecked: the margin holds only for those
+            // written as most zones write them.
+            if ((is(*name, "TZOFFSETFROM") || is(*name, "TZOFFSETTO")) && !offsetWithinMargin(lines, *name))
+                return std::nullopt;
+            continue;
+        }
         if (open.size() != 2 || open[1] != "VEVENT") continue;
         for (const char* series : { "RRULE", "RDATE", "EXRULE", "EXDATE", "RECURRENCE-ID", "DURATION" })
             if (is(*name, series)) return std::nullopt;
@@ -758,8 +645,13 @@ std::optional<LoneEvent> loneEvent(const QByteArray& text)
         const bool isStart = is(*name, "DTSTART");
         if (!isUid && !isStart && !is(*name, "DTEND")) continue;
         const QByteArray line = lines.unfolded();
-        const auto valuesBegin = valuesStart(line);
+        const auto valuesBegin = ContentLines::valuesStart(line);
         if (!valuesBegin) return std::nullopt;
+        // Parameters are read by libical's own rules, which let a backslash keep a colon or a
+        // quote from counting: where they could, the value it finds is not the one found here.
+        const QByteArrayView parameters = QByteArrayView(line).sliced(name->size(), *valuesBegin - name->size());
+        if (parameters.size() > 1 && (isUid || parameters.contains('\\') || parameters.contains('"')))
+            return std::nullopt;
         const QByteArrayView value = QByteArrayView(line).sliced(*valuesBegin);
         if (isUid) {
             // Taken as written: libical unescapes a text value and drops the blanks that end a

@@ -1,6 +1,7 @@
 #include "calendar/EdsCalendarSource.h"
 
 #include "calendar/CalendarItemParser.h"
+#include "calendar/ContentLines.h"
 #include "calendar/EdsCalendarStore.h"
 #include "calendar/EdsCallbacks.h"
 #include "platform/PlatformLog.h"
@@ -9,29 +10,33 @@ namespace vantorel {
 
 namespace {
 
-// The TZIDs an iCalendar text names (folded lines joined first).
-QList<QByteArray> zoneNames(QByteArray text)
+// The TZIDs an iCalendar text names, its lines read as the parser reads them.
+QList<QByteArray> zoneNames(const QByteArray& text)
 {
-    text.replace("\r\n ", "").replace("\r\n\t", "").replace("\n ", "").replace("\n\t", "");
     QList<QByteArray> names;
-    qsizetype at = 0;
-    while ((at = text.indexOf(";TZID=", at)) >= 0) {
-        at += 6;
-        qsizetype end = at;
-        if (end < text.size() && text[end] == '"') {
-            end = text.indexOf('"', at + 1);
-            if (end < 0) break;
-            const QByteArray name = text.mid(at + 1, end - at - 1);
-            if (!names.contains(name)) names.append(name);
+    ContentLines lines(ContentLines::readable(text));
+    while (lines.next()) {
+        // Most lines name no zone: those are not unfolded.
+        if (!lines.folded() && !lines.line().contains(";TZID=")) continue;
+        const QByteArray line = lines.unfolded();
+        qsizetype at = 0;
+        while ((at = line.indexOf(";TZID=", at)) >= 0) {
+            at += 6;
+            qsizetype end = at;
+            if (end < line.size() && line[end] == '"') {
+                end = line.indexOf('"', at + 1);
+                if (end < 0) break;
+                const QByteArray name = line.mid(at + 1, end - at - 1);
+                if (!names.contains(name)) names.append(name);
+                at = end;
+                continue;
+            }
+            while (end < line.size() && line[end] != ':' && line[end] != ';')
+                ++end;
+            const QByteArray name = line.mid(at, end - at);
+            if (!name.isEmpty() && !names.contains(name)) names.append(name);
             at = end;
-            continue;
         }
-        while (end < text.size() && text[end] != ':' && text[end] != ';' && text[end] != '\r'
-            && text[end] != '\n')
-            ++end;
-        const QByteArray name = text.mid(at, end - at);
-        if (!name.isEmpty() && !names.contains(name)) names.append(name);
-        at = end;
     }
     return names;
 }

@@ -62,7 +62,58 @@ const Case cases[] = {
         true },
     { "UID outside Latin-1", event("UID:old-€\r\nDTSTART:20240110T090000Z\r\n"), true },
 
+    // libical folds a line beginning with a blank into an empty line only when that one ends in a
+    // carriage return and a line feed: here the rule is read inside the event, not the alarm.
+    { "a rule after an empty line, the lines ended by CR LF",
+        event("UID:r\r\nDTSTART:20240110T090000Z\r\n\r\n BEGIN:VALARM\r\nRRULE:FREQ=WEEKLY\r\n\r\n END:VALARM\r\n"), true },
+    // Zone offsets as most zones write them, up to the furthest.
+    { "an offset with seconds",
+        calendar("BEGIN:VTIMEZONE\r\nTZID:Z\r\nBEGIN:STANDARD\r\nTZOFFSETFROM:+053030\r\n"
+                 "TZOFFSETTO:-995959\r\nDTSTART:19700101T000000\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+                 "BEGIN:VEVENT\r\nUID:z\r\nDTSTART;TZID=Z:20240110T090000\r\nEND:VEVENT\r\n"),
+        true },
+
     { "repeating", synced(berlin + "RRULE:FREQ=WEEKLY;BYDAY=MO\r\n"), false },
+    { "repeating, the name ended by a blank", event("UID:r\r\nDTSTART:20240110T090000Z\r\nRRULE :FREQ=DAILY\r\n"), false },
+    { "a rule after an empty line ended by a line feed",
+        event("UID:r\r\nDTSTART:20240110T090000Z\r\n\n BEGIN:VALARM\r\nRRULE:FREQ=WEEKLY\r\n\n END:VALARM\r\n"), false },
+    { "a rule after an empty line ended by a carriage return",
+        "BEGIN:VCALENDAR\rBEGIN:VEVENT\rUID:r\rDTSTART:20240110T090000Z\r\r BEGIN:VALARM\rRRULE:FREQ=WEEKLY\r\r END:VALARM\r"
+        "END:VEVENT\rEND:VCALENDAR\r",
+        false },
+    { "a second event after an empty line ended by a line feed",
+        calendar("BEGIN:VEVENT\r\nUID:a\r\nDTSTART:20240110T090000Z\r\nEND:VEVENT\r\n\n BEGIN:VTIMEZONE\r\n"
+                 "BEGIN:VEVENT\r\nUID:b\r\nDTSTART:20270105T090000Z\r\nEND:VEVENT\r\n\n END:VTIMEZONE\r\n"),
+        false },
+    { "an empty line emptied by a fold, then a blank",
+        event("UID:r\r\nDTSTART:20240110T090000Z\r\n\r\n \n BEGIN:VALARM\r\nRRULE:FREQ=WEEKLY\r\n\n END:VALARM\r\n"), false },
+    // libical takes a zone's offset unchecked: these put a long-past time in the window.
+    { "an offset of hundreds of hours",
+        calendar("BEGIN:VTIMEZONE\r\nTZID:Z\r\nBEGIN:STANDARD\r\nTZOFFSETFROM:-9900000\r\n"
+                 "TZOFFSETTO:-9900000\r\nDTSTART:19700101T000000\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+                 "BEGIN:VEVENT\r\nUID:z\r\nDTSTART;TZID=Z:20240110T090000\r\nEND:VEVENT\r\n"),
+        false },
+    { "an offset written in seconds",
+        calendar("BEGIN:VTIMEZONE\r\nTZID:Z\r\nBEGIN:STANDARD\r\nTZOFFSETFROM:-43200\r\n"
+                 "TZOFFSETTO:-43200\r\nDTSTART:19700101T000000\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+                 "BEGIN:VEVENT\r\nUID:z\r\nDTSTART;TZID=Z:20240110T090000\r\nEND:VEVENT\r\n"),
+        false },
+    { "an offset of 60 minutes",
+        calendar("BEGIN:VTIMEZONE\r\nTZID:Z\r\nBEGIN:STANDARD\r\nTZOFFSETFROM:+0060\r\n"
+                 "TZOFFSETTO:+0060\r\nDTSTART:19700101T000000\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+                 "BEGIN:VEVENT\r\nUID:z\r\nDTSTART;TZID=Z:20240110T090000\r\nEND:VEVENT\r\n"),
+        false },
+    { "an offset with parameters",
+        calendar("BEGIN:VTIMEZONE\r\nTZID:Z\r\nBEGIN:STANDARD\r\nTZOFFSETFROM;X-A=1:+0100\r\n"
+                 "TZOFFSETTO:+0100\r\nDTSTART:19700101T000000\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+                 "BEGIN:VEVENT\r\nUID:z\r\nDTSTART;TZID=Z:20240110T090000\r\nEND:VEVENT\r\n"),
+        false },
+    // libical lets a backslash keep a colon from ending the parameters: its UID is "shared-uid".
+    { "a UID whose parameters hold an escaped colon",
+        event("UID;X-A=x\\:y:shared-uid\r\nDTSTART:20240110T090000Z\r\n"), false },
+    { "a UID with parameters", event("UID;X-A=1:u\r\nDTSTART:20240110T090000Z\r\n"), false },
+    { "a start whose parameters hold an escaped colon",
+        event("UID:q\r\nDTSTART;X-A=\\:20240110T090000Z\r\n"), false },
     { "repeating, in lower case", event("UID:r\r\nDTSTART:20240110T090000Z\r\nrrule:FREQ=DAILY\r\n"), false },
     { "repeating, the name folded", event("UID:r\r\nDTSTART:20240110T090000Z\r\nRR\r\n ULE:FREQ=DAILY\r\n"), false },
     { "extra dates", event("UID:r\r\nDTSTART:20240110T090000Z\r\nRDATE:20270110T090000Z\r\n"), false },
@@ -135,3 +186,65 @@ TEST_P(LoneEvent, EndsNoLaterThanItsLinesSay)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoneEvent, ::testing::ValuesIn(cases), [](const auto& info) { return caseName(info.param.name); });
+
+// What the lines promise must hold whatever stands between them: a lone event's file that
+// libical reads as more, as repeating or as ending later is never let go. Two snippets at a time,
+// each at any of the event's seams.
+TEST(LoneEventAgainstTheParse, HoldsWhateverStandsBetweenItsLines)
+{
+    const QList<QByteArray> seams {
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n", "BEGIN:VEVENT\r\n", "UID:a\r\n", "DTSTART:20240110T090000Z\r\n",
+        "END:VEVENT\r\n", "END:VCALENDAR\r\n",
+    };
+    const QList<QByteArray> snippets {
+        "\n",
+        "\r",
+        "\r\n",
+        " X\r\n",
+        "\t\r\n",
+        "\n BEGIN:VALARM\r\n",
+        "\n END:VALARM\r\n",
+        "\r\n BEGIN:VALARM\r\n",
+        "\r\n END:VALARM\r\n",
+        "\n BEGIN:VTIMEZONE\r\n",
+        "\n END:VTIMEZONE\r\n",
+        "BEGIN:VALARM\r\n",
+        "END:VALARM\r\n",
+        "RRULE:FREQ=WEEKLY\r\n",
+        "RRULE :FREQ=WEEKLY\r\n",
+        "\n RRULE:FREQ=WEEKLY\r\n",
+        "SEQUENCE:2\r\nDTSTART:20270105T090000Z\r\n",
+        "BEGIN:VEVENT\r\nUID:a\r\nSEQUENCE:2\r\nDTSTART:20270105T090000Z\r\nEND:VEVENT\r\n",
+        "BEGIN:VEVENT\r\nUID:b\r\nDTSTART:20270105T090000Z\r\nEND:VEVENT\r\n",
+        "DTEND:20270105T090000Z\r\n",
+        "\n DTEND:20270105T090000Z\r\n",
+    };
+    const auto check = [](const QByteArray& text) {
+        const auto lone = CalendarItemParser::loneEvent(text);
+        if (!lone) return;
+        SCOPED_TRACE(text.toStdString());
+        CalendarTimeZones zones;
+        const auto parsed = CalendarItemParser::parse(text, zones, {});
+        ASSERT_EQ(parsed.items.size(), 1);
+        EXPECT_EQ(parsed.items.front().uid, lone->uid);
+        EXPECT_FALSE(parsed.items.front().isTodo);
+        for (const char* zone : { "Pacific/Kiritimati", "Etc/GMT+12" }) {
+            const auto end = parsed.items.front().finalEnd(QTimeZone(zone));
+            ASSERT_TRUE(end.has_value()) << "it never ends";
+            EXPECT_LE(*end, lone->endsBy);
+        }
+    };
+    const auto textWith = [&](const QMap<qsizetype, QByteArray>& inserted) {
+        QByteArray text;
+        for (qsizetype i = 0; i < seams.size(); ++i)
+            text += seams[i] + inserted.value(i);
+        return text;
+    };
+    for (qsizetype a = 0; a < seams.size(); ++a)
+        for (const QByteArray& first : snippets) {
+            check(textWith({ { a, first } }));
+            for (qsizetype b = a + 1; b < seams.size(); ++b)
+                for (const QByteArray& second : snippets)
+                    check(textWith({ { a, first }, { b, second } }));
+        }
+}
