@@ -14,14 +14,15 @@ namespace vantorel {
 
 // Watches the way to a calendar folder that does not exist yet, or cannot be opened: the nearest
 // folder above it that can be opened, for the next name on the way. The way goes through the
-// symbolic links on it, as the system follows them: where a link points at nothing, the way goes
-// on from what it points at, and the folder that holds each link is watched for the link's name
-// too (a link is replaced, never changed in place). That folder is mostly the
-// home folder or the one where desktop programs keep their state, written to many times a
-// second, and inotify cannot be told which names to report: its notices are read on a thread of
-// its own, in batches while they keep coming, and only those that may lead to the calendar
-// folder (the next name on the way made, moved in or changed in its permissions or owner, the
-// watched folder itself changed or gone, notices lost) reach the main thread.
+// symbolic links on it as the system follows them (a link that points at nothing leads on to
+// the nearest folder above what it points at), and the folder that holds each link is watched
+// for the link's name too: a link is never changed in place, only replaced. Those folders are
+// mostly the home folder or the one where desktop programs keep their state, written to many
+// times a second, and inotify cannot be told which names to report: their notices are read on a
+// thread of its own, in batches while they keep coming, and only those that may lead to the
+// calendar folder (the next name on the way or a link on it made, moved in or changed in its
+// permissions or owner, a watched folder itself changed or gone, notices lost) reach the main
+// thread.
 class CalendarFolderWayWatch : public QObject {
     Q_OBJECT
 public:
