@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -19,13 +20,52 @@ namespace {
 // Looks again at a way that cannot be opened after one second at first, at most every eight.
 constexpr int firstRetryMs = 1000;
 constexpr int lastRetryMs = 8000;
+// The most links followed on a way, as many as the system follows: a loop ends there.
+constexpr int mostLinks = 40;
+
+// `path` (absolute) with the links on it followed as the system follows them, for as long as its
+// names are there; the rest as written. The links followed are added to `links`.
+QString followLinks(const QString& path, QList<CalendarFolderWayWatch::Name>& links)
+{
+    QStringList ahead = path.split(u'/', Qt::SkipEmptyParts);
+    QString at; // the names followed, none of them a link; empty: the top folder
+    int followed = 0;
+    while (!ahead.isEmpty()) {
+        const QString name = ahead.takeFirst();
+        if (name == u'.') continue;
+        // Lexically: no name in `at` is a link.
+        if (name == QLatin1String("..")) {
+            at.truncate(std::max<qsizetype>(at.lastIndexOf(u'/'), 0));
+            continue;
+        }
+        const QString here = at + u'/' + name;
+        const QByteArray native = QFile::encodeName(here);
+        struct stat info { };
+        if (::lstat(native.constData(), &info) != 0) return (QStringList(here) + ahead).join(u'/');
+        if (!S_ISLNK(info.st_mode)) {
+            at = here;
+            continue;
+        }
+        const CalendarFolderWayWatch::Name link { at.isEmpty() ? QStringLiteral("/") : at, QFile::encodeName(name) };
+        if (!links.contains(link)) links.append(link);
+        char target[PATH_MAX];
+        const ssize_t length = ++followed > mostLinks ? -1 : ::readlink(native.constData(), target, sizeof target);
+        if (length <= 0 || size_t(length) == sizeof target) return (QStringList(here) + ahead).join(u'/');
+        const QString to = QFile::decodeName(QByteArray(target, length));
+        if (to.startsWith(u'/')) at.clear();
+        ahead = to.split(u'/', Qt::SkipEmptyParts) + ahead;
+    }
+    return at.isEmpty() ? QStringLiteral("/") : at;
+}
 
 } // namespace
 
 CalendarFolderWayWatch::Way CalendarFolderWayWatch::to(const QString& root)
 {
     Way way;
-    QString at = QFileInfo(root).absoluteFilePath();
+    // Past the links: a link that points at nothing is followed to the nearest folder on the way
+    // to what it points at.
+    QString at = followLinks(QFileInfo(root).absoluteFilePath(), way.links);
     QString below;
     for (;;) {
         const QByteArray native = QFile::encodeName(at);
@@ -91,27 +131,33 @@ bool CalendarFolderWayWatch::follow(const Way& way)
 {
     const bool moved = !(way == m_way);
     m_way = way;
-    const QString& folder = way.folder;
-    bool watched = true;
-    if (!folder.isEmpty() || !m_folder.isEmpty()) {
-        watched = folder.isEmpty() || start();
-        // The next folder on the way made, moved in or changed in its permissions or owner, and
-        // the watched folder changed or gone.
+    QHash<QString, QList<QByteArray>> wanted; // the names, by folder
+    if (!way.folder.isEmpty()) wanted[way.folder].append(way.next);
+    for (const Name& link : way.links)
+        wanted[link.folder].append(link.name);
+    bool watched = wanted.isEmpty() || start();
+    QHash<int, QList<QByteArray>> names;
+    m_folder.clear();
+    for (auto it = wanted.cbegin(); watched && it != wanted.cend(); ++it) {
+        // The next folder on the way or a link made, moved in or changed in its permissions or
+        // owner, and the watched folder changed or gone.
         constexpr uint32_t events = IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
         // Watching the same folder again gives its descriptor again; another folder gets a new one.
-        const int watch = folder.isEmpty() || !watched
-            ? -1
-            : ::inotify_add_watch(m_notify, QFile::encodeName(folder).constData(), events);
-        int before = -1;
-        {
-            const std::lock_guard lock(m_mutex);
-            before = std::exchange(m_watch, watch);
-            m_next = way.next;
+        const int watch = ::inotify_add_watch(m_notify, QFile::encodeName(it.key()).constData(), events);
+        if (watch < 0) {
+            watched = false;
+            break;
         }
-        if (before >= 0 && before != watch) ::inotify_rm_watch(m_notify, before);
-        m_folder = watch >= 0 ? folder : QString();
-        watched = watch >= 0 || folder.isEmpty();
+        names[watch] += it.value();
+        if (it.key() == way.folder) m_folder = way.folder;
     }
+    QHash<int, QList<QByteArray>> before;
+    {
+        const std::lock_guard lock(m_mutex);
+        before = std::exchange(m_names, names);
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!names.contains(it.key())) ::inotify_rm_watch(m_notify, it.key());
     if (way.blocked.isEmpty() && watched) {
         m_retry.stop();
     } else if (moved || !m_retry.isActive()) {
@@ -178,8 +224,11 @@ bool CalendarFolderWayWatch::leadsOn(const char* buffer, ssize_t length)
         if (event->mask & IN_Q_OVERFLOW) return true;
         // A folder watched before, or a name beside the way (which may be a link, so made
         // files count as well as folders when they bear the name).
-        if (event->wd != m_watch) continue;
-        if (event->len == 0 || m_next == event->name) return true;
+        const auto names = m_names.constFind(event->wd);
+        if (names == m_names.cend()) continue;
+        if (event->len == 0) return true;
+        if (std::any_of(names->cbegin(), names->cend(), [&](const QByteArray& n) { return n == event->name; }))
+            return true;
     }
     return false;
 }

@@ -1,6 +1,7 @@
 // The way to a calendar folder that cannot be read yet: a root the user may not open, or a folder
-// above it, is named with the reason and read as soon as it can be; and a busy folder watched for
-// the way costs a few wake-ups a second, however often it is written to.
+// above it, is named with the reason and read as soon as it can be, as is one behind a link whose
+// target is made later; and a busy folder watched for the way costs a few wake-ups a second,
+// however often it is written to.
 #include "calendar/CalendarFolderWayWatch.h"
 
 #include "CalendarFolderFixture.h"
@@ -147,3 +148,93 @@ TEST_F(CalendarFolder, TheWayWatchReadsABusyFolderInBatches)
     ::mkdir((folder + "/share").c_str(), 0700);
     EXPECT_TRUE(test::signalled(spy)) << "the way to the root was not followed";
 }
+
+namespace {
+
+// A calendar folder behind a symbolic link whose target is made later, as a sync tool's folder
+// linked into the home before the tool first runs. A target that starts with '/' lies under the
+// test's folder; any other is written in the link as it stands.
+struct Linked {
+    const char* name;
+    const char* root; // under the test's folder
+    std::vector<std::pair<const char*, const char*>> links; // made at start: the link, its target
+    std::vector<std::pair<const char*, const char*>> relinked; // pointed elsewhere once the store runs
+    const char* made; // the calendar file written then, with the folders above it, through no link
+};
+
+const Linked linkedRoots[] = {
+    { "the root, a link to a folder not made yet", "calendars", { { "calendars", "/sync/calendars" } }, {},
+        "sync/calendars/Home/x.ics" },
+    { "a folder on the way, a link to a folder not made yet", "home/share/calendars", { { "home/share", "/sync" } },
+        {}, "sync/calendars/Home/x.ics" },
+    { "the root, a relative link", "calendars", { { "calendars", "sync/calendars" } }, {},
+        "sync/calendars/Home/x.ics" },
+    { "the root, a relative link out of its folder", "home/calendars", { { "home/calendars", "../sync/calendars" } },
+        {}, "sync/calendars/Home/x.ics" },
+    { "the root, a chain of two links", "calendars", { { "calendars", "hop" }, { "hop", "/sync/calendars" } }, {},
+        "sync/calendars/Home/x.ics" },
+    { "the root, a link pointed elsewhere before its target is made", "calendars",
+        { { "calendars", "/sync/calendars" } }, { { "calendars", "/other/calendars" } }, "other/calendars/Home/x.ics" },
+    { "a loop of links, one then pointed at a folder made later", "calendars",
+        { { "calendars", "loop" }, { "loop", "calendars" } }, { { "loop", "/sync/calendars" } },
+        "sync/calendars/Home/x.ics" },
+};
+
+class LinkedRoot : public CalendarFolder, public ::testing::WithParamInterface<Linked> { };
+
+void PrintTo(const Linked& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+} // namespace
+
+// Read as soon as the folder the link leads to is made, long before the store would look again
+// of its own accord; a link pointed elsewhere meanwhile is followed to where it points now.
+TEST_P(LinkedRoot, IsReadOnceItsTargetIsMade)
+{
+    const Linked& c = GetParam();
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    const auto pathOf = [&](const char* relative) { return dir.path() + u'/' + QString::fromLatin1(relative); };
+    const auto targetOf = [&](const char* target) {
+        return target[0] == '/' ? dir.path() + QString::fromLatin1(target) : QString::fromLatin1(target);
+    };
+    for (const auto& [link, target] : c.links) {
+        QDir().mkpath(QFileInfo(pathOf(link)).absolutePath());
+        ASSERT_TRUE(QFile::link(targetOf(target), pathOf(link))) << link;
+    }
+    root = pathOf(c.root);
+    ASSERT_FALSE(QFileInfo(root).isDir());
+    auto store = open();
+    // Only the watch tells.
+    store->setScanLifetime(3'600'000);
+    store->setWatchedScanLifetime(3'600'000);
+    store->setChangeDelay(20);
+    await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+    EXPECT_TRUE(eventsIn(*store, at(from), at(to)).isEmpty());
+
+    QSignalSpy changed(store.get(), &CalendarStore::changed);
+    for (const auto& [link, target] : c.relinked) {
+        // Replaced at once, as `ln -sfn` does.
+        const QString temporary = pathOf(link) + QStringLiteral(".new");
+        ASSERT_TRUE(QFile::link(targetOf(target), temporary));
+        ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(pathOf(link)).constData()), 0);
+        ASSERT_TRUE(test::signalled(changed)) << "the link pointed elsewhere was not noticed";
+        await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+        EXPECT_TRUE(eventsIn(*store, at(from), at(to)).isEmpty());
+        changed.clear();
+    }
+    const QString made = pathOf(c.made);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(made).absolutePath()));
+    QFile f(made);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(event("UID:m\r\nSUMMARY:Meeting\r\nDTSTART:20260310T090000Z\r\n"));
+    f.close();
+    ASSERT_TRUE(test::signalled(changed)) << "the folder the link leads to was not noticed";
+    await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+    EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList { "Meeting" });
+    EXPECT_EQ(store->authorizationStatus(CalendarEntityType::event), CalendarAuthorizationStatus::fullAccess);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkedRoot, ::testing::ValuesIn(linkedRoots),
+    [](const auto& info) { return caseName(info.param.name); });
