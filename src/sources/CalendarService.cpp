@@ -335,7 +335,9 @@ AlertOccurrence CalendarService::occurrence(const CalendarStoreEvent& e, const Q
         o.date = TimePoints::wallTime(TimePoints::localDate(*e->startDate, zone), QTime(hour, 0), zone)
                      .value_or(*e->startDate);
     }
-    o.endDate = e->endDate;
+    // An event written without a length (no end, or an end at its start) has no end of its own:
+    // taken as ending at its start, it would have ended as it came due, and never alert.
+    if (e->endDate && !(e->startDate && *e->endDate <= *e->startDate)) o.endDate = e->endDate;
     const QList<Url> found = meetingURLs(e, settings, earlier, links);
     if (!found.isEmpty()) o.joinURL = found.first();
     o.joinURLs = found;

@@ -266,3 +266,41 @@ TEST_F(AppOverFolder, ANotificationChimeGoesToTheServerOrElseToTheScreen)
         app.reset();
     }
 }
+
+// A meeting written without a length (a start and no end, or an end at its start) has not ended
+// before it could alert: it alerts at its start and waits for the user like any other.
+TEST_F(AppOverFolder, AMeetingWithoutALengthAlertsAtItsStartAndStays)
+{
+    const struct {
+        const char* name;
+        QByteArray end;
+    } rows[] = {
+        { "no end", "" },
+        { "an end at its start", "DTEND:" + stamp(T + 60).toUtf8() + "\r\n" },
+        { "a length of zero", "DURATION:PT0S\r\n" },
+        { "a length", "DTEND:" + stamp(T + 1800).toUtf8() + "\r\n" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        app.reset();
+        defaults.remove(SettingsKeys::deliveryLedger);
+        wall.set(T);
+        QFile file(root + QStringLiteral("/work/deadline.ics"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:deadline\r\n"
+                   "SUMMARY:Deadline\r\nDTSTART:"
+            + stamp(T + 60).toUtf8() + "\r\n" + row.end + "END:VEVENT\r\nEND:VCALENDAR\r\n");
+        file.close();
+        launch();
+        at(T + 59);
+        EXPECT_EQ(onScreen(), std::nullopt);
+        at(T + 60);
+        EXPECT_EQ(onScreen(), QStringLiteral("Deadline"));
+        at(T + 61);
+        at(T + 120);
+        EXPECT_EQ(onScreen(), QStringLiteral("Deadline")) << "it is the user's to answer";
+        ASSERT_NO_FATAL_FAILURE(dismiss());
+        at(T + 121);
+        EXPECT_EQ(onScreen(), std::nullopt);
+    }
+}
