@@ -36,13 +36,6 @@ const QString taskPrefix = QStringLiteral("tasks/");
 constexpr double expansionMarginSeconds = 86'400;
 constexpr double expandAheadSeconds = 6 * 3600;
 
-// The workers that read files beside the coordinator, which reads too: one fewer than the
-// processors, and no more than three. Readers running side by side slow each other (the memory and
-// caches they share): on an idle 8-processor machine a first read of 10,000 files cost a tenth to
-// a third more processor time on seven workers than on three, to end about a tenth of a second
-// sooner.
-constexpr int mostWorkers = 3;
-
 // How the store names an item: its calendar and file ("work/event-1.ics"); a file's further items
 // add their UID ("work/export.ics#UID"), or their place in the file when they have none.
 QString itemIdentifier(const CalendarFolderCollection& c, const CalendarFolderCollection::FileEntry& f)

@@ -60,6 +60,12 @@ public:
     qsizetype heldRecords() const;
     // Quiet time after the last change on disk before `changed` is sent.
     static constexpr int changeDelayMs = 300;
+    // The workers that read files beside the coordinator, which reads too: one fewer than the
+    // processors, and no more than this. Readers running side by side slow each other (the memory
+    // and caches they share): on an idle 8-processor machine a first read of 10,000 files cost a
+    // tenth to a third more processor time on seven workers than on three, to end about a tenth of
+    // a second sooner.
+    static constexpr int mostWorkers = 3;
     void setChangeDelay(int milliseconds) { m_debounce.setInterval(milliseconds); }
 
     CalendarAuthorizationStatus authorizationStatus(CalendarEntityType type) const override;
