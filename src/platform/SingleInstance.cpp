@@ -217,10 +217,8 @@ bool SingleInstance::listening(const QString& name)
 
 QString SingleInstance::defaultName()
 {
-    // A relative folder would be taken from the temporary folder, by the process that listens and by
-    // the one that connects alike, where neither finds it.
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty() || !QDir::isAbsolutePath(dir)) return QStringLiteral("vantorel-%1").arg(::getuid());
+    if (dir.isEmpty()) return QStringLiteral("vantorel-%1").arg(::getuid());
     return dir + QStringLiteral("/vantorel.socket");
 }
 
