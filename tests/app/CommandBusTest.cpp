@@ -97,6 +97,17 @@ Ran runCommand(const QProcessEnvironment& environment, const QStringList& argume
         QString::fromUtf8(process.readAllStandardOutput()) };
 }
 
+// Runs `vantorel pause 5` as from a terminal that lost the bus's address, in its own folders in
+// `home` and with `variable` set to `value`: what it printed, and what it left running (ended now).
+std::pair<Ran, QStringList> pauseWith(const QString& home, const QString& variable, const QString& value)
+{
+    const QByteArray mark = "VANTOREL_COMMAND_TEST=" + QFile::encodeName(home);
+    QProcessEnvironment environment = withoutBusAddress(home, mark);
+    environment.insert(variable, value);
+    const Ran pause = runCommand(environment, { "pause", "5" });
+    return { pause, endLeftovers(mark) };
+}
+
 // With a display but no bus address and no bus in the runtime folder, a command starts no bus of
 // its own (through the display) and no application on one: it says that no session bus is known,
 // and leaves no process behind.
@@ -106,12 +117,7 @@ TEST(CommandBus, NoBusAddressWithADisplayStartsNothing)
     if (!display.isRunning()) GTEST_SKIP() << "Xvfb could not start: " << display.failure().toStdString();
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const QByteArray mark = "VANTOREL_COMMAND_TEST=" + QFile::encodeName(home.path());
-    QProcessEnvironment environment = withoutBusAddress(home.path(), mark);
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-
-    const Ran pause = runCommand(environment, { "pause", "5" });
-    const QStringList left = endLeftovers(mark);
+    const auto [pause, left] = pauseWith(home.path(), QStringLiteral("DISPLAY"), display.name());
     EXPECT_EQ(pause.status, 1);
     EXPECT_TRUE(pause.err.startsWith(
         QStringLiteral("vantorel: cannot reach the session bus (no address: "
@@ -208,11 +214,8 @@ TEST(CommandBus, AStartTheBusCouldNotMakeIsSaidWithItsReason)
         PrivateBus bus({}, home.filePath("services"));
         if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon could not start";
 
-        const QByteArray mark = "VANTOREL_COMMAND_TEST=" + QFile::encodeName(home.path());
-        QProcessEnvironment environment = withoutBusAddress(home.path(), mark);
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-        const Ran pause = runCommand(environment, { "pause", "5" });
-        const QStringList left = endLeftovers(mark);
+        const auto [pause, left]
+            = pauseWith(home.path(), QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
         EXPECT_EQ(pause.status, 1);
         EXPECT_TRUE(
             pause.err.startsWith("vantorel: the session bus could not start Vantorel (" + c.error + ": "))
