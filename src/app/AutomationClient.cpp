@@ -83,12 +83,42 @@ bool unanswered(const QDBusMessage& reply)
         && (type == QDBusError::NoReply || type == QDBusError::Timeout || type == QDBusError::TimedOut);
 }
 
+// Whether the bus, asked to start Vantorel for a call, could not: the program did not run, or
+// ended or died at once. Only the bus itself sends these errors.
+bool notStartedByTheBus(const QDBusMessage& reply)
+{
+    return reply.type() == QDBusMessage::ErrorMessage
+        && reply.service() == QStringLiteral("org.freedesktop.DBus")
+        && reply.errorName().startsWith(QStringLiteral("org.freedesktop.DBus.Error.Spawn."));
+}
+
+// What the bus said of a start that failed, and what helps. A program that ends at once is most
+// often one without a display: the bus starts it with the environment it was given, which holds
+// none unless the session passed it on.
+QString notStartedSentence(const QDBusMessage& reply)
+{
+    const QString name = reply.errorName();
+    const bool endedAtOnce = name == QStringLiteral("org.freedesktop.DBus.Error.Spawn.ChildExited")
+        || name == QStringLiteral("org.freedesktop.DBus.Error.Spawn.ChildSignaled");
+    const QString why = printable(
+        reply.errorMessage().isEmpty() ? name : name + QStringLiteral(": ") + reply.errorMessage());
+    return QStringLiteral("the session bus could not start Vantorel (%1); %2, then try again.")
+        .arg(why,
+            endedAtOnce
+                ? QStringLiteral("start Vantorel from your desktop's menu, or pass your display to the bus's "
+                                 "activation environment (run \"dbus-update-activation-environment DISPLAY "
+                                 "XAUTHORITY WAYLAND_DISPLAY\" in your session)")
+                : QStringLiteral("start Vantorel from your desktop's menu"));
+}
+
 const QString endedSentence = QStringLiteral("Vantorel ended before it answered; open it, then try again.");
 
 // The sentence for a reply that is no answer of the application's own, to a call that changes
-// nothing: it did not answer in time. Named by the bus's error, never by text from the bus.
+// nothing: the bus could not start it, or it did not answer in time. Named by the bus's error;
+// text from the bus only where the bus itself tells why a start failed.
 QString unansweredSentence(const QDBusMessage& reply)
 {
+    if (notStartedByTheBus(reply)) return notStartedSentence(reply);
     if (unanswered(reply))
         return QStringLiteral(
             "Vantorel is running but did not answer; it may be busy: try again in a moment, or quit "

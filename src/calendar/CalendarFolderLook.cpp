@@ -337,7 +337,12 @@ void CalendarFolderLook::listAll(QThreadPool& workers)
             if (!inside) continue;
             folder = *inside;
         }
-        if (!QFileInfo(folder).isDir()) continue;
+        if (!QFileInfo(folder).isDir()) {
+            // One folder per calendar: a file beside them belongs to none.
+            if (name.endsWith(QLatin1String(".ics"), Qt::CaseInsensitive) && QFileInfo(folder).isFile())
+                loose.append(name);
+            continue;
+        }
         const QByteArray nativeFolder = QFile::encodeName(folder);
         const auto opened = openFolder(nativeFolder);
         collections.emplace_back();
@@ -487,6 +492,7 @@ void CalendarFolderLook::list(QThreadPool& workers)
     m_windowMoved = !(window == previousWindow);
     if (only && listChanged()) return;
     collections.clear();
+    loose.clear();
     m_toParse.clear();
     m_toExpand.clear();
     m_made.clear();

@@ -57,6 +57,8 @@ struct CalendarFolderLook {
     // Why each file this look read is not read whole, as a sentence, by its collection and name
     // ("work/export.ics").
     QHash<QString, QString> skipped;
+    // The calendar files at the root's top, which no calendar holds (a look at every file).
+    QStringList loose;
 
     void run(QThreadPool& workers);
 

@@ -36,13 +36,6 @@ const QString taskPrefix = QStringLiteral("tasks/");
 constexpr double expansionMarginSeconds = 86'400;
 constexpr double expandAheadSeconds = 6 * 3600;
 
-// The workers that read files beside the coordinator, which reads too: one fewer than the
-// processors, and no more than three. Readers running side by side slow each other (the memory and
-// caches they share): on an idle 8-processor machine a first read of 10,000 files cost a tenth to
-// a third more processor time on seven workers than on three, to end about a tenth of a second
-// sooner.
-constexpr int mostWorkers = 3;
-
 // How the store names an item: its calendar and file ("work/event-1.ics"); a file's further items
 // add their UID ("work/export.ics#UID"), or their place in the file when they have none.
 QString itemIdentifier(const CalendarFolderCollection& c, const CalendarFolderCollection::FileEntry& f)
@@ -278,6 +271,7 @@ void CalendarFolderStore::takeOver(const std::shared_ptr<Look>& look)
     m_extraExpanded.clear();
     reportUnknownZones(look->unknownZones);
     noteSkipped(*look);
+    if (look->everyFile) noteLoose(look->loose);
     m_lookedChanges = look->changes;
     m_lastLook.start();
     if (look->everyFile) m_lastFullLook.start();
@@ -345,6 +339,30 @@ void CalendarFolderStore::noteSkipped(const Look& look)
     }
     m_skipped = std::move(skipped);
     m_skippedByCollection = std::move(byCollection);
+}
+
+void CalendarFolderStore::noteLoose(QStringList loose)
+{
+    // Said when a file comes that was not there at the last look; a folder of thousands is not
+    // logged whole.
+    constexpr qsizetype named = 3;
+    const QSet<QString> before(m_loose.cbegin(), m_loose.cend());
+    const bool comes
+        = std::any_of(loose.cbegin(), loose.cend(), [&](const QString& f) { return !before.contains(f); });
+    m_loose = std::move(loose);
+    if (!comes) return;
+    QStringList shown = m_loose.mid(0, named);
+    for (QString& name : shown)
+        for (QChar& c : name)
+            if (!c.isPrint()) c = u'?';
+    QString files = shown.join(QStringLiteral(", "));
+    if (m_loose.size() > named) files += QStringLiteral(" and %1 more").arg(m_loose.size() - named);
+    qCWarning(platformLog,
+        "In the calendar folder %s, %s %s at its top and %s not read: only the .ics files in the folders "
+        "inside it are, one folder per calendar. Move %s into a folder of %s own there.",
+        qUtf8Printable(m_root), qUtf8Printable(files), m_loose.size() == 1 ? "lies" : "lie",
+        m_loose.size() == 1 ? "is" : "are", m_loose.size() == 1 ? "it" : "them",
+        m_loose.size() == 1 ? "its" : "their");
 }
 
 void CalendarFolderStore::ensureScanned()

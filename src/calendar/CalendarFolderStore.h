@@ -51,6 +51,7 @@ public:
 
     const QString& root() const { return m_root; }
     std::optional<QString> folder() const override { return m_root; }
+    QStringList looseFiles() const override { return m_loose; }
     void setUserAddresses(const QStringList& addresses);
     // How long one look at every file serves further calls (a refresh asks several times).
     void setScanLifetime(int milliseconds) { m_scanLifetime = milliseconds; }
@@ -60,6 +61,12 @@ public:
     qsizetype heldRecords() const;
     // Quiet time after the last change on disk before `changed` is sent.
     static constexpr int changeDelayMs = 300;
+    // The workers that read files beside the coordinator, which reads too: one fewer than the
+    // processors, and no more than this. Readers running side by side slow each other (the memory
+    // and caches they share): on an idle 8-processor machine a first read of 10,000 files cost a
+    // tenth to a third more processor time on seven workers than on three, to end about a tenth of
+    // a second sooner.
+    static constexpr int mostWorkers = 3;
     void setChangeDelay(int milliseconds) { m_debounce.setInterval(milliseconds); }
 
     CalendarAuthorizationStatus authorizationStatus(CalendarEntityType type) const override;
@@ -118,6 +125,8 @@ private:
     // Takes over why each file of the folder not read whole is not, and logs each file, and
     // each calendar whose folder cannot be read, once while it stays so.
     void noteSkipped(const Look& look);
+    // Takes the calendar files a look at every file found at the root's top, and logs those new.
+    void noteLoose(QStringList loose);
     // Reads and parses one file found again; false when it could not be read whole (not kept).
     bool load(const Located& found);
     std::optional<Located> locate(const QString& identifier);
@@ -154,6 +163,7 @@ private:
     // and why each collection whose folder cannot be read is not, by its name.
     QHash<QString, QString> m_skipped;
     QHash<QString, QStringList> m_skippedByCollection; // the same sentences, by collection
+    QStringList m_loose; // calendar files at the root's top, as the last look at every file found
     QHash<QString, FileKey> m_handedOut; // file state of each reminder when `reminder` last read it
 
     // Looks: a change notice raises the change count; a look taken over records the count at its

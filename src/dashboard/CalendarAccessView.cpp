@@ -124,12 +124,8 @@ QWidget* CalendarAccessView::makeAccessSection()
     QWidget* access = section(DashboardTexts::onThisComputer, DashboardTexts::accessFooter(m_calendar.desktop()), accessGroup);
     if (const auto folder = m_calendar.calendarFolder()) {
         // The folder's rows name their sub-folders; this says where those are.
-        QString shown = QDir::cleanPath(*folder);
-        const QString home = QDir::homePath();
-        if (shown.startsWith(home + u'/')) shown = u'~' + shown.mid(home.size());
-        // A long path may break after any of its slashes rather than widen the page.
-        shown.replace(u'/', QStringLiteral("/\u200B"));
-        auto* where = note(DashboardTexts::folderNote(shown), KitLook::TextStyle::caption, access);
+        auto* where = note(DashboardTexts::folderNote(DashboardTexts::shownFolder(*folder)),
+            KitLook::TextStyle::caption, access);
         where->setObjectName(QStringLiteral("calendarFolderNote"));
         access->layout()->addWidget(where);
     }

@@ -2,6 +2,8 @@
 
 #include "platform/DesktopNames.h"
 
+#include <QDir>
+
 namespace vantorel::DashboardTexts {
 
 QString subtitle(Destination destination)
@@ -77,7 +79,18 @@ std::optional<QString> notRead(const CalendarChoice& choice)
 
 QString folderNote(const QString& folder)
 {
-    return QStringLiteral("Vantorel reads the calendar folder ") + folder + u'.';
+    return QStringLiteral("Vantorel reads the calendar folder ") + folder
+        + QStringLiteral(", one folder of .ics files inside it per calendar.");
+}
+
+QString shownFolder(const QString& path)
+{
+    QString shown = QDir::cleanPath(path);
+    const QString home = QDir::homePath();
+    if (shown.startsWith(home + u'/')) shown = u'~' + shown.mid(home.size());
+    // A long path may break after any of its slashes rather than widen the page.
+    shown.replace(u'/', QStringLiteral("/\u200B"));
+    return shown;
 }
 
 QString noCalendarsOrLists(const DesktopNames& desktop)

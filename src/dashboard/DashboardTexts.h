@@ -55,8 +55,10 @@ QString kindWord(bool reminders);
 // What a calendar's row says under its name: why it cannot be read, and its files that are not
 // read whole (the first few; the log names every one). None while it is read whole.
 std::optional<QString> notRead(const CalendarChoice& choice);
-// Which folder is read, under the access rows.
+// Which folder is read, and how, under the access rows: `folder` as `shownFolder` writes it.
 QString folderNote(const QString& folder);
+// A folder's path as the pages show it: the home folder as "~", a break allowed after each slash.
+QString shownFolder(const QString& path);
 QString noCalendarsOrLists(const DesktopNames& desktop);
 QString noCalendars(const DesktopNames& desktop);
 QString noTaskLists(const DesktopNames& desktop);

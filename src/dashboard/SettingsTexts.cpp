@@ -18,6 +18,34 @@ QString accessName(const DesktopNames& desktop, bool reminders, bool application
     return reminders ? desktop.tasksApp() : desktop.calendarApp();
 }
 
+namespace {
+
+// Calendar files at the top of the calendar folder, which nothing reads, and what to do: a sentence
+// that follows another, or nothing.
+QString looseFiles(const QStringList& names)
+{
+    if (names.isEmpty()) return {};
+    constexpr qsizetype named = 3;
+    // Names from the disk: printable characters only.
+    QStringList shown = names.mid(0, named);
+    for (QString& name : shown)
+        for (QChar& c : name)
+            if (!c.isPrint()) c = u'?';
+    if (names.size() > named) shown.append(Text::counted(names.size() - named, u"more", u"more"));
+    QString list = shown.constLast();
+    if (shown.size() > 1)
+        list = shown.mid(0, shown.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + list;
+    if (names.size() == 1)
+        return QStringLiteral(" %1 is at the top of the calendar folder, where nothing is read: move it into a "
+                              "folder of its own there.")
+            .arg(list);
+    return QStringLiteral(" %1 are at the top of the calendar folder, where nothing is read: move them into a "
+                          "folder of their own there.")
+        .arg(list);
+}
+
+} // namespace
+
 QString connected(const DesktopNames& desktop, const QList<CalendarService::StoreReach>& stores, bool reminders)
 {
     using State = CalendarService::StoreReach::State;
@@ -58,18 +86,25 @@ QString connected(const DesktopNames& desktop, const QList<CalendarService::Stor
     for (qsizetype i = 0; i < clauses.size(); ++i)
         said += (i == 0 ? QString() : i + 1 == clauses.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + clauses[i];
     if (!said.isEmpty()) said = DesktopNames::capitalized(said) + QStringLiteral(". ");
+    QStringList loose;
+    for (const CalendarService::StoreReach& s : stores)
+        loose += s.loose;
     if (total > 0 || stores.isEmpty())
         return said
-            + (reminders ? QStringLiteral("Due reminders will alert you.") : QStringLiteral("Your meetings will alert you."));
+            + (reminders ? QStringLiteral("Due reminders will alert you.")
+                         : QStringLiteral("Your meetings will alert you."))
+            + looseFiles(loose);
     // Listed, yet none can be read: nothing alerts, whatever the list shows.
-    if (unreadable > 0) return said + QStringLiteral("Nothing can alert you until they can be read.");
-    // Nothing to read: where calendars come from.
+    if (unreadable > 0)
+        return said + QStringLiteral("Nothing can alert you until they can be read.") + looseFiles(loose);
+    // Nothing to read: where calendars come from. The folder reads one folder per calendar.
     QString todo = reminders ? QStringLiteral("Add a task list in ") + desktop.tasksApp()
                              : QStringLiteral("Add a calendar in ") + desktop.calendarApp();
     if (folder)
-        todo += reminders ? QStringLiteral(", or put to-dos in the calendar folder")
-                          : QStringLiteral(", or put its .ics files in the calendar folder");
-    return said + todo + u'.';
+        todo += reminders
+            ? QStringLiteral(", or put to-dos in a folder of their own inside the calendar folder")
+            : QStringLiteral(", or put its .ics files in a folder of their own inside the calendar folder");
+    return said + todo + u'.' + looseFiles(loose);
 }
 
 QString calendarsNotRequested(const DesktopNames& desktop)

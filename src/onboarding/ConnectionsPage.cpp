@@ -67,6 +67,14 @@ ConnectionsPage::ConnectionsPage(AppModel& model, CalendarService& calendar, Clo
     slot->setSpacing(0);
     m_group->addRow(m_accountSlot);
     layout->addWidget(m_group);
+    // The calendar row speaks of the calendar folder: this says where it is, and how it is read.
+    if (const auto folder = calendar.calendarFolder()) {
+        auto* where = KitLook::plainLabel(DashboardTexts::folderNote(DashboardTexts::shownFolder(*folder)),
+            KitLook::TextStyle::caption, this);
+        where->setObjectName(QStringLiteral("calendarFolderNote"));
+        KitLook::makeSecondary(where);
+        layout->addWidget(where);
+    }
     m_calendarsGroup->setObjectName(QStringLiteral("calendarsGroup"));
     layout->addWidget(m_calendarsGroup);
 

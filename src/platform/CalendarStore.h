@@ -153,6 +153,9 @@ public:
     virtual std::optional<QString> unavailableReason() const { return std::nullopt; }
     // The folder the store reads, for a store over a folder; none otherwise.
     virtual std::optional<QString> folder() const { return std::nullopt; }
+    // Calendar files at the top of that folder, as of the last look: no calendar holds them, so
+    // nothing reads them. Their names, sorted.
+    virtual QStringList looseFiles() const { return {}; }
     // Whether there is anything to read: the folder exists, the service runs. A store may refuse
     // nothing and still hold nothing (a calendar service that does not run).
     virtual bool isPresent() const

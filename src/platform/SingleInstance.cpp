@@ -218,8 +218,7 @@ bool SingleInstance::listening(const QString& name)
 QString SingleInstance::defaultName()
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        return QStringLiteral("vantorel-%1").arg(::getuid());
+    if (dir.isEmpty()) return QStringLiteral("vantorel-%1").arg(::getuid());
     return dir + QStringLiteral("/vantorel.socket");
 }
 
@@ -271,23 +270,37 @@ bool SingleInstance::listen()
 {
     if (m_listener >= 0) return true;
     const QString path = socketPath(m_name);
+    // Without the socket a later launch cannot hand its link over, and says only that it could
+    // not reach this process: why is told here, once until the socket is made.
+    const auto fail = [&](const QString& why) {
+        if (!m_listenTroubleSaid)
+            qCWarning(platformLog).noquote()
+                << QStringLiteral("The launch socket %1 could not be made (%2); a later launch cannot hand "
+                                  "its link to this process")
+                       .arg(path, why);
+        m_listenTroubleSaid = true;
+        return false;
+    };
     const QByteArray encoded = QFile::encodeName(path);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
-    if (encoded.size() >= qsizetype(sizeof address.sun_path)) return false;
+    if (encoded.size() >= qsizetype(sizeof address.sun_path))
+        return fail(QStringLiteral("its path is longer than %1 bytes").arg(sizeof address.sun_path - 1));
     std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()) + 1);
 
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (descriptor < 0) return false;
+    if (descriptor < 0) return fail(reason(errno));
     const auto bind = [&] { return ::bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0; };
     // A socket left behind by a process that died: nobody answered on it, so take it over.
     const bool bound = bind() || (errno == EADDRINUSE && ::unlink(encoded.constData()) == 0 && bind());
     // Only its user may connect, and nobody can before it listens.
     if (!bound || ::chmod(encoded.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(descriptor, queueLength) != 0) {
+        const int error = errno;
         ::close(descriptor);
         if (bound) ::unlink(encoded.constData());
-        return false;
+        return fail(reason(error));
     }
+    m_listenTroubleSaid = false;
     m_listener = descriptor;
     m_path = path;
     m_waiting = new QSocketNotifier(qintptr(descriptor), QSocketNotifier::Read, this);
@@ -317,8 +330,7 @@ void SingleInstance::socketFileChanged()
     ::close(m_listener);
     m_listener = -1;
     m_socketFile->removePath(m_path);
-    if (!listen())
-        qCWarning(platformLog).noquote() << "The launch socket" << m_path << "could not be made again";
+    listen();
 }
 
 void SingleInstance::acceptWaiting()

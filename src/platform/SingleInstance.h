@@ -95,7 +95,8 @@ public:
     // instance closes unanswered is made again, so one that ended meanwhile leaves this process
     // to take over.
     Handover forwardToRunning(const QStringList& arguments, int limitMs = handoverLimitMs);
-    // Listens on the socket, and makes it again whenever its file goes.
+    // Listens on the socket, and makes it again whenever its file goes. A socket that cannot be
+    // made is logged, with why.
     bool listen();
 
     // The connections open now (tests).
@@ -126,6 +127,7 @@ private:
     // Taking up connections again after the system had no descriptor or memory for one.
     QTimer m_retry;
     bool m_exhaustionSaid = false;
+    bool m_listenTroubleSaid = false;
     QSet<QLocalSocket*> m_connections;
     QFileSystemWatcher* m_socketFile = nullptr;
     int m_folderLock = -1;

@@ -726,6 +726,7 @@ QList<CalendarService::StoreReach> CalendarService::reach(bool reminders) const
             r.state = StoreReach::State::unreadable;
             r.why = s.store->unavailableReason();
         }
+        if (r.state == StoreReach::State::present) r.loose = s.store->looseFiles();
         if (r.state == StoreReach::State::present)
             for (const CalendarChoice& c : m_calendars)
                 if (c.isReminder == reminders && m_owners.value(c.id) == s.store.get())

@@ -113,6 +113,7 @@ public:
         qsizetype calendars = 0; // those that can be read
         qsizetype unreadable = 0; // listed, but their items cannot be read
         std::optional<QString> why; // while it cannot be read, why, where the store says
+        QStringList loose; // calendar files at the top of a folder, which nothing reads
         bool operator==(const StoreReach&) const = default;
     };
     QList<StoreReach> reach(bool reminders) const;

@@ -9,18 +9,18 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDateTime>
-#include <QFileInfo>
-#include <QTest>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <optional>
-
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +43,8 @@ public:
 
     // Changed before `start`: another settings or runtime folder than the home's.
     QProcessEnvironment& environment() { return m_environment; }
+    // Changed before `start`: the folder it runs in.
+    void setWorkingDirectory(const QString& folder) { m_process.setWorkingDirectory(folder); }
 
     void start(const QStringList& arguments = {})
     {
@@ -285,6 +287,40 @@ TEST(ApplicationRestart, WithItsSocketRemovedTheApplicationStaysTheOnlyOneAndKee
     EXPECT_TRUE(holdsReminder(settings, "Call the bank"));
     EXPECT_TRUE(first.terminate());
     EXPECT_TRUE(holdsReminder(settings, "Call the bank"));
+}
+
+// A relative XDG_RUNTIME_DIR is no runtime folder (the XDG base directory rules ignore it): the
+// application runs as without one, makes its launch socket, and a link handed to it by a later
+// launch from the same place is taken.
+TEST(ApplicationRestart, WithARelativeRuntimeFolderALinkIsHandedOver)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    makeHome(home.path());
+    // The temporary folder the runtime folder falls back to is the home's, away from other tests.
+    makeRuntimeFolder(home.path() + "/tmp");
+    const auto relative = [&](RunningApplication& application) {
+        application.environment().insert("XDG_RUNTIME_DIR", "runtime");
+        application.environment().insert("TMPDIR", home.path() + "/tmp");
+        application.setWorkingDirectory(home.path());
+    };
+    RunningApplication first(home.path());
+    relative(first);
+    first.start();
+    const auto socketMadeUnder = [](const QString& folder) {
+        QDirIterator found(folder, { QStringLiteral("vantorel.socket") }, QDir::System | QDir::Hidden,
+            QDirIterator::Subdirectories);
+        return found.hasNext();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socketMadeUnder(home.path()); }, 60000)) << "no launch socket";
+
+    RunningApplication second(home.path());
+    relative(second);
+    second.start({ QStringLiteral("vantorel://elsewhere") });
+    ASSERT_TRUE(second.waitForExit(60000)) << "a second instance kept running";
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(first.running());
+    EXPECT_TRUE(first.terminate());
 }
 
 // A launch or a command with other settings than the Vantorel running in the session never lands

@@ -97,6 +97,17 @@ Ran runCommand(const QProcessEnvironment& environment, const QStringList& argume
         QString::fromUtf8(process.readAllStandardOutput()) };
 }
 
+// Runs `vantorel pause 5` as from a terminal that lost the bus's address, in its own folders in
+// `home` and with `variable` set to `value`: what it printed, and what it left running (ended now).
+std::pair<Ran, QStringList> pauseWith(const QString& home, const QString& variable, const QString& value)
+{
+    const QByteArray mark = "VANTOREL_COMMAND_TEST=" + QFile::encodeName(home);
+    QProcessEnvironment environment = withoutBusAddress(home, mark);
+    environment.insert(variable, value);
+    const Ran pause = runCommand(environment, { "pause", "5" });
+    return { pause, endLeftovers(mark) };
+}
+
 // With a display but no bus address and no bus in the runtime folder, a command starts no bus of
 // its own (through the display) and no application on one: it says that no session bus is known,
 // and leaves no process behind.
@@ -106,12 +117,7 @@ TEST(CommandBus, NoBusAddressWithADisplayStartsNothing)
     if (!display.isRunning()) GTEST_SKIP() << "Xvfb could not start: " << display.failure().toStdString();
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    const QByteArray mark = "VANTOREL_COMMAND_TEST=" + QFile::encodeName(home.path());
-    QProcessEnvironment environment = withoutBusAddress(home.path(), mark);
-    environment.insert(QStringLiteral("DISPLAY"), display.name());
-
-    const Ran pause = runCommand(environment, { "pause", "5" });
-    const QStringList left = endLeftovers(mark);
+    const auto [pause, left] = pauseWith(home.path(), QStringLiteral("DISPLAY"), display.name());
     EXPECT_EQ(pause.status, 1);
     EXPECT_TRUE(pause.err.startsWith(
         QStringLiteral("vantorel: cannot reach the session bus (no address: "
@@ -158,6 +164,67 @@ TEST(CommandBus, TheUsersBusInTheRuntimeFolderIsFound)
     EXPECT_EQ(target.pauses, QList<qint64> { 5 });
     const QStringList left = endLeftovers(mark);
     EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// When the bus starts Vantorel for a command and what it started does not run (it dies at once,
+// as the binary does where the bus's environment holds no display; it ends at once; it cannot be
+// run), the command says that the bus could not start it, with the bus's reason and what helps:
+// never that a Vantorel runs that did not answer.
+TEST(CommandBus, AStartTheBusCouldNotMakeIsSaidWithItsReason)
+{
+    const QString helps = QStringLiteral("start Vantorel from your desktop's menu, or pass your display to "
+                                         "the bus's activation environment (run "
+                                         "\"dbus-update-activation-environment DISPLAY XAUTHORITY "
+                                         "WAYLAND_DISPLAY\" in your session), then try "
+                                         "again.\n");
+    const struct {
+        const char* name;
+        QByteArray script; // what the service file runs; none: a program that is not there
+        QString error;
+        QString advice;
+    } cases[] = {
+        { "dies at once", "#!/bin/sh\nkill -ABRT $$\n", "org.freedesktop.DBus.Error.Spawn.ChildSignaled",
+            helps },
+        { "ends at once", "#!/bin/sh\nexit 1\n", "org.freedesktop.DBus.Error.Spawn.ChildExited", helps },
+        { "cannot be run", {}, "org.freedesktop.DBus.Error.Spawn.ExecFailed",
+            QStringLiteral("start Vantorel from your desktop's menu, then try again.\n") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString program = home.filePath("vantorel-stand-in");
+        if (!c.script.isEmpty()) {
+            QFile script(program);
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(c.script);
+            script.close();
+            ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        ASSERT_TRUE(QDir(home.path()).mkpath("services"));
+        QFile service(home.filePath("services/org.vantorel.Vantorel.service"));
+        ASSERT_TRUE(service.open(QIODevice::WriteOnly));
+        service.write(
+            "[D-BUS Service]\nName=org.vantorel.Vantorel\nExec=" + QFile::encodeName(program) + "\n");
+        service.close();
+        PrivateBus bus({}, home.filePath("services"));
+        if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon could not start";
+
+        const auto [pause, left]
+            = pauseWith(home.path(), QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        EXPECT_EQ(pause.status, 1);
+        EXPECT_TRUE(
+            pause.err.startsWith("vantorel: the session bus could not start Vantorel (" + c.error + ": "))
+            << pause.err.toStdString();
+        EXPECT_TRUE(pause.err.endsWith("); " + c.advice)) << pause.err.toStdString();
+        EXPECT_EQ(pause.err.count(u'\n'), 1) << pause.err.toStdString();
+        EXPECT_TRUE(pause.out.isEmpty()) << pause.out.toStdString();
+        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    }
 }
 
 } // namespace

@@ -268,6 +268,54 @@ TEST_F(CalendarFolder, FilesNotReadWholeAreNamedOnceWithTheReason)
     EXPECT_EQ(skippedIn(*store, QStringLiteral("home")).size(), 3);
 }
 
+// A calendar file at the top of the folder belongs to no calendar, one folder per calendar: it is
+// named (and logged once when it comes) rather than read or passed over without a word; other
+// files there, and the calendars' folders, are not.
+TEST_F(CalendarFolder, FilesAtTheTopAreNamedAndLoggedOnce)
+{
+    test::LogCapture log;
+    write(QStringLiteral("work/a.ics"),
+        event("UID:a\r\nSUMMARY:Standup\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T091500Z\r\n"));
+    write(QStringLiteral("meeting.ics"),
+        event("UID:m\r\nSUMMARY:Review\r\nDTSTART:20260310T100000Z\r\nDTEND:20260310T110000Z\r\n"));
+    write(QStringLiteral("notes.txt"), "not a calendar");
+    auto store = open();
+    EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList { "Standup" });
+    EXPECT_EQ(store->looseFiles(), QStringList { "meeting.ics" });
+    const QString one
+        = QStringLiteral("In the calendar folder %1, meeting.ics lies at its top and is not read: only "
+                         "the .ics files in the folders inside it are, one folder per calendar. Move it "
+                         "into a folder of its own there.")
+              .arg(root);
+    EXPECT_EQ(log.containing(QStringLiteral("at its top")), QStringList { "vantorel.platform: " + one });
+
+    // Looked at again: said once.
+    EXPECT_EQ(store->calendars(CalendarEntityType::event).size(), 1);
+    EXPECT_EQ(log.containing(QStringLiteral("at its top")).size(), 1);
+
+    // Another comes: both are named.
+    write(QStringLiteral("Later.ICS"), event("UID:l\r\nSUMMARY:Later\r\nDTSTART:20260310T120000Z\r\n"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        store->calendars(CalendarEntityType::event);
+        return store->looseFiles().size() == 2;
+    }));
+    EXPECT_EQ(store->looseFiles(), (QStringList { "Later.ICS", "meeting.ics" }));
+    EXPECT_EQ(
+        log.containing(QStringLiteral("Later.ICS, meeting.ics lie at its top and are not read")).size(), 1);
+
+    // Moved into a folder of their own: read, and named no more.
+    ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("mine")));
+    ASSERT_TRUE(QFile::rename(root + "/meeting.ics", root + "/mine/meeting.ics"));
+    ASSERT_TRUE(QFile::rename(root + "/Later.ICS", root + "/mine/Later.ICS"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        store->calendars(CalendarEntityType::event);
+        return store->looseFiles().isEmpty();
+    }));
+    EXPECT_EQ(
+        sortedTitles(eventsIn(*store, at(from), at(to))), (QStringList { "Later", "Review", "Standup" }));
+    EXPECT_EQ(log.containing(QStringLiteral("at its top")).size(), 2);
+}
+
 // A list of to-dos alone names its files with the list.
 TEST_F(CalendarFolder, AListNamesItsFilesNotRead)
 {

@@ -77,7 +77,8 @@ TEST_F(CalendarAccessViewTest, ListsCalendarsThenTaskListsWithTheirAccountsAndSw
     EXPECT_EQ(captions, (QStringList { "calendars/work", "calendars/errands" }));
     ASSERT_NE(label("calendarFolderNote"), nullptr);
     EXPECT_EQ(label("calendarFolderNote")->text().remove(QChar(0x200B)),
-        QStringLiteral("Vantorel reads the calendar folder ") + QDir::cleanPath(root) + u'.');
+        QStringLiteral("Vantorel reads the calendar folder ") + QDir::cleanPath(root)
+            + QStringLiteral(", one folder of .ics files inside it per calendar."));
     EXPECT_TRUE(choiceSwitch(&access(), errands)->accessibleName().endsWith(QStringLiteral(", task list")));
     EXPECT_NE(timingControl(&access(), work), nullptr);
     EXPECT_EQ(timingControl(&access(), errands), nullptr); // task lists have no alert times of their own

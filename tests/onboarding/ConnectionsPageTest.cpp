@@ -352,13 +352,23 @@ TEST_F(Connections, NothingThereIsNotShownAsConnected)
     QApplication::processEvents();
     const CalendarPermissionRow* calendars = page.permissionRows()->calendarRow();
     EXPECT_EQ(calendars->subtitle(),
-        QStringLiteral("The calendar folder does not exist yet and the desktop calendar service is not running. Add a "
-                       "calendar in Calendar, or put its .ics files in the calendar folder."));
+        QStringLiteral(
+            "The calendar folder does not exist yet and the desktop calendar service is not running. Add a "
+            "calendar in Calendar, or put its .ics files in a folder of their own inside the calendar "
+            "folder."));
+    // The folder it speaks of is named, with how it is read.
+    const auto* where = page.findChild<QLabel*>(QStringLiteral("calendarFolderNote"));
+    ASSERT_NE(where, nullptr);
+    EXPECT_EQ(where->text().remove(QChar(0x200B)),
+        QStringLiteral("Vantorel reads the calendar folder ") + QDir::cleanPath(root)
+            + QStringLiteral(", one folder of .ics files inside it per calendar."));
     EXPECT_TRUE(checkmark(calendars)->isHidden());
     EXPECT_FALSE(nothingToRead(calendars)->isHidden());
     EXPECT_EQ(page.permissionRows()->remindersRow()->subtitle(),
-        QStringLiteral("The calendar folder does not exist yet and the desktop calendar service is not running. Add a "
-                       "task list in the tasks app, or put to-dos in the calendar folder."));
+        QStringLiteral(
+            "The calendar folder does not exist yet and the desktop calendar service is not running. Add a "
+            "task list in the tasks app, or put to-dos in a folder of their own inside the calendar "
+            "folder."));
 
     stores.desktop->present = true;
     stores.desktop->eventCalendars = { { "eds:personal", "Personal", "On This Computer", false, true } };

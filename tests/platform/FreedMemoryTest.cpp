@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <memory>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -101,9 +102,14 @@ TEST(FreedMemory, SharedPoolsAreOnePerProcessorAndTheMainThreads)
         EXPECT_TRUE(test::childPassed(run));
         return;
     }
+    // One pool per processor this process may run on, and the main thread's.
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    ASSERT_EQ(sched_getaffinity(0, sizeof processors, &processors), 0);
+    const int expected = CPU_COUNT(&processors) + 1;
     FreedMemory::shareFewPools();
     // Twice as many threads as pools, each holding a block while all of them do.
-    const int threads = 2 * FreedMemory::fewPools();
+    const int threads = 2 * expected;
     std::barrier allHold(threads + 1);
     std::vector<std::unique_ptr<char[]>> blocks(static_cast<size_t>(threads));
     std::vector<std::jthread> running;
@@ -126,5 +132,5 @@ TEST(FreedMemory, SharedPoolsAreOnePerProcessorAndTheMainThreads)
         std::free(report);
     }
     allHold.arrive_and_wait();
-    EXPECT_EQ(pools, FreedMemory::fewPools());
+    EXPECT_EQ(pools, expected);
 }

@@ -100,6 +100,35 @@ TEST(SingleInstance, ASecondLaunchHandsItsArgumentsOver)
     EXPECT_EQ(received[0][0].toStringList(), (QStringList { "vantorel", "vantorel://auth?state=s&code=c" }));
 }
 
+// A launch socket that cannot be made is logged once, with its path and why: a later launch could
+// otherwise only say that the running one could not be reached.
+TEST(SingleInstance, ASocketThatCannotBeMadeIsLoggedWithWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        QString socket;
+        QString why;
+    } cases[] = {
+        { "in a folder that is not there", dir.filePath("missing/vantorel.socket"),
+            "No such file or directory" },
+        { "a path too long for a socket", dir.filePath(QString(120, u'a') + "/vantorel.socket"),
+            "its path is longer than 107 bytes" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        SingleInstance instance(c.socket);
+        EXPECT_FALSE(instance.listen());
+        EXPECT_FALSE(instance.listen());
+        const QStringList said = log.containing(c.socket);
+        ASSERT_EQ(said.size(), 1) << said.join(u'\n').toStdString();
+        EXPECT_TRUE(said[0].startsWith("vantorel.platform: ")) << said[0].toStdString();
+        EXPECT_TRUE(said[0].contains("(" + c.why + ")")) << said[0].toStdString();
+    }
+}
+
 // A socket whose file is removed under a running instance (a cleaner of the temporary folder)
 // is made again, and a later launch that finds nobody on it while another process holds the
 // settings folder waits for it rather than run as a second instance.

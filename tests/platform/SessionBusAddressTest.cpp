@@ -52,23 +52,36 @@ TEST(SessionBusAddress, FindsTheBusWithoutStartingOne)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
+    // Where none is taken, the command says why: that there is none, or that one is there and why
+    // it is not used.
+    const QString noBus = "no address: DBUS_SESSION_BUS_ADDRESS is not set, and there is no bus of yours at "
+                          "$XDG_RUNTIME_DIR/bus";
+    const auto notUsed = [](const QString& folder) {
+        return "no address: DBUS_SESSION_BUS_ADDRESS is not set, and the bus at $XDG_RUNTIME_DIR/bus (" + folder
+            + "/bus) is not used: its folder may be written by others, who could have put a socket of theirs in "
+              "its place";
+    };
     const struct {
         const char* name;
         QString address;
         QString runtime;
         QString found; // empty: none
+        QString why; // when none is found
     } cases[] = {
-        { "an address given", "unix:path=/run/user/1000/bus", withSocket, "unix:path=/run/user/1000/bus" },
-        { "an address that would start a bus", "autolaunch:", QString(), QString() },
+        { "an address given", "unix:path=/run/user/1000/bus", withSocket, "unix:path=/run/user/1000/bus",
+            {} },
+        { "an address that would start a bus", "autolaunch:", QString(), QString(), noBus },
         { "an address with a way that would start a bus", "autolaunch:;unix:path=/a", QString(),
-            "unix:path=/a" },
+            "unix:path=/a", {} },
         { "no address, a bus in the runtime folder", QString(), withSocket,
-            "unix:path=" + SessionBusAddress::escaped(withSocket) + "/bus" },
-        { "no address, a file in the runtime folder", QString(), withFile, QString() },
-        { "no address, a runtime folder others may write to", QString(), openToOthers, QString() },
-        { "no address, a runtime folder the group may write to", QString(), openToTheGroup, QString() },
-        { "no address, a relative runtime folder", QString(), "runtime", QString() },
-        { "nothing", QString(), QString(), QString() },
+            "unix:path=" + SessionBusAddress::escaped(withSocket) + "/bus", {} },
+        { "no address, a file in the runtime folder", QString(), withFile, QString(), noBus },
+        { "no address, a runtime folder others may write to", QString(), openToOthers, QString(),
+            notUsed(openToOthers) },
+        { "no address, a runtime folder the group may write to", QString(), openToTheGroup, QString(),
+            notUsed(openToTheGroup) },
+        { "no address, a relative runtime folder", QString(), "runtime", QString(), noBus },
+        { "nothing", QString(), QString(), QString(), noBus },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,6 +90,7 @@ TEST(SessionBusAddress, FindsTheBusWithoutStartingOne)
         if (!c.runtime.isNull()) environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), c.runtime);
         const auto found = SessionBusAddress::find(environment);
         EXPECT_EQ(found.value_or(QString()), c.found);
+        EXPECT_EQ(found ? QString() : found.error(), c.why);
     }
     EXPECT_EQ(SessionBusAddress::escaped(QStringLiteral("/a b/c%d")), QStringLiteral("/a%20b/c%25d"));
 }

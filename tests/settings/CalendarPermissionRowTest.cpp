@@ -157,14 +157,15 @@ TEST(CalendarPermissionRowReach, SaysWhatEachStoreHolds)
         QList<CalendarStoreCalendar> serviceCalendars;
         const char* sentence;
         bool checkmark;
+        QStringList loose = {}; // files at the folder's top
     } cases[] = {
         { "neither there", Status::notDetermined, {}, false, Status::fullAccess, {},
             "The calendar folder does not exist yet and the desktop calendar service is not running. Add a calendar "
-            "in Calendar, or put its .ics files in the calendar folder.",
+            "in Calendar, or put its .ics files in a folder of their own inside the calendar folder.",
             false },
         { "an empty folder", Status::fullAccess, {}, false, Status::fullAccess, {},
             "The calendar folder has no calendars and the desktop calendar service is not running. Add a calendar in "
-            "Calendar, or put its .ics files in the calendar folder.",
+            "Calendar, or put its .ics files in a folder of their own inside the calendar folder.",
             false },
         { "the folder's calendars", Status::fullAccess, two, false, Status::fullAccess, {},
             "The calendar folder has 2 calendars and the desktop calendar service is not running. Your meetings "
@@ -186,13 +187,31 @@ TEST(CalendarPermissionRowReach, SaysWhatEachStoreHolds)
             "The calendar folder has 2 calendars and 1 other that cannot be read and the desktop calendar service "
             "is not running. Your meetings will alert you.",
             true },
+        // Files at the folder's top belong to no calendar: named, with what to do, however much is read.
+        { "a file at the top of an empty folder", Status::fullAccess, {}, false, Status::fullAccess, {},
+            "The calendar folder has no calendars and the desktop calendar service is not running. Add a calendar in "
+            "Calendar, or put its .ics files in a folder of their own inside the calendar folder. meeting.ics is at "
+            "the top of the calendar folder, where nothing is read: move it into a folder of its own there.",
+            false, { "meeting.ics" } },
+        { "files at the top beside calendars", Status::fullAccess, two, false, Status::fullAccess, {},
+            "The calendar folder has 2 calendars and the desktop calendar service is not running. Your meetings "
+            "will alert you. a.ics, b.ics, c.ics and 2 more are at the top of the calendar folder, where nothing is "
+            "read: move them into a folder of their own there.",
+            true, { "a.ics", "b.ics", "c.ics", "d.ics", "e.ics" } },
+        { "two at the top of a folder that cannot be read", Status::fullAccess, { locked }, false,
+            Status::fullAccess, {},
+            "The calendar folder has 1 calendar that cannot be read and the desktop calendar service is not "
+            "running. Nothing can alert you until they can be read. a.ics and b\u00e9.ics are at the top of the "
+            "calendar folder, where nothing is read: move them into a folder of their own there.",
+            false, { "a.ics", "b\u00e9.ics" } },
         { "the service refuses", Status::fullAccess, {}, true, Status::denied, three,
             "The calendar folder has no calendars and the desktop calendar service cannot be read. Add a calendar "
-            "in Calendar, or put its .ics files in the calendar folder.",
+            "in Calendar, or put its .ics files in a folder of their own inside the calendar folder.",
             false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        folder->loose = c.loose;
         folder->eventStatus = c.folder;
         folder->eventCalendars = c.folderCalendars;
         desktop->eventStatus = c.service;

@@ -38,6 +38,7 @@ public:
     std::optional<QString> reason; // why the store cannot be read
     std::optional<QString> folderPath; // a store over a folder reads this one
     std::optional<bool> present; // none: there while it grants full access
+    QStringList loose; // calendar files at the top of its folder
 
     QList<CalendarEntityType> accessRequests;
     QList<EventQuery> eventQueries;
@@ -51,6 +52,7 @@ public:
     CalendarAuthorizationStatus authorizationStatus(CalendarEntityType type) const override;
     std::optional<QString> unavailableReason() const override { return reason; }
     std::optional<QString> folder() const override { return folderPath; }
+    QStringList looseFiles() const override { return loose; }
     bool isPresent() const override { return present.value_or(CalendarStore::isPresent()); }
     QCoro::Task<CalendarAccessResult> requestFullAccess(CalendarEntityType type) override;
     QList<CalendarStoreCalendar> calendars(CalendarEntityType type) override;

@@ -1,12 +1,30 @@
 #include "support/PrivateBus.h"
 
 #include <QDBusConnection>
+#include <QFile>
 
 namespace vantorel::test {
 
-PrivateBus::PrivateBus(const QString& listenAddress)
+PrivateBus::PrivateBus(const QString& listenAddress, const QString& serviceFolder)
 {
-    QStringList arguments { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address") };
+    QStringList arguments { QStringLiteral("--nofork"), QStringLiteral("--print-address") };
+    if (serviceFolder.isEmpty()) {
+        arguments.prepend(QStringLiteral("--session"));
+    } else {
+        // The session's rules, with services from that folder only.
+        const QString config = m_configFolder.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        if (!m_configFolder.isValid() || !file.open(QIODevice::WriteOnly)) return;
+        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig>\n  <type>session</type>\n  <listen>unix:tmpdir=/tmp</listen>\n  <servicedir>"
+            + serviceFolder.toHtmlEscaped().toUtf8()
+            + "</servicedir>\n  <policy context=\"default\">\n    <allow send_destination=\"*\" "
+              "eavesdrop=\"true\"/>\n"
+              "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
+        file.close();
+        arguments.prepend(QStringLiteral("--config-file=") + config);
+    }
     if (!listenAddress.isEmpty()) arguments.append(QStringLiteral("--address=") + listenAddress);
     m_daemon.start(QStringLiteral("dbus-daemon"), arguments);
     if (!m_daemon.waitForStarted(5000))

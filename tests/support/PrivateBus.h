@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace vantorel::test {
 
@@ -11,7 +12,9 @@ namespace vantorel::test {
 class PrivateBus {
 public:
     // `listenAddress`: where the daemon listens ("unix:path=…"); a new socket of its own when empty.
-    explicit PrivateBus(const QString& listenAddress = {});
+    // `serviceFolder`: the one folder of service files the daemon starts services from; the
+    // session's usual folders when empty.
+    explicit PrivateBus(const QString& listenAddress = {}, const QString& serviceFolder = {});
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
@@ -21,6 +24,7 @@ public:
     QDBusConnection connection(const QString& name);
 
 private:
+    QTemporaryDir m_configFolder;
     QProcess m_daemon;
     QString m_address;
     QStringList m_names;

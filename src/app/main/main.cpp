@@ -2,6 +2,7 @@
 #include "app/ApplicationIcon.h"
 #include "app/AutomationClient.h"
 #include "app/CommandLine.h"
+#include "platform/RuntimeFolder.h"
 #include "platform/SessionBusAddress.h"
 #include "platform/SingleInstance.h"
 #include "app/VantorelApp.h"
@@ -129,6 +130,7 @@ int runVerb(int argc, char* argv[], const CommandLine::Command& command)
     // A command prints its own sentence and nothing else: the toolkit's warnings while the bus
     // connection winds down at exit are no concern of the user's.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { });
+    RuntimeFolder::ignoreRelative();
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -187,6 +189,7 @@ int main(int argc, char* argv[])
         return CommandLine::usage;
     }
     if (std::holds_alternative<CommandLine::Launch>(command)) {
+        RuntimeFolder::ignoreRelative();
         FreedMemory::shareFewPools();
         DescriptorLimit::raise();
         return runApplication(argc, argv);
