@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QSet>
+#include <QStringList>
 #include <QTimeZone>
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +18,9 @@ using namespace vantorel;
 
 namespace {
 
-// The events and to-dos that stand in the calendars libical makes of the text, by their UIDs (an
-// empty one for none); none when the text is not one or more calendars.
-QList<QByteArray> entriesOf(const QByteArray& text)
+// The events and to-dos that stand in the calendars libical makes of the text, by their UIDs as the
+// application reads them (an empty one for none); none when the text is not one or more calendars.
+QStringList entriesOf(const QByteArray& text)
 {
     icalcomponent* root = CalendarItemParser::parseText(text).root;
     if (!root) return {};
@@ -29,14 +30,14 @@ QList<QByteArray> entriesOf(const QByteArray& text)
         for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_ANY_COMPONENT); c;
              c = icalcomponent_get_next_component(root, ICAL_ANY_COMPONENT))
             calendars.append(c);
-    QList<QByteArray> uids;
+    QStringList uids;
     for (icalcomponent* calendar : calendars)
         for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
              c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
             const icalcomponent_kind kind = icalcomponent_isa(c);
             if (kind != ICAL_VEVENT_COMPONENT && kind != ICAL_VTODO_COMPONENT) continue;
             const char* uid = icalcomponent_get_uid(c);
-            uids.append(QByteArray(uid ? uid : ""));
+            uids.append(QString::fromUtf8(uid ? uid : ""));
         }
     icalcomponent_free(root);
     return uids;
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const QSet<QString> user { QStringLiteral("me@example.com") };
     const auto parsed = CalendarItemParser::parse(text, zones, user);
     if (const auto lone = CalendarItemParser::loneEvent(text)) {
-        fuzz::check(entriesOf(text) == QList<QByteArray> { lone->uid.toUtf8() });
+        fuzz::check(entriesOf(text) == QStringList { lone->uid });
         fuzz::check(parsed.items.size() == 1 && !parsed.items.front().isTodo);
         fuzz::check(parsed.items.front().uid == lone->uid);
         for (const char* zone : { "Pacific/Kiritimati", "Etc/GMT+12" }) {
