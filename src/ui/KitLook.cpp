@@ -65,6 +65,15 @@ QColor secondary(const QPalette& palette)
     return readableText(palette.color(QPalette::PlaceholderText), palette);
 }
 
+QColor placeholder(const QPalette& palette)
+{
+    QPalette shown = palette;
+    for (const auto group : { QPalette::Active, QPalette::Inactive })
+        if (palette.color(group, QPalette::Base).alpha() < 255)
+            shown.setColor(group, QPalette::Base, QApplication::palette().color(group, QPalette::Base));
+    return readableText(palette.color(QPalette::PlaceholderText), shown);
+}
+
 QColor separator(const QPalette& palette)
 {
     QColor c = palette.color(QPalette::WindowText);
@@ -187,6 +196,11 @@ void makeSecondary(QWidget* widget)
 {
     widget->setForegroundRole(QPalette::WindowText);
     TextTint::apply(widget, QPalette::WindowText, [](const QPalette& p, QPalette::ColorRole) { return secondary(p); }, false);
+}
+
+void makeReadablePlaceholder(QWidget* widget)
+{
+    TextTint::apply(widget, QPalette::PlaceholderText, [](const QPalette& p, QPalette::ColorRole) { return placeholder(p); }, false);
 }
 
 void makeDestructive(QWidget* widget, QPalette::ColorRole role)

@@ -55,6 +55,11 @@ QColor readableText(const QColor& color, const QPalette& palette, QPalette::Colo
 // Secondary text: the palette's placeholder colour, which follows light and dark palettes, as
 // deep or light as small text needs (a desktop's placeholder is often its text at half strength).
 QColor secondary(const QPalette& palette);
+// Placeholder text of a field, made from the palette's placeholder colour as secondary text is.
+// A field drawn without a base of its own (in a capsule) shows the application's base behind it.
+QColor placeholder(const QPalette& palette);
+// Makes the field `widget` draw its placeholder in `placeholder`, again whenever the palette changes.
+void makeReadablePlaceholder(QWidget* widget);
 // The hairline between rows and around groups, before the border opacity.
 QColor separator(const QPalette& palette);
 // The fill of grouped content, a step away from the window colour.
