@@ -18,7 +18,7 @@ inline constexpr double graphicContrast = 3.0;
 QColor showing(const QColor& color, const QPalette& palette, double minimum, bool onButtons);
 
 // The edge of a check box or radio button that is off: the separator's grey (the text colour with
-// increased contrast), as deep or light as it needs to show at graphicContrast.
+// increased contrast), as deep or light as it needs to show at graphicContrast once smoothed.
 QColor edge(const QPalette& palette, bool increasedContrast);
 // The accent as the colour of a shape: the fill of a check box or radio button that is on, the
 // focus ring. As deep or light as it needs to show at graphicContrast.

@@ -114,6 +114,26 @@ TEST_F(KitStyleTest, ControlsShowTheirEdgeStateAndFocusInEveryScheme)
     }
 }
 
+// A light scheme whose separators are pale: the edge of every box that is off is made deeper
+// than the separator, as far as it needs to show at 3:1 on the window and in a group.
+TEST_F(KitStyleTest, EdgesShowInASchemeWithPaleSeparators)
+{
+    const QPalette pale = test::KitPalette::paleSeparators();
+    // The separator itself would not show.
+    const QColor ground = pale.color(QPalette::Window);
+    const QColor separator = KitLook::separator(pale);
+    const double a = separator.alphaF();
+    const QColor shown = QColor::fromRgbF(float(separator.redF() * a + ground.redF() * (1 - a)),
+        float(separator.greenF() * a + ground.greenF() * (1 - a)), float(separator.blueF() * a + ground.blueF() * (1 - a)));
+    EXPECT_LT(contrast(shown, ground), 3.0) << shown.name().toStdString();
+    QApplication::setPalette(pale);
+    ControlsWindow window;
+    window.show();
+    const test::ControlContrast controls = test::ControlContrast::of(&window);
+    EXPECT_EQ(controls.measured.size(), 7) << controls.measured.join(u' ').toStdString();
+    EXPECT_TRUE(controls.faint.isEmpty()) << controls.faint.join(u'\n').toStdString();
+}
+
 // The placeholder of a one-line and of a longer field reads at 4.5:1 on the field in every
 // scheme, also one the desktop switches to under it (a desktop's placeholder is its text at
 // half strength, 4:1 on white).
