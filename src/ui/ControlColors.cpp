@@ -34,6 +34,12 @@ QColor edge(const QPalette& palette, bool increasedContrast)
         palette, smoothedEdgeContrast, false);
 }
 
+QColor stateSymbol(const QColor& color, const QPalette& palette)
+{
+    // A symbol's thin strokes are smoothed as an edge's line is.
+    return showing(color, palette, smoothedEdgeContrast, false);
+}
+
 QColor accent(const QPalette& palette)
 {
     return showing(palette.color(QPalette::Highlight), palette, graphicContrast, false);
