@@ -31,21 +31,29 @@ int distance(const QColor& a, const QColor& b)
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
 
-// A toggle that is on is told from one that is off by its face, not by a shade of grey, in every
-// scheme, and its text stays readable on that face.
-TEST(SelectedLook, AnOnToggleStandsOutInEveryScheme)
+// The schemes a toggle is drawn in: the kit's and the desktop's own, light and dark, and a
+// high-contrast dark one.
+struct Scheme {
+    const char* name;
+    QPalette palette;
+};
+
+QList<Scheme> schemes()
 {
-    const struct {
-        const char* name;
-        QPalette palette;
-    } cases[] = {
+    return {
         { "light", test::KitPalette::light() },
         { "dark", test::KitPalette::dark() },
         { "high-contrast", test::KitPalette::highContrast(true) },
         { "the desktop's light", DesktopPalette::palette(false) },
         { "the desktop's dark", DesktopPalette::palette(true) },
     };
-    for (const auto& c : cases) {
+}
+
+// A toggle that is on is told from one that is off by its face, not by a shade of grey, in every
+// scheme, and its text stays readable on that face.
+TEST(SelectedLook, AnOnToggleStandsOutInEveryScheme)
+{
+    for (const Scheme& c : schemes()) {
         SCOPED_TRACE(c.name);
         QWidget row;
         row.setPalette(c.palette);
@@ -87,17 +95,7 @@ TEST(SelectedLook, AnOnToggleStandsOutInEveryScheme)
 // text still reads there.
 TEST(SelectedLook, AnOnToggleHoldingTheFocusInASheetStillReads)
 {
-    const struct {
-        const char* name;
-        QPalette palette;
-    } cases[] = {
-        { "light", test::KitPalette::light() },
-        { "dark", test::KitPalette::dark() },
-        { "high-contrast dark", test::KitPalette::highContrast(true) },
-        { "the desktop's light", DesktopPalette::palette(false) },
-        { "the desktop's dark", DesktopPalette::palette(true) },
-    };
-    for (const auto& c : cases) {
+    for (const Scheme& c : schemes()) {
         SCOPED_TRACE(c.name);
         QDialog sheet;
         sheet.setPalette(c.palette);
