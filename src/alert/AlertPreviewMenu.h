@@ -16,7 +16,12 @@ public:
 
     static QString helpText();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void colourSymbols();
+
     SampleAlerts& m_samples;
 };
 

@@ -32,7 +32,12 @@ void ProminentLabel::applyColor()
     m_applying = true;
     QPalette pal = palette();
     if (isEnabled()) {
-        pal.setColor(QPalette::WindowText, Qt::white);
+        // On the selection colour that fills the button (which deepens it as far as this text
+        // needs): a scheme's selected text, black on a yellow selection in high contrast.
+        QColor text = pal.color(QPalette::Active, QPalette::HighlightedText);
+        text.setAlpha(255);
+        pal.setColor(QPalette::Active, QPalette::WindowText, text);
+        pal.setColor(QPalette::Inactive, QPalette::WindowText, text);
     } else {
         // Secondary: the parent's text colour, half strength.
         QColor secondary = parentWidget() ? parentWidget()->palette().color(QPalette::WindowText)

@@ -4,8 +4,9 @@
 
 namespace vantorel {
 
-// The label of a prominent button: semibold, centred across the full width, white while its
-// button is enabled and in the secondary text colour while it is not.
+// The label of a prominent button: semibold, centred across the full width, in the selected text
+// colour on the selection colour that fills its button while it is enabled, and in the secondary
+// text colour while it is not.
 class ProminentLabel : public QLabel {
     Q_OBJECT
 public:

@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QSet>
+#include <QStyleOptionMenuItem>
 
 namespace vantorel {
 
@@ -63,8 +64,28 @@ MenuEntry line(QString text, QString objectName)
     entry.text = std::move(text);
     entry.objectName = std::move(objectName);
     entry.enabled = false;
+    entry.says = true;
     return entry;
 }
+
+const char* const saysProperty = "vantorelSays";
+
+// Draws its lines that say something in the colours of an enabled item: a disabled item's grey
+// reads at 2:1 or less, and the alert status is told nowhere else in the menu. They stay
+// disabled, so they are neither highlighted nor chosen.
+class Menu : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override
+    {
+        QMenu::initStyleOption(option, action);
+        if (!action->property(saysProperty).toBool()) return;
+        for (const auto role : { QPalette::Text, QPalette::WindowText, QPalette::ButtonText })
+            option->palette.setColor(QPalette::Disabled, role, option->palette.color(QPalette::Active, role));
+    }
+};
 
 MenuEntry separator()
 {
@@ -178,7 +199,7 @@ MenuEntry filteredSubmenu(AppModel& model, const AlertOccurrence& occurrence, bo
 bool MenuEntry::looksLike(const MenuEntry& other) const
 {
     if (kind != other.kind || text != other.text || objectName != other.objectName || enabled != other.enabled
-        || shortcut != other.shortcut || children.size() != other.children.size()
+        || says != other.says || shortcut != other.shortcut || children.size() != other.children.size()
         || !(event == other.event || (event && other.event && *event == *other.event)))
         return false;
     for (qsizetype i = 0; i < children.size(); ++i)
@@ -275,7 +296,7 @@ MenuContent::MenuContent(AppModel& model, UserDefaults& defaults, Hooks hooks, Q
     , m_defaults(defaults)
     , m_hooks(std::move(hooks))
     , m_samples(std::make_unique<ModelSamples>(model))
-    , m_menu(std::make_unique<QMenu>())
+    , m_menu(std::make_unique<Menu>())
 {
     m_menu->setObjectName(QStringLiteral("trayMenu"));
     for (const auto signal : { &AppModel::statusChanged, &AppModel::upcomingChanged, &AppModel::filteredUpcomingChanged,
@@ -431,7 +452,7 @@ QAction* MenuContent::make(QMenu* menu, const MenuEntry& entry)
         return menu->actions().size() > before ? menu->actions().constLast() : nullptr;
     }
     case MenuEntry::Kind::submenu: {
-        auto* sub = new QMenu(entry.text, menu);
+        auto* sub = new Menu(entry.text, menu);
         sub->setObjectName(entry.objectName);
         QAction* item = menu->addMenu(sub);
         sync(sub, {}, entry.children);
@@ -441,6 +462,7 @@ QAction* MenuContent::make(QMenu* menu, const MenuEntry& entry)
         QAction* item = menu->addAction(entry.text);
         item->setObjectName(entry.objectName);
         item->setEnabled(entry.enabled);
+        item->setProperty(saysProperty, entry.says);
         if (!entry.shortcut.isEmpty()) item->setShortcut(entry.shortcut);
         // What it does is looked up when chosen: an item kept through an update does what its
         // new entry says. The copy lives through an update that the trigger itself causes.

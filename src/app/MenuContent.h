@@ -31,6 +31,9 @@ struct MenuEntry {
     QString text;
     QString objectName;
     bool enabled = true;
+    // A line that only says something (the alert status, a date): never chosen, but read as
+    // clearly as the items that can be.
+    bool says = false;
     QKeySequence shortcut;
     std::function<void()> trigger;
     QList<MenuEntry> children;

@@ -3,6 +3,7 @@
 #include "dashboard/HandoffFailureLine.h"
 #include "dashboard/SettingsTexts.h"
 #include "sources/CalendarService.h"
+#include "ui/KitLook.h"
 #include "ui/PillButton.h"
 #include "ui/Symbol.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 const QColor red(0xff, 0x3b, 0x30);
 const QColor orange(0xff, 0x95, 0x00);
-const QColor green(0x34, 0xc7, 0x59);
 
 // Named after the desktop's application where it has one: a row must not name an application that
 // does not exist.
@@ -77,18 +77,14 @@ CalendarPermissionRow::CalendarPermissionRow(
 
     m_checkmark->setObjectName(QStringLiteral("connected"));
     m_checkmark->setAccessibleName(name + tr(" connected"));
-    QPalette tint = m_checkmark->palette();
-    tint.setColor(QPalette::WindowText, green);
-    m_checkmark->setPalette(tint);
+    KitLook::makeStateSymbol(m_checkmark, KitLook::State::success);
     Symbol::attach(m_checkmark, QStringLiteral("checkmark.circle.fill"), 22);
     controls->addWidget(m_checkmark);
 
     // Access, and nothing to read: no success to show.
     m_nothing->setObjectName(QStringLiteral("nothingToRead"));
     m_nothing->setAccessibleName(name + tr(": nothing to read yet"));
-    QPalette warning = m_nothing->palette();
-    warning.setColor(QPalette::WindowText, orange);
-    m_nothing->setPalette(warning);
+    KitLook::makeStateSymbol(m_nothing, KitLook::State::caution);
     Symbol::attach(m_nothing, QStringLiteral("exclamationmark.circle"), 22);
     controls->addWidget(m_nothing);
 

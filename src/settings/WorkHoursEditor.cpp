@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 
 namespace vantorel {
 
@@ -36,12 +37,20 @@ WorkHoursEditor::WorkHoursEditor(Binding hours, QWidget* parent)
     , m_days(new NativeWeekdayPicker(this))
     , m_caption(new QLabel(this))
 {
-    auto* form = new QFormLayout(this);
+    // The days and the caption wrap with the width: they go in a column below the form, whose
+    // rows are laid out at another height than the one it reports for a width when a row that
+    // spans both columns wraps (the caption took room the days were counted in).
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* form = new QFormLayout;
     form->setContentsMargins(0, 0, 0, 0);
     form->addRow(tr("From"), m_from);
     form->addRow(tr("Until"), m_until);
-    form->addRow(m_days);
-    form->addRow(m_caption);
+    layout->addLayout(form);
+    layout->addWidget(m_days);
+    layout->addWidget(m_caption);
+    // Room beyond what the rows need stays below them.
+    layout->setAlignment(Qt::AlignTop);
     m_caption->setObjectName(QStringLiteral("hoursCaption"));
     m_caption->setWordWrap(true);
     m_caption->setTextFormat(Qt::PlainText);

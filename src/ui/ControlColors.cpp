@@ -24,10 +24,20 @@ QColor showing(const QColor& color, const QPalette& palette, double minimum, boo
     return opaque.alpha() == 255 && result.rgb() == opaque.rgb() ? opaque : result;
 }
 
+// What an edge's colour aims at: smoothing draws a thin round line short of its colour, and the
+// strongest pixel of a radio button's circle reads about a sixteenth below the colour's own contrast.
+constexpr double smoothedEdgeContrast = graphicContrast * 1.1;
+
 QColor edge(const QPalette& palette, bool increasedContrast)
 {
     return showing(increasedContrast ? palette.color(QPalette::WindowText) : KitLook::separator(palette),
-        palette, graphicContrast, false);
+        palette, smoothedEdgeContrast, false);
+}
+
+QColor stateSymbol(const QColor& color, const QPalette& palette)
+{
+    // A symbol's thin strokes are smoothed as an edge's line is.
+    return showing(color, palette, smoothedEdgeContrast, false);
 }
 
 QColor accent(const QPalette& palette)

@@ -18,11 +18,14 @@ inline constexpr double graphicContrast = 3.0;
 QColor showing(const QColor& color, const QPalette& palette, double minimum, bool onButtons);
 
 // The edge of a check box or radio button that is off: the separator's grey (the text colour with
-// increased contrast), as deep or light as it needs to show at graphicContrast.
+// increased contrast), as deep or light as it needs to show at graphicContrast once smoothed.
 QColor edge(const QPalette& palette, bool increasedContrast);
 // The accent as the colour of a shape: the fill of a check box or radio button that is on, the
 // focus ring. As deep or light as it needs to show at graphicContrast.
 QColor accent(const QPalette& palette);
+// A symbol that carries a state (a check, a warning mark) in `color`, keeping its hue: as deep or
+// light as it needs to show at graphicContrast once smoothed, on the window and in grouped content.
+QColor stateSymbol(const QColor& color, const QPalette& palette);
 // The mark on a control that is on (a check, a dot): the accent's text colour where it shows at
 // graphicContrast on `fill`, else black or white, whichever shows more.
 QColor mark(const QPalette& palette, const QColor& fill);

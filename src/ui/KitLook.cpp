@@ -65,6 +65,15 @@ QColor secondary(const QPalette& palette)
     return readableText(palette.color(QPalette::PlaceholderText), palette);
 }
 
+QColor placeholder(const QPalette& palette)
+{
+    QPalette shown = palette;
+    for (const auto group : { QPalette::Active, QPalette::Inactive })
+        if (palette.color(group, QPalette::Base).alpha() < 255)
+            shown.setColor(group, QPalette::Base, QApplication::palette().color(group, QPalette::Base));
+    return readableText(palette.color(QPalette::PlaceholderText), shown);
+}
+
 QColor separator(const QPalette& palette)
 {
     QColor c = palette.color(QPalette::WindowText);
@@ -108,9 +117,22 @@ QColor destructive(const QPalette& palette, QPalette::ColorRole role)
     return readableText(dark ? QColor(0xff, 0x69, 0x61) : QColor(0xff, 0x3b, 0x30), palette, role);
 }
 
+namespace {
+
+// The system colours of the states, before they are made to show.
+const QColor systemOrange(0xff, 0x95, 0x00);
+const QColor systemGreen(0x34, 0xc7, 0x59);
+
+} // namespace
+
 QColor caution(const QPalette& palette)
 {
-    return readableText(QColor(0xff, 0x95, 0x00), palette);
+    return readableText(systemOrange, palette);
+}
+
+QColor stateSymbol(State state, const QPalette& palette)
+{
+    return ControlColors::stateSymbol(state == State::success ? systemGreen : systemOrange, palette);
 }
 
 QColor accent(const QPalette& palette, QPalette::ColorRole role)
@@ -189,6 +211,11 @@ void makeSecondary(QWidget* widget)
     TextTint::apply(widget, QPalette::WindowText, [](const QPalette& p, QPalette::ColorRole) { return secondary(p); }, false);
 }
 
+void makeReadablePlaceholder(QWidget* widget)
+{
+    TextTint::apply(widget, QPalette::PlaceholderText, [](const QPalette& p, QPalette::ColorRole) { return placeholder(p); }, false);
+}
+
 void makeDestructive(QWidget* widget, QPalette::ColorRole role)
 {
     TextTint::apply(widget, role, [](const QPalette& p, QPalette::ColorRole r) { return destructive(p, r); }, true);
@@ -197,6 +224,14 @@ void makeDestructive(QWidget* widget, QPalette::ColorRole role)
 void makeCaution(QWidget* widget)
 {
     TextTint::apply(widget, QPalette::WindowText, [](const QPalette& p, QPalette::ColorRole) { return caution(p); }, false);
+}
+
+void makeStateSymbol(QWidget* widget, State state)
+{
+    const TextTint::Color color = state == State::success
+        ? TextTint::Color([](const QPalette& p, QPalette::ColorRole) { return stateSymbol(State::success, p); })
+        : TextTint::Color([](const QPalette& p, QPalette::ColorRole) { return stateSymbol(State::caution, p); });
+    TextTint::apply(widget, QPalette::WindowText, color, false);
 }
 
 void makeAccent(QWidget* widget, QPalette::ColorRole role)

@@ -55,6 +55,11 @@ QColor readableText(const QColor& color, const QPalette& palette, QPalette::Colo
 // Secondary text: the palette's placeholder colour, which follows light and dark palettes, as
 // deep or light as small text needs (a desktop's placeholder is often its text at half strength).
 QColor secondary(const QPalette& palette);
+// Placeholder text of a field, made from the palette's placeholder colour as secondary text is.
+// A field drawn without a base of its own (in a capsule) shows the application's base behind it.
+QColor placeholder(const QPalette& palette);
+// Makes the field `widget` draw its placeholder in `placeholder`, again whenever the palette changes.
+void makeReadablePlaceholder(QWidget* widget);
 // The hairline between rows and around groups, before the border opacity.
 QColor separator(const QPalette& palette);
 // The fill of grouped content, a step away from the window colour.
@@ -79,6 +84,14 @@ void makeDestructive(QWidget* widget, QPalette::ColorRole role = QPalette::Windo
 QColor caution(const QPalette& palette);
 // Draws `widget`'s text in the caution orange, again whenever the palette changes.
 void makeCaution(QWidget* widget);
+// The states a symbol beside a row tells: all is well (green), or something wants a look (orange).
+enum class State { success, caution };
+// The colour of a symbol telling `state`, as deep or light as it needs to show
+// (ControlColors::stateSymbol).
+QColor stateSymbol(State state, const QPalette& palette);
+// Draws `widget`'s symbol (in its text colour) in the colour of `state`, again whenever the
+// palette changes.
+void makeStateSymbol(QWidget* widget, State state);
 // The accent as the colour of a quiet button's title, as deep or light as small text needs.
 QColor accent(const QPalette& palette, QPalette::ColorRole role = QPalette::ButtonText);
 // Draws `widget`'s `role` in the accent (faded while disabled), again whenever the palette changes.

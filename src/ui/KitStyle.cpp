@@ -8,10 +8,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFocusFrame>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QRegion>
 #include <QStyleOption>
+#include <QTextEdit>
 
 namespace vantorel {
 
@@ -117,6 +120,14 @@ void KitStyle::install()
     installed = true;
     QApplication::setStyle(new KitStyle(QApplication::style()->name()));
     new FocusRing(qApp);
+}
+
+void KitStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    // A desktop's placeholder is often its text at half strength: 4:1 on white.
+    if (qobject_cast<QLineEdit*>(widget) || qobject_cast<QTextEdit*>(widget) || qobject_cast<QPlainTextEdit*>(widget))
+        KitLook::makeReadablePlaceholder(widget);
 }
 
 void KitStyle::drawPrimitive(

@@ -7,7 +7,8 @@ namespace vantorel {
 // The application's style: the desktop style, with what a user must see of a control drawn from
 // the current palette, so that it follows a change of scheme and shows at the kit's graphic
 // contrast on what it is drawn on: the edge and state of check boxes and radio buttons, and the
-// ring around the control that keyboard focus is on (`FocusRing` shows it).
+// ring around the control that keyboard focus is on (`FocusRing` shows it), and the placeholder of
+// a field.
 class KitStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -22,6 +23,10 @@ public:
     // ring's width.
     static constexpr int focusGap = 1;
     static constexpr int focusWidth = 2;
+
+    // Fields draw their placeholder readable on their base.
+    void polish(QWidget* widget) override;
+    using QProxyStyle::polish;
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
         const QWidget* widget = nullptr) const override;

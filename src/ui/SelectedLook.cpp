@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <algorithm>
 #include <optional>
 
 namespace vantorel::SelectedLook {
@@ -32,15 +33,20 @@ protected:
 };
 
 // The face `style` draws for a pressed-in button of colour `button`: styles lighten, shade and
-// blend the colour they are given.
-QColor drawnFace(
-    const QStyle* style, const QPalette& palette, QPalette::ColorGroup group, const QColor& button)
+// blend the colour they are given. `asDefault`: as the default button of its window, which a
+// toggle in a dialog is while it holds the focus, and which styles draw towards the accent.
+QColor drawnFace(const QStyle* style, const QPalette& palette, QPalette::ColorGroup group,
+    const QColor& button, bool asDefault)
 {
     constexpr QSize size(40, 28);
     QStyleOptionButton option;
     option.rect = QRect(QPoint(), size);
     option.state = QStyle::State_Enabled | QStyle::State_On | QStyle::State_Raised;
     if (group == QPalette::Active) option.state |= QStyle::State_Active;
+    if (asDefault) {
+        option.state |= QStyle::State_HasFocus;
+        option.features |= QStyleOptionButton::DefaultButton;
+    }
     option.palette = palette;
     option.palette.setCurrentColorGroup(group);
     option.palette.setColor(group, QPalette::Button, button);
@@ -75,9 +81,15 @@ Face find(const QPalette& palette, QPalette::ColorGroup group, const QStyle* sty
         const QColor away = themeRGB(text).luminance() > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
         for (int step = 0; step <= 100; ++step) {
             const QColor button = toward(accent, away, step / 100.0);
-            const QColor face = drawnFace(style, palette, group, button);
-            if (contrast(face, text) < ThemeRGB::textContrast) continue;
-            if (contrast(face, window) >= 3 && contrast(face, base) >= 3) return { button, text };
+            // The text reads on the face as drawn with the focus and without it.
+            const QColor faces[] = { drawnFace(style, palette, group, button, false),
+                drawnFace(style, palette, group, button, true) };
+            const auto all = [&faces](const QColor& other, double minimum) {
+                return std::ranges::all_of(
+                    faces, [&](const QColor& face) { return contrast(face, other) >= minimum; });
+            };
+            if (!all(text, ThemeRGB::textContrast)) continue;
+            if (all(window, 3) && all(base, 3)) return { button, text };
             // The text reads but the edge does not show: kept in case no text colour gives both.
             if (!readsOnly) readsOnly = Face { button, text };
             break;

@@ -18,7 +18,8 @@ void refresh(QAbstractButton* button);
 
 // The button colour and text colour of a toggle that is on, in `group` of the palette it sits in:
 // the accent, deepened or lightened as far as its text needs to read at 4.5:1 on the face the style
-// draws from it, and that face stands at 3:1 against the window and grouped content. Where the
+// draws from it, with the focus (in a dialog) and without, and that face stands at 3:1 against the
+// window and grouped content. Where the
 // accent's own text colour cannot do both (white on an accent over a dark window), the text takes
 // the window's colour on a lighter accent.
 struct Face {

@@ -7,9 +7,13 @@
 #include "alert/ProminentLabel.h"
 #include "alert/SymbolImage.h"
 #include "support/AlertFixture.h"
+#include "support/KitPalette.h"
+#include "support/PixelContrast.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QIcon>
+#include <QMenu>
 
 namespace vantorel::test {
 namespace {
@@ -197,6 +201,42 @@ TEST(PreviewMenu, ItemsInOrderCallTheSamples)
         samples.calls, QStringList({ "information", "reminder", "breakTime", "upcoming", "startingNow" }));
 }
 
+// The symbols of "Preview alert", beside its item in a menu and beside each sample, show on the
+// menu at 3:1 in the scheme the menu is shown in: also when the desktop's scheme arrived, or
+// changed, after the menu was made.
+TEST(PreviewMenu, SymbolsFollowTheSchemeTheMenuIsShownIn)
+{
+    const KitPalette::Switch cases[] = {
+        { "made light, shown dark", KitPalette::light(), KitPalette::dark() },
+        { "made dark, shown dark", KitPalette::dark(), KitPalette::dark() },
+        { "made dark, shown light", KitPalette::dark(), KitPalette::light() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::setPalette(c.from);
+        SampleRecorder samples;
+        QMenu outer;
+        auto* preview = new AlertPreviewMenu(samples, &outer);
+        outer.addMenu(preview);
+        QApplication::setPalette(c.to);
+        for (QMenu* menu : { &outer, static_cast<QMenu*>(preview) }) {
+            menu->popup(QPoint(0, 0));
+            const QImage shown = picture(menu);
+            for (QAction* item : menu->actions()) {
+                SCOPED_TRACE(item->text().toStdString());
+                const QRect row = menu->actionGeometry(item);
+                const QColor fill(commonest(shown, row));
+                // The symbol's column, before the text.
+                const Ink symbol = strongest(shown, QRect(row.topLeft(), QSize(row.height(), row.height())), fill);
+                EXPECT_GE(symbol.contrast, 3.0)
+                    << symbol.color.name().toStdString() << " on " << fill.name().toStdString();
+            }
+            menu->hide();
+        }
+    }
+    QApplication::setPalette(KitPalette::light());
+}
+
 class Labels : public AlertFixture { };
 
 TEST_F(Labels, ProminentLabelTurnsSecondaryWhenDisabled)
@@ -206,14 +246,44 @@ TEST_F(Labels, ProminentLabelTurnsSecondaryWhenDisabled)
     auto* label = new ProminentLabel("Continue", &button);
     button.setContent(label);
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
-    EXPECT_EQ(label->textColor(), QColor(Qt::white));
+    const QColor enabled = label->textColor();
     EXPECT_EQ(label->font().weight(), QFont::DemiBold);
     EXPECT_EQ(label->alignment(), Qt::AlignCenter);
     button.setEnabled(false);
-    EXPECT_NE(label->textColor(), QColor(Qt::white));
+    EXPECT_NE(label->textColor(), enabled);
     EXPECT_LT(label->textColor().alphaF(), 1.0f);
     button.setEnabled(true);
-    EXPECT_EQ(label->textColor(), QColor(Qt::white));
+    EXPECT_EQ(label->textColor(), enabled);
+}
+
+// The label reads on the selection colour its button is filled with, in every scheme and after
+// the desktop switches under it: white on a deep blue, black on the yellow of a dark high-contrast
+// scheme or on a pale selection colour.
+TEST_F(Labels, ProminentLabelReadsOnTheSelectionColourOfEveryScheme)
+{
+    QPalette paleSelection = KitPalette::light();
+    paleSelection.setColor(QPalette::Highlight, QColor(0xa8, 0xd1, 0xff));
+    paleSelection.setColor(QPalette::HighlightedText, QColor(0x1d, 0x1d, 0x1f));
+    QList<KitPalette::Scheme> schemes = KitPalette::schemes();
+    schemes.append({ "light, pale selection", paleSelection });
+    for (const auto& from : { KitPalette::light(), KitPalette::dark() })
+        for (const auto& scheme : schemes) {
+            SCOPED_TRACE(scheme.name);
+            QApplication::setPalette(from);
+            AlertButton button(prefs);
+            button.setProminent(true);
+            auto* label = new ProminentLabel("Continue", &button);
+            button.setContent(label);
+            button.resize(240, 44);
+            button.show();
+            QApplication::setPalette(scheme.palette);
+            const QImage shown = picture(&button);
+            const QColor fill(commonest(shown, QRect(QPoint(), button.size())));
+            const QRect text(label->mapTo(&button, QPoint()), label->size());
+            const Ink ink = strongest(shown, text, fill);
+            EXPECT_GE(ink.contrast, 4.5) << ink.color.name().toStdString() << " on " << fill.name().toStdString();
+        }
+    QApplication::setPalette(KitPalette::light());
 }
 
 TEST_F(Labels, ControlGroupShowsItsContentUnchanged)

@@ -7,6 +7,8 @@
 #include "support/PackagedConfiguration.h"
 #include "support/BlockableFolder.h"
 #include "support/FakeSystemTray.h"
+#include "support/KitPalette.h"
+#include "support/PixelContrast.h"
 #include "support/ModelHarness.h"
 
 #include <QApplication>
@@ -239,6 +241,43 @@ TEST_F(MenuContentTest, StatusAndPauseLines)
     EXPECT_EQ(shownMain, 1);
     item(top, QStringLiteral("newReminder"))->trigger();
     EXPECT_TRUE(app->model.newReminderRequested());
+}
+
+// The status line, the only place in the menu that says whether alerts are on, cannot be chosen
+// but reads at 4.5:1 on the menu, light and dark; so do the lines under it. The symbol of "Preview
+// alert" shows at 3:1 in the scheme that arrived after the menu was made.
+TEST_F(MenuContentTest, TheStatusLineAndTheSymbolsReadInLightAndDark)
+{
+    for (const auto& scheme : KitPalette::switches()) {
+        SCOPED_TRACE(scheme.name);
+        QApplication::setPalette(scheme.from);
+        menu.reset();
+        launch();
+        QMenu* top = content().menu();
+        item(submenu(top, QStringLiteral("pauseAlertsMenu")), QStringLiteral("pauseUntilResumed"))->trigger();
+        QApplication::setPalette(scheme.to);
+        top->popup(QPoint(0, 0));
+        const QImage shown = picture(top);
+        for (const char* name : { "statusLine", "pausedUntilLine" }) {
+            SCOPED_TRACE(name);
+            QAction* line = item(top, QLatin1String(name));
+            ASSERT_NE(line, nullptr);
+            EXPECT_FALSE(line->isEnabled());
+            const QRect row = top->actionGeometry(line);
+            const QColor fill(commonest(shown, row));
+            const Ink text = strongest(shown, row, fill);
+            EXPECT_GE(text.contrast, 4.5) << text.color.name().toStdString() << " on " << fill.name().toStdString();
+        }
+        QAction* preview = item(top, QStringLiteral("alertPreviewMenu"));
+        if (!preview) preview = submenu(top, QStringLiteral("alertPreviewMenu"))->menuAction();
+        const QRect row = top->actionGeometry(preview);
+        const QColor fill(commonest(shown, row));
+        const Ink symbol = strongest(shown, QRect(row.topLeft(), QSize(row.height(), row.height())), fill);
+        EXPECT_GE(symbol.contrast, 3.0) << symbol.color.name().toStdString() << " on " << fill.name().toStdString();
+        top->hide();
+        item(top, QStringLiteral("resumeAlerts"))->trigger();
+    }
+    QApplication::setPalette(KitPalette::light());
 }
 
 // Help offers only what this build has somewhere to send: the support address and the web site's

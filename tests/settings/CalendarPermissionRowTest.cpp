@@ -8,6 +8,8 @@
 #include "support/FakeCalendarStore.h"
 #include "support/FakeClock.h"
 #include "support/FakeSystemHandoff.h"
+#include "support/KitPalette.h"
+#include "support/PixelContrast.h"
 #include "support/TwoFakeStores.h"
 #include "support/Patience.h"
 #include "ui/InsetGroup.h"
@@ -15,6 +17,7 @@
 #include <QCoroTask>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRegion>
 #include <QPushButton>
 #include <QTest>
 
@@ -408,6 +411,53 @@ TEST_F(CalendarPermissionRowTest, TheSectionShowsTheServicesSentenceWhileThereIs
     EXPECT_TRUE(section.errorLine()->isHidden());
     release();
     EXPECT_EQ(refreshes, 2);
+}
+
+// The green check and the orange mark carry the row's state: each shows at 3:1 on the group it
+// sits in, light and dark, and after the desktop turns from one to the other. Measured on the
+// symbol's strongest pixel, as drawn.
+TEST_F(CalendarPermissionRowTest, TheStateSymbolsShowOnTheirGroupLightAndDark)
+{
+    struct Scheme {
+        const char* name;
+        QPalette from;
+        QPalette to;
+    };
+    QList<Scheme> schemes;
+    for (const auto& s : KitPalette::schemes()) schemes.append({ s.name, s.palette, s.palette });
+    for (const auto& s : KitPalette::switches()) schemes.append({ s.name, s.from, s.to });
+    const struct {
+        const char* name;
+        QList<CalendarStoreCalendar> calendars;
+        QLabel* (*symbol)(const CalendarPermissionRow*);
+    } states[] = {
+        { "reads calendars", { { "events/work", "Work", "calendars", false, true } }, &checkmark },
+        { "nothing to read", {}, &nothingToRead },
+    };
+    for (const auto& state : states) {
+        store->eventCalendars = state.calendars;
+        setStates(Status::fullAccess, Status::notDetermined);
+        for (const Scheme& scheme : schemes) {
+            SCOPED_TRACE(std::string(state.name) + ", " + scheme.name);
+            InsetGroup group;
+            group.setPalette(scheme.from);
+            auto* rows = new CalendarPermissionRows(service.get(), countingRefresh());
+            group.addRow(rows);
+            group.resize(560, group.sizeHint().height());
+            group.show();
+            QCoreApplication::processEvents();
+            group.setPalette(scheme.to);
+            const QImage picture = test::picture(&group);
+
+            const QLabel* symbol = state.symbol(rows->calendarRow());
+            ASSERT_TRUE(symbol->isVisible());
+            const QRect area(symbol->mapTo(&group, QPoint()), symbol->size());
+            // What the symbol is drawn on: the pixels just round it.
+            const QColor ground(test::commonest(picture, QRegion(area.adjusted(-4, -4, 4, 4)) - QRegion(area)));
+            const test::Ink ink = test::strongest(picture, area, ground);
+            EXPECT_GE(ink.contrast, 3.0) << ink.color.name().toStdString() << " on " << ground.name().toStdString();
+        }
+    }
 }
 
 } // namespace

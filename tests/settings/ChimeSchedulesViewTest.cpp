@@ -1,16 +1,21 @@
 #include "ChimeFixture.h"
 #include "settings/ChimeEditor.h"
 #include "settings/ChimeSchedulesView.h"
+#include "settings/WorkHoursEditor.h"
 #include "support/KitPalette.h"
 #include "support/Named.h"
 #include "support/ScreenshotFolder.h"
+#include "ui/NativeWeekdayPicker.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace vantorel;
 using namespace vantorel::test;
@@ -300,6 +305,46 @@ TEST_F(ChimeListTest, DeletionIsConfirmedAndRemovesExactlyThatSchedule)
     EXPECT_EQ(reopened(), QList<ChimeSchedule> { a });
     EXPECT_EQ(list->rowCount(), 1);
     EXPECT_TRUE(list->row(a.id));
+}
+
+// The sheet that Add chime opens, at its own size over a settings window: when the last day is
+// switched off, the warning of a schedule without a day takes room of its own and every day
+// stays whole above it (the form's rows once gave the warning the room the days were counted in).
+TEST_F(ChimeListTest, TheDaysStayWholeWhenTheLastIsSwitchedOffInTheSheet)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto list = view();
+    layout->addWidget(list.get());
+    window.resize(860, 680);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    list->addButton()->click();
+    ASSERT_TRUE(list->editor());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->sheet()));
+    auto* hours = named<WorkHoursEditor>(list->editor(), "chimeHours");
+    const QList<int> days = NativeWeekdayPicker::days(QLocale());
+    // One click at a time, each laid out before the next, as a user's clicks are.
+    for (const int day : days)
+        if (hours->dayPicker()->toggle(day)->isChecked()) {
+            hours->dayPicker()->toggle(day)->click();
+            QCoreApplication::processEvents();
+        }
+    ASSERT_TRUE(hours->caption().startsWith(QStringLiteral("No alerts will run")));
+    const QWidget* caption = named<QLabel>(hours, "hoursCaption");
+    const QWidget* form = named<QScrollArea>(list->editor(), "editorForm")->widget();
+    for (const int day : days) {
+        const QPushButton* toggle = hours->dayPicker()->toggle(day);
+        // Whole in each part it sits in, up to the form that scrolls.
+        for (const QWidget* outer = toggle->parentWidget(); outer != form; outer = outer->parentWidget())
+            EXPECT_TRUE(outer->rect().contains(QRect(toggle->mapTo(outer, QPoint()), toggle->size())))
+                << day << ": " << toggle->height() << " high in " << outer->metaObject()->className() << " "
+                << outer->objectName().toStdString() << " " << outer->height() << " high";
+        EXPECT_LE(toggle->mapTo(hours, QPoint(0, toggle->height())).y(), caption->mapTo(hours, QPoint()).y()) << day;
+    }
+    list->editor()->cancelButton()->click();
+    layout->removeWidget(list.get());
+    list->setParent(nullptr);
 }
 
 } // namespace

@@ -56,6 +56,19 @@ QPalette highContrast(bool dark)
     return p;
 }
 
+QPalette paleSeparators()
+{
+    QPalette p = light();
+    const QColor text(0x2e, 0x34, 0x36);
+    for (const auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        p.setColor(role, text);
+    p.setColor(QPalette::Window, QColor(0xf6, 0xf5, 0xf4));
+    p.setColor(QPalette::Button, QColor(0xf6, 0xf5, 0xf4));
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Mid, QColor(0xde, 0xdd, 0xda));
+    return p;
+}
+
 QList<Scheme> schemes()
 {
     return { { "light", light() }, { "dark", dark() }, { "light, high contrast", highContrast(false), true },

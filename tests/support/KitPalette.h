@@ -11,6 +11,10 @@ QPalette dark();
 // A desktop's high-contrast scheme: black on white (or white on black), a saturated selection.
 QPalette highContrast(bool dark);
 
+// A light scheme of dark grey text on an off-white window, as many desktops give: its separators
+// (the text at 45%) show at about 2.5:1 on the window, short of what a control's edge needs.
+QPalette paleSeparators();
+
 // A desktop's colour scheme, and whether it asks for increased contrast.
 struct Scheme {
     const char* name;

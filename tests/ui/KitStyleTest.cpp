@@ -3,6 +3,7 @@
 #include "support/FocusSteps.h"
 #include "support/KitPalette.h"
 #include "support/KitStyleInstalled.h"
+#include "support/PixelContrast.h"
 #include "ui/InsetGroup.h"
 #include "ui/KitLook.h"
 #include "ui/KitStyle.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QFocusFrame>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -109,6 +111,60 @@ TEST_F(KitStyleTest, ControlsShowTheirEdgeStateAndFocusInEveryScheme)
         const test::FocusSteps focus = test::FocusSteps::of(&window);
         EXPECT_EQ(focus.stops.size(), 13) << focus.stops.join(u' ').toStdString();
         EXPECT_TRUE(focus.unseen.isEmpty()) << focus.unseen.join(u'\n').toStdString();
+    }
+}
+
+// A light scheme whose separators are pale: the edge of every box that is off is made deeper
+// than the separator, as far as it needs to show at 3:1 on the window and in a group.
+TEST_F(KitStyleTest, EdgesShowInASchemeWithPaleSeparators)
+{
+    const QPalette pale = test::KitPalette::paleSeparators();
+    // The separator itself would not show.
+    const QColor ground = pale.color(QPalette::Window);
+    const QColor separator = KitLook::separator(pale);
+    const double a = separator.alphaF();
+    const QColor shown = QColor::fromRgbF(float(separator.redF() * a + ground.redF() * (1 - a)),
+        float(separator.greenF() * a + ground.greenF() * (1 - a)), float(separator.blueF() * a + ground.blueF() * (1 - a)));
+    EXPECT_LT(contrast(shown, ground), 3.0) << shown.name().toStdString();
+    QApplication::setPalette(pale);
+    ControlsWindow window;
+    window.show();
+    const test::ControlContrast controls = test::ControlContrast::of(&window);
+    EXPECT_EQ(controls.measured.size(), 7) << controls.measured.join(u' ').toStdString();
+    EXPECT_TRUE(controls.faint.isEmpty()) << controls.faint.join(u'\n').toStdString();
+}
+
+// The placeholder of a one-line and of a longer field reads at 4.5:1 on the field in every
+// scheme, also one the desktop switches to under it (a desktop's placeholder is its text at
+// half strength, 4:1 on white).
+TEST_F(KitStyleTest, PlaceholdersReadInEveryScheme)
+{
+    QApplication::setPalette(test::KitPalette::dark());
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* line = new QLineEdit;
+    line->setPlaceholderText(QStringLiteral("Search events and reminders"));
+    auto* text = new QPlainTextEdit;
+    text->setPlaceholderText(QStringLiteral("Text or pattern"));
+    layout->addWidget(line);
+    layout->addWidget(text);
+    window.resize(320, 160);
+    window.show();
+    window.setFocus();
+    QList<test::KitPalette::Scheme> schemes = test::KitPalette::schemes();
+    schemes.append({ "light, pale separators", test::KitPalette::paleSeparators() });
+    for (const auto& scheme : schemes) {
+        SCOPED_TRACE(scheme.name);
+        QApplication::setPalette(scheme.palette);
+        const QImage shown = test::picture(&window);
+        for (QWidget* field : { static_cast<QWidget*>(line), static_cast<QWidget*>(text) }) {
+            // Inside the field's frame.
+            const QRect inside = QRect(field->mapTo(&window, QPoint()), field->size()).adjusted(5, 4, -5, -4);
+            const QColor fill(test::commonest(shown, inside));
+            const test::Ink ink = test::strongest(shown, inside, fill);
+            EXPECT_GE(ink.contrast, 4.5) << field->metaObject()->className() << ": " << ink.color.name().toStdString()
+                                         << " on " << fill.name().toStdString();
+        }
     }
 }
 

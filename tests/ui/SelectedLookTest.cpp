@@ -7,6 +7,8 @@
 #include "support/TextContrast.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTest>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QRegion>
@@ -29,21 +31,29 @@ int distance(const QColor& a, const QColor& b)
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
 
-// A toggle that is on is told from one that is off by its face, not by a shade of grey, in every
-// scheme, and its text stays readable on that face.
-TEST(SelectedLook, AnOnToggleStandsOutInEveryScheme)
+// The schemes a toggle is drawn in: the kit's and the desktop's own, light and dark, and a
+// high-contrast dark one.
+struct Scheme {
+    const char* name;
+    QPalette palette;
+};
+
+QList<Scheme> schemes()
 {
-    const struct {
-        const char* name;
-        QPalette palette;
-    } cases[] = {
+    return {
         { "light", test::KitPalette::light() },
         { "dark", test::KitPalette::dark() },
         { "high-contrast", test::KitPalette::highContrast(true) },
         { "the desktop's light", DesktopPalette::palette(false) },
         { "the desktop's dark", DesktopPalette::palette(true) },
     };
-    for (const auto& c : cases) {
+}
+
+// A toggle that is on is told from one that is off by its face, not by a shade of grey, in every
+// scheme, and its text stays readable on that face.
+TEST(SelectedLook, AnOnToggleStandsOutInEveryScheme)
+{
+    for (const Scheme& c : schemes()) {
         SCOPED_TRACE(c.name);
         QWidget row;
         row.setPalette(c.palette);
@@ -77,6 +87,38 @@ TEST(SelectedLook, AnOnToggleStandsOutInEveryScheme)
             << onFace.name().toStdString() << " on " << ground.name().toStdString();
         EXPECT_TRUE(row.grab().save(
             test::screenshotFolder() + QStringLiteral("/selected-toggle-") + QLatin1String(c.name) + QStringLiteral(".png")));
+    }
+}
+
+// A toggle in a sheet that holds the keyboard's focus is the sheet's default button while it does,
+// and the style draws a default button's face towards the accent, lighter in a dark scheme: its
+// text still reads there.
+TEST(SelectedLook, AnOnToggleHoldingTheFocusInASheetStillReads)
+{
+    for (const Scheme& c : schemes()) {
+        SCOPED_TRACE(c.name);
+        QDialog sheet;
+        sheet.setPalette(c.palette);
+        auto* layout = new QHBoxLayout(&sheet);
+        auto* on = new QPushButton(QStringLiteral("Mon"));
+        on->setCheckable(true);
+        on->setFixedSize(80, 32);
+        layout->addWidget(on);
+        on->setChecked(true);
+        SelectedLook::apply(on);
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        on->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(on->hasFocus());
+        ASSERT_TRUE(on->isDefault());
+
+        const QImage picture = test::picture(&sheet);
+        const QRect area(on->mapTo(&sheet, QPoint()), on->size());
+        const QColor onFace = face(picture.copy(area));
+        const test::Ink text = test::strongest(picture, area.adjusted(6, 5, -6, -5), onFace);
+        EXPECT_GE(text.contrast, 4.5)
+            << text.color.name().toStdString() << " on " << onFace.name().toStdString();
     }
 }
 
