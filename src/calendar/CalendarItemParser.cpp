@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <libical/ical.h>
 #include <memory>
@@ -577,6 +578,28 @@ std::optional<TimePoint> writtenTime(QByteArrayView value)
     return TimePoints::fromDateTime(QDateTime(date, time, Qt::UTC));
 }
 
+// Whether the parameters between a line's name and its values (";NAME=VALUE...:") are each a
+// name of letters, digits and dashes with a value of printable characters but quotes and
+// backslashes: those libical reads as they are written.
+bool plainParameters(QByteArrayView parameters)
+{
+    if (!parameters.startsWith(';') || !parameters.endsWith(':')) return false;
+    const QByteArrayView list = parameters.sliced(1, parameters.size() - 2);
+    for (qsizetype at = 0; at <= list.size();) {
+        qsizetype next = list.indexOf(';', at);
+        if (next < 0) next = list.size();
+        const QByteArrayView parameter = list.sliced(at, next - at);
+        at = next + 1;
+        const qsizetype equals = parameter.indexOf('=');
+        if (equals <= 0) return false;
+        const auto nameChar = [](char c) { return std::isalnum(uchar(c)) || c == '-'; };
+        if (!std::all_of(parameter.begin(), parameter.begin() + equals, nameChar)) return false;
+        const auto valueChar = [](char c) { return uchar(c) >= ' ' && c != '\x7f' && c != '"' && c != '\\'; };
+        if (!std::all_of(parameter.begin() + equals + 1, parameter.end(), valueChar)) return false;
+    }
+    return true;
+}
+
 // Whether the zone offset on the line is written "+HHMM" or "+HHMMSS" (or with a minus), its
 // minutes and seconds under 60, and nothing else on the line: at most 99:59:59 hours.
 bool offsetWithinMargin(const ContentLines& lines, QByteArrayView name)
@@ -648,10 +671,10 @@ std::optional<LoneEvent> loneEvent(const QByteArray& text)
         const auto valuesBegin = ContentLines::valuesStart(line);
         if (!valuesBegin) return std::nullopt;
         // Parameters are read by libical's own rules, which let a backslash keep a colon or a
-        // quote from counting: where they could, the value it finds is not the one found here.
+        // quote from counting, and lose the value after one they cannot read: where they could,
+        // the value it finds is not the one found here.
         const QByteArrayView parameters = QByteArrayView(line).sliced(name->size(), *valuesBegin - name->size());
-        if (parameters.size() > 1 && (isUid || parameters.contains('\\') || parameters.contains('"')))
-            return std::nullopt;
+        if (parameters.size() > 1 && (isUid || !plainParameters(parameters))) return std::nullopt;
         const QByteArrayView value = QByteArrayView(line).sliced(*valuesBegin);
         if (isUid) {
             // Taken as written: libical unescapes a text value and drops the blanks that end a

@@ -112,6 +112,10 @@ const Case cases[] = {
     { "a UID whose parameters hold an escaped colon",
         event("UID;X-A=x\\:y:shared-uid\r\nDTSTART:20240110T090000Z\r\n"), false },
     { "a UID with parameters", event("UID;X-A=1:u\r\nDTSTART:20240110T090000Z\r\n"), false },
+    // libical loses the value after a parameter it cannot read.
+    { "a start with a parameter without a value", event("UID:q\r\nDTSTART;X:20240110T090000Z\r\n"), false },
+    { "a start with a parameter holding a control character",
+        event("UID:q\r\nDTSTART;X-A=\x05:20240110T090000Z\r\n"), false },
     { "a start whose parameters hold an escaped colon",
         event("UID:q\r\nDTSTART;X-A=\\:20240110T090000Z\r\n"), false },
     { "repeating, in lower case", event("UID:r\r\nDTSTART:20240110T090000Z\r\nrrule:FREQ=DAILY\r\n"), false },
