@@ -13,7 +13,7 @@ namespace vantorel {
 class Clock;
 
 // The automation actions on the session bus: PauseAlerts(minutes) -> until, ResumeAlerts() and
-// CreateReminder(title, when), and nothing else, on one object under the application's own name.
+// CreateReminder(title, when), and no other action, on one object under the application's own name.
 // Callers are outside input: each message's arguments are checked here, failures come back as
 // D-Bus errors whose text is the sentence the user is shown. A change that could not be saved
 // is an error too, never a success. PauseAlerts answers with the pause's end (ISO 8601, UTC).
