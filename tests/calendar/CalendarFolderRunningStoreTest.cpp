@@ -21,6 +21,11 @@ QStringList weekFrom(CalendarFolderStore& store, TimePoint now)
     QStringList out;
     for (const auto& e : await(store.eventsElsewhere(start, end, ids, QTimeZone::utc())))
         out.append(e->calendarItemIdentifier + u' ' + e->title.value_or(QString()) + u' ' + iso(*e->startDate));
+    QStringList lists;
+    for (const auto& c : store.calendars(CalendarEntityType::reminder))
+        lists.append(c.identifier);
+    for (const auto& r : await(store.incompleteReminders(start - 86'400, end, lists, QTimeZone::utc())))
+        out.append(r.calendarItemIdentifier + u' ' + r.title + QStringLiteral(" to do"));
     out.sort();
     return out;
 }
@@ -67,6 +72,9 @@ TEST_F(CalendarFolder, ARunningStoreListsWhatAFreshStoreLists)
                 { "work/b.ics",
                     event("UID:x\r\nSUMMARY:Moved back\r\nRECURRENCE-ID:20260309T100000Z\r\n"
                           "DTSTART:20260202T100000Z\r\nDURATION:PT1H\r\n") } } },
+        { "a to-do revised in a file of its own",
+            { { "tasks/a.ics", todo("UID:t\r\nSEQUENCE:1\r\nSUMMARY:Due long ago\r\nDUE:20260101T090000Z\r\n") },
+                { "tasks/b.ics", todo("UID:t\r\nSEQUENCE:2\r\nSUMMARY:Due soon\r\nDUE:20260310T090000Z\r\n") } } },
         { "a series and its moved instance in one file",
             { { "work/a.ics", event(weekly + "END:VEVENT\r\nBEGIN:VEVENT\r\n" + moved) } } },
         { "an item in two files beside a daily series",
