@@ -646,3 +646,45 @@ TEST_F(DesktopCalendars, ReadsEveryRepeatingItemOfALargeCalendar)
     auto store = open(from, to);
     EXPECT_EQ(store->events(from, to, { QStringLiteral("eds:") + uid }, QTimeZone::utc()).size(), count * 7);
 }
+
+// A store that runs for days answers every window, once it has settled, as a store opened at that
+// moment does: asked every few hours for over a week and once with the clock put back a day, over
+// single meetings, series, a moved instance and an old event moved into the window.
+TEST_F(DesktopCalendars, ARunningStoreListsWhatAFreshStoreLists)
+{
+    const QString uid = addSource("Running");
+    const QStringList ids { QStringLiteral("eds:") + uid };
+    ECalClient* c = client(uid);
+    receive(c, event("UID:one\r\nSUMMARY:One\r\nDTSTART:20260306T090000Z\r\nDTEND:20260306T093000Z\r\n"));
+    receive(c, event("UID:far\r\nSUMMARY:Far\r\nDTSTART:20260312T230000Z\r\nDTEND:20260312T233000Z\r\n"));
+    receive(c,
+        event("UID:daily\r\nSUMMARY:Daily\r\nDTSTART:20260301T080000Z\r\nDTEND:20260301T081500Z\r\n"
+              "RRULE:FREQ=DAILY;COUNT=20\r\n"));
+    receive(c,
+        calendar("BEGIN:VEVENT\r\nUID:weekly\r\nSUMMARY:Weekly\r\nDTSTART:20260105T100000Z\r\nDURATION:PT1H\r\n"
+                 "RRULE:FREQ=WEEKLY;UNTIL=20260420T100000Z\r\nEND:VEVENT\r\n"
+                 "BEGIN:VEVENT\r\nUID:weekly\r\nSUMMARY:Moved\r\nRECURRENCE-ID:20260223T100000Z\r\n"
+                 "DTSTART:20260310T100000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n"));
+    receive(c,
+        calendar("BEGIN:VEVENT\r\nUID:old\r\nSUMMARY:Old\r\nDTSTART:20260105T140000Z\r\nDURATION:PT1H\r\n"
+                 "RRULE:FREQ=WEEKLY;UNTIL=20260223T140000Z\r\nEND:VEVENT\r\n"
+                 "BEGIN:VEVENT\r\nUID:old\r\nSUMMARY:Old moved\r\nRECURRENCE-ID:20260223T140000Z\r\n"
+                 "DTSTART:20260309T140000Z\r\nDURATION:PT1H\r\nEND:VEVENT\r\n"));
+    const TimePoint first = at("2026-03-04T06:00:00Z");
+    auto running = open(first - 600, first + 7 * 86'400);
+    std::vector<TimePoint> times;
+    for (int hours = 0; hours <= 9 * 24; hours += 6)
+        times.push_back(first + hours * 3600.0);
+    times.push_back(times.back() - 86'400); // the clock put back
+    for (const TimePoint now : times) {
+        SCOPED_TRACE("asked at " + iso(now).toStdString());
+        const TimePoint start = now - 600;
+        const TimePoint end = now + 7 * 86'400;
+        const QStringList atOnce = summary(running->events(start, end, ids, QTimeZone::utc()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return running->isSettled(); }, 20000));
+        const QStringList kept = summary(running->events(start, end, ids, QTimeZone::utc()));
+        auto fresh = open(start, end);
+        EXPECT_EQ(kept, summary(fresh->events(start, end, ids, QTimeZone::utc())));
+        EXPECT_EQ(atOnce, kept);
+    }
+}
