@@ -540,8 +540,16 @@ TEST_F(Connections, LongNamesNeverWidenThePage)
         settle();
         EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
         EXPECT_LE(page.width(), scroll->viewport()->width());
-        for (QCheckBox* toggle : page.calendarSwitches())
+        for (QCheckBox* toggle : page.calendarSwitches()) {
             EXPECT_TRUE(withinWidthOf(toggle, scroll->viewport())) << toggle->text().left(8).toStdString();
+            EXPECT_LE(toggle->minimumSizeHint().width(), toggle->width()) << toggle->text().left(8).toStdString();
+        }
+        // Nothing is cut off at the side of its label either.
+        for (const QLabel* label : page.findChildren<QLabel*>()) {
+            if (label->isVisible()) {
+                EXPECT_LE(label->minimumSizeHint().width(), label->width()) << label->objectName().toStdString();
+            }
+        }
     }
     QCheckBox* named = nullptr;
     for (QCheckBox* toggle : page.calendarSwitches())
