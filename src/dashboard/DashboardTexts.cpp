@@ -96,7 +96,8 @@ QString shownFolder(const QString& path)
 
 QString wrappable(const QString& text)
 {
-    // Longer than any word of a sentence: those keep breaking between words only.
+    // Longer than the words, addresses and file names of ordinary sentences, which keep breaking
+    // between words only.
     constexpr qsizetype longestUnbroken = 30;
     constexpr QChar allowBreak(0x200B);
     QStringList pieces; // the text's characters (grapheme clusters)
