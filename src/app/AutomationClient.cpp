@@ -83,12 +83,14 @@ bool unanswered(const QDBusMessage& reply)
         && (type == QDBusError::NoReply || type == QDBusError::Timeout || type == QDBusError::TimedOut);
 }
 
+// The bus itself, as the sender of what it answers in the place of an application.
+const QString busName = QStringLiteral("org.freedesktop.DBus");
+
 // Whether the bus, asked to start Vantorel for a call, could not: the program did not run, or
 // ended or died at once. Only the bus itself sends these errors.
 bool notStartedByTheBus(const QDBusMessage& reply)
 {
-    return reply.type() == QDBusMessage::ErrorMessage
-        && reply.service() == QStringLiteral("org.freedesktop.DBus")
+    return reply.type() == QDBusMessage::ErrorMessage && reply.service() == busName
         && reply.errorName().startsWith(QStringLiteral("org.freedesktop.DBus.Error.Spawn."));
 }
 
@@ -400,6 +402,9 @@ int AutomationClient::run(const CommandLine::Command& command, QTextStream& out,
         return CommandLine::success;
     }
     if (unanswered(reply)) return afterNoAnswer(command, owner, remindersBefore, calledAt, out, err);
+    // The bus had nobody to give the call to: Vantorel ended before it, and nothing was changed.
+    if (QDBusError(reply).type() == QDBusError::ServiceUnknown && reply.service() == busName && ended(owner))
+        return failWith(err, endedSentence);
     const auto named = failureNamed(reply.errorName());
     if (reply.type() != QDBusMessage::ErrorMessage || !named) return failWith(err, unansweredSentence(reply));
     const IntentFailure failure = *named;

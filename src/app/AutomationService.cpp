@@ -1,9 +1,12 @@
 #include "app/AutomationService.h"
 
 #include "platform/Clock.h"
+#include "platform/SingleInstance.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QEventLoop>
 #include <QDBusVariant>
 #include <QDateTime>
 #include <QTimeZone>
@@ -121,6 +124,55 @@ void AutomationService::release()
     m_connection.reset();
 }
 
+AutomationService::Launch AutomationService::handOver(
+    const QDBusConnection& connection, const QString& settingsFolder, const QStringList& arguments, int timeoutMs)
+{
+    if (!isClaimed(connection)) return Launch::notReached;
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(serviceName, objectPath, launchInterfaceName, QStringLiteral("HandOver"));
+    call.setArguments({ settingsFolder, arguments });
+    // Waited for with the event loop running, as a launch waits on the socket.
+    QDBusPendingCallWatcher watcher(QDBusConnection(connection).asyncCall(call, timeoutMs));
+    QEventLoop loop;
+    QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    if (!watcher.isFinished()) loop.exec();
+    const QDBusMessage reply = watcher.reply();
+    if (reply.type() == QDBusMessage::ReplyMessage) return Launch::taken;
+    switch (QDBusError(reply).type()) {
+    case QDBusError::ServiceUnknown:
+    case QDBusError::Disconnected:
+    case QDBusError::UnknownObject:
+    case QDBusError::UnknownInterface:
+    case QDBusError::UnknownMethod:
+        return Launch::notReached;
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut:
+        // Ended without an answer: nothing was taken, and another process may take over.
+        return isClaimed(connection) ? Launch::refused : Launch::notReached;
+    default:
+        return Launch::refused;
+    }
+}
+
+std::expected<QStringList, QDBusMessage> AutomationService::launchArguments(const QDBusMessage& message) const
+{
+    if (message.signature() != u"sas")
+        return std::unexpected(message.createErrorReply(
+            QDBusError::InvalidArgs, QStringLiteral("HandOver takes a settings folder and a list of arguments.")));
+    const QString folder = message.arguments().at(0).toString();
+    if (!folder.isEmpty() && !m_settingsFolder.isEmpty() && !SingleInstance::sameFolder(folder, m_settingsFolder))
+        return std::unexpected(message.createErrorReply(
+            otherSettingsError, QStringLiteral("Vantorel runs here with other settings; SettingsFolder names them.")));
+    const QStringList arguments = message.arguments().at(1).toStringList();
+    if (!SingleInstance::withinBounds(arguments))
+        return std::unexpected(
+            message.createErrorReply(QDBusError::LimitsExceeded, QStringLiteral("The launch's arguments are too large.")));
+    if (!m_launched)
+        return std::unexpected(message.createErrorReply(unavailableError, QStringLiteral("Vantorel is starting.")));
+    return arguments;
+}
+
 QString AutomationService::introspect(const QString&) const
 {
     return QStringLiteral(R"(  <interface name="%1">
@@ -135,8 +187,14 @@ QString AutomationService::introspect(const QString&) const
     </method>
     <property name="%2" type="s" access="read"/>
   </interface>
+  <interface name="%3">
+    <method name="HandOver">
+      <arg name="settingsFolder" type="s" direction="in"/>
+      <arg name="arguments" type="as" direction="in"/>
+    </method>
+  </interface>
 )")
-        .arg(interfaceName, settingsFolderProperty);
+        .arg(interfaceName, settingsFolderProperty, launchInterfaceName);
 }
 
 bool AutomationService::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
@@ -144,6 +202,14 @@ bool AutomationService::handleMessage(const QDBusMessage& message, const QDBusCo
     if (message.type() != QDBusMessage::MethodCallMessage) return false;
     if (message.interface() == propertiesInterface()) {
         connection.send(answerProperties(message));
+        return true;
+    }
+    if (message.interface() == launchInterfaceName) {
+        if (message.member() != u"HandOver") return false;
+        const auto arguments = launchArguments(message);
+        // Answered first, as the launch socket does: the launch ends while the window opens.
+        connection.send(arguments ? message.createReply() : arguments.error());
+        if (arguments) m_launched(*arguments);
         return true;
     }
     if (!message.interface().isEmpty() && message.interface() != interfaceName) return false;

@@ -158,26 +158,37 @@ QString versionText()
 
 namespace {
 
-// A folder's name as a sentence shows it: far shorter than this, so whatever else arrives is
-// cut, and printable.
-QString shownFolder(const QString& folder)
+// A path, or a phrase that names one, as a sentence shows it: far shorter than this, so whatever
+// else arrives is cut, and printable.
+QString shownPath(const QString& path)
 {
     constexpr qsizetype longest = 4096;
-    return Text::printable(QStringView(folder).left(longest));
+    return Text::printable(QStringView(path).left(longest));
 }
 
 } // namespace
 
 QString otherFolderSentence(const QString& folder)
 {
-    return QStringLiteral("Vantorel already runs in this session with the settings in %1.").arg(shownFolder(folder));
+    return QStringLiteral("Vantorel already runs in this session with the settings in %1.").arg(shownPath(folder));
+}
+
+QString unreachableSentence(const QString& why)
+{
+    if (why.isEmpty())
+        return QStringLiteral("Vantorel is already running but could not be reached; this launch handed nothing over");
+    // Neither way reaches it: the socket cannot be made, and the bus did not take the launch.
+    return QStringLiteral("Vantorel is already running but could not be reached: %1, and it took nothing on the "
+                          "session bus; this launch handed nothing over. Quit Vantorel, then start it with a "
+                          "shorter XDG_RUNTIME_DIR or on your session's bus.")
+        .arg(shownPath(why));
 }
 
 QString elsewhereSentence(const QString& folder)
 {
     return QStringLiteral("Vantorel already runs with the settings in %1, but elsewhere: in another session or on "
                           "another bus, out of this command's reach. Run the command there; nothing was changed.")
-        .arg(shownFolder(folder));
+        .arg(shownPath(folder));
 }
 
 QString errorLine(const QString& message)

@@ -44,6 +44,9 @@ QString errorLine(const QString& message);
 // Why a launch or a command ends when Vantorel already runs in the session with the settings in
 // `folder` (as the running one names it: shown bounded and printable).
 QString otherFolderSentence(const QString& folder);
+// Why a launch ends when the Vantorel that runs could not be reached; `why`, when it was known at
+// once (its launch socket cannot be made), shown printable.
+QString unreachableSentence(const QString& why);
 // Why a command ends when a Vantorel out of its reach (another session, another bus) holds the
 // settings in `folder`.
 QString elsewhereSentence(const QString& folder);

@@ -97,6 +97,16 @@ bool VantorelApp::start(const QStringList& arguments)
     });
     m_instance->setFolderOfAnother(
         [] { return AutomationService::settingsFolderOn(QDBusConnection::sessionBus(), folderQueryLimitMs); });
+    // Where its socket cannot be reached, the one that runs takes the launch on the bus.
+    m_instance->setOtherWay([settingsFolder](const QStringList& handed) -> std::optional<SingleInstance::Handover> {
+        switch (AutomationService::handOver(
+            QDBusConnection::sessionBus(), settingsFolder, handed, SingleInstance::handoverLimitMs)) {
+        case AutomationService::Launch::taken: return SingleInstance::Handover::taken;
+        case AutomationService::Launch::refused: return SingleInstance::Handover::refused;
+        case AutomationService::Launch::notReached: return std::nullopt;
+        }
+        return std::nullopt;
+    });
     QStringList handedOver = arguments;
     // The desktop's token for activating a window: the running instance opens the window.
     for (const char* variable : { "XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID" }) {
@@ -236,6 +246,7 @@ void VantorelApp::buildModel()
     m_intentTarget = std::make_unique<ModelIntentTarget>(*m_model);
     m_intentRuntime.set(m_model.get(), m_intentTarget.get());
     m_automation = std::make_unique<AutomationService>(m_intentRuntime, *m_clock, settingsFolderOf(m_defaults));
+    m_automation->setLaunchHandler([this](const QStringList& arguments) { launchedAgain(arguments); });
     m_automation->claim(QDBusConnection::sessionBus());
 }
 

@@ -62,6 +62,8 @@ public:
     SingleInstance::Handover handover() const { return m_handover; }
     // The settings folder of the instance that runs, when it has other settings than this launch.
     QString runningFolder() const { return m_instance ? m_instance->runningFolder() : QString(); }
+    // Why the instance that runs could not be reached, when that was known at once.
+    QString unreachableReason() const { return m_instance ? m_instance->unreachableReason() : QString(); }
 
     // The address the launcher's "New reminder" action opens.
     static inline const QString newReminderLink = QStringLiteral("vantorel://new-reminder");

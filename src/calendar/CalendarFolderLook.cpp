@@ -424,6 +424,9 @@ bool CalendarFolderLook::listChanged()
         c.path = old.path;
         c.title = old.title;
         c.writable = old.writable;
+        // The items gathered from several files stand until their UIDs are judged again: only
+        // those of the files this look reads again are.
+        c.gathered = old.gathered;
         c.blocks.reserve(old.blocks.size() + 1);
         // A block made again takes the files added among its own: it splits only when it has
         // grown to twice the size a look at every file gives.

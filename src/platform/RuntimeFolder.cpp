@@ -10,12 +10,20 @@ QString of(const QProcessEnvironment& environment)
     return folder.startsWith(u'/') ? folder : QString();
 }
 
+QString ignoredBecause(const QProcessEnvironment& environment)
+{
+    const QString folder = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (folder.isEmpty() || folder.startsWith(u'/')) return {};
+    return QStringLiteral("XDG_RUNTIME_DIR (%1) is not an absolute path: it is ignored, as the XDG base directory "
+                          "rules have it")
+        .arg(folder);
+}
+
 void ignoreRelative()
 {
-    const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty() || folder.startsWith(u'/')) return;
-    qCWarning(platformLog).noquote()
-        << QStringLiteral("XDG_RUNTIME_DIR (%1) is not an absolute path: it is ignored").arg(folder);
+    const QString why = ignoredBecause();
+    if (why.isEmpty()) return;
+    qCWarning(platformLog).noquote() << why;
     qunsetenv("XDG_RUNTIME_DIR");
 }
 

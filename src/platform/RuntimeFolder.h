@@ -12,6 +12,9 @@ namespace RuntimeFolder {
 // XDG_RUNTIME_DIR when it is an absolute path; empty otherwise.
 QString of(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
+// Why XDG_RUNTIME_DIR is ignored, when it is set to a relative path; empty otherwise.
+QString ignoredBecause(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
 // Unsets a relative XDG_RUNTIME_DIR, and logs that it is ignored: the toolkit and the bus library
 // read it themselves, and would take it from the working folder, where a later launch or a
 // command started elsewhere does not look. Call before any thread starts.

@@ -30,6 +30,9 @@ std::expected<QString, QString> find(const QProcessEnvironment& environment)
     if (!ways.isEmpty()) return ways.join(u';');
 
     const QString none = QStringLiteral("no address: DBUS_SESSION_BUS_ADDRESS is not set, and ");
+    // Said, or the user looks for the bus under it in vain.
+    if (const QString ignored = RuntimeFolder::ignoredBecause(environment); !ignored.isEmpty())
+        return std::unexpected(none + ignored + QStringLiteral(", and no bus is looked for under it"));
     // The user's own runtime folder, which nobody else may write to: nobody else can have put a
     // socket of theirs in place of the bus's there.
     const QString runtime = RuntimeFolder::of(environment);

@@ -224,16 +224,18 @@ QString SingleInstance::defaultName()
 
 SingleInstance::Handover SingleInstance::forwardToRunning(const QStringList& arguments, int limitMs)
 {
+    const QStringList sent
+        = m_settingsFolder.isEmpty() ? arguments : QStringList { folderMark() + m_settingsFolder } + arguments;
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
-    out << (m_settingsFolder.isEmpty() ? arguments : QStringList { folderMark() + m_settingsFolder } + arguments);
-    bool fits = message.size() <= maximumMessageBytes;
-    for (const QString& argument : arguments)
-        fits = fits && argument.toUtf8().size() <= maximumArgumentBytes;
+    out << sent;
+    const bool fits = withinBounds(sent);
 
     const QDeadlineTimer deadline(limitMs);
     // While the socket of one that runs is gone, until it is made again.
     std::optional<QDeadlineTimer> reappearing;
+    bool triedOtherWay = false;
+    m_unreachableReason.clear();
     for (;;) {
         QLocalSocket socket;
         socket.connectToServer(m_name);
@@ -248,8 +250,22 @@ SingleInstance::Handover SingleInstance::forwardToRunning(const QStringList& arg
                 m_runningFolder = folder;
                 return Handover::otherFolder;
             }
-            if (!reappearing) reappearing = QDeadlineTimer(reappearLimitMs);
-            if (reappearing->hasExpired()) return Handover::unreachable;
+            // Reached another way, it need not wait for the socket to come back.
+            if (m_otherWay && !triedOtherWay) {
+                triedOtherWay = true;
+                if (!fits) return Handover::refused;
+                if (const auto handed = m_otherWay(arguments)) return *handed;
+            }
+            // Where no socket can be made, none comes back: said as soon as the other one is seen
+            // to run on.
+            const QString unusable = unusableName(m_name);
+            if (!reappearing) reappearing = QDeadlineTimer(unusable.isEmpty() ? reappearLimitMs : settleLimitMs);
+            if (reappearing->hasExpired()) {
+                if (!unusable.isEmpty())
+                    m_unreachableReason
+                        = QStringLiteral("its launch socket %1 cannot be made (%2)").arg(socketPath(m_name), unusable);
+                return Handover::unreachable;
+            }
         } else {
             // It would be refused unread.
             if (!fits) return Handover::refused;
@@ -266,26 +282,44 @@ SingleInstance::Handover SingleInstance::forwardToRunning(const QStringList& arg
     }
 }
 
+bool SingleInstance::withinBounds(const QStringList& arguments)
+{
+    // As the stream writes them: a count, then each text's length and its UTF-16.
+    qint64 bytes = 4;
+    for (const QString& argument : arguments) {
+        if (argument.toUtf8().size() > maximumArgumentBytes) return false;
+        bytes += 4 + 2 * qint64(argument.size());
+    }
+    return bytes <= maximumMessageBytes;
+}
+
+QString SingleInstance::unusableName(const QString& name)
+{
+    constexpr qsizetype longest = sizeof sockaddr_un::sun_path - 1;
+    if (QFile::encodeName(socketPath(name)).size() > longest)
+        return QStringLiteral("its path is longer than %1 bytes").arg(longest);
+    return {};
+}
+
 bool SingleInstance::listen()
 {
     if (m_listener >= 0) return true;
     const QString path = socketPath(m_name);
-    // Without the socket a later launch cannot hand its link over, and says only that it could
-    // not reach this process: why is told here, once until the socket is made.
+    // Without the socket a later launch reaches this process only on the session bus: why is told
+    // here, once until the socket is made.
     const auto fail = [&](const QString& why) {
         if (!m_listenTroubleSaid)
             qCWarning(platformLog).noquote()
-                << QStringLiteral("The launch socket %1 could not be made (%2); a later launch cannot hand "
-                                  "its link to this process")
+                << QStringLiteral("The launch socket %1 could not be made (%2); a later launch can hand "
+                                  "its link to this process only on the session bus")
                        .arg(path, why);
         m_listenTroubleSaid = true;
         return false;
     };
+    if (const QString why = unusableName(m_name); !why.isEmpty()) return fail(why);
     const QByteArray encoded = QFile::encodeName(path);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
-    if (encoded.size() >= qsizetype(sizeof address.sun_path))
-        return fail(QStringLiteral("its path is longer than %1 bytes").arg(sizeof address.sun_path - 1));
     std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()) + 1);
 
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -396,8 +430,7 @@ void SingleInstance::readFrom(QLocalSocket* socket)
         if (arguments.error() == MessageError::corrupt) answer(refusedByte);
         return;
     }
-    for (const QString& argument : *arguments)
-        if (argument.toUtf8().size() > maximumArgumentBytes) return answer(refusedByte);
+    if (!withinBounds(*arguments)) return answer(refusedByte);
     // A launch with other settings than ours takes nothing from here: it learns our folder.
     if (!arguments->isEmpty() && arguments->first().startsWith(folderMark())) {
         const QString folder = arguments->takeFirst().mid(folderMark().size());

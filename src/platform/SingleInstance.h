@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <expected>
 #include <functional>
+#include <optional>
 
 class QFileSystemWatcher;
 class QIODevice;
@@ -22,7 +23,8 @@ namespace vantorel {
 // The socket's file can go (a cleaner of the temporary folder, a user): the running process
 // makes it again as soon as it is gone. A later process that finds nobody on the socket while
 // another one holds the settings folder (`holdFolder`) or otherwise runs waits for the socket to
-// come back rather than become a second instance.
+// come back rather than become a second instance, unless it reaches that one another way
+// (`setOtherWay`) at once.
 //
 // Whoever connects is outside input: a few connections are served at a time, each closed unless
 // its whole message arrives within a second of being taken up, and the rest wait in the
@@ -42,6 +44,8 @@ public:
     // The largest message on the socket: the longest argument in UTF-16, with room for the
     // list's counts and a short second argument such as the desktop's activation token.
     static constexpr qint64 maximumMessageBytes = 2 * maximumArgumentBytes + 4096;
+    // Whether `arguments` are within both bounds: each argument, and the message they make.
+    static bool withinBounds(const QStringList& arguments);
     // Connections served at once, and how long each may take to send its message.
     static constexpr int maximumConnections = 8;
     static constexpr int messageWaitMs = 1000;
@@ -49,12 +53,16 @@ public:
     static constexpr int handoverLimitMs = 5 * 60 * 1000;
     // How long a later process waits for the socket of one that runs to come back.
     static constexpr int reappearLimitMs = 10 * 1000;
+    // Where no socket can be made, how long a later process looks again before it takes the
+    // settings folder for held by one that runs: a command's look at the folder holds it a moment.
+    static constexpr int settleLimitMs = 1000;
 
     enum class Handover {
         noneRunning, // nobody listens: this process may become the one that does
         taken,
         refused, // too large, not understood, or not answered within the limit
-        unreachable, // another process runs, but its socket did not come back in time
+        unreachable, // another process runs, but its socket did not come back in time, or cannot
+                     // be made at all (`unreachableReason`)
         otherFolder, // one runs with another settings folder (`runningFolder`): nothing handed over
     };
 
@@ -74,12 +82,23 @@ public:
     // Asked when another process runs but nobody is on the socket: the settings folder it runs
     // with, empty when it cannot tell.
     void setFolderOfAnother(std::function<QString()> folder) { m_folderOfAnother = std::move(folder); }
+    // Asked once when another process with these settings runs but nobody is on the socket: hands
+    // the arguments to it another way (the session bus), and says how that ended; none when that
+    // way does not reach it either.
+    using OtherWay = std::function<std::optional<Handover>(const QStringList& arguments)>;
+    void setOtherWay(OtherWay way) { m_otherWay = std::move(way); }
 
     // The settings folder this process runs with: sent with a launch's arguments, and compared
     // with the folder a later launch sends. Empty: none is sent, and any launch is taken.
     void setSettingsFolder(const QString& folder) { m_settingsFolder = folder; }
     // The running instance's settings folder, once a handover ended with `otherFolder`.
     const QString& runningFolder() const { return m_runningFolder; }
+    // Why a handover ended with `unreachable` at once: the socket cannot be made where this
+    // process looks for it, so no running instance listens there. Empty when it was waited for.
+    const QString& unreachableReason() const { return m_unreachableReason; }
+    // Why no socket can be made at `name` whatever the folder holds (a path too long for one);
+    // empty when one can.
+    static QString unusableName(const QString& name);
     // Whether `a` and `b` name one folder: the same folder itself (device and inode) where both
     // exist, so that a bind mount or a link reaches it too; else the same canonical path.
     static bool sameFolder(const QString& a, const QString& b);
@@ -135,6 +154,8 @@ private:
     bool m_lockTroubleSaid = false;
     std::function<bool()> m_anotherRuns;
     std::function<QString()> m_folderOfAnother;
+    OtherWay m_otherWay;
+    QString m_unreachableReason;
     QString m_settingsFolder;
     QString m_runningFolder;
 };

@@ -1,5 +1,6 @@
 #include "engine/DeliveryLedger.h"
 #include "engine/TimePoint.h"
+#include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
 #include "support/ApplicationEnvironment.h"
 #include "support/Patience.h"
@@ -321,6 +322,52 @@ TEST(ApplicationRestart, WithARelativeRuntimeFolderALinkIsHandedOver)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(first.running());
     EXPECT_TRUE(first.terminate());
+}
+
+// Where the runtime folder's path leaves no room for the launch socket, a later launch hands its
+// link over on the session bus; without a bus it says why it cannot reach the running one, and what
+// helps.
+TEST(ApplicationRestart, WhereNoLaunchSocketCanBeMadeALaunchHandsOverOnTheBusOrSaysWhy)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    makeHome(home.path());
+    const QString runtime = home.path() + "/runtime-" + QString(100, u'r');
+    makeRuntimeFolder(runtime);
+    const QString settings = home.path() + "/config/vantorel";
+    test::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning());
+    QDBusConnection watcher = bus.connection(QStringLiteral("watcher"));
+
+    for (const bool onTheBus : { true, false }) {
+        SCOPED_TRACE(onTheBus ? "on the session bus" : "without a session bus");
+        RunningApplication first(home.path(), onTheBus ? bus.address() : QString());
+        first.environment().insert("XDG_RUNTIME_DIR", runtime);
+        first.start();
+        ASSERT_TRUE(test::waitUntil([&] {
+            return onTheBus ? watcher.interface()->isServiceRegistered(QStringLiteral("org.vantorel.Vantorel")).value()
+                            : SingleInstance::heldByAnother(settings);
+        })) << "the first never ran";
+
+        QProcess launch;
+        launch.setProcessEnvironment(first.environment());
+        launch.start(QStringLiteral(VANTOREL_EXECUTABLE), { QStringLiteral("vantorel://new-reminder") });
+        ASSERT_TRUE(launch.waitForFinished(60000)) << "the launch kept running";
+        const QString printed = QString::fromUtf8(launch.readAllStandardError());
+        if (onTheBus) {
+            EXPECT_EQ(launch.exitCode(), 0) << printed.toStdString();
+        } else {
+            EXPECT_EQ(launch.exitCode(), 1);
+            EXPECT_TRUE(printed.split(u'\n').contains(
+                "vantorel: Vantorel is already running but could not be reached: its launch socket " + runtime
+                + "/vantorel.socket cannot be made (its path is longer than 107 bytes), and it took nothing on the "
+                  "session bus; this launch handed nothing over. Quit Vantorel, then start it with a shorter "
+                  "XDG_RUNTIME_DIR or on your session's bus."))
+                << printed.toStdString();
+        }
+        EXPECT_TRUE(first.running());
+        EXPECT_TRUE(first.terminate());
+    }
 }
 
 // A launch or a command with other settings than the Vantorel running in the session never lands

@@ -1,5 +1,6 @@
 #include "app/AutomationClient.h"
 #include "app/AutomationService.h"
+#include "platform/SingleInstance.h"
 
 #include "support/FakeClock.h"
 #include "support/PrivateBus.h"
@@ -10,6 +11,8 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
 #include <QDateTime>
 #include <QLocale>
 #include <QProcess>
@@ -247,17 +250,20 @@ TEST_F(AutomationServiceTest, WithoutTheModelValidCallsAreUnavailable)
         AutomationService::invalidReminderError, reminderSentence);
 }
 
-TEST_F(AutomationServiceTest, ExportsExactlyTheThreeMethods)
+TEST_F(AutomationServiceTest, ExportsExactlyTheThreeMethodsAndTheLaunch)
 {
     const QDBusMessage introspection = call(QStringLiteral("Introspect"), {}, QStringLiteral("org.freedesktop.DBus.Introspectable"));
     ASSERT_EQ(introspection.type(), QDBusMessage::ReplyMessage);
     const QString xml = introspection.arguments().value(0).toString();
-    const qsizetype start = xml.indexOf(QStringLiteral("<interface name=\"%1\"").arg(AutomationService::interfaceName));
-    ASSERT_GE(start, 0);
-    const QString ours = xml.mid(start, xml.indexOf(QStringLiteral("</interface>"), start) - start);
-    EXPECT_EQ(ours.count(QStringLiteral("<method ")), 3);
-    EXPECT_EQ(xml.count(QStringLiteral("<interface ")) - xml.count(QStringLiteral("<interface name=\"org.freedesktop.DBus.")), 1);
-    for (const char* method : { "PauseAlerts", "ResumeAlerts", "CreateReminder" })
+    const auto methodsOf = [&xml](const QString& interface) {
+        const qsizetype start = xml.indexOf(QStringLiteral("<interface name=\"%1\"").arg(interface));
+        if (start < 0) return qsizetype(-1);
+        return xml.mid(start, xml.indexOf(QStringLiteral("</interface>"), start) - start).count(QStringLiteral("<method "));
+    };
+    EXPECT_EQ(methodsOf(AutomationService::interfaceName), 3);
+    EXPECT_EQ(methodsOf(AutomationService::launchInterfaceName), 1);
+    EXPECT_EQ(xml.count(QStringLiteral("<interface ")) - xml.count(QStringLiteral("<interface name=\"org.freedesktop.DBus.")), 2);
+    for (const char* method : { "PauseAlerts", "ResumeAlerts", "CreateReminder", "HandOver" })
         EXPECT_TRUE(xml.contains(QStringLiteral("<method name=\"%1\"").arg(QLatin1String(method)))) << method;
 
     // Anything else is unknown, on our interface or without one.
@@ -266,6 +272,55 @@ TEST_F(AutomationServiceTest, ExportsExactlyTheThreeMethods)
     EXPECT_EQ(call(QStringLiteral("PauseAlerts"), { 30 }, QStringLiteral("org.example.Other")).type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(call(QStringLiteral("PauseAlerts"), { 30 }, QString()).type(), QDBusMessage::ReplyMessage);
     EXPECT_EQ(target->pauses, QList<qint64> { 30 });
+}
+
+// A launch whose socket cannot reach the running application hands its arguments over on the bus:
+// taken with the same settings folder (or none named) and within the socket's bounds, by whoever
+// takes launches; nothing handed over otherwise.
+TEST_F(AutomationServiceTest, ALaunchIsHandedOverOnTheBusWithTheSameSettingsOnly)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString ours = home.filePath("a/vantorel");
+    ASSERT_TRUE(QDir().mkpath(ours));
+    ASSERT_TRUE(QFile::link(home.filePath("a"), home.filePath("link-to-a")));
+    service->release();
+    service = std::make_unique<AutomationService>(runtime, clock, ours);
+    ASSERT_TRUE(service->claim(bus.connection(QStringLiteral("automation-service-2"))));
+    QList<QStringList> launched;
+
+    using Launch = AutomationService::Launch;
+    const QStringList link { QStringLiteral("vantorel://new-reminder"), QStringLiteral("--activation-token=t") };
+    const struct {
+        const char* name;
+        QString folder;
+        QStringList arguments;
+        bool takesLaunches;
+        Launch answer;
+    } cases[] = {
+        { "the same folder", ours, link, true, Launch::taken },
+        { "the same folder through a link", home.filePath("link-to-a/vantorel"), link, true, Launch::taken },
+        { "no folder named", QString(), {}, true, Launch::taken },
+        { "another folder", home.filePath("b/vantorel"), link, true, Launch::refused },
+        { "a link over the bound", ours, { QString(int(SingleInstance::maximumArgumentBytes) + 1, u'x') }, true,
+            Launch::refused },
+        { "nobody takes launches yet", ours, link, false, Launch::refused },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        service->setLaunchHandler({});
+        if (c.takesLaunches)
+            service->setLaunchHandler([&](const QStringList& arguments) { launched.append(arguments); });
+        EXPECT_EQ(AutomationService::handOver(client, c.folder, c.arguments, 5000), c.answer);
+        EXPECT_EQ(launched, c.answer == Launch::taken ? QList<QStringList> { c.arguments } : QList<QStringList> {});
+        launched.clear();
+    }
+    // Nobody holds the name: nothing reached, so the launch may go on another way or take over.
+    service->release();
+    service->setLaunchHandler([&](const QStringList& arguments) { launched.append(arguments); });
+    EXPECT_EQ(AutomationService::handOver(client, ours, link, 5000), Launch::notReached);
+    EXPECT_TRUE(launched.isEmpty());
+    EXPECT_TRUE(target->pauses.isEmpty());
 }
 
 TEST_F(AutomationServiceTest, TheNameIsTakenOnce)

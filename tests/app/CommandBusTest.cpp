@@ -4,6 +4,10 @@
 #include "support/PrivateBus.h"
 #include "support/XvfbDisplay.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -80,11 +84,12 @@ struct Ran {
     QString out;
 };
 
-// Runs the built binary, serving this thread's events meanwhile.
-Ran runCommand(const QProcessEnvironment& environment, const QStringList& arguments)
+// Runs the built binary, in `folder` when one is given, serving this thread's events meanwhile.
+Ran runCommand(const QProcessEnvironment& environment, const QStringList& arguments, const QString& folder = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (!folder.isEmpty()) process.setWorkingDirectory(folder);
     QSignalSpy finished(&process, &QProcess::finished);
     process.start(QStringLiteral(VANTOREL_EXECUTABLE), arguments);
     if (!finished.wait(2 * test::patienceMs)) {
@@ -124,6 +129,29 @@ TEST(CommandBus, NoBusAddressWithADisplayStartsNothing)
                        "DBUS_SESSION_BUS_ADDRESS is not set, and there is no bus of yours at "
                        "$XDG_RUNTIME_DIR/bus)")))
         << pause.err.toStdString();
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
+// A relative XDG_RUNTIME_DIR is no runtime folder, and a bus under it is not looked for: the command
+// says that the variable is ignored and why, not that there is no bus where the user put one.
+TEST(CommandBus, ARelativeRuntimeFolderIsSaidToBeIgnored)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray mark = "VANTOREL_COMMAND_TEST=" + QFile::encodeName(home.path());
+    QProcessEnvironment environment = withoutBusAddress(home.path(), mark);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("runtime"));
+    PrivateBus bus(QStringLiteral("unix:path=") + home.path() + "/runtime/bus");
+    if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon could not start";
+
+    const Ran pause = runCommand(environment, { "pause", "5" }, home.path());
+    EXPECT_EQ(pause.status, 1);
+    EXPECT_EQ(pause.err,
+        QStringLiteral("vantorel: cannot reach the session bus (no address: DBUS_SESSION_BUS_ADDRESS is not set, "
+                       "and XDG_RUNTIME_DIR (runtime) is not an absolute path: it is ignored, as the XDG base "
+                       "directory rules have it, and no bus is looked for under it); run the command in your "
+                       "desktop session, where DBUS_SESSION_BUS_ADDRESS names the session's bus.\n"));
+    const QStringList left = endLeftovers(mark);
     EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
 }
 
@@ -224,6 +252,75 @@ TEST(CommandBus, AStartTheBusCouldNotMakeIsSaidWithItsReason)
         EXPECT_EQ(pause.err.count(u'\n'), 1) << pause.err.toStdString();
         EXPECT_TRUE(pause.out.isEmpty()) << pause.out.toStdString();
         EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Holds the application's name and answers its folder, and every action with `error`; lets the
+// name go first when `leaves`, so that the bus has nobody to give the action to.
+class AnsweringWithAnError : public QDBusVirtualObject {
+public:
+    QString folder;
+    QString error;
+    bool leaves = false;
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.interface() != u"org.freedesktop.DBus.Properties") {
+            connection.send(message.createErrorReply(error, QStringLiteral("It went wrong here.")));
+            return true;
+        }
+        if (leaves) QDBusConnection(connection).unregisterService(AutomationService::serviceName);
+        connection.send(message.createReply(QVariant::fromValue(QDBusVariant(folder))));
+        return true;
+    }
+};
+
+// Only the bus says that it could not start Vantorel: an error that the running application
+// answers with, whatever its name, or one the bus sends for another reason, is never said to be a
+// start that failed.
+TEST(CommandBus, OnlyTheBusFailingToStartVantorelIsSaidToBeAFailedStart)
+{
+    const struct {
+        const char* name;
+        QString error;
+        bool leaves;
+        QString said;
+    } cases[] = {
+        { "the application's own error", "org.freedesktop.DBus.Error.Failed", false,
+            "vantorel: Vantorel is running but did not answer (org.freedesktop.DBus.Error.Failed); try again in a "
+            "moment.\n" },
+        { "the application's error named as a failed start", "org.freedesktop.DBus.Error.Spawn.ChildExited", false,
+            "vantorel: Vantorel is running but did not answer (org.freedesktop.DBus.Error.Spawn.ChildExited); try "
+            "again in a moment.\n" },
+        { "the bus's error for a name that went", "org.freedesktop.DBus.Error.Failed", true,
+            "vantorel: Vantorel ended before it answered; open it, then try again.\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        // No service files: the bus starts nothing in the place of a name that went.
+        ASSERT_TRUE(QDir(home.path()).mkpath("services"));
+        PrivateBus bus({}, home.filePath("services"));
+        if (!bus.isRunning()) GTEST_SKIP() << "dbus-daemon could not start";
+        AnsweringWithAnError standIn;
+        standIn.folder = home.path() + "/config/vantorel";
+        standIn.error = c.error;
+        standIn.leaves = c.leaves;
+        QDBusConnection application = bus.connection(QStringLiteral("stand-in"));
+        ASSERT_TRUE(application.registerVirtualObject(AutomationService::objectPath, &standIn, QDBusConnection::SingleNode));
+        ASSERT_TRUE(application.registerService(AutomationService::serviceName));
+
+        const auto [pause, left] = pauseWith(home.path(), QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+        EXPECT_EQ(pause.status, 1);
+        EXPECT_EQ(pause.err, c.said);
+        EXPECT_TRUE(pause.out.isEmpty()) << pause.out.toStdString();
+        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+        application.unregisterObject(AutomationService::objectPath);
     }
 }
 

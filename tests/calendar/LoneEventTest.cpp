@@ -4,6 +4,7 @@
 #include "CalendarFolderFixture.h"
 #include "calendar/CalendarItemParser.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace vantorel;
@@ -223,9 +224,12 @@ TEST(LoneEventAgainstTheParse, HoldsWhateverStandsBetweenItsLines)
         "DTEND:20270105T090000Z\r\n",
         "\n DTEND:20270105T090000Z\r\n",
     };
-    const auto check = [](const QByteArray& text) {
+    // What the quick reader took: the check below holds only for those.
+    QSet<QByteArray> taken;
+    const auto check = [&taken](const QByteArray& text) {
         const auto lone = CalendarItemParser::loneEvent(text);
         if (!lone) return;
+        taken.insert(text);
         SCOPED_TRACE(text.toStdString());
         CalendarTimeZones zones;
         const auto parsed = CalendarItemParser::parse(text, zones, {});
@@ -251,4 +255,15 @@ TEST(LoneEventAgainstTheParse, HoldsWhateverStandsBetweenItsLines)
                 for (const QByteArray& second : snippets)
                     check(textWith({ { a, first }, { b, second } }));
         }
+
+    // Files it must take as they stand: an empty line at any seam, a line folded into the UID, an
+    // end after the start.
+    QList<QByteArray> known;
+    for (qsizetype a = 0; a < seams.size(); ++a)
+        known.append(textWith({ { a, "\r\n" } }));
+    known.append(textWith({ { 2, " X\r\n" } }));
+    known.append(textWith({ { 3, "DTEND:20270105T090000Z\r\n" } }));
+    known.append(textWith({ { 2, "\r\n" }, { 3, "DTEND:20270105T090000Z\r\n" } }));
+    for (const QByteArray& text : known)
+        EXPECT_TRUE(taken.contains(text)) << "refused: " << text.toStdString() << "; " << taken.size() << " taken";
 }

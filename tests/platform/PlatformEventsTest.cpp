@@ -129,6 +129,63 @@ TEST(SingleInstance, ASocketThatCannotBeMadeIsLoggedWithWhy)
     }
 }
 
+// Where no socket can be made (a path too long for one), a later launch does not wait for one to
+// come back: it hands over another way where there is one (the session bus), and otherwise says
+// at once why the running instance cannot be reached.
+TEST(SingleInstance, WhereNoSocketCanBeMadeALaunchGoesAnotherWayOrSaysWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString name = dir.filePath(QString(120, u'r') + "/vantorel.socket");
+    const QString settings = dir.filePath("settings");
+    SingleInstance running(name);
+    ASSERT_EQ(running.holdFolder(settings), SingleInstance::FolderHold::held);
+    test::LogCapture log;
+    EXPECT_FALSE(running.listen());
+    EXPECT_EQ(SingleInstance::unusableName(name), QStringLiteral("its path is longer than 107 bytes"));
+    EXPECT_EQ(SingleInstance::unusableName(dir.filePath("vantorel.socket")), QString());
+
+    using Handover = SingleInstance::Handover;
+    const QStringList link { QStringLiteral("vantorel://new-reminder") };
+    const QString tooLong(int(SingleInstance::maximumArgumentBytes) + 1, u'x');
+    const QString cannotBeMade = "its launch socket " + name + " cannot be made (its path is longer than 107 bytes)";
+    const struct {
+        const char* name;
+        QStringList arguments;
+        bool otherWay;
+        std::optional<Handover> answer; // the other way's
+        Handover handover;
+        QString reason;
+        QList<QStringList> handed; // to the other way
+    } cases[] = {
+        { "taken the other way", link, true, Handover::taken, Handover::taken, {}, { link } },
+        { "refused the other way", link, true, Handover::refused, Handover::refused, {}, { link } },
+        { "the other way reaches nobody", link, true, std::nullopt, Handover::unreachable, cannotBeMade, { link } },
+        { "no other way", link, false, std::nullopt, Handover::unreachable, cannotBeMade, {} },
+        { "too large for any way", { tooLong }, true, Handover::taken, Handover::refused, {}, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SingleInstance later(name);
+        later.setSettingsFolder(settings);
+        later.setAnotherRuns([&] { return later.holdFolder(settings) == SingleInstance::FolderHold::heldByAnother; });
+        QList<QStringList> handed;
+        if (c.otherWay)
+            later.setOtherWay([&](const QStringList& arguments) {
+                handed.append(arguments);
+                return c.answer;
+            });
+        EXPECT_EQ(later.forwardToRunning(c.arguments), c.handover);
+        EXPECT_EQ(later.unreachableReason(), c.reason);
+        EXPECT_EQ(handed, c.handed);
+    }
+    // The running instance said it first, where only the bus reaches it.
+    const QStringList said = log.containing(name);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].endsWith("a later launch can hand its link to this process only on the session bus"))
+        << said[0].toStdString();
+}
+
 // A socket whose file is removed under a running instance (a cleaner of the temporary folder)
 // is made again, and a later launch that finds nobody on it while another process holds the
 // settings folder waits for it rather than run as a second instance.

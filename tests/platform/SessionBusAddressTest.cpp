@@ -80,7 +80,10 @@ TEST(SessionBusAddress, FindsTheBusWithoutStartingOne)
             notUsed(openToOthers) },
         { "no address, a runtime folder the group may write to", QString(), openToTheGroup, QString(),
             notUsed(openToTheGroup) },
-        { "no address, a relative runtime folder", QString(), "runtime", QString(), noBus },
+        // Ignored, whatever it holds: said, or the user looks for the bus under it in vain.
+        { "no address, a relative runtime folder", QString(), "runtime", QString(),
+            "no address: DBUS_SESSION_BUS_ADDRESS is not set, and XDG_RUNTIME_DIR (runtime) is not an absolute "
+            "path: it is ignored, as the XDG base directory rules have it, and no bus is looked for under it" },
         { "nothing", QString(), QString(), QString(), noBus },
     };
     for (const auto& c : cases) {

@@ -70,7 +70,7 @@ int runApplication(int argc, char* argv[])
             switch (app.handover()) {
             case SingleInstance::Handover::otherFolder: return CommandLine::otherFolderSentence(app.runningFolder());
             case SingleInstance::Handover::unreachable:
-                return QStringLiteral("Vantorel is already running but could not be reached; this launch handed nothing over");
+                return CommandLine::unreachableSentence(app.unreachableReason());
             default:
                 return QStringLiteral("the running Vantorel refused what this launch handed over (a link is at most 64 KB, "
                                       "or it did not answer within five minutes)");
@@ -130,6 +130,8 @@ int runVerb(int argc, char* argv[], const CommandLine::Command& command)
     // A command prints its own sentence and nothing else: the toolkit's warnings while the bus
     // connection winds down at exit are no concern of the user's.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) { });
+    // As given: where no bus is found, a relative runtime folder is named as the reason.
+    const QProcessEnvironment given = QProcessEnvironment::systemEnvironment();
     RuntimeFolder::ignoreRelative();
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
@@ -142,7 +144,7 @@ int runVerb(int argc, char* argv[], const CommandLine::Command& command)
         ~Disconnect() { QDBusConnection::disconnectFromBus(name); }
     } disconnect { connectionName };
     // Found here, never by the bus library, which would start a bus of its own without one.
-    const auto address = SessionBusAddress::find();
+    const auto address = SessionBusAddress::find(given);
     AutomationClient client({
         .bus = address ? QDBusConnection::connectToBus(*address, connectionName) : QDBusConnection(connectionName),
         .noBusReason = address ? QString() : address.error(),
