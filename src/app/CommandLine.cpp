@@ -36,9 +36,7 @@ std::optional<qint64> wholeNumber(const QString& text)
 // Outside input shown back to the user: bounded, and without control characters.
 QString shown(const QString& text)
 {
-    QString out;
-    for (const QChar c : text.left(80))
-        out += c.isPrint() ? c : QChar(u'?');
+    const QString out = Text::printable(QStringView(text).left(80));
     return quoted(text.size() > 80 ? out + QStringLiteral("\u2026") : out);
 }
 
@@ -165,10 +163,7 @@ namespace {
 QString shownPath(const QString& path)
 {
     constexpr qsizetype longest = 4096;
-    QString shown;
-    for (const QChar c : path.left(longest))
-        shown += c.isPrint() ? c : QChar(u'?');
-    return shown;
+    return Text::printable(QStringView(path).left(longest));
 }
 
 } // namespace

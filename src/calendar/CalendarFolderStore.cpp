@@ -3,6 +3,7 @@
 #include "calendar/CalendarItemParser.h"
 #include "calendar/CalendarRecordItems.h"
 #include "calendar/ReminderCompletion.h"
+#include "engine/Text.h"
 #include "platform/PlatformLog.h"
 #include "platform/SmallFile.h"
 
@@ -301,9 +302,7 @@ void CalendarFolderStore::reportUnknownZones(const QList<std::pair<QString, QByt
         QSet<QByteArray>& logged = m_unknownZonesLogged[collection];
         if (logged.contains(zone) || logged.size() >= mostPerCalendar) continue;
         logged.insert(zone);
-        QString name = QString::fromUtf8(zone.left(100));
-        for (QChar& c : name)
-            if (!c.isPrint()) c = u'?';
+        const QString name = Text::printable(QString::fromUtf8(zone.left(100)));
         qCWarning(platformLog,
             "The calendar %s names the time zone \"%s\", which neither the system nor the calendar's file "
             "defines: its times are read in the user's own zone.",
@@ -332,10 +331,8 @@ void CalendarFolderStore::noteSkipped(const Look& look)
     }
     for (auto it = skipped.cbegin(); it != skipped.cend(); ++it) {
         if (m_skipped.value(it.key()) == it.value()) continue;
-        QString line = it.value();
-        for (QChar& c : line)
-            if (!c.isPrint()) c = u'?';
-        qCWarning(platformLog, "In the calendar folder %s, %s", qUtf8Printable(m_root), qUtf8Printable(line));
+        qCWarning(platformLog, "In the calendar folder %s, %s", qUtf8Printable(m_root),
+            qUtf8Printable(Text::printable(it.value())));
     }
     m_skipped = std::move(skipped);
     m_skippedByCollection = std::move(byCollection);
@@ -343,26 +340,25 @@ void CalendarFolderStore::noteSkipped(const Look& look)
 
 void CalendarFolderStore::noteLoose(QStringList loose)
 {
-    // Said when a file comes that was not there at the last look; a folder of thousands is not
-    // logged whole.
-    constexpr qsizetype named = 3;
-    const QSet<QString> before(m_loose.cbegin(), m_loose.cend());
-    const bool comes
-        = std::any_of(loose.cbegin(), loose.cend(), [&](const QString& f) { return !before.contains(f); });
+    // Each name is said once while the application runs: a sync tool that removes a file and
+    // writes it again does not say it again. A folder that keeps making new names stops being
+    // heard after a bound.
+    constexpr qsizetype mostNamesLogged = 1024;
     m_loose = std::move(loose);
-    if (!comes) return;
-    QStringList shown = m_loose.mid(0, named);
-    for (QString& name : shown)
-        for (QChar& c : name)
-            if (!c.isPrint()) c = u'?';
-    QString files = shown.join(QStringLiteral(", "));
-    if (m_loose.size() > named) files += QStringLiteral(" and %1 more").arg(m_loose.size() - named);
+    QStringList fresh;
+    for (const QString& name : std::as_const(m_loose)) {
+        if (m_looseLogged.size() >= mostNamesLogged) break;
+        if (m_looseLogged.contains(name)) continue;
+        m_looseLogged.insert(name);
+        fresh.append(name);
+    }
+    if (fresh.isEmpty()) return;
+    const bool one = fresh.size() == 1;
     qCWarning(platformLog,
         "In the calendar folder %s, %s %s at its top and %s not read: only the .ics files in the folders "
         "inside it are, one folder per calendar. Move %s into a folder of %s own there.",
-        qUtf8Printable(m_root), qUtf8Printable(files), m_loose.size() == 1 ? "lies" : "lie",
-        m_loose.size() == 1 ? "is" : "are", m_loose.size() == 1 ? "it" : "them",
-        m_loose.size() == 1 ? "its" : "their");
+        qUtf8Printable(m_root), qUtf8Printable(Text::fewNamed(fresh)), one ? "lies" : "lie", one ? "is" : "are",
+        one ? "it" : "them", one ? "its" : "their");
 }
 
 void CalendarFolderStore::ensureScanned()

@@ -125,7 +125,8 @@ private:
     // Takes over why each file of the folder not read whole is not, and logs each file, and
     // each calendar whose folder cannot be read, once while it stays so.
     void noteSkipped(const Look& look);
-    // Takes the calendar files a look at every file found at the root's top, and logs those new.
+    // Takes the calendar files a look at every file found at the root's top, and logs those not
+    // named before.
     void noteLoose(QStringList loose);
     // Reads and parses one file found again; false when it could not be read whole (not kept).
     bool load(const Located& found);
@@ -164,6 +165,7 @@ private:
     QHash<QString, QString> m_skipped;
     QHash<QString, QStringList> m_skippedByCollection; // the same sentences, by collection
     QStringList m_loose; // calendar files at the root's top, as the last look at every file found
+    QSet<QString> m_looseLogged; // the names of those the log has named
     QHash<QString, FileKey> m_handedOut; // file state of each reminder when `reminder` last read it
 
     // Looks: a change notice raises the change count; a look taken over records the count at its

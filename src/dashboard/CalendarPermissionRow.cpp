@@ -1,5 +1,6 @@
 #include "dashboard/CalendarPermissionRow.h"
 
+#include "dashboard/DashboardTexts.h"
 #include "dashboard/HandoffFailureLine.h"
 #include "dashboard/SettingsTexts.h"
 #include "sources/CalendarService.h"
@@ -125,8 +126,10 @@ void CalendarPermissionRow::update()
     const bool any = m_calendar->requestingCalendars() || m_calendar->requestingReminders();
     // With access it says what each store holds.
     const bool allowed = state == CalendarPermission::allowed;
-    setSubtitle(allowed ? SettingsTexts::connected(m_calendar->desktop(), m_calendar->reach(m_reminders), m_reminders)
-                          : detail(m_calendar->desktop(), state, m_reminders));
+    // The sentence may name files and folders: however long, they wrap.
+    setSubtitle(DashboardTexts::wrappable(allowed
+            ? SettingsTexts::connected(m_calendar->desktop(), m_calendar->reach(m_reminders), m_reminders)
+            : detail(m_calendar->desktop(), state, m_reminders)));
     const bool reads = allowed && m_calendar->readsAny(m_reminders);
 
     const bool asks = !own && state == CalendarPermission::notRequested;

@@ -2,6 +2,7 @@
 
 #include "dashboard/CalendarTimingControl.h"
 #include "dashboard/CalendarTimingPopover.h"
+#include "dashboard/DashboardTexts.h"
 #include "ui/KitLook.h"
 #include "ui/SetupRow.h"
 
@@ -16,7 +17,7 @@ CalendarSwitchRow::CalendarSwitchRow(const QString& id, const QString& title, co
     CalendarTimingControl* timing, const QString& switchLabel, const std::optional<QString>& unreadableReason,
     QWidget* parent)
     : QWidget(parent)
-    , m_caption(new QLabel(caption, this))
+    , m_caption(new QLabel(DashboardTexts::wrappable(caption), this))
     , m_timing(timing)
     , m_toggle(new QCheckBox(this))
 {
@@ -29,7 +30,8 @@ CalendarSwitchRow::CalendarSwitchRow(const QString& id, const QString& title, co
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new QLabel(title, this);
+    // Names from outside, however long, wrap rather than widen the page.
+    auto* name = new QLabel(DashboardTexts::wrappable(title), this);
     name->setObjectName(QStringLiteral("calendarTitle"));
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
@@ -42,7 +44,7 @@ CalendarSwitchRow::CalendarSwitchRow(const QString& id, const QString& title, co
     texts->addWidget(m_caption);
     if (unreadableReason) {
         // The store's own words: plain text, wrapped rather than clipped.
-        m_unreadable = new QLabel(*unreadableReason, this);
+        m_unreadable = new QLabel(DashboardTexts::wrappable(*unreadableReason), this);
         m_unreadable->setObjectName(QStringLiteral("calendarUnreadable"));
         m_unreadable->setTextFormat(Qt::PlainText);
         m_unreadable->setWordWrap(true);

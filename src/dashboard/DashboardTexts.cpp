@@ -3,6 +3,7 @@
 #include "platform/DesktopNames.h"
 
 #include <QDir>
+#include <QTextBoundaryFinder>
 
 namespace vantorel::DashboardTexts {
 
@@ -90,7 +91,33 @@ QString shownFolder(const QString& path)
     if (shown.startsWith(home + u'/')) shown = u'~' + shown.mid(home.size());
     // A long path may break after any of its slashes rather than widen the page.
     shown.replace(u'/', QStringLiteral("/\u200B"));
-    return shown;
+    return wrappable(shown);
+}
+
+QString wrappable(const QString& text)
+{
+    // Longer than the words, addresses and file names of ordinary sentences, which keep breaking
+    // between words only.
+    constexpr qsizetype longestUnbroken = 30;
+    constexpr QChar allowBreak(0x200B);
+    QStringList pieces; // the text's characters (grapheme clusters)
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype start = 0, end = graphemes.toNextBoundary(); end > start; start = end, end = graphemes.toNextBoundary())
+        pieces.append(text.mid(start, end - start));
+    const auto breaks = [&](const QString& piece) { return piece.front().isSpace() || piece.front() == allowBreak; };
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < pieces.size();) {
+        qsizetype end = i;
+        while (end < pieces.size() && !breaks(pieces[end])) ++end;
+        const bool tooLong = end - i > longestUnbroken;
+        for (; i < end; ++i) {
+            out += pieces[i];
+            if (tooLong && i + 1 < end) out += allowBreak;
+        }
+        if (i < pieces.size()) out += pieces[i++];
+    }
+    return out;
 }
 
 QString noCalendarsOrLists(const DesktopNames& desktop)

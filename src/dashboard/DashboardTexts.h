@@ -57,8 +57,13 @@ QString kindWord(bool reminders);
 std::optional<QString> notRead(const CalendarChoice& choice);
 // Which folder is read, and how, under the access rows: `folder` as `shownFolder` writes it.
 QString folderNote(const QString& folder);
-// A folder's path as the pages show it: the home folder as "~", a break allowed after each slash.
+// A folder's path as the pages show it: the home folder as "~", a break allowed after each slash,
+// and inside a long name as `wrappable` allows.
 QString shownFolder(const QString& path);
+// Text that holds names from outside (files, calendars, accounts) as a wrapped label shows it: a
+// break allowed (U+200B) between the characters of every run without a space long enough to widen
+// a page, so that no name asks for more width than a short word.
+QString wrappable(const QString& text);
 QString noCalendarsOrLists(const DesktopNames& desktop);
 QString noCalendars(const DesktopNames& desktop);
 QString noTaskLists(const DesktopNames& desktop);

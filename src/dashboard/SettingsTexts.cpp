@@ -25,23 +25,13 @@ namespace {
 QString looseFiles(const QStringList& names)
 {
     if (names.isEmpty()) return {};
-    constexpr qsizetype named = 3;
-    // Names from the disk: printable characters only.
-    QStringList shown = names.mid(0, named);
-    for (QString& name : shown)
-        for (QChar& c : name)
-            if (!c.isPrint()) c = u'?';
-    if (names.size() > named) shown.append(Text::counted(names.size() - named, u"more", u"more"));
-    QString list = shown.constLast();
-    if (shown.size() > 1)
-        list = shown.mid(0, shown.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + list;
     if (names.size() == 1)
         return QStringLiteral(" %1 is at the top of the calendar folder, where nothing is read: move it into a "
                               "folder of its own there.")
-            .arg(list);
+            .arg(Text::fewNamed(names));
     return QStringLiteral(" %1 are at the top of the calendar folder, where nothing is read: move them into a "
                           "folder of their own there.")
-        .arg(list);
+        .arg(Text::fewNamed(names));
 }
 
 } // namespace
@@ -86,9 +76,11 @@ QString connected(const DesktopNames& desktop, const QList<CalendarService::Stor
     for (qsizetype i = 0; i < clauses.size(); ++i)
         said += (i == 0 ? QString() : i + 1 == clauses.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + clauses[i];
     if (!said.isEmpty()) said = DesktopNames::capitalized(said) + QStringLiteral(". ");
+    // Named on the calendars' row alone: they are calendar files, and the two rows stand together.
     QStringList loose;
-    for (const CalendarService::StoreReach& s : stores)
-        loose += s.loose;
+    if (!reminders)
+        for (const CalendarService::StoreReach& s : stores)
+            loose += s.loose;
     if (total > 0 || stores.isEmpty())
         return said
             + (reminders ? QStringLiteral("Due reminders will alert you.")

@@ -18,8 +18,8 @@ QString accessTitle(const DesktopNames& desktop, bool reminders, bool applicatio
 QString accessName(const DesktopNames& desktop, bool reminders, bool application);
 // What a row with access says: what each store holds ("The calendar folder has 2 calendars and
 // the desktop calendar service is not running."), then that it will alert, or, with nothing to
-// read, what to do; and the calendar files at the top of the calendar folder, which nothing
-// reads, with what to do.
+// read, what to do; and, on the calendars' row, the calendar files at the top of the calendar
+// folder, which nothing reads, with what to do.
 QString connected(const DesktopNames& desktop, const QList<CalendarService::StoreReach>& stores, bool reminders);
 // What the calendar row says before access was asked for.
 QString calendarsNotRequested(const DesktopNames& desktop);

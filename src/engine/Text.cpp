@@ -270,6 +270,34 @@ bool containsControl(QStringView text)
     return false;
 }
 
+QString printable(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t u = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        if (!QChar::isPrint(u)) {
+            out += u'?';
+        } else {
+            out += text[i];
+            if (pair) out += text[i + 1];
+        }
+        if (pair) ++i;
+    }
+    return out;
+}
+
+QString fewNamed(const QStringList& names)
+{
+    constexpr qsizetype named = 3;
+    QStringList shown;
+    for (const QString& name : names.mid(0, named)) shown.append(printable(name));
+    if (names.size() > named) shown.append(counted(names.size() - named, u"more", u"more"));
+    if (shown.size() < 2) return shown.value(0);
+    return shown.mid(0, shown.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + shown.constLast();
+}
+
 QString noun(qint64 count, QStringView one, QStringView other)
 {
     return (count == 1 ? one : other).toString();

@@ -58,4 +58,11 @@ QString trimmed(const QString& text);
 // True when the text holds a character of the Unicode categories Cc or Cf.
 bool containsControl(QStringView text);
 
+// Outside text made safe to log or show: every character that cannot be printed (a control or
+// format character, an unassigned code point, half a surrogate pair) becomes "?".
+QString printable(QStringView text);
+// Names from outside, as one sentence lists them: the first three, printable, then how many
+// more: "a.ics", "a.ics and b.ics", "a.ics, b.ics, c.ics and 2 more".
+QString fewNamed(const QStringList& names);
+
 } // namespace vantorel::Text

@@ -29,10 +29,51 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vantorel {
+
+namespace {
+
+// A calendar's check box: a name too long for the width it is given shows "…" in its middle rather
+// than widen the page. Its text, and so its accessible name, stays whole.
+class NameCheckBox : public QCheckBox {
+public:
+    explicit NameCheckBox(QWidget* parent)
+        : QCheckBox(parent)
+    {
+        // A check box may not shrink below its whole text by default.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        // Room for a few characters beside the box, whatever the name.
+        constexpr int fewCharacters = 12;
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QFontMetrics metrics = fontMetrics();
+        option.text = metrics.elidedText(text(), Qt::ElideMiddle, metrics.averageCharWidth() * fewCharacters);
+        const QSize label = style()->itemTextRect(metrics, QRect(), Qt::TextShowMnemonic, false, option.text).size();
+        return style()->sizeFromContents(QStyle::CT_CheckBox, &option, label, this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QRect label = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+        option.text = fontMetrics().elidedText(text(), Qt::ElideMiddle, label.width());
+        painter.drawControl(QStyle::CE_CheckBox, option);
+    }
+};
+
+} // namespace
 
 ConnectionsPage::ConnectionsPage(AppModel& model, CalendarService& calendar, CloudAccount& account,
     DashboardState& state, UserDefaults& defaults, UrlOpener& opener, QWidget* parent)
@@ -226,7 +267,7 @@ void ConnectionsPage::updateCalendars()
     for (const CalendarChoice& choice : choices) {
         QCheckBox* toggle = shown.take(choice.id);
         if (!toggle) {
-            toggle = new QCheckBox(m_calendarList);
+            toggle = new NameCheckBox(m_calendarList);
             toggle->setObjectName(QStringLiteral("calendarSwitch"));
             toggle->setProperty("calendarId", choice.id);
             connect(toggle, &QCheckBox::toggled, this, [this, id = choice.id](bool on) { switchCalendar(id, on); });
@@ -253,7 +294,7 @@ void ConnectionsPage::updateCalendars()
             note->setIndent(toggle->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, toggle)
                 + toggle->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, toggle));
         }
-        if (note->text() != *notRead) note->setText(*notRead);
+        if (const QString said = DashboardTexts::wrappable(*notRead); note->text() != said) note->setText(said);
         place(note);
         m_unreadable.insert(choice.id, note);
     }
@@ -271,9 +312,9 @@ void ConnectionsPage::updateCalendars()
         gone->deleteLater();
     }
     notReadTitles.removeDuplicates();
-    m_notRead->setText(notReadTitles.isEmpty()
-            ? QString()
-            : QStringLiteral("Not read whole: %1. The list says why.").arg(notReadTitles.join(QStringLiteral(", "))));
+    m_notRead->setText(notReadTitles.isEmpty() ? QString()
+                                               : DashboardTexts::wrappable(QStringLiteral("Not read whole: %1. The list says why.")
+                                                       .arg(notReadTitles.join(QStringLiteral(", ")))));
     m_notRead->setVisible(m_calendarList->isHidden() && !notReadTitles.isEmpty());
     updateSwitches();
 }

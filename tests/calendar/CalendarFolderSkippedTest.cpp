@@ -269,15 +269,16 @@ TEST_F(CalendarFolder, FilesNotReadWholeAreNamedOnceWithTheReason)
 }
 
 // A calendar file at the top of the folder belongs to no calendar, one folder per calendar: it is
-// named (and logged once when it comes) rather than read or passed over without a word; other
-// files there, and the calendars' folders, are not.
+// named (and logged once per name while the application runs, however often a sync tool removes
+// and writes it again) rather than read or passed over without a word; other files there, and the
+// calendars' folders, are not.
 TEST_F(CalendarFolder, FilesAtTheTopAreNamedAndLoggedOnce)
 {
     test::LogCapture log;
     write(QStringLiteral("work/a.ics"),
         event("UID:a\r\nSUMMARY:Standup\r\nDTSTART:20260310T090000Z\r\nDTEND:20260310T091500Z\r\n"));
-    write(QStringLiteral("meeting.ics"),
-        event("UID:m\r\nSUMMARY:Review\r\nDTSTART:20260310T100000Z\r\nDTEND:20260310T110000Z\r\n"));
+    const QByteArray review = event("UID:m\r\nSUMMARY:Review\r\nDTSTART:20260310T100000Z\r\nDTEND:20260310T110000Z\r\n");
+    write(QStringLiteral("meeting.ics"), review);
     write(QStringLiteral("notes.txt"), "not a calendar");
     auto store = open();
     EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList { "Standup" });
@@ -293,27 +294,58 @@ TEST_F(CalendarFolder, FilesAtTheTopAreNamedAndLoggedOnce)
     EXPECT_EQ(store->calendars(CalendarEntityType::event).size(), 1);
     EXPECT_EQ(log.containing(QStringLiteral("at its top")).size(), 1);
 
-    // Another comes: both are named.
+    const auto looseAre = [&](const QStringList& names) {
+        return test::waitUntil([&] {
+            store->calendars(CalendarEntityType::event);
+            return store->looseFiles() == names;
+        });
+    };
+    // Two others come: they alone are named, in the words the pages use for a list.
     write(QStringLiteral("Later.ICS"), event("UID:l\r\nSUMMARY:Later\r\nDTSTART:20260310T120000Z\r\n"));
-    ASSERT_TRUE(test::waitUntil([&] {
-        store->calendars(CalendarEntityType::event);
-        return store->looseFiles().size() == 2;
-    }));
-    EXPECT_EQ(store->looseFiles(), (QStringList { "Later.ICS", "meeting.ics" }));
-    EXPECT_EQ(
-        log.containing(QStringLiteral("Later.ICS, meeting.ics lie at its top and are not read")).size(), 1);
+    write(QStringLiteral("zed.ics"), event("UID:z\r\nSUMMARY:Zed\r\nDTSTART:20260310T130000Z\r\n"));
+    ASSERT_TRUE(looseAre({ "Later.ICS", "meeting.ics", "zed.ics" }));
+    EXPECT_EQ(log.containing(QStringLiteral("at its top")).size(), 2);
+    EXPECT_EQ(log.containing(QStringLiteral(", Later.ICS and zed.ics lie at its top and are not read")).size(), 1);
+
+    // A sync tool removes one and writes it again, time after time: named no more.
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(QFile::remove(root + QStringLiteral("/meeting.ics")));
+        ASSERT_TRUE(looseAre({ "Later.ICS", "zed.ics" })) << round;
+        write(QStringLiteral("meeting.ics"), review);
+        ASSERT_TRUE(looseAre({ "Later.ICS", "meeting.ics", "zed.ics" })) << round;
+    }
+    EXPECT_EQ(log.containing(QStringLiteral("at its top")).size(), 2);
 
     // Moved into a folder of their own: read, and named no more.
     ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("mine")));
-    ASSERT_TRUE(QFile::rename(root + "/meeting.ics", root + "/mine/meeting.ics"));
-    ASSERT_TRUE(QFile::rename(root + "/Later.ICS", root + "/mine/Later.ICS"));
+    for (const char* name : { "meeting.ics", "Later.ICS", "zed.ics" })
+        ASSERT_TRUE(QFile::rename(root + u'/' + QLatin1String(name), root + "/mine/" + QLatin1String(name)));
+    ASSERT_TRUE(looseAre({}));
+    EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), (QStringList { "Later", "Review", "Standup", "Zed" }));
+    EXPECT_EQ(log.containing(QStringLiteral("at its top")).size(), 2);
+}
+
+// A folder whose top keeps filling with new names is named in the log up to a bound, beyond which
+// new names are no longer remembered, nor logged.
+TEST_F(CalendarFolder, NamesAtTheTopAreLoggedUpToABound)
+{
+    test::LogCapture log;
+    write(QStringLiteral("work/a.ics"), event("UID:a\r\nSUMMARY:Standup\r\nDTSTART:20260310T090000Z\r\n"));
+    const QByteArray item = event("UID:t\r\nSUMMARY:Top\r\nDTSTART:20260310T100000Z\r\n");
+    constexpr int many = 1100;
+    for (int n = 0; n < many; ++n) write(QStringLiteral("top-%1.ics").arg(n, 4, 10, QLatin1Char('0')), item);
+    auto store = open();
+    store->calendars(CalendarEntityType::event);
+    ASSERT_EQ(store->looseFiles().size(), many);
+    ASSERT_EQ(log.containing(QStringLiteral("at its top")).size(), 1);
+    EXPECT_EQ(log.containing(QStringLiteral("top-0000.ics, top-0001.ics, top-0002.ics and 1021 more lie")).size(), 1);
+
+    write(QStringLiteral("zz-new.ics"), item);
     ASSERT_TRUE(test::waitUntil([&] {
         store->calendars(CalendarEntityType::event);
-        return store->looseFiles().isEmpty();
+        return store->looseFiles().size() == many + 1;
     }));
-    EXPECT_EQ(
-        sortedTitles(eventsIn(*store, at(from), at(to))), (QStringList { "Later", "Review", "Standup" }));
-    EXPECT_EQ(log.containing(QStringLiteral("at its top")).size(), 2);
+    EXPECT_EQ(log.containing(QStringLiteral("at its top")).size(), 1);
 }
 
 // A list of to-dos alone names its files with the list.

@@ -619,5 +619,33 @@ TEST_F(CalendarAccessViewTest, ACalendarsOwnAlertTimesAreStoredUnderItsIdentifie
     timing->close();
 }
 
+// A long run without a space, as names from outside are, may break between any two of its
+// characters (never inside one); words and ordinary names keep breaking between words only.
+TEST(ShownNames, LongRunsMayBreakBetweenCharacters)
+{
+    const QChar mark(0x200B);
+    const QString thirty(30, u'x');
+    const QString accented = QString::fromUtf8("e\u0301");
+    QString accentedRun;
+    QString accentedBroken;
+    for (int i = 0; i < 31; ++i) {
+        accentedRun += accented;
+        accentedBroken += (i ? QString(mark) : QString()) + accented;
+    }
+    QString broken;
+    for (int i = 0; i < 31; ++i) broken += (i ? QStringLiteral("\u200By") : QStringLiteral("y"));
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        { QStringLiteral("Your meetings will alert you."), QStringLiteral("Your meetings will alert you.") },
+        { thirty + QStringLiteral(" is short enough"), thirty + QStringLiteral(" is short enough") },
+        { QStringLiteral("a ") + QString(31, u'y') + QStringLiteral(" b"), QStringLiteral("a ") + broken + QStringLiteral(" b") },
+        { accentedRun, accentedBroken },
+        { QString(), QString() },
+    };
+    for (const auto& c : cases) EXPECT_EQ(DashboardTexts::wrappable(c.text), c.shown) << c.text.toStdString();
+}
+
 } // namespace
 } // namespace vantorel::test

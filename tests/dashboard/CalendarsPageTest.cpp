@@ -1,7 +1,9 @@
 #include "CalendarsFixture.h"
+#include "dashboard/CalendarPermissionRow.h"
 #include "dashboard/CalendarTimingControl.h"
 #include "dashboard/CalendarTimingPopover.h"
 #include "dashboard/InternetAccountsHint.h"
+#include "support/FullyShown.h"
 #include "support/Named.h"
 #include "support/Patience.h"
 #include "ui/IconTile.h"
@@ -10,6 +12,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -19,6 +23,16 @@ namespace {
 const QByteArray threeCalendars = R"({"events":[],"calendars":[{"id":"g1","name":"Team","provider":"google"},)"
                                   R"({"id":"g2","name":"Family","provider":"google"},)"
                                   R"({"id":"m1","name":"Office","provider":"microsoft"}]})";
+
+// A name without a break of `bytes` bytes, from `first` on: a meeting's UID made into a file name
+// is about 140 bytes, and a file system allows 255.
+QString unbroken(int bytes, char16_t first, const QString& ending = QString())
+{
+    QString name;
+    for (char16_t c = first; name.size() < bytes - ending.size(); c = c == u'Z' ? u'0' : c == u'9' ? u'A' : c + 1)
+        name += QChar(c);
+    return name + ending;
+}
 
 class CalendarsPageTest : public CalendarsFixture {
 protected:
@@ -218,6 +232,79 @@ TEST_F(CalendarsPageTest, CloudSwitchesFollowTheStoredSetAndChangeOnlyTheirOwnId
     toggle("m1");
     EXPECT_EQ(stored("excludedCloudCalendars"), QStringList {});
     settleAll();
+}
+
+// Names from outside never widen the page, however long and unbroken: files at the folder's top,
+// a calendar's name and folder, and a file of it that is not read all wrap within the window, whose
+// controls stay in sight without a sideways scroll. The files at the top are named once, on the
+// calendars' row.
+TEST_F(CalendarsPageTest, LongNamesWrapWithinTheWindow)
+{
+    const QString short_ = unbroken(140, u'0', QStringLiteral(".ics"));
+    const QString longest = unbroken(255, u'A', QStringLiteral(".ics"));
+    const QString title = unbroken(255, u'K');
+    const QString folder = unbroken(255, u'P');
+    const QString skipped = unbroken(255, u'F', QStringLiteral(".ics"));
+    writeFolder();
+    writeCollection(folder, title, false);
+    const auto put = [&](const QString& path, const QByteArray& text) {
+        QFile f(root + u'/' + path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(text);
+    };
+    const QByteArray meeting = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:top\r\n"
+                               "SUMMARY:Top\r\nDTSTART:20261204T100000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+    put(short_, meeting);
+    put(longest, meeting);
+    put(QStringLiteral("work/") + skipped, "not a calendar");
+    launch();
+    openCalendars();
+    const auto shownText = [](const QLabel* label) { return label->text().remove(QChar(0x200B)); };
+    auto* calendarsRow = named<CalendarPermissionRow>(&page(), "calendar-permission");
+    ASSERT_TRUE(waitUntil([&] {
+        QApplication::processEvents();
+        return calendarsRow->subtitle().value_or(QString()).remove(QChar(0x200B)).contains(longest)
+            && choiceSwitch(&access(), idOf(title));
+    }));
+    auto* scroll = named<QScrollArea>(window.get(), "detailScroll");
+
+    const auto controls = [&] {
+        QList<QWidget*> found;
+        for (const QString& name : { QStringLiteral("Work"), QStringLiteral("Team"), QStringLiteral("Errands"), title }) {
+            found.append(choiceSwitch(&access(), idOf(name)));
+            if (name != QStringLiteral("Errands")) found.append(timingControl(&access(), idOf(name)));
+        }
+        for (const char* section : { "calendarsSection", "taskListsSection" })
+            for (const char* button : { "selectAll", "deselectAll" })
+                found.append(named<QWidget>(named<QWidget>(&access(), section), button));
+        return found;
+    };
+    for (const QSize size : { DashboardWindow::defaultSize, DashboardView::minimumContentSize }) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        EXPECT_LE(page().width(), scroll->viewport()->width());
+        for (QWidget* control : controls()) {
+            ASSERT_NE(control, nullptr);
+            EXPECT_TRUE(withinWidthOf(control, scroll->viewport()))
+                << control->objectName().toStdString() << " at " << control->mapTo(scroll->viewport(), QPoint()).x();
+        }
+    }
+
+    // Every name is shown whole, each where it belongs; the files at the top once.
+    const auto saying = [&](const QString& name) {
+        QStringList labels;
+        for (const QLabel* label : page().findChildren<QLabel*>())
+            if (label->isVisibleTo(&page()) && shownText(label).contains(name)) labels.append(label->objectName());
+        return labels;
+    };
+    EXPECT_EQ(saying(short_), QStringList { "subtitle" });
+    EXPECT_EQ(saying(longest), QStringList { "subtitle" });
+    EXPECT_EQ(saying(title), QStringList { "calendarTitle" });
+    EXPECT_EQ(saying(QStringLiteral("calendars/") + folder), QStringList { "calendarCaption" });
+    EXPECT_EQ(saying(QStringLiteral("work/") + skipped), QStringList { "calendarUnreadable" });
 }
 
 } // namespace

@@ -58,3 +58,42 @@ TEST(Text, NewlinesAndTrimming)
     EXPECT_TRUE(Text::containsControl(QString::fromUtf8("a\u200Bb"))); // a format character
     EXPECT_FALSE(Text::containsControl(QString::fromUtf8("caf\u00e9 \U0001F600")));
 }
+
+// Outside text made safe to show: one "?" for each character that cannot be printed, and only for
+// those; a character outside the first plane is one character, half of one is not printable.
+TEST(Text, PrintableMarksWhatCannotBePrinted)
+{
+    const QChar lone(0xD83D);
+    const struct {
+        QString text;
+        QString shown;
+    } cases[] = {
+        { QString::fromUtf8("caf\u00e9 \u4f1a.ics"), QString::fromUtf8("caf\u00e9 \u4f1a.ics") },
+        { QStringLiteral("a\tb\nc\x1b[31m"), QStringLiteral("a?b?c?[31m") },
+        { QString::fromUtf8("evil\u202Esci.exe\u200B"), QStringLiteral("evil?sci.exe?") },
+        { QString::fromUtf8("\U0001F4C5 plan.ics"), QString::fromUtf8("\U0001F4C5 plan.ics") },
+        { QStringLiteral("a") + lone + QStringLiteral("b"), QStringLiteral("a?b") },
+        { QStringLiteral("end") + lone, QStringLiteral("end?") },
+        { QString(QChar(0xDC00)) + QStringLiteral("x"), QStringLiteral("?x") },
+        { QString::fromUtf8("\U000E0001\U0010FFFF"), QStringLiteral("??") }, // a format character, a noncharacter
+    };
+    for (const auto& c : cases) EXPECT_EQ(Text::printable(c.text), c.shown) << c.text.toStdString();
+}
+
+// The one way a sentence lists names from outside: the first three, printable, then how many more.
+TEST(Text, FewNamedListsTheFirstThreeThenCounts)
+{
+    const struct {
+        QStringList names;
+        const char* said;
+    } cases[] = {
+        { {}, "" },
+        { { "a.ics" }, "a.ics" },
+        { { "a.ics", "b.ics" }, "a.ics and b.ics" },
+        { { "a.ics", "b.ics", "c.ics" }, "a.ics, b.ics and c.ics" },
+        { { "a.ics", "b.ics", "c.ics", "d.ics" }, "a.ics, b.ics, c.ics and 1 more" },
+        { { "a.ics", "b.ics", "c.ics", "d.ics", "e.ics" }, "a.ics, b.ics, c.ics and 2 more" },
+        { { "bell\a.ics", "d.ics", "c.ics", "line\nbreak.ics" }, "bell?.ics, d.ics, c.ics and 1 more" },
+    };
+    for (const auto& c : cases) EXPECT_EQ(Text::fewNamed(c.names), QString::fromUtf8(c.said)) << c.said;
+}

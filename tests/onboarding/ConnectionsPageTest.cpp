@@ -11,6 +11,7 @@
 #include "sources/CalendarService.h"
 #include "support/FakeCalendarStore.h"
 #include "support/FakeSystemHandoff.h"
+#include "support/FullyShown.h"
 #include "support/TwoFakeStores.h"
 #include "ui/SetupRow.h"
 #include "dashboard/PermissionRowParts.h"
@@ -22,6 +23,8 @@
 #include <QLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -498,6 +501,71 @@ TEST_F(Connections, ACalendarSwitchChangesOnlyItsOwnCalendarInTheStoredList)
     EXPECT_EQ(excluded(), QStringList { homeId });
     EXPECT_TRUE(until([&] { return !app->model.isRefreshing(); }));
     EXPECT_GE(refreshes, 1) << "each switch asks for a refresh";
+}
+
+// Names from outside never widen the first run's page, however long and unbroken: a calendar's
+// name shortens in its middle beside its switch (its switch keeps it whole for the accessibility
+// tree), files at the folder's top and a file not read wrap; the switches stay in sight without a
+// sideways scroll, and the files at the top are named once.
+TEST_F(Connections, LongNamesNeverWidenThePage)
+{
+    const auto unbroken = [](int bytes, char first, const QString& ending) {
+        QString name;
+        for (int i = 0; name.size() < bytes - ending.size(); ++i) name += QChar(u'A' + (first - 'A' + i) % 26);
+        return name + ending;
+    };
+    const QString top = unbroken(140, 'C', QStringLiteral(".ics"));
+    const QString longest = unbroken(255, 'M', QStringLiteral(".ics"));
+    const QString title = unbroken(255, 'T', QString());
+    const QString skipped = unbroken(255, 'F', QStringLiteral(".ics"));
+    writeCalendar(QStringLiteral("work"), QStringLiteral("Work"));
+    writeCalendar(QStringLiteral("long"), title);
+    for (const QString& path : { top, longest, QStringLiteral("long/") + skipped }) {
+        QFile f(root + u'/' + path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write("not a calendar");
+    }
+    ConnectionsPage& page = openConnections();
+    const auto unbrokenText = [](QString text) { return text.remove(QChar(0x200B)); };
+    ASSERT_TRUE(until([&] {
+        return page.calendarSwitches().size() == 2
+            && unbrokenText(page.permissionRows()->calendarRow()->subtitle().value_or(QString())).contains(longest);
+    }));
+    page.calendarsDisclosure()->click();
+    settle();
+    QScrollArea* scroll = flow().pageScroll();
+    for (const QSize size : { QSize(980, 700), OnboardingView::minimumContentSize }) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        settle();
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        EXPECT_LE(page.width(), scroll->viewport()->width());
+        for (QCheckBox* toggle : page.calendarSwitches()) {
+            EXPECT_TRUE(withinWidthOf(toggle, scroll->viewport())) << toggle->text().left(8).toStdString();
+            EXPECT_LE(toggle->minimumSizeHint().width(), toggle->width()) << toggle->text().left(8).toStdString();
+        }
+        // Nothing is cut off at the side of its label either.
+        for (const QLabel* label : page.findChildren<QLabel*>()) {
+            if (label->isVisible()) {
+                EXPECT_LE(label->minimumSizeHint().width(), label->width()) << label->objectName().toStdString();
+            }
+        }
+    }
+    QCheckBox* named = nullptr;
+    for (QCheckBox* toggle : page.calendarSwitches())
+        if (toggle->text().startsWith(title)) named = toggle;
+    ASSERT_NE(named, nullptr) << "the name is not whole";
+    QStringList saying;
+    for (const QLabel* label : page.findChildren<QLabel*>())
+        if (label->isVisibleTo(&page) && unbrokenText(label->text()).contains(top)) saying.append(label->objectName());
+    EXPECT_EQ(saying, QStringList { "subtitle" });
+    QLabel* note = unreadableNote(&page, named->property("calendarId").toString());
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(unbrokenText(note->text()).contains(QStringLiteral("long/") + skipped));
+    // Wrapped whole: every line of it inside the group.
+    EXPECT_GE(note->height(), note->heightForWidth(note->width())) << "the sentence is cut";
+    const QWidget* group = note->parentWidget()->parentWidget();
+    EXPECT_TRUE(group->rect().contains(QRect(note->mapTo(group, QPoint()), note->size())));
 }
 
 } // namespace

@@ -225,13 +225,19 @@ TEST(CalendarPermissionRowReach, SaysWhatEachStoreHolds)
         EXPECT_EQ(!checkmark(rows.calendarRow())->isHidden(), c.checkmark);
         EXPECT_EQ(!nothingToRead(rows.calendarRow())->isHidden(), !c.checkmark);
     }
-    // Task lists are counted as such.
+    // Task lists are counted as such. Files at the folder's top are named once, on the calendars'
+    // row, which stands beside this one.
     folder->reminderStatus = Status::fullAccess;
     folder->reminderLists = { { "tasks/home", "Home", "calendars", false, true } };
+    folder->loose = { "meeting.ics" };
     QCoro::waitFor(service.refresh());
     EXPECT_EQ(rows.remindersRow()->subtitle(),
         QStringLiteral("The calendar folder has 1 task list and the desktop calendar service has no task lists. "
                        "Due reminders will alert you."));
+    EXPECT_TRUE(rows.calendarRow()->subtitle().value_or(QString()).endsWith(
+        QStringLiteral(" meeting.ics is at the top of the calendar folder, where nothing is read: move it into a "
+                       "folder of its own there.")));
+    folder->loose = {};
     // A store that cannot be read says why, in its own words.
     folder->eventStatus = Status::denied;
     folder->eventCalendars = {};

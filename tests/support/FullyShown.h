@@ -17,4 +17,13 @@ inline bool fullyShown(const QWidget* widget)
     return true;
 }
 
+// Whether `widget` is shown and its whole width lies within `area` (a scroll area's viewport):
+// nothing of it needs a sideways scroll to be seen, however far down it is.
+inline bool withinWidthOf(const QWidget* widget, const QWidget* area)
+{
+    if (!widget || !area || !widget->isVisible()) return false;
+    const int left = widget->mapTo(area, QPoint()).x();
+    return left >= 0 && left + widget->width() <= area->width();
+}
+
 } // namespace vantorel::test
