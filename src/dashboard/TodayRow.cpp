@@ -3,6 +3,7 @@
 #include "alert/JoinFailureDialog.h"
 #include "alert/MeetingLinksMenu.h"
 #include "app/AppModel.h"
+#include "dashboard/DashboardTexts.h"
 #include "engine/DateTexts.h"
 #include "platform/UrlOpener.h"
 #include "ui/KitLook.h"
@@ -102,6 +103,7 @@ TodayRow::TodayRow(AppModel& model, UrlOpener* opener, QWidget* parent)
     m_title->setMaximumHeight(m_title->fontMetrics().lineSpacing() * 3 + 2);
     KitLook::setFont(m_source, KitLook::TextStyle::caption);
     KitLook::makeSecondary(m_source);
+    m_source->setWordWrap(true);
     KitLook::setFont(m_reasonLabel, KitLook::TextStyle::caption);
     m_reasonLabel->setWordWrap(true);
     KitLook::makeCaution(m_reasonLabel);
@@ -152,8 +154,9 @@ void TodayRow::show(const AlertOccurrence& occurrence, bool privateTitles, std::
     const QLocale locale;
     setText(m_time, DateTexts::time(local, locale));
     setText(m_day, DateTexts::monthDay(local.date(), locale));
-    setText(m_title, privateTitles ? privateTitle : occurrence.title);
-    setText(m_source, occurrence.source);
+    // Outside names may run on without a break: they wrap rather than widen the page.
+    setText(m_title, privateTitles ? privateTitle : DashboardTexts::wrappable(occurrence.title));
+    setText(m_source, DashboardTexts::wrappable(occurrence.source));
     setText(m_reasonLabel, reason ? rawValue(*reason) : QString());
     m_reasonLabel->setVisible(reason.has_value());
     if (linksChanged) showLinks();

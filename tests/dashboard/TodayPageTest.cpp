@@ -8,11 +8,14 @@
 #include "ui/RowDivider.h"
 #include "ui/SetupRow.h"
 #include "platform/DesktopNames.h"
+#include "support/FullyShown.h"
 
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -332,6 +335,40 @@ TEST_F(TodayPageTest, HostileTitlesAreReadBackLiterally)
         EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("rowSource"))->text(), QStringLiteral("work"));
         EXPECT_TRUE(row->toolTip().isEmpty());
     }
+}
+
+// A title or a calendar's name without a break (an address, a name made of a UID) never widens
+// the page: the rows' actions stay in the window, at its size and at its smallest, and the names
+// are shown whole but for the breaks they may take.
+TEST_F(TodayPageTest, LongNamesWrapWithinTheWindow)
+{
+    const QString title = QString(200, u'T');
+    const QString calendar = QString(255, u'C');
+    QFile name(root + QStringLiteral("/work/displayname"));
+    ASSERT_TRUE(name.open(QIODevice::WriteOnly));
+    name.write(calendar.toUtf8());
+    name.close();
+    writeEvent(QStringLiteral("long"), title, T + 3600, T + 5400);
+    writeEvent(QStringLiteral("short"), QStringLiteral("Standup"), T + 7200, T + 8000);
+    open();
+    ASSERT_EQ(today().rows().size(), 2);
+    auto* scroll = named<QScrollArea>(window.get(), "detailScroll");
+    for (const QSize size : { DashboardWindow::defaultSize, DashboardView::minimumContentSize }) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        for (TodayRow* row : today().rows()) {
+            const auto* details = row->findChild<QPushButton*>(QStringLiteral("detailsButton"));
+            EXPECT_TRUE(withinWidthOf(details, scroll->viewport()))
+                << "Details at " << details->mapTo(scroll->viewport(), QPoint()).x();
+            const auto* source = row->findChild<QLabel*>(QStringLiteral("rowSource"));
+            EXPECT_TRUE(withinWidthOf(source, scroll->viewport()));
+            EXPECT_EQ(source->text().remove(QChar(0x200B)), calendar);
+        }
+    }
+    EXPECT_EQ(rowTitles().first().remove(QChar(0x200B)), title);
 }
 
 // A row's day is written as the user's locale writes a month and day, in its order and words.
