@@ -807,7 +807,8 @@ void CalendarFolderStore::watch()
         // Two names may lead to one folder: its notices are about both collections.
         if (folder != m_root) m_watchedCollections[wd].append(QFileInfo(folder).fileName());
     }
-    if (!m_way->follow(way) && FolderWatchCalls::ranOut(m_way->refusal()) && !refused) refused = m_way->refusal();
+    if (!m_way->follow(way) && FolderWatchCalls::ranOut(m_way->refusal()) && !refused)
+        refused = m_way->refusal();
     m_watchComplete = complete && !refused;
     // Instead of the watch: the folders watched, and those on the way to the root.
     QStringList folders = wanted;

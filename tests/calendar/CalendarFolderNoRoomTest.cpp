@@ -28,7 +28,8 @@ struct NoRoom {
     const char* first; // the file written while there is no room, under the test's folder
 };
 
-const char* const noInstance = "every inotify instance the system allows a user is in use (fs.inotify.max_user_instances)";
+const char* const noInstance
+    = "every inotify instance the system allows a user is in use (fs.inotify.max_user_instances)";
 const char* const noWatch = "every inotify watch the system allows a user is in use (fs.inotify.max_user_watches)";
 
 const NoRoom noRoom[] = {

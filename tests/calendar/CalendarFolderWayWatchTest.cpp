@@ -182,7 +182,39 @@ const Linked linkedRoots[] = {
         "sync/calendars/Home/x.ics" },
 };
 
-class LinkedRoot : public CalendarFolder, public ::testing::WithParamInterface<Linked> { };
+// The test's folder with links in it, as the tables write them.
+class LinkFolder : public CalendarFolder {
+protected:
+    QString pathOf(const char* relative) const { return dir.path() + u'/' + QString::fromLatin1(relative); }
+    QString targetOf(const char* target) const
+    {
+        return target[0] == '/' ? dir.path() + QString::fromLatin1(target) : QString::fromLatin1(target);
+    }
+    void makeLinks(const std::vector<std::pair<const char*, const char*>>& links)
+    {
+        for (const auto& [link, target] : links) {
+            QDir().mkpath(QFileInfo(pathOf(link)).absolutePath());
+            ASSERT_TRUE(QFile::link(targetOf(target), pathOf(link))) << link;
+        }
+    }
+    // Replaced at once, as `ln -sfn` or `ln -s` and `mv -T` do: a new link renamed over the old.
+    void replaceLink(const char* link, const char* target)
+    {
+        const QString temporary = pathOf(link) + QStringLiteral(".new");
+        ASSERT_TRUE(QFile::link(targetOf(target), temporary));
+        ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(pathOf(link)).constData()), 0);
+    }
+    // A calendar file with the folders above it, through no link.
+    void put(const char* relative, const QByteArray& bytes)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(pathOf(relative)).absolutePath()));
+        QFile f(pathOf(relative));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
+
+class LinkedRoot : public LinkFolder, public ::testing::WithParamInterface<Linked> { };
 
 // The way to `root` is found: in a child of its own, which an alarm ends when the way through
 // the links does not (a loop followed for ever), so that the test fails at once rather than
@@ -213,14 +245,7 @@ TEST_P(LinkedRoot, IsReadOnceItsTargetIsMade)
 {
     const Linked& c = GetParam();
     ASSERT_TRUE(QDir(root).removeRecursively());
-    const auto pathOf = [&](const char* relative) { return dir.path() + u'/' + QString::fromLatin1(relative); };
-    const auto targetOf = [&](const char* target) {
-        return target[0] == '/' ? dir.path() + QString::fromLatin1(target) : QString::fromLatin1(target);
-    };
-    for (const auto& [link, target] : c.links) {
-        QDir().mkpath(QFileInfo(pathOf(link)).absolutePath());
-        ASSERT_TRUE(QFile::link(targetOf(target), pathOf(link))) << link;
-    }
+    ASSERT_NO_FATAL_FAILURE(makeLinks(c.links));
     root = pathOf(c.root);
     ASSERT_FALSE(QFileInfo(root).isDir());
     ASSERT_NO_FATAL_FAILURE(wayEnds(root));
@@ -234,21 +259,13 @@ TEST_P(LinkedRoot, IsReadOnceItsTargetIsMade)
 
     QSignalSpy changed(store.get(), &CalendarStore::changed);
     for (const auto& [link, target] : c.relinked) {
-        // Replaced at once, as `ln -sfn` does.
-        const QString temporary = pathOf(link) + QStringLiteral(".new");
-        ASSERT_TRUE(QFile::link(targetOf(target), temporary));
-        ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(pathOf(link)).constData()), 0);
+        ASSERT_NO_FATAL_FAILURE(replaceLink(link, target));
         ASSERT_TRUE(test::signalled(changed)) << "the link pointed elsewhere was not noticed";
         await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
         EXPECT_TRUE(eventsIn(*store, at(from), at(to)).isEmpty());
         changed.clear();
     }
-    const QString made = pathOf(c.made);
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(made).absolutePath()));
-    QFile f(made);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(event("UID:m\r\nSUMMARY:Meeting\r\nDTSTART:20260310T090000Z\r\n"));
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(put(c.made, event("UID:m\r\nSUMMARY:Meeting\r\nDTSTART:20260310T090000Z\r\n")));
     ASSERT_TRUE(test::signalled(changed)) << "the folder the link leads to was not noticed";
     await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
     EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList { "Meeting" });
@@ -262,7 +279,7 @@ namespace {
 
 // A link on the way to a calendar folder that is there, pointed at another folder that is there
 // too, as a sync tool switches to a new version of what it keeps (a new link renamed over the
-// old one, `ln -s` and `mv -T`). Targets as in `Linked`.
+// old one, `ln -s` and `mv -T`). Targets as in `Linked`, under the test's folder.
 struct Repointed {
     const char* name;
     const char* root; // under the test's folder
@@ -280,7 +297,7 @@ const Repointed repointedLinks[] = {
         { "versions/current", "../v2" } },
 };
 
-class RepointedLink : public CalendarFolder, public ::testing::WithParamInterface<Repointed> { };
+class RepointedLink : public LinkFolder, public ::testing::WithParamInterface<Repointed> { };
 
 void PrintTo(const Repointed& c, std::ostream* os)
 {
@@ -295,23 +312,11 @@ TEST_P(RepointedLink, IsFollowedAtOnce)
 {
     const Repointed& c = GetParam();
     ASSERT_TRUE(QDir(root).removeRecursively());
-    const auto pathOf = [&](const char* relative) { return dir.path() + u'/' + QString::fromLatin1(relative); };
-    const auto targetOf = [&](const char* target) {
-        return target[0] == '/' ? dir.path() + QString::fromLatin1(target) : QString::fromLatin1(target);
-    };
-    const auto put = [&](const char* relative, const QByteArray& bytes) {
-        const QString path = pathOf(relative);
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    };
-    put("v1/calendars/Home/old.ics", event("UID:o\r\nSUMMARY:Old\r\nDTSTART:20260310T090000Z\r\n"));
-    put("v2/calendars/Home/new.ics", event("UID:n\r\nSUMMARY:New\r\nDTSTART:20260310T100000Z\r\n"));
-    for (const auto& [link, target] : c.links) {
-        QDir().mkpath(QFileInfo(pathOf(link)).absolutePath());
-        ASSERT_TRUE(QFile::link(targetOf(target), pathOf(link))) << link;
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        put("v1/calendars/Home/old.ics", event("UID:o\r\nSUMMARY:Old\r\nDTSTART:20260310T090000Z\r\n")));
+    ASSERT_NO_FATAL_FAILURE(
+        put("v2/calendars/Home/new.ics", event("UID:n\r\nSUMMARY:New\r\nDTSTART:20260310T100000Z\r\n")));
+    ASSERT_NO_FATAL_FAILURE(makeLinks(c.links));
     root = pathOf(c.root);
     ASSERT_TRUE(QFileInfo(root).isDir());
     auto store = open();
@@ -323,17 +328,15 @@ TEST_P(RepointedLink, IsFollowedAtOnce)
     EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList { "Old" });
 
     QSignalSpy changed(store.get(), &CalendarStore::changed);
-    const auto& [link, target] = c.switched;
-    const QString temporary = pathOf(link) + QStringLiteral(".new");
-    ASSERT_TRUE(QFile::link(targetOf(target), temporary));
-    ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(pathOf(link)).constData()), 0);
+    ASSERT_NO_FATAL_FAILURE(replaceLink(c.switched.first, c.switched.second));
     ASSERT_TRUE(test::signalled(changed)) << "the link pointed elsewhere was not noticed";
     await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
     EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList { "New" });
 
     // Watched where it points now: a file written there is read too.
     changed.clear();
-    put("v2/calendars/Home/later.ics", event("UID:l\r\nSUMMARY:Later\r\nDTSTART:20260310T110000Z\r\n"));
+    ASSERT_NO_FATAL_FAILURE(
+        put("v2/calendars/Home/later.ics", event("UID:l\r\nSUMMARY:Later\r\nDTSTART:20260310T110000Z\r\n")));
     ASSERT_TRUE(test::signalled(changed)) << "a file where the link points now was not noticed";
     await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
     EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), (QStringList { "Later", "New" }));
