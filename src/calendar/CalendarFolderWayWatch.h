@@ -17,14 +17,13 @@ namespace vantorel {
 // symbolic links on it as the system follows them (a link that points at nothing leads on to
 // the nearest folder above what it points at), and the folder that holds each link is watched
 // for the link's name too, also once the calendar folder is there: a link is never changed in
-// place, only replaced (as sync tools switch versions) or removed, and the watch on the folder
-// it pointed at would go on telling of the old one. Those folders are
-// mostly the home folder or the one where desktop programs keep their state, written to many
-// times a second, and inotify cannot be told which names to report: their notices are read on a
-// thread of its own, in batches while they keep coming, and only those that may lead to the
-// calendar folder (the next name on the way or a link on it made, moved in or out, removed or
-// changed in its permissions or owner, a watched folder itself changed or gone, notices lost)
-// reach the main thread.
+// place, only replaced (as sync tools switch versions) or removed, and the watch on the folder it
+// pointed at would go on telling of the old one. Those folders are mostly the home folder or the
+// one where desktop programs keep their state, written to many times a second, and inotify cannot
+// be told which names to report: their notices are read on a thread of its own, in batches while
+// they keep coming, and only those that may lead to the calendar folder (the next name on the way
+// or a link on it made, moved in or out, removed or changed in its permissions or owner, a
+// watched folder itself changed or gone, notices lost) reach the main thread.
 class CalendarFolderWayWatch : public QObject {
     Q_OBJECT
 public:
