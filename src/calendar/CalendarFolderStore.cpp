@@ -2,6 +2,7 @@
 
 #include "calendar/CalendarItemParser.h"
 #include "calendar/CalendarRecordItems.h"
+#include "calendar/FolderWatchCalls.h"
 #include "calendar/ReminderCompletion.h"
 #include "engine/Text.h"
 #include "platform/PlatformLog.h"
@@ -93,11 +94,8 @@ CalendarFolderStore::CalendarFolderStore(QString root, QObject* parent)
         m_pending.everything = true;
         onDiskChange();
     });
-    m_notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_notify >= 0) {
-        m_notifier = std::make_unique<QSocketNotifier>(m_notify, QSocketNotifier::Read);
-        connect(m_notifier.get(), &QSocketNotifier::activated, this, &CalendarFolderStore::readNotices);
-    }
+    m_unwatchedLook.setInterval(unwatchedLookMs);
+    connect(&m_unwatchedLook, &QTimer::timeout, this, &CalendarFolderStore::lookWhileUnwatched);
     // Mounting over a watched folder raises no notice: the mount table tells (as an exceptional
     // condition on the file) when something is mounted or unmounted anywhere.
     m_mounts = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
@@ -163,6 +161,12 @@ std::optional<QString> CalendarFolderStore::unavailableReason() const
 {
     if (m_unreachable.isEmpty()) return std::nullopt;
     return m_unreachable;
+}
+
+std::optional<QString> CalendarFolderStore::unwatchedReason() const
+{
+    if (m_unwatched.isEmpty()) return std::nullopt;
+    return m_unwatched;
 }
 
 CalendarAuthorizationStatus CalendarFolderStore::authorizationStatus(CalendarEntityType) const
@@ -236,6 +240,8 @@ std::shared_ptr<CalendarFolderStore::Look> CalendarFolderStore::newLook()
     m_pending = {};
     look->cancelled = m_cancelled;
     look->changes = m_changes;
+    // What changes from now on, the look may not see; what changed before, it does.
+    if (!m_unwatched.isEmpty()) m_unwatchedTimes = timesOf(m_unwatchedFolders);
     return look;
 }
 
@@ -731,22 +737,27 @@ std::optional<CalendarFolderStore::Place> CalendarFolderStore::Place::of(const Q
         quint64(makedev(info.stx_dev_major, info.stx_dev_minor)), quint64(info.stx_ino) };
 }
 
+int CalendarFolderStore::openNotices()
+{
+    m_notify = FolderWatchCalls::open();
+    if (m_notify < 0) return errno;
+    m_notifier = std::make_unique<QSocketNotifier>(m_notify, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &CalendarFolderStore::readNotices);
+    return 0;
+}
+
 void CalendarFolderStore::watch()
 {
-    if (m_notify < 0) {
-        m_watchComplete = false;
-        return;
-    }
     // The root and every collection folder: files written in place (closed after writing),
     // moved in or out, removed, or changed in their attributes.
     constexpr uint32_t folderEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE
         | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
     QStringList wanted;
     // Until the root is there and can be opened, the way to it is watched, so that a folder made
-    // or opened at any time is read at once.
+    // or opened at any time is read at once; the links on the way are watched in any case.
     const CalendarFolderWayWatch::Way way = CalendarFolderWayWatch::to(m_root);
     const QString& ancestor = way.folder;
-    if (way == CalendarFolderWayWatch::Way {}) {
+    if (way.reached()) {
         wanted.append(m_root);
         for (const QString& name : Look::entriesOf(m_root)) {
             const QString path = m_root + u'/' + name;
@@ -758,6 +769,9 @@ void CalendarFolderStore::watch()
         qCWarning(platformLog, "The calendar folder %s cannot be read: %s.", qUtf8Printable(m_root),
             qUtf8Printable(way.why));
     m_unreachable = way.why;
+    // A call refused for want of room: nothing tells of a change where it was refused.
+    int refused = 0;
+    if (!wanted.isEmpty() && m_notify < 0) refused = openNotices();
     // Where each folder lies now; one that lies elsewhere than it did is watched anew.
     const QHash<QString, std::optional<Place>> before = std::exchange(m_places, {});
     m_places.insert(m_root, Place::of(m_root));
@@ -774,12 +788,14 @@ void CalendarFolderStore::watch()
             ++it;
         }
     }
-    bool complete = !wanted.isEmpty();
+    bool complete = !wanted.isEmpty() && m_notify >= 0;
     m_watchedCollections.clear();
     for (const QString& folder : wanted) {
+        if (m_notify < 0) break;
         // Adding a folder again gives its descriptor again; a folder replaced gets a new one.
-        const int wd = ::inotify_add_watch(m_notify, QFile::encodeName(folder).constData(), folderEvents);
+        const int wd = FolderWatchCalls::add(m_notify, QFile::encodeName(folder), folderEvents);
         if (wd < 0) {
+            if (FolderWatchCalls::ranOut(errno) && !refused) refused = errno;
             complete = false;
             continue;
         }
@@ -787,13 +803,83 @@ void CalendarFolderStore::watch()
         // Two names may lead to one folder: its notices are about both collections.
         if (folder != m_root) m_watchedCollections[wd].append(QFileInfo(folder).fileName());
     }
-    m_way->follow(way);
-    m_watchComplete = complete;
+    if (!m_way->follow(way) && FolderWatchCalls::ranOut(m_way->refusal()) && !refused)
+        refused = m_way->refusal();
+    m_watchComplete = complete && !refused;
+    // Instead of the watch: the folders watched, and those on the way to the root.
+    QStringList folders = wanted;
+    if (!ancestor.isEmpty()) folders.append(ancestor);
+    for (const CalendarFolderWayWatch::Name& link : way.links)
+        if (!folders.contains(link.folder)) folders.append(link.folder);
+    noteUnwatched(refused, std::move(folders));
     // Made or opened between the look for it and the watch: the watch will not tell.
     if (!(way == CalendarFolderWayWatch::Way {}) && !(CalendarFolderWayWatch::to(m_root) == way)) {
         changedEverything();
         m_debounce.start();
     }
+}
+
+void CalendarFolderStore::noteUnwatched(int refused, QStringList folders)
+{
+    const QString why = refused ? FolderWatchCalls::why(refused) : QString();
+    if (why != m_unwatched) {
+        if (!why.isEmpty())
+            qCWarning(platformLog,
+                "The calendar folder %s cannot be watched for changes: %s. It is looked at every second until it "
+                "can be.",
+                qUtf8Printable(m_root), qUtf8Printable(why));
+        else
+            qCWarning(platformLog, "The calendar folder %s is watched for changes again.", qUtf8Printable(m_root));
+        // Whatever changed while nothing could tell is read; and whoever shows the store hears of
+        // it, once it has read the folder.
+        m_unwatched = why;
+        changedEverything();
+        if (m_lastLook.isValid()) m_debounce.start();
+    }
+    if (why.isEmpty()) {
+        m_unwatchedLook.stop();
+        m_unwatchedFolders.clear();
+        m_unwatchedTimes.clear();
+        return;
+    }
+    // A folder that joins is looked at from now on: what came before, the look it leads to reads.
+    const QHash<QString, std::optional<Times>> times = timesOf(folders);
+    for (auto it = times.cbegin(); it != times.cend(); ++it)
+        if (!m_unwatchedTimes.contains(it.key())) m_unwatchedTimes.insert(it.key(), it.value());
+    m_unwatchedFolders = std::move(folders);
+    if (!m_unwatchedLook.isActive()) m_unwatchedLook.start();
+}
+
+void CalendarFolderStore::lookWhileUnwatched()
+{
+    watch();
+    if (m_unwatched.isEmpty()) return;
+    QHash<QString, std::optional<Times>> times = timesOf(m_unwatchedFolders);
+    bool moved = false;
+    for (auto it = times.cbegin(); it != times.cend() && !moved; ++it)
+        moved = m_unwatchedTimes.value(it.key(), it.value()) != it.value();
+    m_unwatchedTimes = std::move(times);
+    if (!moved) return;
+    m_pending.everything = true;
+    onDiskChange();
+}
+
+QHash<QString, std::optional<CalendarFolderStore::Times>> CalendarFolderStore::timesOf(const QStringList& folders)
+{
+    QHash<QString, std::optional<Times>> times;
+    for (const QString& folder : folders) {
+        struct stat info { };
+        if (::stat(QFile::encodeName(folder).constData(), &info) != 0) {
+            times.insert(folder, std::nullopt);
+            continue;
+        }
+        constexpr qint64 second = 1'000'000'000;
+        times.insert(folder,
+            Times { quint64(info.st_dev), quint64(info.st_ino),
+                qint64(info.st_mtim.tv_sec) * second + info.st_mtim.tv_nsec,
+                qint64(info.st_ctim.tv_sec) * second + info.st_ctim.tv_nsec });
+    }
+    return times;
 }
 
 void CalendarFolderStore::readNotices()

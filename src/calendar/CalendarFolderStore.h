@@ -33,7 +33,10 @@ namespace vantorel {
 // opened, the nearest folder above it that can be is watched for the way to it
 // (`CalendarFolderWayWatch`); a root that cannot be opened, or a folder on the way to it, is
 // named with the reason, once in the log. A calendar whose folder cannot be opened is listed
-// with the reason, and named once in the log.
+// with the reason, and named once in the log. While the system has no room for a watch (another
+// program took every inotify instance or watch the user may have), the folders' own times are
+// looked at every second instead, and the watch is taken up again once there is room; that is
+// said once in the log, and to whoever shows the store.
 class CalendarFolderStore : public CalendarStore {
     Q_OBJECT
 public:
@@ -72,6 +75,10 @@ public:
     CalendarAuthorizationStatus authorizationStatus(CalendarEntityType type) const override;
     // Why the root cannot be read, while it or a folder on the way to it cannot be opened.
     std::optional<QString> unavailableReason() const override;
+    // Why the folder, or the way to it, is not watched, while the system has no room for it.
+    std::optional<QString> unwatchedReason() const override;
+    // How often the folders' own times are looked at while they are not watched.
+    static constexpr int unwatchedLookMs = 1000;
     QCoro::Task<CalendarAccessResult> requestFullAccess(CalendarEntityType type) override;
     QList<CalendarStoreCalendar> calendars(CalendarEntityType type) override;
     // Looks at the folder on the workers when it may have changed, or when the window is not
@@ -142,6 +149,24 @@ private:
         static std::optional<Place> of(const QString& path);
     };
     void watch();
+    // Opens the store's own inotify descriptor: 0, or the error of the refusal.
+    int openNotices();
+    // Takes over what the system refused last time the folders were watched (0: nothing), with
+    // the folders whose times tell of a change meanwhile.
+    void noteUnwatched(int refused, QStringList folders);
+    // Every second while a watch is missing: takes it up where there is room now, and tells of a
+    // change when a folder's times moved.
+    void lookWhileUnwatched();
+    // What lies at a folder's path, and when its names and attributes last changed: none, or the
+    // folder's times.
+    struct Times {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 modified = 0; // in nanoseconds
+        qint64 changed = 0;
+        bool operator==(const Times&) const = default;
+    };
+    static QHash<QString, std::optional<Times>> timesOf(const QStringList& folders);
     void readNotices();
     // True when a folder watched, the root, or the folder watched while the root does not exist
     // lies elsewhere now (unmounted, mounted or bound over, made): the watch cannot say so.
@@ -228,6 +253,12 @@ private:
     // watched for the name that leads to the root.
     CalendarFolderWayWatch* m_way = nullptr;
     QString m_unreachable; // why the root cannot be read, as the way to it last said
+    // While the system refuses a watch, why; the folders looked at instead, and their times as
+    // last looked at (or at the start of the last look, which saw what came before).
+    QString m_unwatched;
+    QStringList m_unwatchedFolders;
+    QHash<QString, std::optional<Times>> m_unwatchedTimes;
+    QTimer m_unwatchedLook;
     int m_mounts = -1; // the mount table, which signals its changes
     std::unique_ptr<QSocketNotifier> m_mountsNotifier;
     bool m_watchComplete = false;

@@ -1,5 +1,7 @@
 #include "calendar/CalendarFolderWayWatch.h"
 
+#include "calendar/FolderWatchCalls.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -74,7 +76,8 @@ CalendarFolderWayWatch::Way CalendarFolderWayWatch::to(const QString& root)
         // searched: the way goes on above).
         if (::stat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
             if (::access(native.constData(), R_OK | X_OK) == 0) {
-                if (below.isEmpty()) return {};
+                // There: only the links on the way are watched.
+                if (below.isEmpty()) return way;
                 way.folder = at;
                 way.next = QFile::encodeName(QFileInfo(below).fileName());
                 return way;
@@ -115,8 +118,10 @@ CalendarFolderWayWatch::~CalendarFolderWayWatch()
 bool CalendarFolderWayWatch::start()
 {
     if (m_notify >= 0) return true;
-    m_notify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    m_stop = ::eventfd(0, EFD_CLOEXEC);
+    m_notify = FolderWatchCalls::open();
+    m_refusal = m_notify < 0 ? errno : 0;
+    m_stop = m_notify < 0 ? -1 : ::eventfd(0, EFD_CLOEXEC);
+    if (m_notify >= 0 && m_stop < 0) m_refusal = errno;
     if (m_notify < 0 || m_stop < 0) {
         if (m_notify >= 0) ::close(m_notify);
         if (m_stop >= 0) ::close(m_stop);
@@ -135,16 +140,19 @@ bool CalendarFolderWayWatch::follow(const Way& way)
     if (!way.folder.isEmpty()) wanted[way.folder].append(way.next);
     for (const Name& link : way.links)
         wanted[link.folder].append(link.name);
+    m_refusal = 0;
     bool watched = wanted.isEmpty() || start();
     QHash<int, QList<QByteArray>> names;
     m_folder.clear();
     for (auto it = wanted.cbegin(); watched && it != wanted.cend(); ++it) {
-        // The next folder on the way or a link made, moved in or changed in its permissions or
-        // owner, and the watched folder changed or gone.
-        constexpr uint32_t events = IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+        // The next folder on the way or a link made, moved in or out, removed or changed in its
+        // permissions or owner, and the watched folder changed or gone.
+        constexpr uint32_t events = IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ATTRIB | IN_DELETE_SELF
+            | IN_MOVE_SELF;
         // Watching the same folder again gives its descriptor again; another folder gets a new one.
-        const int watch = ::inotify_add_watch(m_notify, QFile::encodeName(it.key()).constData(), events);
+        const int watch = FolderWatchCalls::add(m_notify, QFile::encodeName(it.key()), events);
         if (watch < 0) {
+            m_refusal = errno;
             watched = false;
             break;
         }

@@ -16,13 +16,14 @@ namespace vantorel {
 // folder above it that can be opened, for the next name on the way. The way goes through the
 // symbolic links on it as the system follows them (a link that points at nothing leads on to
 // the nearest folder above what it points at), and the folder that holds each link is watched
-// for the link's name too: a link is never changed in place, only replaced. Those folders are
-// mostly the home folder or the one where desktop programs keep their state, written to many
-// times a second, and inotify cannot be told which names to report: their notices are read on a
-// thread of its own, in batches while they keep coming, and only those that may lead to the
-// calendar folder (the next name on the way or a link on it made, moved in or changed in its
-// permissions or owner, a watched folder itself changed or gone, notices lost) reach the main
-// thread.
+// for the link's name too, also once the calendar folder is there: a link is never changed in
+// place, only replaced (as sync tools switch versions) or removed, and the watch on the folder it
+// pointed at would go on telling of the old one. Those folders are mostly the home folder or the
+// one where desktop programs keep their state, written to many times a second, and inotify cannot
+// be told which names to report: their notices are read on a thread of its own, in batches while
+// they keep coming, and only those that may lead to the calendar folder (the next name on the way
+// or a link on it made, moved in or out, removed or changed in its permissions or owner, a
+// watched folder itself changed or gone, notices lost) reach the main thread.
 class CalendarFolderWayWatch : public QObject {
     Q_OBJECT
 public:
@@ -32,7 +33,8 @@ public:
         QByteArray name;
         bool operator==(const Name&) const = default;
     };
-    // The way to a calendar folder that cannot be opened; all empty while it can be.
+    // The way to a calendar folder: the links on it, and while it cannot be opened, where the way
+    // stops. All empty for a folder that can be opened and lies behind no link.
     struct Way {
         QString folder; // the nearest folder above it that can be opened, past the links
         QByteArray next; // the name in `folder` that leads on
@@ -43,6 +45,8 @@ public:
         QString blocked;
         QString why;
         bool operator==(const Way&) const = default;
+        // Whether the calendar folder can be opened: nothing on the way is waited for.
+        bool reached() const { return folder.isEmpty() && blocked.isEmpty(); }
     };
     // The way to `root` as it is now.
     static Way to(const QString& root);
@@ -53,6 +57,8 @@ public:
     // Watches `way.folder` for `way.next`, and the folder of each link on the way for its name; an
     // empty way watches nothing. False when a folder could not be watched.
     bool follow(const Way& way);
+    // The error of the call that refused to watch the way as last followed; 0 while it is watched.
+    int refusal() const { return m_refusal; }
     // The folder watched for the next name on the way: none while it could not be.
     const QString& folder() const { return m_folder; }
     // How long the thread waits after a notice for those that follow it, to read them together.
@@ -74,6 +80,7 @@ private:
     Way m_way; // as last followed
     QString m_folder;
     int m_notify = -1;
+    int m_refusal = 0;
     int m_stop = -1; // an event counter that ends the thread
     QThreadPool m_thread;
     std::atomic_int m_batchWaitMs { 1000 };

@@ -76,6 +76,7 @@ QString connected(const DesktopNames& desktop, const QList<CalendarService::Stor
     for (qsizetype i = 0; i < clauses.size(); ++i)
         said += (i == 0 ? QString() : i + 1 == clauses.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + clauses[i];
     if (!said.isEmpty()) said = DesktopNames::capitalized(said) + QStringLiteral(". ");
+    if (!reminders) said += unwatched(stores);
     // Named on the calendars' row alone: they are calendar files, and the two rows stand together.
     QStringList loose;
     if (!reminders)
@@ -97,6 +98,17 @@ QString connected(const DesktopNames& desktop, const QList<CalendarService::Stor
             ? QStringLiteral(", or put to-dos in a folder of their own inside the calendar folder")
             : QStringLiteral(", or put its .ics files in a folder of their own inside the calendar folder");
     return said + todo + u'.' + looseFiles(loose);
+}
+
+QString unwatched(const QList<CalendarService::StoreReach>& stores)
+{
+    QString said;
+    for (const CalendarService::StoreReach& s : stores)
+        if (s.unwatched)
+            said += DesktopNames::capitalized(s.name)
+                + QStringLiteral(" is looked at every second for changes, as it cannot be watched: ") + *s.unwatched
+                + QStringLiteral(". ");
+    return said;
 }
 
 QString calendarsNotRequested(const DesktopNames& desktop)

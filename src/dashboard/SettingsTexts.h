@@ -21,6 +21,10 @@ QString accessName(const DesktopNames& desktop, bool reminders, bool application
 // read, what to do; and, on the calendars' row, the calendar files at the top of the calendar
 // folder, which nothing reads, with what to do.
 QString connected(const DesktopNames& desktop, const QList<CalendarService::StoreReach>& stores, bool reminders);
+// A sentence for each store whose changes are looked for instead of told ("The calendar folder is
+// looked at every second for changes, as it cannot be watched: ..."), each followed by a space;
+// said with the calendars, once for the folder.
+QString unwatched(const QList<CalendarService::StoreReach>& stores);
 // What the calendar row says before access was asked for.
 QString calendarsNotRequested(const DesktopNames& desktop);
 // The help of "Open Settings" for refused access.

@@ -151,6 +151,9 @@ public:
     virtual CalendarAuthorizationStatus authorizationStatus(CalendarEntityType type) const = 0;
     // Why the store cannot be read, when it can say; none otherwise.
     virtual std::optional<QString> unavailableReason() const { return std::nullopt; }
+    // Why changes in the store are not told as they come, while they are not (the store looks for
+    // them often meanwhile); none otherwise.
+    virtual std::optional<QString> unwatchedReason() const { return std::nullopt; }
     // The folder the store reads, for a store over a folder; none otherwise.
     virtual std::optional<QString> folder() const { return std::nullopt; }
     // Calendar files at the top of that folder, as of the last look: no calendar holds them, so

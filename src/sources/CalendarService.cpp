@@ -727,6 +727,7 @@ QList<CalendarService::StoreReach> CalendarService::reach(bool reminders) const
             r.why = s.store->unavailableReason();
         }
         if (r.state == StoreReach::State::present) r.loose = s.store->looseFiles();
+        r.unwatched = s.store->unwatchedReason();
         if (r.state == StoreReach::State::present)
             for (const CalendarChoice& c : m_calendars)
                 if (c.isReminder == reminders && m_owners.value(c.id) == s.store.get())

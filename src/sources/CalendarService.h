@@ -114,6 +114,7 @@ public:
         qsizetype unreadable = 0; // listed, but their items cannot be read
         std::optional<QString> why; // while it cannot be read, why, where the store says
         QStringList loose; // calendar files at the top of a folder, which nothing reads
+        std::optional<QString> unwatched; // while its changes are looked for instead of told, why
         bool operator==(const StoreReach&) const = default;
     };
     QList<StoreReach> reach(bool reminders) const;

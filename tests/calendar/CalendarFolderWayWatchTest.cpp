@@ -13,8 +13,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace vantorel;
 using namespace vantorel::testing;
@@ -180,7 +182,55 @@ const Linked linkedRoots[] = {
         "sync/calendars/Home/x.ics" },
 };
 
-class LinkedRoot : public CalendarFolder, public ::testing::WithParamInterface<Linked> { };
+// The test's folder with links in it, as the tables write them.
+class LinkFolder : public CalendarFolder {
+protected:
+    QString pathOf(const char* relative) const { return dir.path() + u'/' + QString::fromLatin1(relative); }
+    QString targetOf(const char* target) const
+    {
+        return target[0] == '/' ? dir.path() + QString::fromLatin1(target) : QString::fromLatin1(target);
+    }
+    void makeLinks(const std::vector<std::pair<const char*, const char*>>& links)
+    {
+        for (const auto& [link, target] : links) {
+            QDir().mkpath(QFileInfo(pathOf(link)).absolutePath());
+            ASSERT_TRUE(QFile::link(targetOf(target), pathOf(link))) << link;
+        }
+    }
+    // Replaced at once, as `ln -sfn` or `ln -s` and `mv -T` do: a new link renamed over the old.
+    void replaceLink(const char* link, const char* target)
+    {
+        const QString temporary = pathOf(link) + QStringLiteral(".new");
+        ASSERT_TRUE(QFile::link(targetOf(target), temporary));
+        ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(pathOf(link)).constData()), 0);
+    }
+    // A calendar file with the folders above it, through no link.
+    void put(const char* relative, const QByteArray& bytes)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(pathOf(relative)).absolutePath()));
+        QFile f(pathOf(relative));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
+
+class LinkedRoot : public LinkFolder, public ::testing::WithParamInterface<Linked> { };
+
+// The way to `root` is found: in a child of its own, which an alarm ends when the way through
+// the links does not (a loop followed for ever), so that the test fails at once rather than
+// holding the whole program until its time runs out.
+void wayEnds(const QString& root)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_EXIT(
+        {
+            ::alarm(10);
+            (void)CalendarFolderWayWatch::to(root);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "the way through the links did not end";
+}
 
 void PrintTo(const Linked& c, std::ostream* os)
 {
@@ -195,16 +245,10 @@ TEST_P(LinkedRoot, IsReadOnceItsTargetIsMade)
 {
     const Linked& c = GetParam();
     ASSERT_TRUE(QDir(root).removeRecursively());
-    const auto pathOf = [&](const char* relative) { return dir.path() + u'/' + QString::fromLatin1(relative); };
-    const auto targetOf = [&](const char* target) {
-        return target[0] == '/' ? dir.path() + QString::fromLatin1(target) : QString::fromLatin1(target);
-    };
-    for (const auto& [link, target] : c.links) {
-        QDir().mkpath(QFileInfo(pathOf(link)).absolutePath());
-        ASSERT_TRUE(QFile::link(targetOf(target), pathOf(link))) << link;
-    }
+    ASSERT_NO_FATAL_FAILURE(makeLinks(c.links));
     root = pathOf(c.root);
     ASSERT_FALSE(QFileInfo(root).isDir());
+    ASSERT_NO_FATAL_FAILURE(wayEnds(root));
     auto store = open();
     // Only the watch tells.
     store->setScanLifetime(3'600'000);
@@ -215,21 +259,13 @@ TEST_P(LinkedRoot, IsReadOnceItsTargetIsMade)
 
     QSignalSpy changed(store.get(), &CalendarStore::changed);
     for (const auto& [link, target] : c.relinked) {
-        // Replaced at once, as `ln -sfn` does.
-        const QString temporary = pathOf(link) + QStringLiteral(".new");
-        ASSERT_TRUE(QFile::link(targetOf(target), temporary));
-        ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(pathOf(link)).constData()), 0);
+        ASSERT_NO_FATAL_FAILURE(replaceLink(link, target));
         ASSERT_TRUE(test::signalled(changed)) << "the link pointed elsewhere was not noticed";
         await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
         EXPECT_TRUE(eventsIn(*store, at(from), at(to)).isEmpty());
         changed.clear();
     }
-    const QString made = pathOf(c.made);
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(made).absolutePath()));
-    QFile f(made);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(event("UID:m\r\nSUMMARY:Meeting\r\nDTSTART:20260310T090000Z\r\n"));
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(put(c.made, event("UID:m\r\nSUMMARY:Meeting\r\nDTSTART:20260310T090000Z\r\n")));
     ASSERT_TRUE(test::signalled(changed)) << "the folder the link leads to was not noticed";
     await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
     EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList { "Meeting" });
@@ -237,4 +273,74 @@ TEST_P(LinkedRoot, IsReadOnceItsTargetIsMade)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinkedRoot, ::testing::ValuesIn(linkedRoots),
+    [](const auto& info) { return caseName(info.param.name); });
+
+namespace {
+
+// A link on the way to a calendar folder that is there, pointed at another folder that is there
+// too, as a sync tool switches to a new version of what it keeps (a new link renamed over the
+// old one, `ln -s` and `mv -T`). Targets as in `Linked`, under the test's folder.
+struct Repointed {
+    const char* name;
+    const char* root; // under the test's folder
+    std::vector<std::pair<const char*, const char*>> links; // made at start: the link, its target
+    std::pair<const char*, const char*> switched; // the link pointed elsewhere, and where
+};
+
+const Repointed repointedLinks[] = {
+    { "the root's own link", "calendars", { { "calendars", "/v1/calendars" } }, { "calendars", "/v2/calendars" } },
+    { "a link in the middle of the chain, outside the home", "home/calendars",
+        { { "home/calendars", "/opt/sync/current/calendars" }, { "opt/sync/current", "/v1" } },
+        { "opt/sync/current", "/v2" } },
+    { "a relative link in the middle of the chain", "home/calendars",
+        { { "home/calendars", "../versions/current/calendars" }, { "versions/current", "../v1" } },
+        { "versions/current", "../v2" } },
+};
+
+class RepointedLink : public LinkFolder, public ::testing::WithParamInterface<Repointed> { };
+
+void PrintTo(const Repointed& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+} // namespace
+
+// The folder it points at now is read as soon as the link is replaced, long before the store
+// would look again of its own accord.
+TEST_P(RepointedLink, IsFollowedAtOnce)
+{
+    const Repointed& c = GetParam();
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    ASSERT_NO_FATAL_FAILURE(
+        put("v1/calendars/Home/old.ics", event("UID:o\r\nSUMMARY:Old\r\nDTSTART:20260310T090000Z\r\n")));
+    ASSERT_NO_FATAL_FAILURE(
+        put("v2/calendars/Home/new.ics", event("UID:n\r\nSUMMARY:New\r\nDTSTART:20260310T100000Z\r\n")));
+    ASSERT_NO_FATAL_FAILURE(makeLinks(c.links));
+    root = pathOf(c.root);
+    ASSERT_TRUE(QFileInfo(root).isDir());
+    auto store = open();
+    // Only the watch tells.
+    store->setScanLifetime(3'600'000);
+    store->setWatchedScanLifetime(3'600'000);
+    store->setChangeDelay(20);
+    await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+    EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList { "Old" });
+
+    QSignalSpy changed(store.get(), &CalendarStore::changed);
+    ASSERT_NO_FATAL_FAILURE(replaceLink(c.switched.first, c.switched.second));
+    ASSERT_TRUE(test::signalled(changed)) << "the link pointed elsewhere was not noticed";
+    await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+    EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList { "New" });
+
+    // Watched where it points now: a file written there is read too.
+    changed.clear();
+    ASSERT_NO_FATAL_FAILURE(
+        put("v2/calendars/Home/later.ics", event("UID:l\r\nSUMMARY:Later\r\nDTSTART:20260310T110000Z\r\n")));
+    ASSERT_TRUE(test::signalled(changed)) << "a file where the link points now was not noticed";
+    await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+    EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), (QStringList { "Later", "New" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RepointedLink, ::testing::ValuesIn(repointedLinks),
     [](const auto& info) { return caseName(info.param.name); });

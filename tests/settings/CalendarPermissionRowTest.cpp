@@ -252,6 +252,37 @@ TEST(CalendarPermissionRowReach, SaysWhatEachStoreHolds)
             "desktop calendar service has 3 calendars. Your meetings will alert you."));
 }
 
+// A folder whose changes the system has no room to watch is looked at instead: said once, with the
+// calendars, while it lasts.
+TEST(CalendarPermissionRowReach, SaysOnceThatTheFolderIsLookedAtInsteadOfWatched)
+{
+    UserDefaults defaults { QString() };
+    FakeClock clock;
+    TwoFakeStores stores(QStringLiteral("/home/user/.local/share/vantorel/calendars"), defaults, clock);
+    FakeCalendarStore* folder = stores.folder;
+    CalendarPermissionRows rows(stores.service.get(), [] () -> QCoro::Task<> { co_return; });
+    folder->eventStatus = folder->reminderStatus = Status::fullAccess;
+    folder->eventCalendars = { { "events/work", "Work", "calendars", false, true } };
+    folder->reminderLists = { { "tasks/home", "Home", "calendars", false, true } };
+    folder->unwatched = QStringLiteral(
+        "every inotify instance the system allows a user is in use (fs.inotify.max_user_instances)");
+    QCoro::waitFor(stores.service->refresh());
+    EXPECT_EQ(rows.calendarRow()->subtitle(),
+        QStringLiteral("The calendar folder has 1 calendar and the desktop calendar service is not running. The "
+                       "calendar folder is looked at every second for changes, as it cannot be watched: every "
+                       "inotify instance the system allows a user is in use (fs.inotify.max_user_instances). Your "
+                       "meetings will alert you."));
+    EXPECT_EQ(rows.remindersRow()->subtitle(),
+        QStringLiteral("The calendar folder has 1 task list and the desktop calendar service is not running. Due "
+                       "reminders will alert you."));
+    // Watched again.
+    folder->unwatched.reset();
+    QCoro::waitFor(stores.service->refresh());
+    EXPECT_EQ(rows.calendarRow()->subtitle(),
+        QStringLiteral("The calendar folder has 1 calendar and the desktop calendar service is not running. Your "
+                       "meetings will alert you."));
+}
+
 TEST_F(CalendarPermissionRowTest, RowsNameTheirKindAndSitInsetOrInAForm)
 {
     CalendarPermissionRows rows(service.get(), countingRefresh());

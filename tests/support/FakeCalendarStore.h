@@ -39,6 +39,7 @@ public:
     std::optional<QString> folderPath; // a store over a folder reads this one
     std::optional<bool> present; // none: there while it grants full access
     QStringList loose; // calendar files at the top of its folder
+    std::optional<QString> unwatched; // why its changes are looked for instead of told
 
     QList<CalendarEntityType> accessRequests;
     QList<EventQuery> eventQueries;
@@ -51,6 +52,7 @@ public:
 
     CalendarAuthorizationStatus authorizationStatus(CalendarEntityType type) const override;
     std::optional<QString> unavailableReason() const override { return reason; }
+    std::optional<QString> unwatchedReason() const override { return unwatched; }
     std::optional<QString> folder() const override { return folderPath; }
     QStringList looseFiles() const override { return loose; }
     bool isPresent() const override { return present.value_or(CalendarStore::isPresent()); }
