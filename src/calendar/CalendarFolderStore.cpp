@@ -859,9 +859,45 @@ void CalendarFolderStore::lookWhileUnwatched()
     for (auto it = times.cbegin(); it != times.cend() && !moved; ++it)
         moved = m_unwatchedTimes.value(it.key(), it.value()) != it.value();
     m_unwatchedTimes = std::move(times);
-    if (!moved) return;
-    m_pending.everything = true;
-    onDiskChange();
+    if (moved) {
+        m_pending.everything = true;
+        onDiskChange();
+        return;
+    }
+    // Thousands of files: looked at on a worker, one look at a time.
+    if (m_filesLooked) return;
+    m_filesLooked = true;
+    m_workers.start([this, collections = m_collections] {
+        Look::yieldToTheMainThread();
+        const bool changed = filesChanged(*collections);
+        QMetaObject::invokeMethod(
+            this,
+            [this, changed] {
+                m_filesLooked = false;
+                if (!changed || m_unwatched.isEmpty()) return;
+                m_pending.everything = true;
+                onDiskChange();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool CalendarFolderStore::filesChanged(const std::vector<Collection>& collections)
+{
+    for (const Collection& c : collections) {
+        for (const auto& block : c.blocks) {
+            for (size_t fi = 0; fi < block->files.size(); fi = block->fileEnd(fi)) {
+                const FileEntry& f = block->files[fi];
+                // A file that could not be read keeps no key: the next look at every file tries it.
+                if (f.key.size < 0) continue;
+                struct stat info { };
+                if (::stat(QFile::encodeName(block->pathOf(c.path, fi)).constData(), &info) != 0
+                    || !(FileKey::of(info) == f.key))
+                    return true;
+            }
+        }
+    }
+    return false;
 }
 
 QHash<QString, std::optional<CalendarFolderStore::Times>> CalendarFolderStore::timesOf(const QStringList& folders)

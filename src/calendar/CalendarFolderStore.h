@@ -155,8 +155,11 @@ private:
     // the folders whose times tell of a change meanwhile.
     void noteUnwatched(int refused, QStringList folders);
     // Every second while a watch is missing: takes it up where there is room now, and tells of a
-    // change when a folder's times moved.
+    // change when a folder's times moved, or a file the last look read is no longer as it was
+    // (written over in place, which leaves its folder's times as they were).
     void lookWhileUnwatched();
+    // Whether a file of `collections` that was read is no longer as it was read. Runs on a worker.
+    static bool filesChanged(const std::vector<Collection>& collections);
     // What lies at a folder's path, and when its names and attributes last changed: none, or the
     // folder's times.
     struct Times {
@@ -259,6 +262,7 @@ private:
     QStringList m_unwatchedFolders;
     QHash<QString, std::optional<Times>> m_unwatchedTimes;
     QTimer m_unwatchedLook;
+    bool m_filesLooked = false; // a worker looks at the files' times
     int m_mounts = -1; // the mount table, which signals its changes
     std::unique_ptr<QSocketNotifier> m_mountsNotifier;
     bool m_watchComplete = false;

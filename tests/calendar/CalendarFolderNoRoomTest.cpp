@@ -88,6 +88,17 @@ TEST_P(UnwatchedFolder, IsReadWithinSecondsNamedAndWatchedAgainOnceThereIsRoom)
     EXPECT_EQ(store->unwatchedReason(), why);
     EXPECT_EQ(log.containing(line).size(), 1) << "not said once: " << log.lines().join(u'\n').toStdString();
 
+    // Written over in place, as some editors save: its folder's times stay as they were.
+    changed.clear();
+    QFile same(dir.path() + u'/' + QString::fromLatin1(c.first));
+    ASSERT_TRUE(same.open(QIODevice::ReadWrite));
+    const QByteArray moved = event("UID:m\r\nSUMMARY:Meeting moved\r\nDTSTART:20260310T110000Z\r\n");
+    ASSERT_EQ(same.write(moved), moved.size());
+    same.close();
+    ASSERT_TRUE(test::signalled(changed)) << "the file written over was not noticed";
+    await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
+    EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList(before) << "Meeting moved");
+
     // Room again (the other program ended): watched again, and said.
     changed.clear();
     refusal.reset();
@@ -101,7 +112,7 @@ TEST_P(UnwatchedFolder, IsReadWithinSecondsNamedAndWatchedAgainOnceThereIsRoom)
     write(QStringLiteral("Home/later.ics"), event("UID:l\r\nSUMMARY:Later\r\nDTSTART:20260310T100000Z\r\n"));
     ASSERT_TRUE(test::signalled(changed)) << "a file written once watched again was not noticed";
     await(store->prepareEvents(at(from), at(to), QTimeZone::utc()));
-    EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList(before) << "Later" << "Meeting");
+    EXPECT_EQ(sortedTitles(eventsIn(*store, at(from), at(to))), QStringList(before) << "Later" << "Meeting moved");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnwatchedFolder, ::testing::ValuesIn(noRoom),
