@@ -2,7 +2,6 @@
 
 #include "platform/KeyGrabber.h"
 #include "platform/KeyboardLayout.h"
-#include "ui/ControlColors.h"
 #include "ui/KitLook.h"
 
 #include <QKeyEvent>
@@ -153,7 +152,7 @@ void ShortcutRecorder::paintEvent(QPaintEvent*)
     KitLook::paintGroupShape(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, palette(),
         KitEnvironment::standard().increasedContrast());
     if (hasFocus()) {
-        QPen pen(ControlColors::accent(palette()), 2);
+        QPen pen(palette().color(QPalette::Highlight), 2);
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
