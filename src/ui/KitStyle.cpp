@@ -149,10 +149,25 @@ QColor sliderFill(const QStyle* style, const QPalette& palette, QPalette::ColorG
             QPainter painter(&picture);
             style->drawComplexControl(QStyle::CC_Slider, &option, &painter, nullptr);
         }
+        // The rows the fill paints, inside its outline: its lighter and deeper rows alike, in the
+        // groove's first half (the fill reaches where the handle would be).
+        const int across = groove.left() + groove.width() / 4;
+        int first = groove.bottom();
+        int last = groove.top();
+        for (int y = groove.top(); y <= groove.bottom(); ++y)
+            if (picture.pixelColor(across, y).rgb() != grounds[0].rgb()) {
+                first = std::min(first, y);
+                last = std::max(last, y);
+            }
+        if (last - first >= 2) {
+            ++first;
+            --last;
+        }
         bool shows = true;
-        for (int x = groove.left() + 4; shows && x <= groove.right() - 4; ++x)
-            for (const QColor& ground : grounds)
-                shows = shows && contrast(picture.pixelColor(x, groove.center().y()), ground) >= ControlColors::graphicContrast;
+        for (int y = first; shows && y <= last; ++y)
+            for (int x = groove.left() + 4; shows && x <= groove.center().x(); ++x)
+                for (const QColor& ground : grounds)
+                    shows = shows && contrast(picture.pixelColor(x, y), ground) >= ControlColors::graphicContrast;
         if (shows) break;
     }
     return found.insert(key, fill).value();

@@ -172,7 +172,7 @@ TEST_F(KitStyleTest, ASidebarsSelectedPlaceReadsInEveryScheme)
 }
 
 // The filled part of a slider tells its value: it shows on the window in every scheme, a scheme
-// with a pale yellow selection too.
+// with a pale yellow selection too, in the accent's hue.
 TEST_F(KitStyleTest, TheFilledPartOfASliderShowsInEveryScheme)
 {
     QWidget window;
@@ -211,6 +211,9 @@ TEST_F(KitStyleTest, TheFilledPartOfASliderShowsInEveryScheme)
                 faint = shown.pixelColor(x, filled.y());
             }
         EXPECT_GE(weakest, 3.0) << faint.name().toStdString() << " on " << ground.name().toStdString();
+        // Still the accent, not black or grey.
+        const int hue = scheme.palette.color(QPalette::Highlight).hsvHue();
+        EXPECT_LE(std::abs(faint.hsvHue() - hue), 15) << faint.name().toStdString() << " for a hue of " << hue;
     }
 }
 
