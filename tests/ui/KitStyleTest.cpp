@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFocusFrame>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -168,6 +169,29 @@ TEST_F(KitStyleTest, ASidebarsSelectedPlaceReadsInEveryScheme)
         const test::Ink label = test::strongest(shown, row.adjusted(symbolEnd - row.left(), 0, 0, 0), fill);
         EXPECT_GE(label.contrast, 4.5) << label.color.name().toStdString() << " on " << fill.name().toStdString();
         EXPECT_GE(symbol.contrast, test::markContrast) << symbol.color.name().toStdString() << " on " << fill.name().toStdString();
+    }
+}
+
+// The row of a menu the pointer or the keyboard is on reads on its selection in every scheme.
+TEST_F(KitStyleTest, AMenusSelectedRowReadsInEveryScheme)
+{
+    for (const auto& scheme : test::KitPalette::schemes()) {
+        SCOPED_TRACE(scheme.name);
+        QApplication::setPalette(scheme.palette);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Snooze"));
+        QAction* selected = menu.addAction(QStringLiteral("Open Calendar"));
+        menu.addAction(QStringLiteral("Dismiss"));
+        menu.popup(QPoint(40, 40));
+        QApplication::processEvents();
+        menu.setActiveAction(selected);
+        const QImage shown = test::picture(&menu);
+        const QRect row = menu.actionGeometry(selected);
+        const QColor fill(test::commonest(shown, row));
+        const test::Ink label = test::strongest(shown, row, fill);
+        EXPECT_NE(fill, scheme.palette.color(QPalette::Window)) << "the row shows as selected";
+        EXPECT_GE(label.contrast, 4.5) << label.color.name().toStdString() << " on " << fill.name().toStdString();
+        menu.close();
     }
 }
 
