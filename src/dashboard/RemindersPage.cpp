@@ -176,8 +176,9 @@ void RemindersPage::updateAccess()
     m_chooseDivider->setObjectName(QStringLiteral("chooseListsDivider"));
     m_access->addRow(m_chooseDivider);
     auto* chevron = new QLabel;
+    chevron->setObjectName(QStringLiteral("chooseListsChevron"));
     chevron->setForegroundRole(QPalette::PlaceholderText);
-    Symbol::attach(chevron, QStringLiteral("chevron.right"), 12);
+    Symbol::attach(chevron, QStringLiteral("chevron.right"), 12, Symbol::Tint::showing);
     auto* row = new SetupRow(QStringLiteral("list.bullet"), TileColors::orange, tr("Choose lists"),
         DashboardTexts::chooseListsSubtitle, true, chevron);
     row->setAttribute(Qt::WA_TransparentForMouseEvents);

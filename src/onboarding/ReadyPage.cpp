@@ -130,8 +130,9 @@ ReadyPage::ReadyPage(AppModel& model, CalendarService& calendar, CloudAccount& a
     cardLayout->setContentsMargins(14, 14, 14, 14);
     cardLayout->setSpacing(12);
     auto* trayIcon = new QLabel(card);
+    trayIcon->setObjectName(QStringLiteral("trayIcon"));
     trayIcon->setForegroundRole(QPalette::Highlight);
-    Symbol::attach(trayIcon, QStringLiteral("menubar.arrow.up.rectangle"), 22);
+    Symbol::attach(trayIcon, QStringLiteral("menubar.arrow.up.rectangle"), 22, Symbol::Tint::showing);
     trayIcon->setFixedWidth(30);
     trayIcon->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     cardLayout->addWidget(trayIcon, 0, Qt::AlignTop);

@@ -33,6 +33,7 @@ namespace {
 constexpr int sliderSteps = 1000;
 
 // Shows `name` in `label` in the accent colour or the secondary one, redrawn as the palette changes.
+// The accent marks the chosen sound, alone: it must show, a pale one too.
 void showSymbol(QLabel* label, const QString& name, bool accent)
 {
     label->setProperty("symbol", name);
@@ -40,7 +41,7 @@ void showSymbol(QLabel* label, const QString& name, bool accent)
         label->setForegroundRole(QPalette::Highlight);
     else
         KitLook::makeSecondary(label);
-    Symbol::attach(label, name, 16);
+    Symbol::attach(label, name, 16, Symbol::Tint::showing);
 }
 
 QLabel* symbol(const QString& name, QWidget* parent)
@@ -247,7 +248,7 @@ void SoundPage::updateRows()
             check->setObjectName(QStringLiteral("checkmark"));
             check->setAttribute(Qt::WA_TransparentForMouseEvents);
             check->setForegroundRole(QPalette::Highlight);
-            Symbol::attach(check, QStringLiteral("checkmark"), 16);
+            Symbol::attach(check, QStringLiteral("checkmark"), 16, Symbol::Tint::showing);
             row->layout()->addWidget(check);
         } else if (!selected && check) {
             delete check;

@@ -30,8 +30,11 @@ QWidget* legendEntry(AlertPriority priority, QWidget* parent)
     box->setSpacing(4);
     const QFont font = KitLook::font(KitLook::TextStyle::caption);
     auto* icon = new QLabel(entry);
-    const qreal side = QFontMetricsF(font).height();
-    icon->setPixmap(Symbol::pixmap(symbol(priority), side, color(priority), entry->devicePixelRatioF()));
+    icon->setObjectName(QStringLiteral("legendSymbol"));
+    QPalette tint = icon->palette();
+    tint.setColor(QPalette::WindowText, color(priority));
+    icon->setPalette(tint);
+    Symbol::attach(icon, symbol(priority), QFontMetricsF(font).height(), Symbol::Tint::showing);
     box->addWidget(icon);
     auto* title = new QLabel(label(priority), entry);
     title->setTextFormat(Qt::PlainText);

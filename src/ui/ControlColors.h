@@ -26,6 +26,10 @@ QColor accent(const QPalette& palette);
 // A symbol that carries a state (a check, a warning mark) in `color`, keeping its hue: as deep or
 // light as it needs to show at graphicContrast once smoothed, on the window and in grouped content.
 QColor stateSymbol(const QColor& color, const QPalette& palette);
+// `color` for a symbol whose strongest pixel covers only `coverage` (0 to 1) of it, as thin strokes
+// at a small size do: as deep or light, keeping its hue, as that pixel needs to show as a
+// stateSymbol's colour does, on the window and in grouped content.
+QColor thinSymbol(const QColor& color, const QPalette& palette, double coverage);
 // The mark on a control that is on (a check, a dot): the accent's text colour where it shows at
 // graphicContrast on `fill`, else black or white, whichever shows more.
 QColor mark(const QPalette& palette, const QColor& fill);

@@ -1,13 +1,17 @@
 #include "ui/KitStyle.h"
 
+#include "ui/ColorContrast.h"
 #include "ui/ControlColors.h"
 #include "ui/FocusRing.h"
 #include "ui/KitLook.h"
 #include "ui/PillButton.h"
+#include "ui/SelectedLook.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFocusFrame>
+#include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -106,6 +110,80 @@ QRegion roundedRegion(const QRectF& rect, qreal radius)
     return QRegion(path.toFillPolygon().toPolygon());
 }
 
+// The colour to give a style for the filled part of a slider's groove: styles draw that part
+// lighter or deeper than the colour they are given, so it is drawn, a hundredth of the way further
+// from the window at a time, until the whole fill shows at the graphic contrast on the window and
+// in grouped content.
+QColor sliderFill(const QStyle* style, const QPalette& palette, QPalette::ColorGroup group)
+{
+    static QHash<QString, QColor> found;
+    QString key = QString::number(quintptr(style)) + QString::number(int(group));
+    for (const auto role : { QPalette::Highlight, QPalette::Window, QPalette::Base })
+        key += palette.color(group, role).name(QColor::HexArgb);
+    if (const auto known = found.constFind(key); known != found.cend()) return *known;
+    if (found.size() > 64) found.clear();
+
+    const QColor accent = palette.color(group, QPalette::Highlight);
+    const QColor grounds[] = { palette.color(group, QPalette::Window), palette.color(group, QPalette::Base) };
+    const ThemeRGB away = themeRGB(grounds[0]).luminance() > 0.5 ? ThemeRGB {} : ThemeRGB { 1, 1, 1 };
+    constexpr QSize size(120, 24);
+    QStyleOptionSlider option;
+    option.rect = QRect(QPoint(), size);
+    option.orientation = Qt::Horizontal;
+    option.minimum = 0;
+    option.maximum = 100;
+    option.sliderPosition = option.sliderValue = 100;
+    option.subControls = QStyle::SC_SliderGroove;
+    option.state = QStyle::State_Enabled | QStyle::State_Horizontal;
+    if (group == QPalette::Active) option.state |= QStyle::State_Active;
+    option.palette = palette;
+    option.palette.setCurrentColorGroup(group);
+    const QRect groove = style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, nullptr);
+    QColor fill = accent;
+    for (int step = 0; step <= 100; ++step) {
+        fill = qColor(themeRGB(accent).mixed(away, step / 100.0));
+        option.palette.setColor(group, QPalette::Highlight, fill);
+        QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(grounds[0]);
+        {
+            QPainter painter(&picture);
+            style->drawComplexControl(QStyle::CC_Slider, &option, &painter, nullptr);
+        }
+        // The rows the fill paints, inside its outline: its lighter and deeper rows alike, in the
+        // groove's first half (the fill reaches where the handle would be).
+        const int across = groove.left() + groove.width() / 4;
+        int first = groove.bottom();
+        int last = groove.top();
+        for (int y = groove.top(); y <= groove.bottom(); ++y)
+            if (picture.pixelColor(across, y).rgb() != grounds[0].rgb()) {
+                first = std::min(first, y);
+                last = std::max(last, y);
+            }
+        if (last - first >= 2) {
+            ++first;
+            --last;
+        }
+        bool shows = true;
+        for (int y = first; shows && y <= last; ++y)
+            for (int x = groove.left() + 4; shows && x <= groove.center().x(); ++x)
+                for (const QColor& ground : grounds)
+                    shows = shows && contrast(picture.pixelColor(x, y), ground) >= ControlColors::graphicContrast;
+        if (shows) break;
+    }
+    return found.insert(key, fill).value();
+}
+
+// A selected row's fill and text as deep or light as its text needs (SelectedLook::selection):
+// the palette's own selection is often a mid blue that white text reads on at about 3.5:1.
+void showSelection(QPalette& palette)
+{
+    for (const auto group : { QPalette::Active, QPalette::Inactive }) {
+        const SelectedLook::Face face = SelectedLook::selection(palette, group);
+        palette.setColor(group, QPalette::Highlight, face.button);
+        palette.setColor(group, QPalette::HighlightedText, face.text);
+    }
+}
+
 } // namespace
 
 KitStyle::KitStyle(const QString& base)
@@ -154,6 +232,20 @@ void KitStyle::drawPrimitive(
 void KitStyle::drawControl(
     ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
+    if (option->state & State_Selected) {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option)) {
+            QStyleOptionViewItem shown = *item;
+            showSelection(shown.palette);
+            QProxyStyle::drawControl(element, &shown, painter, widget);
+            return;
+        }
+        if (const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+            QStyleOptionMenuItem shown = *item;
+            showSelection(shown.palette);
+            QProxyStyle::drawControl(element, &shown, painter, widget);
+            return;
+        }
+    }
     if (element != CE_FocusFrame) {
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
@@ -165,6 +257,21 @@ void KitStyle::drawControl(
     painter->setBrush(Qt::NoBrush);
     painter->drawRoundedRect(ring.middle, ring.radius, ring.radius);
     painter->restore();
+}
+
+void KitStyle::drawComplexControl(
+    ComplexControl control, const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
+{
+    const auto* slider = control == CC_Slider ? qstyleoption_cast<const QStyleOptionSlider*>(option) : nullptr;
+    if (!slider) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    // The filled part of the groove, drawn in the accent, tells the value: it must show.
+    QStyleOptionSlider shown = *slider;
+    for (const auto group : { QPalette::Active, QPalette::Inactive })
+        shown.palette.setColor(group, QPalette::Highlight, sliderFill(baseStyle(), slider->palette, group));
+    QProxyStyle::drawComplexControl(control, &shown, painter, widget);
 }
 
 int KitStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const

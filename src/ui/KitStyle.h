@@ -7,8 +7,9 @@ namespace vantorel {
 // The application's style: the desktop style, with what a user must see of a control drawn from
 // the current palette, so that it follows a change of scheme and shows at the kit's graphic
 // contrast on what it is drawn on: the edge and state of check boxes and radio buttons, and the
-// ring around the control that keyboard focus is on (`FocusRing` shows it), and the placeholder of
-// a field.
+// ring around the control that keyboard focus is on (`FocusRing` shows it), the placeholder of
+// a field, the selected row of a list or a menu, whose text reads on it, and the filled part of a
+// slider.
 class KitStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -31,6 +32,8 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
         const QWidget* widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
         const QWidget* widget = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
         const QWidget* widget = nullptr) const override;

@@ -3,21 +3,25 @@
 #include "ui/ColorContrast.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QEvent>
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace vantorel::SelectedLook {
 
 namespace {
 
-// Repaints its button when the palette it inherits changes (light, dark, high contrast).
+// Repaints its button when the palette it is given changes (light, dark, high contrast). The
+// palette change comes once the button holds its new palette, whoever gave it: the application
+// through the window, or a platform theme through the button's class before its window has
+// heard of it. The application's own notice comes before the button holds it, and is not waited on.
 class PaletteFollower : public QObject {
 public:
     using QObject::QObject;
@@ -25,12 +29,22 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange
-            || event->type() == QEvent::ParentChange || event->type() == QEvent::StyleChange)
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange
+            || event->type() == QEvent::StyleChange)
             refresh(static_cast<QAbstractButton*>(watched));
         return false;
     }
 };
+
+// The bits of a palette's resolve mask that tell `role` was set, in every group.
+QPalette::ResolveMask setBits(QPalette::ColorRole role)
+{
+    QPalette probe;
+    probe.setResolveMask(0);
+    for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+        probe.setColor(group, role, Qt::black);
+    return probe.resolveMask();
+}
 
 // The face `style` draws for a pressed-in button of colour `button`: styles lighten, shade and
 // blend the colour they are given. `asDefault`: as the default button of its window, which a
@@ -65,7 +79,10 @@ QColor toward(const QColor& from, const QColor& to, double share)
     return qColor(themeRGB(from).mixed(themeRGB(to), share));
 }
 
-Face find(const QPalette& palette, QPalette::ColorGroup group, const QStyle* style)
+// The colours `fill` shows as, once drawn: every one must carry the text and stand out.
+using Drawn = std::function<QList<QColor>(const QColor& fill)>;
+
+Face find(const QPalette& palette, QPalette::ColorGroup group, double textAim, const Drawn& drawn)
 {
     const QColor accent = palette.color(group, QPalette::Highlight);
     const QColor window = palette.color(group, QPalette::Window);
@@ -81,14 +98,12 @@ Face find(const QPalette& palette, QPalette::ColorGroup group, const QStyle* sty
         const QColor away = themeRGB(text).luminance() > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
         for (int step = 0; step <= 100; ++step) {
             const QColor button = toward(accent, away, step / 100.0);
-            // The text reads on the face as drawn with the focus and without it.
-            const QColor faces[] = { drawnFace(style, palette, group, button, false),
-                drawnFace(style, palette, group, button, true) };
+            const QList<QColor> faces = drawn(button);
             const auto all = [&faces](const QColor& other, double minimum) {
                 return std::ranges::all_of(
                     faces, [&](const QColor& face) { return contrast(face, other) >= minimum; });
             };
-            if (!all(text, ThemeRGB::textContrast)) continue;
+            if (!all(text, textAim)) continue;
             if (all(window, 3) && all(base, 3)) return { button, text };
             // The text reads but the edge does not show: kept in case no text colour gives both.
             if (!readsOnly) readsOnly = Face { button, text };
@@ -98,11 +113,10 @@ Face find(const QPalette& palette, QPalette::ColorGroup group, const QStyle* sty
     return readsOnly.value_or(Face { accent, accentText });
 }
 
-} // namespace
-
-Face onFace(const QPalette& palette, QPalette::ColorGroup group, const QStyle* style)
+// Every toggle and row of a window asks the same: found once for each palette and style.
+Face remembered(
+    const QPalette& palette, QPalette::ColorGroup group, const QStyle* style, double textAim, const Drawn& drawn)
 {
-    // Every toggle of a window asks the same: found once for each palette and style.
     static QHash<QString, Face> found;
     QString key = QString::number(quintptr(style)) + QString::number(int(group));
     for (const auto role :
@@ -110,31 +124,58 @@ Face onFace(const QPalette& palette, QPalette::ColorGroup group, const QStyle* s
         key += palette.color(group, role).name(QColor::HexArgb);
     if (const auto known = found.constFind(key); known != found.cend()) return *known;
     if (found.size() > 64) found.clear();
-    return found.insert(key, find(palette, group, style)).value();
+    return found.insert(key, find(palette, group, textAim, drawn)).value();
+}
+
+} // namespace
+
+Face onFace(const QPalette& palette, QPalette::ColorGroup group, const QStyle* style)
+{
+    // The text reads on the face as drawn with the focus and without it.
+    return remembered(palette, group, style, ThemeRGB::textContrast, [&](const QColor& button) {
+        return QList<QColor> { drawnFace(style, palette, group, button, false),
+            drawnFace(style, palette, group, button, true) };
+    });
+}
+
+Face selection(const QPalette& palette, QPalette::ColorGroup group)
+{
+    // A list drawn straight on its window (a sidebar) has no base of its own: the window is behind.
+    QPalette shown = palette;
+    const QBrush base = palette.brush(group, QPalette::Base);
+    if (base.style() == Qt::NoBrush || base.color().alpha() < 255)
+        shown.setColor(group, QPalette::Base, palette.color(group, QPalette::Window));
+    // A row's label is drawn in the regular weight, and smoothing leaves its strongest pixel up to
+    // a quarter short of its colour, dark letters on a pale fill the most: its colour aims that far
+    // above what text needs.
+    constexpr double rowTextAim = ThemeRGB::textContrast / 0.75;
+    return remembered(shown, group, nullptr, rowTextAim,
+        [](const QColor& fill) { return QList<QColor> { fill }; });
 }
 
 void refresh(QAbstractButton* button)
 {
-    const QWidget* parent = button->parentWidget();
-    const QPalette base = parent ? parent->palette() : QApplication::palette(button);
-    QPalette wanted = button->palette();
-    const bool on = button->isChecked();
-    for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
-        // A disabled toggle keeps the palette's faint accent: it asks nothing of the user.
-        const Face face = !on
-            ? Face { base.color(group, QPalette::Button), base.color(group, QPalette::ButtonText) }
-            : group == QPalette::Disabled
-            ? Face { base.color(group, QPalette::Highlight), base.color(group, QPalette::HighlightedText) }
-            : onFace(base, group, button->style());
-        wanted.setColor(group, QPalette::Button, face.button);
-        wanted.setColor(group, QPalette::ButtonText, face.text);
+    // Made from the palette the button holds, never its parent's: a platform theme gives a
+    // button's class its palette before the window hears of it.
+    const QPalette given = button->palette();
+    const QPalette::ResolveMask ours = setBits(QPalette::Button) | setBits(QPalette::ButtonText);
+    QPalette wanted = given;
+    if (!button->isChecked()) {
+        // Off: the button's colours are what it inherits, and follow it without us.
+        wanted.setResolveMask(given.resolveMask() & ~ours);
+    } else {
+        for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+            // A disabled toggle keeps the palette's faint accent: it asks nothing of the user.
+            const Face face = group == QPalette::Disabled
+                ? Face { given.color(group, QPalette::Highlight), given.color(group, QPalette::HighlightedText) }
+                : onFace(given, group, button->style());
+            wanted.setColor(group, QPalette::Button, face.button);
+            wanted.setColor(group, QPalette::ButtonText, face.text);
+        }
     }
     // Only a change is set: setting the palette sends the event that brings us here.
-    bool changed = false;
-    for (const auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
-        for (const auto role : { QPalette::Button, QPalette::ButtonText })
-            changed = changed || wanted.color(group, role) != button->palette().color(group, role);
-    if (changed) button->setPalette(wanted);
+    if (wanted == given && wanted.resolveMask() == given.resolveMask()) return;
+    button->setPalette(wanted);
 }
 
 void apply(QAbstractButton* button)

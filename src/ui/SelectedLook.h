@@ -27,5 +27,9 @@ struct Face {
     QColor text;
 };
 Face onFace(const QPalette& palette, QPalette::ColorGroup group, const QStyle* style);
+// The fill and text colour of a selected row (a list's, a menu's), which a style fills flat: the
+// accent and its text chosen as for a toggle that is on, the text aiming higher, as a row's label
+// is thinner.
+Face selection(const QPalette& palette, QPalette::ColorGroup group);
 
 } // namespace vantorel::SelectedLook

@@ -1,5 +1,6 @@
 #include "ui/SidebarList.h"
 
+#include "ui/SelectedLook.h"
 #include "ui/Symbol.h"
 
 #include <QEvent>
@@ -37,7 +38,9 @@ void SidebarList::changeEvent(QEvent* event)
 
 void SidebarList::drawSymbol(int row)
 {
-    item(row)->setIcon(Symbol::icon(m_symbols.value(row), palette().color(QPalette::WindowText)));
+    // On the selected row, in the selection's text colour, as the row's label.
+    item(row)->setIcon(Symbol::icon(m_symbols.value(row), palette().color(QPalette::WindowText),
+        SelectedLook::selection(palette(), QPalette::Active).text));
 }
 
 } // namespace vantorel

@@ -6,8 +6,8 @@
 namespace vantorel {
 
 // The list of places down a window's side: a row per place with its symbol beside the label,
-// on the window's own background. The symbols are drawn in the text colour, again whenever the
-// palette changes between light and dark.
+// on the window's own background. The symbols are drawn in the text colour (the selected row's in
+// its text colour), again whenever the palette changes between light and dark.
 class SidebarList : public QListWidget {
     Q_OBJECT
 public:

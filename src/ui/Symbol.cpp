@@ -59,44 +59,67 @@ QPixmap pixmap(const QString& symbol, qreal size, const QColor& tint, qreal devi
     return result;
 }
 
-QIcon icon(const QString& symbol, const QColor& tint)
+QIcon icon(const QString& symbol, const QColor& tint, const QColor& selectedTint)
 {
     QIcon result;
     for (int size : { 16, 20, 24, 32 })
         for (qreal dpr : { 1.0, 2.0 }) {
             const QPixmap p = pixmap(symbol, size, tint, dpr);
             if (!p.isNull()) result.addPixmap(p);
+            if (selectedTint.isValid()) {
+                const QPixmap selected = pixmap(symbol, size, selectedTint, dpr);
+                if (!selected.isNull()) result.addPixmap(selected, QIcon::Selected);
+            }
         }
     return result;
 }
 
 } // namespace vantorel::Symbol
 
+#include "ui/ControlColors.h"
+
 #include <QAbstractButton>
 #include <QEvent>
+#include <QHash>
 #include <QLabel>
 
 namespace vantorel::Symbol {
 
 namespace {
 
+// How much of its strongest pixel `symbol` covers, drawn `size` pixels square: thin strokes at a
+// small size cover none whole.
+double coverage(const QString& symbol, qreal size, qreal devicePixelRatio)
+{
+    static QHash<QString, double> known;
+    const QString key = QStringLiteral("%1:%2:%3").arg(symbol).arg(size).arg(devicePixelRatio);
+    if (const auto found = known.constFind(key); found != known.cend()) return *found;
+    const QImage drawn = pixmap(symbol, size, Qt::black, devicePixelRatio).toImage().convertToFormat(QImage::Format_ARGB32);
+    int most = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) most = std::max(most, qAlpha(drawn.pixel(x, y)));
+    return known.insert(key, drawn.isNull() ? 1.0 : most / 255.0).value();
+}
+
 // Redraws one widget's symbol on palette and scale changes.
 class SymbolFollower : public QObject {
 public:
-    SymbolFollower(QWidget* widget, QString symbol, qreal size)
+    SymbolFollower(QWidget* widget, QString symbol, qreal size, Tint tint)
         : QObject(widget)
         , m_symbol(std::move(symbol))
         , m_size(size)
+        , m_tint(tint)
     {
         setObjectName(QStringLiteral("symbolFollower"));
         widget->installEventFilter(this);
         apply(widget);
     }
 
-    void setSymbol(QWidget* widget, QString symbol, qreal size)
+    void setSymbol(QWidget* widget, QString symbol, qreal size, Tint tint)
     {
         m_symbol = std::move(symbol);
         m_size = size;
+        m_tint = tint;
         apply(widget);
     }
 
@@ -114,33 +137,36 @@ private:
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             button->setIcon(m_symbol.isEmpty() ? QIcon() : icon(m_symbol, widget->palette().color(group, QPalette::ButtonText)));
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-            const QColor tint = widget->palette().color(group, widget->foregroundRole());
+            QColor tint = widget->palette().color(group, widget->foregroundRole());
+            if (m_tint == Tint::showing && group == QPalette::Active && !m_symbol.isEmpty())
+                tint = ControlColors::thinSymbol(tint, widget->palette(), coverage(m_symbol, m_size, widget->devicePixelRatioF()));
             label->setPixmap(m_symbol.isEmpty() ? QPixmap() : pixmap(m_symbol, m_size, tint, widget->devicePixelRatioF()));
         }
     }
 
     QString m_symbol;
     qreal m_size;
+    Tint m_tint;
 };
 
-void follow(QWidget* widget, const QString& symbol, qreal size)
+void follow(QWidget* widget, const QString& symbol, qreal size, Tint tint)
 {
     if (auto* existing = widget->findChild<SymbolFollower*>(QStringLiteral("symbolFollower"), Qt::FindDirectChildrenOnly))
-        existing->setSymbol(widget, symbol, size);
+        existing->setSymbol(widget, symbol, size, tint);
     else
-        new SymbolFollower(widget, symbol, size);
+        new SymbolFollower(widget, symbol, size, tint);
 }
 
 } // namespace
 
 void attach(QAbstractButton* button, const QString& symbol)
 {
-    follow(button, symbol, 16);
+    follow(button, symbol, 16, Tint::asGiven);
 }
 
-void attach(QLabel* label, const QString& symbol, qreal size)
+void attach(QLabel* label, const QString& symbol, qreal size, Tint tint)
 {
-    follow(label, symbol, size);
+    follow(label, symbol, size, tint);
 }
 
 } // namespace vantorel::Symbol

@@ -8,6 +8,7 @@
 #include "engine/DateTexts.h"
 #include "platform/SettingsKeys.h"
 #include "support/KitPalette.h"
+#include "support/PixelContrast.h"
 #include "support/TextContrast.h"
 #include "ui/IconTile.h"
 #include "ui/InsetGroup.h"
@@ -301,6 +302,26 @@ TEST_F(RemindersPageTest, ChooseListsAppearsOnlyWithAccessAndLeadsToTheCalendars
     EXPECT_EQ(accessRows(),
         (QStringList { QStringLiteral("reminders-permission"), QStringLiteral("chooseListsDivider"),
             QStringLiteral("chooseListsButton") }));
+}
+
+// The chevron of "Choose lists", the sign that the row leads on, shows beside its label in every
+// scheme the desktop turns to.
+TEST_F(RemindersPageTest, TheChooseListsChevronShowsInEveryScheme)
+{
+    launch();
+    openDashboard();
+    auto* button = find<QPushButton>("chooseListsButton");
+    ASSERT_TRUE(shown("chooseListsButton"));
+    for (const auto& scheme : KitPalette::schemes()) {
+        SCOPED_TRACE(scheme.name);
+        QApplication::setPalette(scheme.palette);
+        const QImage picture = test::picture(window.get());
+        auto* chevron = button->findChild<QLabel*>(QStringLiteral("chooseListsChevron"));
+        ASSERT_NE(chevron, nullptr);
+        const Mark seen = mark(picture, areaIn(window.get(), chevron));
+        EXPECT_GE(seen.ink.contrast, markContrast) << seen.said();
+    }
+    QApplication::setPalette(KitPalette::light());
 }
 
 TEST_F(RemindersPageTest, TheServicesErrorStandsInRedBetweenAccessAndReminders)

@@ -7,6 +7,7 @@
 #include "platform/SettingsKeys.h"
 #include "support/ControlContrast.h"
 #include "support/FocusSteps.h"
+#include "support/PixelContrast.h"
 #include "support/TestPrinters.h"
 #include "support/TextContrast.h"
 #include "support/KitStyleInstalled.h"
@@ -155,6 +156,45 @@ TEST_F(Frame, EveryPageFollowsAChangeOfTheColourSchemeAtOnce)
         }
     for (const char* box : { "soundSwitch", "loginSwitch" })
         EXPECT_TRUE(switchesMeasured.contains(QString::fromLatin1(box))) << box;
+}
+
+// The marks drawn in the accent, the only sign of which sound is chosen and the pointer to the
+// tray, show on what they are drawn on in every scheme the desktop turns to, a pale yellow accent
+// on a white window too.
+TEST_F(Frame, TheMarksInTheAccentShowInEveryScheme)
+{
+    const struct {
+        qint64 step;
+        QStringList marks;
+    } cases[] = {
+        { 2, { QStringLiteral("symbol"), QStringLiteral("checkmark") } },
+        { 4, { QStringLiteral("trayIcon") } },
+    };
+    for (const auto& c : cases)
+        for (const auto& scheme : KitPalette::schemes()) {
+            SCOPED_TRACE(std::string(pages[c.step]) + ", " + scheme.name);
+            QApplication::setPalette(KitPalette::light());
+            defaults.setInteger(stepKey, c.step);
+            window.reset();
+            app.reset();
+            open();
+            ASSERT_EQ(pageName(), QString::fromLatin1(pages[c.step]));
+            window->resize(980, 1000);
+            QApplication::setPalette(scheme.palette);
+            settle();
+            const QImage picture = test::picture(window.get());
+            for (const QString& name : c.marks) {
+                // On the sound page, the selected row's marks.
+                QWidget* holder = page();
+                for (auto* row : page()->findChildren<QPushButton*>(QStringLiteral("soundRow")))
+                    if (row->isChecked()) holder = row;
+                auto* symbol = holder->findChild<QLabel*>(name);
+                ASSERT_NE(symbol, nullptr) << name.toStdString();
+                ASSERT_TRUE(symbol->isVisible()) << name.toStdString();
+                const Mark seen = mark(picture, areaIn(window.get(), symbol));
+                EXPECT_GE(seen.ink.contrast, markContrast) << name.toStdString() << ": " << seen.said();
+            }
+        }
 }
 
 TEST_F(Frame, AStoredStepOutOfRangeShowsTheNearestPageAndIsNotWritten)

@@ -7,7 +7,9 @@
 #include "support/FakeClock.h"
 #include "support/FakeLanguageModel.h"
 #include "ui/NativeActionRow.h"
+#include "support/KitPalette.h"
 #include "support/Named.h"
+#include "support/PixelContrast.h"
 #include "support/TestPrinters.h"
 #include "platform/DesktopNames.h"
 
@@ -229,6 +231,29 @@ TEST_F(AlertBehaviourPreferencesTest, WithoutAModelTheSwitchIsOffAndDisabledAndT
             EXPECT_EQ(defaults->object(SettingsKeys::onDevicePriorityEnabled), QVariant(stored));
         }
         EXPECT_EQ(writes->count(), 0);
+    }
+}
+
+// Each symbol of the priority legend, beside its name, shows on the pane in every scheme: the
+// priorities' colours are the desktop's, a pale silver and yellow among them.
+TEST_F(AlertBehaviourPreferencesTest, TheLegendsSymbolsShowInEveryScheme)
+{
+    for (const auto& scheme : KitPalette::schemes()) {
+        SCOPED_TRACE(scheme.name);
+        QWidget window;
+        window.setPalette(scheme.palette);
+        auto* priority = new AlertPriorityPreferences(*classifier, *defaults, &window);
+        window.resize(priority->sizeHint().expandedTo(QSize(640, 0)));
+        priority->resize(window.size());
+        window.show();
+        const QImage picture = test::picture(&window);
+        const QList<QLabel*> symbols = named<QWidget>(&window, "priorityLegend")->findChildren<QLabel*>(QStringLiteral("legendSymbol"));
+        EXPECT_EQ(symbols.size(), qsizetype(std::size(allAlertPriorities)));
+        for (const QLabel* symbol : symbols) {
+            SCOPED_TRACE(symbol->parentWidget()->objectName().toStdString());
+            const Mark seen = mark(picture, areaIn(&window, symbol));
+            EXPECT_GE(seen.ink.contrast, markContrast) << seen.said();
+        }
     }
 }
 

@@ -17,7 +17,6 @@
 #include <QCoroTask>
 #include <QLabel>
 #include <QProgressBar>
-#include <QRegion>
 #include <QPushButton>
 #include <QTest>
 
@@ -450,9 +449,10 @@ TEST_F(CalendarPermissionRowTest, TheSectionShowsTheServicesSentenceWhileThereIs
     EXPECT_EQ(refreshes, 2);
 }
 
-// The green check and the orange mark carry the row's state: each shows at 3:1 on the group it
-// sits in, light and dark, and after the desktop turns from one to the other. Measured on the
-// symbol's strongest pixel, as drawn.
+// The green check and the orange mark carry the row's state: each shows on the group it sits in,
+// light and dark, and after the desktop turns from one to the other. Measured on the symbol's
+// strongest pixel, as drawn: its colour at the tenth above 3:1 that keeps its thin smoothed strokes
+// at 3:1.
 TEST_F(CalendarPermissionRowTest, TheStateSymbolsShowOnTheirGroupLightAndDark)
 {
     struct Scheme {
@@ -488,11 +488,8 @@ TEST_F(CalendarPermissionRowTest, TheStateSymbolsShowOnTheirGroupLightAndDark)
 
             const QLabel* symbol = state.symbol(rows->calendarRow());
             ASSERT_TRUE(symbol->isVisible());
-            const QRect area(symbol->mapTo(&group, QPoint()), symbol->size());
-            // What the symbol is drawn on: the pixels just round it.
-            const QColor ground(test::commonest(picture, QRegion(area.adjusted(-4, -4, 4, 4)) - QRegion(area)));
-            const test::Ink ink = test::strongest(picture, area, ground);
-            EXPECT_GE(ink.contrast, 3.0) << ink.color.name().toStdString() << " on " << ground.name().toStdString();
+            const test::Mark seen = test::mark(picture, test::areaIn(&group, symbol));
+            EXPECT_GE(seen.ink.contrast, test::markContrast) << seen.said();
         }
     }
 }

@@ -56,6 +56,14 @@ QPalette highContrast(bool dark)
     return p;
 }
 
+QPalette yellowSelection()
+{
+    QPalette p = highContrast(false);
+    p.setColor(QPalette::Highlight, QColor(0xff, 0xff, 0x00));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    return p;
+}
+
 QPalette paleSeparators()
 {
     QPalette p = light();
@@ -72,7 +80,8 @@ QPalette paleSeparators()
 QList<Scheme> schemes()
 {
     return { { "light", light() }, { "dark", dark() }, { "light, high contrast", highContrast(false), true },
-        { "dark, high contrast", highContrast(true), true } };
+        { "dark, high contrast", highContrast(true), true },
+        { "yellow selection, high contrast", yellowSelection(), true } };
 }
 
 QList<Switch> switches()

@@ -10,6 +10,9 @@ QPalette light();
 QPalette dark();
 // A desktop's high-contrast scheme: black on white (or white on black), a saturated selection.
 QPalette highContrast(bool dark);
+// A high-contrast scheme of black on white with a yellow selection under black selected text: a
+// mark drawn in the selection colour all but vanishes on its window.
+QPalette yellowSelection();
 
 // A light scheme of dark grey text on an off-white window, as many desktops give: its separators
 // (the text at 45%) show at about 2.5:1 on the window, short of what a control's edge needs.
@@ -21,7 +24,7 @@ struct Scheme {
     QPalette palette;
     bool increasedContrast = false;
 };
-// Light, dark, and high contrast light and dark.
+// Light, dark, high contrast light and dark, and high contrast with a yellow selection.
 QList<Scheme> schemes();
 
 // The desktop turning dark or light under a window already shown.

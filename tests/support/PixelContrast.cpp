@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QtMath>
 #include <QRegion>
 #include <QWidget>
 
@@ -45,6 +46,25 @@ Ink strongest(const QImage& picture, const QRect& area, const QColor& fill)
             if (*known > ink.contrast) ink = { QColor(pixel), *known };
         }
     return ink;
+}
+
+std::string Mark::said() const
+{
+    return (ink.color.name() + QStringLiteral(" on ") + ground.name()).toStdString();
+}
+
+Mark mark(const QImage& picture, const QRect& area, int margin)
+{
+    const QColor ground(commonest(picture, QRegion(area.adjusted(-margin, -margin, margin, margin)) - QRegion(area)));
+    return { ground, strongest(picture, area, ground) };
+}
+
+QRect areaIn(const QWidget* window, const QWidget* widget)
+{
+    const qreal ratio = window->devicePixelRatioF();
+    const QRect logical(widget->mapTo(window, QPoint()), widget->size());
+    return QRect(QPoint(qFloor(logical.x() * ratio), qFloor(logical.y() * ratio)),
+        QSize(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio)));
 }
 
 } // namespace vantorel::test

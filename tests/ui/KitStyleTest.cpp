@@ -4,20 +4,24 @@
 #include "support/KitPalette.h"
 #include "support/KitStyleInstalled.h"
 #include "support/PixelContrast.h"
+#include "support/ScreenshotFolder.h"
 #include "ui/InsetGroup.h"
 #include "ui/KitLook.h"
 #include "ui/KitStyle.h"
 #include "ui/PillButton.h"
 #include "ui/SetupRow.h"
+#include "ui/SidebarList.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusFrame>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -132,6 +136,109 @@ TEST_F(KitStyleTest, EdgesShowInASchemeWithPaleSeparators)
     const test::ControlContrast controls = test::ControlContrast::of(&window);
     EXPECT_EQ(controls.measured.size(), 7) << controls.measured.join(u' ').toStdString();
     EXPECT_TRUE(controls.faint.isEmpty()) << controls.faint.join(u'\n').toStdString();
+}
+
+// The selected place of a sidebar, always on screen: its label reads at 4.5:1 on the selection and
+// its symbol shows there, in every scheme the desktop turns to under the window (a palette's own
+// selection is often a mid blue that white reads on at about 3.5:1).
+TEST_F(KitStyleTest, ASidebarsSelectedPlaceReadsInEveryScheme)
+{
+    QApplication::setPalette(test::KitPalette::light());
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* sidebar = new SidebarList;
+    sidebar->addPlace(QStringLiteral("Today"), QStringLiteral("calendar"));
+    QListWidgetItem* selected = sidebar->addPlace(QStringLiteral("Reminders"), QStringLiteral("checklist"));
+    sidebar->addPlace(QStringLiteral("Settings"), QStringLiteral("gearshape"));
+    sidebar->setCurrentItem(selected);
+    layout->addWidget(sidebar);
+    window.resize(220, 160);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    for (const auto& scheme : test::KitPalette::schemes()) {
+        SCOPED_TRACE(scheme.name);
+        QApplication::setPalette(scheme.palette);
+        const QImage shown = test::picture(&window);
+        shown.save(test::screenshotFolder() + QStringLiteral("/sidebar-selected-") + QLatin1String(scheme.name) + QStringLiteral(".png"));
+        const QRect row(sidebar->viewport()->mapTo(&window, sidebar->visualItemRect(selected).topLeft()),
+            sidebar->visualItemRect(selected).size());
+        const QColor fill(test::commonest(shown, row));
+        // The symbol sits at the leading end, the label after it.
+        const int symbolEnd = row.left() + sidebar->iconSize().width() + 8;
+        const test::Ink symbol = test::strongest(shown, row.adjusted(0, 0, symbolEnd - row.right(), 0), fill);
+        const test::Ink label = test::strongest(shown, row.adjusted(symbolEnd - row.left(), 0, 0, 0), fill);
+        EXPECT_GE(label.contrast, 4.5) << label.color.name().toStdString() << " on " << fill.name().toStdString();
+        EXPECT_GE(symbol.contrast, test::markContrast) << symbol.color.name().toStdString() << " on " << fill.name().toStdString();
+    }
+}
+
+// The row of a menu the pointer or the keyboard is on reads on its selection in every scheme.
+TEST_F(KitStyleTest, AMenusSelectedRowReadsInEveryScheme)
+{
+    for (const auto& scheme : test::KitPalette::schemes()) {
+        SCOPED_TRACE(scheme.name);
+        QApplication::setPalette(scheme.palette);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Snooze"));
+        QAction* selected = menu.addAction(QStringLiteral("Open Calendar"));
+        menu.addAction(QStringLiteral("Dismiss"));
+        menu.popup(QPoint(40, 40));
+        QApplication::processEvents();
+        menu.setActiveAction(selected);
+        const QImage shown = test::picture(&menu);
+        const QRect row = menu.actionGeometry(selected);
+        const QColor fill(test::commonest(shown, row));
+        const test::Ink label = test::strongest(shown, row, fill);
+        EXPECT_NE(fill, scheme.palette.color(QPalette::Window)) << "the row shows as selected";
+        EXPECT_GE(label.contrast, 4.5) << label.color.name().toStdString() << " on " << fill.name().toStdString();
+        menu.close();
+    }
+}
+
+// The filled part of a slider tells its value: it shows on the window in every scheme, a scheme
+// with a pale yellow selection too, in the accent's hue.
+TEST_F(KitStyleTest, TheFilledPartOfASliderShowsInEveryScheme)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setRange(0, 100);
+    slider->setValue(60);
+    layout->addWidget(slider);
+    window.resize(260, 60);
+    window.show();
+    for (const auto& scheme : test::KitPalette::schemes()) {
+        SCOPED_TRACE(scheme.name);
+        QApplication::setPalette(scheme.palette);
+        const QImage shown = test::picture(&window);
+        shown.save(test::screenshotFolder() + QStringLiteral("/slider-") + QLatin1String(scheme.name) + QStringLiteral(".png"));
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = Qt::Horizontal;
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = option.sliderValue = slider->value();
+        const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+        const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+        // The filled part: from the groove's start to the handle, in the groove's middle row.
+        const QPoint origin = slider->mapTo(&window, QPoint());
+        const QRect filled = QRect(QPoint(groove.left() + 2, groove.center().y()), QPoint(handle.left() - 2, groove.center().y()))
+                                 .translated(origin);
+        ASSERT_GT(filled.width(), 20);
+        const QColor ground = shown.pixelColor(origin + QPoint(slider->width() / 2, 0));
+        // Every pixel of it, not only its strongest: the fill itself must show.
+        double weakest = 21;
+        QColor faint;
+        for (int x = filled.left(); x <= filled.right(); ++x)
+            if (const double c = contrast(shown.pixelColor(x, filled.y()), ground); c < weakest) {
+                weakest = c;
+                faint = shown.pixelColor(x, filled.y());
+            }
+        EXPECT_GE(weakest, 3.0) << faint.name().toStdString() << " on " << ground.name().toStdString();
+        // Still the accent, not black or grey.
+        const int hue = scheme.palette.color(QPalette::Highlight).hsvHue();
+        EXPECT_LE(std::abs(faint.hsvHue() - hue), 15) << faint.name().toStdString() << " for a hue of " << hue;
+    }
 }
 
 // The placeholder of a one-line and of a longer field reads at 4.5:1 on the field in every

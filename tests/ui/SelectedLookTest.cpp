@@ -14,6 +14,7 @@
 #include <QRegion>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -152,6 +153,61 @@ TEST(SelectedLook, FollowsTheStateAndTheScheme)
     SelectedLook::refresh(toggle);
     EXPECT_EQ(button(), test::KitPalette::dark().color(QPalette::Button));
     EXPECT_EQ(toggle->palette().color(QPalette::ButtonText), test::KitPalette::dark().color(QPalette::ButtonText));
+}
+
+// A row of toggles, on and off, in a window of their own.
+struct ToggleRow {
+    ToggleRow()
+    {
+        auto* layout = new QHBoxLayout(&window);
+        auto* row = new QWidget;
+        auto* toggles = new QHBoxLayout(row);
+        for (const bool checked : { true, false }) {
+            auto* push = new QPushButton(checked ? QStringLiteral("Mon") : QStringLiteral("Tue"));
+            auto* tool = new QToolButton;
+            tool->setText(checked ? QStringLiteral("Upcoming") : QStringLiteral("Filtered"));
+            for (QAbstractButton* b : { static_cast<QAbstractButton*>(push), static_cast<QAbstractButton*>(tool) }) {
+                b->setCheckable(true);
+                b->setChecked(checked);
+                b->setFixedSize(90, 32);
+                SelectedLook::apply(b);
+                toggles->addWidget(b);
+                buttons.append(b);
+            }
+        }
+        layout->addWidget(row);
+        window.show();
+        QApplication::processEvents();
+    }
+    QWidget window;
+    QList<QAbstractButton*> buttons;
+};
+
+// A platform theme hands the new palette to each class of control before their window hears of
+// it: the toggles hold the new palette while the row around them still has the old one, and the
+// window's own change, later, changes nothing of theirs. On and off, each takes the look of the
+// palette it is given: as drawn, it is the look of a toggle made in that palette.
+TEST(SelectedLook, FollowsAPaletteGivenToItsClassBeforeItsWindow)
+{
+    const QPalette before = QApplication::palette();
+    for (const auto& change : test::KitPalette::switches()) {
+        SCOPED_TRACE(change.name);
+        QApplication::setPalette(change.from);
+        ToggleRow switched;
+        QApplication::setPalette(change.to, "QAbstractButton");
+        QApplication::setPalette(change.to);
+        const QImage shown = test::picture(&switched.window);
+        ToggleRow made;
+        const QImage wanted = test::picture(&made.window);
+        ASSERT_EQ(shown.size(), wanted.size());
+        for (int i = 0; i < made.buttons.size(); ++i) {
+            const QRect area(made.buttons[i]->mapTo(&made.window, QPoint()), made.buttons[i]->size());
+            EXPECT_EQ(shown.copy(area), wanted.copy(area))
+                << made.buttons[i]->text().toStdString() << " shows " << face(shown.copy(area)).name().toStdString()
+                << ", not " << face(wanted.copy(area)).name().toStdString();
+        }
+    }
+    QApplication::setPalette(before);
 }
 
 } // namespace
