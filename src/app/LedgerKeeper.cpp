@@ -169,7 +169,7 @@ QSet<QString> LedgerKeeper::firedAmong(const QList<AlertOccurrence>& items, Time
     QSet<QString> keys;
     for (const auto& o : items) {
         if (!(now >= o.date && now - o.date <= grace)) continue;
-        if (auto key = o.occurrenceKey(); m_ledger.hasFired(key)) keys.insert(std::move(key));
+        if (m_ledger.hasFired(o)) keys.insert(o.occurrenceKey());
     }
     return keys;
 }
@@ -217,9 +217,11 @@ void LedgerKeeper::stage(const QList<AlertOccurrence>& due, TimePoint now, const
     for (const AlertOccurrence& delivery : due) {
         // Stamped, so that it is never due again, and never shown. A later alert time of its
         // occurrence fired before this tick: the rules changed since, maybe before a restart
-        // that forgot the change.
-        if (madeAfterTheFact(delivery) || (madeByTheRules(delivery) && before.firedLaterForItsOccurrence(delivery)))
-            m_ledger.fired.insert(delivery.occurrenceKey(), now);
+        // that forgot the change. Or the user snoozed it, and its stamp was lost.
+        if (madeAfterTheFact(delivery)
+            || (madeByTheRules(delivery)
+                && (before.firedLaterForItsOccurrence(delivery) || before.answeredBySnooze(delivery))))
+            m_ledger.stamp(delivery, now);
         else
             staging.append(delivery);
     }
@@ -235,13 +237,45 @@ void LedgerKeeper::stage(const QList<AlertOccurrence>& due, TimePoint now, const
     if (!(m_ledger == before)) persist();
 }
 
+QHash<QString, qsizetype> LedgerKeeper::renamedItems(
+    const SourceVerdicts& verdicts, const std::function<bool(const AlertOccurrence&)>& sourceReady) const
+{
+    // The held deliveries with a UID that their source, read, no longer reports by identifier.
+    QList<const AlertOccurrence*> unnamed;
+    for (const auto* list : { &m_ledger.pending, &m_ledger.snoozed })
+        for (const AlertOccurrence& o : *list) {
+            if (!o.uid || o.uid->isEmpty() || !sourceReady(o)) continue;
+            const TimePoint eventDate = o.eventDate();
+            const QList<qsizetype> items = verdicts.itemsOf(o.originalID());
+            if (std::none_of(items.cbegin(), items.cend(), [&](qsizetype i) {
+                    const AlertOccurrence& item = verdicts.occurrence(i);
+                    return item.eventDate() == eventDate && item.accountID == o.accountID;
+                }))
+                unnamed.append(&o);
+        }
+    QHash<QString, qsizetype> renamed;
+    if (unnamed.isEmpty()) return renamed;
+    // Seldom: a look at every item, and only at the UIDs of those at the same time.
+    for (qsizetype i = 0; i < verdicts.size(); ++i) {
+        const AlertOccurrence& item = verdicts.occurrence(i);
+        if (!item.uid) continue;
+        const TimePoint eventDate = item.eventDate();
+        for (const AlertOccurrence* o : std::as_const(unnamed)) {
+            if (o->eventDate() != eventDate || o->accountID != item.accountID || o->uid != item.uid) continue;
+            const QString event = o->eventKey();
+            if (!renamed.contains(event)) renamed.insert(event, i); // the first in the sources' order
+        }
+    }
+    return renamed;
+}
+
 void LedgerKeeper::reconcile(const Sources& sources)
 {
     const DeliveryLedger before = m_ledger;
     const TimePoint now = m_clock.now();
     // What left a source unanswered a moment ago is tried as if still pending: the sources decide
     // below, as for any pending delivery, whether it is back.
-    const QList<DeliveryLedger::Withdrawn> away = m_ledger.takeBackWithdrawn(now, sources.sourceReady);
+    const QList<DeliveryLedger::Withdrawn> away = m_ledger.takeBackWithdrawn(now, sources.sourceReady, stampAge());
 
     m_ledger.remove([&](const AlertOccurrence& o) {
         const auto originalID = o.originalID();
@@ -254,8 +288,18 @@ void LedgerKeeper::reconcile(const Sources& sources)
     m_ledger.reconcileLocalRules(
         rules, [&](const AlertOccurrence& o) { return sources.grade(o).resolvedPriority(); }, sources.zone);
 
+    // A held delivery whose item its source no longer reports under its identifier may be the
+    // same meeting under another (its file renamed, or moved to another calendar): its UID and
+    // instance find the item that stands for it, by the held delivery's event key.
+    const QHash<QString, qsizetype> renamed = renamedItems(verdicts, sources.sourceReady);
     m_ledger.remove([&](const AlertOccurrence& o) {
-        return sources.sourceReady(o) && !o.id.contains(u":snooze:") && !verdicts.delivers(o);
+        if (!sources.sourceReady(o) || o.id.contains(u":snooze:") || verdicts.delivers(o)) return false;
+        const auto item = renamed.constFind(o.eventKey());
+        if (item == renamed.cend()) return true;
+        // The same delivery of the item under its new identifier.
+        AlertOccurrence named = o;
+        named.id = verdicts.occurrence(*item).id + o.id.mid(o.originalID().size());
+        return !verdicts.delivers(named);
     });
 
     // Fresh copies only of the items the ledger holds: the reconciliation looks for no others.
@@ -263,6 +307,8 @@ void LedgerKeeper::reconcile(const Sources& sources)
     for (const auto* list : { &m_ledger.pending, &m_ledger.snoozed })
         for (const auto& o : *list)
             if (sources.sourceReady(o)) held.insert(o.originalID());
+    for (const qsizetype item : renamed)
+        held.insert(verdicts.occurrence(item).id);
     QList<qsizetype> heldItems;
     for (const QString& original : std::as_const(held))
         for (const qsizetype i : verdicts.itemsOf(original))

@@ -4,6 +4,7 @@
 #include "engine/DeliveryLedger.h"
 #include "engine/TimePoint.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -88,6 +89,11 @@ private:
         std::shared_ptr<const AlertRules> before;
         QTimeZone zone;
     };
+    // The items of the sources that stand for the held deliveries their sources no longer report
+    // under their identifiers: the same UID and instance under another identifier (a file renamed
+    // or moved to another calendar), by the held delivery's event key.
+    QHash<QString, qsizetype> renamedItems(
+        const SourceVerdicts& verdicts, const std::function<bool(const AlertOccurrence&)>& sourceReady) const;
     // Whether the alert rules made `delivery` (not the user's snooze, a break, a chime or a sample).
     static bool madeByTheRules(const AlertOccurrence& delivery);
     // Whether a change of the rules made `delivery` after its moment, or for an instance that had

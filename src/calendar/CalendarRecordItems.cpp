@@ -9,6 +9,7 @@ CalendarStoreEvent event(const CalendarItemRecord& r, const ItemInstance& i, con
     ev.eventIdentifier = place.itemIdentifier;
     ev.calendarItemIdentifier = place.itemIdentifier;
     ev.calendarIdentifier = place.calendarIdentifier;
+    if (!r.uid.isEmpty()) ev.uid = r.uid;
     ev.calendarTitle = place.calendarTitle;
     ev.title = e.summary;
     ev.startDate = i.start;

@@ -4,6 +4,8 @@
 #include "engine/ConferenceLinks.h"
 #include "engine/Json.h"
 
+#include <QCryptographicHash>
+
 namespace vantorel {
 
 namespace {
@@ -41,6 +43,23 @@ QString AlertOccurrence::occurrenceKey() const
 QString AlertOccurrence::eventKey() const
 {
     return accountID.value_or(QStringLiteral("local")) + u'|' + originalID() + u'|' + keySeconds(eventDate());
+}
+
+std::optional<QString> AlertOccurrence::uidKey() const
+{
+    if (!uid || uid->isEmpty()) return std::nullopt;
+    // "uid:" begins no identifier, so the key is never an occurrence key. The source's kind
+    // ("apple:") keeps an event apart from a to-do; a digest keeps a long UID out of the ledger.
+    const QString original = originalID();
+    const qsizetype kind = original.indexOf(u':');
+    const QByteArray digest = QCryptographicHash::hash(uid->toUtf8(), QCryptographicHash::Sha256).left(16).toHex();
+    QString key;
+    if (accountID) key = *accountID + u'|';
+    key += QStringLiteral("uid:");
+    key += QStringView(original).left(kind + 1);
+    key += QLatin1String(digest);
+    key += QStringView(id).mid(original.size());
+    return key + u'|' + keySeconds(date);
 }
 
 bool AlertOccurrence::isPreview() const { return startsWithAny(id, { u"preview:", u"break:preview:" }); }
@@ -114,6 +133,7 @@ QJsonObject AlertOccurrence::toJson() const
     Json::putOptional(o, QStringLiteral("hasAlarms"), hasAlarms);
     Json::putOptional(o, QStringLiteral("travelTime"), travelTime);
     Json::putOptional(o, QStringLiteral("breakDurationSeconds"), breakDurationSeconds);
+    Json::putOptional(o, QStringLiteral("uid"), uid);
     return o;
 }
 
@@ -143,6 +163,7 @@ std::optional<AlertOccurrence> AlertOccurrence::fromJson(const QJsonObject& obje
     o.hasAlarms = r.optional(u"hasAlarms", Json::toBool);
     o.travelTime = r.optional(u"travelTime", Json::toNumber);
     o.breakDurationSeconds = r.optional(u"breakDurationSeconds", Json::toInteger);
+    o.uid = r.optional(u"uid", Json::toString);
     if (!r.ok())
         return std::nullopt;
     return o;

@@ -35,6 +35,9 @@ struct AlertOccurrence {
     std::optional<bool> hasAlarms;
     std::optional<double> travelTime;
     std::optional<qint64> breakDurationSeconds;
+    // The UID the calendar gives the item, where the item's identifier names its calendar and
+    // file: a meeting renamed or moved to another calendar keeps it.
+    std::optional<QString> uid;
 
     bool operator==(const AlertOccurrence&) const = default;
 
@@ -46,6 +49,9 @@ struct AlertOccurrence {
     QString occurrenceKey() const;
     // Identity of one event occurrence: (account or "local") "|" originalID "|" whole Unix seconds of eventDate.
     QString eventKey() const;
+    // Identity of the same delivery of the same meeting under any name: as occurrenceKey, with a
+    // digest of the UID in place of the item's identifier. None without a UID.
+    std::optional<QString> uidKey() const;
 
     bool isPreview() const;
     bool isCloud() const;

@@ -85,7 +85,51 @@ std::optional<DeliveryLedger::FiredRun> toRun(const QJsonValue& entry)
     return DeliveryLedger::FiredRun { qint64(from), qint64(to), *stamp };
 }
 
+constexpr qint64 keyRange = 1'000'000'000'000'000; // keeps sums of key seconds from overflowing
+
+// The lead in minutes that the text after an item's identifier names in the id of one of the
+// rules' deliveries (none, or ":alert:<minutes>"); none for another item.
+std::optional<qint64> leadOf(QStringView suffix)
+{
+    if (suffix.isEmpty()) return 0;
+    constexpr QStringView mark = u":alert:";
+    if (!suffix.startsWith(mark)) return std::nullopt;
+    bool ok = false;
+    const qint64 minutes = suffix.mid(mark.size()).toLongLong(&ok);
+    if (!ok || minutes < 0 || minutes > keyRange / 60) return std::nullopt;
+    return minutes;
+}
+
 } // namespace
+
+bool DeliveryLedger::hasFired(const AlertOccurrence& delivery) const
+{
+    if (hasFired(delivery.occurrenceKey())) return true;
+    const auto uidKey = delivery.uidKey();
+    return uidKey && hasFired(*uidKey);
+}
+
+void DeliveryLedger::stamp(const AlertOccurrence& delivery, TimePoint at)
+{
+    fired.insert(delivery.occurrenceKey(), at);
+    if (auto uidKey = delivery.uidKey()) fired.insert(std::move(*uidKey), at);
+}
+
+bool DeliveryLedger::answeredBySnooze(const AlertOccurrence& delivery) const
+{
+    if (delivery.id.contains(u":snooze:")) return false;
+    const QString event = delivery.eventKey();
+    const auto answers = [&](const AlertOccurrence& copy) {
+        const qsizetype mark = copy.id.indexOf(u":snooze:");
+        if (mark < 0 || copy.eventKey() != event) return false;
+        // The delivery the copy was made from came at the occurrence's time less its lead.
+        const auto minutes = leadOf(QStringView(copy.id).left(mark).mid(copy.originalID().size()));
+        return minutes && delivery.date <= copy.eventDate() - double(*minutes) * 60.0;
+    };
+    return std::any_of(snoozed.cbegin(), snoozed.cend(), answers)
+        || std::any_of(pending.cbegin(), pending.cend(), answers)
+        || std::any_of(withdrawn.cbegin(), withdrawn.cend(), [&](const Withdrawn& away) { return answers(away.delivery); });
+}
 
 bool DeliveryLedger::hasFired(const QString& key) const
 {
@@ -108,18 +152,7 @@ bool DeliveryLedger::firedLaterForItsOccurrence(const AlertOccurrence& delivery)
     const QString item = (delivery.accountID ? *delivery.accountID + u'|' : QString()) + delivery.originalID();
     const qint64 occurrenceSeconds = TimePoints::unixSecondsClamped(delivery.eventDate());
     const qint64 ownSeconds = TimePoints::unixSecondsClamped(delivery.date);
-    constexpr qint64 keyRange = 1'000'000'000'000'000; // keeps the sums below from overflowing
     if (std::abs(occurrenceSeconds) > keyRange) return false;
-    // The lead in minutes that the text after the item names; none for another item.
-    auto leadOf = [](QStringView suffix) -> std::optional<qint64> {
-        if (suffix.isEmpty()) return 0;
-        constexpr QStringView mark = u":alert:";
-        if (!suffix.startsWith(mark)) return std::nullopt;
-        bool ok = false;
-        const qint64 minutes = suffix.mid(mark.size()).toLongLong(&ok);
-        if (!ok || minutes < 0 || minutes > keyRange / 60) return std::nullopt;
-        return minutes;
-    };
     for (auto it = fired.lowerBound(item); it != fired.cend() && it.key().startsWith(item); ++it) {
         const auto split = splitKey(it.key());
         if (!split) continue;
@@ -208,10 +241,8 @@ qsizetype DeliveryLedger::compactStamps(TimePoint agedTo, double grace)
 void DeliveryLedger::stage(const QList<AlertOccurrence>& occurrences, TimePoint at)
 {
     for (const AlertOccurrence& o : occurrences) {
-        if (o.isPreview()) continue;
-        const QString key = o.occurrenceKey();
-        if (hasFired(key)) continue;
-        fired.insert(key, at);
+        if (o.isPreview() || hasFired(o)) continue;
+        stamp(o, at);
         pending.append(o);
     }
 }
@@ -221,12 +252,10 @@ void DeliveryLedger::stageLatest(const QList<AlertOccurrence>& occurrences, Time
     // The latest candidate of each event, events in order of first appearance.
     QHash<QString, qsizetype> groupOf;
     QList<AlertOccurrence> latest;
-    QList<QString> keys;
+    QList<const AlertOccurrence*> candidates;
     for (const AlertOccurrence& o : occurrences) {
-        if (o.isPreview()) continue;
-        const QString key = o.occurrenceKey();
-        if (hasFired(key)) continue;
-        keys.append(key);
+        if (o.isPreview() || hasFired(o)) continue;
+        candidates.append(&o);
         const QString event = o.eventKey();
         const auto group = groupOf.constFind(event);
         if (group == groupOf.constEnd()) {
@@ -239,8 +268,8 @@ void DeliveryLedger::stageLatest(const QList<AlertOccurrence>& occurrences, Time
     if (latest.isEmpty()) return;
 
     // Stamped only after grouping: the same delivery given twice is still one candidate.
-    for (const QString& key : std::as_const(keys))
-        fired.insert(key, at);
+    for (const AlertOccurrence* o : std::as_const(candidates))
+        stamp(*o, at);
     pending.removeIf([&](const AlertOccurrence& item) {
         const auto group = groupOf.constFind(item.eventKey());
         return group != groupOf.constEnd() && item.date <= latest[*group].date;
@@ -266,9 +295,11 @@ void DeliveryLedger::acknowledge(const AlertOccurrence& occurrence)
 
 void DeliveryLedger::snooze(const AlertOccurrence& occurrence, TimePoint until)
 {
+    // Copied first: `occurrence` may be the very pending item that acknowledging removes.
+    std::optional<AlertOccurrence> copy;
+    if (!occurrence.isPreview()) copy = occurrence.snoozed(until, Text::newUuidText());
     acknowledge(occurrence);
-    if (occurrence.isPreview()) return;
-    snoozed.append(occurrence.snoozed(until, Text::newUuidText()));
+    if (copy) snoozed.append(std::move(*copy));
 }
 
 void DeliveryLedger::prune(TimePoint now, double grace, std::optional<TimePoint> steady)
@@ -302,8 +333,11 @@ void DeliveryLedger::pruneDeliveries(TimePoint now, double grace, std::optional<
     snoozed.removeIf([&](const AlertOccurrence& item) {
         return item.date < agedTo - grace || hasFired(item.occurrenceKey()) || endedBy(item, agedTo);
     });
-    withdrawn.removeIf(
-        [&](const Withdrawn& away) { return !(now <= away.until) || endedBy(away.delivery, now); });
+    // A withdrawn snoozed copy is kept as the snoozed copies are.
+    withdrawn.removeIf([&](const Withdrawn& away) {
+        const TimePoint by = away.snoozed ? agedTo : now;
+        return !(by <= away.until) || endedBy(away.delivery, by);
+    });
 }
 
 std::optional<TimePoint> DeliveryLedger::forgetStamps(TimePoint agedTo)
@@ -375,16 +409,17 @@ void DeliveryLedger::withdrawSnoozed(const QList<AlertOccurrence>& gone, double 
     }
 }
 
-QList<DeliveryLedger::Withdrawn> DeliveryLedger::takeBackWithdrawn(
-    TimePoint now, const std::function<bool(const AlertOccurrence&)>& ready)
+QList<DeliveryLedger::Withdrawn> DeliveryLedger::takeBackWithdrawn(TimePoint now,
+    const std::function<bool(const AlertOccurrence&)>& ready, std::optional<TimePoint> steady)
 {
     QList<Withdrawn> taken;
     if (withdrawn.isEmpty()) return taken;
+    const TimePoint agedTo = steady ? std::min(now, *steady) : now;
     const QSet<QString> waiting = keysOf(pending);
     const QSet<QString> waitingSnoozed = keysOf(snoozed);
     withdrawn.removeIf([&](const Withdrawn& away) {
         const QString key = away.delivery.occurrenceKey();
-        if (!(now <= away.until) || (away.snoozed ? waitingSnoozed : waiting).contains(key)) return true;
+        if (!((away.snoozed ? agedTo : now) <= away.until) || (away.snoozed ? waitingSnoozed : waiting).contains(key)) return true;
         if (!ready(away.delivery)) return false;
         taken.append(away);
         if (away.snoozed) {
@@ -466,6 +501,8 @@ void DeliveryLedger::reconcile(
     QHash<QString, QList<qsizetype>> byID; // positions in the fresh list, in order
     for (qsizetype i = 0; i < fresh.size(); ++i)
         byID[fresh[i].id].append(i);
+    // The same by UID, made only when an item is not found by its identifier.
+    std::optional<QHash<QString, QList<qsizetype>>> byUid;
     auto rebuild = [&](QList<AlertOccurrence>& list) {
         QList<AlertOccurrence> out;
         out.reserve(list.size());
@@ -475,16 +512,27 @@ void DeliveryLedger::reconcile(
                 continue;
             }
             const TimePoint eventDate = item.eventDate();
-            for (const qsizetype index : byID.value(item.originalID())) {
-                const AlertOccurrence& source = fresh[index];
-                if (source.eventDate() != eventDate || source.accountID != item.accountID) continue;
-                AlertOccurrence refreshed = source;
-                refreshed.id = item.id;
-                refreshed.date = item.date;
-                refreshed.scheduledDate = item.scheduledDate;
-                out.append(refreshed);
-                break;
+            // The first of `candidates` that is the item's instance, of its account.
+            const auto sameInstance = [&](const QList<qsizetype>& candidates) -> std::optional<qsizetype> {
+                for (const qsizetype index : candidates)
+                    if (fresh[index].eventDate() == eventDate && fresh[index].accountID == item.accountID) return index;
+                return std::nullopt;
+            };
+            std::optional<qsizetype> found = sameInstance(byID.value(item.originalID()));
+            if (!found && item.uid && !item.uid->isEmpty()) {
+                if (!byUid) {
+                    byUid.emplace();
+                    for (qsizetype i = 0; i < fresh.size(); ++i)
+                        if (fresh[i].uid && !fresh[i].uid->isEmpty()) (*byUid)[*fresh[i].uid].append(i);
+                }
+                found = sameInstance(byUid->value(*item.uid));
             }
+            if (!found) continue;
+            AlertOccurrence refreshed = fresh[*found];
+            refreshed.id = item.id;
+            refreshed.date = item.date;
+            refreshed.scheduledDate = item.scheduledDate;
+            out.append(std::move(refreshed));
         }
         list = std::move(out);
     };
@@ -496,9 +544,18 @@ qsizetype DeliveryLedger::dropFutureStamps(TimePoint now)
 {
     // Written so that a stamp that is not a number (NaN) goes too.
     const auto ahead = [&](TimePoint stamp) { return !(stamp <= now + futureStampTolerance); };
-    qsizetype dropped = fired.removeIf([&](const QMap<QString, TimePoint>::iterator& it) { return ahead(it.value()); });
-    for (auto& runs : firedRuns)
-        dropped += runs.removeIf([&](const FiredRun& run) { return ahead(run.stamp); });
+    // A delivery's stamp under its UID's key goes with its own, and is not counted again.
+    const auto underUid = [](QStringView key) { return key.startsWith(u"uid:") || key.contains(u"|uid:"); };
+    qsizetype dropped = 0;
+    fired.removeIf([&](const QMap<QString, TimePoint>::iterator& it) {
+        if (!ahead(it.value())) return false;
+        if (!underUid(it.key())) ++dropped;
+        return true;
+    });
+    for (auto it = firedRuns.begin(); it != firedRuns.end(); ++it) {
+        const qsizetype gone = it->removeIf([&](const FiredRun& run) { return ahead(run.stamp); });
+        if (!underUid(it.key())) dropped += gone;
+    }
     firedRuns.removeIf([](const QMap<QString, QList<FiredRun>>::iterator& it) { return it.value().isEmpty(); });
     // Shown under the same wrong clock: the alert counts as not yet seen.
     shown.removeIf([&](const QMap<QString, TimePoint>::iterator& it) { return ahead(it.value()); });

@@ -70,11 +70,21 @@ struct DeliveryLedger {
 
     // Whether the delivery of this occurrence key fired: stamped, or inside a run.
     bool hasFired(const QString& key) const;
+    // Whether the delivery fired under its own key or, as the same meeting under another file
+    // name or in another calendar, under its UID's (`AlertOccurrence::uidKey`).
+    bool hasFired(const AlertOccurrence& delivery) const;
+    // Stamps the delivery as fired at `at`, under its own key and its UID's.
+    void stamp(const AlertOccurrence& delivery, TimePoint at);
     // Whether a delivery the alert rules made for the same occurrence of the same item as
     // `delivery`, at a later time, fired. The rules' deliveries of an occurrence come due in the
     // order of their times, so an earlier one not yet fired is due only because the rules (or
     // the clock) changed since.
     bool firedLaterForItsOccurrence(const AlertOccurrence& delivery) const;
+    // Whether the user snoozed this delivery, or a later one of the same occurrence of the same
+    // item, and the snoozed copy still waits (snoozed, withdrawn, or staged and pending). The
+    // snooze is the user's answer, also when the delivery's own stamp was lost (forgotten as
+    // dated ahead under a clock that was behind).
+    bool answeredBySnooze(const AlertOccurrence& delivery) const;
 
     // Stages every delivery that is not a preview and has not fired, in the given order.
     void stage(const QList<AlertOccurrence>& occurrences, TimePoint at);
@@ -91,10 +101,10 @@ struct DeliveryLedger {
     // unanswered, breaks and chimes staged more than `grace` ago (a later one stands for them),
     // snoozed copies that were staged, ended or missed by more than `grace`, and stamps older
     // than the retention. A meeting or reminder that has not been on screen waits for the user.
-    // Stamps and snoozed copies are read against `now` and, when given, `steady` too, and go
-    // only when both have passed them: `steady` is a wall time that does not follow the clock
-    // being set, so that a clock set ahead for a while loses no answer of the user's once it
-    // is set back.
+    // Stamps and snoozed copies (withdrawn ones too) are read against `now` and, when given,
+    // `steady` too, and go only when both have passed them: `steady` is a wall time that does not
+    // follow the clock being set, so that a clock set ahead for a while loses no answer of the
+    // user's once it is set back.
     void prune(TimePoint now, double grace, std::optional<TimePoint> steady = std::nullopt);
     // The two halves of `prune`, for a caller that forgets stamps only when one can have aged:
     // the stamps are many and most ticks have none to forget.
@@ -109,7 +119,7 @@ struct DeliveryLedger {
     // The time of the newest stamp; none without stamps.
     std::optional<TimePoint> latestStamp() const;
     // Forgets the stamps dated later than `now` plus the tolerance, as a stored ledger is read;
-    // returns how many. A pending delivery left without a stamp leaves at the next prune, unless
+    // returns how many deliveries lost theirs. A pending delivery left without a stamp leaves at the next prune, unless
     // stamped again (`stampWaiting`).
     qsizetype dropFutureStamps(TimePoint now);
     // Stamps at `at` every pending or withdrawn delivery that has no stamp (its own could not be
@@ -129,9 +139,10 @@ struct DeliveryLedger {
     // selects (their source has been read) back to `pending`, with their time on screen, so that
     // a return does not lengthen the grace, or back to `snoozed`; returns them as they were
     // withdrawn. The caller reconciles them with the sources like any pending or snoozed
-    // delivery, and hands back (`keepWithdrawn`) those the sources still do not report.
-    QList<Withdrawn> takeBackWithdrawn(
-        TimePoint now, const std::function<bool(const AlertOccurrence&)>& ready);
+    // delivery, and hands back (`keepWithdrawn`) those the sources still do not report. A
+    // snoozed copy's `until` is read as `prune` reads the snoozed copies: against `steady` too.
+    QList<Withdrawn> takeBackWithdrawn(TimePoint now, const std::function<bool(const AlertOccurrence&)>& ready,
+        std::optional<TimePoint> steady = std::nullopt);
     // Of `taken` (from `takeBackWithdrawn`), withdraws again, as they were, those no longer
     // pending or snoozed.
     void keepWithdrawn(const QList<Withdrawn>& taken);
@@ -143,7 +154,9 @@ struct DeliveryLedger {
     void reconcileLocalRules(const AlertRules& rules,
         const std::function<AlertPriority(const AlertOccurrence&)>& automaticPriority, const QTimeZone& zone);
     // Replaces the selected deliveries by the source's current details, keeping each one's id,
-    // alert time and event time; drops those the source no longer reports at that time.
+    // alert time and event time; drops those the source no longer reports at that time. An item
+    // reported under another identifier with the same UID (its file renamed or moved to another
+    // calendar) is still the same: its delivery keeps its own identity and takes its details.
     void reconcile(
         const QList<AlertOccurrence>& fresh, const std::function<bool(const AlertOccurrence&)>& predicate);
 

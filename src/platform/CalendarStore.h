@@ -63,6 +63,9 @@ public:
         std::optional<QString> eventIdentifier;
         QString calendarItemIdentifier;
         QString calendarIdentifier;
+        // The item's UID, none when it has none. Unlike the identifiers, which may name the file
+        // and the calendar, it stays when the item is renamed or moved to another calendar.
+        std::optional<QString> uid;
         QString calendarTitle;
         std::optional<QString> title;
         std::optional<TimePoint> startDate;

@@ -349,6 +349,8 @@ AlertOccurrence CalendarService::occurrence(const CalendarStoreEvent& e, const Q
     o.location = e->location;
     o.notes = e->notes;
     o.hasAlarms = e->hasAlarms;
+    // The ledger knows the meeting by it under another file name or in another calendar.
+    o.uid = e->uid;
     return o;
 }
 

@@ -1,6 +1,7 @@
 // An alert whose item leaves its calendar for a moment, as sync tools that delete and download
 // again make it do: the reconciliation takes it off the screen, but that is not the user's answer.
 #include "platform/SettingsKeys.h"
+#include "support/LogCapture.h"
 #include "support/ModelHarness.h"
 
 #include <cstdio>
@@ -35,12 +36,44 @@ protected:
         at(T + 61);
     }
 
+    // Time passes to `time` on both clocks: the ledger tells time passing from a clock being set
+    // by the steady one. A `time` before now is the clock set back.
+    void passTo(TimePoint time)
+    {
+        wall.advanceMonotonic(std::max(0.0, time - wall.now()));
+        wall.set(time);
+    }
+
+    void at(TimePoint time)
+    {
+        passTo(time);
+        app->model.tick();
+        settle();
+    }
+
     // The calendar is read again, as after a change in the folder.
     void refreshAt(TimePoint time)
     {
-        wall.set(time);
+        passTo(time);
         QCoro::waitFor(app->model.refresh());
         settle();
+    }
+
+    // A fresh start whose alert the user snoozes for a minute at T + 62: due again at T + 122.
+    void startSnoozed()
+    {
+        ASSERT_NO_FATAL_FAILURE(startOnScreen());
+        passTo(T + 62);
+        ASSERT_NO_FATAL_FAILURE(snoozeForAMinute());
+    }
+
+    void snoozeForAMinute()
+    {
+        ASSERT_FALSE(app->overlay.panels().isEmpty());
+        app->overlay.panels().first()->view()->inputs().snooze(1);
+        settle();
+        ASSERT_EQ(onScreen(), std::nullopt);
+        ASSERT_EQ(app->model.ledger().snoozed.size(), 1);
     }
 };
 
@@ -69,7 +102,7 @@ TEST_F(ReturningAlert, AnAlertWhoseItemLeavesAndReturnsWithinItsGraceIsShownAgai
         at(T + 81);
         EXPECT_EQ(onScreen(), std::nullopt);
 
-        wall.set(row.backAt);
+        passTo(row.backAt);
         if (!row.deleted) {
             ASSERT_TRUE(QFile::rename(outside(), eventPath()));
         }
@@ -120,30 +153,24 @@ TEST_F(ReturningAlert, ASnoozedAlertWhoseItemLeavesAndReturnsComesAtItsTimeOrAtO
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_NO_FATAL_FAILURE(startOnScreen());
-        wall.set(T + 62);
-        ASSERT_FALSE(app->overlay.panels().isEmpty());
-        app->overlay.panels().first()->view()->inputs().snooze(1);
-        settle();
-        ASSERT_EQ(onScreen(), std::nullopt);
-        ASSERT_EQ(app->model.ledger().snoozed.size(), 1);
+        ASSERT_NO_FATAL_FAILURE(startSnoozed());
 
         if (row.restart == Restart::beforeItLeaves) app.reset();
         ASSERT_TRUE(QFile::rename(eventPath(), outside()));
         if (row.restart == Restart::beforeItLeaves) {
-            wall.set(T + 67);
+            passTo(T + 67);
             launch();
         } else {
             refreshAt(T + 67);
         }
         if (row.restart == Restart::whileAway) {
-            wall.set(T + 70);
+            passTo(T + 70);
             launch();
         }
         at(T + 71);
         EXPECT_EQ(onScreen(), std::nullopt);
 
-        wall.set(row.backAt);
+        passTo(row.backAt);
         if (!row.deleted) {
             ASSERT_TRUE(QFile::rename(outside(), eventPath()));
         }
@@ -175,6 +202,172 @@ TEST_F(ReturningAlert, ASnoozedAlertWhoseItemLeavesAndReturnsComesAtItsTimeOrAtO
         EXPECT_TRUE(app->model.ledger().pending.isEmpty());
         EXPECT_TRUE(app->model.ledger().snoozed.isEmpty());
         EXPECT_TRUE(app->model.ledger().withdrawn.isEmpty());
+    }
+}
+
+// The meeting's file is renamed in its calendar, or moved to another, five seconds after the
+// user answered its alert (T + 62): a sync tool that files its downloads anew, or the user
+// tidying the folder. The meeting is the same, by its UID and start: the answer stands, a snoozed
+// alert comes when its snooze ends, and one on screen stays there, once. A meeting moved to
+// another time as well alerts at its new time.
+TEST_F(ReturningAlert, AMeetingRenamedOrMovedToAnotherCalendarKeepsItsAnswer)
+{
+    enum class Answer { dismissed, snoozed, none };
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/home")));
+    const struct {
+        const char* name;
+        const char* to;
+        Answer answer;
+        TimePoint movedTo; // the meeting's new start, when it moved in time as well
+    } rows[] = {
+        { "dismissed, renamed", "work/standup-2.ics", Answer::dismissed, T + 60 },
+        { "dismissed, moved to another calendar", "home/standup.ics", Answer::dismissed, T + 60 },
+        { "snoozed, renamed", "work/standup-2.ics", Answer::snoozed, T + 60 },
+        { "snoozed, moved to another calendar", "home/standup.ics", Answer::snoozed, T + 60 },
+        { "on screen, renamed", "work/standup-2.ics", Answer::none, T + 60 },
+        { "on screen, moved to another calendar", "home/standup.ics", Answer::none, T + 60 },
+        { "dismissed, renamed and moved to a later time", "work/standup-2.ics", Answer::dismissed, T + 300 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString moved = root + u'/' + QLatin1String(row.to);
+        QFile::remove(moved);
+        ASSERT_NO_FATAL_FAILURE(startOnScreen());
+        const auto shown = app->overlay.currentOccurrence();
+        passTo(T + 62);
+        if (row.answer == Answer::dismissed) {
+            ASSERT_NO_FATAL_FAILURE(pressDismiss(app->overlay));
+            settle();
+        } else if (row.answer == Answer::snoozed) {
+            ASSERT_NO_FATAL_FAILURE(snoozeForAMinute());
+        }
+
+        ASSERT_TRUE(QFile::rename(eventPath(), moved));
+        if (row.movedTo != T + 60) {
+            QFile file(moved);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            QByteArray text = file.readAll();
+            file.close();
+            text.replace(stamp(T + 60).toUtf8(), stamp(row.movedTo).toUtf8());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(text);
+        }
+        refreshAt(T + 67);
+        at(T + 68);
+        if (row.answer == Answer::none) {
+            // The same alert, with nothing behind it.
+            EXPECT_EQ(app->overlay.currentOccurrence().transform(&AlertOccurrence::occurrenceKey),
+                shown.transform(&AlertOccurrence::occurrenceKey));
+            EXPECT_TRUE(app->overlay.queue().isEmpty());
+            EXPECT_EQ(app->model.ledger().pending.size(), 1);
+            ASSERT_NO_FATAL_FAILURE(pressDismiss(app->overlay));
+            settle();
+        }
+        EXPECT_EQ(onScreen(), std::nullopt);
+
+        // Due again only when snoozed, at the snooze's end, or at the meeting's new time.
+        std::optional<TimePoint> due;
+        if (row.answer == Answer::snoozed) due = T + 122;
+        if (row.movedTo != T + 60) due = row.movedTo;
+        if (!due) {
+            at(T + 200);
+            EXPECT_EQ(onScreen(), std::nullopt);
+        } else {
+            at(*due - 1);
+            EXPECT_EQ(onScreen(), std::nullopt) << "not yet";
+            at(*due);
+            EXPECT_EQ(onScreen(), QStringLiteral("Standup"));
+            EXPECT_TRUE(app->overlay.queue().isEmpty());
+            ASSERT_NO_FATAL_FAILURE(pressDismiss(app->overlay));
+            settle();
+        }
+        for (const TimePoint later : { T + 330, T + 400, T + 700 }) {
+            refreshAt(later);
+            at(later + 1);
+            EXPECT_EQ(onScreen(), std::nullopt) << "at T + " << later - T;
+        }
+        EXPECT_TRUE(app->model.ledger().pending.isEmpty());
+        EXPECT_TRUE(app->model.ledger().snoozed.isEmpty());
+        QFile::remove(moved);
+    }
+}
+
+// Vantorel starts with the clock two days behind (a flat clock battery, before the network's time
+// comes) while the meeting's alert is snoozed until T + 122; the clock is then put right at
+// T + 88. The alert's stamp, dated ahead of that clock, is forgotten as the ledger is read, but
+// the snooze answered it: the alert comes once, when the snooze ends. Also with the meeting's
+// file away while the clock was wrong.
+TEST_F(ReturningAlert, ASnoozedAlertComesOnceWhenAClockTwoDaysBehindIsPutRight)
+{
+    for (const bool away : { false, true }) {
+        SCOPED_TRACE(away ? "file away meanwhile" : "file in place");
+        ASSERT_NO_FATAL_FAILURE(startSnoozed());
+        app.reset();
+        if (away) {
+            ASSERT_TRUE(QFile::rename(eventPath(), outside()));
+        }
+
+        constexpr TimePoint twoDays = 2 * 86400;
+        wall.set(T + 70 - twoDays);
+        {
+            test::LogCapture log;
+            launch();
+            EXPECT_EQ(log.containing(QStringLiteral("Forgot 1 delivery stamps")).size(), 1)
+                << log.lines().join('\n').toStdString();
+        }
+        at(T + 71 - twoDays);
+        EXPECT_EQ(onScreen(), std::nullopt);
+
+        wall.set(T + 88); // put right
+        if (away) {
+            ASSERT_TRUE(QFile::rename(outside(), eventPath()));
+        }
+        refreshAt(T + 88);
+        for (const TimePoint t : { T + 88, T + 89, T + 121 }) {
+            at(t);
+            EXPECT_EQ(onScreen(), std::nullopt) << "at T + " << t - T << ", before the snooze ends";
+        }
+        at(T + 122);
+        EXPECT_EQ(onScreen(), QStringLiteral("Standup"));
+        ASSERT_NO_FATAL_FAILURE(pressDismiss(app->overlay));
+        settle();
+        for (const TimePoint t : { T + 123, T + 200, T + 400 }) {
+            at(t);
+            EXPECT_EQ(onScreen(), std::nullopt) << "at T + " << t - T;
+        }
+    }
+}
+
+// The meeting's alert is snoozed until T + 122 and its file leaves at T + 67; the wall clock is
+// then set an hour ahead while a minute passes, and put right again, and the file comes back.
+// A snoozed alert away with its file is kept through the clock's step as one whose file stayed.
+TEST_F(ReturningAlert, ASnoozedAlertAwayWithItsFileOutlastsAWallClockStep)
+{
+    for (const bool away : { false, true }) {
+        SCOPED_TRACE(away ? "file away" : "file in place");
+        ASSERT_NO_FATAL_FAILURE(startSnoozed());
+        if (away) {
+            ASSERT_TRUE(QFile::rename(eventPath(), outside()));
+        }
+        refreshAt(T + 67);
+
+        wall.advanceMonotonic(60);
+        wall.set(T + 67 + 3600);
+        refreshAt(T + 67 + 3600);
+        at(T + 68 + 3600);
+        EXPECT_EQ(onScreen(), std::nullopt);
+
+        wall.set(T + 128); // put right
+        if (away) {
+            ASSERT_TRUE(QFile::rename(outside(), eventPath()));
+        }
+        refreshAt(T + 128);
+        at(T + 129);
+        EXPECT_EQ(onScreen(), QStringLiteral("Standup"));
+        ASSERT_NO_FATAL_FAILURE(pressDismiss(app->overlay));
+        settle();
+        at(T + 200);
+        EXPECT_EQ(onScreen(), std::nullopt);
     }
 }
 

@@ -67,6 +67,47 @@ TEST(AlertOccurrence, IdentityKeys)
     EXPECT_EQ(copy.snoozed(TimePoints::fromUnix(5000), uuid).eventKey(), "local|apple:E1|700");
 }
 
+// The UID's key names one delivery of one meeting, whatever file or calendar holds it.
+TEST(AlertOccurrence, UidKeyIsTheSameDeliveryOfTheSameMeetingUnderAnyName)
+{
+    const auto withUid = [](const char* id, std::optional<QString> uid, TimePoint unix = 100) {
+        AlertOccurrence o = make(id, TimePoints::fromUnix(unix));
+        o.uid = std::move(uid);
+        return o;
+    };
+    const AlertOccurrence named = withUid("apple:work/standup.ics:alert:10", "standup-1@example.com");
+    const std::optional<QString> key = named.uidKey();
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(key->startsWith("uid:apple:")) << key->toStdString();
+    EXPECT_TRUE(key->endsWith(":alert:10|100")) << key->toStdString();
+    EXPECT_NE(*key, named.occurrenceKey());
+    EXPECT_EQ(withUid("apple:home/moved.ics:alert:10", "standup-1@example.com").uidKey(), key);
+
+    const struct {
+        const char* name;
+        AlertOccurrence other;
+    } others[] = {
+        { "another UID", withUid("apple:work/standup.ics:alert:10", "standup-2@example.com") },
+        { "another lead", withUid("apple:work/standup.ics:alert:5", "standup-1@example.com") },
+        { "at the start", withUid("apple:work/standup.ics", "standup-1@example.com") },
+        { "another time", withUid("apple:work/standup.ics:alert:10", "standup-1@example.com", 160) },
+        { "a to-do of that UID", withUid("reminder:work/standup.ics:alert:10", "standup-1@example.com") },
+    };
+    for (const auto& o : others) {
+        SCOPED_TRACE(o.name);
+        ASSERT_TRUE(o.other.uidKey());
+        EXPECT_NE(o.other.uidKey(), key);
+    }
+    AlertOccurrence inAccount = named;
+    inAccount.accountID = "acct";
+    EXPECT_TRUE(inAccount.uidKey()->startsWith("acct|uid:apple:"));
+
+    EXPECT_EQ(withUid("apple:work/standup.ics", std::nullopt).uidKey(), std::nullopt);
+    EXPECT_EQ(withUid("apple:work/standup.ics", QString()).uidKey(), std::nullopt);
+    // A UID of any length makes a short key.
+    EXPECT_LT(withUid("apple:work/standup.ics", QString(100000, u'x')).uidKey()->size(), 64);
+}
+
 TEST(AlertOccurrence, PredicatesAndTones)
 {
     const struct {
@@ -185,8 +226,9 @@ TEST(AlertOccurrence, JsonWritesOnlyWhatIsPresent)
     full.hasAlarms = true;
     full.travelTime = 600;
     full.breakDurationSeconds = 300;
+    full.uid = "standup-1@example.com";
     const QJsonObject json = full.toJson();
-    EXPECT_EQ(json.size(), 19);
+    EXPECT_EQ(json.size(), 20);
     EXPECT_EQ(json.value("priority").toString(), "timeSensitive");
     EXPECT_EQ(AlertOccurrence::fromJson(json), full);
 }
@@ -211,6 +253,7 @@ TEST(AlertOccurrence, JsonReadingIsStrict)
              R"({"id":"x","title":"t","date":1e300,"source":"s"})",                 // no 64-bit second count
              R"({"id":"x","title":"t","date":0,"source":"s","scheduledDate":-1e300})",
              R"({"id":"x","title":"t","date":0,"source":"s","breakDurationSeconds":1.5})",
+             R"({"id":"x","title":"t","date":0,"source":"s","uid":7})",
          }) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(read(bad));

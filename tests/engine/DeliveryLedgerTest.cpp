@@ -215,9 +215,14 @@ TEST(DeliveryLedgerTest, StampsAndSnoozedCopiesGoOnlyOnceBothClocksHavePassedThe
         DeliveryLedger ledger;
         ledger.fired.insert(stamped, T);
         ledger.snoozed = { snoozedCopy };
+        // The same copy, its item away for a moment, is kept as long.
+        AlertOccurrence away = snoozedCopy;
+        away.id = u"apple:W:snooze:2"_qs;
+        ledger.withdrawSnoozed({ away }, 300);
         ledger.prune(c.now, 300, c.steady);
         EXPECT_EQ(ledger.fired.contains(stamped), c.stampKept);
         EXPECT_EQ(!ledger.snoozed.isEmpty(), c.snoozeKept);
+        EXPECT_EQ(!ledger.withdrawn.isEmpty(), c.snoozeKept);
     }
 }
 
@@ -279,6 +284,19 @@ TEST(DeliveryLedgerTest, SnoozeKeepsACopyDueAtTheNewTime)
     ASSERT_EQ(ledger.snoozed.size(), 2);
     EXPECT_TRUE(ledger.snoozed[1].id.startsWith(copy.id + u":snooze:"_qs));
     EXPECT_EQ(ledger.snoozed[1].scheduledDate, T);
+
+    // Given the pending item itself, which snoozing takes off the list, it keeps all of it.
+    DeliveryLedger waiting;
+    AlertOccurrence last = item(u"apple:L"_qs, T);
+    last.uid = u"last@example.com"_qs;
+    last.location = u"Room 4"_qs;
+    waiting.pending = { lead(10), last };
+    waiting.snooze(waiting.pending.last(), T + 60);
+    EXPECT_EQ(ids(waiting.pending), Ids { "apple:E:alert:10" });
+    ASSERT_EQ(waiting.snoozed.size(), 1);
+    EXPECT_EQ(waiting.snoozed[0].uid, last.uid);
+    EXPECT_EQ(waiting.snoozed[0].location, last.location);
+    EXPECT_EQ(waiting.snoozed[0].eventKey(), last.eventKey());
 
     // A preview leaves the screen and is not kept.
     const AlertOccurrence preview = item(u"preview:reminder:X"_qs, T);
@@ -348,6 +366,120 @@ TEST(DeliveryLedgerTest, ReconcileShowsTheSourcesCurrentDetails)
     EXPECT_EQ(ledger.snoozed[0].scheduledDate, T);
     EXPECT_EQ(ledger.snoozed[0].title, fresh.title);
     EXPECT_EQ(ledger.fired.size(), 1);
+}
+
+// A meeting whose file is renamed, or moved to another calendar, is another item by name but the
+// same by its UID: what was answered under the old name stays answered under the new one, and
+// what waits keeps waiting as the same delivery, with the item's current details.
+TEST(DeliveryLedgerTest, TheSameMeetingUnderAnotherNameKeepsItsAnswer)
+{
+    const auto meeting = [](const QString& name, TimePoint start, const QString& uid, int minutes = 0) {
+        AlertOccurrence o = minutes == 0
+            ? item(name, start)
+            : item(name + u":alert:"_qs + QString::number(minutes), start - minutes * 60, start);
+        o.uid = uid;
+        return o;
+    };
+    const QString uid = u"standup-1@example.com"_qs;
+    DeliveryLedger answered;
+    answered.stageLatest({ meeting(u"apple:work/standup.ics"_qs, T, uid, 10) }, T - 600);
+    answered.acknowledge(answered.pending.first());
+
+    const struct {
+        const char* name;
+        AlertOccurrence delivery;
+        bool fired;
+    } rows[] = {
+        { "renamed", meeting(u"apple:work/standup-2.ics"_qs, T, uid, 10), true },
+        { "moved to another calendar", meeting(u"apple:home/standup.ics"_qs, T, uid, 10), true },
+        { "another lead time", meeting(u"apple:work/standup-2.ics"_qs, T, uid, 5), false },
+        { "moved to a new time", meeting(u"apple:work/standup-2.ics"_qs, T + 3600, uid, 10), false },
+        { "the next instance", meeting(u"apple:work/standup-2.ics"_qs, T + 7 * 86400, uid, 10), false },
+        { "another meeting", meeting(u"apple:work/standup-2.ics"_qs, T, u"retro@example.com"_qs, 10), false },
+        { "no UID", item(u"apple:work/standup-2.ics:alert:10"_qs, T - 600, T), false },
+        { "a to-do of the same UID", meeting(u"reminder:work/standup.ics"_qs, T, uid, 10), false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        DeliveryLedger ledger = answered;
+        EXPECT_EQ(ledger.hasFired(row.delivery), row.fired);
+        ledger.stageLatest({ row.delivery }, T - 590);
+        EXPECT_EQ(ledger.pending.size(), row.fired ? 0 : 1);
+    }
+
+    // Waiting, on screen or snoozed: the reconciliation finds the meeting under its new name and
+    // keeps each delivery's identity, alert time and event time.
+    DeliveryLedger waiting;
+    waiting.stageLatest({ meeting(u"apple:work/standup.ics"_qs, T, uid, 10) }, T - 600);
+    const AlertOccurrence onScreen = waiting.pending.first();
+    waiting.stageLatest({ meeting(u"apple:work/retro.ics"_qs, T, u"retro@example.com"_qs) }, T);
+    waiting.snooze(waiting.pending.last(), T + 60);
+    const AlertOccurrence snoozedCopy = waiting.snoozed.first();
+    const auto all = [](const AlertOccurrence&) { return true; };
+
+    AlertOccurrence standup = meeting(u"apple:home/standup-2.ics"_qs, T, uid);
+    standup.title = u"Standup (moved)"_qs;
+    standup.calendarID = u"events/home"_qs;
+    AlertOccurrence retro = meeting(u"apple:work/retro-2.ics"_qs, T, u"retro@example.com"_qs);
+    retro.title = u"Retro (renamed)"_qs;
+    DeliveryLedger ledger = waiting;
+    ledger.reconcile({ retro, standup }, all);
+    ASSERT_EQ(ledger.pending.size(), 1);
+    EXPECT_EQ(ledger.pending[0].occurrenceKey(), onScreen.occurrenceKey());
+    EXPECT_EQ(ledger.pending[0].title, standup.title);
+    EXPECT_EQ(ledger.pending[0].calendarID, standup.calendarID);
+    ASSERT_EQ(ledger.snoozed.size(), 1);
+    EXPECT_EQ(ledger.snoozed[0].occurrenceKey(), snoozedCopy.occurrenceKey());
+    EXPECT_EQ(ledger.snoozed[0].scheduledDate, T);
+    EXPECT_EQ(ledger.snoozed[0].title, retro.title);
+
+    // The same UID at another time is not the same instance; the old name, when still there, wins.
+    ledger = waiting;
+    ledger.reconcile({ meeting(u"apple:home/standup-2.ics"_qs, T + 86400, uid) }, all);
+    EXPECT_TRUE(ledger.pending.isEmpty());
+    EXPECT_TRUE(ledger.snoozed.isEmpty());
+    ledger = waiting;
+    AlertOccurrence same = meeting(u"apple:work/standup.ics"_qs, T, uid);
+    same.title = u"By its name"_qs;
+    ledger.reconcile({ standup, same }, all);
+    ASSERT_EQ(ledger.pending.size(), 1);
+    EXPECT_EQ(ledger.pending[0].title, same.title);
+}
+
+// The user's snooze answers the delivery it was made from, and the earlier ones of its
+// occurrence, while the snoozed copy waits: their stamps may have been lost, under a clock that
+// was behind when the stored ledger was read.
+TEST(DeliveryLedgerTest, ASnoozeAnswersItsDeliveryWhateverTheStamps)
+{
+    DeliveryLedger snoozedFromFive;
+    snoozedFromFive.snooze(lead(5), T + 60);
+    const AlertOccurrence copy = snoozedFromFive.snoozed.first();
+
+    const struct {
+        const char* name;
+        AlertOccurrence delivery;
+        bool answered;
+    } rows[] = {
+        { "the delivery snoozed", lead(5), true },
+        { "an earlier one", lead(10), true },
+        { "a later one", lead(0), false },
+        { "another event", lead(5, u"apple:Other"_qs), false },
+        { "another instance", item(u"apple:E:alert:5"_qs, T + 86400 - 300, T + 86400), false },
+        { "another account's", item(u"apple:E:alert:5"_qs, T - 300, T, u"acct"_qs), false },
+        { "the snoozed copy itself", copy, false },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The copy waiting for its time, on screen, or away with its item.
+        DeliveryLedger waiting = snoozedFromFive;
+        DeliveryLedger pending;
+        pending.pending = { copy };
+        DeliveryLedger away;
+        away.withdrawSnoozed({ copy }, 300);
+        for (const DeliveryLedger* ledger : { &waiting, &pending, &away })
+            EXPECT_EQ(ledger->answeredBySnooze(row.delivery), row.answered);
+    }
+    EXPECT_FALSE(DeliveryLedger().answeredBySnooze(lead(5)));
 }
 
 // A pending delivery its source stopped reporting is withdrawn, not answered: taken back while its
@@ -461,17 +593,20 @@ TEST(DeliveryLedgerTest, AWithdrawnSnoozedCopyIsSnoozedAgainUntilItsTimeAndGrace
     const struct {
         const char* name;
         TimePoint at;
+        std::optional<TimePoint> steady;
         bool back;
     } rows[] = {
-        { "before its time", T + 60, true },
-        { "at the end of its grace", copy.date + grace, true },
-        { "past it", copy.date + grace + 0.001, false },
+        { "before its time", T + 60, std::nullopt, true },
+        { "at the end of its grace", copy.date + grace, std::nullopt, true },
+        { "past it", copy.date + grace + 0.001, std::nullopt, false },
+        { "past it on the wall clock alone, set an hour ahead", copy.date + grace + 3600, copy.date + 60, true },
+        { "past it on both clocks", copy.date + grace + 3600, copy.date + grace + 0.001, false },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         DeliveryLedger ledger = base;
-        ledger.prune(row.at, grace);
-        const auto taken = ledger.takeBackWithdrawn(row.at, ready);
+        ledger.prune(row.at, grace, row.steady);
+        const auto taken = ledger.takeBackWithdrawn(row.at, ready, row.steady);
         EXPECT_TRUE(ledger.pending.isEmpty());
         EXPECT_EQ(ledger.snoozed, row.back ? QList { copy } : QList<AlertOccurrence> {});
         EXPECT_TRUE(ledger.withdrawn.isEmpty());
@@ -755,16 +890,18 @@ TEST(DeliveryLedgerTest, ReconcileLocalRulesRetestsTheUsersOwnReminders)
 TEST(DeliveryLedgerTest, StampsMoreThanADayAheadAreDroppedAndTheirPendingItemsPruned)
 {
     const TimePoint now = T;
-    const AlertOccurrence ahead = item(u"apple:A"_qs, now);
+    AlertOccurrence ahead = item(u"apple:A"_qs, now);
+    ahead.uid = u"a@example.com"_qs; // stamped under its UID's key too, and counted once
     const AlertOccurrence atLimit = item(u"apple:B"_qs, now);
     DeliveryLedger ledger;
     ledger.pending = { ahead, atLimit };
     ledger.fired = {
-        { ahead.occurrenceKey(), now + DeliveryLedger::futureStampTolerance + 0.001 },
         { atLimit.occurrenceKey(), now + DeliveryLedger::futureStampTolerance },
         { u"far|1"_qs, 1e300 },
         { u"past|1"_qs, now - 60 },
     };
+    ledger.stamp(ahead, now + DeliveryLedger::futureStampTolerance + 0.001);
+    ASSERT_EQ(ledger.fired.size(), 5);
     EXPECT_EQ(ledger.dropFutureStamps(now), 2);
     EXPECT_EQ(ledger.fired.keys(), (QStringList { atLimit.occurrenceKey(), u"past|1"_qs }));
     ledger.prune(now, 300);
