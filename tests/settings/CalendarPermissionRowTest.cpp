@@ -266,7 +266,8 @@ TEST(CalendarPermissionRowReach, SaysOnceThatTheFolderIsLookedAtInsteadOfWatched
     folder->unwatched = QStringLiteral(
         "every inotify instance the system allows a user is in use (fs.inotify.max_user_instances)");
     QCoro::waitFor(stores.service->refresh());
-    EXPECT_EQ(rows.calendarRow()->subtitle(),
+    // As shown, but for the places where a long run of it may break.
+    EXPECT_EQ(rows.calendarRow()->subtitle().value_or(QString()).remove(QChar(0x200B)),
         QStringLiteral("The calendar folder has 1 calendar and the desktop calendar service is not running. The "
                        "calendar folder is looked at every second for changes, as it cannot be watched: every "
                        "inotify instance the system allows a user is in use (fs.inotify.max_user_instances). Your "
