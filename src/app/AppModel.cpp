@@ -687,11 +687,27 @@ QCoro::Task<> AppModel::afterReturn(int generation)
 QCoro::Task<bool> AppModel::completeCalendarReminder(AlertOccurrence occurrence)
 {
     QPointer<AppModel> self(this);
+    // An alert keeps the identity it was shown under when its to-do's file is renamed or moved
+    // to another list: the to-do is completed where it is now.
+    const QString shownAs = occurrence.originalID();
+    const QList<AlertOccurrence>& current = m_calendar.occurrences();
+    const auto same = [&](const AlertOccurrence& o) { return o.originalID() == shownAs; };
+    if (occurrence.uid && std::none_of(current.cbegin(), current.cend(), same)) {
+        for (const AlertOccurrence& o : current) {
+            if (o.uid != occurrence.uid || o.eventDate() != occurrence.eventDate() || o.accountID != occurrence.accountID
+                || !o.originalID().startsWith(QLatin1String("reminder:")))
+                continue;
+            occurrence.id = o.originalID() + occurrence.id.mid(shownAs.size());
+            occurrence.calendarID = o.calendarID;
+            break;
+        }
+    }
     const bool ok = co_await m_calendar.completeReminder(occurrence);
     if (!self) co_return ok;
     if (ok) {
         const auto originalID = occurrence.originalID();
-        m_ledgerKeeper.remove([&](const AlertOccurrence& o) { return o.originalID() == originalID; });
+        m_ledgerKeeper.remove(
+            [&](const AlertOccurrence& o) { return o.originalID() == originalID || o.originalID() == shownAs; });
         co_await refresh();
     }
     co_return ok;

@@ -42,6 +42,7 @@ CalendarStoreReminder reminder(const CalendarItemRecord& record, const Place& pl
     CalendarStoreReminder r;
     r.calendarItemIdentifier = place.itemIdentifier;
     r.calendarIdentifier = place.calendarIdentifier;
+    if (!record.uid.isEmpty()) r.uid = record.uid;
     r.calendarTitle = place.calendarTitle;
     r.calendarAllowsContentModifications = place.writable;
     r.title = e.summary.value_or(QString());

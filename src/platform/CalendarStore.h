@@ -127,6 +127,8 @@ struct DueDateComponents {
 struct CalendarStoreReminder {
     QString calendarItemIdentifier;
     QString calendarIdentifier;
+    // The to-do's UID, none when it has none: it stays when the to-do's file is renamed or moved.
+    std::optional<QString> uid;
     QString calendarTitle;
     bool calendarAllowsContentModifications = true;
     QString title;

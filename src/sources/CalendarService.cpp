@@ -369,6 +369,8 @@ std::optional<AlertOccurrence> CalendarService::occurrence(
     o.isAllDay = !r.dueDateComponents->time.has_value();
     o.location = r.location;
     o.notes = r.notes;
+    // The ledger knows the to-do by it under another file name or in another list.
+    o.uid = r.uid;
     return o;
 }
 

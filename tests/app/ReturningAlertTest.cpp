@@ -3,6 +3,7 @@
 #include "platform/SettingsKeys.h"
 #include "support/LogCapture.h"
 #include "support/ModelHarness.h"
+#include "support/Patience.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -387,6 +388,67 @@ TEST_F(ReturningAlert, AFileReplacedAtomicallyKeepsItsAlertUp)
     refreshAt(T + 80);
     EXPECT_EQ(app->overlay.currentOccurrence(), before);
     EXPECT_TRUE(app->model.ledger().withdrawn.isEmpty());
+}
+
+// A to-do's file renamed in its list five seconds after its alert was answered, or while the
+// alert is on screen: the answer stands, the alert on screen stays there once, and completing it
+// from there completes the to-do in its renamed file.
+TEST_F(ReturningAlert, AToDoRenamedKeepsItsAnswerAndIsCompletedUnderItsNewName)
+{
+    const QString path = root + QStringLiteral("/work/pay.ics");
+    const QString renamed = root + QStringLiteral("/work/pay-2.ics");
+    for (const bool dismissed : { true, false }) {
+        SCOPED_TRACE(dismissed ? "dismissed, renamed" : "on screen, renamed, then completed");
+        app.reset();
+        QFile::remove(renamed);
+        QFile::remove(eventPath());
+        defaults.remove(SettingsKeys::deliveryLedger);
+        wall.set(T);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VTODO\r\n"
+                                      "UID:pay\r\nSUMMARY:Pay the rent\r\nDUE:%1\r\nEND:VTODO\r\nEND:VCALENDAR\r\n")
+                           .arg(stamp(T + 60))
+                           .toUtf8());
+        }
+        launch();
+        at(T + 60);
+        ASSERT_EQ(onScreen(), QStringLiteral("Pay the rent"));
+        at(T + 61);
+        const auto shown = app->overlay.currentOccurrence();
+        passTo(T + 62);
+        if (dismissed) {
+            ASSERT_NO_FATAL_FAILURE(pressDismiss(app->overlay));
+            settle();
+        }
+        ASSERT_TRUE(QFile::rename(path, renamed));
+        refreshAt(T + 67);
+        at(T + 68);
+        if (dismissed) {
+            EXPECT_EQ(onScreen(), std::nullopt);
+            at(T + 200);
+            EXPECT_EQ(onScreen(), std::nullopt);
+            EXPECT_TRUE(app->model.ledger().pending.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(app->overlay.currentOccurrence().transform(&AlertOccurrence::occurrenceKey),
+            shown.transform(&AlertOccurrence::occurrenceKey));
+        EXPECT_TRUE(app->overlay.queue().isEmpty());
+        ASSERT_FALSE(app->overlay.panels().isEmpty());
+        const auto& complete = app->overlay.panels().first()->view()->inputs().completeReminder;
+        ASSERT_TRUE(complete);
+        EXPECT_TRUE(QCoro::waitFor(complete())) << "not completed";
+        ASSERT_TRUE(waitUntil([&] {
+            settle();
+            QFile file(renamed);
+            return file.open(QIODevice::ReadOnly) && file.readAll().contains("STATUS:COMPLETED");
+        })) << "the renamed to-do was not completed";
+        at(T + 70);
+        EXPECT_EQ(onScreen(), std::nullopt);
+        at(T + 200);
+        EXPECT_EQ(onScreen(), std::nullopt);
+    }
 }
 
 } // namespace
