@@ -124,6 +124,9 @@ SingleInstance::SingleInstance(QString name, QObject* parent)
     m_retry.setSingleShot(true);
     m_retry.setInterval(1000);
     connect(&m_retry, &QTimer::timeout, this, &SingleInstance::acceptWaiting);
+    m_socketLook.setSingleShot(true);
+    m_socketLook.setInterval(1000);
+    connect(&m_socketLook, &QTimer::timeout, this, &SingleInstance::socketFileChanged);
 }
 
 SingleInstance::~SingleInstance()
@@ -344,16 +347,23 @@ bool SingleInstance::listen()
         connect(m_socketFile, &QFileSystemWatcher::fileChanged, this, &SingleInstance::socketFileChanged);
     }
     m_socketFile->addPath(path);
+    // Removed between its making and its watch, or no watch to be had: looked at until it is
+    // watched, so that its removal is never missed.
+    socketFileChanged();
     return true;
 }
 
 void SingleInstance::socketFileChanged()
 {
-    if (m_listener < 0) return;
+    if (m_listener < 0) {
+        // Made again after a removal, but that failed: tried on.
+        if (!m_path.isEmpty() && !listen()) m_socketLook.start();
+        return;
+    }
     struct stat info { };
     if (::lstat(QFile::encodeName(m_path).constData(), &info) == 0) {
         // Still there (its times or mode changed): watched on.
-        if (!m_socketFile->files().contains(m_path)) m_socketFile->addPath(m_path);
+        if (!m_socketFile->files().contains(m_path) && !m_socketFile->addPath(m_path)) m_socketLook.start();
         return;
     }
     // Gone: nobody can reach this process until the socket is made again. Connections taken up
@@ -364,7 +374,7 @@ void SingleInstance::socketFileChanged()
     ::close(m_listener);
     m_listener = -1;
     m_socketFile->removePath(m_path);
-    listen();
+    if (!listen()) m_socketLook.start();
 }
 
 void SingleInstance::acceptWaiting()

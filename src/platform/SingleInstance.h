@@ -149,6 +149,9 @@ private:
     bool m_listenTroubleSaid = false;
     QSet<QLocalSocket*> m_connections;
     QFileSystemWatcher* m_socketFile = nullptr;
+    // Looks at the socket's file where its watch could not be taken up, or where it was removed
+    // before its watch was; and makes it again where that failed.
+    QTimer m_socketLook;
     int m_folderLock = -1;
     int m_directoryLock = -1;
     bool m_lockTroubleSaid = false;

@@ -270,6 +270,9 @@ TEST(ApplicationRestart, WithItsSocketRemovedTheApplicationStaysTheOnlyOneAndKee
 
     for (const bool waitForIt : { false, true }) {
         SCOPED_TRACE(waitForIt ? "socket made again before the launch" : "launched at once");
+        // A launch may have been handed over on the bus before the socket it removed was made
+        // again: the socket must be back all the same.
+        ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(socket); }));
         ASSERT_TRUE(QFile::remove(socket));
         if (waitForIt) {
             ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(socket); }));

@@ -238,6 +238,37 @@ TEST(SingleInstance, ASocketRemovedIsMadeAgainAndALaunchNeverBecomesASecondInsta
     EXPECT_EQ(nowhere.holdFolder(dir.filePath("instance.socket/below")), SingleInstance::FolderHold::unavailable);
 }
 
+// A cleaner that removes the socket the moment it is there, again and again, also hits it between
+// its making and its watch: each time it is made again all the same, and a launch then reaches it.
+TEST(SingleInstance, ASocketRemovedAsSoonAsItIsMadeIsMadeAgainEachTime)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath("instance.socket");
+    SingleInstance running(name);
+    test::LogCapture log; // one line per removal
+    ASSERT_TRUE(running.listen());
+    QSignalSpy received(&running, &SingleInstance::argumentsReceived);
+
+    constexpr int removals = 40;
+    std::atomic<int> removed = 0;
+    std::atomic<bool> stop = false;
+    const QByteArray path = QFile::encodeName(name);
+    std::thread cleaner([&] {
+        while (removed < removals && !stop)
+            if (::unlink(path.constData()) == 0) ++removed;
+    });
+    const auto joined = qScopeGuard([&] {
+        stop = true;
+        cleaner.join();
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return removed == removals; })) << removed.load() << " removals";
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(name); })) << "not made again after the last removal";
+
+    SingleInstance later(name);
+    EXPECT_EQ(later.forwardToRunning({ "vantorel://auth?code=c" }, 10000), SingleInstance::Handover::taken);
+    EXPECT_TRUE(test::waitUntil([&] { return received.size() == 1; }));
+}
+
 // A running instance takes a launch's arguments only when the launch has its settings folder (or
 // names none); a launch with another folder learns the running one's, and hands nothing over,
 // whether it reaches the socket or only learns from elsewhere that the instance runs.
