@@ -164,13 +164,17 @@ bool LedgerKeeper::isPending(const QString& occurrenceKey) const
     return containsKey(m_ledger.pending, occurrenceKey);
 }
 
-QSet<QString> LedgerKeeper::firedAmong(const QList<AlertOccurrence>& items, TimePoint now, double grace) const
+QSet<QString> LedgerKeeper::firedAmong(const QList<AlertOccurrence>& items, TimePoint now, double grace)
 {
     QSet<QString> keys;
+    bool carried = false;
     for (const auto& o : items) {
         if (!(now >= o.date && now - o.date <= grace)) continue;
-        if (m_ledger.hasFired(o)) keys.insert(o.occurrenceKey());
+        if (!m_ledger.hasFired(o)) continue;
+        keys.insert(o.occurrenceKey());
+        carried = m_ledger.carryStampToUid(o) || carried;
     }
+    if (carried) persist();
     return keys;
 }
 

@@ -47,8 +47,10 @@ public:
     bool isPending(const QString& occurrenceKey) const;
 
     // The fired keys among the items that `Scheduler::due` with lead 0 and this grace asks about:
-    // only those whose time has come, so that no set of every fired key is built each tick.
-    QSet<QString> firedAmong(const QList<AlertOccurrence>& items, TimePoint now, double grace) const;
+    // only those whose time has come, so that no set of every fired key is built each tick. A
+    // stamp that an earlier version kept under the delivery's own key alone is carried to its
+    // UID's key meanwhile, and stored: a meeting answered before keeps its answer once renamed.
+    QSet<QString> firedAmong(const QList<AlertOccurrence>& items, TimePoint now, double grace);
 
     // Stages the deliveries due now and prunes; the alert on screen (`current`) is noted as shown
     // and stays pending while it lasts. A delivery that only a later change of the rules made is

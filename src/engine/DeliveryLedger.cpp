@@ -115,6 +115,16 @@ void DeliveryLedger::stamp(const AlertOccurrence& delivery, TimePoint at)
     if (auto uidKey = delivery.uidKey()) fired.insert(std::move(*uidKey), at);
 }
 
+bool DeliveryLedger::carryStampToUid(const AlertOccurrence& delivery)
+{
+    auto uidKey = delivery.uidKey();
+    if (!uidKey || fired.contains(*uidKey)) return false;
+    const auto own = fired.constFind(delivery.occurrenceKey());
+    if (own == fired.constEnd()) return false;
+    fired.insert(std::move(*uidKey), *own);
+    return true;
+}
+
 bool DeliveryLedger::answeredBySnooze(const AlertOccurrence& delivery) const
 {
     if (delivery.id.contains(u":snooze:")) return false;

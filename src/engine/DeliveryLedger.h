@@ -75,6 +75,10 @@ struct DeliveryLedger {
     bool hasFired(const AlertOccurrence& delivery) const;
     // Stamps the delivery as fired at `at`, under its own key and its UID's.
     void stamp(const AlertOccurrence& delivery, TimePoint at);
+    // A delivery stamped under its own key alone (by a version that did not key UIDs) gets the
+    // same stamp under its UID's key, so that it keeps its answer under another name too. Whether
+    // it did.
+    bool carryStampToUid(const AlertOccurrence& delivery);
     // Whether a delivery the alert rules made for the same occurrence of the same item as
     // `delivery`, at a later time, fired. The rules' deliveries of an occurrence come due in the
     // order of their times, so an earlier one not yet fired is due only because the rules (or

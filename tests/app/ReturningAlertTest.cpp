@@ -5,6 +5,9 @@
 #include "support/ModelHarness.h"
 #include "support/Patience.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -289,6 +292,56 @@ TEST_F(ReturningAlert, AMeetingRenamedOrMovedToAnotherCalendarKeepsItsAnswer)
         }
         EXPECT_TRUE(app->model.ledger().pending.isEmpty());
         EXPECT_TRUE(app->model.ledger().snoozed.isEmpty());
+        QFile::remove(moved);
+    }
+}
+
+// The meeting's alert was dismissed at T + 62 under a version that kept no UID in its ledger;
+// the application is then updated and started again at T + 64, and the meeting's file renamed at
+// T + 67, or moved to another calendar. The answer stands under the new name too.
+TEST_F(ReturningAlert, AnAnswerStoredWithoutTheMeetingsUidHoldsOnceTheFileIsRenamed)
+{
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/home")));
+    for (const char* to : { "work/standup-2.ics", "home/standup.ics" }) {
+        SCOPED_TRACE(to);
+        const QString moved = root + u'/' + QLatin1String(to);
+        QFile::remove(moved);
+        ASSERT_NO_FATAL_FAILURE(startOnScreen());
+        passTo(T + 62);
+        ASSERT_NO_FATAL_FAILURE(pressDismiss(app->overlay));
+        settle();
+        app.reset();
+
+        // The ledger as the earlier version stored it: no UID in a delivery, no stamp under one.
+        auto stored = QJsonDocument::fromJson(defaults.data(SettingsKeys::deliveryLedger).value_or(QByteArray())).object();
+        QJsonObject fired = stored.value(u"fired").toObject();
+        const qsizetype before = fired.size();
+        for (const QString& key : fired.keys())
+            if (key.contains(u"uid:")) fired.remove(key);
+        ASSERT_LT(fired.size(), before) << "no stamp under the UID to take out";
+        ASSERT_FALSE(fired.isEmpty());
+        stored.insert(u"fired", fired);
+        for (const QLatin1StringView list : { QLatin1StringView("pending"), QLatin1StringView("snoozed") }) {
+            QJsonArray deliveries = stored.value(list).toArray();
+            for (auto&& delivery : deliveries) {
+                QJsonObject o = delivery.toObject();
+                o.remove(u"uid");
+                delivery = o;
+            }
+            stored.insert(list, deliveries);
+        }
+        ASSERT_TRUE(defaults.setData(SettingsKeys::deliveryLedger, QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+
+        passTo(T + 64);
+        launch();
+        at(T + 64);
+        EXPECT_EQ(onScreen(), std::nullopt);
+        ASSERT_TRUE(QFile::rename(eventPath(), moved));
+        refreshAt(T + 67);
+        for (const TimePoint t : { T + 68, T + 200, T + 400 }) {
+            at(t);
+            EXPECT_EQ(onScreen(), std::nullopt) << "at T + " << t - T;
+        }
         QFile::remove(moved);
     }
 }
