@@ -36,7 +36,7 @@ public:
         Screens& screens;
         DesktopWindows& windows;
         UrlOpener& opener;
-        const DisplayPrefs& prefs;
+        DisplayPrefs& prefs;
         WindowMaterial& material;
         // Plays the alert's sound.
         SoundDevice& sound;

@@ -4,18 +4,40 @@
 
 namespace vantorel {
 
-DesktopPalette::DesktopPalette(const DisplayPrefs& prefs, QObject* parent)
+DesktopPalette::DesktopPalette(DisplayPrefs& prefs, QObject* parent)
     : QObject(parent)
     , m_prefs(prefs)
-    , m_original(QApplication::palette())
+    , m_atStart(QApplication::palette())
+    , m_given(m_atStart)
 {
+    m_prefs.setGivenPaletteDark(isDark(m_given));
     connect(&m_prefs, &DisplayPrefs::darkAppearanceChanged, this, &DesktopPalette::apply);
+    qApp->installEventFilter(this);
     apply();
 }
 
 DesktopPalette::~DesktopPalette()
 {
-    QApplication::setPalette(m_original);
+    qApp->removeEventFilter(this);
+    QApplication::setPalette(m_atStart);
+}
+
+bool DesktopPalette::eventFilter(QObject* watched, QEvent* event)
+{
+    // A palette that someone else gave the application (a platform theme whose colours the user
+    // edited): followed as the given one.
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange && !m_applying) {
+        const QPalette now = QApplication::palette();
+        if (!(m_standIn && now == *m_standIn) && !(now == m_given)) {
+            m_given = now;
+            m_standIn.reset();
+            // Signals, and so applies, when the desktop's appearance turns with it.
+            const bool before = m_prefs.darkAppearance();
+            m_prefs.setGivenPaletteDark(isDark(m_given));
+            if (m_prefs.darkAppearance() == before) apply();
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool DesktopPalette::isDark(const QPalette& palette)
@@ -63,7 +85,13 @@ QPalette DesktopPalette::palette(bool dark)
 void DesktopPalette::apply()
 {
     const bool dark = m_prefs.darkAppearance();
-    QApplication::setPalette(isDark(m_original) == dark ? m_original : palette(dark));
+    const QPalette wanted = isDark(m_given) == dark ? m_given : palette(dark);
+    if (wanted == m_given) m_standIn.reset();
+    else m_standIn = wanted;
+    if (QApplication::palette() == wanted) return;
+    m_applying = true;
+    QApplication::setPalette(wanted);
+    m_applying = false;
 }
 
 } // namespace vantorel

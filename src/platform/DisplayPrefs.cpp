@@ -32,7 +32,23 @@ void DisplayPrefs::setLowPower(bool on)
 
 void DisplayPrefs::setDarkAppearance(bool on)
 {
-    if (std::exchange(m_darkAppearance, on) != on) emit darkAppearanceChanged(on);
+    const bool was = darkAppearance();
+    m_statedDark = on;
+    if (darkAppearance() != was) emit darkAppearanceChanged(darkAppearance());
+}
+
+void DisplayPrefs::setDarkAppearanceUnstated()
+{
+    const bool was = darkAppearance();
+    m_statedDark.reset();
+    if (darkAppearance() != was) emit darkAppearanceChanged(darkAppearance());
+}
+
+void DisplayPrefs::setGivenPaletteDark(bool dark)
+{
+    const bool was = darkAppearance();
+    m_givenPaletteDark = dark;
+    if (darkAppearance() != was) emit darkAppearanceChanged(darkAppearance());
 }
 
 } // namespace vantorel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <optional>
 
 namespace vantorel {
 
@@ -25,8 +26,11 @@ public:
     bool reduceTransparency() const { return m_reduceTransparency; }
     bool increasedContrast() const { return m_increasedContrast; }
     bool lowPower() const { return m_lowPower; }
-    // The desktop prefers dark windows.
-    bool darkAppearance() const { return m_darkAppearance; }
+    // The desktop prefers dark windows: as it says, or where it says nothing of its colour
+    // scheme, as the palette the application is given (by a platform theme) is.
+    bool darkAppearance() const { return m_statedDark.value_or(m_givenPaletteDark); }
+    // Whether the palette the application is given is dark, for when the desktop says nothing.
+    void setGivenPaletteDark(bool dark);
 
 signals:
     void reduceMotionChanged(bool on);
@@ -41,14 +45,17 @@ protected:
     void setReduceTransparency(bool on);
     void setIncreasedContrast(bool on);
     void setLowPower(bool on);
+    // The desktop says which colour scheme it prefers, or says none.
     void setDarkAppearance(bool on);
+    void setDarkAppearanceUnstated();
 
 private:
     bool m_reduceMotion = false;
     bool m_reduceTransparency = false;
     bool m_increasedContrast = false;
     bool m_lowPower = false;
-    bool m_darkAppearance = false;
+    std::optional<bool> m_statedDark;
+    bool m_givenPaletteDark = false;
 };
 
 } // namespace vantorel

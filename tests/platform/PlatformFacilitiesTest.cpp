@@ -116,3 +116,54 @@ TEST(DesktopPalette, TheApplicationPaletteFollowsTheDesktopsColourSchemeLive)
     }
     EXPECT_EQ(QApplication::palette(), original);
 }
+
+// A palette the application is given by a platform theme (qt6ct's dark scheme, say) is kept
+// where the desktop says nothing of its colour scheme, and the desktop's appearance is taken from
+// it; a desktop that says light or dark still decides. An edit of the theme's colours while the
+// application runs is followed the same way.
+TEST(DesktopPalette, APlatformThemesPaletteIsKeptWhereTheDesktopSaysNothing)
+{
+    const QPalette original = QApplication::palette();
+    QPalette themeDark(QColor(60, 50, 50), QColor(34, 32, 32));
+    themeDark.setColor(QPalette::Highlight, QColor(255, 215, 0));
+    QPalette themeLight(QColor(250, 250, 240), QColor(255, 255, 250));
+    themeLight.setColor(QPalette::Highlight, QColor(255, 215, 0));
+    QApplication::setPalette(themeDark);
+    const QPalette given = QApplication::palette();
+    {
+        vantorel::test::FakeDisplayPrefs prefs;
+        QSignalSpy turned(&prefs, &vantorel::DisplayPrefs::darkAppearanceChanged);
+        vantorel::DesktopPalette follower(prefs);
+        QWidget window;
+        EXPECT_EQ(QApplication::palette(), given) << "the theme's own palette, not a light one of ours";
+        EXPECT_TRUE(prefs.darkAppearance());
+
+        prefs.setDarkAppearance(false); // the desktop says light
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(vantorel::DesktopPalette::isDark(window.palette()));
+        prefs.setDarkAppearance(true); // and dark: the theme's palette is dark already
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::palette(), given);
+        prefs.setDarkAppearanceUnstated();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::palette(), given);
+
+        // The user switches the theme to a light scheme while the application runs.
+        turned.clear();
+        QApplication::setPalette(themeLight);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(prefs.darkAppearance());
+        EXPECT_EQ(turned.size(), 1);
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(255, 255, 250));
+        EXPECT_EQ(window.palette().color(QPalette::Highlight), QColor(255, 215, 0));
+        // Where the desktop says dark, a light theme palette gives way to the dark one of ours,
+        // and comes back when it says nothing again.
+        prefs.setDarkAppearance(true);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(vantorel::DesktopPalette::isDark(window.palette()));
+        prefs.setDarkAppearanceUnstated();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(255, 255, 250));
+    }
+    QApplication::setPalette(original);
+}

@@ -10,6 +10,7 @@ class FakeDisplayPrefs final : public DisplayPrefs {
 public:
     using DisplayPrefs::DisplayPrefs;
     using DisplayPrefs::setDarkAppearance;
+    using DisplayPrefs::setDarkAppearanceUnstated;
     using DisplayPrefs::setIncreasedContrast;
     using DisplayPrefs::setLowPower;
     using DisplayPrefs::setReduceMotion;

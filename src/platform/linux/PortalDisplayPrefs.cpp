@@ -128,13 +128,16 @@ void PortalDisplayPrefs::update()
     setReduceMotion((motion.isValid() && motion.toUInt() == 1)
         || (animations.userType() == QMetaType::Bool && !animations.toBool()));
     // appearance: color-scheme 1 = prefer dark, 2 = prefer light, 0 = no preference; then GNOME's
-    // own key, which older portals pass on without translating it
+    // own key, which older portals pass on without translating it. With no preference at all, the
+    // palette the application is given decides.
     const QVariant scheme = value(appearance, "color-scheme");
-    const QVariant gnomeScheme = value(gnomeInterface, "color-scheme");
+    const QString gnomeScheme = value(gnomeInterface, "color-scheme").toString();
     if (scheme.isValid() && scheme.toUInt() != 0)
         setDarkAppearance(scheme.toUInt() == 1);
+    else if (gnomeScheme == u"prefer-dark" || gnomeScheme == u"prefer-light")
+        setDarkAppearance(gnomeScheme == u"prefer-dark");
     else
-        setDarkAppearance(gnomeScheme.toString() == u"prefer-dark");
+        setDarkAppearanceUnstated();
 }
 
 void PortalDisplayPrefs::readPowerProfile(int candidate, quint64 generation)
