@@ -279,19 +279,14 @@ TEST_F(CalendarsPageTest, LongNamesWrapWithinTheWindow)
                 found.append(named<QWidget>(named<QWidget>(&access(), section), button));
         return found;
     };
-    for (const QSize size : { DashboardWindow::defaultSize, DashboardView::minimumContentSize }) {
-        SCOPED_TRACE(size.width());
-        window->resize(size);
-        QApplication::processEvents();
-        QApplication::processEvents();
-        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    atEveryWindowWidth(scroll, [&] {
         EXPECT_LE(page().width(), scroll->viewport()->width());
         for (QWidget* control : controls()) {
             ASSERT_NE(control, nullptr);
             EXPECT_TRUE(withinWidthOf(control, scroll->viewport()))
                 << control->objectName().toStdString() << " at " << control->mapTo(scroll->viewport(), QPoint()).x();
         }
-    }
+    });
 
     // Every name is shown whole, each where it belongs; the files at the top once.
     const auto saying = [&](const QString& name) {

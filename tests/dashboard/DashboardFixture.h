@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <memory>
 
 namespace vantorel::test {
@@ -23,6 +25,21 @@ protected:
     {
         window.reset();
         ModelFixture::TearDown();
+    }
+
+    // At the window's default and smallest sizes, the page in `scroll` never scrolls sideways,
+    // and `check` holds.
+    template <typename Check>
+    void atEveryWindowWidth(QScrollArea* scroll, Check&& check)
+    {
+        for (const QSize size : { DashboardWindow::defaultSize, DashboardView::minimumContentSize }) {
+            SCOPED_TRACE(size.width());
+            window->resize(size);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+            check();
+        }
     }
 
     DashboardWindow& open(DashboardSheets sheets = {})

@@ -353,12 +353,7 @@ TEST_F(TodayPageTest, LongNamesWrapWithinTheWindow)
     open();
     ASSERT_EQ(today().rows().size(), 2);
     auto* scroll = named<QScrollArea>(window.get(), "detailScroll");
-    for (const QSize size : { DashboardWindow::defaultSize, DashboardView::minimumContentSize }) {
-        SCOPED_TRACE(size.width());
-        window->resize(size);
-        QApplication::processEvents();
-        QApplication::processEvents();
-        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    atEveryWindowWidth(scroll, [&] {
         for (TodayRow* row : today().rows()) {
             const auto* details = row->findChild<QPushButton*>(QStringLiteral("detailsButton"));
             EXPECT_TRUE(withinWidthOf(details, scroll->viewport()))
@@ -367,7 +362,7 @@ TEST_F(TodayPageTest, LongNamesWrapWithinTheWindow)
             EXPECT_TRUE(withinWidthOf(source, scroll->viewport()));
             EXPECT_EQ(source->text().remove(QChar(0x200B)), calendar);
         }
-    }
+    });
     EXPECT_EQ(rowTitles().first().remove(QChar(0x200B)), title);
 }
 
