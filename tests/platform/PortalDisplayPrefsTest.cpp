@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace vantorel::test {
 namespace {
@@ -198,20 +199,24 @@ TEST_F(DisplayPrefsOverDBus, ThePowerProfileIsFollowedUnderEitherNameAsTheDaemon
     }
 }
 
+// Where the desktop says nothing of its colour scheme, the palette the application is given
+// (a platform theme's) decides.
 TEST_F(DisplayPrefsOverDBus, TheColourSchemeComesFromTheAppearanceKeyThenFromGnomesOwn)
 {
     const struct {
         const char* desktop;
         QVariant appearance; // org.freedesktop.appearance color-scheme
         QVariant gnome;      // org.gnome.desktop.interface color-scheme
-        bool dark;
+        std::optional<bool> dark; // none: as the given palette
     } cases[] = {
         { "prefers dark", 1u, QVariant(), true },
         { "prefers light over GNOME's dark", 2u, "prefer-dark", false },
         { "no preference, GNOME dark", 0u, "prefer-dark", true },
         { "older portal, GNOME dark", QVariant(), "prefer-dark", true },
-        { "GNOME default", QVariant(), "default", false },
-        { "nothing said", QVariant(), QVariant(), false },
+        { "older portal, GNOME light", QVariant(), "prefer-light", false },
+        { "no preference, GNOME default", 0u, "default", std::nullopt },
+        { "GNOME default", QVariant(), "default", std::nullopt },
+        { "nothing said", QVariant(), QVariant(), std::nullopt },
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -229,7 +234,10 @@ TEST_F(DisplayPrefsOverDBus, TheColourSchemeComesFromTheAppearanceKeyThenFromGno
         ASSERT_TRUE(service.registerService("org.freedesktop.portal.Desktop"));
         PortalDisplayPrefs prefs(own.connection(QString("client-%1").arg(n)), QDBusConnection("none"));
         ASSERT_TRUE(waitUntil([&] { return prefs.increasedContrast(); }));
-        EXPECT_EQ(prefs.darkAppearance(), c.dark);
+        for (const bool givenDark : { false, true }) {
+            prefs.setGivenPaletteDark(givenDark);
+            EXPECT_EQ(prefs.darkAppearance(), c.dark.value_or(givenDark)) << "given a dark palette: " << givenDark;
+        }
     }
 }
 
