@@ -218,14 +218,16 @@ class LinkedRoot : public LinkFolder, public ::testing::WithParamInterface<Linke
 
 // The way to `root` is found: in a child of its own, which an alarm ends when the way through
 // the links does not (a loop followed for ever), so that the test fails at once rather than
-// holding the whole program until its time runs out.
-void wayEnds(const QString& root)
+// holding the whole program until its time runs out. The child runs the test again from its start,
+// so it removes the test's folder it made (`made`) before it ends.
+void wayEnds(const QString& root, const QString& made)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     ASSERT_EXIT(
         {
             ::alarm(10);
             (void)CalendarFolderWayWatch::to(root);
+            QDir(made).removeRecursively();
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), "")
@@ -248,7 +250,7 @@ TEST_P(LinkedRoot, IsReadOnceItsTargetIsMade)
     ASSERT_NO_FATAL_FAILURE(makeLinks(c.links));
     root = pathOf(c.root);
     ASSERT_FALSE(QFileInfo(root).isDir());
-    ASSERT_NO_FATAL_FAILURE(wayEnds(root));
+    ASSERT_NO_FATAL_FAILURE(wayEnds(root, dir.path()));
     auto store = open();
     // Only the watch tells.
     store->setScanLifetime(3'600'000);
