@@ -8,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -34,14 +35,25 @@ protected:
         watcher = bus.connection(QStringLiteral("watcher"));
     }
 
-    void TearDown() override
+    void TearDown() override { endApplication(); }
+
+    // The application a command started runs on its own: end it by its process id.
+    void endApplication()
     {
-        // The application a command started runs on its own: end it by its process id.
         if (!watcher.isConnected()) return;
         const auto pid = watcher.interface()->servicePid(AutomationService::serviceName);
         if (!pid.isValid() || pid.value() == 0) return;
         ::kill(pid_t(pid.value()), SIGTERM);
-        for (int i = 0; i < 150 && watcher.interface()->isServiceRegistered(AutomationService::serviceName); ++i)
+        // Until the process is gone, not only its name: it saves what it holds on its way out.
+        const QString state = QStringLiteral("/proc/%1/stat").arg(pid.value());
+        const auto running = [&] {
+            QFile stat(state);
+            if (!stat.open(QIODevice::ReadOnly)) return false;
+            const QByteArray line = stat.readAll();
+            const qsizetype end = line.lastIndexOf(')');
+            return end >= 0 && line.mid(end + 2, 1) != "Z";
+        };
+        for (int i = 0; i < 150 && running(); ++i)
             QThread::msleep(100);
     }
 
@@ -142,6 +154,8 @@ TEST_F(ApplicationAutomation, ACommandWhoseChangeCannotBeSavedFailsWithTheReason
     const UserDefaults stored(path);
     EXPECT_FALSE(stored.data(QStringLiteral("customReminders")).value_or(QByteArray()).contains("New"));
     EXPECT_EQ(stored.number(QStringLiteral("pausedUntil")), until);
+    // Before the disk goes: an application still running would write into the folder it leaves.
+    endApplication();
 }
 
 // A stored reminder list that cannot be read is kept aside, as it was stored, by the command that
