@@ -1,6 +1,7 @@
 // GLib's headers come before Qt's: GLib names a structure member "signals".
 #include <gio/gio.h>
 
+#include "support/BusAddress.h"
 #include "support/CalendarServiceSession.h"
 
 #include <QCoreApplication>
@@ -78,7 +79,8 @@ bool CalendarServiceSession::start()
         QStringLiteral("/.cache"), QStringLiteral("/runtime") };
     for (const QString& f : folders)
         QDir().mkpath(home + f);
-    QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home + QStringLiteral("/runtime"),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QString config = home + QStringLiteral("/bus.conf");
     QFile file(config);
@@ -88,10 +90,12 @@ bool CalendarServiceSession::start()
     }
     file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-               "<busconfig>\n  <type>session</type>\n  <listen>unix:tmpdir=/tmp</listen>\n"
-               "  <servicedir>/usr/share/dbus-1/services</servicedir>\n"
-               "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-               "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
+               "<busconfig>\n  <type>session</type>\n  <listen>"
+        + busAddressIn(home + QStringLiteral("/runtime")).toHtmlEscaped().toUtf8()
+        + "</listen>\n"
+          "  <servicedir>/usr/share/dbus-1/services</servicedir>\n"
+          "  <policy context=\"default\">\n    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+          "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
     file.close();
 
     // The services inherit the bus's environment; this process takes the same, so that the
@@ -116,7 +120,8 @@ bool CalendarServiceSession::start()
     // The bus (and with it the services it started) ends with this process, even a crashed one.
     m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_daemon.start(daemon,
-        { QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address") });
+        { QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+            QStringLiteral("--print-address") });
     if (!m_daemon.waitForStarted(5000)) {
         m_failure = QStringLiteral("dbus-daemon did not start");
         return false;
@@ -134,7 +139,8 @@ bool CalendarServiceSession::start()
     GError* error = nullptr;
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (!bus) {
-        m_failure = QStringLiteral("the private bus could not be reached: %1").arg(QString::fromUtf8(error->message));
+        m_failure = QStringLiteral("the private bus could not be reached: %1")
+                        .arg(QString::fromUtf8(error->message));
         g_error_free(error);
         stop();
         return false;

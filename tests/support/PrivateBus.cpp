@@ -2,19 +2,15 @@
 
 #include <QDBusConnection>
 #include <QFile>
-#include <QUrl>
 
 namespace vantorel::test {
 
 PrivateBus::PrivateBus(const QString& listenAddress, const QString& serviceFolder)
 {
     QStringList arguments { QStringLiteral("--nofork"), QStringLiteral("--print-address") };
-    // The socket goes in the bus's own folder, which goes with it: the daemon is killed, so it
-    // cannot remove a socket it made anywhere else.
-    const QString listen = m_configFolder.isValid()
-        ? QStringLiteral("unix:dir=")
-            + QString::fromLatin1(QUrl::toPercentEncoding(m_configFolder.path(), "/*", "~"))
-        : QStringLiteral("unix:tmpdir=/tmp");
+    // The daemon is killed, so it cannot remove its socket: the socket goes in the bus's own folder.
+    const QString listen
+        = m_configFolder.isValid() ? busAddressIn(m_configFolder.path()) : QStringLiteral("unix:tmpdir=/tmp");
     if (serviceFolder.isEmpty()) {
         arguments.prepend(QStringLiteral("--session"));
     } else {
@@ -25,7 +21,8 @@ PrivateBus::PrivateBus(const QString& listenAddress, const QString& serviceFolde
         file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                    " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                    "<busconfig>\n  <type>session</type>\n  <listen>"
-            + listen.toHtmlEscaped().toUtf8() + "</listen>\n  <servicedir>" + serviceFolder.toHtmlEscaped().toUtf8()
+            + listen.toHtmlEscaped().toUtf8() + "</listen>\n  <servicedir>"
+            + serviceFolder.toHtmlEscaped().toUtf8()
             + "</servicedir>\n  <policy context=\"default\">\n    <allow send_destination=\"*\" "
               "eavesdrop=\"true\"/>\n"
               "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
@@ -34,8 +31,7 @@ PrivateBus::PrivateBus(const QString& listenAddress, const QString& serviceFolde
     }
     arguments.append(QStringLiteral("--address=") + (listenAddress.isEmpty() ? listen : listenAddress));
     m_daemon.start(QStringLiteral("dbus-daemon"), arguments);
-    if (!m_daemon.waitForStarted(5000))
-        return;
+    if (!m_daemon.waitForStarted(5000)) return;
     while (m_daemon.waitForReadyRead(5000)) {
         if (m_daemon.canReadLine()) {
             m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();

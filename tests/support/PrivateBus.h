@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/BusAddress.h"
+
 #include <QDBusConnection>
 #include <QProcess>
 #include <QString>
