@@ -3,6 +3,7 @@
 #include "platform/UserDefaults.h"
 #include "support/ApplicationEnvironment.h"
 #include "support/PrivateBus.h"
+#include "support/Processes.h"
 #include "support/SmallDisk.h"
 
 #include <QDBusConnectionInterface>
@@ -45,15 +46,7 @@ protected:
         if (!pid.isValid() || pid.value() == 0) return;
         ::kill(pid_t(pid.value()), SIGTERM);
         // Until the process is gone, not only its name: it saves what it holds on its way out.
-        const QString state = QStringLiteral("/proc/%1/stat").arg(pid.value());
-        const auto running = [&] {
-            QFile stat(state);
-            if (!stat.open(QIODevice::ReadOnly)) return false;
-            const QByteArray line = stat.readAll();
-            const qsizetype end = line.lastIndexOf(')');
-            return end >= 0 && line.mid(end + 2, 1) != "Z";
-        };
-        for (int i = 0; i < 150 && running(); ++i)
+        for (int i = 0; i < 150 && !test::processEnded(pid.value()); ++i)
             QThread::msleep(100);
     }
 

@@ -3,11 +3,15 @@
 
 #include "support/BusAddress.h"
 #include "support/CalendarServiceSession.h"
+#include "support/Processes.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QStandardPaths>
+#include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -153,6 +157,17 @@ bool CalendarServiceSession::start()
 void CalendarServiceSession::stop()
 {
     if (m_daemon.state() == QProcess::NotRunning) return;
+    // The services first, and until they have ended: one still writing its caches on its way out
+    // would make the home's folders again once they are removed. The bus lets go of the services
+    // it starts, so they are known by the home they were given.
+    const QList<qint64> services = processesWith("HOME=" + QFile::encodeName(m_home.path()));
+    for (const qint64 pid : services)
+        ::kill(pid_t(pid), SIGTERM);
+    QDeadlineTimer patience(5000);
+    while (!std::ranges::all_of(services, processEnded) && !patience.hasExpired())
+        QThread::msleep(20);
+    for (const qint64 pid : services)
+        if (!processEnded(pid)) ::kill(pid_t(pid), SIGKILL);
     m_daemon.kill();
     m_daemon.waitForFinished(2000);
 }
